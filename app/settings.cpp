@@ -1,0 +1,27 @@
+#include "app/settings.h"
+
+#include "platform/installregistry.h"
+
+#include <QDir>
+
+QString g_stSettingsFile;
+
+Settings::Settings(QObject *parent)
+    : QSettings(g_stSettingsFile, QSettings::IniFormat, parent)
+{
+}
+
+Settings::~Settings() = default;
+
+QString localAppDataDir()
+{
+    return InstallRegistry::defaultUserData();
+}
+
+void setSettingsFile(const QString &stFileName)
+{
+    if (QDir::isAbsolutePath(stFileName))
+        g_stSettingsFile = stFileName;
+    else
+        g_stSettingsFile = QDir(localAppDataDir()).filePath(stFileName);
+}

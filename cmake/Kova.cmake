@@ -1,0 +1,115 @@
+# Build helpers shared by every folder.
+
+set(KOVA_WARNINGS -Wall -Wextra -Werror=return-type)
+option(KOVA_WERROR "Treat warnings as errors" ON)
+if(KOVA_WERROR)
+  list(APPEND KOVA_WARNINGS -Werror)
+endif()
+
+set_property(GLOBAL PROPERTY KOVA_ENGINE_LIBRARIES "")
+
+function(_kova_common target)
+  target_compile_options(${target} PRIVATE ${KOVA_WARNINGS})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
+endfunction()
+
+# kova_engine_library(name SOURCES ... [LIBS ...])
+# An engine: records, parsers, database access, DSP, protocol code.
+# It may link Qt Core, Network and Sql, never Widgets (checked at the end).
+function(kova_engine_library name)
+  cmake_parse_arguments(K "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${K_SOURCES})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  _kova_common(${name})
+  target_link_libraries(${name} PUBLIC Qt5::Core ${K_LIBS})
+  set_property(GLOBAL APPEND PROPERTY KOVA_ENGINE_LIBRARIES ${name})
+endfunction()
+
+# kova_ui_library(name SOURCES ... [LIBS ...]): widgets and dialogs of a folder.
+function(kova_ui_library name)
+  cmake_parse_arguments(K "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${K_SOURCES})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  _kova_common(${name})
+  target_link_libraries(${name} PUBLIC Qt5::Widgets ${K_LIBS})
+endfunction()
+
+function(_kova_module name outdir)
+  cmake_parse_arguments(K "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${K_SOURCES})
+  _kova_common(${name})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY "${KOVA_OUTPUT_DIR}/${outdir}")
+  target_link_libraries(${name} PRIVATE ${K_LIBS})
+endfunction()
+
+# kova_mode_plugin(Name SOURCES ... LIBS ...): build/bin/plugins/Name.so
+function(kova_mode_plugin name)
+  _kova_module(${name} plugins ${ARGN})
+endfunction()
+
+# kova_cat_driver(Name SOURCES ... LIBS ...): build/bin/CatDLLs/Name.so
+function(kova_cat_driver name)
+  _kova_module(${name} CatDLLs ${ARGN})
+endfunction()
+
+# kova_add_test(name SOURCES ... LIBS ... [BERLIN])
+# A QtTest executable, run by ctest through tests/run-isolated, which gives
+# every run a fresh temporary HOME and XDG folders so that no test can touch
+# a real user's settings or logbook. BERLIN adds a second run in TZ=Europe/Berlin.
+function(kova_add_test name)
+  cmake_parse_arguments(K "BERLIN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${K_SOURCES})
+  _kova_common(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_link_libraries(${name} PRIVATE Qt5::Test ${K_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    KOVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    KOVA_BIN_DIR="${KOVA_OUTPUT_DIR}")
+  add_test(NAME ${name}
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/run-isolated" $<TARGET_FILE:${name}>)
+  if(K_BERLIN)
+    add_test(NAME ${name}_berlin
+      COMMAND bash "${PROJECT_SOURCE_DIR}/tests/run-isolated" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name}_berlin PROPERTIES ENVIRONMENT "TZ=Europe/Berlin")
+  endif()
+endfunction()
+
+# Engines must stay drivable without a window: none may link Qt Widgets,
+# directly or through another library.
+function(kova_check_engine_layers)
+  get_property(engines GLOBAL PROPERTY KOVA_ENGINE_LIBRARIES)
+  foreach(lib IN LISTS engines)
+    set(todo ${lib})
+    set(seen "")
+    while(todo)
+      list(POP_FRONT todo cur)
+      if(cur IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${cur})
+      if(cur STREQUAL "Qt5::Widgets" OR cur STREQUAL "Qt5::OpenGL" OR cur STREQUAL "Qt5::PrintSupport")
+        message(FATAL_ERROR "Engine library '${lib}' links ${cur}; move widget code into a _ui library.")
+      endif()
+      if(TARGET ${cur})
+        get_target_property(aliased ${cur} ALIASED_TARGET)
+        get_target_property(deps ${cur} INTERFACE_LINK_LIBRARIES)
+        if(deps)
+          foreach(d IN LISTS deps)
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" d "${d}")
+            list(APPEND todo ${d})
+          endforeach()
+        endif()
+        get_target_property(ttype ${cur} TYPE)
+        if(NOT ttype STREQUAL "INTERFACE_LIBRARY")
+          get_target_property(ldeps ${cur} LINK_LIBRARIES)
+          if(ldeps)
+            list(APPEND todo ${ldeps})
+          endif()
+        endif()
+      endif()
+    endwhile()
+  endforeach()
+endfunction()

@@ -1,0 +1,37 @@
+#include "platform/qtuserprompt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+void QtUserPrompt::information(const QString &stTitle, const QString &stText)
+{
+    QMessageBox::information(QApplication::activeWindow(), stTitle, stText);
+}
+
+void QtUserPrompt::warning(const QString &stTitle, const QString &stText)
+{
+    QMessageBox::warning(QApplication::activeWindow(), stTitle, stText);
+}
+
+void QtUserPrompt::critical(const QString &stTitle, const QString &stText)
+{
+    QMessageBox::critical(QApplication::activeWindow(), stTitle, stText);
+}
+
+bool QtUserPrompt::question(const QString &stTitle, const QString &stText)
+{
+    return QMessageBox::question(QApplication::activeWindow(), stTitle, stText,
+                                 QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+QString QtUserPrompt::getOpenFileName(const QString &stTitle, const QString &stDir, const QString &stFilter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), stTitle, stDir, stFilter);
+}
+
+QString QtUserPrompt::getSaveFileName(const QString &stTitle, const QString &stDir, const QString &stFilter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), stTitle, stDir, stFilter);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/userprompt.h"
+
+// The prompt of the running program: Qt message boxes and file dialogs,
+// parented to the active window.
+class QtUserPrompt final : public UserPrompt
+{
+public:
+    void information(const QString &stTitle, const QString &stText) override;
+    void warning(const QString &stTitle, const QString &stText) override;
+    void critical(const QString &stTitle, const QString &stText) override;
+    bool question(const QString &stTitle, const QString &stText) override;
+    QString getOpenFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) override;
+    QString getSaveFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) override;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/userprompt.h"
+
+#include <QList>
+#include <QQueue>
+
+// The prompt of the tests: records every message and answers questions and
+// file dialogs from queued answers (No / empty when the queue is empty).
+// Never blocks.
+class ScriptedUserPrompt final : public UserPrompt
+{
+public:
+    struct Entry
+    {
+        QString stKind; // "information", "warning", "critical", "question", "open", "save"
+        QString stTitle;
+        QString stText;
+    };
+
+    ScriptedUserPrompt() { setInstance(this); }
+    ~ScriptedUserPrompt() override
+    {
+        if (instance() == this)
+            setInstance(nullptr);
+    }
+
+    void information(const QString &t, const QString &s) override { m_lEntries.append({QStringLiteral("information"), t, s}); }
+    void warning(const QString &t, const QString &s) override { m_lEntries.append({QStringLiteral("warning"), t, s}); }
+    void critical(const QString &t, const QString &s) override { m_lEntries.append({QStringLiteral("critical"), t, s}); }
+    bool question(const QString &t, const QString &s) override
+    {
+        m_lEntries.append({QStringLiteral("question"), t, s});
+        return m_qAnswers.isEmpty() ? false : m_qAnswers.dequeue();
+    }
+    QString getOpenFileName(const QString &t, const QString &d, const QString &) override
+    {
+        m_lEntries.append({QStringLiteral("open"), t, d});
+        return m_qFiles.isEmpty() ? QString() : m_qFiles.dequeue();
+    }
+    QString getSaveFileName(const QString &t, const QString &d, const QString &) override
+    {
+        m_lEntries.append({QStringLiteral("save"), t, d});
+        return m_qFiles.isEmpty() ? QString() : m_qFiles.dequeue();
+    }
+
+    int count(const QString &stKind) const
+    {
+        int n = 0;
+        for (const Entry &e : m_lEntries)
+            n += e.stKind == stKind ? 1 : 0;
+        return n;
+    }
+
+    QList<Entry> m_lEntries;
+    QQueue<bool> m_qAnswers;
+    QQueue<QString> m_qFiles;
+};

@@ -1,0 +1,46 @@
+#include "platform/userprompt.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPrompt, "kova.prompt")
+
+namespace {
+
+class LoggingPrompt final : public UserPrompt
+{
+public:
+    void information(const QString &stTitle, const QString &stText) override
+    {
+        qCInfo(lcPrompt).noquote() << stTitle << ":" << stText;
+    }
+    void warning(const QString &stTitle, const QString &stText) override
+    {
+        qCWarning(lcPrompt).noquote() << stTitle << ":" << stText;
+    }
+    void critical(const QString &stTitle, const QString &stText) override
+    {
+        qCCritical(lcPrompt).noquote() << stTitle << ":" << stText;
+    }
+    bool question(const QString &stTitle, const QString &stText) override
+    {
+        qCInfo(lcPrompt).noquote() << "question" << stTitle << ":" << stText << "-> No";
+        return false;
+    }
+    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+};
+
+LoggingPrompt g_loggingPrompt;
+UserPrompt *g_pPrompt = nullptr;
+
+} // namespace
+
+UserPrompt *UserPrompt::instance()
+{
+    return g_pPrompt ? g_pPrompt : &g_loggingPrompt;
+}
+
+void UserPrompt::setInstance(UserPrompt *pPrompt)
+{
+    g_pPrompt = pPrompt;
+}

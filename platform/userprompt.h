@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Stands in for the message boxes and file dialogs the program shows: every
+// question to the user goes through this one interface, so that engines
+// never open a window themselves and tests can answer from a script.
+// Calls come from the GUI thread.
+class UserPrompt
+{
+public:
+    virtual ~UserPrompt() = default;
+
+    virtual void information(const QString &stTitle, const QString &stText) = 0;
+    virtual void warning(const QString &stTitle, const QString &stText) = 0;
+    virtual void critical(const QString &stTitle, const QString &stText) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool question(const QString &stTitle, const QString &stText) = 0;
+    // Empty string when the user cancels.
+    virtual QString getOpenFileName(const QString &stTitle, const QString &stDir,
+                                    const QString &stFilter) = 0;
+    virtual QString getSaveFileName(const QString &stTitle, const QString &stDir,
+                                    const QString &stFilter) = 0;
+
+    // The process-wide prompt. Until one is installed a logging prompt is used,
+    // which writes every message to the debug log and answers No / cancel.
+    static UserPrompt *instance();
+    // Installs a prompt (not owned); nullptr restores the logging prompt.
+    static void setInstance(UserPrompt *pPrompt);
+};
