@@ -1,0 +1,303 @@
+#include "logbook/cdbquorvel.h"
+
+#include "logbook/initdb.h"
+#include "logbook/logbooklog.h"
+#include "modehost/adifmodes.h"
+#include "modehost/folders.h"
+#include "platform/userprompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlError>
+#include <QStringList>
+#include <QThread>
+#include <QVariant>
+
+namespace {
+
+const char kDbFileName[] = "quorvel.db3";
+
+using CreateFn = void (*)(QSqlDatabase);
+
+void createSettingsTable(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    query.exec(CInitDB::settingsTableSql()); // failure is ignored, as for the version table
+}
+
+void createDbVersionTable(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    query.exec(CInitDB::dbVersionTableSql());
+}
+
+// The eight tables every logbook file must hold, with their creators.
+const struct
+{
+    const char *szName;
+    CreateFn create;
+} kExpectedTables[] = {
+    {"tbl_logQSO", &CInitDB::createLogQso},
+    {"tbl_settings", &createSettingsTable},
+    {"tbl_bandsList", &CInitDB::createBandsList},
+    {"tbl_Contest", &CInitDB::createContest},
+    {"tbl_Cty2Dxcc", &CInitDB::createCty2Dxcc},
+    {"tbl_mainMode", &CInitDB::createMainMode},
+    {"tbl_qsoContest", &CInitDB::createQsoContest},
+    {"tbl_dbVersion", &createDbVersionTable},
+};
+
+const QString kSection = QStringLiteral(":sectionName");
+const QString kProperty = QStringLiteral(":propertyName");
+const QString kValue = QStringLiteral(":propertyvalue");
+
+// Settings values are always text: a null string is stored as an empty one,
+// never as SQL NULL, so that every reader sees the same value.
+QString asText(const QString &st)
+{
+    return st.isNull() ? QStringLiteral("") : st;
+}
+
+CDBQuorvel *g_pInstance = nullptr;
+
+void destroyInstance()
+{
+    delete g_pInstance;
+    g_pInstance = nullptr;
+}
+
+} // namespace
+
+CDBQuorvel::CDBQuorvel(QObject *parent)
+    : QObject(parent)
+    , m_groupGuard(m_storeLock, std::defer_lock)
+{
+}
+
+CDBQuorvel::~CDBQuorvel()
+{
+    releaseConnection();
+}
+
+CDBQuorvel *CDBQuorvel::instance()
+{
+    if (!g_pInstance) {
+        g_pInstance = new CDBQuorvel;
+        // Runs inside ~QCoreApplication, while the SQL driver plug-in is
+        // still loaded.
+        qAddPostRoutine(destroyInstance);
+    }
+    return g_pInstance;
+}
+
+void CDBQuorvel::releaseConnection()
+{
+    if (!m_db.isValid())
+        return;
+    const QString stName = m_db.connectionName();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(stName);
+}
+
+bool CDBQuorvel::open()
+{
+    const QString stDir = userDataDir();
+    // On a first start the user data folder may not exist yet; SQLite
+    // creates the file but not its folder.
+    QDir().mkpath(stDir);
+    return openFile(stDir + QLatin1Char('/') + QLatin1String(kDbFileName));
+}
+
+bool CDBQuorvel::openFile(const QString &stPath)
+{
+    releaseConnection();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    m_db.setDatabaseName(stPath);
+    if (!m_db.open()) {
+        qCWarning(lcLogbook) << "cannot open the logbook" << stPath << m_db.lastError().text();
+        UserPrompt::instance()->information(tr("Data base ERROR:"),
+                                            QStringLiteral("%1\n%2").arg(m_db.lastError().text(), stPath));
+        return false;
+    }
+    checkTables();
+    return true;
+}
+
+bool CDBQuorvel::isOpen() const
+{
+    return m_db.isOpen();
+}
+
+void CDBQuorvel::checkTables()
+{
+    const QStringList tables = m_db.tables(QSql::Tables);
+    for (const auto &expected : kExpectedTables) {
+        if (!tables.contains(QLatin1String(expected.szName), Qt::CaseSensitive))
+            createTable(QLatin1String(expected.szName));
+    }
+    CInitDB::upgradeBandsList(m_db);
+    CInitDB::refillMainModes(m_db, adifModeTable());
+}
+
+void CDBQuorvel::createTable(const QString &stTableName)
+{
+    for (const auto &expected : kExpectedTables) {
+        if (stTableName == QLatin1String(expected.szName)) {
+            qCDebug(lcLogbook) << "creating table" << stTableName;
+            expected.create(m_db);
+            return;
+        }
+    }
+}
+
+bool CDBQuorvel::tableVersion(const QString &stTableName, QString &stVersion)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("Select kovVersion from  tbl_dbVersion  WHERE tableName=:_stTableName ")))
+        return false;
+    query.bindValue(QStringLiteral(":_stTableName"), stTableName);
+    if (!query.exec() || !query.next())
+        return false;
+    stVersion = query.value(0).toString();
+    return true;
+}
+
+// ---- settings store ----
+
+bool CDBQuorvel::holdsGroup() const
+{
+    return m_hGroupThread.load() == QThread::currentThreadId();
+}
+
+bool CDBQuorvel::beginGroup(const QString &stSection)
+{
+    // An empty section would leave the store locked with no group to end.
+    if (stSection.isEmpty()) {
+        qCWarning(lcLogbook) << "settings group without a section name refused";
+        return false;
+    }
+    // The lock is not recursive: waiting for ourselves would never end.
+    if (holdsGroup()) {
+        qCWarning(lcLogbook) << "nested settings group" << stSection << "refused while" << m_stSection << "is open";
+        return false;
+    }
+    std::unique_lock<std::mutex> guard(m_storeLock); // waits for another thread's group
+    m_stSection = stSection;
+    m_hGroupThread.store(QThread::currentThreadId());
+    m_groupGuard = std::move(guard);
+    return true;
+}
+
+void CDBQuorvel::endGroup()
+{
+    if (!holdsGroup())
+        return;
+    m_stSection.clear();
+    m_hGroupThread.store(nullptr);
+    m_groupGuard.unlock();
+}
+
+QString CDBQuorvel::currentSection() const
+{
+    return holdsGroup() ? m_stSection : QString();
+}
+
+bool CDBQuorvel::readValue(const QString &stKey, QString &stValue)
+{
+    if (!holdsGroup())
+        return false;
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("Select propertyvalue from  tbl_settings  WHERE sectionName=:sectionName "
+                                      "AND propertyName=:propertyName")))
+        return false;
+    query.bindValue(kSection, m_stSection);
+    query.bindValue(kProperty, asText(stKey));
+    if (!query.exec() || !query.next())
+        return false;
+    stValue = query.value(0).toString();
+    return true;
+}
+
+bool CDBQuorvel::writeValue(const QString &stKey, const QString &stValue)
+{
+    if (!holdsGroup())
+        return false;
+    if (!m_db.isOpen()) {
+        qCWarning(lcLogbook) << "settings not written, the logbook is not open:" << m_stSection << stKey;
+        return false;
+    }
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("delete from  tbl_settings  WHERE sectionName=:sectionName "
+                                      "AND propertyName=:propertyName")))
+        return false;
+    query.bindValue(kSection, m_stSection);
+    query.bindValue(kProperty, asText(stKey));
+    // A row that could not be deleted would shadow the new one on the next
+    // read, so a failed delete fails the write.
+    if (!query.exec()) {
+        qCWarning(lcLogbook) << "settings row not replaced:" << m_stSection << stKey << query.lastError().text();
+        return false;
+    }
+    if (!query.prepare(QStringLiteral("INSERT INTO tbl_settings  ( sectionName, propertyName, propertyvalue)  "
+                                      "VALUES  ( :sectionName, :propertyName, :propertyvalue) ")))
+        return false;
+    query.bindValue(kSection, m_stSection);
+    query.bindValue(kProperty, asText(stKey));
+    query.bindValue(kValue, asText(stValue));
+    if (!query.exec()) {
+        qCWarning(lcLogbook) << "settings row not written:" << m_stSection << stKey << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString CDBQuorvel::value(const QString &stKey, const QString &stDefault)
+{
+    QString stValue = stDefault;
+    readValue(stKey, stValue);
+    return stValue;
+}
+
+bool CDBQuorvel::valueBool(const QString &stKey, bool bDefault)
+{
+    if (!holdsGroup())
+        return bDefault;
+    QString stValue = bDefault ? QStringLiteral("1") : QString();
+    readValue(stKey, stValue);
+    return stValue == QLatin1String("1");
+}
+
+int CDBQuorvel::valueUInt(const QString &stKey, int iDefault)
+{
+    if (!holdsGroup())
+        return iDefault;
+    QString stValue = QString::number(iDefault);
+    readValue(stKey, stValue);
+    if (stValue.isEmpty())
+        return iDefault;
+    return stValue.toInt(); // 0 when the text is not a number
+}
+
+bool CDBQuorvel::setValue(const QString &stKey, const QString &stValue)
+{
+    return writeValue(stKey, stValue);
+}
+
+bool CDBQuorvel::setValueBool(const QString &stKey, bool bValue)
+{
+    return setValue(stKey, bValue ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool CDBQuorvel::setValueUInt(const QString &stKey, int iValue)
+{
+    return setValue(stKey, QString::number(iValue));
+}
+
+QSqlQuery CDBQuorvel::allSettingsQuery()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT * FROM `tbl_settings`  ORDER BY `sectionName`")))
+        query.finish();
+    return query;
+}

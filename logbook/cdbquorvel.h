@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+// The logbook database object: owns the program's connection to the
+// logbook file (the Qt default connection, driver "QSQLITE") and offers the
+// key/value settings table tbl_settings through a grouped interface.
+//
+// One object serves the process (instance()); it is created before the main
+// window and lives until the application object is destroyed. Other logbook
+// code runs its statements on the same default connection.
+//
+// Threading: the connection belongs to the thread that opened it (the GUI
+// thread). The settings store lock is not recursive and serialises groups
+// across the process: one group is open at a time, a second thread's
+// beginGroup waits until the first thread's endGroup, and groups do not nest
+// (a nested beginGroup on the holding thread is refused instead of blocking
+// forever). A group counts as open only for the thread that opened it.
+//
+// Failures: when the file cannot be opened the user is told once, the
+// connection stays closed, and every later read yields the caller's default
+// while every write reports false.
+class CDBQuorvel : public QObject
+{
+    Q_OBJECT
+public:
+    // Public so tests and tools can own a short-lived object; the program
+    // uses instance().
+    explicit CDBQuorvel(QObject *parent = nullptr);
+    ~CDBQuorvel() override;
+
+    // The process-wide object, created on first use (GUI thread, after the
+    // application object exists) and destroyed when that object goes away.
+    static CDBQuorvel *instance();
+
+    // Opens userDataDir() + "/quorvel.db3" (the folder is created when
+    // missing). Returns whether the file is open.
+    bool open();
+    // Opens the given file on the default connection and checks the tables.
+    // On failure shows "Data base ERROR:" with the driver's text and the path
+    // and returns false; the connection stays closed.
+    bool openFile(const QString &stPath);
+    bool isOpen() const;
+    QSqlDatabase database() const { return m_db; }
+
+    // Creates the missing ones of the eight expected tables, then always
+    // upgrades tbl_bandsList's columns and refills tbl_mainMode.
+    void checkTables();
+    // Creates one table by name; unknown names do nothing.
+    void createTable(const QString &stTableName);
+    // Version text of a table from tbl_dbVersion; false (and stVersion
+    // untouched) when there is no row or the statement fails.
+    bool tableVersion(const QString &stTableName, QString &stVersion);
+
+    // Settings store. beginGroup returns false, and opens nothing, for an
+    // empty section name or a nested call; otherwise it waits for the store
+    // lock and returns true. endGroup does nothing unless the calling thread
+    // holds the open group.
+    bool beginGroup(const QString &stSection);
+    void endGroup();
+    QString currentSection() const;
+
+    // Reads return the default when no group is open or no row exists.
+    QString value(const QString &stKey, const QString &stDefault = QString());
+    bool valueBool(const QString &stKey, bool bDefault = false);
+    // Signed 32-bit despite the name; stored text that is not a number reads
+    // 0, an empty stored text reads the default.
+    int valueUInt(const QString &stKey, int iDefault = 0);
+    // Writes return false when no group is open or the row was not written.
+    bool setValue(const QString &stKey, const QString &stValue);
+    bool setValueBool(const QString &stKey, bool bValue);
+    bool setValueUInt(const QString &stKey, int iValue);
+
+    bool readValue(const QString &stKey, QString &stValue);
+    bool writeValue(const QString &stKey, const QString &stValue);
+
+    // Every settings row, ordered by section; usable without a group.
+    QSqlQuery allSettingsQuery();
+
+private:
+    bool holdsGroup() const;
+    void releaseConnection();
+
+    QSqlDatabase m_db;
+    QString m_stSection; // written and read only by the group's thread
+
+    std::mutex m_storeLock;
+    // Owns m_storeLock from beginGroup to endGroup, so destruction or an
+    // early return can never leave it locked.
+    std::unique_lock<std::mutex> m_groupGuard;
+    std::atomic<Qt::HANDLE> m_hGroupThread{nullptr};
+};

@@ -1,0 +1,3 @@
+#include "logbook/logbooklog.h"
+
+Q_LOGGING_CATEGORY(lcLogbook, "kova.logbook")
