@@ -1,0 +1,3 @@
+#include "catdrivers/framework/catlog.h"
+
+Q_LOGGING_CATEGORY(lcCatDriver, "kova.catdriver")

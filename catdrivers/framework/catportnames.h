@@ -1,0 +1,33 @@
+#pragma once
+
+// Serial port numbers on Linux. The driver settings keep the port as a
+// number n, shown to the user as "COMn"; this maps the number to a device.
+//
+// The ini group "CatSerialPorts" of the program's ini file may map numbers
+// explicitly ("COM3=/dev/ttyUSB0"); a number without an entry is the n-th
+// serial port that Qt lists, in a stable (natural) order of the device
+// paths, counted from 1.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace CatPortNames {
+
+// The name shown to the user and logged: "COM%1".
+QString displayName(int iPort);
+
+// The device path for a port number; empty when the number names no port.
+QString devicePath(int iPort);
+
+// Every number that names a port (ini entries and listed ports), in
+// ascending order with its device path; for the settings dialog.
+QList<QPair<int, QString>> availablePorts();
+
+// The ini file holding the map: the program's ini file, named as start-up
+// names it (the application name + ".ini" in the user data folder). Derived
+// here rather than taken from the application code, because a driver
+// library is a module of its own in which start-up never ran.
+QString iniFile();
+
+} // namespace CatPortNames
