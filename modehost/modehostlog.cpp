@@ -1,0 +1,3 @@
+#include "modehost/modehostlog.h"
+
+Q_LOGGING_CATEGORY(lcModeHost, "kova.modehost")
