@@ -1,0 +1,29 @@
+#pragma once
+
+// In-place radix-2 complex FFT on interleaved (real, imaginary) float pairs.
+// Tables are built once per size; Transform allocates nothing. The inverse
+// is unscaled: a forward then an inverse transform multiplies by n.
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+using DspComplex = std::complex<float>;
+
+class ComplexFFT
+{
+public:
+    ComplexFFT();
+
+    // n = 2^floor(log2(x)); sizes that are not powers of two round down.
+    // The same size keeps the tables. Sizes below 1 are taken as 1.
+    void SetSize(int x);
+    int Size() const { return m_nSize; }
+
+    // X[k] = sum x[m] e^(-j 2 pi k m / n) forward, e^(+j ...) inverse.
+    void Transform(DspComplex *data, bool forward) const;
+
+    int32_t m_nSize = 0;
+    std::vector<int32_t> m_anBitReverse;
+    std::vector<DspComplex> m_aTwiddle;
+};
