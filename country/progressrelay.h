@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+// Reaches the shared progress dialog through its slots by name, so that the
+// country engines drive it without linking the widget library. Any object
+// with the slots setProgressData(int,int,int), setValue(int) and
+// updateStatusInfo(QString) serves; a null object makes every call a no-op.
+// GUI thread only.
+class ProgressRelay
+{
+public:
+    explicit ProgressRelay(QObject *pDialog) : m_pDialog(pDialog) {}
+
+    bool present() const { return !m_pDialog.isNull(); }
+    void setRange(int iMinimum, int iMaximum, int iStep = 1);
+    void setValue(int iValue);
+    void setStatus(const QString &stText);
+    // Lets the window repaint and react while a long step runs.
+    static void processEvents();
+
+private:
+    QPointer<QObject> m_pDialog;
+};
