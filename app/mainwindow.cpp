@@ -1,27 +1,148 @@
 #include "app/mainwindow.h"
 
+#include "app/appstyle.h"
+#include "app/managerslotsignal.h"
+#include "app/settings.h"
+#include "cluster/kovdxdatacontainer.h"
+#include "logbook/qsodata.h"
+#include "modehost/folders.h"
+#include "platform/installregistry.h"
+
+#include <QDockWidget>
+#include <QIcon>
+#include <QTimerEvent>
+
 namespace {
 MainWindow *g_pMainWindow = nullptr;
-}
+bool g_bHeapInstance = false;
+
+const int kIconSizes[] = { 16, 24, 32, 48, 64, 128, 256 };
+} // namespace
 
 MainWindow *MainWindow::instance()
 {
-    if (!g_pMainWindow)
-        g_pMainWindow = new MainWindow;
+    if (!g_pMainWindow) {
+        new MainWindow; // publishes itself
+        g_bHeapInstance = true;
+    }
     return g_pMainWindow;
 }
 
 void MainWindow::destroyInstance()
 {
-    delete g_pMainWindow;
-    g_pMainWindow = nullptr;
+    if (g_bHeapInstance)
+        delete g_pMainWindow;
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+    : CKovMainWindow(parent)
+    , m_stCurrentModeName(QStringLiteral("BPSK63"))
 {
+    // The spot store is the window's child and lives as long as the window.
+    m_pDxDataContainer = new CKovDxDataContainer(this);
+    CKovDxDataContainer::setInstance(m_pDxDataContainer);
+
+    // A missing value is no first installation; "0" is written in every case.
+    m_bFirstInstallation
+        = InstallRegistry::value(QStringLiteral("Kova4"), QStringLiteral("FirstInstallation"))
+        == QLatin1String("1");
+    InstallRegistry::setFirstInstallation(false);
+
+    hide();
+
+    // A hub that the accessor made before the window existed is replaced.
+    delete m_pManagerSS;
+    m_pManagerSS = new CManagerSlotSignal(this);
+
+    createUserFolders();
+
+    qRegisterMetaType<QList<QsoData>>("QList<QsoData>");
+    registerDxDataMetaTypes();
+
+    setCentralWidget(nullptr);
+    g_pMainWindow = this;
+    g_bHeapInstance = false;
+    CManagerSlotSignal::setDefaultParent(this);
+
+    connect(
+        this, &MainWindow::signalAudioFqChanged, m_pManagerSS, &CManagerSlotSignal::slotAudioRxFqChangedSS);
+    connect(this, &MainWindow::signalSetFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSSetFocusTxView);
+    connect(
+        this, &MainWindow::signalStopFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSStopFocusTxView);
+    connect(
+        this, &MainWindow::signalClearFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSClearFocusTxView);
+    connect(this, &MainWindow::signalOnAFC, m_pManagerSS, &CManagerSlotSignal::slotSSOnAFC);
+    connect(this, &MainWindow::signalChangeReversePaddle, m_pManagerSS,
+        &CManagerSlotSignal::slotSSChangeReversePaddle);
+
+    setStyleSheet(kovaMainWindowStyleSheet());
+
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Kova4"));
+    setDockNestingEnabled(false);
+    setAnimated(true);
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+
+    QIcon icon;
+    for (int iSize : kIconSizes)
+        icon.addFile(QStringLiteral(":/res/main-icon/kova%1.png").arg(iSize));
+    setWindowIcon(icon);
+
     resize(1024, 700);
+    m_tmID = startTimer(1000, Qt::CoarseTimer);
+
+    show();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    qInfo("MainWindow::~MainWindow()");
+    Settings settings;
+    try {
+        qInfo("MainWindow::~MainWindow() - delete m_pManagerSS ...");
+        delete m_pManagerSS;
+        m_pManagerSS = nullptr;
+        CManagerSlotSignal::setDefaultParent(nullptr);
+
+        qInfo("MainWindow::~MainWindow() - killTimer(m_tmID) ...");
+        killTimer(m_tmID);
+        m_tmID = 0;
+
+        // No contest runs yet: the saved contest is always the empty one.
+        settings.beginGroup(QStringLiteral("Contest"));
+        settings.setValue(QStringLiteral("CurrentContest"), QString());
+        settings.endGroup();
+
+        removeAllDocks();
+
+        qInfo("MainWindow::~MainWindow() - Done!");
+    } catch (...) {
+        // Teardown goes on to the members whatever a service threw.
+    }
+    if (g_pMainWindow == this) {
+        g_pMainWindow = nullptr;
+        g_bHeapInstance = false;
+    }
+}
+
+void MainWindow::setTranslators(QTranslator *pQtTranslator, QTranslator *pProgramTranslator)
+{
+    m_pQtTranslator = pQtTranslator;
+    m_pProgramTranslator = pProgramTranslator;
+}
+
+void MainWindow::timerEvent(QTimerEvent *pEvent)
+{
+    // The one-second tick refreshes the status-bar clock once that exists.
+    if (pEvent->timerId() != m_tmID)
+        CKovMainWindow::timerEvent(pEvent);
+}
+
+void MainWindow::removeAllDocks()
+{
+    while (QDockWidget *pDock = findChild<QDockWidget *>()) {
+        removeDockWidget(pDock);
+        delete pDock;
+    }
+}

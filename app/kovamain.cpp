@@ -1,0 +1,125 @@
+#include "app/kovamain.h"
+
+#include "country/defaultdata.h"
+
+#include "app/appstyle.h"
+#include "app/mainwindow.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "logbook/cdbquorvel.h"
+#include "modehost/folders.h"
+#include "platform/qtuserprompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QException>
+#include <QLocale>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <QStyleFactory>
+#include <QTranslator>
+
+// Outside any namespace: the resource initialiser is a global function.
+static void initResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
+int loadTranslators(QTranslator &qtTranslator, QTranslator &programTranslator, const QString &stLanguage,
+    const QString &stFolder)
+{
+    int n = 0;
+    if (qtTranslator.load(QStringLiteral("qt_") + stLanguage, stFolder))
+        ++n;
+    const QString stProgram = (QCoreApplication::applicationName() + QLatin1Char('_') + stLanguage).toLower();
+    if (programTranslator.load(stProgram, stFolder))
+        ++n;
+    return n;
+}
+
+int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
+{
+    int iResult = 0;
+    bool bLoopReturned = false;
+    QtMessageHandler previousHandler = nullptr;
+    bool bHandlerInstalled = false;
+    try {
+        initResources();
+        QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+        QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+        QApplication app(argc, argv);
+
+        applyCommandLine(parseCommandLine(QCoreApplication::arguments()));
+        g_stDebugLogFile = QStringLiteral("kova4-debug.log");
+        if (g_bDebugLog) {
+            previousHandler = startDebugLog();
+            bHandlerInstalled = true;
+        }
+
+        QSplashScreen splash(QPixmap(QStringLiteral(":/res/splash.png")));
+        splash.show();
+
+        QCoreApplication::setOrganizationName(QStringLiteral("Pelmark"));
+        QCoreApplication::setApplicationName(QStringLiteral("Kova4"));
+        QCoreApplication::setOrganizationDomain(QStringLiteral("pelmark.example"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
+
+        QStringList lstPaths = QCoreApplication::libraryPaths();
+        lstPaths << QDir(qtPathDir()).absolutePath();
+        QCoreApplication::setLibraryPaths(lstPaths);
+
+        setSettingsFile(
+            userDataDir() + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".ini"));
+
+        QtUserPrompt prompt;
+        UserPrompt::setInstance(hooks.pPrompt ? hooks.pPrompt : &prompt);
+
+        // The logbook needs its folder; the main window creates the rest again.
+        createUserFolders();
+        // A first run must resolve calls: the shipped country files go into
+        // the data folder when missing (existing files are kept).
+        installDefaultDataFiles(dataDir());
+        CDBQuorvel *pDb = CDBQuorvel::instance();
+        pDb->open();
+        preloadWorkedIndex(pDb->database());
+
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+        QApplication::setPalette(kovaPalette());
+        app.setStyleSheet(kovaStyleSheet());
+
+        {
+            // Destroyed in reverse order: the translators, the settings, then
+            // the window, whose destructor is the ordered teardown.
+            MainWindow window;
+
+            Settings settings;
+            const QString stLanguage
+                = settings.value(QStringLiteral("language"), QLocale::system().name()).toString();
+
+            QTranslator qtTranslator;
+            QTranslator programTranslator;
+            loadTranslators(
+                qtTranslator, programTranslator, stLanguage, QDir(translationsDir()).absolutePath());
+            QCoreApplication::installTranslator(&qtTranslator);
+            QCoreApplication::installTranslator(&programTranslator);
+            window.setTranslators(&qtTranslator, &programTranslator);
+
+            window.show();
+            splash.finish(&window);
+
+            if (hooks.onRunning)
+                hooks.onRunning(&window);
+            iResult = app.exec();
+            bLoopReturned = true;
+            qInfo("Kova4 done!");
+            window.setTranslators(nullptr, nullptr);
+        }
+        UserPrompt::setInstance(nullptr);
+    } catch (const QException &) {
+        if (!bLoopReturned)
+            iResult = 0;
+    }
+    if (bHandlerInstalled)
+        qInstallMessageHandler(previousHandler);
+    return iResult;
+}

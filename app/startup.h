@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QtGlobal>
+
+class QSqlDatabase;
+
+// Process-wide values the entry point owns. Written once at start-up in
+// the GUI thread; readers elsewhere only read them.
+extern bool g_bDebugLog; // "-log"
+extern int g_iDebugMask; // "-bd;..." bit mask; bit 7 (128) adds the WAV tools
+extern QString g_stTcpHost; // "/server=host:port": the TCP audio server
+extern int g_iTcpPort;
+extern QString g_stDebugLogFile; // "kova4-debug.log"; with "-log" its absolute path
+// sin(2*pi*i/65536) * 32767 + 0.5, truncated toward zero; filled by static
+// initialisation before main runs, never written again. Cosine: index
+// (i + 16384) modulo 65536.
+extern qint32 g_iSinTable[65536];
+
+// What the command line asks for.
+struct SCommandLine
+{
+    bool bDebugLog = false;
+    int iDebugMask = 0;
+    QString stTcpHost;
+    int iTcpPort = 0;
+};
+
+// Applies every rule to every argument (the program path included), in
+// order: an argument containing "-log" switches logging on; one beginning
+// with "-bd" is split at ";" and each part that reads as a decimal number
+// is OR-ed into the mask; one beginning with "/server=" names a numeric IP
+// address and a port separated by ":" (only the part before a ";" counts).
+// Anything else, and any value that does not parse, is ignored.
+SCommandLine parseCommandLine(const QStringList &lstArgs);
+
+// Copies the parsed values into the process-wide ones, starting from their
+// defaults, and logs "TCP host:" with host and port when a server was named.
+void applyCommandLine(const SCommandLine &cmd);
+
+// The Qt level name of the debug log ("Debug", "Info", ...).
+QString debugLevelName(QtMsgType type);
+// One debug-log line: "hh:mm:ss.zzz Level: message (file)".
+QString formatDebugLogLine(QtMsgType type, const char *pszFile, const QString &stMessage, const QTime &time);
+
+// The Qt message handler of "-log": appends the line to g_stDebugLogFile
+// (opened and closed per message, local 8-bit encoding) and mirrors it to
+// standard error. Safe from any thread: one lock keeps lines whole. A file
+// that cannot be opened loses the line without a report.
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &stMessage);
+
+// Points g_stDebugLogFile at "kova4-debug.log" in the user data folder,
+// empties that file and installs messageHandler. Returns the handler that
+// was installed before, so a caller that runs the start-up more than once
+// in a process can put it back.
+QtMessageHandler startDebugLog();
+
+// Fills the worked-calls index from the logbook on the given connection
+// (call, band, mode and prefix of every distinct logged QSO whose transmit
+// frequency lies in an "ALL" band). Returns the number of QSOs added; a
+// failing query adds nothing and returns -1.
+int preloadWorkedIndex(const QSqlDatabase &db);

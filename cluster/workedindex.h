@@ -1,0 +1,63 @@
+#pragma once
+
+#include "cluster/kovdxdata.h"
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QsoData;
+
+// Answers without a database query whether a call is worth working: worked
+// on this band and mode, station or country worked at all, and, while a
+// contest runs, dupe / new QSO / new multiplier / outside the rules.
+//
+// Every map counts: adding an absent key enters it with 1, adding a present
+// key raises it; removing an absent key does nothing, removing a key whose
+// count is below 2 deletes it.
+//
+// One instance serves the process (instance()). Threading: GUI thread only
+// (the start-up preload runs before the event loop); no lock.
+class CWorkedIndex
+{
+public:
+    static CWorkedIndex &instance();
+
+    void addQso(const QsoData &qso);
+    void removeQso(const QsoData &qso);
+    // 0 worked on this band and mode, 1 call or country worked before,
+    // 101 new country (iCountry > 0), else -1.
+    DxQSOStates qsoState(
+        const QString &stCall, const QString &stMode, const QString &stBand, int iCountry) const;
+
+    // Band + "#" + mode for every band and mode, with "'" removed and empty
+    // names skipped; mode names are taken as they are.
+    void setContestBandsModes(const QStringList &lstBands, const QStringList &lstModes);
+    // Empties both contest lists; the texts are not used.
+    void clearContestLists(const QString &stFirst, const QString &stSecond);
+    // The QSO itself is not read; only the two keys count.
+    void addContestQso(const QsoData &qso, const QString &stFirstKey, const QString &stSecondKey);
+    void removeContestQso(const QsoData &qso, const QString &stFirstKey, const QString &stSecondKey);
+    // 4 when band + "#" + normalised mode is outside the contest, 0 when the
+    // key is in the first list, 1 when in the second, else 2.
+    DxQSOStates contestState(const QString &stKey, const QString &stMode, const QString &stBand) const;
+
+    // Empties every map (for tests and a reloaded log).
+    void clear();
+    int callCount() const { return m_mapCalls.size(); }
+    int callBandModeCount() const { return m_mapCallBandMode.size(); }
+    int countryCount() const { return m_mapCountries.size(); }
+
+private:
+    template <typename K> static void count(QMap<K, int> &map, const K &key);
+    template <typename K> static void uncount(QMap<K, int> &map, const K &key);
+    static QString callBandModeKey(const QString &stCall, const QString &stBand, const QString &stMode);
+
+    QMap<QString, int> m_mapCalls;
+    QMap<QString, int> m_mapCallBandMode;
+    QMap<int, int> m_mapCountries;
+    QSet<QString> m_setContestBandsModes;
+    QMap<QString, int> m_mapContestFirst;
+    QMap<QString, int> m_mapContestSecond;
+};
