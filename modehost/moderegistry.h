@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+// The record of one installed mode plug-in.
+struct SModePluginInfo
+{
+    QString fileName; // library file name with extension, without the folder
+    QString title;    // mode name as shown and as the kind tests read it
+    QString name;     // mode name in per-mode file names ("mode_%1.json")
+
+    // Kind tests on title, case ignored.
+    bool isCW() const;    // CW
+    bool isHell() const;  // HELL
+    bool isJT() const;    // JT65, FT4, FT8
+    bool isVoice() const; // SSB, AM, FM
+};
+
+// Installed modes by mode name (case-sensitive keys in UTF-16 order). Empty
+// until loadModePlugins runs while the main window is built, constant
+// afterwards; GUI thread. value() of an unknown name gives a default record
+// and adds nothing.
+const QMap<QString, SModePluginInfo> &modeRegistry();
+
+// Registers the mode meta-types (registerModeMetaTypes) and fills the ADIF
+// submode map, then probes every library of the mode plug-in
+// folder (modePluginDir(); stFolder instead when given) for the exports Init,
+// Delete and GetName. Libraries with both Init and Delete are registered
+// under the name GetName returns, else under their file name without its last
+// extension; a later library replaces an earlier one of the same name.
+// Libraries that do not load or lack an export are skipped silently. No
+// library stays loaded and no function pointer is kept. Entries of an
+// earlier scan are kept (the program scans once).
+void loadModePlugins(const QString &stFolder = QString());
+
+// The name filter of the plug-in folder listing ("*.so", "*.dll", "*.dylib").
+QString modePluginFilePattern();

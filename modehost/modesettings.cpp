@@ -1,0 +1,90 @@
+#include "modehost/modesettings.h"
+
+#include "modehost/folders.h"
+#include "modehost/kovmode.h"
+#include "modehost/modehostlog.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <clocale>
+#include <string>
+
+namespace {
+
+// Remembers the numeric locale on construction and puts it back on
+// destruction; in between the C locale is selected.
+class CNumericLocaleC
+{
+public:
+    CNumericLocaleC()
+    {
+        const char *pFound = std::setlocale(LC_NUMERIC, nullptr);
+        m_stFound = pFound ? pFound : "C";
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~CNumericLocaleC() { std::setlocale(LC_NUMERIC, m_stFound.c_str()); }
+    CNumericLocaleC(const CNumericLocaleC &) = delete;
+    CNumericLocaleC &operator=(const CNumericLocaleC &) = delete;
+
+private:
+    std::string m_stFound;
+};
+
+} // namespace
+
+QString modeSettingsFilePath(const QObject *pMode)
+{
+    if (!pMode || pMode->objectName().isEmpty())
+        return QString();
+    return userDataDir() + QLatin1Char('/') + pMode->objectName() + QStringLiteral(".JSON");
+}
+
+bool loadModeSettings(CKovMode *pMode)
+{
+    if (!pMode)
+        return false;
+    std::setlocale(LC_NUMERIC, "C");
+    bool bLoaded = false;
+    const QString stPath = modeSettingsFilePath(pMode);
+    if (!stPath.isEmpty()) {
+        QFile file(stPath);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray baText = file.readAll();
+            file.close();
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(baText, &error);
+            if (error.error != QJsonParseError::NoError)
+                qCWarning(lcModeHost) << "Mode settings" << stPath << "are not valid JSON:"
+                                      << error.errorString();
+            pMode->loadSettings(doc.object());
+            bLoaded = true;
+        }
+    }
+    qCDebug(lcModeHost) << "LoadModeSettings" << pMode->objectName() << pMode->description();
+    std::setlocale(LC_NUMERIC, "");
+    return bLoaded;
+}
+
+bool saveModeSettings(CKovMode *pMode)
+{
+    if (!pMode)
+        return false;
+    CNumericLocaleC localeC;
+    const QString stPath = modeSettingsFilePath(pMode);
+    if (stPath.isEmpty())
+        return false;
+    QFile file(stPath);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        qCWarning(lcModeHost) << "Cannot write mode settings" << stPath << file.errorString();
+        return false;
+    }
+    file.resize(0);
+    QJsonObject joSettings;
+    pMode->saveSettings(joSettings);
+    const bool bWritten = file.write(QJsonDocument(joSettings).toJson(QJsonDocument::Indented)) >= 0;
+    file.close();
+    return bWritten;
+}

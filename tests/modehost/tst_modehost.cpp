@@ -1,0 +1,514 @@
+// A small host drives the test plug-in the way a receive window and its
+// transmit window do: bind in the fixed order, feed received blocks, let a
+// playback thread pull transmit blocks, send commands, switch modes and
+// unbind, many times over (run it under ASan to see the heap stay clean).
+
+#include "modehost/folders.h"
+#include "modehost/kovmode.h"
+#include "modehost/modeexports.h"
+#include "modehost/moderegistry.h"
+#include "modehost/modesettings.h"
+#include "platform/installregistry.h"
+
+#include "tests/modehost/testmodeops.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLibrary>
+#include <QMainWindow>
+#include <QMutex>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// The transmit window: hands out queued characters to the mode, from the
+// playback thread, under a lock of its own.
+class CFakeTxView : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    void queueText(const QString &st)
+    {
+        QMutexLocker lock(&m_lock);
+        m_stQueue += st;
+    }
+    int pending()
+    {
+        QMutexLocker lock(&m_lock);
+        return m_stQueue.size();
+    }
+
+    // Detach from the previous mode and attach to pNew (may be null).
+    void attach(CKovMode *pNew)
+    {
+        if (m_pMode) {
+            m_pMode->setTxOn(false, false);
+            m_pMode->removeControls(this, true);
+            disconnect(m_pMode, &CKovMode::signalGetChar, this, &CFakeTxView::slotGetChar);
+            disconnect(m_pMode, &CKovMode::signalGetData, this, &CFakeTxView::slotGetData);
+            disconnect(m_pMode, &CKovMode::signalStopAutoCQ, this, &CFakeTxView::slotStopAutoCQ);
+        }
+        m_pMode = pNew;
+        if (m_pMode) {
+            connect(m_pMode, &CKovMode::signalGetChar, this, &CFakeTxView::slotGetChar, Qt::DirectConnection);
+            connect(m_pMode, &CKovMode::signalGetData, this, &CFakeTxView::slotGetData, Qt::DirectConnection);
+            connect(m_pMode, &CKovMode::signalStopAutoCQ, this, &CFakeTxView::slotStopAutoCQ);
+            m_pMode->installControls(this, true);
+        }
+    }
+
+    QAtomicInt m_iStops;
+
+public slots:
+    void slotGetChar(quint32 *pNext)
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_stQueue.isEmpty())
+            return;
+        const quint32 u = m_stQueue.at(0).unicode();
+        m_stQueue.remove(0, 1);
+        *pNext = u | (u << 16);
+    }
+    void slotGetData(uint32_t *pData, uint32_t *pCommand)
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_stQueue.isEmpty())
+            return;
+        const QChar ch = m_stQueue.at(0);
+        m_stQueue.remove(0, 1);
+        *pData = ch.unicode();
+        *pCommand = (ch == QChar(0xB0) || ch == QChar(0xAE)) ? 1u : 0u;
+    }
+    void slotStopAutoCQ() { m_iStops.ref(); }
+
+private:
+    QMutex m_lock;
+    QString m_stQueue;
+    CKovMode *m_pMode = nullptr;
+};
+
+// The receive window's side of binding, running, switching and unbinding.
+class CFakeRxView : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    CFakeRxView(CFakeTxView *pTx, QString stPluginDir)
+        : m_pTx(pTx)
+        , m_stPluginDir(std::move(stPluginDir))
+    {
+        setCentralWidget(new QLabel(QStringLiteral("rx text")));
+    }
+    ~CFakeRxView() override
+    {
+        QMutexLocker lock(&m_sampleLock);
+        DeleteMode(false);
+    }
+
+    CKovMode *mode() const { return m_pMode; }
+    QString displayedMode() const { return m_stDisplayed; }
+
+    bool bind(const QString &stName)
+    {
+        QMutexLocker lock(&m_sampleLock);
+        m_stModeName = stName;
+        InitMode(stName);
+        m_pTx->attach(m_pMode);
+        return m_pMode != nullptr;
+    }
+    void unbind()
+    {
+        QMutexLocker lock(&m_sampleLock);
+        DeleteMode(true);
+        m_stModeName.clear();
+    }
+
+    bool SetMode(const QString &stName)
+    {
+        if (!modeRegistry().contains(stName) || stName == m_stModeName)
+            return false;
+        if (!m_sampleLock.tryLock(100))
+            return false;
+        const double dRx = m_pMode ? m_pMode->rxFrequency() : 0.0;
+        DeleteMode(true);
+        m_stModeName = stName;
+        InitMode(stName);
+        m_pTx->attach(m_pMode);
+        if (m_bContest && m_pMode) {
+            m_pMode->setTxFrequency(dRx, false);
+            m_pMode->setRxFrequency(dRx, false);
+        }
+        if (m_pMode) {
+            m_pMode->setShiftTxEnabled(true);
+            m_pMode->setShiftTxOptimalAudioFq(1500.0);
+        }
+        m_sampleLock.unlock();
+        return true;
+    }
+
+    // Capture side, GUI thread: a block reaches the mode only when the lock
+    // is free at once.
+    bool feed(short *pBlock, int iCount)
+    {
+        if (!m_sampleLock.tryLock())
+            return false;
+        if (m_pMode)
+            m_pMode->processRxSamples(pBlock, iCount);
+        m_sampleLock.unlock();
+        return true;
+    }
+
+    // A test block that must arrive: try again while the playback thread
+    // holds the lock for a moment.
+    void deliver(short *pBlock, int iCount)
+    {
+        while (!feed(pBlock, iCount))
+            std::this_thread::yield();
+    }
+
+    // Playback thread; 0 samples without a mode or while a switch runs.
+    int pullTx(short *pBuffer, int iCount)
+    {
+        if (!m_sampleLock.tryLock())
+            return 0;
+        const int iResult = m_pMode ? m_pMode->getTxSamples(pBuffer, iCount) : 0;
+        m_sampleLock.unlock();
+        return iResult;
+    }
+
+    void changeInputDevice(int iDevice, int iChannel, double dRate)
+    {
+        m_dRxRate = dRate;
+        if (!m_pMode)
+            return;
+        m_pMode->m_iInputDevice = iDevice;
+        m_pMode->m_iInputChannel = iChannel;
+        m_pMode->setRxSampleRate(dRate);
+    }
+
+    bool m_bContest = false;
+    QString m_stReceived;
+    QList<QPair<uint, uint>> m_aData;
+    QStringList m_aEvents;
+    int m_iModeChanged = 0;
+    int m_iChecks = 0;
+
+public slots:
+    void slotCharReceived(QChar ch)
+    {
+        if (sender() == m_pMode && !m_pMode->m_bTxOn)
+            m_stReceived += ch;
+    }
+    void slotModeDataReceived(uint32_t uData, uint32_t uStatus)
+    {
+        if (sender() == m_pMode && !m_pMode->m_bTxOn)
+            m_aData.append({uData, uStatus});
+    }
+    void slotModeChanged(CKovMode *pMode)
+    {
+        if (pMode == m_pMode && sender() == m_pMode) {
+            ++m_iModeChanged;
+            m_stDisplayed = hostOwnedCopy(m_pMode->subModeName());
+        }
+    }
+    void slotModePTTChanged(QObject *pSender, bool bOn)
+    {
+        if (pSender == m_pMode)
+            m_aEvents << QStringLiteral("ptt %1 %2").arg(bOn).arg(m_pMode->txFrequency());
+    }
+    void slotModeTxChanged(QObject *pSender, bool bOn)
+    {
+        if (pSender == m_pMode)
+            m_aEvents << QStringLiteral("send %1").arg(bOn);
+    }
+    void slotCheckCall(QString stCall, double, bool, int &iResult)
+    {
+        ++m_iChecks;
+        iResult = stCall == QLatin1String("DL1ABC") ? 3 : 0;
+    }
+
+private:
+    void InitMode(const QString &stName)
+    {
+        if (m_pMode)
+            DeleteMode(true);
+        CKovMode *pMode = nullptr;
+        const SModePluginInfo info = modeRegistry().value(stName);
+        if (!info.fileName.isEmpty()) {
+            m_pLibrary = new QLibrary(m_stPluginDir + QLatin1Char('/') + info.fileName, this);
+            if (!m_pLibrary->load()) {
+                delete m_pLibrary;
+                m_pLibrary = nullptr;
+            } else if (auto pInit = reinterpret_cast<KovModeInitFunc>(
+                           m_pLibrary->resolve(KOVA_MODE_INIT_SYMBOL))) {
+                pMode = pInit(0, this, "");
+            }
+        }
+        if (pMode) {
+            pMode->setRxSampleRate(m_dRxRate);
+            pMode->setTxSampleRate(static_cast<double>(static_cast<qint64>(m_dTxRate)));
+            loadModeSettings(pMode);
+            pMode->installControls(this, false);
+            connect(pMode, &CKovMode::signalCharReceived, this, &CFakeRxView::slotCharReceived);
+            connect(pMode, &CKovMode::signalDataReceived, this, &CFakeRxView::slotModeDataReceived);
+            connect(pMode, &CKovMode::signalModeChanged, this, &CFakeRxView::slotModeChanged);
+            connect(pMode, &CKovMode::signalPTTChanged, this, &CFakeRxView::slotModePTTChanged);
+            connect(pMode, &CKovMode::signalTxChanged, this, &CFakeRxView::slotModeTxChanged);
+            connect(pMode, &CKovMode::signalCheckCall, this, &CFakeRxView::slotCheckCall,
+                    Qt::DirectConnection);
+            pMode->setShiftTxEnabled(true);
+            pMode->setShiftTxOptimalAudioFq(1500.0);
+        }
+        // The name outlives the library when the mode is unbound.
+        m_stDisplayed = pMode ? hostOwnedCopy(pMode->subModeName()) : QString();
+        m_pMode = pMode;
+    }
+
+    void DeleteMode(bool bRestore)
+    {
+        if (!m_pMode)
+            return;
+        CKovMode *pMode = m_pMode;
+        m_pMode = nullptr;
+        m_pTx->attach(nullptr);
+        disconnect(pMode, nullptr, this, nullptr);
+        pMode->removeControls(this, false);
+        saveModeSettings(pMode);
+        delete pMode;
+        if (m_pLibrary) {
+            m_pLibrary->unload();
+            delete m_pLibrary;
+            m_pLibrary = nullptr;
+        }
+        if (bRestore && !centralWidget())
+            setCentralWidget(new QLabel(QStringLiteral("rx text")));
+    }
+
+    CFakeTxView *m_pTx;
+    QString m_stPluginDir;
+    QMutex m_sampleLock;
+    CKovMode *m_pMode = nullptr;
+    QLibrary *m_pLibrary = nullptr;
+    QString m_stModeName;
+    QString m_stDisplayed;
+    double m_dRxRate = 12000.0;
+    double m_dTxRate = 48000.7;
+};
+
+bool pluginMapped()
+{
+#ifdef Q_OS_LINUX
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (maps.open(QIODevice::ReadOnly))
+        return maps.readAll().contains(KOVA_TEST_PLUGIN_DIR);
+#endif
+    return false;
+}
+
+// Every sample of a transmit block is silence, the marker in front, or the
+// code of a character the transmit window handed out.
+bool plausibleTxBlock(const short *p, int n)
+{
+    if (n <= 0)
+        return true;
+    if (p[0] == 0)
+        return std::all_of(p, p + n, [](short s) { return s == 0; });
+    if (p[0] != kTestTxMarker)
+        return false;
+    return std::all_of(p + 1, p + n, [p, n](short s) { return n < 2 || s == p[1]; }) &&
+           (n < 2 || p[1] == 'C' || p[1] == 'Q' || p[1] == 0xB0 || p[1] == ' ');
+}
+
+} // namespace
+
+class TestModeHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void bindRunSwitchUnbind();
+    void unknownModeBindsNothing();
+
+private:
+    QTemporaryDir m_scratch;
+    QString m_stUserData;
+};
+
+void TestModeHost::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_scratch.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_scratch.filePath(QStringLiteral("data"))));
+    m_stUserData = m_scratch.filePath(QStringLiteral("user"));
+    QVERIFY(QDir().mkpath(m_stUserData));
+    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_stUserData);
+    resetFolderCache();
+    loadModePlugins(QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    QVERIFY(modeRegistry().contains(QStringLiteral("RTTY")));
+    QVERIFY(modeRegistry().contains(QStringLiteral("TestModeNoName")));
+}
+
+void TestModeHost::bindRunSwitchUnbind()
+{
+    CFakeTxView tx;
+    CFakeRxView rx(&tx, QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    short aBlock[256];
+
+    for (int iCycle = 0; iCycle < 100; ++iCycle) {
+        const QByteArray baCycle = QByteArray::number(iCycle);
+        rx.m_bContest = iCycle % 2 == 1;
+        rx.m_stReceived.clear();
+        rx.m_aData.clear();
+        rx.m_aEvents.clear();
+        rx.m_iChecks = 0;
+        rx.changeInputDevice(0, 0, 12000.0); // no mode yet: only the rate
+
+        // Bind.
+        QVERIFY2(rx.bind(QStringLiteral("RTTY")), baCycle.constData());
+        QPointer<CKovMode> pFirst = rx.mode();
+        QCOMPARE(pFirst->parent(), static_cast<QObject *>(&rx));
+        QCOMPARE(rx.displayedMode(), QStringLiteral("TestMode-A"));
+        QCOMPARE(pFirst->onCommand(TestCmd::RxRate, 0, 0, 0), 12000);
+        QCOMPARE(pFirst->onCommand(TestCmd::TxRate, 0, 0, 0), 48000);
+        QCOMPARE(pFirst->m_iInputDevice, -1);
+        QVERIFY(pFirst->m_bShiftTxEnabled);
+        QVERIFY(rx.statusBar()->findChild<QWidget *>(QStringLiteral("TestModeRx")));
+        QVERIFY(tx.statusBar()->findChild<QWidget *>(QStringLiteral("TestModeTx")));
+        if (iCycle > 0)
+            QCOMPARE(pFirst->rxFrequency(), 1200.0); // from the settings file
+
+        // The playback thread pulls transmit blocks the whole time.
+        tx.queueText(QStringLiteral("CQ CQ") + QChar(0xB0));
+        std::atomic<bool> bStop{false};
+        std::atomic<int> iBlocks{0};
+        std::atomic<int> iBad{0};
+        struct SJoin
+        {
+            std::atomic<bool> &bStop;
+            std::thread &thread;
+            ~SJoin()
+            {
+                bStop = true;
+                if (thread.joinable())
+                    thread.join();
+            }
+        };
+        std::thread playback;
+        SJoin joiner{bStop, playback};
+        playback = std::thread([&] {
+            short aTx[128];
+            while (!bStop.load()) {
+                std::fill(std::begin(aTx), std::end(aTx), short(0x7777));
+                const int n = rx.pullTx(aTx, 128);
+                if (n > 0) {
+                    iBlocks.fetch_add(1);
+                    if (!plausibleTxBlock(aTx, n))
+                        iBad.fetch_add(1);
+                }
+                std::this_thread::yield();
+            }
+        });
+
+        // Receive.
+        for (int i = 0; i < 20; ++i) {
+            std::fill(std::begin(aBlock), std::end(aBlock), short(i + 1));
+            rx.deliver(aBlock, 256);
+        }
+        QCOMPARE(rx.m_stReceived, QStringLiteral("abcdefghijklmnopqrst"));
+        QCOMPARE(rx.m_iChecks, 2);
+        QVERIFY(rx.m_aData.contains(qMakePair(3u, 2u))); // the check's answer
+        QCOMPARE(pFirst->onCommand(TestCmd::RxSamples, 0, 0, 0), 20 * 256);
+
+        // Commands, as the CAT side and the macros send them.
+        const QByteArray baRx("RXFQ:1200");
+        QCOMPARE(pFirst->onCommand(114, quint64(quintptr(baRx.constData())), 0, 0), 0);
+        QCOMPARE(pFirst->rxFrequency(), 1200.0);
+        QCOMPARE(rx.displayedMode(), QStringLiteral("TestMode-A")); // refreshed on change
+        pFirst->onCommand(110, 600, 0, 0);
+        pFirst->onCommand(113, 1, 0, 0);
+        pFirst->onCommand(54, 0, 0, 0);
+        QCOMPARE(pFirst->onCommand(TestCmd::CwPitch, 0, 0, 0), 600);
+        rx.changeInputDevice(2, 1, 24000.0);
+        QCOMPARE(pFirst->m_iInputDevice, 2);
+        QCOMPARE(pFirst->m_iInputChannel, 1);
+        QCOMPARE(pFirst->onCommand(TestCmd::RxRate, 0, 0, 0), 24000);
+
+        // While transmitting the host drops received text.
+        pFirst->setTxOn(true, true);
+        rx.deliver(aBlock, 256);
+        QCOMPARE(rx.m_stReceived.size(), 20);
+        pFirst->setTxOn(false, true);
+        QCOMPARE(rx.m_aEvents, QStringList({"ptt 1 0", "send 1", "ptt 0 0", "send 0"}));
+
+        QTRY_VERIFY_WITH_TIMEOUT(iBlocks.load() >= 10, 30000);
+
+        // Switch.
+        QVERIFY(rx.SetMode(QStringLiteral("TestModeNoName")));
+        QVERIFY2(pFirst.isNull(), baCycle.constData()); // destroyed by the host
+        QPointer<CKovMode> pSecond = rx.mode();
+        QVERIFY(pSecond);
+        QCOMPARE(pSecond->objectName(), QStringLiteral("TestModeNoName"));
+        QCOMPARE(rx.displayedMode(), QStringLiteral("TestModeNoName-A"));
+        QCOMPARE(pSecond->m_iInputDevice, -1); // bound after the device change
+        QCOMPARE(pSecond->onCommand(TestCmd::RxRate, 0, 0, 0), 24000);
+        QVERIFY(!rx.statusBar()->findChild<QWidget *>(QStringLiteral("TestModeRx")));
+        QVERIFY(!tx.statusBar()->findChild<QWidget *>(QStringLiteral("TestModeTx")));
+        QVERIFY(tx.statusBar()->findChild<QWidget *>(QStringLiteral("TestModeNoNameTx")));
+        if (rx.m_bContest) {
+            QCOMPARE(pSecond->rxFrequency(), 1200.0);
+            QCOMPARE(pSecond->txFrequency(), 1200.0);
+        }
+        QVERIFY(!rx.SetMode(QStringLiteral("TestModeNoName"))); // already bound
+        QCOMPARE(rx.mode(), pSecond.data());
+        QVERIFY(!rx.SetMode(QStringLiteral("NOSUCHMODE")));
+        QCOMPARE(rx.mode(), pSecond.data());
+
+        rx.m_stReceived.clear();
+        rx.deliver(aBlock, 256);
+        QCOMPARE(rx.m_stReceived, QStringLiteral("a"));
+        const int iBefore = iBlocks.load();
+        QTRY_VERIFY_WITH_TIMEOUT(iBlocks.load() > iBefore + 5, 30000);
+
+        bStop = true;
+        playback.join();
+        QCOMPARE(iBad.load(), 0);
+
+        // Unbind.
+        rx.unbind();
+        QVERIFY(pSecond.isNull());
+        QCOMPARE(rx.mode(), nullptr);
+        QVERIFY(rx.centralWidget());
+        QVERIFY(!pluginMapped());
+        QVERIFY(QFile::exists(m_stUserData + QStringLiteral("/TestMode.JSON")));
+        QVERIFY(QFile::exists(m_stUserData + QStringLiteral("/TestModeNoName.JSON")));
+        QCOMPARE(rx.pullTx(aBlock, 256), 0); // no mode: nothing to play
+    }
+    // The control mark stopped the repeating CQ at least once (queued to the
+    // transmit window's thread).
+    QTRY_VERIFY(tx.m_iStops.loadAcquire() > 0);
+}
+
+void TestModeHost::unknownModeBindsNothing()
+{
+    CFakeTxView tx;
+    CFakeRxView rx(&tx, QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    QVERIFY(!rx.bind(QStringLiteral("NODELETE"))); // not registered
+    QCOMPARE(rx.mode(), nullptr);
+    QVERIFY(rx.displayedMode().isEmpty());
+    short aBlock[16] = {};
+    QVERIFY(rx.feed(aBlock, 16));
+    QCOMPARE(rx.pullTx(aBlock, 16), 0);
+}
+
+QTEST_MAIN(TestModeHost)
+#include "tst_modehost.moc"
