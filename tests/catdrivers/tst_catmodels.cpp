@@ -1,22 +1,16 @@
 // The default-mode lists and the model-table look-ups.
 
+#include "catdrivers/flexradio/flexmodels.h"
 #include "catdrivers/framework/catmodels.h"
 
 #include <QtTest>
 
 namespace {
 
-// A driver library's table as the FlexRadio library writes it down.
+// The FlexRadio library's table, as the driver library carries it.
 const CCatModelTable &flexTable()
 {
-    static const CCatModelTable table{
-        {"All models (Kenwood commands)", 0, "flex_logo_dlg.png"},
-        {"1000 series", 1, "flex_1000_dlg.png"},
-        {"3000 series", 2, "flex_3000_dlg.png"},
-        {"5000 series", 3, "flex_5000_dlg.png"},
-        {"6000 series", 4, "flex_6000_dlg.png"},
-    };
-    return table;
+    return flexRadioModels();
 }
 
 } // namespace

@@ -1,0 +1,391 @@
+#include "catdrivers/flexradio/rigflexradio.h"
+
+#include "catdrivers/flexradio/flexmodels.h"
+#include "catdrivers/framework/catlog.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr char kSettingsFile[] = "RigFlexRadio.json";
+
+// One command set. Kind of a reply = position of its name in pszReplies:
+// 0 frequency A, 1 frequency B, 2 VFO, 3 and 4 mode.
+struct SFlexCommandSet
+{
+    const char *pszPoll; // all queries, one write
+    const char *pszFqA;
+    const char *pszFqB;
+    const char *pszModeVfoA; // mode command while VFO A is current
+    const char *pszModeVfoB;
+    int iModeDigits;
+    const char *pszVfo;
+    const char *pszPttOn;
+    const char *pszPttOff;
+    const char *pszReplies[5];
+};
+
+constexpr SFlexCommandSet kKenwoodSet{
+    "FA;FB;MD;FT;", "FA", "FB", "MD", "MD", 1, "FT", "TX;", "RX;", {"FA", "FB", "FT", "MD", nullptr},
+};
+constexpr SFlexCommandSet kZzSet{
+    "ZZFA;ZZFB;ZZMD;ZZME;ZZSW;", "ZZFA", "ZZFB", "ZZMD", "ZZME", 2, "ZZSW", "ZZTX1;", "ZZTX0;",
+    {"ZZFA", "ZZFB", "ZZSW", "ZZMD", "ZZME"},
+};
+
+enum EReplyKind { REPLY_FQ_A = 0, REPLY_FQ_B = 1, REPLY_VFO = 2, REPLY_MODE = 3, REPLY_MODE_B = 4 };
+
+bool isZzModel(int iModel)
+{
+    return iModel >= 1 && iModel <= 4;
+}
+
+// The command set of a model; none outside 0 to 4.
+const SFlexCommandSet *commandSet(int iModel)
+{
+    if (iModel == 0)
+        return &kKenwoodSet;
+    if (isZzModel(iModel))
+        return &kZzSet;
+    return nullptr;
+}
+
+// CAT mode code -> the rig's code. Codes absent here send nothing.
+struct SModeOut
+{
+    quint32 uCode;
+    int iZz;
+    int iKenwood;
+};
+constexpr SModeOut kModesOut[] = {
+    {0, 1, 2},   {20, 1, 2},  {21, 1, 2},  {1, 0, 1},   {22, 0, 1},  {23, 0, 1},  {2, 4, 3},
+    {12, 4, 3},  {13, 4, 3},  {11, 3, 7},  {14, 3, 7},  {15, 3, 7},  {3, 6, 5},   {16, 6, 5},
+    {17, 6, 5},  {4, 5, 4},   {19, 5, 4},  {5, 9, 6},   {7, 9, 6},   {9, 9, 6},   {24, 9, 6},
+    {6, 7, 9},   {8, 7, 9},   {10, 7, 9},
+};
+
+// The rig's code -> CAT mode code. Values absent here are ignored.
+struct SModeIn
+{
+    int iZz;
+    int iKenwood;
+    quint32 uCode;
+};
+constexpr SModeIn kModesIn[] = {
+    {0, 1, 1}, {1, 2, 0}, {3, 7, 11}, {4, 3, 2}, {5, 4, 4}, {6, 5, 3}, {7, 9, 6}, {9, 6, 5},
+};
+
+// The mode names reported with a read-back code.
+constexpr SCatModeCode kModeNames[] = {
+    {0, "USB"}, {1, "LSB"}, {2, "CW"}, {11, "CWR"}, {3, "AM"}, {4, "FM"}, {9, "FSK"}, {10, "FSKR"},
+};
+
+// "CW is LSB": CW and CW-R trade places between the host and the rig.
+quint32 exchangeCw(quint32 uCode, bool bSwap)
+{
+    if (!bSwap)
+        return uCode;
+    if (uCode == CAT_MODE_CW)
+        return CAT_MODE_CWR;
+    if (uCode == CAT_MODE_CWR)
+        return CAT_MODE_CW;
+    return uCode;
+}
+
+QByteArray frequencyDigits(uint uHz)
+{
+    return QByteArray::number(uHz).rightJustified(CRigFlexRadio::kFrequencyDigits, '0');
+}
+
+} // namespace
+
+CRigFlexRadio::CRigFlexRadio(const QString &stInstanceName, quint16 uCwInPort, quint16 uCwOutPort)
+    : CCatBase(stInstanceName, QString::fromLatin1(kSettingsFile), nullptr, uCwInPort, uCwOutPort)
+{
+    connect(m_pTimerPoll, SIGNAL(timeout()), this, SLOT(slotAutoHid()));
+}
+
+CRigFlexRadio::~CRigFlexRadio()
+{
+    qCDebug(lcCatDriver) << "~CRigFlexRadio()";
+    // The keying thread calls into this object; it goes first.
+    stopCwProcess();
+    closeConnection();
+    m_mapModes.clear();
+}
+
+const CCatModelTable &CRigFlexRadio::modelTable() const
+{
+    return flexRadioModels();
+}
+
+int CRigFlexRadio::modelIdNow() const
+{
+    std::lock_guard<std::mutex> lock(m_mutexSettings);
+    return m_settings.imodelID;
+}
+
+bool CRigFlexRadio::setupModes()
+{
+    emit signalCatError(CAT_STATE_INIT);
+    {
+        std::lock_guard<std::mutex> lock(m_mutexSettings);
+        if (m_settings.imodelID < 0)
+            m_settings.imodelID = 0;
+    }
+    for (const SCatModeCode &m : kModeNames)
+        m_mapModes.insert(m.uCode, QString::fromLatin1(m.pszName));
+    return true;
+}
+
+bool CRigFlexRadio::openConnection()
+{
+    m_bClosed = false;
+    closePorts();
+    openPorts();
+    if (catPortError()) {
+        emit signalCatError(CAT_STATE_PORT_ERROR);
+        return false;
+    }
+    emit signalCatError(CAT_STATE_ON);
+    m_pTimerPoll->start(kPollIntervalMs);
+    return true;
+}
+
+void CRigFlexRadio::closeConnection()
+{
+    // Closing twice (CatDisonnect, then the destructor) reports "off" once.
+    if (m_bClosed)
+        return;
+    m_pTimerPoll->stop();
+    slotSetPttOff();
+    disconnectHost();
+    closePorts();
+    emit signalCatError(CAT_STATE_OFF);
+    m_bClosed = true;
+}
+
+void CRigFlexRadio::showSettingsDialog()
+{
+    qCDebug(lcCatDriver) << "FlexRadio settings dialog is not available in this build; nothing opened";
+}
+
+void CRigFlexRadio::slotAutoHid()
+{
+    pollRig();
+}
+
+bool CRigFlexRadio::pollRig()
+{
+    if (!hasPort(CAT_PORT_CAT) || sinceChange() < kPollIntervalMs)
+        return false;
+    if (const SFlexCommandSet *pSet = commandSet(modelIdNow()))
+        writeCat(QByteArray(pSet->pszPoll));
+    return !catPortError();
+}
+
+void CRigFlexRadio::onReadyRead()
+{
+    m_bCatData.append(readCatAll());
+    parseReply();
+}
+
+void CRigFlexRadio::setFrequency(bool bVfoB, uint uHz)
+{
+    quint32 &uLast = bVfoB ? m_uLastFqB : m_uLastFqA;
+    if (uLast == 0 || uLast == uHz)
+        return;
+    if (!hasPort(CAT_PORT_CAT))
+        return;
+    if (const SFlexCommandSet *pSet = commandSet(modelIdNow())) {
+        restartChangeTime();
+        writeCat(QByteArray(bVfoB ? pSet->pszFqB : pSet->pszFqA) + frequencyDigits(uHz) + ';');
+    }
+    uLast = uHz;
+    qCDebug(lcCatDriver) << "Set Vfo:" << uHz;
+}
+
+void CRigFlexRadio::slotOnFqChanged_A(uint uHz)
+{
+    setFrequency(false, uHz);
+}
+
+void CRigFlexRadio::slotOnFqChanged_B(uint uHz)
+{
+    setFrequency(true, uHz);
+}
+
+void CRigFlexRadio::slotOnModeChanged(uint uCode, QString)
+{
+    if (!hasPort(CAT_PORT_CAT))
+        return;
+    // Compared and stored as the host names it; only the wire sees the
+    // exchanged code.
+    if (qint32(uCode) == m_iCurrentMode)
+        return;
+    m_iCurrentMode = qint32(uCode);
+    const bool bSwap = settings().bSWisLSB;
+    const quint32 uRig = exchangeCw(uCode, bSwap);
+
+    const int iModel = modelIdNow();
+    const SFlexCommandSet *pSet = commandSet(iModel);
+    if (!pSet)
+        return;
+    for (const SModeOut &m : kModesOut) {
+        if (m.uCode != uRig)
+            continue;
+        const int iRigCode = isZzModel(iModel) ? m.iZz : m.iKenwood;
+        const char *pszPrefix = m_iCurrentVfo < 1 ? pSet->pszModeVfoA : pSet->pszModeVfoB;
+        writeCat(QByteArray(pszPrefix) + QByteArray::number(iRigCode).rightJustified(pSet->iModeDigits, '0') + ';');
+        return;
+    }
+}
+
+void CRigFlexRadio::slotOnVfoIndexChanged(int iVfo)
+{
+    // 1 is VFO A and 2 VFO B; the base announces 0 while none was ever
+    // requested, which selects nothing.
+    if (iVfo != 1 && iVfo != 2)
+        return;
+    if (iVfo == m_iCurrentVfo + 1)
+        return;
+    qCDebug(lcCatDriver) << "Set curent Vfo:" << iVfo;
+    if (!hasPort(CAT_PORT_CAT))
+        return;
+    if (const SFlexCommandSet *pSet = commandSet(modelIdNow())) {
+        restartChangeTime();
+        writeCat(QByteArray(pSet->pszVfo) + (iVfo > 1 ? "1;" : "0;"));
+    }
+    m_iCurrentVfo = iVfo - 1;
+}
+
+void CRigFlexRadio::parseReply()
+{
+    if (m_bCatData.size() > kReplyBufferMax) {
+        qCDebug(lcCatDriver) << "m_bCatData.size()>500";
+        m_bCatData.clear();
+        return;
+    }
+    const int iModel = modelIdNow();
+    const SFlexCommandSet &names = isZzModel(iModel) ? kZzSet : kKenwoodSet;
+    static const QRegularExpression reReply(QStringLiteral("([A-Z]{2,5})(\\d+);"));
+
+    for (;;) {
+        const QString stText = QString::fromLatin1(m_bCatData);
+        const QRegularExpressionMatch match = reReply.match(stText);
+        if (!match.hasMatch())
+            break;
+        bool bOk = false;
+        int iValue = match.captured(2).toInt(&bOk);
+        if (!bOk)
+            iValue = 0;
+        const QString stName = match.captured(1);
+        int iKind = -1;
+        for (int i = 0; i < 5; ++i) {
+            if (names.pszReplies[i] && stName == QLatin1String(names.pszReplies[i]))
+                iKind = i;
+        }
+
+        switch (iKind) {
+        case REPLY_FQ_A:
+        case REPLY_FQ_B: {
+            quint32 &uLast = iKind == REPLY_FQ_A ? m_uLastFqA : m_uLastFqB;
+            if (iValue != 0 && quint32(iValue) != uLast) {
+                uLast = quint32(iValue);
+                restartChangeTime();
+                if (iKind == REPLY_FQ_A)
+                    emit signalFqChanged_A(uLast);
+                else
+                    emit signalFqChanged_B(uLast);
+            }
+            break;
+        }
+        case REPLY_VFO:
+            if (iValue != m_iCurrentVfo && (iValue == 0 || iValue == 1)) {
+                m_iCurrentVfo = iValue;
+                emit signalVfoIndexChanged(iValue + 1);
+            }
+            break;
+        case REPLY_MODE:
+        case REPLY_MODE_B: {
+            int iFound = -1;
+            if (isZzModel(iModel)) {
+                const bool bOwnVfo = iKind == REPLY_MODE ? m_iCurrentVfo <= 0 : m_iCurrentVfo > 0;
+                if (bOwnVfo && iValue <= 9) {
+                    for (const SModeIn &m : kModesIn) {
+                        if (m.iZz == iValue)
+                            iFound = int(m.uCode);
+                    }
+                }
+            } else if (iModel == 0 && iValue >= 1 && iValue <= 9) {
+                for (const SModeIn &m : kModesIn) {
+                    if (m.iKenwood == iValue)
+                        iFound = int(m.uCode);
+                }
+            }
+            if (iFound < 0)
+                break;
+            const quint32 uCode = exchangeCw(quint32(iFound), settings().bSWisLSB);
+            if (qint32(uCode) != m_iCurrentMode) {
+                m_iCurrentMode = qint32(uCode);
+                restartChangeTime();
+                emit signalModeChanged(uCode, m_mapModes.value(uCode));
+            }
+            break;
+        }
+        default:
+            qCDebug(lcCatDriver).noquote() << "===>" << "unsupported:" << match.captured(0);
+            break;
+        }
+        m_bCatData.remove(0, match.capturedEnd());
+    }
+}
+
+void CRigFlexRadio::sendPttCommand(bool bOn)
+{
+    if (const SFlexCommandSet *pSet = commandSet(modelIdNow()))
+        writeCat(QByteArray(bOn ? pSet->pszPttOn : pSet->pszPttOff));
+}
+
+void CRigFlexRadio::setPtt(bool bOn)
+{
+    if (isPttViaCat() && hasPort(CAT_PORT_CAT)) {
+        sendPttCommand(bOn);
+        qCDebug(lcCatDriver) << (bOn ? "set ON Ptt via CAT" : "set OFF Ptt via CAT");
+        return;
+    }
+    setPttLine(bOn);
+}
+
+void CRigFlexRadio::slotSetPttOn()
+{
+    setPtt(true);
+}
+
+void CRigFlexRadio::slotSetPttOff()
+{
+    setPtt(false);
+}
+
+void CRigFlexRadio::slotSetPttState(bool bState)
+{
+    setPtt(bState);
+}
+
+void CRigFlexRadio::slotSetCwState(bool bState)
+{
+    setCwLine(bState);
+}
+
+void CRigFlexRadio::slotSendCatCommand(QString _stCmd, bool _basHex)
+{
+    if (!hasPort(CAT_PORT_CAT) || commandSet(modelIdNow()) == nullptr)
+        return;
+    QByteArray baCmd;
+    if (_basHex)
+        baCmd = QByteArray::fromHex(_stCmd.remove(QLatin1Char(' ')).toUpper().toLocal8Bit());
+    else
+        baCmd = _stCmd.toLocal8Bit();
+    if (!baCmd.isEmpty())
+        writeCat(baCmd);
+}

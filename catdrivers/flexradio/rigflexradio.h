@@ -1,0 +1,68 @@
+#pragma once
+
+// The FlexRadio driver: two text command sets chosen by the model id
+// (Kenwood-style commands for model 0, the ZZ commands for models 1 to 4),
+// the poll, the reply parser, PTT and CW keying by CAT command or port
+// lines, raw CAT commands and the mode-name map.
+//
+// The current mode is kept in the host's domain (the code the host asked
+// for or was told), also when "CW is LSB" exchanges CW and CW-R on the
+// wire, so a read-back of the mode just set is no change and a request for
+// the current mode sends nothing.
+//
+// Threading: lives in the host's GUI thread; the CW keying thread calls
+// slotSetCwState and slotSetPttState directly (the base serialises the
+// ports). No lock of its own.
+
+#include "catdrivers/framework/catbase.h"
+
+#include <QMap>
+
+class CRigFlexRadio : public CCatBase
+{
+    Q_OBJECT
+public:
+    static constexpr int kPollIntervalMs = 300;
+    static constexpr int kReplyBufferMax = 500;
+    static constexpr int kFrequencyDigits = 11;
+
+    explicit CRigFlexRadio(const QString &stInstanceName, quint16 uCwInPort = CW_LINK_IN_PORT,
+                           quint16 uCwOutPort = CW_LINK_OUT_PORT);
+    ~CRigFlexRadio() override;
+
+    bool pollRig() override;
+    void showSettingsDialog() override;
+    bool openConnection() override;
+    void closeConnection() override;
+    bool setupModes() override;
+
+    const QMap<quint32, QString> &modeNames() const { return m_mapModes; }
+    QByteArray replyBuffer() const { return m_bCatData; }
+
+public slots:
+    void slotOnVfoIndexChanged(int iVfo) override;
+    void slotOnModeChanged(uint uCode, QString stName) override;
+    void slotOnFqChanged_A(uint uHz) override;
+    void slotOnFqChanged_B(uint uHz) override;
+    void slotSendCatCommand(QString _stCmd, bool _basHex) override;
+    void slotSetPttOn();
+    void slotSetPttOff();
+    void slotSetPttState(bool bState) override;
+    void slotSetCwState(bool bState) override;
+
+protected slots:
+    void onReadyRead() override;
+    void slotAutoHid();
+
+protected:
+    const CCatModelTable &modelTable() const override;
+    void parseReply();
+    void sendPttCommand(bool bOn);
+
+private:
+    void setFrequency(bool bVfoB, uint uHz);
+    void setPtt(bool bOn);
+    int modelIdNow() const;
+
+    QMap<quint32, QString> m_mapModes;
+};

@@ -1,0 +1,3 @@
+#include "plugins/fsk/mtfsklog.h"
+
+Q_LOGGING_CATEGORY(lcMtFsk, "kova.fsk")
