@@ -1,5 +1,6 @@
 #include "plugins/dsp/complexfft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -70,4 +71,14 @@ void ComplexFFT::Transform(DspComplex *data, bool forward) const
         for (int i = 0; i < n; ++i)
             data[i] = DspComplex(data[i].imag(), data[i].real());
     }
+}
+
+void RotateComplexArray(DspComplex *data, int n, int shift)
+{
+    if (n < 1)
+        return;
+    int s = shift % n;
+    if (s < 0)
+        s += n;
+    std::rotate(data, data + s, data + n);
 }

@@ -27,3 +27,7 @@ public:
     std::vector<int32_t> m_anBitReverse;
     std::vector<DspComplex> m_aTwiddle;
 };
+
+// Cyclic rotation towards lower indices: element i moves to (i - shift) mod n.
+// Any shift, negative ones included; n below 1 does nothing.
+void RotateComplexArray(DspComplex *data, int n, int shift);

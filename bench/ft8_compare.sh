@@ -1,0 +1,47 @@
+#!/bin/bash
+# Compares the FT8 decoding harness with jt9 -8 (package wsjtx) on the same
+# ft8sim slots: decodes of the sent message and CPU seconds per slot, side
+# by side, at -16, -18, -20, -21 and -22 dB; then 200 slots of noise alone.
+# jt9 decodes a-priori ("a1".."a7" after the text, partly from what it
+# decoded in earlier files of the same run); those are counted apart, as
+# the harness has no a-priori decoding.
+#
+# Usage: ft8_compare.sh PATH/TO/ft8_decode [files per SNR, default 20]
+set -euo pipefail
+decoder=$1
+count=${2:-20}
+message="K1ABC W9XYZ EN37"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpu() { # command... -> output in $work/out.txt, prints user+sys seconds
+  local TIMEFORMAT='%U %S'
+  local t
+  t=$( { time "$@" > "$work/out.txt" 2>/dev/null; } 2>&1 | tail -1)
+  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%.3f", a[1] + a[2] }'
+}
+
+printf '%-6s %5s | %8s %10s | %8s %8s %10s\n' "SNR" "slots" "harness" "CPU s/slot" "jt9 -8" "no AP" "CPU s/slot"
+for snr in -16 -18 -20 -21 -22; do
+  dir="$work/snr$snr"
+  mkdir -p "$dir"
+  (cd "$dir" && ft8sim "$message" 1500 0 0.1 1.0 "$count" "$snr" > /dev/null)
+  t1=$(cpu "$decoder" "$dir"/*.wav)
+  n1=$(grep -c -F "$message" "$work/out.txt" || true)
+  t2=$(cd "$dir" && cpu jt9 -8 -d 3 -a "$dir" -t "$dir" *.wav)
+  n2=$(grep -c -F "$message" "$work/out.txt" || true)
+  n3=$(grep -F "$message" "$work/out.txt" | grep -cvE 'a[0-9][[:space:]]*$' || true)
+  awk -v s="$snr" -v c="$count" -v n1="$n1" -v t1="$t1" -v n2="$n2" -v n3="$n3" -v t2="$t2" \
+    'BEGIN { printf "%-6s %5d | %8d %10.3f | %8d %8d %10.3f\n", s, c, n1, t1 / c, n2, n3, t2 / c }'
+done
+
+# Noise alone: a message 99 dB below the noise is no signal at all.
+dir="$work/noise"
+mkdir -p "$dir"
+(cd "$dir" && ft8sim "$message" 1500 0 0 0 200 -99 > /dev/null)
+t1=$(cpu "$decoder" "$dir"/*.wav)
+n1=$(grep -vc '^#' "$work/out.txt" || true)
+t2=$(cd "$dir" && cpu jt9 -8 -d 3 -a "$dir" -t "$dir" *.wav)
+n2=$(grep -v 'DecodeFinished' "$work/out.txt" | grep -c . || true)
+awk -v c=200 -v n1="$n1" -v t1="$t1" -v n2="$n2" -v t2="$t2" \
+  'BEGIN { printf "%-6s %5d | %8d %10.3f | %8d %8s %10.3f   (decodes in noise)\n", "noise", c, n1, t1 / c, n2, "", t2 / c }'

@@ -1,0 +1,134 @@
+#include "plugins/ft8/core/ft8candidates.h"
+
+#include "plugins/dsp/dsparray.h"
+#include "plugins/ft8/core/ft8context.h"
+#include "plugins/ft8/core/ft8protocol.h"
+
+#include <cmath>
+#include <cstring>
+
+FT8V2_CandidateFinder::FT8V2_CandidateFinder()
+{
+    m_FFT.SetSize(kBins);
+    std::memset(m_afNoiseFloor, 0, sizeof(m_afNoiseFloor));
+    std::memset(m_afSpectrogram, 0, sizeof(m_afSpectrogram));
+    std::memset(m_afMeanPower, 0, sizeof(m_afMeanPower));
+    std::memset(m_afMeanPowerDb, 0, sizeof(m_afMeanPowerDb));
+    std::memset(m_afSyncMap, 0, sizeof(m_afSyncMap));
+}
+
+void FT8V2_CandidateFinder::ComputeSpectrogram(const DspComplex *slot, bool withNoiseFloor)
+{
+    for (int p = 0; p < kBins; ++p)
+        m_afMeanPower[p] = 0.0f;
+    const float scale = 1.0f / float(kBins);
+    for (int r = 0; r < kRows; ++r) {
+        for (int i = 0; i < 256; ++i) {
+            const int n = 64 * r + i;
+            m_aFftWork[i] = n < kFt8SlotSamples ? slot[n] : DspComplex(0.0f, 0.0f);
+        }
+        for (int i = 256; i < kBins; ++i)
+            m_aFftWork[i] = DspComplex(0.0f, 0.0f);
+        m_FFT.Transform(m_aFftWork, true);
+        for (int k = 0; k < kBins; ++k) {
+            const int p = (k + 256) % kBins;
+            const DspComplex v = m_aFftWork[k];
+            const float power = (v.real() * v.real() + v.imag() * v.imag()) * scale;
+            m_afSpectrogram[r][p] = power;
+            m_afMeanPower[p] += power;
+        }
+    }
+    if (withNoiseFloor)
+        ComputeNoiseFloor();
+    FindCandidates();
+}
+
+void FT8V2_CandidateFinder::ComputeNoiseFloor()
+{
+    for (int p = 0; p < kBins; ++p) {
+        m_afMeanPower[p] *= 0.0026666666f;
+        m_afMeanPowerDb[p] = 10.0f * std::log10(m_afMeanPower[p] + 1e-11f);
+    }
+    float sorted[kBins];
+    int index[kBins];
+    SortWithIndex(m_afMeanPowerDb, kBins, sorted, index);
+    const float floorDb = sorted[204];
+    for (int p = 0; p < kBins; ++p)
+        m_afNoiseFloor[p] = floorDb;
+}
+
+void FT8V2_CandidateFinder::FindCandidates()
+{
+    for (auto &c : m_aRawCandidates)
+        c = FT8V2_Candidate();
+    std::memset(m_afSyncMap, 0, sizeof(m_afSyncMap));
+
+    for (int j = 0; j < m_nLagCount; ++j) {
+        for (int i = 0; i < kSearchBins; ++i) {
+            float t[3] = {0.0f, 0.0f, 0.0f};
+            float t0[3] = {0.0f, 0.0f, 0.0f};
+            for (int n = 0; n < 7; ++n) {
+                const int b = i + 2 * kFt8CostasTones[n];
+                const int m = j - m_nLagOffset + 4 * n;
+                for (int a = 0; a < 3; ++a) {
+                    const int row = m + 4 * kFt8CostasStarts[a];
+                    if (row < 0 || row >= kRows)
+                        continue;
+                    const float *s = m_afSpectrogram[row];
+                    t[a] += s[b];
+                    t0[a] += s[i] + s[i + 2] + s[i + 4] + s[i + 6] + s[i + 8] + s[i + 10] + s[i + 12];
+                }
+            }
+            const float tAll = t[0] + t[1] + t[2];
+            const float dAll = (t0[0] + t0[1] + t0[2] - tAll) / 6.0f;
+            const float syncAbc = dAll > 0.0f ? tAll / dAll : 0.0f;
+            const float tBc = t[1] + t[2];
+            const float dBc = (t0[1] + t0[2] - tBc) / 6.0f;
+            const float syncBc = dBc > 0.0f ? tBc / dBc : 0.0f;
+            m_afSyncMap[i][j] = syncAbc > syncBc ? syncAbc : syncBc;
+        }
+    }
+
+    for (int i = 0; i < kSearchBins; ++i) {
+        m_anBestLag[i] = ArgMax(m_afSyncMap[i], 0, kLagColumns - 1);
+        m_afBestSync[i] = m_afSyncMap[i][m_anBestLag[i]];
+    }
+    float sorted[kSearchBins];
+    SortWithIndex(m_afBestSync, kSearchBins, sorted, m_anSortedBins);
+    float base = sorted[199];
+    if (!(base > 0.0f))
+        base = 1.0f;
+    for (int i = 0; i < kSearchBins; ++i)
+        m_afBestSync[i] /= base;
+
+    int raw = 0;
+    const int limit = kMaxCandidates < kSearchBins ? kMaxCandidates : kSearchBins;
+    for (int w = 0; w < limit; ++w) {
+        const int i = m_anSortedBins[kSearchBins - 1 - w];
+        if (m_afBestSync[i] < m_fSyncThreshold)
+            break;
+        FT8V2_Candidate &c = m_aRawCandidates[raw++];
+        c.m_dFrequency = (i - 256) / m_dFftDuration;
+        c.m_dTimeOffset = (m_anBestLag[i] - m_nLagOffset) * m_dTimeStep;
+        c.m_dSync = m_afBestSync[i];
+        c.m_dNoiseFloor = m_afNoiseFloor[i];
+    }
+
+    // Neighbours within 4 Hz: only the stronger survives, whatever their times.
+    for (int i = 1; i < raw; ++i) {
+        for (int k = 0; k < i; ++k) {
+            if (std::fabs(m_aRawCandidates[i].m_dFrequency - m_aRawCandidates[k].m_dFrequency) < 4.0) {
+                if (m_aRawCandidates[i].m_dSync >= m_aRawCandidates[k].m_dSync)
+                    m_aRawCandidates[k].m_dSync = 0.0;
+                if (m_aRawCandidates[k].m_dSync > m_aRawCandidates[i].m_dSync)
+                    m_aRawCandidates[i].m_dSync = 0.0;
+            }
+        }
+    }
+
+    m_nCandidateCount = 0;
+    for (int i = 0; i < raw; ++i) {
+        if (m_aRawCandidates[i].m_dSync >= double(m_fSyncThreshold))
+            m_aCandidates[m_nCandidateCount++] = m_aRawCandidates[i];
+    }
+}

@@ -1,0 +1,239 @@
+// Decoding of slots made by ft8sim (Debian package wsjtx) through the deep
+// decoding path of the harness: weak single signals, pure noise, and a
+// crowded slot of ten signals mixed with sox, where the signals close in
+// frequency need the subtraction of the first pass.
+
+#include "bench/ft8_harness.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+bool runTool(const QString &program, const QStringList &args, const QString &dir)
+{
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    p.start(program, args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+double rms(const QVector<float> &x)
+{
+    double s = 0.0;
+    for (float v : x)
+        s += double(v) * v;
+    return x.isEmpty() ? 0.0 : std::sqrt(s / x.size());
+}
+
+struct SimSignal
+{
+    const char *text;
+    double frequency;
+    double dt;
+};
+
+// Ten messages; two pairs lie 2.5 and 3 Hz apart, so that only one of each
+// pair is a candidate until the other has been subtracted.
+const SimSignal kCrowd[10] = {
+    {"CQ K1ABC FN42", 400.0, 0.0},        {"K1ABC W9XYZ EN37", 650.0, 0.2},
+    {"W9XYZ K1ABC -11", 900.0, -0.3},     {"K1ABC W9XYZ R-09", 1150.0, 0.5},
+    {"W9XYZ K1ABC RRR", 1400.0, 0.0},     {"CQ DX G4ABC IO91", 1700.0, 0.1},
+    {"G4ABC PA9XYZ JO22", 1702.5, 0.9},   {"PA9XYZ G4ABC +05", 2150.0, -0.2},
+    {"TNX BOB 73 GL", 2400.0, 0.3},       {"CQ TEST K9AN EN50", 2403.0, -0.7},
+};
+
+} // namespace
+
+class TstFt8Sim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void weakSignals_data();
+    void weakSignals();
+    void pureNoise();
+    void crowdedSlot();
+
+private:
+    QString m_sFt8sim;
+    QString m_sSox;
+    std::unique_ptr<Ft8Harness> m_pHarness;
+};
+
+void TstFt8Sim::initTestCase()
+{
+    m_sFt8sim = QStandardPaths::findExecutable(QStringLiteral("ft8sim"));
+    m_sSox = QStandardPaths::findExecutable(QStringLiteral("sox"));
+    m_pHarness = std::make_unique<Ft8Harness>();
+}
+
+void TstFt8Sim::weakSignals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<double>("dt");
+    QTest::addColumn<QString>("fading"); // Doppler spread (Hz) and delay (ms)
+    QTest::addColumn<int>("snr");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("needed");
+    const QString still = QStringLiteral("0 0");
+    const QString faded = QStringLiteral("0.1 1.0");
+    QTest::newRow("-16 dB, 1500 Hz") << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << still << -16 << 20 << 20;
+    QTest::newRow("-16 dB, 2610 Hz, late")
+        << QStringLiteral("CQ DX W9XYZ EN37") << 2610.0 << 0.6 << still << -16 << 20 << 20;
+    QTest::newRow("-16 dB, 310 Hz, early")
+        << QStringLiteral("W9XYZ K1ABC R-09") << 310.0 << -0.4 << still << -16 << 20 << 20;
+    QTest::newRow("-18 dB, 1500 Hz, fading")
+        << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << faded << -18 << 40 << 36;
+}
+
+void TstFt8Sim::weakSignals()
+{
+    if (m_sFt8sim.isEmpty())
+        QSKIP("ft8sim (Debian package wsjtx) is not on PATH");
+    QFETCH(QString, text);
+    QFETCH(double, frequency);
+    QFETCH(double, dt);
+    QFETCH(QString, fading);
+    QFETCH(int, snr);
+    QFETCH(int, files);
+    QFETCH(int, needed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList channel = fading.split(QLatin1Char(' '));
+    QVERIFY(runTool(m_sFt8sim,
+                    {text, QString::number(frequency), QString::number(dt), channel.at(0), channel.at(1),
+                     QString::number(files), QString::number(snr)},
+                    dir.path()));
+    const QStringList names = QDir(dir.path()).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), files);
+    int good = 0;
+    for (const QString &f : names) {
+        QVector<float> samples;
+        double rate = 0.0;
+        QVERIFY(Ft8Harness::ReadWav(dir.filePath(f), samples, &rate));
+        const QVector<Ft8HarnessDecode> out = m_pHarness->DecodeSlot(samples.constData(), samples.size(), rate);
+        for (const Ft8HarnessDecode &d : out) {
+            // Nothing but the sent message may come out of the slot.
+            QCOMPARE(d.m_sMessage, text);
+            if (std::fabs(d.m_dFrequency - frequency) <= 2.0 && std::fabs(d.m_dDT - dt) <= 0.1)
+                ++good;
+            else
+                qWarning("%s: %s at %.1f Hz DT %.2f", qPrintable(f), qPrintable(d.m_sMessage), d.m_dFrequency,
+                         d.m_dDT);
+        }
+    }
+    qInfo("%d of %d decoded at %d dB", good, files, snr);
+    QVERIFY2(good >= needed, qPrintable(QStringLiteral("%1 of %2").arg(good).arg(files)));
+}
+
+void TstFt8Sim::pureNoise()
+{
+    // Gaussian noise at the level ft8sim gives its slots. The harness bench
+    // runs 200 slots; here KOVA_FT8_NOISE_SLOTS (default 40) keeps ctest short.
+    const int slotCount = qEnvironmentVariableIsSet("KOVA_FT8_NOISE_SLOTS")
+                          ? qEnvironmentVariableIntValue("KOVA_FT8_NOISE_SLOTS")
+                          : 40;
+    QRandomGenerator rng(20240601);
+    QVector<float> samples(180000);
+    int decodes = 0;
+    for (int s = 0; s < slotCount; ++s) {
+        for (int i = 0; i < samples.size(); i += 2) {
+            double u1 = rng.generateDouble();
+            const double u2 = rng.generateDouble();
+            if (u1 < 1e-12)
+                u1 = 1e-12;
+            const double r = std::sqrt(-2.0 * std::log(u1)) * 0.03;
+            // Quantised like a 16-bit file.
+            samples[i] = float(std::round(r * std::cos(2 * M_PI * u2) * 32768.0) / 32768.0);
+            samples[i + 1] = float(std::round(r * std::sin(2 * M_PI * u2) * 32768.0) / 32768.0);
+        }
+        const QVector<Ft8HarnessDecode> out = m_pHarness->DecodeSlot(samples.constData(), samples.size(), 12000.0);
+        for (const Ft8HarnessDecode &d : out)
+            qWarning("noise slot %d: %s", s, qPrintable(d.m_sMessage));
+        decodes += out.size();
+    }
+    QCOMPARE(decodes, 0);
+}
+
+void TstFt8Sim::crowdedSlot()
+{
+    if (m_sFt8sim.isEmpty() || m_sSox.isEmpty())
+        QSKIP("ft8sim (package wsjtx) and sox are needed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Noise alone (a signal 99 dB down), then each message without noise.
+    QDir(dir.path()).mkpath(QStringLiteral("noise"));
+    QVERIFY(runTool(m_sFt8sim,
+                    {QStringLiteral("K1ABC W9XYZ EN37"), QStringLiteral("1500"), QStringLiteral("0"),
+                     QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("-99")},
+                    dir.filePath(QStringLiteral("noise"))));
+    const QString noiseFile = dir.filePath(QStringLiteral("noise/000000_000001.wav"));
+    QVector<float> noise;
+    double rate = 0.0;
+    QVERIFY(Ft8Harness::ReadWav(noiseFile, noise, &rate));
+    const double sigma = rms(noise);
+    QVERIFY(sigma > 0.0);
+    // Noise gain 8 keeps the mix well inside 16 bits; each signal gets the
+    // amplitude of -12 dB in 2500 Hz: A^2 / 2 = sigma^2 x 2500/6000 x 10^-1.2.
+    const double noiseGain = 8.0;
+    const double amplitude = noiseGain * sigma * std::sqrt(2.0 * 2500.0 / 6000.0 * std::pow(10.0, -1.2));
+    QStringList mix{QStringLiteral("-m"), QStringLiteral("-v"), QString::number(noiseGain), noiseFile};
+    for (int i = 0; i < 10; ++i) {
+        const QString sub = QStringLiteral("s%1").arg(i);
+        QDir(dir.path()).mkpath(sub);
+        QVERIFY(runTool(m_sFt8sim,
+                        {QString::fromLatin1(kCrowd[i].text), QString::number(kCrowd[i].frequency),
+                         QString::number(kCrowd[i].dt), QStringLiteral("0"), QStringLiteral("0"),
+                         QStringLiteral("1"), QStringLiteral("99")},
+                        dir.filePath(sub)));
+        const QString file = dir.filePath(sub + QStringLiteral("/000000_000001.wav"));
+        QVector<float> sig;
+        QVERIFY(Ft8Harness::ReadWav(file, sig, &rate));
+        float peak = 0.0f;
+        for (float v : sig)
+            peak = std::max(peak, std::fabs(v));
+        QVERIFY(peak > 0.5f);
+        mix << QStringLiteral("-v") << QString::number(amplitude / double(peak), 'g', 8) << file;
+    }
+    const QString mixed = dir.filePath(QStringLiteral("crowd.wav"));
+    mix << mixed;
+    QVERIFY(runTool(m_sSox, mix, dir.path()));
+    QVector<float> samples;
+    QVERIFY(Ft8Harness::ReadWav(mixed, samples, &rate));
+
+    const QVector<Ft8HarnessDecode> out = m_pHarness->DecodeSlot(samples.constData(), samples.size(), rate);
+    int laterPass = 0;
+    for (const SimSignal &s : kCrowd) {
+        bool found = false;
+        for (const Ft8HarnessDecode &d : out) {
+            if (d.m_sMessage == QLatin1String(s.text)) {
+                found = true;
+                QVERIFY2(std::fabs(d.m_dFrequency - s.frequency) <= 2.0, s.text);
+                QVERIFY2(std::fabs(d.m_dDT - s.dt) <= 0.1, s.text);
+                if (d.m_nPass > 1)
+                    ++laterPass;
+            }
+        }
+        QVERIFY2(found, s.text);
+    }
+    QCOMPARE(out.size(), 10);
+    QVERIFY2(laterPass >= 1, "no decode needed the subtraction");
+
+    // One pass only: the signals hidden next to stronger ones stay hidden.
+    Ft8Harness single;
+    single.m_Settings.m_nPasses = 1;
+    const QVector<Ft8HarnessDecode> once = single.DecodeSlot(samples.constData(), samples.size(), rate);
+    QVERIFY(once.size() < out.size());
+}
+
+QTEST_APPLESS_MAIN(TstFt8Sim)
+#include "tst_ft8sim.moc"

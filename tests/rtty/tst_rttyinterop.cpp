@@ -1,0 +1,208 @@
+// Interoperation with an independent RTTY modem (minimodem): its audio must
+// decode to exactly its text in our receiver, and our transmitter's audio
+// must decode to exactly our text in its receiver.
+
+#include "modehost/wavfile.h"
+#include "rttytestutil.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kText("CQ CQ DE TEST TEST 599 5NN QTH BERLIN 73 K");
+
+bool writeWav(const QString &path, const std::vector<int16_t> &audio, double rate)
+{
+    WAVFile wav;
+    wav.setFormatTag(WAVFile::PcmInteger);
+    wav.setChannels(1);
+    wav.setBytesPerSample(2);
+    wav.setSampleRate(uint32_t(rate));
+    if (wav.open(path, WAVFile::Write) != 0 || !wav.isOpen())
+        return false;
+    std::vector<float> f(audio.size());
+    for (size_t i = 0; i < audio.size(); ++i)
+        f[i] = float(audio[i]) / 32768.0f;
+    wav.writeFloat(f.data(), int(f.size()));
+    wav.close();
+    return true;
+}
+
+std::vector<int16_t> readWav(const QString &path, double *rate)
+{
+    WAVFile wav;
+    std::vector<int16_t> out;
+    if (wav.open(path, WAVFile::Read) != 0)
+        return out;
+    *rate = wav.sampleRate();
+    const int channels = int(std::max<uint32_t>(1, wav.channels()));
+    std::vector<float> f(size_t(wav.frames()) * size_t(channels));
+    if (f.empty() || wav.readFloat(f.data(), int(f.size())) != int(f.size()))
+        return out;
+    out.resize(wav.frames());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = int16_t(std::max(-32768.0f, std::min(32767.0f, std::round(f[i * size_t(channels)] * 32768.0f))));
+    return out;
+}
+
+// minimodem arguments for Baudot at the given settings.
+QStringList peerArgs(const rttytest::Settings &s)
+{
+    const double mark = s.carrier + s.shift / 2.0;
+    const double space = s.carrier - s.shift / 2.0;
+    return {QStringLiteral("-R"), QString::number(s.rate), QStringLiteral("-M"), QString::number(mark),
+            QStringLiteral("-S"), QString::number(space), QStringLiteral("--baudot"),
+            QStringLiteral("--stopbits"), QString::number(s.stopBits), QString::number(s.baud)};
+}
+
+QString peer()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("minimodem"));
+}
+
+bool runPeer(const QStringList &args, const QByteArray &input, QByteArray *output)
+{
+    QProcess p;
+    p.start(peer(), args);
+    if (!p.waitForStarted(5000))
+        return false;
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000))
+        return false;
+    if (output)
+        *output = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit;
+}
+
+} // namespace
+
+class TestRttyInterop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void peerToUs_data();
+    void peerToUs();
+    void usToPeer_data();
+    void usToPeer();
+    void peerToUsWithNoise();
+    void usToPeerWithNoise();
+
+private:
+    void addRows();
+    QTemporaryDir m_dir;
+};
+
+void TestRttyInterop::initTestCase()
+{
+    if (peer().isEmpty())
+        QSKIP("minimodem is not installed (Debian package minimodem); interoperation not checked");
+    QVERIFY(m_dir.isValid());
+}
+
+void TestRttyInterop::addRows()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("baud");
+    QTest::addColumn<double>("shift");
+    for (double rate : {8000.0, 11025.0, 12000.0, 44100.0, 48000.0}) {
+        QTest::newRow(qPrintable(QStringLiteral("45.45 Bd 170 Hz at %1").arg(rate))) << rate << 45.45 << 170.0;
+        QTest::newRow(qPrintable(QStringLiteral("50 Bd 450 Hz at %1").arg(rate))) << rate << 50.0 << 450.0;
+    }
+}
+
+void TestRttyInterop::peerToUs_data()
+{
+    addRows();
+}
+
+void TestRttyInterop::peerToUs()
+{
+    QFETCH(double, rate);
+    QFETCH(double, baud);
+    QFETCH(double, shift);
+    rttytest::Settings s;
+    s.rate = rate;
+    s.baud = baud;
+    s.shift = shift;
+    s.carrier = 1500.0;
+    const QString path = m_dir.filePath(QStringLiteral("peer_%1_%2_%3.wav").arg(rate).arg(baud).arg(shift));
+    // The peer's file stops right after its last character, which our
+    // receiver frames only when a following start edge arrives: the line
+    // end is that last character and is not expected back.
+    QVERIFY(runPeer(QStringList{QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), kText + '\n', nullptr));
+    double fileRate = 0.0;
+    const std::vector<int16_t> audio = readWav(path, &fileRate);
+    QVERIFY(!audio.empty());
+    QCOMPARE(fileRate, rate);
+    QCOMPARE(rttytest::receive(s, audio), QString::fromLatin1(kText));
+}
+
+void TestRttyInterop::usToPeer_data()
+{
+    addRows();
+}
+
+void TestRttyInterop::usToPeer()
+{
+    QFETCH(double, rate);
+    QFETCH(double, baud);
+    QFETCH(double, shift);
+    rttytest::Settings s;
+    s.rate = rate;
+    s.baud = baud;
+    s.shift = shift;
+    s.carrier = 1500.0;
+    const QString path = m_dir.filePath(QStringLiteral("ours_%1_%2_%3.wav").arg(rate).arg(baud).arg(shift));
+    QVERIFY(writeWav(path, rttytest::transmit(s, kText), rate));
+    QByteArray decoded;
+    QVERIFY(runPeer(QStringList{QStringLiteral("--rx"), QStringLiteral("-q"), QStringLiteral("-f"), path} + peerArgs(s),
+                    QByteArray(), &decoded));
+    QCOMPARE(QString::fromLatin1(decoded), QString::fromLatin1(kText));
+}
+
+void TestRttyInterop::peerToUsWithNoise()
+{
+    // 10 dB SNR in 3 kHz on the peer's audio: a few character errors are
+    // allowed; the rate is printed.
+    rttytest::Settings s;
+    s.carrier = 1500.0;
+    QByteArray text;
+    for (int i = 0; i < 3; ++i)
+        text += "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890 ";
+    const QString path = m_dir.filePath(QStringLiteral("peer_noise.wav"));
+    QVERIFY(runPeer(QStringList{QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), text + '\n', nullptr));
+    double fileRate = 0.0;
+    const std::vector<int16_t> noisy = rttytest::addNoise(readWav(path, &fileRate), fileRate, 10.0, 5);
+    const QString got = rttytest::receive(s, noisy);
+    const int errors = rttytest::editDistance(got, QString::fromLatin1(text));
+    const double rate = double(errors) / text.size();
+    qInfo("character error rate at 10 dB SNR: %d of %d (%.1f %%)", errors, int(text.size()), 100.0 * rate);
+    QVERIFY2(rate < 0.05, qPrintable(got));
+}
+
+void TestRttyInterop::usToPeerWithNoise()
+{
+    rttytest::Settings s;
+    s.carrier = 1500.0;
+    QByteArray text;
+    for (int i = 0; i < 3; ++i)
+        text += "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890 ";
+    const QString path = m_dir.filePath(QStringLiteral("ours_noise.wav"));
+    QVERIFY(writeWav(path, rttytest::addNoise(rttytest::transmit(s, text), s.rate, 10.0, 6), s.rate));
+    QByteArray decoded;
+    QVERIFY(runPeer(QStringList{QStringLiteral("--rx"), QStringLiteral("-q"), QStringLiteral("-f"), path} + peerArgs(s),
+                    QByteArray(), &decoded));
+    const int errors = rttytest::editDistance(QString::fromLatin1(decoded), QString::fromLatin1(text));
+    const double rate = double(errors) / text.size();
+    qInfo("peer's character error rate at 10 dB SNR: %d of %d (%.1f %%)", errors, int(text.size()), 100.0 * rate);
+    QVERIFY2(rate < 0.05, decoded.constData());
+}
+
+QTEST_GUILESS_MAIN(TestRttyInterop)
+#include "tst_rttyinterop.moc"
