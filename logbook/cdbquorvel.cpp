@@ -1,6 +1,7 @@
 #include "logbook/cdbquorvel.h"
 
 #include "logbook/initdb.h"
+#include "logbook/logdb.h"
 #include "logbook/logbooklog.h"
 #include "modehost/adifmodes.h"
 #include "modehost/folders.h"
@@ -300,4 +301,24 @@ QSqlQuery CDBQuorvel::allSettingsQuery()
     if (!query.exec(QStringLiteral("SELECT * FROM `tbl_settings`  ORDER BY `sectionName`")))
         query.finish();
     return query;
+}
+
+bool CDBQuorvel::addQso(QsoData *pQso)
+{
+    if (!pQso)
+        return false;
+    CLogDb logDb;
+    CLogDb::InsertOutcome outcome = CLogDb::InsertOutcome::Failed;
+    if (logDb.insertQsoIfNew(*pQso, &outcome))
+        return true;
+    if (outcome == CLogDb::InsertOutcome::Failed) {
+        QString stReason = m_db.isOpen() ? m_db.lastError().text() : tr("The logbook is not open.");
+        if (stReason.trimmed().isEmpty())
+            stReason = tr("Insert new QSO FAILED!");
+        qCWarning(lcLogbook) << "QSO not saved:" << pQso->stCall << stReason;
+        UserPrompt::instance()->critical(tr("Save QSO"),
+                                         tr("The QSO with %1 could not be saved to the log.\n%2")
+                                             .arg(pQso->stCall, stReason));
+    }
+    return false;
 }

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+class QsoData;
+
 #include <atomic>
 #include <mutex>
 
@@ -57,6 +59,13 @@ public:
     // Version text of a table from tbl_dbVersion; false (and stVersion
     // untouched) when there is no row or the statement fails.
     bool tableVersion(const QString &stTableName, QString &stVersion);
+
+    // Stores a QSO that the operator saved, unless the log already holds one
+    // with the same call, mode and start second (then false, nothing stored,
+    // no message). A save that cannot be stored (closed or failing database)
+    // is reported to the user as an error and gives false; the caller keeps
+    // the record it passed. On success the record's uiRecId is the new row.
+    bool addQso(QsoData *pQso);
 
     // Settings store. beginGroup returns false, and opens nothing, for an
     // empty section name or a nested call; otherwise it waits for the store

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -21,6 +22,8 @@
 // construction in the process fills the process-wide mode-name and band tables
 // (and rewrites subModes.json in the data folder); it must happen on the GUI
 // thread during start-up, before any worker thread constructs a record.
+class QSqlQuery;
+
 class QsoData : public QObject
 {
     Q_OBJECT
@@ -73,6 +76,8 @@ class QsoData : public QObject
     Q_PROPERTY(QString stBand MEMBER stBand)
     // The whole record as a QVariant holding a QsoData.
     Q_PROPERTY(QVariant varData READ varData WRITE setVarData)
+    // The record as a JSON object keyed by property names (toJson/fromJson).
+    Q_PROPERTY(QJsonObject jsObj READ toJson WRITE setJsObj)
 
 public:
     // qslFlags: a bit means the step is done; the matching date says when.
@@ -140,6 +145,50 @@ public:
     // Typical frequency in MHz of an upper-case band name (20M -> 14.07);
     // 0 for a band the table does not hold.
     static double bandFrequency(const QString &stBand);
+
+    // --- SQL row (qsodata_sql.cpp) ---
+    // Column and bind-name lists of the log-table statements, exactly as the
+    // statements are built from them ("INSERT INTO tbl_logQSO " + columns +
+    // "VALUES " + bind names). Built once, then shared.
+    static const QString &sqlColumns();
+    static const QString &sqlColumnsWithRecId();
+    static const QString &sqlBindNames();
+    static const QString &sqlBindNamesWithRecId();
+    // The 41 values of sqlColumns() in column order, as they are bound
+    // (times as sqlTimeText, null dates as SQL NULL, numbers unsigned).
+    // uiDxPfx is taken as the record holds it.
+    QVariantList sqlValues() const;
+    // Binds the 41 named parameters. When uiDxPfx is 0 it is first set to the
+    // prefix index of stCall (-1, stored as 4294967295, when unresolved).
+    void bindSql(QSqlQuery &query);
+    // The stored text of a time: UTC, "yyyy-MM-ddTHH:mm:ss.zzzZ". SQLite's
+    // date functions parse it and it orders as text.
+    static QString sqlTimeText(const QDateTime &dt);
+
+    // --- CSV line of the older edition ---
+    // True, with the record filled, for a line of at least 26 fields.
+    bool fromCsv(const QString &stLine, const QString &stSeparator);
+
+    // --- JSON object ---
+    QJsonObject toJson() const;
+    // True when the object holds a usable QSO (call, valid times, band, mode).
+    // Numbers are read from JSON numbers or from decimal texts; times are
+    // read as UTC.
+    bool fromJson(const QJsonObject &obj);
+    void setJsObj(const QJsonObject &obj) { fromJson(obj); }
+
+    // --- ADIF record (qsodata_adif.cpp) ---
+    // Clears and fills the record from one ADIF record text; true when usable.
+    bool fromAdif(const QString &stRecord);
+    // One ADIF record, fields without separators, ending with "<EOR>\n".
+    QString toAdif() const;
+    // The ADIF file header, ending with "<EOH>\n".
+    static QString adifHeader();
+    // Value of the first occurrence of a tag (case-insensitive), or empty.
+    static QString adifTagValue(const QString &stRecord, const QString &stTag);
+    // One field; empty when the value is blank after trimming. The length
+    // counts the untrimmed value in UTF-16 units.
+    static QString adifField(const QString &stTag, const QString &stType, const QString &stValue);
 
     QVariant varData() const;
     // A QsoData value is copied in; anything else is converted through the

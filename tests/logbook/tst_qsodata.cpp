@@ -219,7 +219,7 @@ void TstQsoData::propertiesInOrder()
         "stDxPfx", "stMode", "stRstSent", "stRstRcvd", "stExchgSent", "stExchgRcvd", "stName",
         "stQTH", "stInfo", "stQslVia", "stQslMessage", "stState", "stCardFileName", "stCnty",
         "stIota", "stLoc", "stCustom", "stLat", "stLon", "stCont", "stCountry", "stRegion",
-        "stQslRcvdVia", "stQslSentVia", "stBand", "varData"};
+        "stQslRcvdVia", "stQslSentVia", "stBand", "varData", "jsObj"};
     const QMetaObject &mo = QsoData::staticMetaObject;
     QStringList actual;
     for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {

@@ -1,0 +1,399 @@
+#include "logbook/hamlog.h"
+
+#include "country/resolver.h"
+#include "logbook/cdbquorvel.h"
+#include "logbook/logbatch.h"
+#include "logbook/logbooklog.h"
+#include "logbook/logdb.h"
+#include "logbook/logprogress.h"
+#include "modehost/folders.h"
+#include "platform/userprompt.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextCodec>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+QString tr(const char *sz)
+{
+    return QCoreApplication::translate("CHamLog", sz);
+}
+
+QString userDataFile(const char *szName)
+{
+    return QFileInfo(userDataDir() + QLatin1Char('/') + QLatin1String(szName)).absoluteFilePath();
+}
+
+// Creates (truncating) a report file; null when it cannot be created.
+QTextStream *openReport(const char *szName, std::unique_ptr<QFile> &file)
+{
+    QDir().mkpath(userDataDir());
+    file = std::make_unique<QFile>(userDataFile(szName));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCWarning(lcLogbook) << "report file not created:" << file->fileName();
+        file.reset();
+        return nullptr;
+    }
+    auto *pStream = new QTextStream(file.get());
+    pStream->setCodec("UTF-8");
+    return pStream;
+}
+
+// The 41 column values of an imported record: the prefix index always from
+// the resolver, the entity from the record or else from the resolver.
+QVariantList importValues(const QsoData &qso)
+{
+    qint32 iCountry = 0;
+    const qint32 iPfx = lookupDxcc(qso.stCall, nullptr, &iCountry);
+    QsoData row(qso);
+    row.uiDxPfx = static_cast<uint>(iPfx);
+    QVariantList values = row.sqlValues();
+    values[9] = iPfx; // dxPfx, signed
+    if (row.iDxcc == 0)
+        values[31] = static_cast<uint>(qMax(iCountry, 0));
+    return values;
+}
+
+QString callSecondKey(const QsoData &qso)
+{
+    return qso.stCall + QLatin1Char('|') + qso.startTime(false).toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString insertStatement()
+{
+    return QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns() + QStringLiteral("VALUES ")
+           + QsoData::sqlBindNames();
+}
+
+} // namespace
+
+CHamLog::CHamLog() = default;
+
+CHamLog::~CHamLog()
+{
+    delete m_pExistsStream;
+    delete m_pBadStream;
+}
+
+bool CHamLog::addQso(QsoData *pQso)
+{
+    return CDBQuorvel::instance()->addQso(pQso);
+}
+
+QString CHamLog::readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd)
+{
+    static const QString s_stEor = QStringLiteral("<EOR>");
+    static const QString s_stEoh = QStringLiteral("<EOH>");
+    int iEor = m_stAdifBuffer.indexOf(s_stEor, 0, Qt::CaseInsensitive);
+    while (iEor < 0) {
+        // Read in blocks, not lines, so that line ends inside values stay
+        // exactly as written and their ADIF lengths still add up.
+        const QString stBlock = in.read(16384);
+        if (stBlock.isEmpty()) {
+            *pbAtEnd = true;
+            return QString();
+        }
+        m_stAdifBuffer += stBlock;
+        const int iEoh = m_stAdifBuffer.indexOf(s_stEoh, 0, Qt::CaseInsensitive);
+        iEor = m_stAdifBuffer.indexOf(s_stEor, 0, Qt::CaseInsensitive);
+        if (iEoh > 0 && (iEor < 0 || iEoh < iEor)) {
+            m_stAdifBuffer.remove(0, iEoh + s_stEoh.size());
+            iEor = m_stAdifBuffer.indexOf(s_stEor, 0, Qt::CaseInsensitive);
+        }
+    }
+    QString stRecord = m_stAdifBuffer.left(iEor + s_stEor.size());
+    m_stAdifBuffer.remove(0, stRecord.size());
+    // The line end after the previous record is not part of this one.
+    int iFirst = 0;
+    while (iFirst < stRecord.size() && stRecord.at(iFirst).isSpace())
+        ++iFirst;
+    stRecord.remove(0, iFirst);
+    if (!pQso->fromAdif(stRecord) && m_pBadStream)
+        *m_pBadStream << stRecord << '\n';
+    return stRecord;
+}
+
+QString CHamLog::readCsvRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd)
+{
+    const QString stLine = in.readLine();
+    if (stLine.isNull()) {
+        *pbAtEnd = true;
+        return QString();
+    }
+    if (!pQso->fromCsv(stLine, QStringLiteral(";")) && m_pBadStream)
+        *m_pBadStream << stLine << '\n';
+    return stLine;
+}
+
+bool CHamLog::importAdif(const QString &stFileName, bool bReplaceExisting, CLogProgress *pProgress)
+{
+    return runImport(true, stFileName, bReplaceExisting, pProgress);
+}
+
+bool CHamLog::importCsv(const QString &stFileName, CLogProgress *pProgress)
+{
+    return runImport(false, stFileName, false, pProgress);
+}
+
+bool CHamLog::runImport(bool bAdif, const QString &stFileName, bool bReplace, CLogProgress *pProgress)
+{
+    // Binary mode: the ADIF reader keeps the line ends of the file.
+    QFile input(stFileName);
+    if (!input.open(bAdif ? QIODevice::ReadOnly : (QIODevice::ReadOnly | QIODevice::Text)))
+        return false;
+    std::unique_ptr<QFile> badFile;
+    std::unique_ptr<QFile> existsFile;
+    m_pBadStream = openReport(bAdif ? "bad_qso.adi" : "bad_qso.log", badFile);
+    if (bAdif)
+        m_pExistsStream = openReport("exists_qso.adi", existsFile);
+    QTextStream in(&input);
+    in.setCodec("UTF-8");
+    if (pProgress) {
+        pProgress->setValue(0);
+        pProgress->setProgressData(0, static_cast<int>(qMin<qint64>(input.size(), INT_MAX)), 1);
+        pProgress->updateActionInfo(bAdif ? tr("Import ADIF data") : tr("Import CSV data"));
+        pProgress->updateStatusInfo(tr("please wait ...."));
+    }
+    QCoreApplication::processEvents();
+    importRecords(bAdif, in, pProgress, input.size(), bAdif && bReplace);
+    for (QTextStream **pp : {&m_pBadStream, &m_pExistsStream}) {
+        if (*pp) {
+            (*pp)->flush();
+            delete *pp;
+            *pp = nullptr;
+        }
+    }
+    return true;
+}
+
+bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress, qint64 iTotalSize,
+                            bool bReplaceExisting)
+{
+    m_summary = ImportSummary();
+    ImportSummary &s = m_summary;
+    QsoData qso;
+    bool bAtEnd = false;
+    const QString stRead = tr("read %1 bytes, from %2");
+    const QString stStatus = tr("%3 QSO's, %4 not taken entries, read %1 bytes, from %2, time %5 sec");
+    if (pProgress) {
+        pProgress->setValue(0);
+        pProgress->updateStatusInfo(stRead.arg(0).arg(iTotalSize));
+    }
+    QCoreApplication::processEvents();
+
+    QSqlDatabase db = QSqlDatabase::database();
+    CLogDb logDb;
+    const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
+    const qint64 iStep = iTotalSize / 100;
+    qint64 iBytes = 0;
+    qint64 iSinceUpdate = 0;
+    const auto status = [&]() {
+        return stStatus.arg(iBytes)
+            .arg(iTotalSize)
+            .arg(s.iRead)
+            .arg(s.iExisting + s.iBad)
+            .arg((QDateTime::currentMSecsSinceEpoch() - t0) / 1000);
+    };
+    {
+        CBulkWriteMode bulk(db);
+        QList<QVariantList> lRows;
+        QHash<QString, int> hashPending; // call+second -> row in lRows
+        QList<quint32> lDelete;
+        const auto writeBatch = [&]() {
+            if (lRows.isEmpty() && lDelete.isEmpty())
+                return;
+            ++s.iBatches;
+            QString stError;
+            if (writeLogBatch(db, lDelete, insertStatement(), lRows, &stError)) {
+                s.iAdded += lRows.size();
+            } else {
+                s.iFailed += lRows.size();
+                logDb.m_stLastError = tr("Insert new QSO FAILED!");
+            }
+            lRows.clear();
+            hashPending.clear();
+            lDelete.clear();
+        };
+        for (;;) {
+            const QString stRecord = bAdif ? readAdifRecord(in, &qso, &bAtEnd) : readCsvRecord(in, &qso, &bAtEnd);
+            if (bAtEnd)
+                break;
+            ++s.iRead;
+            if (!(qso.stateFlags & QsoData::StateComplete)) {
+                ++s.iBad;
+            } else {
+                const QString stKey = callSecondKey(qso);
+                quint32 uiExisting = 0;
+                const auto itPending = hashPending.constFind(stKey);
+                const bool bInBatch = itPending != hashPending.constEnd();
+                const bool bInLog = !bInBatch && logDb.countDuplicates(qso, &uiExisting);
+                if (bInBatch || bInLog) {
+                    if (m_pExistsStream)
+                        *m_pExistsStream << stRecord << '\n';
+                    ++s.iExisting;
+                    if (bReplaceExisting) {
+                        if (bInBatch) {
+                            lRows[itPending.value()] = importValues(qso);
+                        } else {
+                            if (!lDelete.contains(uiExisting))
+                                lDelete.append(uiExisting);
+                            hashPending.insert(stKey, lRows.size());
+                            lRows.append(importValues(qso));
+                        }
+                    }
+                } else {
+                    hashPending.insert(stKey, lRows.size());
+                    lRows.append(importValues(qso));
+                }
+            }
+            if (lRows.size() >= m_iBatchSize)
+                writeBatch();
+            iBytes += stRecord.size() + (bAdif ? 0 : 2);
+            iSinceUpdate += stRecord.size() + (bAdif ? 0 : 2);
+            if (iSinceUpdate > iStep && pProgress) {
+                iSinceUpdate = 0;
+                pProgress->setValue(static_cast<int>(qMin<qint64>(iBytes, INT_MAX)));
+                pProgress->updateStatusInfo(status());
+            }
+            QCoreApplication::processEvents();
+        }
+        writeBatch();
+    }
+    if (pProgress) {
+        pProgress->setValue(static_cast<int>(qMin<qint64>(iBytes, INT_MAX)));
+        pProgress->updateStatusInfo(status());
+    }
+
+    const QString stDetail = QStringLiteral("\r\n\nSee %1 for details");
+    const QString stBadDetail =
+        s.iBad > 0 ? stDetail.arg(userDataFile(bAdif ? "bad_qso.adi" : "bad_qso.log")) : QString();
+    const QString stDupDetail = s.iExisting > 0 && bAdif ? stDetail.arg(userDataFile("exists_qso.adi")) : QString();
+    const QString stFailed = s.iFailed > 0
+                                 ? QStringLiteral("\r\nFailed QSO: %1 (not stored, batch rolled back)").arg(s.iFailed)
+                                 : QString();
+    if (bReplaceExisting) {
+        s.stText = QStringLiteral("Total: %1 QSO's\r\nAdded into LOG: %2\r\nReplaced QSO: %3\r\nBad QSO: %4%5")
+                       .arg(s.iRead)
+                       .arg(s.iAdded)
+                       .arg(s.iExisting)
+                       .arg(s.iBad)
+                       .arg(stFailed + stBadDetail);
+    } else {
+        s.stText = QStringLiteral("Total: %1 QSO's\r\nAdded into LOG: %2\r\nBad QSO: %3\r\nExist QSO: %4%5")
+                       .arg(s.iRead)
+                       .arg(s.iAdded)
+                       .arg(s.iBad)
+                       .arg(s.iExisting)
+                       .arg(stFailed + stDupDetail + stBadDetail);
+    }
+    UserPrompt::instance()->information(tr("Import completed"), s.stText);
+    return true;
+}
+
+bool CHamLog::exportAdif(const QString &stFileName, const QString &stCriteria, int iCount, CLogProgress *pProgress)
+{
+    if (iCount > 0
+        && !UserPrompt::instance()->question(
+            tr("Export QSO to ADIF"),
+            tr("%1 QSOs will be exported to\n%2\nAre You agree?").arg(iCount).arg(stFileName)))
+        return false;
+    QFile file(stFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        UserPrompt::instance()->warning(tr("Error"), tr("Can't open/create file \"%1\"").arg(stFileName));
+        return false;
+    }
+    CLogDb logDb;
+    quint32 uiTotal = 0;
+    QSqlQuery query = logDb.queryQsosWithRecIds(stCriteria, uiTotal);
+    if (pProgress) {
+        pProgress->setValue(0);
+        pProgress->setProgressData(0, static_cast<int>(uiTotal), 1);
+        pProgress->updateActionInfo(tr("Export data to ADIF"));
+        pProgress->updateStatusInfo(tr("please wait ...."));
+    }
+    QCoreApplication::processEvents();
+
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    out << QsoData::adifHeader();
+    const QString stTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+    const QString stStatus = tr("%3 QSO's from %2 exported ");
+    QsoData qso;
+    int nExported = 0;
+    while (query.isActive() && query.next()) {
+        const QSqlRecord rec = query.record();
+        qso.clear();
+        const auto text = [&rec](const char *sz) { return rec.value(QLatin1String(sz)).toString(); };
+        const auto number = [&rec](const char *sz) { return static_cast<uint>(rec.value(QLatin1String(sz)).toLongLong()); };
+        const auto date = [&rec](const char *sz) {
+            return QDate::fromString(rec.value(QLatin1String(sz)).toString().left(10), Qt::ISODate);
+        };
+        qso.stMyCall = text("myCall");
+        qso.stCall = text("stCall");
+        QDateTime dtStart = QDateTime::fromString(text("startTime"), stTimeFormat);
+        dtStart.setTimeSpec(Qt::UTC);
+        QDateTime dtEnd = QDateTime::fromString(text("endTime"), stTimeFormat);
+        dtEnd.setTimeSpec(Qt::UTC);
+        qso.setStartTime(dtStart);
+        qso.setEndTime(dtEnd);
+        qso.dateQslSent = date("qslSent");
+        qso.dateQslRcvd = date("qslRecv");
+        qso.stBand = text("bandName");
+        qso.uiFqRx = number("frRx");
+        qso.uiFqTx = number("frTx");
+        qso.uiDxPfx = number("dxPfx");
+        qso.stMode = text("stMode");
+        qso.stRstSent = text("stRstSent");
+        qso.stRstRcvd = text("stRstRcvd");
+        qso.stExchgSent = text("stExchgSent");
+        qso.stExchgRcvd = text("stExchgRcvd");
+        qso.stName = text("stName");
+        qso.stQTH = text("stQTH");
+        qso.stInfo = text("stInfo");
+        qso.stQslVia = text("stQslVia");
+        qso.stQslMessage = text("stQslMessage");
+        qso.stState = text("stState");
+        qso.stCnty = text("stCNTY");
+        qso.stIota = text("stIOTA");
+        qso.stLoc = text("stLOC");
+        qso.dateEQslRcvd = date("eQslRecv");
+        qso.dateEQslSent = date("eQslSent");
+        qso.dateLoTWQslRcvd = date("loTWQslRecv");
+        qso.dateLoTWQslSent = date("loTWQslSent");
+        qso.qslFlags = number("qslFlags");
+        qso.iDxcc = number("iDxcc");
+        qso.iItuz = number("iItuz");
+        qso.iCqz = number("iCqz");
+        qso.stLat = text("stLat");
+        qso.stLon = text("stLon");
+        qso.stCont = text("stCont");
+        qso.stCountry = text("stCountry");
+        qso.stRegion = text("stRegion");
+        qso.stQslRcvdVia = text("stQslRcvdVia");
+        qso.stQslSentVia = text("stQslSentVia");
+        qso.stCustom = text("stCustom");
+        QString stPfx;
+        lookupDxcc(qso.stCall, &stPfx);
+        qso.stDxPfx = stPfx;
+        ++nExported;
+        out << qso.toAdif();
+        if (pProgress) {
+            pProgress->setValue(nExported);
+            pProgress->updateStatusInfo(stStatus.arg(uiTotal).arg(nExported));
+        }
+        QCoreApplication::processEvents();
+    }
+    out.flush();
+    file.close();
+    return true;
+}

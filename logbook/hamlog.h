@@ -1,0 +1,73 @@
+#pragma once
+
+#include "logbook/qsodata.h"
+
+#include <QString>
+
+class CLogProgress;
+class QTextStream;
+
+// Log import (ADIF and the older edition's ";"-separated log files) and
+// ADIF export. Callers create one object on the stack per operation (the
+// older-edition start-up prompt keeps one for a series of files).
+//
+// Import: records are read one by one, checked against the log and against
+// the records already taken into the current batch (call and start second,
+// mode not compared), and inserted in batches of m_iBatchSize inside one
+// transaction each. In replace mode the rows being replaced are deleted in
+// the same transaction as the batch that replaces them, so a failing batch
+// loses nothing: it is rolled back whole, counted as failed and named in the
+// summary. Rejected records go to "bad_qso.adi" / "bad_qso.log" and records
+// already in the log to "exists_qso.adi" in the user data folder.
+//
+// Threading: GUI thread (pending events are processed after every record);
+// readAdifRecord alone may run on a worker thread with an object of its own.
+class CHamLog
+{
+public:
+    // Counters of the last import, for callers that report it themselves.
+    struct ImportSummary
+    {
+        int iRead = 0;      // records cut from the input (parsed or not)
+        int iBad = 0;       // rejected by the parser
+        int iExisting = 0;  // already in the log (or earlier in the batch)
+        int iAdded = 0;     // rows inserted by committed batches
+        int iFailed = 0;    // records of batches that were rolled back
+        int iBatches = 0;   // batches written (committed or not)
+        QString stText;     // the summary text shown
+    };
+
+    CHamLog();
+    ~CHamLog();
+    CHamLog(const CHamLog &) = delete;
+    CHamLog &operator=(const CHamLog &) = delete;
+
+    // False when the file cannot be opened (nothing else happens).
+    bool importAdif(const QString &stFileName, bool bReplaceExisting, CLogProgress *pProgress = nullptr);
+    bool importCsv(const QString &stFileName, CLogProgress *pProgress = nullptr);
+    bool importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress, qint64 iTotalSize,
+                       bool bReplaceExisting);
+    // The next ADIF record (up to and including "<EOR>", line ends kept),
+    // parsed into *pQso; the empty text with *pbAtEnd set at the end of the
+    // input. A rejected record is written to the bad-record stream.
+    QString readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd);
+    QString readCsvRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd);
+    bool addQso(QsoData *pQso);
+
+    // Writes the QSOs the criteria select (band-plan QSOs only) as ADIF.
+    // iCount > 0 asks for confirmation first. False when declined or the
+    // file cannot be created.
+    bool exportAdif(const QString &stFileName, const QString &stCriteria, int iCount,
+                    CLogProgress *pProgress = nullptr);
+
+    const ImportSummary &lastImport() const { return m_summary; }
+
+    QTextStream *m_pBadStream = nullptr;
+    QTextStream *m_pExistsStream = nullptr;
+    QString m_stAdifBuffer;
+    int m_iBatchSize = 300;
+
+private:
+    bool runImport(bool bAdif, const QString &stFileName, bool bReplace, CLogProgress *pProgress);
+    ImportSummary m_summary;
+};

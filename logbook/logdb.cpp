@@ -1,0 +1,466 @@
+// Writing side of the log table: inserts, bulk inserts, updates, deletes,
+// the QSL status update and the write-back of complete records.
+
+#include "logbook/logdb.h"
+
+#include "cluster/workedindex.h"
+#include "logbook/logbatch.h"
+#include "logbook/logbooklog.h"
+#include "logbook/logprogress.h"
+#include "platform/userprompt.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSet>
+#include <QSqlError>
+#include <QStringList>
+
+namespace {
+
+const char kDupCallModeSecond[] =
+    "SELECT count(*)  FROM tbl_logQSO  WHERE  (stCall=:stCall) AND  (stMode=:stMode) AND  "
+    "((strftime('%Y%m%d%H%M%S', :startTime) - strftime('%Y%m%d%H%M%S', startTime))=0) ";
+
+const char kDupCallSecond[] =
+    "select count(r00), r00 from ( select r0 as r00 from ( select recid as r0 FROM tbl_logQSO where "
+    "stCall = :stCall ) join ( select recid as r11  FROM tbl_logQSO  where ((strftime('%Y%m%d%H%M%S', "
+    ":startTime) - strftime('%Y%m%d%H%M%S', startTime))=0)  ) ON (r11=r00) )";
+
+const char kUpdateColumns[] =
+    "uiMyIdx, myCall, stCall, startTime, endTime, qslSent, qslRecv, frRx, frTx, dxPfx, stMode, stRstSent, "
+    "stRstRcvd, stExchgSent, stExchgRcvd, stName, stQTH, stInfo, stQslVia, stQslMessage, stState, "
+    "stCardFileName, stCNTY, stIOTA, stLOC, stCustom, eQslRecv, eQslSent, loTWQslRecv, loTWQslSent, "
+    "qslFlags, iDxcc, iItuz, iCqz, stLat, stLon, stCont, stCountry, stRegion, stQslRcvdVia, stQslSentVia";
+
+const int kListBatch = 100;
+
+QString tr(const char *sz)
+{
+    return QCoreApplication::translate("CLogDb", sz);
+}
+
+QString insertStatement()
+{
+    return QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns() + QStringLiteral("VALUES ")
+           + QsoData::sqlBindNames();
+}
+
+QString updateStatement(quint32 uiRecId)
+{
+    QStringList lAssign;
+    for (const QString &st : QString::fromLatin1(kUpdateColumns).split(QStringLiteral(", ")))
+        lAssign.append(st + QStringLiteral("=:") + st);
+    return QStringLiteral("UPDATE tbl_logQSO set ") + lAssign.join(QStringLiteral(", "))
+           + QStringLiteral(" where recId = %1 ").arg(uiRecId);
+}
+
+// Key of the call-and-second rule, for duplicates inside one batch.
+QString callSecondKey(const QsoData &qso)
+{
+    return qso.stCall + QLatin1Char('|')
+           + qso.startTime(false).toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+void report(CLogProgress *p, int iValue, const QString &stText)
+{
+    if (p) {
+        p->setValue(iValue);
+        p->updateStatusInfo(stText);
+    }
+}
+
+} // namespace
+
+// --- Bulk helpers ---------------------------------------------------------
+
+CBulkWriteMode::CBulkWriteMode(QSqlDatabase db)
+    : m_db(db)
+{
+    QSqlQuery query(m_db);
+    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
+CBulkWriteMode::~CBulkWriteMode()
+{
+    QSqlQuery query(m_db);
+    query.exec(QStringLiteral("PRAGMA synchronous=2"));
+}
+
+QStringList deleteByIdsStatements(const QList<quint32> &lstRecIds)
+{
+    QStringList lStatements;
+    QString stIds;
+    int n = 0;
+    for (int i = 0; i < lstRecIds.size(); ++i) {
+        stIds += QStringLiteral(" %1,").arg(lstRecIds.at(i));
+        ++n;
+        if (n == kListBatch || i == lstRecIds.size() - 1) {
+            stIds.chop(1);
+            stIds += QLatin1Char(' ');
+            lStatements.append(QStringLiteral("delete FROM tbl_logQSO  WHERE recId IN (%1 ) ").arg(stIds));
+            stIds.clear();
+            n = 0;
+        }
+    }
+    return lStatements;
+}
+
+bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
+                   const QList<QVariantList> &lstRows, QString *pstError)
+{
+    if (lstDeleteIds.isEmpty() && lstRows.isEmpty())
+        return true;
+    const auto fail = [&db, pstError](const QSqlError &err) {
+        if (pstError)
+            *pstError = err.text();
+        qCWarning(lcLogbook) << "log batch rolled back:" << err.text();
+        db.rollback();
+        return false;
+    };
+    if (!db.transaction())
+        return fail(db.lastError());
+    for (const QString &stDelete : deleteByIdsStatements(lstDeleteIds)) {
+        QSqlQuery del(db);
+        if (!del.exec(stDelete))
+            return fail(del.lastError());
+    }
+    if (!lstRows.isEmpty()) {
+        QSqlQuery query(db);
+        if (!query.prepare(stSql))
+            return fail(query.lastError());
+        const int nColumns = lstRows.first().size();
+        for (int c = 0; c < nColumns; ++c) {
+            QVariantList lColumn;
+            lColumn.reserve(lstRows.size());
+            for (const QVariantList &row : lstRows)
+                lColumn.append(row.value(c));
+            query.addBindValue(lColumn);
+        }
+        if (!query.execBatch())
+            return fail(query.lastError());
+        query.finish();
+    }
+    if (!db.commit())
+        return fail(db.lastError());
+    return true;
+}
+
+// --- CLogDb storage -------------------------------------------------------
+
+CLogDb::CLogDb(QWidget *pParent)
+    : m_pParent(pParent)
+{
+}
+
+CLogDb::~CLogDb()
+{
+    if (!m_stReadOnlyName.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_stReadOnlyName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_stReadOnlyName);
+    }
+}
+
+QString CLogDb::takeLastError()
+{
+    QString st = m_stLastError;
+    m_stLastError.clear();
+    return st;
+}
+
+bool CLogDb::countDuplicates(const QsoData &qso, quint32 *pRecId)
+{
+    QSqlQuery query;
+    if (!query.prepare(QLatin1String(kDupCallSecond)))
+        return false;
+    query.bindValue(QStringLiteral(":stCall"), qso.stCall);
+    query.bindValue(QStringLiteral(":startTime"), QsoData::sqlTimeText(qso.startTime(false)));
+    if (!query.exec() || !query.next())
+        return false;
+    if (query.value(0).toInt() <= 0)
+        return false;
+    if (pRecId)
+        *pRecId = query.value(1).toUInt();
+    return true;
+}
+
+namespace {
+
+// Call-mode-and-second rule; a failing statement counts as no duplicate.
+bool hasCallModeSecond(const QsoData &qso)
+{
+    QSqlQuery query;
+    if (!query.prepare(QLatin1String(kDupCallModeSecond)))
+        return false;
+    query.bindValue(QStringLiteral(":stCall"), qso.stCall);
+    query.bindValue(QStringLiteral(":stMode"), qso.stMode);
+    query.bindValue(QStringLiteral(":startTime"), QsoData::sqlTimeText(qso.startTime(false)));
+    return query.exec() && query.next() && query.value(0).toInt() > 0;
+}
+
+} // namespace
+
+bool CLogDb::insertQso(QsoData qso)
+{
+    m_stLastError.clear();
+    if (hasCallModeSecond(qso)) {
+        m_stLastError = tr("QSO exists!");
+        return false;
+    }
+    QSqlQuery query;
+    if (query.prepare(insertStatement())) {
+        qso.bindSql(query);
+        if (query.exec())
+            return true;
+    }
+    qCWarning(lcLogbook) << "insert failed:" << query.lastError().text();
+    m_stLastError = tr("Insert new QSO FAILED!");
+    return false;
+}
+
+bool CLogDb::insertQsoIfNew(QsoData &qso, InsertOutcome *pOutcome)
+{
+    const auto done = [pOutcome](InsertOutcome o) {
+        if (pOutcome)
+            *pOutcome = o;
+        return o == InsertOutcome::Inserted;
+    };
+    if (!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen())
+        return done(InsertOutcome::Failed);
+    // A failing duplicate test must not pass for "no duplicate" silently:
+    // the insert then meets the same broken connection and fails too.
+    if (hasCallModeSecond(qso))
+        return done(InsertOutcome::Duplicate);
+    QsoData bound(qso);
+    QSqlQuery query;
+    if (!query.prepare(insertStatement()))
+        return done(InsertOutcome::Failed);
+    bound.bindSql(query);
+    if (!query.exec()) {
+        qCWarning(lcLogbook) << "insert failed:" << query.lastError().text();
+        return done(InsertOutcome::Failed);
+    }
+    qso.uiRecId = query.lastInsertId().toUInt();
+    return done(InsertOutcome::Inserted);
+}
+
+bool CLogDb::insertQsoImport(QSqlQuery &query)
+{
+    m_stLastError.clear();
+    if (query.execBatch())
+        return true;
+    m_stLastError = tr("Insert new QSO FAILED!");
+    return false;
+}
+
+bool CLogDb::insertQsoList(QList<QsoData> &lstQsos, QList<int> &lstInserted, CLogProgress *pProgress)
+{
+    const int n = lstQsos.size();
+    const QString stStatus = tr("%1 QSO's, %2 bad QSO, time %3 sec");
+    report(pProgress, 0, tr("inserted %1 from %2").arg(0).arg(n));
+    QCoreApplication::processEvents();
+
+    QSqlDatabase db = QSqlDatabase::database();
+    int nDuplicates = 0;
+    int nFailed = 0;
+    const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
+    {
+        CBulkWriteMode bulk(db);
+        QList<QVariantList> lRows;
+        QList<int> lPending;
+        QSet<QString> setPending;
+        for (int i = 0; i < n; ++i) {
+            const QsoData &qso = lstQsos.at(i);
+            const QString stKey = callSecondKey(qso);
+            if (setPending.contains(stKey) || countDuplicates(qso)) {
+                ++nDuplicates;
+            } else {
+                setPending.insert(stKey);
+                lPending.append(i);
+                lRows.append(qso.sqlValues());
+            }
+            if (i == n - 1 || lRows.size() == kListBatch) {
+                QString stError;
+                if (writeLogBatch(db, {}, insertStatement(), lRows, &stError)) {
+                    lstInserted.append(lPending);
+                } else {
+                    m_stLastError = tr("Insert new QSO FAILED!");
+                    nFailed += lRows.size();
+                }
+                lRows.clear();
+                lPending.clear();
+                setPending.clear();
+            }
+            report(pProgress, i,
+                   stStatus.arg(i + 1).arg(nDuplicates).arg((QDateTime::currentMSecsSinceEpoch() - t0) / 1000));
+            QCoreApplication::processEvents();
+        }
+    }
+    report(pProgress, n, stStatus.arg(n).arg(nDuplicates).arg((QDateTime::currentMSecsSinceEpoch() - t0) / 1000));
+    if (!m_bQuiet) {
+        QString stText = QStringLiteral("Total: %1 QSO's\r\nAdded into LOG: %2\r\nBad QSO: %3")
+                             .arg(n)
+                             .arg(n - nDuplicates - nFailed)
+                             .arg(nDuplicates);
+        if (nFailed > 0)
+            stText += QStringLiteral("\r\nFailed QSO: %1").arg(nFailed);
+        UserPrompt::instance()->information(tr("Import completed"), stText);
+    }
+    return true;
+}
+
+bool CLogDb::updateQso(QsoData newQso, QsoData oldQso)
+{
+    m_stLastError = QStringLiteral("OK");
+    QSqlQuery count;
+    count.prepare(QStringLiteral("SELECT count(*)  FROM tbl_logQSO where recId = :recId"));
+    count.bindValue(QStringLiteral(":recId"), newQso.uiRecId);
+    if (!count.exec() || !count.next() || count.value(0).toInt() < 1) {
+        m_stLastError = QStringLiteral("Error: QSO not found: <%1>").arg(newQso.stCall);
+        return false;
+    }
+    QSqlQuery query;
+    bool bOk = query.prepare(updateStatement(newQso.uiRecId));
+    if (bOk) {
+        newQso.bindSql(query);
+        bOk = query.exec();
+    }
+    if (!bOk) {
+        qCWarning(lcLogbook) << "update failed:" << query.lastError().text();
+        m_stLastError = QStringLiteral("Error: Update QSO failed: <%1>").arg(newQso.stCall);
+        return false;
+    }
+    // Only a QSO that really changed stops counting as worked.
+    CWorkedIndex::instance().removeQso(oldQso);
+    return true;
+}
+
+void CLogDb::deleteAllQsos()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("delete FROM tbl_logQSO "));
+    db.commit();
+}
+
+void CLogDb::deleteQsos(const QList<quint32> &lstRecIds)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    for (const QString &st : deleteByIdsStatements(lstRecIds)) {
+        db.transaction();
+        QSqlQuery query(db);
+        query.exec(st);
+        db.commit();
+    }
+}
+
+void CLogDb::deleteQso(quint32 uiRecId)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("delete FROM tbl_logQSO ") + QStringLiteral(" WHERE ( recId=%1 ) ").arg(uiRecId));
+    db.commit();
+}
+
+void CLogDb::setBandActive(const QString &stBand, bool bActive)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE tbl_bandsList SET isActive = ") + (bActive ? QLatin1Char('1') : QLatin1Char('0'))
+                  + QStringLiteral(" WHERE bandName = :bandName"));
+    query.bindValue(QStringLiteral(":bandName"), stBand);
+    query.exec();
+}
+
+// --- QSL status and write-back ---------------------------------------------
+
+bool CLogDb::updateQslStatus(const QsoData &qso, bool bSent)
+{
+    const QString stColumn = bSent ? QStringLiteral("eQslSent") : QStringLiteral("eQslRecv");
+    const uint uiBit = bSent ? uint(QsoData::QslSentEQsl) : uint(QsoData::QslRcvdEQsl);
+    const QDate date = bSent ? qso.dateEQslSent : qso.dateEQslRcvd;
+    QSqlQuery query;
+    bool bOk = query.prepare(QStringLiteral("UPDATE tbl_logQSO SET ") + stColumn
+                             + QStringLiteral(" = :date, qslFlags = (coalesce(qslFlags, 0) | :bit) "
+                                              "WHERE stCall = :stCall AND stMode = :stMode AND "
+                                              "strftime('%Y%m%d%H%M', :startTime) = strftime('%Y%m%d%H%M', startTime)"));
+    if (bOk) {
+        query.bindValue(QStringLiteral(":date"), date.isValid() ? QVariant(date.toString(Qt::ISODate))
+                                                                : QVariant(QVariant::String));
+        query.bindValue(QStringLiteral(":bit"), uiBit);
+        query.bindValue(QStringLiteral(":stCall"), qso.stCall);
+        query.bindValue(QStringLiteral(":stMode"), qso.stMode);
+        query.bindValue(QStringLiteral(":startTime"), QsoData::sqlTimeText(qso.startTime(false)));
+        bOk = query.exec();
+    }
+    if (bOk)
+        return true;
+    qCWarning(lcLogbook) << "QSL status update failed:" << query.lastError().text();
+    if (!m_bQuiet)
+        UserPrompt::instance()->warning(QStringLiteral("Error"), QStringLiteral("Update QSO data in log failed."));
+    return false;
+}
+
+bool CLogDb::recoverQsoList(const QList<QsoData *> &lstQsos, QList<int> &lstWritten, CLogProgress *pProgress)
+{
+    const int n = lstQsos.size();
+    const QString stStatus = tr("%1 QSO's, %2 bad QSO, time %3 sec");
+    report(pProgress, 0, tr("Recovering %1 from %2").arg(0).arg(n));
+    QCoreApplication::processEvents();
+
+    const QString stSql = QStringLiteral("REPLACE INTO tbl_logQSO ") + QsoData::sqlColumnsWithRecId()
+                          + QStringLiteral("VALUES ") + QsoData::sqlBindNamesWithRecId();
+    QSqlDatabase db = QSqlDatabase::database();
+    int nWritten = 0;
+    int nUnknown = 0;
+    int nFailed = 0;
+    const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
+    {
+        CBulkWriteMode bulk(db);
+        QList<QVariantList> lRows;
+        QList<int> lPending;
+        for (int i = 0; i < n; ++i) {
+            quint32 uiFound = 0;
+            const QsoData *pQso = lstQsos.at(i);
+            if (!pQso || !countDuplicates(*pQso, &uiFound)) {
+                ++nUnknown;
+            } else {
+                // The row the search found is the one written, whatever
+                // record id the record itself carries.
+                QVariantList row{uiFound};
+                row.append(pQso->sqlValues());
+                lRows.append(row);
+                lPending.append(i);
+            }
+            if (i == n - 1 || lRows.size() == kListBatch) {
+                m_stLastError.clear();
+                if (writeLogBatch(db, {}, stSql, lRows, nullptr)) {
+                    lstWritten.append(lPending);
+                    nWritten += lPending.size();
+                } else {
+                    m_stLastError = tr("Insert new QSO FAILED!");
+                    nFailed += lPending.size();
+                }
+                lRows.clear();
+                lPending.clear();
+            }
+            report(pProgress, i,
+                   stStatus.arg(nWritten).arg(nUnknown).arg((QDateTime::currentMSecsSinceEpoch() - t0) / 1000));
+            QCoreApplication::processEvents();
+        }
+    }
+    report(pProgress, n, stStatus.arg(nWritten).arg(nUnknown).arg((QDateTime::currentMSecsSinceEpoch() - t0) / 1000));
+    if (!m_bQuiet) {
+        QString stText = QStringLiteral("Total: %1 QSO's\r\nRecovered in LOG: %2\r\nBad QSO: %3")
+                             .arg(n)
+                             .arg(nWritten)
+                             .arg(nUnknown);
+        if (nFailed > 0)
+            stText += QStringLiteral("\r\nFailed QSO: %1").arg(nFailed);
+        UserPrompt::instance()->information(tr("Recovering completed"), stText);
+    }
+    return true;
+}

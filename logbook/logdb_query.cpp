@@ -1,0 +1,506 @@
+// Reading side of the log table: the row reader, the criteria language and
+// the query operations.
+
+#include "logbook/logdb.h"
+
+#include "country/resolver.h"
+#include "logbook/logbooklog.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace {
+
+const char kBandJoin[] =
+    "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL')";
+
+const char kQsoSelectList[] =
+    "t1.recId, t1.myCall, t1.stCall, t1.startTime, t1.endTime, t1.qslRecv, t1.qslSent, t1.frRx, t1.frTx, "
+    "t1.dxPfx, t1.stMode, t1.stRstRcvd, t1.stRstSent, t1.stExchgSent, t1.stExchgRcvd, t1.stName, t1.stQTH, "
+    "t1.stInfo, t1.stQslVia, t1.stQslMessage, t1.stState, t1.stCardFileName, t1.stCNTY, t1.stIOTA, "
+    "t1.stLOC, t1.eQslRecv, t1.eQslSent, t1.loTWQslRecv, t1.loTWQslSent, t1.qslFlags, t1.iDxcc, t1.iItuz, "
+    "t1.iCqz, t1.stLat, t1.stLon, t1.stCont, t1.stCountry, t1.stRegion, t1.stQslRcvdVia, t1.stQslSentVia, "
+    "t1.stCustom, t2.bandName FROM tbl_logQSO AS t1 LEFT JOIN tbl_bandsList AS t2 "
+    "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL') ";
+
+const char kFreqText[] =
+    "case when length(t1.frRx) IN (4, 5, 6) then substr(t1.frRx, length(t1.frRx)-2, -3) || ' ' || "
+    "substr(t1.frRx, length(t1.frRx)+1, -3) when length(t1.frRx) IN (7, 8, 9) then substr(t1.frRx, "
+    "length(t1.frRx)-5, -3) || ' ' || substr(t1.frRx, length(t1.frRx)-2, -3) || ' ' || substr(t1.frRx, "
+    "length(t1.frRx)+1, -3) when length(t1.frRx) IN (10, 11, 12) then substr(t1.frRx, length(t1.frRx)-8, "
+    "-3) || ' ' || substr(t1.frRx, length(t1.frRx)-5, -3) || ' ' || substr(t1.frRx, length(t1.frRx)-2, -3) "
+    "|| ' ' || substr(t1.frRx, length(t1.frRx)+1, -3) else t1.frTx end ";
+
+// A condition that no row satisfies: an item that cannot be used as given
+// must never widen the selection.
+const char kNoRow[] = "(0)";
+
+QString bandJoin(bool bLeft)
+{
+    return (bLeft ? QStringLiteral(" LEFT OUTER JOIN tbl_bandsList AS t2 ") : QStringLiteral(" JOIN tbl_bandsList AS t2 "))
+           + QLatin1String(kBandJoin) + QLatin1Char(' ');
+}
+
+struct SortEntry
+{
+    const char *szTitle;
+    const char *szColumn;
+    bool bDate;
+};
+
+const SortEntry kSortTable[] = {
+    {"Mode", "stMode", false},         {"Call", "stCall", false},       {"Country", "dxPfx", false},
+    {"RST-S", "stRstSent", false},     {"RST-R", "stRstRcvd", false},   {"Exchg-S", "stExchgSent", false},
+    {"Exchg-R", "stExchgRcvd", false}, {"Name", "stName", false},       {"QTH", "stQTH", false},
+    {"Notes", "stInfo", false},        {"My Call", "myCall", false},    {"State", "stState", false},
+    {"Cnty", "stCNTY", false},         {"Custom", "stCustom", false},   {"Region", "stRegion", false},
+    {"Iota", "stIOTA", false},         {"Loc", "stLOC", false},         {"DXCC", "iDxcc", false},
+    {"ITUz", "iItuz", false},          {"CQz", "iCqz", false},          {"Cont", "stCont", false},
+    {"Lat", "stLat", false},           {"Lon", "stLon", false},         {"QSL via", "stQslVia", false},
+    {"QSL message", "stQslMessage", false}, {"QSL-S via", "stQslSentVia", false},
+    {"QSL-R via", "stQslRcvdVia", false},   {"Band", "frTx", false},
+    {"UTC", "startTime", true},        {"QSL-S", "qslSent", true},      {"QSL-R", "qslRecv", true},
+    {"eQSL-S", "eQslSent", true},      {"eQSL-R", "eQslRecv", true},    {"LoTWQSL-S", "loTWQslSent", true},
+    {"LoTWQSL-R", "loTWQslRecv", true},
+};
+
+const QHash<QString, const SortEntry *> &sortTable()
+{
+    static const QHash<QString, const SortEntry *> s_table = [] {
+        QHash<QString, const SortEntry *> h;
+        for (const SortEntry &e : kSortTable)
+            h.insert(QCoreApplication::translate("QObject", e.szTitle), &e);
+        return h;
+    }();
+    return s_table;
+}
+
+// "IN (1, 2, 3)" -> the ids; false for any other form.
+bool parseRecIdList(const QString &stValue, QList<quint32> *pIds)
+{
+    static const QRegularExpression s_re(QStringLiteral("^\\s*IN\\s*\\(([0-9,\\s]*)\\)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = s_re.match(stValue);
+    if (!m.hasMatch())
+        return false;
+    const QStringList lParts = m.captured(1).split(QLatin1Char(','));
+    for (const QString &st : lParts) {
+        bool bOk = false;
+        const quint32 u = st.trimmed().toUInt(&bOk);
+        if (!bOk)
+            return false;
+        pIds->append(u);
+    }
+    return !pIds->isEmpty();
+}
+
+void bindAll(QSqlQuery &query, const QVariantHash &binds)
+{
+    for (auto it = binds.constBegin(); it != binds.constEnd(); ++it)
+        query.bindValue(it.key(), it.value());
+}
+
+} // namespace
+
+QsoData CLogDb::recordToQso(const QSqlRecord &rec)
+{
+    QsoData qso;
+    const auto has = [&rec](const char *sz) { return rec.indexOf(QLatin1String(sz)) >= 0; };
+    const auto val = [&rec](const char *sz) { return rec.value(QLatin1String(sz)); };
+    const auto text = [&](const char *sz, QString &st) {
+        if (has(sz))
+            st = val(sz).toString();
+    };
+    const auto date = [&](const char *sz, QDate &d) {
+        if (has(sz)) {
+            const QVariant v = val(sz);
+            d = v.isNull() ? QDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+        }
+    };
+    const auto number = [&](const char *sz, uint &u) {
+        if (has(sz))
+            u = static_cast<uint>(val(sz).toLongLong());
+    };
+    const auto time = [&](const char *sz) {
+        QDateTime dt = QDateTime::fromString(val(sz).toString(), Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(val(sz).toString(), Qt::ISODate);
+        return dt.toUTC();
+    };
+    number("recId", qso.uiRecId);
+    text("myCall", qso.stMyCall);
+    text("stCall", qso.stCall);
+    if (has("startTime"))
+        qso.setStartTime(time("startTime"));
+    if (has("endTime"))
+        qso.setEndTime(time("endTime"));
+    date("qslRecv", qso.dateQslRcvd);
+    date("qslSent", qso.dateQslSent);
+    text("bandName", qso.stBand);
+    number("frRx", qso.uiFqRx);
+    number("frTx", qso.uiFqTx);
+    number("dxPfx", qso.uiDxPfx);
+    text("stMode", qso.stMode);
+    text("stRstRcvd", qso.stRstRcvd);
+    text("stRstSent", qso.stRstSent);
+    text("stExchgSent", qso.stExchgSent);
+    text("stExchgRcvd", qso.stExchgRcvd);
+    text("stName", qso.stName);
+    text("stQTH", qso.stQTH);
+    text("stInfo", qso.stInfo);
+    text("stQslVia", qso.stQslVia);
+    text("stQslMessage", qso.stQslMessage);
+    text("stState", qso.stState);
+    text("stCardFileName", qso.stCardFileName);
+    text("stCNTY", qso.stCnty);
+    text("stIOTA", qso.stIota);
+    text("stLOC", qso.stLoc);
+    date("eQslRecv", qso.dateEQslRcvd);
+    date("eQslSent", qso.dateEQslSent);
+    date("loTWQslRecv", qso.dateLoTWQslRcvd);
+    date("loTWQslSent", qso.dateLoTWQslSent);
+    number("qslFlags", qso.qslFlags);
+    number("iDxcc", qso.iDxcc);
+    number("iItuz", qso.iItuz);
+    number("iCqz", qso.iCqz);
+    text("stLat", qso.stLat);
+    text("stLon", qso.stLon);
+    text("stCont", qso.stCont);
+    text("stCountry", qso.stCountry);
+    text("stRegion", qso.stRegion);
+    text("stQslRcvdVia", qso.stQslRcvdVia);
+    text("stQslSentVia", qso.stQslSentVia);
+    text("stCustom", qso.stCustom);
+    QString stPfx;
+    lookupDxcc(qso.stCall, &stPfx);
+    qso.stDxPfx = stPfx;
+    qso.stateFlags |= QsoData::StateComplete;
+    return qso;
+}
+
+QString CLogDb::searchTextCondition(const QString &stText, QVariantHash *pBinds)
+{
+    const QStringList lWords = stText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (lWords.isEmpty())
+        return QString();
+    QStringList lParts;
+    for (const QString &w : lWords) {
+        const int k = pBinds->size();
+        const QString stA = QStringLiteral(":_s%1a").arg(k);
+        const QString stB = QStringLiteral(":_s%1b").arg(k);
+        pBinds->insert(stA, w + QLatin1Char('%'));
+        pBinds->insert(stB, QLatin1Char('%') + w + QLatin1Char('%'));
+        lParts.append(QStringLiteral("t1.stCall LIKE %1 OR t1.stName LIKE %2 OR t1.stQTH LIKE %2").arg(stA, stB));
+    }
+    return QStringLiteral("( ") + lParts.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+}
+
+QString CLogDb::sortClause(const QString &stSort)
+{
+    QString stDir;
+    QString stTitle;
+    const int iAsc = stSort.indexOf(QLatin1String("ASC"));
+    if (iAsc >= 0) {
+        stDir = QStringLiteral(" ASC ");
+        stTitle = stSort.left(iAsc).trimmed();
+    } else {
+        stDir = QStringLiteral(" DESC ");
+        const int iDesc = stSort.indexOf(QLatin1String("DESC"));
+        stTitle = (iDesc >= 0 ? stSort.left(iDesc) : stSort).trimmed();
+    }
+    const SortEntry *pEntry = sortTable().value(stTitle, nullptr);
+    if (!pEntry)
+        return QString();
+    if (!pEntry->bDate)
+        return QLatin1String(pEntry->szColumn) + stDir;
+    const QString stFormat = qstrcmp(pEntry->szTitle, "UTC") == 0 ? QStringLiteral(" datetime(%1) %2")
+                                                                   : QStringLiteral(" date(%1) %2");
+    return stFormat.arg(QLatin1String(pEntry->szColumn), stDir);
+}
+
+bool CLogDb::criteriaToSql(const QString &stCriteria, QString &stWhere, QString &stOrder, QVariantHash &binds,
+                           CriteriaSource source)
+{
+    struct KeyColumn
+    {
+        const char *szKey;
+        const char *szCondition; // %1: the bind name
+    };
+    static const KeyColumn kKeys[] = {
+        {"mode", "t1.stMode = %1"},     {"band", "t2.bandName = %1"},    {"dxccpfx", "t1.dxPfx = %1"},
+        {"idxcc", "t1.iDxcc = %1"},     {"stcall", "t1.stCall = %1"},    {"fromdate", "t1.startTime >= %1"},
+        {"todate", "t1.startTime <= %1"},
+    };
+    QStringList lConditions;
+    bool bReadOnly = false;
+    stWhere.clear();
+    stOrder.clear();
+    for (const QString &stItem : stCriteria.split(QLatin1Char(';'), Qt::KeepEmptyParts)) {
+        const QStringList lParts = stItem.split(QLatin1Char('='), Qt::KeepEmptyParts);
+        if (lParts.size() < 2)
+            continue;
+        const QString stKey = lParts.at(0).trimmed().toLower();
+        const KeyColumn *pKey = nullptr;
+        for (const KeyColumn &k : kKeys)
+            pKey = (!pKey && stKey == QLatin1String(k.szKey)) ? &k : pKey;
+        const bool bKnown = pKey || stKey == QLatin1String("stext") || stKey == QLatin1String("recid")
+                            || stKey == QLatin1String("custom") || stKey == QLatin1String("sortby");
+        if (!bKnown)
+            continue;
+        if (lParts.size() != 2) {
+            // A value with "=" in it cannot be expressed in a criteria text.
+            if (stKey != QLatin1String("sortby"))
+                lConditions.append(QLatin1String(kNoRow));
+            continue;
+        }
+        const QString &stValue = lParts.at(1);
+        if (pKey) {
+            const QString stBind = QStringLiteral(":_c%1").arg(binds.size());
+            binds.insert(stBind, stValue);
+            lConditions.append(QString::fromLatin1(pKey->szCondition).arg(stBind));
+        } else if (stKey == QLatin1String("stext")) {
+            const QString st = searchTextCondition(stValue, &binds);
+            if (!st.isEmpty())
+                lConditions.append(st);
+        } else if (stKey == QLatin1String("recid")) {
+            QList<quint32> lIds;
+            if (!parseRecIdList(stValue, &lIds)) {
+                lConditions.append(QLatin1String(kNoRow));
+                continue;
+            }
+            QStringList lText;
+            for (quint32 u : lIds)
+                lText.append(QString::number(u));
+            lConditions.append(QStringLiteral("t1.recId IN (") + lText.join(QLatin1Char(',')) + QLatin1Char(')'));
+        } else if (stKey == QLatin1String("custom")) {
+            if (source == CriteriaSource::Filter) {
+                lConditions.append(QLatin1String(kNoRow));
+                continue;
+            }
+            if (source == CriteriaSource::Module)
+                bReadOnly = true;
+            lConditions.append(QLatin1Char('(') + stValue + QLatin1Char(')'));
+        } else { // sortby
+            QString stFirst = stValue.split(QLatin1Char('|'), Qt::KeepEmptyParts).value(0);
+            stFirst.remove(QLatin1Char('*'));
+            const QString stClause = sortClause(stFirst);
+            stOrder = stClause.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + stClause;
+        }
+    }
+    if (!lConditions.isEmpty())
+        stWhere = QStringLiteral(" WHERE ") + lConditions.join(QStringLiteral(" AND "));
+    return bReadOnly;
+}
+
+QSqlDatabase CLogDb::connectionFor(bool bReadOnly)
+{
+    QSqlDatabase main = QSqlDatabase::database();
+    if (!bReadOnly)
+        return main;
+    if (m_stReadOnlyName.isEmpty()) {
+        static QAtomicInt s_iSerial;
+        m_stReadOnlyName = QStringLiteral("kova_logdb_ro_%1").arg(s_iSerial.fetchAndAddRelaxed(1));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_stReadOnlyName);
+        db.setDatabaseName(main.databaseName());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            qCWarning(lcLogbook) << "read-only log connection failed:" << db.lastError().text();
+    }
+    return QSqlDatabase::database(m_stReadOnlyName);
+}
+
+bool CLogDb::prepareCriteria(QSqlQuery &query, const QString &stSql, const QVariantHash &binds)
+{
+    if (!query.prepare(stSql)) {
+        qCWarning(lcLogbook) << "query not prepared:" << query.lastError().text();
+        return false;
+    }
+    bindAll(query, binds);
+    if (!query.exec()) {
+        qCWarning(lcLogbook) << "query failed:" << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QsoData CLogDb::selectQsoByRecId(quint32 uiRecId)
+{
+    QSqlQuery query;
+    if (query.exec(QStringLiteral("Select ") + QLatin1String(kQsoSelectList)
+                   + QStringLiteral(" WHERE ( t1.recId=%1)").arg(uiRecId))
+        && query.next())
+        return recordToQso(query.record());
+    return QsoData();
+}
+
+QsoData CLogDb::lastQsoWithCall(const QString &stCall, const QString &stMyCall)
+{
+    QStringList lCond;
+    if (!stCall.isEmpty())
+        lCond.append(QStringLiteral("tbl_logQSO.stCall = :stCall "));
+    if (!stMyCall.isEmpty())
+        lCond.append(QStringLiteral("tbl_logQSO.myCall = :myCall "));
+    QString stSql = QStringLiteral("select tbl_logQSO.recId from tbl_logQSO ");
+    if (!lCond.isEmpty())
+        stSql += QStringLiteral("WHERE ") + lCond.join(QStringLiteral("AND "));
+    stSql += QStringLiteral("order by startTime desc limit 0,1 ");
+    QSqlQuery query;
+    query.prepare(stSql);
+    if (!stCall.isEmpty())
+        query.bindValue(QStringLiteral(":stCall"), stCall);
+    if (!stMyCall.isEmpty())
+        query.bindValue(QStringLiteral(":myCall"), stMyCall);
+    if (query.exec() && query.next())
+        return selectQsoByRecId(query.value(0).toUInt());
+    return QsoData();
+}
+
+QList<QsoData> CLogDb::selectQsosBetween(const QDateTime &dtFrom, const QDateTime &dtTo)
+{
+    QList<QsoData> list;
+    QSqlQuery query;
+    const QString stSql =
+        QStringLiteral("Select  startTime, endTime, t1.stCall, coalesce(t2.bandName, t1.frTx) as bandName, "
+                       "coalesce(t3.mainMode, t1.stMode) as mode, t1.stMode, t1.recId as Info  FROM  tbl_logQSO AS t1 ")
+        + bandJoin(true) + QStringLiteral(" LEFT OUTER JOIN tbl_mainMode AS t3 ON(t1.stMode=t3.subMode) ")
+        + QStringLiteral(" WHERE t1.startTime >= :from AND t1.endTime <= :to");
+    query.prepare(stSql);
+    // Stored times are UTC texts; bounds are compared in the same form.
+    query.bindValue(QStringLiteral(":from"), dtFrom.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    query.bindValue(QStringLiteral(":to"), dtTo.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z'));
+    if (!query.exec())
+        return list;
+    while (query.next()) {
+        QsoData qso;
+        qso.stCall = query.value(2).toString();
+        qso.stBand = query.value(3).toString();
+        qso.stMode = query.value(5).toString();
+        list.append(qso);
+    }
+    return list;
+}
+
+QList<quint32> CLogDb::selectRecIds(const QString &stCriteria, CriteriaSource source)
+{
+    QList<quint32> list;
+    QString stWhere, stOrder;
+    QVariantHash binds;
+    const bool bRo = criteriaToSql(stCriteria, stWhere, stOrder, binds, source);
+    QSqlQuery query(connectionFor(bRo));
+    if (!prepareCriteria(query, QStringLiteral("Select t1.recId  FROM  tbl_logQSO AS t1 ") + bandJoin(false) + stWhere + stOrder, binds))
+        return list;
+    while (query.next())
+        list.append(query.value(0).toUInt());
+    return list;
+}
+
+int CLogDb::countQsos(const QString &stMode, const QString &stBand)
+{
+    QString stSql = QStringLiteral("Select count(*) FROM  tbl_logQSO AS t1 ") + bandJoin(false);
+    if (!stMode.isEmpty() || !stBand.isEmpty()) {
+        stSql += QStringLiteral(" WHERE 1=1 ");
+        if (!stMode.isEmpty())
+            stSql += QStringLiteral(" AND t1.stMode = :mode ");
+        if (!stBand.isEmpty())
+            stSql += QStringLiteral(" AND t2.bandName = :band ");
+    }
+    QSqlQuery query;
+    query.prepare(stSql);
+    if (!stMode.isEmpty())
+        query.bindValue(QStringLiteral(":mode"), stMode);
+    if (!stBand.isEmpty())
+        query.bindValue(QStringLiteral(":band"), stBand);
+    if (query.exec() && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+QList<QsoData> CLogDb::selectQsos(const QString &stCriteria, CriteriaSource source)
+{
+    QList<QsoData> list;
+    QString stWhere, stOrder;
+    QVariantHash binds;
+    const bool bRo = criteriaToSql(stCriteria, stWhere, stOrder, binds, source);
+    QSqlQuery query(connectionFor(bRo));
+    if (!prepareCriteria(query, QStringLiteral("Select ") + QLatin1String(kQsoSelectList) + stWhere + stOrder, binds))
+        return list;
+    while (query.next())
+        list.append(recordToQso(query.record()));
+    return list;
+}
+
+QVariantList CLogDb::selectQsoList(const QString &stCriteria, CriteriaSource source)
+{
+    QVariantList list;
+    for (const QsoData &qso : selectQsos(stCriteria, source))
+        list.append(QVariant::fromValue(qso));
+    return list;
+}
+
+QSqlQuery CLogDb::queryQsos(const QString &stCriteria, int &iCount, CriteriaSource source)
+{
+    iCount = 0;
+    QString stWhere, stOrder;
+    QVariantHash binds;
+    const bool bRo = criteriaToSql(stCriteria, stWhere, stOrder, binds, source);
+    const QSqlDatabase db = connectionFor(bRo);
+    {
+        QSqlQuery count(db);
+        if (prepareCriteria(count, QStringLiteral("Select count(*) as cnt  FROM  tbl_logQSO AS t1 ") + bandJoin(true) + stWhere, binds)
+            && count.next())
+            iCount = count.value(0).toInt();
+    }
+    if (stOrder.isEmpty())
+        stOrder = QStringLiteral(" ORDER BY startTime DESC");
+    const QString stSql =
+        QStringLiteral("Select  startTime, coalesce(") + QLatin1String(kFreqText)
+        + QStringLiteral(", '') || ' (' || t2.bandName || ')' as bandName, coalesce(t3.mainMode, t1.stMode) as mode, "
+                         "t1.stMode, t1.stCall, t1.dxPfx, t1.stRstSent, t1.stRstRcvd, t1.stExchgSent, t1.stExchgRcvd, "
+                         "t1.stName, t1.stQTH, t1.stInfo, t1.qslFlags as 'QSL-S', t1.qslFlags as 'QSL-R', t1.myCall, "
+                         "t1.stState, t1.stCNTY, t1.stRegion, t1.stIOTA, t1.iDxcc, t1.iItuz, t1.iCqz, t1.stCont, "
+                         "t1.stLOC, t1.stLat, t1.stLon, t1.stQslVia, t1.stQslMessage, t1.qslSent, t1.qslRecv, "
+                         "t1.eQslSent, t1.eQslRecv, t1.loTWQslSent, t1.loTWQslRecv, t1.stQslSentVia, "
+                         "t1.stQslRcvdVia, t1.stCustom, t1.recId as Info  FROM  tbl_logQSO AS t1 ")
+        + bandJoin(true) + QStringLiteral(" LEFT OUTER JOIN tbl_mainMode AS t3 ON(t1.stMode=t3.subMode) ") + stWhere
+        + stOrder;
+    QSqlQuery query(db);
+    prepareCriteria(query, stSql, binds);
+    return query;
+}
+
+QSqlQuery CLogDb::queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCount, CriteriaSource source)
+{
+    uiCount = 0;
+    QString stWhere, stOrder;
+    QVariantHash binds;
+    const bool bRo = criteriaToSql(stCriteria, stWhere, stOrder, binds, source);
+    // Both tables have a recId column; the log's is meant.
+    stWhere.replace(QRegularExpression(QStringLiteral("(?<![.\\w])recId\\b")), QStringLiteral("t1.recId"));
+    const QSqlDatabase db = connectionFor(bRo);
+    {
+        QSqlQuery count(db);
+        if (prepareCriteria(count, QStringLiteral("Select count(*) as cnt  FROM  tbl_logQSO AS t1 ") + bandJoin(false) + stWhere, binds))
+            while (count.next())
+                uiCount = count.value(0).toUInt();
+    }
+    const QString stSql =
+        QStringLiteral("Select  strftime (  '%d.%m.%Y %H:%M:%S', t1.startTime) as startTime,  strftime (  "
+                       "'%d.%m.%Y %H:%M:%S', t1.endTime) as endTime, t2.bandName, t1.frTx, t1.frRx , t1.recId, "
+                       "t1.stMode, t1.myCall, t1.stCall, t1.dxPfx, t1.stRstSent, t1.stRstRcvd, t1.stExchgSent, "
+                       "t1.stExchgRcvd, t1.stName, t1.stQTH, t1.stInfo, t1.qslSent, t1.qslRecv, t1.recId as Info, "
+                       "t1.eQslSent, t1.eQslRecv, t1.loTWQslSent, t1.loTWQslRecv, t1.stQslVia, t1.stState, "
+                       "t1.stCNTY, t1.stQslVia, t1.stQslMessage, t1.stIOTA, t1.stLOC, t1.qslFlags, t1.iDxcc, "
+                       "t1.iItuz, t1.iCqz, t1.stCountry, t1.stCont, t1.stLat, t1.stLon, t1.stRegion, "
+                       "t1.stQslRcvdVia, t1.stQslSentVia, t1.stCustom  FROM  tbl_logQSO AS t1 ")
+        + bandJoin(false) + stWhere + stOrder;
+    QSqlQuery query(db);
+    prepareCriteria(query, stSql, binds);
+    return query;
+}
+
+QList<BandRecord> CLogDb::loadBandList(bool bActiveOnly)
+{
+    return ::loadBandList(bActiveOnly);
+}

@@ -1,0 +1,480 @@
+// QsoData as one ADIF record. The reader and the writer are not mirror
+// images: they use different tag sets and the writer maps mode names by its
+// own rules.
+
+#include "logbook/qsodata.h"
+
+#include "country/locator.h"
+#include "country/resolver.h"
+#include "logbook/logbooklog.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const char kWebAddress[] = "https://kova4.example.org";
+
+bool isYes(const QString &st)
+{
+    return !st.isEmpty() && st.at(0).toUpper() == QLatin1Char('Y');
+}
+
+QDate adifDate(const QString &st)
+{
+    return QDate::fromString(st, QStringLiteral("yyyyMMdd"));
+}
+
+QTime adifTime(const QString &st)
+{
+    QTime t = QTime::fromString(st, QStringLiteral("hhmmss"));
+    if (!t.isValid())
+        t = QTime::fromString(st, QStringLiteral("hhmm"));
+    return t;
+}
+
+bool readMHz(const QString &st, double *pdMHz)
+{
+    bool bOk = false;
+    const double d = st.toDouble(&bOk);
+    if (!bOk || !(d >= 0) || d > 4294.0)
+        return false;
+    *pdMHz = d;
+    return true;
+}
+
+uint toHz(double dMHz)
+{
+    return static_cast<uint>(dMHz * 1000000.0 + 0.5);
+}
+
+QString padLine(const QString &st)
+{
+    return st.leftJustified(54, QLatin1Char(' '), false) + QStringLiteral("*\n");
+}
+
+// The written MODE / SUBMODE pair of a stored mode name.
+void writerModes(QString stName, QString *pMode, QString *pSubmode)
+{
+    if (stName.startsWith(QLatin1String("BPSK")))
+        stName.remove(0, 1);
+    else if (stName == QLatin1String("AMTOR"))
+        stName = QStringLiteral("TOR");
+    else if (stName == QLatin1String("MFSK"))
+        stName = QStringLiteral("MFSK16");
+    else if (stName == QLatin1String("THROB"))
+        stName = QStringLiteral("THRB");
+    else if (stName == QLatin1String("ASCII"))
+        stName = QStringLiteral("ASCI");
+    else if (stName == QLatin1String("PACKET"))
+        stName = QStringLiteral("PKT");
+    else if (stName.startsWith(QLatin1String("PACTOR")))
+        stName = QStringLiteral("PAC") + stName.mid(6);
+    else if (stName == QLatin1String("CLOVER"))
+        stName = QStringLiteral("CLO");
+
+    pSubmode->clear();
+    if (stName.contains(QLatin1String("PSK")) || stName.startsWith(QLatin1String("FSK"))) {
+        *pSubmode = stName;
+        *pMode = QStringLiteral("PSK");
+    } else if (stName.contains(QLatin1String("OLIVIA"))) {
+        *pSubmode = stName;
+        *pMode = QStringLiteral("OLIVIA");
+    } else if (stName.contains(QLatin1String("CONTESTIA"))) {
+        *pMode = QStringLiteral("CONTESTI");
+    } else {
+        *pMode = stName;
+    }
+}
+
+} // namespace
+
+QString QsoData::adifTagValue(const QString &stRecord, const QString &stTag)
+{
+    const int iTag = stRecord.indexOf(QLatin1Char('<') + stTag + QLatin1Char(':'), 0, Qt::CaseInsensitive);
+    if (iTag < 0)
+        return QString();
+    const int iColon = stRecord.indexOf(QLatin1Char(':'), iTag);
+    const int iClose = stRecord.indexOf(QLatin1Char('>'), iColon + 1);
+    if (iClose < 0)
+        return QString();
+    const QString stLengthPart = stRecord.mid(iColon + 1, iClose - iColon - 1);
+    bool bOk = false;
+    const int iLen = stLengthPart.split(QLatin1Char(':'), Qt::KeepEmptyParts).value(0).toInt(&bOk);
+    if (!bOk || iLen <= 0)
+        return QString();
+    return stRecord.mid(iClose + 1, iLen);
+}
+
+QString QsoData::adifField(const QString &stTag, const QString &stType, const QString &stValue)
+{
+    if (stValue.trimmed().isEmpty())
+        return QString();
+    QString st = QLatin1Char('<') + stTag + QLatin1Char(':') + QString::number(stValue.size());
+    if (!stType.isEmpty())
+        st += QLatin1Char(':') + stType;
+    return st + QLatin1Char('>') + stValue;
+}
+
+QString QsoData::adifHeader()
+{
+    const QString stVersion = QCoreApplication::applicationVersion();
+    const QDateTime dtUtc = QDateTime::currentDateTimeUtc();
+    const QString stStars = QStringLiteral("* * * * * * * * * * * * * * * * * * * * * * * * * * * *\n");
+    QString st = stStars;
+    st += padLine(QStringLiteral("*   Kova4 version ") + stVersion);
+    st += padLine(QStringLiteral("*   ") + QLatin1String(kWebAddress));
+    st += padLine(QStringLiteral("*   created: ") + dtUtc.toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                  + QStringLiteral(" UTC"));
+    st += stStars + QLatin1Char('\n');
+    st += QStringLiteral("<ADIF_VER:5>3.1.2\n<PROGRAMID:5>Kova4\n<PROGRAMVERSION:")
+          + QString::number(stVersion.size()) + QLatin1Char('>') + stVersion
+          + QStringLiteral("\n<CREATED_TIMESTAMP:15>") + dtUtc.toString(QStringLiteral("yyyyMMdd HHmmss"))
+          + QStringLiteral("\n<EOH>\n");
+    return st;
+}
+
+bool QsoData::fromAdif(const QString &stRecord)
+{
+    qCInfo(lcLogbook) << "fromAdif" << stRecord;
+    const auto tag = [&stRecord](const char *szTag) {
+        return adifTagValue(stRecord, QLatin1String(szTag));
+    };
+    clear();
+    stateFlags &= ~StateComplete;
+
+    stMyCall = tag("STATION_CALLSIGN").toUpper();
+    stCall = tag("CALL").toUpper();
+    if (stCall.isEmpty())
+        return false;
+    const QString stOwn = tag("APP_LoTW_OWNCALL");
+    if (!stOwn.isEmpty())
+        stMyCall = stOwn.toUpper();
+
+    const QString stDate = tag("QSO_DATE");
+    if (stDate.isEmpty())
+        return false;
+    QDate date = adifDate(stDate);
+    if (!date.isValid()) {
+        // Two-digit years: 50 or less is 20yy, above 50 is 19yy.
+        const QDate d2 = QDate::fromString(stDate, QStringLiteral("yyMMdd"));
+        if (d2.isValid()) {
+            const int iYy = d2.year() % 100;
+            date = QDate(iYy <= 50 ? 2000 + iYy : 1900 + iYy, d2.month(), d2.day());
+        }
+    }
+    if (!date.isValid())
+        return false;
+
+    QTime tOn = adifTime(tag("TIME_ON"));
+    QTime tOff = adifTime(tag("TIME_OFF"));
+    if (!tOn.isValid() && !tOff.isValid())
+        return false;
+    if (!tOn.isValid())
+        tOn = tOff;
+    if (!tOff.isValid())
+        tOff = tOn;
+    const QDateTime dtStart(date, tOn, Qt::UTC);
+    QDateTime dtEnd(date, tOff, Qt::UTC);
+    if (tOff < tOn)
+        dtEnd = dtEnd.addDays(1);
+    setStartTime(dtStart);
+    setEndTime(dtEnd);
+
+    double dMHz = 0;
+    if (!readMHz(tag("FREQ"), &dMHz))
+        dMHz = bandFrequency(tag("BAND").toUpper());
+    uiFqTx = uiFqRx = toHz(dMHz);
+    double dRx = 0;
+    if (readMHz(tag("FREQ_RX"), &dRx) && dRx != 0)
+        uiFqRx = toHz(dRx);
+    if (uiFqTx == 0)
+        uiFqTx = uiFqRx;
+    if (uiFqTx == 0)
+        return false;
+
+    QString stModeName = tag("SUBMODE").toUpper();
+    if (stModeName.isEmpty())
+        stModeName = tag("MODE").toUpper();
+    stModeName = normalizeModeName(stModeName);
+    if (stModeName.isEmpty() || mainModeOfSubmode(stModeName).isEmpty())
+        return false;
+    stMode = stModeName;
+
+    stRstRcvd = tag("RST_RCVD");
+    stRstSent = tag("RST_SENT");
+    stName = tag("NAME");
+    stQTH = tag("QTH");
+    stState = tag("STATE");
+    const QString stCntyTag = tag("CNTY");
+    if (!stCntyTag.isEmpty()) {
+        const int iComma = stCntyTag.indexOf(QLatin1Char(','));
+        if (iComma <= 0) {
+            stCnty = stCntyTag;
+        } else {
+            if (stState.isEmpty())
+                stState = stCntyTag.left(iComma).toUpper();
+            stCnty = stCntyTag.mid(iComma + 1);
+        }
+    }
+    stIota = tag("IOTA");
+    stLoc = tag("GRIDSQUARE");
+    stQslVia = tag("QSL_VIA");
+    stInfo = tag("COMMENT");
+    stExchgRcvd = tag("SRX");
+    stExchgSent = tag("STX");
+    const QString stSrx = tag("SRX_STRING");
+    if (!stSrx.isEmpty())
+        stExchgRcvd = stSrx;
+    const QString stStx = tag("STX_STRING");
+    if (!stStx.isEmpty())
+        stExchgSent = stStx;
+    iDxcc = tag("DXCC").toUInt();
+    iItuz = tag("ITUZ").toUInt();
+    iCqz = tag("CQZ").toUInt();
+    stCont = tag("CONT");
+    stCountry = tag("COUNTRY");
+    stLat = tag("LAT");
+    stLon = tag("LON");
+    stRegion = tag("REGION");
+    stQslRcvdVia = tag("QSL_RCVD_VIA");
+    stQslSentVia = tag("QSL_SENT_VIA");
+    stQslMessage = tag("QSLMSG");
+
+    // QSL state.
+    const QDate today = QDate::currentDate();
+    const auto readDate = [](const QString &st, QDate &d) {
+        const QDate r = adifDate(st);
+        if (r.isValid())
+            d = r;
+    };
+    qslFlags &= ~uint(QslRcvdLoTW);
+    bool bLoTWReport = false;
+    const QString stRxQsl = tag("APP_LoTW_RXQSL");
+    if (stRxQsl.isEmpty()) {
+        dateLoTWQslRcvd = QDate();
+    } else {
+        QDateTime dt = QDateTime::fromString(stRxQsl, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        dt.setTimeSpec(Qt::LocalTime);
+        const QDate d = dt.toUTC().date();
+        if (d.isValid())
+            dateLoTWQslRcvd = d;
+        qslFlags |= QslRcvdLoTW;
+        bLoTWReport = true;
+    }
+    const QString stQslSDate = tag("QSLSDATE");
+    if (stQslSDate.isEmpty())
+        dateQslSent = QDate();
+    else
+        readDate(stQslSDate, dateQslSent);
+    const QString stQslRDate = tag("QSLRDATE");
+    if (!stQslRDate.isEmpty() && !bLoTWReport)
+        readDate(stQslRDate, dateQslRcvd);
+    else
+        dateQslRcvd = QDate();
+    qslFlags &= ~uint(QslRcvdPaper);
+    const QString stQslRcvd = tag("QSL_RCVD");
+    if (!stQslRcvd.isEmpty() && !bLoTWReport) {
+        if (isYes(stQslRcvd)) {
+            qslFlags |= QslRcvdPaper;
+            if (!dateQslRcvd.isValid())
+                dateQslRcvd = today;
+        }
+    } else {
+        dateQslRcvd = QDate();
+    }
+    qslFlags &= ~uint(QslSentPaper);
+    const QString stQslSent = tag("QSL_SENT");
+    if (stQslSent.isEmpty()) {
+        dateQslSent = QDate();
+    } else if (isYes(stQslSent)) {
+        qslFlags |= QslSentPaper;
+        if (!dateQslSent.isValid())
+            dateQslSent = today;
+    }
+    const QString stESDate = tag("EQSL_QSLSDATE");
+    if (stESDate.isEmpty())
+        dateEQslSent = QDate();
+    else
+        readDate(stESDate, dateEQslSent);
+    const QString stERDate = tag("EQSL_QSLRDATE");
+    if (stERDate.isEmpty())
+        dateEQslRcvd = QDate();
+    else
+        readDate(stERDate, dateEQslRcvd);
+    qslFlags &= ~uint(QslRcvdEQsl);
+    const QString stERcvd = tag("EQSL_QSL_RCVD");
+    if (stERcvd.isEmpty()) {
+        dateEQslRcvd = QDate();
+    } else if (isYes(stERcvd)) {
+        qslFlags |= QslRcvdEQsl;
+        if (!dateEQslRcvd.isValid())
+            dateEQslRcvd = today;
+    }
+    qslFlags &= ~uint(QslSentEQsl);
+    const QString stESent = tag("EQSL_QSL_SENT");
+    if (stESent.isEmpty()) {
+        dateEQslSent = QDate();
+    } else if (isYes(stESent)) {
+        qslFlags |= QslSentEQsl;
+        if (!dateEQslSent.isValid())
+            dateEQslSent = today;
+    }
+    const QString stLSDate = tag("LOTW_QSLSDATE");
+    if (stLSDate.isEmpty())
+        dateLoTWQslSent = QDate();
+    else
+        readDate(stLSDate, dateLoTWQslSent);
+    const QString stLRDate = tag("LOTW_QSLRDATE");
+    if (!stLRDate.isEmpty())
+        readDate(stLRDate, dateLoTWQslRcvd);
+    else if (!bLoTWReport)
+        dateLoTWQslRcvd = QDate();
+    const QString stLRcvd = tag("LOTW_QSL_RCVD");
+    if (!stLRcvd.isEmpty()) {
+        if (isYes(stLRcvd)) {
+            qslFlags |= QslRcvdLoTW;
+            if (!dateLoTWQslRcvd.isValid())
+                dateLoTWQslRcvd = today;
+        }
+    } else if (!bLoTWReport) {
+        dateLoTWQslRcvd = QDate();
+    }
+    qslFlags &= ~uint(QslSentLoTW);
+    const QString stLSent = tag("LOTW_QSL_SENT");
+    if (stLSent.isEmpty()) {
+        dateLoTWQslSent = QDate();
+    } else if (isYes(stLSent)) {
+        qslFlags |= QslSentLoTW;
+        if (!dateLoTWQslSent.isValid())
+            dateLoTWQslSent = today;
+    }
+
+    stCustom = tag("CUSTOM");
+    stDxPfx = tag("DXPFX");
+
+    QString stPfx;
+    QString stCountryName;
+    QString stContinent;
+    qint32 iWaz = 0;
+    qint32 iItu = 0;
+    lookupDxcc(stCall, &stPfx, nullptr, nullptr, &iWaz, &iItu, nullptr, nullptr, nullptr, nullptr,
+               nullptr, nullptr, nullptr, nullptr, &stCountryName, &stContinent);
+    if (stDxPfx.isEmpty())
+        stDxPfx = stPfx;
+    if (stCountry.isEmpty())
+        stCountry = stCountryName;
+    if (stCont.isEmpty())
+        stCont = stContinent;
+    if (iItuz == 0 && iItu > 0)
+        iItuz = static_cast<uint>(iItu);
+    if (iCqz == 0 && iWaz > 0)
+        iCqz = static_cast<uint>(iWaz);
+
+    if (stLoc.isEmpty() && !stLat.isEmpty() && !stLon.isEmpty()) {
+        const double dLat = parseCoordinate(stLat);
+        const double dLon = parseCoordinate(stLon);
+        if (dLat != 0 || dLon != 0)
+            stLoc = locatorFromLatLon(dLat, dLon);
+    } else if (!stLoc.isEmpty() && (stLat.isEmpty() || stLon.isEmpty())) {
+        const GridPosition pos = locatorToGrid(stLoc);
+        if (pos.dLat != 0 || pos.dLon != 0) {
+            stLat = formatCoordinate(pos.dLat, true, CoordDegMin);
+            stLon = formatCoordinate(pos.dLon, false, CoordDegMin);
+        } else {
+            stLat.clear();
+            stLon.clear();
+        }
+    }
+
+    stateFlags |= StateComplete;
+    return true;
+}
+
+QString QsoData::toAdif() const
+{
+    const QString stNone;
+    QString st;
+    const auto add = [&st, &stNone](const char *szTag, const QString &stValue) {
+        st += adifField(QLatin1String(szTag), stNone, stValue);
+    };
+    add("STATION_CALLSIGN", stMyCall);
+    add("CALL", stCall);
+    add("QSO_DATE", dtStartTime.toString(QStringLiteral("yyyyMMdd")));
+    add("TIME_ON", dtStartTime.toString(QStringLiteral("hhmmss")));
+    add("TIME_OFF", dtEndTime.toString(QStringLiteral("hhmmss")));
+    add("FREQ", QString::number(uiFqTx / 1000000.0, 'f', 3));
+    if (uiFqRx != uiFqTx)
+        add("FREQ_RX", QString::number(uiFqRx / 1000000.0, 'f', 5));
+    QString stModeTag;
+    QString stSubmodeTag;
+    writerModes(stMode, &stModeTag, &stSubmodeTag);
+    add("MODE", stModeTag);
+    add("SUBMODE", stSubmodeTag);
+    add("RST_RCVD", stRstRcvd);
+    add("RST_SENT", stRstSent);
+    add("NAME", stName);
+    add("QTH", stQTH);
+    add("STATE", stState);
+    add("CNTY", stCnty);
+    add("IOTA", stIota);
+    add("GRIDSQUARE", stLoc);
+    add("QSL_VIA", stQslVia);
+    add("COMMENT", stInfo);
+    add("BAND", stBand);
+    if (!stExchgRcvd.isEmpty()) {
+        bool bOk = false;
+        const int i = stExchgRcvd.toInt(&bOk);
+        if (bOk && i > 0)
+            add("SRX", QString::number(i));
+        add("SRX_STRING", stExchgRcvd);
+    }
+    if (!stExchgSent.isEmpty()) {
+        bool bOk = false;
+        const int i = stExchgSent.toInt(&bOk);
+        if (bOk && i > 0)
+            add("STX", QString::number(i));
+        add("STX_STRING", stExchgSent);
+    }
+    add("DXCC", QString::number(iDxcc));
+    qint32 iWaz = 0;
+    qint32 iItu = 0;
+    if (iItuz == 0 || iCqz == 0)
+        lookupDxcc(stCall, nullptr, nullptr, nullptr, &iWaz, &iItu);
+    add("ITUZ", QString::number(iItuz != 0 ? iItuz : static_cast<uint>(qMax(iItu, 0))));
+    add("CQZ", QString::number(iCqz != 0 ? iCqz : static_cast<uint>(qMax(iWaz, 0))));
+    add("COUNTRY", stCountry);
+    add("CONT", stCont);
+    add("LAT", convertCoordinate(stLat, CoordDegMin, true));
+    add("LON", convertCoordinate(stLon, CoordDegMin, false));
+    add("REGION", stRegion);
+    add("QSL_RCVD_VIA", stQslRcvdVia);
+    add("QSL_SENT_VIA", stQslSentVia);
+    add("QSLMSG", stQslMessage);
+
+    static const QDate s_dEpoch(1900, 1, 1);
+    const struct
+    {
+        uint uiBit;
+        const QDate *pDate;
+        const char *szDateTag;
+        const char *szFlagTag;
+    } pairs[] = {
+        {QslSentPaper, &dateQslSent, "QSLSDATE", "QSL_SENT"},
+        {QslRcvdPaper, &dateQslRcvd, "QSLRDATE", "QSL_RCVD"},
+        {QslSentEQsl, &dateEQslSent, "EQSL_QSLSDATE", "EQSL_QSL_SENT"},
+        {QslRcvdEQsl, &dateEQslRcvd, "EQSL_QSLRDATE", "EQSL_QSL_RCVD"},
+        {QslSentLoTW, &dateLoTWQslSent, "LOTW_QSLSDATE", "LOTW_QSL_SENT"},
+        {QslRcvdLoTW, &dateLoTWQslRcvd, "LOTW_QSLRDATE", "LOTW_QSL_RCVD"},
+    };
+    for (const auto &p : pairs) {
+        if ((qslFlags & p.uiBit) && p.pDate->isValid() && *p.pDate > s_dEpoch) {
+            add(p.szDateTag, p.pDate->toString(QStringLiteral("yyyyMMdd")));
+            add(p.szFlagTag, QStringLiteral("Y"));
+        } else {
+            add(p.szFlagTag, QStringLiteral("N"));
+        }
+    }
+    add("CUSTOM", stCustom);
+    st += QStringLiteral("<EOR>\n");
+    return st;
+}

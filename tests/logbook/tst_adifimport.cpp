@@ -1,0 +1,314 @@
+// The QSO record in ADIF and the log import: record reader, batches,
+// duplicates, failed batches, report files, and an import killed mid-way.
+
+#include "logbook/hamlog.h"
+#include "logbook/logdb.h"
+#include "logtesthelpers.h"
+#include "modehost/folders.h"
+#include "platform/scriptedprompt.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+
+#include <csignal>
+
+using namespace logtest;
+
+namespace {
+
+QString field(const char *szTag, const QString &stValue)
+{
+    return QStringLiteral("<%1:%2>%3").arg(QLatin1String(szTag)).arg(stValue.size()).arg(stValue);
+}
+
+QString record(const QString &stCall, const QString &stDate, const QString &stTime, const QString &stExtra = QString())
+{
+    return field("CALL", stCall) + field("QSO_DATE", stDate) + field("TIME_ON", stTime)
+           + field("FREQ", QStringLiteral("14.025")) + field("MODE", QStringLiteral("CW")) + stExtra
+           + QStringLiteral("<EOR>\n");
+}
+
+bool writeFile(const QString &stPath, const QString &stText)
+{
+    QFile f(stPath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(stText.toUtf8()) >= 0;
+}
+
+QString readFile(const QString &stPath)
+{
+    QFile f(stPath);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+const char kHeader[] = "exported by a test\n<ADIF_VER:5>3.1.2\n<EOH>\n";
+
+} // namespace
+
+class TestAdifImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    TempLog *m_pLog = nullptr;
+    QString path(const char *sz) { return m_pLog->dir.filePath(QLatin1String(sz)); }
+
+private slots:
+    void initTestCase()
+    {
+        quietLogbookLog();
+        m_pLog = new TempLog;
+    }
+    void cleanupTestCase() { delete m_pLog; }
+    void init() { QVERIFY(m_pLog->reset()); }
+
+    void readRecord_data()
+    {
+        QTest::addColumn<QString>("adif");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        const QString base = field("CALL", QStringLiteral("dl1abc")) + field("QSO_DATE", QStringLiteral("20240101"))
+                             + field("MODE", QStringLiteral("CW")) + field("FREQ", QStringLiteral("14.025"));
+        QTest::newRow("across midnight") << base + field("TIME_ON", "2350") + field("TIME_OFF", "0010") << true
+                                         << "dtEndTime" << QVariant(utc("2024-01-02T00:10:00"));
+        QTest::newRow("only TIME_OFF") << base + field("TIME_OFF", "101112") << true << "dtStartTime"
+                                       << QVariant(utc("2024-01-01T10:11:12"));
+        QTest::newRow("no time") << base << false << "stCall" << QVariant(QStringLiteral("DL1ABC"));
+        const QString noDate = field("CALL", "DL1ABC") + field("MODE", "CW") + field("FREQ", "14.025") + field("TIME_ON", "1000");
+        QTest::newRow("yyMMdd 24") << noDate + field("QSO_DATE", "240315") << true << "dtStartTime" << QVariant(utc("2024-03-15T10:00:00"));
+        QTest::newRow("yyMMdd 99") << noDate + field("QSO_DATE", "991231") << true << "dtStartTime" << QVariant(utc("1999-12-31T10:00:00"));
+        QTest::newRow("yyMMdd 50") << noDate + field("QSO_DATE", "500101") << true << "dtStartTime" << QVariant(utc("2050-01-01T10:00:00"));
+        const QString noFreq = field("CALL", "DL1ABC") + field("MODE", "CW") + field("QSO_DATE", "20240101") + field("TIME_ON", "1000");
+        QTest::newRow("FREQ 14.07412") << noFreq + field("FREQ", "14.07412") << true << "uiFqRx" << QVariant(14074120u);
+        QTest::newRow("BAND only") << noFreq + field("BAND", "20m") << true << "uiFqTx" << QVariant(14070000u);
+        QTest::newRow("FREQ_RX 0") << noFreq + field("FREQ", "7.01") + field("FREQ_RX", "0") << true << "uiFqRx" << QVariant(7010000u);
+        QTest::newRow("no frequency") << noFreq + field("BAND", "99m") << false << "stMode" << QVariant(QString());
+        const QString noMode = field("CALL", "DL1ABC") + field("FREQ", "14.07") + field("QSO_DATE", "20240101") + field("TIME_ON", "1000");
+        QTest::newRow("BPSK31") << noMode + field("MODE", "BPSK31") << true << "stMode" << QVariant(QStringLiteral("PSK31"));
+        QTest::newRow("PSK + PSK31") << noMode + field("MODE", "PSK") + field("SUBMODE", "psk31") << true << "stMode" << QVariant(QStringLiteral("PSK31"));
+        QTest::newRow("unknown mode") << noMode + field("MODE", "NOSUCHMODE") << false << "stMode" << QVariant(QString());
+        const QString ok = base + field("TIME_ON", "1000");
+        QTest::newRow("CNTY with state") << ok + field("CNTY", "MA,MIDDLESEX") << true << "stState" << QVariant(QStringLiteral("MA"));
+        QTest::newRow("CNTY county part") << ok + field("CNTY", "ma,MIDDLESEX") << true << "stCnty" << QVariant(QStringLiteral("MIDDLESEX"));
+        QTest::newRow("CNTY leading comma") << ok + field("CNTY", ",MIDDLESEX") << true << "stCnty" << QVariant(QStringLiteral(",MIDDLESEX"));
+        QTest::newRow("QSL_RCVD y") << ok + field("QSL_RCVD", "y") << true << "dateQslRcvd" << QVariant(QDate::currentDate());
+        QTest::newRow("LoTW report") << ok + field("APP_LoTW_RXQSL", "2024-02-01 12:00:00") + field("QSLRDATE", "20240105")
+                                            + field("QSL_RCVD", "Y")
+                                     << true << "dateQslRcvd" << QVariant(QDate());
+        QTest::newRow("lower-case tag") << QString(ok).replace(QStringLiteral("<CALL:"), QStringLiteral("<call:"))
+                                        << true << "stCall" << QVariant(QStringLiteral("DL1ABC"));
+        QTest::newRow("length 0") << ok + QStringLiteral("<NAME:0>Hans") << true << "stName" << QVariant(QString());
+        QTest::newRow("length not a number") << ok + QStringLiteral("<NAME:x>Hans") << true << "stName" << QVariant(QString());
+        QTest::newRow("line ends in value") << ok + field("COMMENT", QStringLiteral("a\r\nb\nc")) << true << "stInfo"
+                                            << QVariant(QStringLiteral("a\r\nb\nc"));
+    }
+    void readRecord()
+    {
+        QFETCH(QString, adif);
+        QFETCH(bool, ok);
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QsoData q;
+        QCOMPARE(q.fromAdif(adif + QStringLiteral("<EOR>")), ok);
+        QCOMPARE(bool(q.stateFlags & QsoData::StateComplete), ok);
+        QVariant got = q.property(qPrintable(property));
+        if (value.userType() == QMetaType::QDate && !value.toDate().isValid())
+            QVERIFY(!got.toDate().isValid());
+        else
+            QCOMPARE(got, value);
+    }
+
+    void writeRecord_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("modeField");
+        QTest::newRow("PSK31") << "PSK31" << "<MODE:3>PSK<SUBMODE:5>PSK31";
+        QTest::newRow("RTTY") << "RTTY" << "<MODE:4>RTTY<RST_RCVD";
+        QTest::newRow("FSK441") << "FSK441" << "<MODE:3>PSK<SUBMODE:6>FSK441";
+        QTest::newRow("BPSK63") << "BPSK63" << "<MODE:3>PSK<SUBMODE:5>PSK63";
+    }
+    void writeRecord()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, modeField);
+        QsoData q = makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:00"), mode, 14074000);
+        q.qslFlags = QsoData::QslSentPaper; // date null
+        q.stName = QStringLiteral("Jürgen 𝄞");
+        const QString st = q.toAdif();
+        QVERIFY2(st.contains(modeField), qPrintable(st));
+        QVERIFY(st.contains(QStringLiteral("<FREQ:6>14.074<")));
+        QVERIFY(!st.contains(QStringLiteral("FREQ_RX")));
+        QVERIFY(st.contains(QStringLiteral("<QSL_SENT:1>N")));
+        QVERIFY(!st.contains(QStringLiteral("QSLSDATE")));
+        QVERIFY(st.contains(QStringLiteral("<NAME:9>Jürgen 𝄞"))); // UTF-16 units
+        QVERIFY(st.endsWith(QStringLiteral("<EOR>\n")));
+    }
+
+    void importSummaries_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<QString>("summary");
+        QString st301 = QLatin1String(kHeader);
+        for (int i = 0; i < 301; ++i)
+            st301 += record(QStringLiteral("DL%1X").arg(i), QStringLiteral("20240101"),
+                            QTime(0, 0).addSecs(i).toString(QStringLiteral("hhmmss")));
+        QTest::newRow("300 + 1") << st301 << false << 301 << 2
+                                 << "Total: 301 QSO's\r\nAdded into LOG: 301\r\nBad QSO: 0\r\nExist QSO: 0";
+        QTest::newRow("header only") << QString::fromLatin1(kHeader) << false << 0 << 0
+                                     << "Total: 0 QSO's\r\nAdded into LOG: 0\r\nBad QSO: 0\r\nExist QSO: 0";
+        // Two on one line, lower-case end mark, an unclosed last record.
+        const QString stMixed = QLatin1String(kHeader) + record("DL1A", "20240101", "1000").trimmed()
+                                + record("DL1B", "20240101", "1000").replace(QStringLiteral("<EOR>"), QStringLiteral("<eor>"))
+                                + field("CALL", "DL1C") + field("QSO_DATE", "20240101");
+        QTest::newRow("mixed") << stMixed << false << 2 << 1
+                               << "Total: 2 QSO's\r\nAdded into LOG: 2\r\nBad QSO: 0\r\nExist QSO: 0";
+    }
+    void importSummaries()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, replace);
+        QFETCH(int, rows);
+        QFETCH(int, batches);
+        QFETCH(QString, summary);
+        ScriptedUserPrompt prompt;
+        QVERIFY(writeFile(path("in.adi"), file));
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("in.adi"), replace));
+        QCOMPARE(rowCount(), rows);
+        QCOMPARE(ham.lastImport().iBatches, batches);
+        QCOMPARE(prompt.m_lEntries.size(), 1);
+        QCOMPARE(prompt.m_lEntries.first().stTitle, QStringLiteral("Import completed"));
+        QCOMPARE(prompt.m_lEntries.first().stText, summary);
+        QCOMPARE(readFile(userDataDir() + QStringLiteral("/bad_qso.adi")), QString());
+        QCOMPARE(readFile(userDataDir() + QStringLiteral("/exists_qso.adi")), QString());
+    }
+
+    void skipModeImportsNewAndCatchesDuplicates()
+    {
+        ScriptedUserPrompt prompt;
+        CLogDb log;
+        QVERIFY(log.insertQso(makeQso(QStringLiteral("DL1OLD"), utc("2024-01-01T10:00:00"), QStringLiteral("SSB"))));
+        const QString stOld = record("DL1OLD", "20240101", "100000");
+        const QString stNew = record("DL1NEW", "20240101", "110000");
+        const QString stBad = field("CALL", "DL1BAD") + QStringLiteral("<EOR>\n");
+        QVERIFY(writeFile(path("in.adi"), QLatin1String(kHeader) + stOld + stNew + stNew + stBad));
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("in.adi"), false));
+        QCOMPARE(rowCount(), 2); // the old one and one copy of the new one
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_logQSO WHERE stCall='DL1NEW'")), 1);
+        const QString stExists = QFileInfo(userDataDir() + QStringLiteral("/exists_qso.adi")).absoluteFilePath();
+        const QString stBadFile = QFileInfo(userDataDir() + QStringLiteral("/bad_qso.adi")).absoluteFilePath();
+        QCOMPARE(prompt.m_lEntries.first().stText,
+                 QStringLiteral("Total: 4 QSO's\r\nAdded into LOG: 1\r\nBad QSO: 1\r\nExist QSO: 2"
+                                "\r\n\nSee %1 for details\r\n\nSee %2 for details").arg(stExists, stBadFile));
+        QCOMPARE(readFile(stBadFile), stBad.trimmed() + QLatin1Char('\n'));
+        QCOMPARE(readFile(stExists).count(QStringLiteral("<EOR>")), 2);
+    }
+
+    void replaceModeDeletesAndInsertsTogether()
+    {
+        ScriptedUserPrompt prompt;
+        CLogDb log;
+        QsoData old = makeQso(QStringLiteral("DL1OLD"), utc("2024-01-01T10:00:00"));
+        old.stName = QStringLiteral("old");
+        QVERIFY(log.insertQso(old));
+        QVERIFY(writeFile(path("in.adi"), QLatin1String(kHeader) + record("DL1OLD", "20240101", "100000", field("NAME", "new"))
+                                              + record("DL1N", "20240101", "120000")));
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("in.adi"), true));
+        QCOMPARE(rowCount(), 2);
+        QCOMPARE(text(QStringLiteral("SELECT stName FROM tbl_logQSO WHERE stCall='DL1OLD'")), QStringLiteral("new"));
+        QCOMPARE(prompt.m_lEntries.first().stText,
+                 QStringLiteral("Total: 2 QSO's\r\nAdded into LOG: 2\r\nReplaced QSO: 1\r\nBad QSO: 0"));
+
+        // A failing batch in replace mode loses nothing: the row it would
+        // have replaced is still there.
+        QVERIFY(addFailTrigger());
+        QVERIFY(writeFile(path("in2.adi"), QLatin1String(kHeader) + record("DL1OLD", "20240101", "100000", field("NAME", "newer"))
+                                               + record("FAIL01", "20240101", "130000")));
+        CHamLog ham2;
+        QVERIFY(ham2.importAdif(path("in2.adi"), true));
+        QCOMPARE(rowCount(), 2);
+        QCOMPARE(text(QStringLiteral("SELECT stName FROM tbl_logQSO WHERE stCall='DL1OLD'")), QStringLiteral("new"));
+        QCOMPARE(ham2.lastImport().iFailed, 2);
+        QCOMPARE(ham2.lastImport().iAdded, 0);
+        QCOMPARE(prompt.m_lEntries.last().stText,
+                 QStringLiteral("Total: 2 QSO's\r\nAdded into LOG: 0\r\nReplaced QSO: 1\r\nBad QSO: 0"
+                                "\r\nFailed QSO: 2 (not stored, batch rolled back)"));
+    }
+
+    void olderEditionLog()
+    {
+        ScriptedUserPrompt prompt;
+        const QString stLine = QStringLiteral("DL0KOV;DL1ABC;20240102030405;90;;;7074000;7074000;DL;CW;599;579;;;Hans;"
+                                              "Berlin;;;;;;;;;;");
+        QVERIFY(writeFile(path("old.log"), QStringLiteral("MyCall;Call;Start\n") + stLine + QLatin1Char('\n') + stLine + QLatin1Char('\n')));
+        CHamLog ham;
+        QVERIFY(ham.importCsv(path("old.log")));
+        QCOMPARE(rowCount(), 1);
+        QCOMPARE(readFile(userDataDir() + QStringLiteral("/bad_qso.log")), QStringLiteral("MyCall;Call;Start\n"));
+        QVERIFY(prompt.m_lEntries.first().stText.startsWith(
+            QStringLiteral("Total: 3 QSO's\r\nAdded into LOG: 1\r\nBad QSO: 1\r\nExist QSO: 1\r\n\nSee ")));
+        QVERIFY(!prompt.m_lEntries.first().stText.contains(QStringLiteral("exists_qso")));
+        QVERIFY(!ham.importCsv(path("missing.log")));
+    }
+
+    void killedImportLeavesWholeBatches()
+    {
+        const int nRecords = 50000;
+        QString st = QLatin1String(kHeader);
+        st.reserve(nRecords * 110);
+        for (int i = 0; i < nRecords; ++i)
+            st += record(QStringLiteral("K%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("20240101"),
+                         QTime(0, 0).addSecs(i % 86400).toString(QStringLiteral("hhmmss")));
+        QVERIFY(writeFile(path("big.adi"), st));
+        // The helper opens the same file; start from an empty log.
+        const QString stDb = m_pLog->stPath;
+
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::SeparateChannels);
+        helper.start(QStringLiteral(KOVA_IMPORT_HELPER), {stDb, path("big.adi")});
+        QVERIFY(helper.waitForStarted());
+        // The helper prints the progress value; kill it once a good part of
+        // the input has been read.
+        const qint64 iKillAt = QFileInfo(path("big.adi")).size() / 5;
+        bool bKilled = false;
+        QByteArray baOut;
+        while (!bKilled && helper.state() == QProcess::Running) {
+            if (!helper.waitForReadyRead(30000))
+                break;
+            baOut += helper.readAllStandardOutput();
+            const QList<QByteArray> lLines = baOut.split('\n');
+            for (const QByteArray &line : lLines) {
+                if (line.toLongLong() > iKillAt && helper.state() == QProcess::Running) {
+                    ::kill(static_cast<pid_t>(helper.processId()), SIGKILL);
+                    bKilled = true;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(bKilled, "the import ended before it could be killed");
+        QVERIFY(helper.waitForFinished(30000));
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+        // Reopen: SQLite rolls an interrupted batch back.
+        QVERIFY(m_pLog->open());
+        QCOMPARE(text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        const int n = rowCount();
+        QVERIFY2(n > 0 && n < nRecords, qPrintable(QString::number(n)));
+        QCOMPARE(n % 300, 0);
+        // The stored rows are exactly the first n records of the file.
+        QCOMPARE(scalar(QStringLiteral("SELECT count(DISTINCT stCall) FROM tbl_logQSO")), n);
+        QCOMPARE(text(QStringLiteral("SELECT max(stCall) FROM tbl_logQSO")),
+                 QStringLiteral("K%1").arg(n - 1, 6, 10, QLatin1Char('0')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdifImport)
+#include "tst_adifimport.moc"

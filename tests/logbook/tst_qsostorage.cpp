@@ -1,0 +1,443 @@
+// The QSO record as SQL row, CSV line and JSON object, and the writing side
+// of the log table: duplicate rules, inserts, bulk insert, update, deletes,
+// QSL status update and write-back.
+
+#include "cluster/workedindex.h"
+#include "logbook/logbatch.h"
+#include "logbook/logdb.h"
+#include "logtesthelpers.h"
+#include "platform/scriptedprompt.h"
+
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlRecord>
+
+using namespace logtest;
+
+class TestQsoStorage : public QObject
+{
+    Q_OBJECT
+
+private:
+    TempLog *m_pLog = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        quietLogbookLog();
+        m_pLog = new TempLog;
+    }
+    void cleanupTestCase() { delete m_pLog; }
+    void init()
+    {
+        QVERIFY(m_pLog->reset());
+        CWorkedIndex::instance().clear();
+    }
+
+    void columnListsAreTheStatementTexts()
+    {
+        QCOMPARE(QsoData::sqlColumns(),
+                 QStringLiteral(" (uiMyIdx, myCall, stCall, startTime, endTime, qslSent, qslRecv,  frRx, frTx, dxPfx, "
+                                "stMode, stRstSent, stRstRcvd, stExchgSent, stExchgRcvd,  stName, stQTH, stInfo, "
+                                "stQslVia, stQslMessage, stState, stCardFileName, stCNTY, stIOTA,  stLOC, stCustom, "
+                                "eQslRecv, eQslSent, loTWQslRecv, loTWQslSent, qslFlags, iDxcc, iItuz,  iCqz, stLat, "
+                                "stLon, stCont, stCountry, stRegion, stQslRcvdVia, stQslSentVia ) "));
+        QCOMPARE(QsoData::sqlBindNamesWithRecId(),
+                 QStringLiteral(" (:recId, :uiMyIdx, :myCall, :stCall, :startTime, :endTime, :qslSent, :qslRecv,  "
+                                ":frRx, :frTx, :dxPfx, :stMode, :stRstSent, :stRstRcvd, :stExchgSent, :stExchgRcvd,  "
+                                ":stName, :stQTH, :stInfo, :stQslVia, :stQslMessage, :stState, :stCardFileName, "
+                                ":stCNTY, :stIOTA,  :stLOC, :stCustom, :eQslRecv, :eQslSent, :loTWQslRecv, "
+                                ":loTWQslSent, :qslFlags, :iDxcc, :iItuz,  :iCqz, :stLat, :stLon, :stCont, "
+                                ":stCountry, :stRegion, :stQslRcvdVia, :stQslSentVia ) "));
+        QCOMPARE(QsoData().sqlValues().size(), 41);
+    }
+
+    void bindSqlFillsUnresolvedPrefix()
+    {
+        QsoData q = makeQso(QStringLiteral("ZZ0ZZZ"), utc("2024-01-01T10:00:00"));
+        QSqlQuery query;
+        QVERIFY(query.prepare(QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                              + QStringLiteral("VALUES ") + QsoData::sqlBindNames()));
+        q.bindSql(query);
+        QCOMPARE(q.uiDxPfx, 4294967295u); // no country data loaded: unresolved
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        QCOMPARE(text(QStringLiteral("SELECT startTime FROM tbl_logQSO")), QStringLiteral("2024-01-01T10:00:00.000Z"));
+    }
+
+    void csvLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<uint>("rx");
+        QTest::addColumn<uint>("tx");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<uint>("flags");
+        QTest::addColumn<QDate>("lotwSent");
+
+        const QString base26 = QStringLiteral(
+            "dl0kov;dl1abc;20240102030405;90;20240105;;7074000;7074000;DL;%1;599;579;1;2;Hans;Berlin;note;BE;"
+            "buro;cnty;EU-001;;msg;20240106;;custom");
+        QTest::newRow("25 fields") << base26.section(QLatin1Char(';'), 0, 24).arg(QStringLiteral("CW")) << false
+                                   << 0u << 0u << QString() << 0u << QDate();
+        QTest::newRow("26 fields") << base26.arg(QStringLiteral("CW")) << true << 7074000u << 7074000u
+                                   << QStringLiteral("CW") << (1u | 2u) << QDate();
+        QTest::newRow("legacy mode") << base26.arg(QStringLiteral("BPSK31")) << true << 7074000u << 7074000u
+                                     << QStringLiteral("PSK31") << (1u | 2u) << QDate();
+        QTest::newRow("unknown mode kept") << base26.arg(QStringLiteral("NOSUCH")) << true << 7074000u << 7074000u
+                                           << QStringLiteral("NOSUCH") << (1u | 2u) << QDate();
+        QString rx0 = base26.arg(QStringLiteral("CW"));
+        rx0.replace(QStringLiteral(";7074000;7074000;"), QStringLiteral(";0;7074000;"));
+        QTest::newRow("rx 0") << rx0 << true << 7074000u << 7074000u << QStringLiteral("CW") << (1u | 2u) << QDate();
+        QTest::newRow("29 fields, flags 0") << base26.arg(QStringLiteral("CW")) + QStringLiteral(";20240107;20240108;0")
+                                            << true << 7074000u << 7074000u << QStringLiteral("CW") << 0u
+                                            << QDate(2024, 1, 7);
+    }
+    void csvLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, ok);
+        QsoData q;
+        QCOMPARE(q.fromCsv(line, QStringLiteral(";")), ok);
+        QCOMPARE(bool(q.stateFlags & QsoData::StateComplete), ok);
+        if (!ok)
+            return;
+        QFETCH(uint, rx);
+        QFETCH(uint, tx);
+        QFETCH(QString, mode);
+        QFETCH(uint, flags);
+        QFETCH(QDate, lotwSent);
+        QCOMPARE(q.stCall, QStringLiteral("DL1ABC"));
+        QCOMPARE(q.stMyCall, QStringLiteral("DL0KOV"));
+        QCOMPARE(q.dtStartTime, utc("2024-01-02T03:04:05"));
+        QCOMPARE(q.dtEndTime, utc("2024-01-02T03:05:35"));
+        QCOMPARE(q.uiFqRx, rx);
+        QCOMPARE(q.uiFqTx, tx);
+        QCOMPARE(q.stMode, mode);
+        QCOMPARE(q.qslFlags, flags);
+        QCOMPARE(q.dateLoTWQslSent, lotwSent);
+        QCOMPARE(q.dateQslSent, QDate(2024, 1, 5));
+        QCOMPARE(q.stCustom, QStringLiteral("custom"));
+    }
+
+    void jsonRoundTripKeepsNumbersAndUtc()
+    {
+        QsoData q = makeQso(QStringLiteral("DL1ABC"), utc("2024-06-01T23:59:58"));
+        q.uiRecId = 77;
+        q.iDxcc = 230;
+        q.iItuz = 28;
+        q.iCqz = 14;
+        q.qslFlags = 0x20001;
+        q.stateFlags = 0x10;
+        q.stBand = QStringLiteral("20m");
+        q.dateQslSent = QDate(2024, 6, 3);
+        const QJsonObject o = q.toJson();
+        QCOMPARE(o.value(QStringLiteral("iDxcc")).toString(), QStringLiteral("230"));
+
+        QsoData r;
+        QVERIFY(r.fromJson(o));
+        QCOMPARE(r.uiRecId, 77u);
+        QCOMPARE(r.iDxcc, 230u);
+        QCOMPARE(r.iItuz, 28u);
+        QCOMPARE(r.iCqz, 14u);
+        QCOMPARE(r.qslFlags, 0x20001u);
+        QCOMPARE(r.stateFlags, 0x12u);
+        QCOMPARE(r.uiFqTx, 14025000u);
+        QCOMPARE(r.dateQslSent, QDate(2024, 6, 3));
+        QVERIFY(!r.dateQslRcvd.isValid());
+        QCOMPARE(r.dtStartTime, q.dtStartTime); // same instant, read as UTC
+        QCOMPARE(r.dtStartTime.timeSpec(), Qt::UTC);
+
+        // The property is the same conversion.
+        QsoData viaProperty;
+        QVERIFY(viaProperty.setProperty("jsObj", o));
+        QCOMPARE(viaProperty.stCall, QStringLiteral("DL1ABC"));
+
+        // JSON numbers are read too.
+        QJsonObject n = o;
+        n.insert(QStringLiteral("iDxcc"), 291);
+        n.insert(QStringLiteral("uiFqTx"), 7074000);
+        QVERIFY(r.fromJson(n));
+        QCOMPARE(r.iDxcc, 291u);
+        QCOMPARE(r.uiFqTx, 7074000u);
+    }
+
+    void jsonRejects_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no band") << QStringLiteral("stBand");
+        QTest::newRow("no mode") << QStringLiteral("stMode");
+        QTest::newRow("no call") << QStringLiteral("stCall");
+        QTest::newRow("no start") << QStringLiteral("dtStartTime");
+    }
+    void jsonRejects()
+    {
+        QFETCH(QString, key);
+        QsoData q = makeQso(QStringLiteral("DL1ABC"), utc("2024-06-01T10:00:00"));
+        q.stBand = QStringLiteral("20m");
+        QJsonObject o = q.toJson();
+        o.remove(key);
+        QsoData r;
+        QVERIFY(!r.fromJson(o));
+        QVERIFY(!(r.stateFlags & QsoData::StateComplete));
+    }
+
+    void duplicateRules_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("callModeSecond");
+        QTest::addColumn<bool>("callSecond");
+        QTest::newRow("same") << "2024-01-01T10:00:00.000" << "CW" << true << true;
+        QTest::newRow("milliseconds") << "2024-01-01T10:00:00.900" << "CW" << true << true;
+        QTest::newRow("next second") << "2024-01-01T10:00:01.000" << "CW" << false << false;
+        QTest::newRow("other mode") << "2024-01-01T10:00:00.000" << "SSB" << false << true;
+    }
+    void duplicateRules()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, mode);
+        QFETCH(bool, callModeSecond);
+        QFETCH(bool, callSecond);
+        CLogDb log;
+        QVERIFY(log.insertQso(makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:00.250"))));
+        const QsoData q = makeQso(QStringLiteral("DL1ABC"), utc(qPrintable(second)), mode);
+        quint32 uiId = 0;
+        QCOMPARE(log.countDuplicates(q, &uiId), callSecond);
+        QCOMPARE(uiId, callSecond ? 1u : 0u);
+        QCOMPARE(log.insertQso(q), !callModeSecond);
+        QCOMPARE(log.takeLastError(), callModeSecond ? QStringLiteral("QSO exists!") : QString());
+        QCOMPARE(rowCount(), callModeSecond ? 1 : 2);
+    }
+
+    void duplicateSearchUsesCallIndex()
+    {
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral(
+            "EXPLAIN QUERY PLAN select count(r00), r00 from ( select r0 as r00 from ( select recid as r0 FROM tbl_logQSO "
+            "where stCall = 'X' ) join ( select recid as r11  FROM tbl_logQSO  where ((strftime('%Y%m%d%H%M%S', "
+            "'2024-01-01') - strftime('%Y%m%d%H%M%S', startTime))=0)  ) ON (r11=r00) )")));
+        QStringList lPlan;
+        while (q.next())
+            lPlan.append(q.value(3).toString());
+        QVERIFY2(lPlan.join(QLatin1Char('\n')).contains(QStringLiteral("INDEX idxCall")), qPrintable(lPlan.join('\n')));
+        QVERIFY2(!lPlan.join(QLatin1Char('\n')).contains(QStringLiteral("SCAN tbl_logQSO")), qPrintable(lPlan.join('\n')));
+    }
+
+    void insertIfNewSetsRecIdAndIgnoresDuplicates()
+    {
+        CLogDb log;
+        log.m_stLastError = QStringLiteral("before");
+        QsoData q = makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:00"));
+        CLogDb::InsertOutcome outcome = CLogDb::InsertOutcome::Failed;
+        QVERIFY(log.insertQsoIfNew(q, &outcome));
+        QCOMPARE(outcome, CLogDb::InsertOutcome::Inserted);
+        QCOMPARE(q.uiRecId, 1u);
+        QsoData again = makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:00"));
+        QVERIFY(!log.insertQsoIfNew(again, &outcome));
+        QCOMPARE(outcome, CLogDb::InsertOutcome::Duplicate);
+        QCOMPARE(again.uiRecId, 0u);
+        QCOMPARE(log.lastError(), QStringLiteral("before"));
+        QCOMPARE(rowCount(), 1);
+    }
+
+    void addQsoReportsAFailedSaveAndKeepsTheRecord()
+    {
+        ScriptedUserPrompt prompt;
+        QsoData q = makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:00"));
+        QVERIFY(!m_pLog->db->addQso(nullptr));
+        QVERIFY(m_pLog->db->addQso(&q));
+        QsoData dup = makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:00"));
+        QVERIFY(!m_pLog->db->addQso(&dup));
+        QCOMPARE(prompt.count(QStringLiteral("critical")), 0); // a duplicate is no error
+
+        // A failing database: the table is gone.
+        QSqlQuery drop;
+        QVERIFY(drop.exec(QStringLiteral("DROP TABLE tbl_logQSO")));
+        QsoData typed = makeQso(QStringLiteral("DL2XYZ"), utc("2024-01-01T11:00:00"));
+        typed.stName = QStringLiteral("Typed name");
+        QVERIFY(!m_pLog->db->addQso(&typed));
+        QCOMPARE(prompt.count(QStringLiteral("critical")), 1);
+        QCOMPARE(typed.stName, QStringLiteral("Typed name"));
+        QCOMPARE(typed.stCall, QStringLiteral("DL2XYZ"));
+
+        // A closed database.
+        m_pLog->db->database().close();
+        QVERIFY(!m_pLog->db->addQso(&typed));
+        QCOMPARE(prompt.count(QStringLiteral("critical")), 2);
+        QCOMPARE(typed.stName, QStringLiteral("Typed name"));
+    }
+
+    void bulkInsertBatchesAndFailedBatch()
+    {
+        ScriptedUserPrompt prompt;
+        QVERIFY(addFailTrigger());
+        QList<QsoData> lQsos;
+        const QDateTime t0 = utc("2024-01-01T00:00:00");
+        for (int i = 0; i < 250; ++i)
+            lQsos.append(makeQso(i == 150 ? QStringLiteral("FAIL01") : QStringLiteral("DL%1A").arg(i), t0.addSecs(i)));
+        lQsos.append(lQsos.at(3)); // a duplicate inside the list
+        QSqlQuery jm;
+        QVERIFY(jm.exec(QStringLiteral("PRAGMA journal_mode")) && jm.next());
+        const QString stJournal = jm.value(0).toString();
+        jm.finish();
+
+        CLogDb log;
+        QList<int> lInserted;
+        RecordingProgress progress;
+        QVERIFY(log.insertQsoList(lQsos, lInserted, &progress));
+        // Batches of 100: the one holding FAIL01 (indexes 100..199) is rolled back whole.
+        QList<int> lExpected;
+        for (int i = 0; i < 251; ++i)
+            if ((i < 100 || i >= 200) && i != 250)
+                lExpected.append(i);
+        QCOMPARE(lInserted, lExpected);
+        QCOMPARE(rowCount(), 150);
+        QCOMPARE(log.lastError(), QStringLiteral("Insert new QSO FAILED!"));
+        QCOMPARE(prompt.m_lEntries.size(), 1);
+        QCOMPARE(prompt.m_lEntries.first().stText,
+                 QStringLiteral("Total: 251 QSO's\r\nAdded into LOG: 150\r\nBad QSO: 1\r\nFailed QSO: 100"));
+        QCOMPARE(progress.lValues.last(), 251);
+        QCOMPARE(scalar(QStringLiteral("PRAGMA synchronous")), 2);
+        QVERIFY(jm.exec(QStringLiteral("PRAGMA journal_mode")) && jm.next());
+        QCOMPARE(jm.value(0).toString(), stJournal);
+        QVERIFY(stJournal != QLatin1String("memory"));
+    }
+
+    void bulkInsertQuietAndEmpty()
+    {
+        ScriptedUserPrompt prompt;
+        CLogDb log;
+        QList<QsoData> lNone;
+        QList<int> lInserted;
+        QVERIFY(log.insertQsoList(lNone, lInserted, nullptr));
+        QCOMPARE(prompt.m_lEntries.size(), 1);
+        QCOMPARE(prompt.m_lEntries.first().stText, QStringLiteral("Total: 0 QSO's\r\nAdded into LOG: 0\r\nBad QSO: 0"));
+        log.m_bQuiet = true;
+        QList<QsoData> lOne{makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:00"))};
+        QVERIFY(log.insertQsoList(lOne, lInserted, nullptr));
+        QCOMPARE(prompt.m_lEntries.size(), 1);
+        // The prefix index is stored as the record holds it.
+        QCOMPARE(scalar(QStringLiteral("SELECT dxPfx FROM tbl_logQSO")), 0);
+    }
+
+    void updateQsoWithdrawsOnlyAfterSuccess()
+    {
+        CLogDb log;
+        QsoData q = makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:00"));
+        QVERIFY(log.insertQsoIfNew(q));
+        CWorkedIndex::instance().addQso(q);
+        QCOMPARE(CWorkedIndex::instance().callCount(), 1);
+
+        QsoData missing = q;
+        missing.uiRecId = 999;
+        QVERIFY(!log.updateQso(missing, q));
+        QCOMPARE(log.lastError(), QStringLiteral("Error: QSO not found: <DL1ABC>"));
+        QCOMPARE(CWorkedIndex::instance().callCount(), 1);
+
+        QsoData edited = q;
+        edited.stName = QStringLiteral("O'Brien");
+        edited.uiMyIdx = 0;
+        QVERIFY(log.updateQso(edited, q));
+        QCOMPARE(log.lastError(), QStringLiteral("OK"));
+        QCOMPARE(text(QStringLiteral("SELECT stName FROM tbl_logQSO WHERE recId=1")), QStringLiteral("O'Brien"));
+        QCOMPARE(CWorkedIndex::instance().callCount(), 0);
+    }
+
+    void deletesInChunks()
+    {
+        QList<QVariantList> lRows;
+        for (int i = 0; i < 250; ++i)
+            lRows.append(makeQso(QStringLiteral("DL%1B").arg(i), utc("2024-01-01T00:00:00").addSecs(i)).sqlValues());
+        QString stError;
+        QVERIFY2(writeLogBatch(QSqlDatabase::database(), {},
+                               QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                                   + QStringLiteral("VALUES ") + QsoData::sqlBindNames(),
+                               lRows, &stError),
+                 qPrintable(stError));
+        QList<quint32> lIds;
+        for (quint32 i = 1; i <= 250; ++i)
+            lIds.append(i);
+        const QStringList lStatements = deleteByIdsStatements(lIds);
+        QCOMPARE(lStatements.size(), 3);
+        QCOMPARE(lStatements.at(2).count(QLatin1Char(',')), 49);
+        QVERIFY(deleteByIdsStatements({}).isEmpty());
+        CLogDb log;
+        log.deleteQso(250);
+        QCOMPARE(rowCount(), 249);
+        log.deleteQsos(lIds.mid(0, 200));
+        QCOMPARE(rowCount(), 49);
+        log.deleteAllQsos();
+        QCOMPARE(rowCount(), 0);
+    }
+
+    void setBandActiveBindsTheName()
+    {
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO tbl_bandsList (bandName, modeName, startFq, endFq, defFq) "
+                                      "VALUES ('O''Hare', 'ALL', 1, 2, 1)")));
+        CLogDb log;
+        log.setBandActive(QStringLiteral("O'Hare"), false);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_bandsList WHERE isActive=0")), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT isActive FROM tbl_bandsList WHERE bandName='O''Hare'")), 0);
+    }
+
+    void qslStatusUpdateSetsOnlyTheEQslBit()
+    {
+        CLogDb log;
+        QsoData a = makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:10"));
+        a.qslFlags = QsoData::QslSentPaper | QsoData::QslRcvdLoTW;
+        QsoData b = makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:50"));
+        QsoData other = makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:01:00"));
+        QVERIFY(log.insertQso(a) && log.insertQso(b) && log.insertQso(other));
+
+        QsoData eqsl = makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:33"));
+        eqsl.dateEQslRcvd = QDate(2024, 2, 1);
+        eqsl.qslFlags = 0; // the downloaded record's own flags do not clear the log's bits
+        QVERIFY(log.updateQslStatus(eqsl, false));
+        QCOMPARE(scalar(QStringLiteral("SELECT qslFlags FROM tbl_logQSO WHERE recId=1")),
+                 int(QsoData::QslSentPaper | QsoData::QslRcvdLoTW | QsoData::QslRcvdEQsl));
+        QCOMPARE(scalar(QStringLiteral("SELECT qslFlags FROM tbl_logQSO WHERE recId=2")), int(QsoData::QslRcvdEQsl));
+        QCOMPARE(scalar(QStringLiteral("SELECT qslFlags FROM tbl_logQSO WHERE recId=3")), 0);
+        QCOMPARE(log.selectQsoByRecId(2).dateEQslRcvd, QDate(2024, 2, 1));
+
+        eqsl.stMode = QStringLiteral("SSB");
+        QVERIFY(log.updateQslStatus(eqsl, true));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_logQSO WHERE eQslSent IS NOT NULL")), 0);
+    }
+
+    void writeBackUsesTheFoundRow()
+    {
+        ScriptedUserPrompt prompt;
+        CLogDb log;
+        QList<QsoData> lStore;
+        for (int i = 0; i < 250; ++i)
+            lStore.append(makeQso(QStringLiteral("DL%1C").arg(i), utc("2024-01-01T00:00:00").addSecs(i)));
+        log.m_bQuiet = true;
+        QList<int> lIgnored;
+        QVERIFY(log.insertQsoList(lStore, lIgnored, nullptr));
+        log.m_bQuiet = false;
+
+        QList<QsoData> lEdited = lStore;
+        QList<QsoData *> lPtrs;
+        for (int i = 0; i < lEdited.size(); ++i) {
+            lEdited[i].stName = QStringLiteral("N%1").arg(i);
+            lEdited[i].uiRecId = 9000 + i; // a stale id: the row found by call and second counts
+            lPtrs.append(&lEdited[i]);
+        }
+        QsoData unknown = makeQso(QStringLiteral("NOPE"), utc("2024-01-01T00:00:00"));
+        unknown.uiRecId = 1; // exists, but the call does not match
+        lPtrs.append(&unknown);
+        QList<int> lWritten;
+        QVERIFY(log.recoverQsoList(lPtrs, lWritten, nullptr));
+        QCOMPARE(lWritten.size(), 250);
+        QCOMPARE(lWritten.last(), 249);
+        QCOMPARE(rowCount(), 250);
+        QCOMPARE(text(QStringLiteral("SELECT stName FROM tbl_logQSO WHERE recId=8")), QStringLiteral("N7"));
+        QCOMPARE(text(QStringLiteral("SELECT stCall FROM tbl_logQSO WHERE recId=1")), QStringLiteral("DL0C"));
+        QCOMPARE(prompt.m_lEntries.last().stText,
+                 QStringLiteral("Total: 251 QSO's\r\nRecovered in LOG: 250\r\nBad QSO: 1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQsoStorage)
+#include "tst_qsostorage.moc"
