@@ -1,0 +1,279 @@
+#include "modehost/audioin.h"
+
+#include "modehost/audioinfo.h"
+#include "modehost/modehostlog.h"
+#include "modehost/soundbackend.h"
+
+#include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+QAtomicInt g_segmentCounter;
+// How long Start waits for a worker that does not come up.
+constexpr int kStartTimeoutMs = 2000;
+// Keys tried when earlier ones are held by some other process.
+constexpr int kSegmentAttempts = 64;
+
+QString segmentKeyFor(int n)
+{
+    return QStringLiteral("AudioIn::sharedMemory-%1").arg(n);
+}
+} // namespace
+
+AudioIn::AudioIn(QObject *parent)
+    : QObject(parent)
+{
+    m_segment.setKey(segmentKeyFor(g_segmentCounter.fetchAndAddOrdered(1)));
+}
+
+AudioIn::~AudioIn()
+{
+    closeAudio();
+}
+
+int AudioIn::blockSamples(double rate)
+{
+    if (rate < 12000)
+        return 2048;
+    if (rate < 24000)
+        return 4096;
+    if (rate < 48000)
+        return 8192;
+    if (rate < 96000)
+        return 16384;
+    if (rate <= 192000)
+        return 32768;
+    return 4096;
+}
+
+int AudioIn::bytesPerSample(int sampleFormat)
+{
+    switch (sampleFormat) {
+    case 1:
+    case 2:
+        return 4;
+    case 4:
+        return 3;
+    case 16:
+    case 32:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+int AudioIn::channelCount() const
+{
+    if (m_device.format.isValid() && m_device.format.channelCount() > 0)
+        return std::min(2, m_device.format.channelCount());
+    return m_device.channelCount();
+}
+
+int AudioIn::sampleRate() const
+{
+    if (m_device.format.isValid() && m_device.format.sampleRate() > 0)
+        return m_device.format.sampleRate();
+    return int(m_device.sampleRate);
+}
+
+bool AudioIn::isRunning() const
+{
+    return m_pWorker && m_pWorker->isStarted();
+}
+
+bool AudioIn::createSegment()
+{
+    // Another process (another instance of the program, or one that died)
+    // may hold a segment under our key: never share it, move on to the next
+    // number of the counter.
+    for (int attempt = 0; attempt < kSegmentAttempts; ++attempt) {
+        if (m_segment.create(m_iBlockBytes + 16, QSharedMemory::ReadWrite))
+            return true;
+        if (m_segment.error() != QSharedMemory::AlreadyExists) {
+            qCWarning(lcModeHost).noquote()
+                << "AudioIn ERROR: Can't create shared memory object.\n" + m_segment.errorString();
+            return false;
+        }
+        m_segment.setKey(segmentKeyFor(g_segmentCounter.fetchAndAddOrdered(1)));
+    }
+    qCWarning(lcModeHost).noquote()
+        << "AudioIn ERROR: Can't create shared memory object.\n" + m_segment.errorString();
+    return false;
+}
+
+bool AudioIn::CreateAudio(const SoundDeviceInfo &device)
+{
+    if (m_segment.isAttached())
+        m_segment.detach();
+    m_iBlockBytes = 4 * blockSamples(device.sampleRate);
+    if (!createSegment())
+        return false;
+    if (!device.deviceRecord)
+        return false;
+    m_device = device;
+    if (device.deviceId == kKiwiSdrDeviceId) {
+        // The KiwiSDR client writes its blocks straight into the segment.
+        m_device.format = QAudioFormat();
+        m_bOpened = true;
+        return true;
+    }
+    if (device.deviceRecord->structVersion != kQtInputRecord || m_pAudioInfo)
+        return m_bOpened;
+    QAudioFormat wanted;
+    wanted.setSampleRate(qRound(device.sampleRate));
+    wanted.setChannelCount(2);
+    wanted.setSampleSize(16);
+    wanted.setSampleType(QAudioFormat::SignedInt);
+    wanted.setByteOrder(QAudioFormat::LittleEndian);
+    wanted.setCodec(QStringLiteral("audio/pcm"));
+    SoundBackendFactory *factory = soundBackendFactory();
+    m_device.format = factory->negotiate(device.audioDeviceInfo, wanted);
+    m_pAudioInfo = new AudioInfo(m_device.format, this);
+    m_pAudioInfo->setInput(this);
+    m_backend.reset(factory->createCapture(device.audioDeviceInfo, m_device.format));
+    m_bOpened = true;
+    return true;
+}
+
+void AudioIn::setDevice(const SoundDeviceInfo &device)
+{
+    if (!device.deviceRecord || !m_backend)
+        return;
+    closeAudio();
+    CreateAudio(device);
+    Start();
+}
+
+void AudioIn::Start()
+{
+    if (!m_pAudioInfo || !m_backend)
+        return;
+    if (m_pWorker) {
+        Stop();
+        QThread::msleep(1);
+    }
+    m_pWorkerThread = new QThread;
+    m_pWorker = new CInputProc(m_backend.get(), this);
+    m_pWorker->moveToThread(m_pWorkerThread);
+    connect(m_pWorkerThread, &QThread::started, m_pWorker, &CInputProc::inData);
+    m_pWorkerThread->start(QThread::InheritPriority);
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_pWorker->isStarted() && !m_pWorker->isFinished() && waited.elapsed() < kStartTimeoutMs)
+        QThread::msleep(1);
+}
+
+void AudioIn::endFeed()
+{
+    if (m_bFeed) {
+        TcpAudioFeed::instance()->detach(this);
+        m_bFeed = false;
+    }
+}
+
+void AudioIn::Stop()
+{
+    endFeed();
+    if (!m_pWorker)
+        return;
+    // The worker is stopped and waited for without the input's mutex, so a
+    // capture pass waiting for it can always finish.
+    m_pWorker->stopProc();
+    m_pWorkerThread->quit();
+    m_pWorkerThread->wait();
+    delete m_pWorker;
+    delete m_pWorkerThread;
+    m_pWorker = nullptr;
+    m_pWorkerThread = nullptr;
+}
+
+void AudioIn::closeAudio()
+{
+    endFeed();
+    Stop();
+    if (m_pAudioInfo) {
+        m_pAudioInfo->stop();
+        delete m_pAudioInfo;
+        m_pAudioInfo = nullptr;
+    }
+    m_backend.reset();
+    QMutexLocker lock(&m_mutex);
+    m_bOpened = false;
+    if (m_segment.isAttached())
+        m_segment.detach();
+}
+
+void AudioIn::setNetworkServer(const QString &host, int port)
+{
+    Stop();
+    TcpAudioFeed::instance()->attach(this, host, port);
+    m_bFeed = true;
+}
+
+void AudioIn::feedBlockWritten(int bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    const int whole = bytes - bytes % frameBytes();
+    if (whole > 0)
+        emit signalAudioInputReady(whole);
+}
+
+CInputProc::CInputProc(CaptureBackend *backend, AudioIn *owner)
+    : m_pBackend(backend), m_pOwner(owner)
+{
+}
+
+bool CInputProc::isStarted() const
+{
+    return m_bRunning.load();
+}
+
+void CInputProc::stopProc()
+{
+    m_bRunning.store(false);
+}
+
+void CInputProc::inData()
+{
+    m_bRunning.store(true);
+    QIODevice *io = (m_pBackend && m_pOwner) ? m_pBackend->start() : nullptr;
+    if (io) {
+        const int frame = m_pOwner->frameBytes();
+        const int area = m_pOwner->blockBytes();
+        QSharedMemory *segment = m_pOwner->segment();
+        while (isStarted()) {
+            const qint64 ready = m_pBackend->bytesReady();
+            if (ready > 0) {
+                QMutexLocker lock(m_pOwner->mutex());
+                if (!segment->isAttached() || !segment->lock())
+                    break;
+                int whole = 0;
+                if (isStarted()) {
+                    char *data = static_cast<char *>(segment->data());
+                    // A partial frame left by the previous read goes first,
+                    // so the block starts on a frame boundary.
+                    std::memcpy(data, m_carry, size_t(m_iCarry));
+                    const qint64 want = std::min<qint64>(ready, area - m_iCarry);
+                    const qint64 got = io->read(data + m_iCarry, want);
+                    const int total = m_iCarry + int(std::max<qint64>(got, 0));
+                    whole = total - total % frame;
+                    m_iCarry = total - whole;
+                    std::memcpy(m_carry, data + whole, size_t(m_iCarry));
+                }
+                segment->unlock();
+                if (whole > 0)
+                    emit m_pOwner->signalAudioInputReady(whole);
+            }
+            QThread::msleep(1);
+        }
+        m_pBackend->stop();
+    }
+    m_bRunning.store(false);
+    m_finished.storeRelease(1);
+    emit outDataFinished();
+}

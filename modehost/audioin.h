@@ -1,0 +1,121 @@
+#pragma once
+
+#include "modehost/sounddeviceinfo.h"
+#include "modehost/tcpaudiofeed.h"
+
+#include <QAtomicInt>
+#include <QAudioFormat>
+#include <QMutex>
+#include <QObject>
+#include <QSharedMemory>
+
+#include <atomic>
+#include <memory>
+
+class AudioInfo;
+class CaptureBackend;
+class CInputProc;
+class QThread;
+
+// AudioIn: the capture end of one input device. Each block of interleaved
+// 16-bit samples (channel 0 first) is copied into this input's segment from
+// offset 0 and announced by signalAudioInputReady(bytes); the announced size
+// is always whole frames and never more than was copied.
+//
+// The segment is private to this object: its key is "AudioIn::sharedMemory-%1"
+// with a process-wide counter, and a key some other process already holds is
+// never attached to; the next free number is taken instead.
+//
+// Threading: the operations are called in the GUI thread. The capture loop
+// runs in a worker thread and emits signalAudioInputReady there, holding the
+// input's mutex; the TCP feed announces its blocks in the GUI thread. A
+// reader connected directly must not call back into this input.
+class AudioIn : public QObject, public TcpAudioSink
+{
+    Q_OBJECT
+public:
+    explicit AudioIn(QObject *parent = nullptr);
+    ~AudioIn() override;
+
+    bool CreateAudio(const SoundDeviceInfo &device);
+    void setDevice(const SoundDeviceInfo &device);
+    void Start();
+    void Stop();
+    void closeAudio();
+    void setNetworkServer(const QString &host, int port);
+
+    bool isOpened() const { return m_bOpened; }
+    bool isRunning() const;
+    const SoundDeviceInfo &deviceInfo() const { return m_device; }
+    QAudioFormat format() const { return m_device.format; }
+    // Channels of the opened format (at most 2); the descriptor's count when
+    // no format was opened (KiwiSDR, TCP feed).
+    int channelCount() const;
+    int frameBytes() const { return 2 * std::max(1, channelCount()); }
+    int sampleFormat() const { return m_iSampleFormat; }
+    // The opened sample rate (the format's, else the descriptor's).
+    int sampleRate() const;
+    QString segmentKey() const { return m_segment.key(); }
+    // The data area: 4 * N bytes.
+    int blockBytes() const { return m_iBlockBytes; }
+    QSharedMemory *segment() { return &m_segment; }
+    QMutex *mutex() { return &m_mutex; }
+
+    // Samples per block N for a rate.
+    static int blockSamples(double rate);
+    // Bytes per sample of a sample format number.
+    static int bytesPerSample(int sampleFormat);
+
+    // TcpAudioSink
+    int feedChannelCount() const override { return channelCount(); }
+    QSharedMemory *feedSegment() override { return &m_segment; }
+    void feedBlockWritten(int bytes) override;
+
+signals:
+    void signalAudioInputReady(int size);
+    void signalKiwiSDRStoped(qint32 reason);
+
+private:
+    friend class CInputProc;
+    bool createSegment();
+    void endFeed();
+
+    bool m_bOpened = false;
+    SoundDeviceInfo m_device;
+    AudioInfo *m_pAudioInfo = nullptr;
+    std::unique_ptr<CaptureBackend> m_backend;
+    CInputProc *m_pWorker = nullptr;
+    QThread *m_pWorkerThread = nullptr;
+    int m_iSampleFormat = 8;
+    int m_iBlockBytes = 0;
+    QSharedMemory m_segment;
+    bool m_bFeed = false;
+    QMutex m_mutex;
+};
+
+// CInputProc: the capture loop of one start of a sound-card input.
+class CInputProc : public QObject
+{
+    Q_OBJECT
+public:
+    CInputProc(CaptureBackend *backend, AudioIn *owner);
+
+    bool isStarted() const;
+    // True once the loop has ended (also when the device did not start).
+    bool isFinished() const { return m_finished.loadAcquire() != 0; }
+
+public slots:
+    void inData();
+    void stopProc();
+
+signals:
+    void outDataFinished();
+
+private:
+    CaptureBackend *m_pBackend;
+    AudioIn *m_pOwner;
+    std::atomic<bool> m_bRunning{false};
+    QAtomicInt m_finished;
+    char m_carry[8] = {};
+    int m_iCarry = 0;
+};

@@ -1,0 +1,221 @@
+#include "modehost/audioout.h"
+
+#include "modehost/audioinfo.h"
+#include "modehost/modehostlog.h"
+#include "modehost/soundbackend.h"
+
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <cstring>
+#include <vector>
+
+AudioOut::AudioOut(QObject *parent)
+    : QObject(parent)
+{
+    m_timer.setInterval(kTimerMs);
+    connect(&m_timer, &QTimer::timeout, this, &AudioOut::StartStopTimerTick);
+    m_timer.start();
+}
+
+AudioOut::~AudioOut()
+{
+    closeAudio();
+}
+
+bool AudioOut::CreateAudio(const SoundDeviceInfo &device)
+{
+    closeAudio();
+    m_bCreated = true;
+    m_device = device;
+    if (!device.deviceRecord) {
+        m_bCreated = false;
+        return false;
+    }
+    if (device.deviceRecord->structVersion != kQtOutputRecord) {
+        m_bCreated = false;
+        return false;
+    }
+    QAudioFormat wanted;
+    wanted.setSampleRate(qRound(device.sampleRate));
+    wanted.setChannelCount(1);
+    wanted.setSampleSize(16);
+    wanted.setCodec(QStringLiteral("audio/pcm"));
+    wanted.setByteOrder(QAudioFormat::LittleEndian);
+    wanted.setSampleType(QAudioFormat::SignedInt);
+    SoundBackendFactory *factory = soundBackendFactory();
+    m_device.format = factory->negotiate(device.audioDeviceInfo, wanted);
+    m_pAudioInfo = new AudioInfo(m_device.format, this);
+    m_pAudioInfo->open(QIODevice::ReadOnly);
+    m_pAudioInfo->setOutput(this);
+    m_backend.reset(factory->createPlayback(device.audioDeviceInfo, m_device.format));
+    return true;
+}
+
+void AudioOut::setDevice(const SoundDeviceInfo &device)
+{
+    if (!device.deviceRecord)
+        return;
+    if (!m_bCreated) {
+        CreateAudio(device);
+        return;
+    }
+    if (device.name != m_device.name || qRound(device.sampleRate) != qRound(m_device.sampleRate)) {
+        stop();
+        CreateAudio(device);
+        start();
+    }
+}
+
+bool AudioOut::isRunning() const
+{
+    return m_pWorker && m_pWorker->isStarted();
+}
+
+bool AudioOut::start()
+{
+    qCInfo(lcModeHost) << "AudioOut::start -- Start output stream";
+    if (!m_backend)
+        return false;
+    if (m_pWorker)
+        stop();
+    m_pWorkerThread = new QThread;
+    m_pWorker = new COutputProc(m_backend.get(), this);
+    m_pWorker->moveToThread(m_pWorkerThread);
+    connect(m_pWorkerThread, &QThread::started, m_pWorker, &COutputProc::outData);
+    m_pWorkerThread->start(QThread::InheritPriority);
+    // A device that does not start ends the worker at once; never wait for
+    // it longer than the timeout.
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_pWorker->isStarted() && !m_pWorker->isFinished() && waited.elapsed() < kStartTimeoutMs)
+        QThread::msleep(1);
+    if (m_pWorker->isStarted())
+        return true;
+    qCWarning(lcModeHost) << "AudioOut::start -- output stream did not start";
+    stop();
+    return false;
+}
+
+void AudioOut::stop()
+{
+    if (!m_pWorker)
+        return;
+    emit m_pWorker->signalStopProc();
+    m_pWorkerThread->quit();
+    m_pWorkerThread->wait();
+    delete m_pWorker;
+    delete m_pWorkerThread;
+    m_pWorker = nullptr;
+    m_pWorkerThread = nullptr;
+}
+
+void AudioOut::requestStart(bool deferred)
+{
+    if (deferred)
+        m_bStartRequest = true;
+    else
+        start();
+}
+
+void AudioOut::requestStop(bool deferred)
+{
+    if (deferred) {
+        m_bStopRequest.storeRelease(1);
+        m_bStartRequest = false;
+    } else {
+        stop();
+    }
+}
+
+void AudioOut::StartStopTimerTick()
+{
+    if (m_bStopRequest.loadAcquire()) {
+        m_bStopRequest.storeRelease(0);
+        stop();
+    }
+    if (m_bStartRequest) {
+        m_bStartRequest = false;
+        start();
+    }
+}
+
+int AudioOut::pullSamples(qint16 *buffer, int count)
+{
+    TxSampleSource *src = source();
+    if (src && !stopRequested())
+        return src->getTxSamples(buffer, count);
+    std::memset(buffer, 0, size_t(count) * sizeof(qint16));
+    return count;
+}
+
+void AudioOut::closeAudio()
+{
+    stop();
+    if (m_pAudioInfo) {
+        m_pAudioInfo->close();
+        delete m_pAudioInfo;
+        m_pAudioInfo = nullptr;
+    }
+    m_backend.reset();
+}
+
+COutputProc::COutputProc(PlaybackBackend *backend, AudioOut *owner)
+    : m_pBackend(backend), m_pOwner(owner)
+{
+    connect(this, &COutputProc::signalStopProc, this, &COutputProc::slotStop, Qt::DirectConnection);
+}
+
+bool COutputProc::isStarted() const
+{
+    return m_bRunning.load();
+}
+
+void COutputProc::stopProc()
+{
+    emit signalStopProc();
+}
+
+void COutputProc::slotStop()
+{
+    m_stop.storeRelease(1);
+}
+
+void COutputProc::outData()
+{
+    QIODevice *io = (m_pBackend && m_pOwner) ? m_pBackend->start() : nullptr;
+    if (!io) {
+        if (m_pBackend)
+            m_pBackend->stop();
+        m_finished.storeRelease(1);
+        emit outDataFinished();
+        return;
+    }
+    const int blockBytes = m_pBackend->periodSize() & ~1;
+    const int samples = blockBytes / 2;
+    std::vector<qint16> block(size_t(samples), 0); // reused for the whole run
+    m_bRunning.store(true);
+    QThread::msleep(1);
+    while (!m_stop.loadAcquire()) {
+        const int k = m_pBackend->bytesFree() / blockBytes;
+        for (int i = 0; i < k && !m_stop.loadAcquire(); ++i) {
+            TxSampleSource *src = m_pOwner->source();
+            if (src && !m_pOwner->stopRequested()) {
+                if (src->getTxSamples(block.data(), samples) < samples) {
+                    emit m_pOwner->signalStopAudioOut();
+                    break; // a short block is not played
+                }
+            } else {
+                std::fill(block.begin(), block.end(), qint16(0));
+            }
+            io->write(reinterpret_cast<const char *>(block.data()), blockBytes);
+        }
+        QThread::msleep(1);
+    }
+    m_bRunning.store(false);
+    m_pBackend->stop();
+    m_finished.storeRelease(1);
+    emit outDataFinished();
+}

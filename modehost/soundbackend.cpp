@@ -1,0 +1,116 @@
+#include "modehost/soundbackend.h"
+
+#include <QAudioInput>
+#include <QAudioOutput>
+#include <QCoreApplication>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+class QtCaptureBackend : public CaptureBackend
+{
+public:
+    QtCaptureBackend(const QAudioDeviceInfo &device, const QAudioFormat &format)
+        : m_device(device), m_format(format) {}
+
+    QIODevice *start() override
+    {
+        m_input.reset(new QAudioInput(m_device, m_format));
+        QIODevice *io = m_input->start();
+        if (!io)
+            m_input.reset();
+        return io;
+    }
+    qint64 bytesReady() override
+    {
+        // The Qt input refreshes its count on a timer of the thread it lives
+        // in; the capture loop does not return to an event loop, so it runs
+        // that timer here.
+        QCoreApplication::processEvents();
+        return m_input ? m_input->bytesReady() : 0;
+    }
+    void stop() override
+    {
+        if (m_input)
+            m_input->stop();
+        m_input.reset();
+    }
+
+private:
+    QAudioDeviceInfo m_device;
+    QAudioFormat m_format;
+    std::unique_ptr<QAudioInput> m_input;
+};
+
+class QtPlaybackBackend : public PlaybackBackend
+{
+public:
+    QtPlaybackBackend(const QAudioDeviceInfo &device, const QAudioFormat &format)
+        : m_device(device), m_format(format) {}
+
+    QIODevice *start() override
+    {
+        m_output.reset(new QAudioOutput(m_device, m_format));
+        m_output->setVolume(1.0);
+        QIODevice *io = m_output->start();
+        if (!io)
+            m_output.reset();
+        return io;
+    }
+    int bytesFree() override
+    {
+        QCoreApplication::processEvents();
+        return m_output ? m_output->bytesFree() : 0;
+    }
+    int periodSize() const override
+    {
+        const int size = m_output ? m_output->periodSize() : 0;
+        return size < 2 ? 2 : size;
+    }
+    void stop() override
+    {
+        if (m_output)
+            m_output->stop();
+        m_output.reset();
+    }
+
+private:
+    QAudioDeviceInfo m_device;
+    QAudioFormat m_format;
+    std::unique_ptr<QAudioOutput> m_output;
+};
+
+class QtBackendFactory : public SoundBackendFactory
+{
+public:
+    QAudioFormat negotiate(const QAudioDeviceInfo &device, const QAudioFormat &wanted) override
+    {
+        return device.isFormatSupported(wanted) ? wanted : device.nearestFormat(wanted);
+    }
+    CaptureBackend *createCapture(const QAudioDeviceInfo &device, const QAudioFormat &format) override
+    {
+        return new QtCaptureBackend(device, format);
+    }
+    PlaybackBackend *createPlayback(const QAudioDeviceInfo &device, const QAudioFormat &format) override
+    {
+        return new QtPlaybackBackend(device, format);
+    }
+};
+
+QtBackendFactory g_qtFactory;
+std::atomic<SoundBackendFactory *> g_factory{nullptr};
+
+} // namespace
+
+SoundBackendFactory *soundBackendFactory()
+{
+    SoundBackendFactory *f = g_factory.load();
+    return f ? f : &g_qtFactory;
+}
+
+void setSoundBackendFactory(SoundBackendFactory *factory)
+{
+    g_factory.store(factory);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+
+class QIODevice;
+
+// The narrow seam between the capture and playback workers and the sound
+// card. The real back end is Qt Multimedia; tests install a factory of their
+// own that feeds and records samples without a sound card.
+//
+// Threading: a back end object is created in the GUI thread, but start(),
+// the byte counts and stop() are called only in the worker thread that runs
+// the stream, so the real back end creates its Qt audio object there (it
+// then lives, is used and is destroyed in one thread).
+
+class CaptureBackend
+{
+public:
+    virtual ~CaptureBackend() = default;
+    // Starts capture; the device to read from, or null on failure.
+    virtual QIODevice *start() = 0;
+    virtual qint64 bytesReady() = 0;
+    virtual void stop() = 0;
+};
+
+class PlaybackBackend
+{
+public:
+    virtual ~PlaybackBackend() = default;
+    // Starts playback; the device to write to, or null on failure.
+    virtual QIODevice *start() = 0;
+    virtual int bytesFree() = 0;
+    // Bytes per write; at least 2.
+    virtual int periodSize() const = 0;
+    virtual void stop() = 0;
+};
+
+class SoundBackendFactory
+{
+public:
+    virtual ~SoundBackendFactory() = default;
+    // The wanted format when the device supports it, else its nearest one.
+    virtual QAudioFormat negotiate(const QAudioDeviceInfo &device, const QAudioFormat &wanted) = 0;
+    virtual CaptureBackend *createCapture(const QAudioDeviceInfo &device, const QAudioFormat &format) = 0;
+    virtual PlaybackBackend *createPlayback(const QAudioDeviceInfo &device, const QAudioFormat &format) = 0;
+};
+
+// The factory in use: the Qt Multimedia one unless another was installed.
+SoundBackendFactory *soundBackendFactory();
+// Installs a factory (not owned); null restores the Qt Multimedia one. GUI
+// thread, while no input or output is open.
+void setSoundBackendFactory(SoundBackendFactory *factory);

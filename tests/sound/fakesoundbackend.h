@@ -1,0 +1,161 @@
+#pragma once
+
+// A sound card for tests: capture plays back a prepared byte stream in
+// chunks of a chosen size, playback records what is written. Installed with
+// setSoundBackendFactory(); the workers call it in their own threads, the
+// tests read the results after the worker stopped or under the mutex.
+
+#include "modehost/soundbackend.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QtMath>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+// Interleaved 16-bit frames of a tone: channel 0 sin, channel 1 -sin/2.
+inline QByteArray toneBytes(int frames, int channels, double freq, int rate, double amplitude = 12000)
+{
+    QByteArray out(frames * channels * 2, Qt::Uninitialized);
+    qint16 *s = reinterpret_cast<qint16 *>(out.data());
+    for (int j = 0; j < frames; ++j) {
+        const double v = amplitude * std::sin(2 * M_PI * freq * j / rate);
+        for (int c = 0; c < channels; ++c)
+            s[j * channels + c] = qint16(c == 0 ? v : -v / 2);
+    }
+    return out;
+}
+
+class FakeStream : public QIODevice
+{
+public:
+    QByteArray source;
+    qint64 pos = 0;
+    qint64 maxRead = 1 << 30; // a read returns at most this many bytes
+    QByteArray written;
+
+    qint64 remaining() const { return source.size() - pos; }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        const qint64 n = std::min({maxlen, remaining(), maxRead});
+        std::memcpy(data, source.constData() + pos, size_t(n));
+        pos += n;
+        return n;
+    }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        written.append(data, int(len));
+        return len;
+    }
+};
+
+struct FakeCard
+{
+    QMutex mutex;
+    // capture
+    QByteArray captureSource;
+    qint64 chunk = 1000;     // bytesReady() offers at most this much
+    qint64 maxRead = 1 << 30;
+    int captureStarts = 0;
+    qint64 captureConsumed = 0;
+    // playback
+    int periodBytes = 480;
+    bool failPlayback = false;
+    QByteArray played;
+    int playbackStarts = 0;
+    // format negotiation: a channel count the "device" forces, 0 for none
+    int forcedChannels = 0;
+};
+
+class FakeCapture : public CaptureBackend
+{
+public:
+    explicit FakeCapture(FakeCard *card) : m_card(card) {}
+    QIODevice *start() override
+    {
+        QMutexLocker lock(&m_card->mutex);
+        ++m_card->captureStarts;
+        m_stream.source = m_card->captureSource.mid(int(m_card->captureConsumed));
+        m_stream.pos = 0;
+        m_stream.maxRead = m_card->maxRead;
+        m_stream.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        return &m_stream;
+    }
+    qint64 bytesReady() override
+    {
+        return std::min(m_card->chunk, m_stream.remaining());
+    }
+    void stop() override
+    {
+        QMutexLocker lock(&m_card->mutex);
+        m_card->captureConsumed += m_stream.pos;
+        m_stream.close();
+    }
+
+private:
+    FakeCard *m_card;
+    FakeStream m_stream;
+};
+
+class FakePlayback : public PlaybackBackend
+{
+public:
+    explicit FakePlayback(FakeCard *card) : m_card(card) {}
+    QIODevice *start() override
+    {
+        QMutexLocker lock(&m_card->mutex);
+        ++m_card->playbackStarts;
+        if (m_card->failPlayback)
+            return nullptr;
+        m_stream.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        return &m_stream;
+    }
+    int bytesFree() override { return 2 * m_card->periodBytes; }
+    int periodSize() const override { return m_card->periodBytes; }
+    void stop() override
+    {
+        QMutexLocker lock(&m_card->mutex);
+        m_card->played.append(m_stream.written);
+        m_stream.written.clear();
+        m_stream.close();
+    }
+
+private:
+    FakeCard *m_card;
+    FakeStream m_stream;
+};
+
+class FakeFactory : public SoundBackendFactory
+{
+public:
+    FakeCard card;
+    QAudioFormat negotiate(const QAudioDeviceInfo &, const QAudioFormat &wanted) override
+    {
+        QAudioFormat f = wanted;
+        if (card.forcedChannels > 0)
+            f.setChannelCount(card.forcedChannels);
+        return f;
+    }
+    CaptureBackend *createCapture(const QAudioDeviceInfo &, const QAudioFormat &) override
+    {
+        return new FakeCapture(&card);
+    }
+    PlaybackBackend *createPlayback(const QAudioDeviceInfo &, const QAudioFormat &) override
+    {
+        return new FakePlayback(&card);
+    }
+};
+
+// Installs a fresh fake for the life of the object.
+struct FakeFactoryScope
+{
+    FakeFactory factory;
+    FakeFactoryScope() { setSoundBackendFactory(&factory); }
+    ~FakeFactoryScope() { setSoundBackendFactory(nullptr); }
+};

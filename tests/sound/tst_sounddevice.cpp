@@ -1,0 +1,339 @@
+// The sound device object: channel split, history, replay, spectrum timing
+// and WAV save, on the fake sound card and on blocks written straight into
+// the input's segment (as the TCP feed and the KiwiSDR client write them).
+
+#include "fakesoundbackend.h"
+
+#include "modehost/audiohistory.h"
+#include "modehost/folders.h"
+#include "modehost/sounddevice.h"
+#include "modehost/sounddevices.h"
+#include "modehost/wavfile.h"
+#include "platform/installregistry.h"
+
+#include <QProcess>
+#include <QSharedMemory>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+SoundCardEntry entry(const QString &name)
+{
+    SoundCardEntry e;
+    e.name = name;
+    e.channelCounts = 2;
+    e.preferredRate = 48000;
+    e.sampleRates = {48000};
+    return e;
+}
+
+struct Block
+{
+    int chan;
+    QVector<qint16> samples;
+    int count;
+    int type;
+    bool null;
+};
+
+// Records signalInputReady, copying the samples at once (the pointer is
+// into the ring).
+class InputRecorder : public QObject
+{
+public:
+    explicit InputRecorder(SoundDevice *dev)
+    {
+        connect(dev, &SoundDevice::signalInputReady, this,
+                [this](int chan, short *buf, int n, int type) {
+                    Block b{chan, {}, n, type, buf == nullptr};
+                    if (buf && type == 0)
+                        b.samples = QVector<qint16>(buf, buf + n);
+                    QMutexLocker lock(&mutex);
+                    blocks.append(b);
+                },
+                Qt::DirectConnection);
+    }
+    QMutex mutex;
+    QVector<Block> blocks;
+};
+
+void writeBlock(AudioIn *in, const QVector<qint16> &samples)
+{
+    QSharedMemory *seg = in->segment();
+    QVERIFY(seg->lock());
+    std::memcpy(seg->data(), samples.constData(), size_t(samples.size()) * 2);
+    seg->unlock();
+    in->feedBlockWritten(samples.size() * 2);
+}
+} // namespace
+
+class TestSoundDevice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void stereoSplit();
+    void trailingPartialFrameIgnored();
+    void kiwiMonoBlock();
+    void playHistoryLength_data();
+    void playHistoryLength();
+    void waterFallSpeed();
+    void replayOnceThenLive();
+    void spectrumWindowPerChannel();
+    void captureThroughDevice();
+    void saveHistoryWav();
+    void saveHistoryWithoutRing();
+    void setDeviceInfoRateChange();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeFactoryScope> m_fake;
+    std::unique_ptr<SoundDevices> m_reg;
+    int m_iName = 0;
+
+    SoundDeviceInfo freshInput(double rate)
+    {
+        // A fresh name gives a fresh key, so every test has its own history.
+        m_reg.reset(new SoundDevices({entry(QStringLiteral("In%1").arg(++m_iName))}, {}));
+        SoundDeviceInfo d = *m_reg->deviceInfo(0);
+        d.sampleRate = rate;
+        return d;
+    }
+};
+
+void TestSoundDevice::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dir.path());
+    resetFolderCache();
+}
+
+void TestSoundDevice::init()
+{
+    m_fake.reset(new FakeFactoryScope);
+}
+
+void TestSoundDevice::cleanup()
+{
+    m_reg.reset();
+    m_fake.reset();
+}
+
+void TestSoundDevice::stereoSplit()
+{
+    SoundDevice dev(freshInput(48000));
+    QCOMPARE(dev.channelCount(), 2);
+    InputRecorder rec(&dev);
+    writeBlock(dev.soundInput(), {11, -21, 12, -22}); // L0 R0 L1 R1
+    QCOMPARE(rec.blocks.size(), 2);
+    QCOMPARE(rec.blocks[0].chan, 1);
+    QCOMPARE(rec.blocks[0].count, 2);
+    QCOMPARE(rec.blocks[0].type, 0);
+    QCOMPARE(rec.blocks[0].samples, QVector<qint16>({11, 12}));
+    QCOMPARE(rec.blocks[1].chan, 2);
+    QCOMPARE(rec.blocks[1].samples, QVector<qint16>({-21, -22}));
+}
+
+void TestSoundDevice::trailingPartialFrameIgnored()
+{
+    SoundDevice dev(freshInput(48000));
+    InputRecorder rec(&dev);
+    // Announced straight to the slot: 3 samples, the last frame incomplete.
+    QSharedMemory *seg = dev.soundInput()->segment();
+    QVERIFY(seg->lock());
+    const qint16 s[3] = {1, 2, 3};
+    std::memcpy(seg->data(), s, sizeof s);
+    seg->unlock();
+    dev.slotAudioInputReady(6);
+    QCOMPARE(rec.blocks.size(), 2);
+    QCOMPARE(rec.blocks[0].samples, QVector<qint16>({1}));
+    QCOMPARE(rec.blocks[1].samples, QVector<qint16>({2}));
+    dev.slotAudioInputReady(0);
+    QCOMPARE(rec.blocks.size(), 2);
+}
+
+void TestSoundDevice::kiwiMonoBlock()
+{
+    m_reg.reset(new SoundDevices({entry("K")}, {}));
+    SoundDevice dev(*m_reg->deviceInfo(999));
+    QVERIFY(dev.isKiwi());
+    QCOMPARE(dev.channelCount(), 1);
+    InputRecorder rec(&dev);
+    QVector<qint16> block(128);
+    for (int i = 0; i < 128; ++i)
+        block[i] = qint16(i);
+    writeBlock(dev.soundInput(), block);
+    QCOMPARE(rec.blocks.size(), 1);
+    QCOMPARE(rec.blocks[0].chan, 1);
+    QCOMPARE(rec.blocks[0].count, 128);
+    QCOMPARE(rec.blocks[0].samples, block);
+    QCOMPARE(SoundDevice::kiwiRing()->tailOf(1)[0], qint16(127));
+}
+
+void TestSoundDevice::playHistoryLength_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("0 lines") << 0 << 0 << 5;
+    QTest::newRow("150 lines") << 0 << 150 << 20;
+    QTest::newRow("capped") << 0 << 10000 << 40;
+    QTest::newRow("5 lines/s") << 5 << 50 << 15;
+}
+
+void TestSoundDevice::playHistoryLength()
+{
+    QFETCH(int, speed);
+    QFETCH(int, lines);
+    QFETCH(int, seconds);
+    SoundDevice dev(freshInput(12000));
+    if (speed)
+        dev.slotWaterFallSpeed(speed);
+    dev.slotPlayHistory(lines);
+    QCOMPARE(dev.replaySeconds(), seconds);
+}
+
+void TestSoundDevice::waterFallSpeed()
+{
+    SoundDevice dev(freshInput(12000));
+    QCOMPARE(dev.spectrumInterval(), 100);
+    dev.slotWaterFallSpeed(0);
+    QCOMPARE(dev.spectrumInterval(), 100);
+    dev.slotWaterFallSpeed(3);
+    QCOMPARE(dev.spectrumInterval(), 333);
+}
+
+void TestSoundDevice::replayOnceThenLive()
+{
+    SoundDevice dev(freshInput(12000));
+    InputRecorder rec(&dev);
+    writeBlock(dev.soundInput(), QVector<qint16>(200, 7));
+    rec.blocks.clear();
+    dev.slotPlayHistory(0); // 5 s
+    writeBlock(dev.soundInput(), QVector<qint16>(200, 8));
+    QCOMPARE(rec.blocks.size(), 1);
+    QCOMPARE(rec.blocks[0].chan, 1);
+    QCOMPARE(rec.blocks[0].type, 1);
+    QCOMPARE(rec.blocks[0].count, 5 * 12000);
+    QVERIFY(!rec.blocks[0].null);
+    QCOMPARE(dev.replaySeconds(), 0);
+    writeBlock(dev.soundInput(), QVector<qint16>(200, 9));
+    QCOMPARE(rec.blocks.size(), 3);
+    QCOMPARE(rec.blocks[1].type, 0);
+    QCOMPARE(rec.blocks[2].type, 0);
+    QCOMPARE(rec.blocks[2].samples.last(), qint16(9));
+}
+
+void TestSoundDevice::spectrumWindowPerChannel()
+{
+    SoundDevice dev(freshInput(12000));
+    writeBlock(dev.soundInput(), {3, 4, 5, 6});
+    QVector<QPair<int, qint16>> got;
+    connect(&dev, &SoundDevice::signalSpectrumReady, this,
+            [&](SoundDevice *sender, int chan, short *window) {
+                QCOMPARE(sender, &dev);
+                QVERIFY(window);
+                got.append({chan, window[AudioHistoryRing::kWindow - 1]});
+            });
+    dev.slotSpectrumTiming();
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got[0], qMakePair(1, qint16(5)));
+    QCOMPARE(got[1], qMakePair(2, qint16(6)));
+}
+
+void TestSoundDevice::captureThroughDevice()
+{
+    // 1 kHz stereo at 48 kHz from the fake card through the worker thread.
+    const int frames = 24000;
+    const QByteArray tone = toneBytes(frames, 2, 1000, 48000);
+    m_fake->factory.card.chunk = 3001;
+    SoundDeviceInfo d = freshInput(48000);
+    SoundDevice dev(d); // captures from construction on: nothing to take yet
+    InputRecorder rec(&dev);
+    dev.stop();
+    m_fake->factory.card.captureSource = tone;
+    dev.soundInput()->Start(); // as the registry restarts an open device
+    QVector<qint16> left, right;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker lock(&rec.mutex);
+            int n = 0;
+            for (const Block &b : rec.blocks)
+                n += b.chan == 1 ? b.count : 0;
+            return n >= frames;
+        }(),
+        20000);
+    dev.stop();
+    for (const Block &b : rec.blocks) {
+        QCOMPARE(b.type, 0);
+        (b.chan == 1 ? left : right) += b.samples;
+    }
+    QCOMPARE(left.size(), frames);
+    QCOMPARE(right.size(), frames);
+    const qint16 *s = reinterpret_cast<const qint16 *>(tone.constData());
+    for (int j = 0; j < frames; ++j) {
+        QCOMPARE(left[j], s[2 * j]);
+        QCOMPARE(right[j], s[2 * j + 1]);
+    }
+}
+
+void TestSoundDevice::saveHistoryWav()
+{
+    SoundDevice dev(freshInput(12000));
+    writeBlock(dev.soundInput(), {100, -100, 200, -200});
+    const QString path = dev.slotSaveHistory(1);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(path.startsWith(audioLogDir() + "/Kova4.audio."));
+    QVERIFY(path.endsWith(".ch1.wav"));
+    QVERIFY(QFile::exists(path));
+    WAVFile wav;
+    QCOMPARE(wav.open(path, WAVFile::Read), 0);
+    QCOMPARE(int(wav.sampleRate()), 12000);
+    QCOMPARE(int(wav.channels()), 1);
+    const QString soxi = QStandardPaths::findExecutable("soxi");
+    if (soxi.isEmpty())
+        QSKIP("soxi not installed");
+    QProcess p;
+    p.start(soxi, {"-r", path});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("12000"));
+    p.start(soxi, {"-s", path});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.readAllStandardOutput().trimmed().toInt(), 40 * 12000); // the whole ring
+}
+
+void TestSoundDevice::saveHistoryWithoutRing()
+{
+    m_reg.reset(new SoundDevices({}, {entry("Out")}));
+    SoundDevice out(*m_reg->deviceInfo(0)); // output devices keep no history
+    QVERIFY(out.slotSaveHistory(0).isEmpty());
+    SoundDevice in(freshInput(12000));
+    QVERIFY(in.slotSaveHistory(5).isEmpty());
+}
+
+void TestSoundDevice::setDeviceInfoRateChange()
+{
+    m_fake->factory.card.captureSource = toneBytes(1000, 2, 1000, 48000);
+    SoundDeviceInfo d = freshInput(12000);
+    SoundDevice dev(d);
+    QCOMPARE(dev.soundInput()->format().sampleRate(), 12000);
+    QSignalSpy spy(&dev, &SoundDevice::changed);
+    SoundDeviceInfo entry = d;
+    entry.setParams(0, 48000, 1);
+    QVERIFY(entry.changed);
+    dev.setDeviceInfo(entry);
+    QVERIFY(!entry.changed);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(dev.soundInput()->format().sampleRate(), 48000);
+    QCOMPARE(dev.deviceInfo().sampleRate, 48000.0);
+    QVERIFY(dev.soundInput()->isRunning());
+}
+
+QTEST_GUILESS_MAIN(TestSoundDevice)
+#include "tst_sounddevice.moc"

@@ -1,0 +1,334 @@
+// The device registry: descriptor list, lookups, keys, settings and the
+// sharing of open device objects (on the fake sound card).
+
+#include "fakesoundbackend.h"
+
+#include "modehost/kovaudio.h"
+#include "modehost/sounddevice.h"
+#include "modehost/sounddevices.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+SoundCardEntry entry(const QString &name, int channels = 2)
+{
+    SoundCardEntry e;
+    e.name = name;
+    e.channelCounts = channels;
+    e.preferredRate = 48000;
+    e.sampleRates = {8000, 12000, 48000};
+    return e;
+}
+} // namespace
+
+class TestSoundDevices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void deviceKey_data();
+    void deviceKey();
+    void listOfOneInputOneOutput();
+    void lookups();
+    void emptyList();
+    void outputsOnly();
+    void sameNameBothDirections();
+    void channelCountRule_data();
+    void channelCountRule();
+    void copyClearsChanged();
+    void setParamsChanged();
+    void saveRestoreRoundTrip();
+    void restoreDefaults();
+    void kiwiRestoreFixed();
+    void openSharesAndRestarts();
+    void openOutputTwiceRequestsStop();
+    void releaseUnknownDoesNothing();
+    void releaseEmitsReleased();
+    void emptySnapshotGivesEmptyRegistry();
+};
+
+void TestSoundDevices::deviceKey_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<QString>("key");
+    // Expected digests computed with md5sum over name + word.
+    QTest::newRow("kiwi") << "KiwiSDR" << QByteArray("kiwi_sdr") << "1aa7b9d9953955ada525996c62d2d3d7";
+    QTest::newRow("input") << "A" << QByteArray("audio_in") << "ffbc065306dae028ef9e5e0bb93883cd";
+    QTest::newRow("output") << "A" << QByteArray("audio_out") << "9c94db5130325b46035d359fc8b71006";
+    QTest::newRow("utf8 name") << QString::fromUtf8("Mikrofon äöü") << QByteArray("audio_in")
+                               << "b2ff2c1f10cbc44505aae14e0d15d857";
+}
+
+void TestSoundDevices::deviceKey()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, word);
+    QFETCH(QString, key);
+    QCOMPARE(soundDeviceKey(name, word.constData()), key);
+}
+
+void TestSoundDevices::listOfOneInputOneOutput()
+{
+    SoundDevices reg({entry("A")}, {entry("B", 3)});
+    const auto &d = reg.descriptors();
+    QCOMPARE(int(d.size()), 3);
+    QCOMPARE(d[0].name, QString("A"));
+    QCOMPARE(d[0].index, 0);
+    QCOMPARE(d[0].deviceId, 0);
+    QVERIFY(d[0].input);
+    QCOMPARE(d[0].key, QString("ffbc065306dae028ef9e5e0bb93883cd"));
+    QCOMPARE(d[0].deviceRecord->structVersion, 1000);
+    QCOMPARE(d[0].deviceRecord->maxInputChannels, 2);
+    QCOMPARE(QByteArray(d[0].deviceRecord->name), QByteArray("A"));
+    QCOMPARE(d[0].deviceRecord->defaultSampleRate, 48000.0);
+    QCOMPARE(d[1].name, QString("B"));
+    QCOMPARE(d[1].index, 1);
+    QCOMPARE(d[1].deviceId, 1);
+    QVERIFY(!d[1].input);
+    QCOMPARE(d[1].deviceRecord->structVersion, 1001);
+    QCOMPARE(d[1].deviceRecord->maxOutputChannels, 3); // not capped in the record
+    QCOMPARE(d[2].name, QString("KiwiSDR"));
+    QCOMPARE(d[2].index, 2);
+    QCOMPARE(d[2].deviceId, 999);
+    QVERIFY(d[2].input);
+    QVERIFY(d[2].changed);
+    QCOMPARE(d[2].sampleRate, 12000.0);
+    QCOMPARE(d[2].channel, 1);
+    QCOMPARE(d[2].deviceRecord->structVersion, 999);
+    QCOMPARE(d[2].deviceRecord->maxInputChannels, 1);
+    QCOMPARE(d[2].key, QString("1aa7b9d9953955ada525996c62d2d3d7"));
+    QCOMPARE(reg.inputDeviceCount(), 2);
+    QCOMPARE(reg.outputDeviceCount(), 1);
+    QVERIFY(reg.hasInputDevice());
+}
+
+void TestSoundDevices::lookups()
+{
+    SoundDevices reg({entry("A")}, {entry("B")});
+    QCOMPARE(reg.deviceInfo(999)->name, QString("KiwiSDR"));
+    QCOMPARE(reg.deviceInfo(2)->name, QString("KiwiSDR"));
+    QCOMPARE(reg.deviceInfo(57)->name, QString("A"));
+    QCOMPARE(reg.deviceInfo(1)->name, QString("B"));
+    QCOMPARE(reg.deviceId(2), 999);
+    QCOMPARE(reg.deviceId(57), 0);
+    QCOMPARE(reg.deviceIdByKey(soundDeviceKey("B", "audio_out")), 1);
+    QCOMPARE(reg.deviceIdByKey(soundDeviceKey("KiwiSDR", "kiwi_sdr")), 999);
+    QCOMPARE(reg.deviceIdByKey("nope"), 0);
+    QCOMPARE(reg.defaultInputInfo()->name, QString("A"));
+}
+
+void TestSoundDevices::emptyList()
+{
+    SoundDevices reg(std::vector<SoundCardEntry>{}, std::vector<SoundCardEntry>{});
+    QVERIFY(reg.descriptors().empty()); // not even the KiwiSDR descriptor
+    SoundDeviceInfo *d = reg.deviceInfo(0);
+    QVERIFY(d);
+    QCOMPARE(d->index, -1);
+    QCOMPARE(d->deviceId, -1);
+    QVERIFY(!d->deviceRecord);
+    QVERIFY(d->key.isEmpty());
+    QCOMPARE(reg.deviceId(0), -1);
+    QCOMPARE(reg.deviceIdByKey("x"), -1);
+    QCOMPARE(reg.defaultInputInfo()->index, -1);
+    QVERIFY(!reg.hasInputDevice());
+    QCOMPARE(reg.inputDeviceCount(), 0);
+}
+
+void TestSoundDevices::outputsOnly()
+{
+    SoundDevices reg({}, {entry("B"), entry("C")});
+    QCOMPARE(int(reg.descriptors().size()), 3);
+    QVERIFY(!reg.hasInputDevice());
+    QCOMPARE(reg.inputDeviceCount(), 1); // the KiwiSDR descriptor
+    QCOMPARE(reg.outputDeviceCount(), 2);
+}
+
+void TestSoundDevices::sameNameBothDirections()
+{
+    SoundDevices reg({entry("Card")}, {entry("Card")});
+    QVERIFY(reg.descriptors()[0].key != reg.descriptors()[1].key);
+}
+
+void TestSoundDevices::channelCountRule_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<int>("counts");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("input mono") << true << 1 << 1;
+    QTest::newRow("input many") << true << 6 << 2;
+    QTest::newRow("output many") << false << 6 << 2;
+    QTest::newRow("output none") << false << 0 << 0;
+}
+
+void TestSoundDevices::channelCountRule()
+{
+    QFETCH(bool, input);
+    QFETCH(int, counts);
+    QFETCH(int, expected);
+    SoundDevices reg(input ? std::vector<SoundCardEntry>{entry("X", counts)} : std::vector<SoundCardEntry>{},
+                     input ? std::vector<SoundCardEntry>{} : std::vector<SoundCardEntry>{entry("X", counts)});
+    QCOMPARE(reg.descriptors()[0].channelCount(), expected);
+}
+
+void TestSoundDevices::copyClearsChanged()
+{
+    SoundDeviceInfo a;
+    a.setParams(1, 2, 3);
+    QVERIFY(a.changed);
+    SoundDeviceInfo b;
+    b = a;
+    QVERIFY(!b.changed);
+    QCOMPARE(b.sampleRate, 2.0);
+    QCOMPARE(b.channel, 3);
+}
+
+void TestSoundDevices::setParamsChanged()
+{
+    SoundDeviceInfo a;
+    a.setParams(0, 48000, 1);
+    QVERIFY(a.changed);
+    a.setParams(0, 48000, 1);
+    QVERIFY(!a.changed);
+    a.setParams(0.5, 48000, 1);
+    QVERIFY(a.changed);
+}
+
+void TestSoundDevices::saveRestoreRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Kova4.ini");
+    {
+        SoundDevices reg({entry("A"), entry("C")}, {entry("B")});
+        reg.descriptors()[0].setParams(0.25, 48000, 2);
+        reg.descriptors()[0].visible = false;
+        reg.descriptors()[1].setParams(-1.5, 8000, 1);
+        reg.descriptors()[2].setParams(0, 96000, 2);
+        QSettings s(path, QSettings::IniFormat);
+        reg.saveSettings(&s);
+    }
+    // Another order of the same devices: values follow the key.
+    SoundDevices reg({entry("C"), entry("A")}, {entry("B")});
+    QSettings s(path, QSettings::IniFormat);
+    reg.restoreSettings(&s);
+    const auto &d = reg.descriptors();
+    QCOMPARE(d[1].name, QString("A"));
+    QCOMPARE(d[1].adjustment, 0.25);
+    QCOMPARE(d[1].sampleRate, 48000.0);
+    QCOMPARE(d[1].channel, 2);
+    QVERIFY(!d[1].visible);
+    QCOMPARE(d[0].adjustment, -1.5);
+    QCOMPARE(d[0].sampleRate, 8000.0);
+    QVERIFY(d[0].visible);
+    QCOMPARE(d[2].sampleRate, 96000.0);
+    QCOMPARE(s.value("Sound devices/" + d[2].key + "/channel").toInt(), 2);
+}
+
+void TestSoundDevices::restoreDefaults()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Kova4.ini");
+    SoundDevices reg({entry("A")}, {});
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue("Sound devices/" + reg.descriptors()[0].key + "/channel", 0);
+    }
+    QSettings s(path, QSettings::IniFormat);
+    reg.restoreSettings(&s);
+    QCOMPARE(reg.descriptors()[0].channel, 1);
+    QCOMPARE(reg.descriptors()[0].sampleRate, 12000.0);
+    QCOMPARE(reg.descriptors()[0].adjustment, 0.0);
+    QVERIFY(reg.descriptors()[0].visible);
+}
+
+void TestSoundDevices::kiwiRestoreFixed()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Kova4.ini");
+    SoundDevices reg({entry("A")}, {});
+    const QString kiwiKey = soundDeviceKey("KiwiSDR", "kiwi_sdr");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue("Sound devices/" + kiwiKey + "/sampleRate", 48000.0);
+        s.setValue("Sound devices/" + kiwiKey + "/channel", 2);
+        s.setValue("Sound devices/" + kiwiKey + "/Visible", true);
+        s.setValue("Sound devices/" + kiwiKey + "/adjustment", 3.0);
+    }
+    QSettings s(path, QSettings::IniFormat);
+    reg.restoreSettings(&s);
+    const SoundDeviceInfo *k = reg.deviceInfo(999);
+    QCOMPARE(k->sampleRate, 12000.0);
+    QCOMPARE(k->channel, 1);
+    QVERIFY(!k->visible);
+    QCOMPARE(k->adjustment, 0.0);
+}
+
+void TestSoundDevices::openSharesAndRestarts()
+{
+    FakeFactoryScope fake;
+    fake.factory.card.captureSource = toneBytes(48000, 2, 1000, 48000);
+    SoundDevices reg({entry("A")}, {});
+    SoundDeviceInfo *d = reg.deviceInfo(0);
+    d->sampleRate = 48000;
+    SoundDevice *first = reg.openDevice(*d, nullptr);
+    QVERIFY(first->soundInput()->isRunning());
+    const int startsAfterFirst = fake.factory.card.captureStarts;
+    QVERIFY(startsAfterFirst >= 1);
+    SoundDevice *second = reg.openDevice(*d, nullptr);
+    QCOMPARE(second, first);
+    QCOMPARE(int(reg.openDevices().size()), 1);
+    QVERIFY(second->soundInput()->isRunning());
+    QCOMPARE(fake.factory.card.captureStarts, startsAfterFirst + 1);
+}
+
+void TestSoundDevices::openOutputTwiceRequestsStop()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo *d = reg.deviceInfo(0);
+    d->sampleRate = 48000;
+    SoundDevice *dev = reg.openDevice(*d, nullptr);
+    QVERIFY(!dev->isInput());
+    QVERIFY(!dev->soundOutput()->stopRequested());
+    QCOMPARE(reg.openDevice(*d, nullptr), dev);
+    QVERIFY(dev->soundOutput()->stopRequested());
+}
+
+void TestSoundDevices::releaseUnknownDoesNothing()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({}, {entry("B")});
+    SoundDevice *dev = reg.openDevice(*reg.deviceInfo(0), nullptr);
+    SoundDevice stranger(*reg.deviceInfo(0));
+    reg.releaseDevice(&stranger);
+    QCOMPARE(int(reg.openDevices().size()), 1);
+    QCOMPARE(reg.openDevices()[0], dev);
+}
+
+void TestSoundDevices::releaseEmitsReleased()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({}, {entry("B")});
+    SoundDevice *dev = reg.openDevice(*reg.deviceInfo(0), nullptr);
+    QSignalSpy spy(dev, &SoundDevice::released);
+    QPointer<SoundDevice> guard(dev);
+    reg.releaseDevice(dev);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(guard.isNull());
+    QVERIFY(reg.openDevices().empty());
+}
+
+void TestSoundDevices::emptySnapshotGivesEmptyRegistry()
+{
+    QList<QAudioDeviceInfo> none;
+    CKovAudio::setSnapshot(none, none);
+    QCOMPARE(CKovAudio::deviceCount(), 0);
+    QVERIFY(CKovAudio::devices(0).isEmpty());
+    QVERIFY(CKovAudio::devices(5).isEmpty());
+    SoundDevices reg;
+    QVERIFY(reg.descriptors().empty());
+}
+
+QTEST_GUILESS_MAIN(TestSoundDevices)
+#include "tst_sounddevices.moc"

@@ -1,0 +1,465 @@
+// Sound input, sound output and the stream device on the fake sound card.
+
+#include "fakesoundbackend.h"
+
+#include "modehost/audioin.h"
+#include "modehost/audioinfo.h"
+#include "modehost/audioout.h"
+#include "modehost/sounddevices.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+SoundCardEntry entry(const QString &name)
+{
+    SoundCardEntry e;
+    e.name = name;
+    e.channelCounts = 2;
+    e.preferredRate = 48000;
+    e.sampleRates = {48000};
+    return e;
+}
+
+// Collects the blocks of an input as they are announced, in the capture
+// thread, straight out of the segment (as the device object does).
+class BlockCollector : public QObject
+{
+public:
+    explicit BlockCollector(AudioIn *in) : m_in(in)
+    {
+        connect(in, &AudioIn::signalAudioInputReady, this, [this](int n) { take(n); }, Qt::DirectConnection);
+    }
+    void take(int n)
+    {
+        QSharedMemory *seg = m_in->segment();
+        QVERIFY(seg->lock());
+        bytes.append(static_cast<const char *>(seg->constData()), n);
+        seg->unlock();
+        sizes.append(n);
+    }
+    QByteArray bytes;
+    QVector<int> sizes;
+
+private:
+    AudioIn *m_in;
+};
+
+class CountingSource : public TxSampleSource
+{
+public:
+    int answer = -1; // -1: the full count
+    qint16 value = 1000;
+    std::atomic<int> calls{0};
+    int getTxSamples(qint16 *buffer, int count) override
+    {
+        ++calls;
+        const int n = answer < 0 ? count : std::min(answer, count);
+        std::fill(buffer, buffer + n, value);
+        return n;
+    }
+};
+} // namespace
+
+class TestSoundIo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void blockSize_data();
+    void blockSize();
+    void bytesPerSample_data();
+    void bytesPerSample();
+    void segmentKeysCount();
+    void segmentOfOtherProcessNotShared();
+    void inputWithoutRecordStaysClosed();
+    void stereoCaptureWholeFrames_data();
+    void stereoCaptureWholeFrames();
+    void openedFormatSetsChannels();
+    void startOnRunningRestarts();
+    void streamWriteAnnouncesCopied();
+    void streamWriteDetached();
+    void streamReadAsksHalf();
+    void streamBytesAvailable();
+    void streamReadShort();
+    void outputWithoutRecordNotCreated();
+    void outputPlaysSource();
+    void shortBlockNotPlayed();
+    void silenceWithoutSource();
+    void pullSamplesWithoutSource();
+    void deferredStartOnce();
+    void deferredStopCancelsStart();
+    void setDeviceRateRounding_data();
+    void setDeviceRateRounding();
+    void failedStartReturns();
+};
+
+void TestSoundIo::blockSize_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("n");
+    QTest::newRow("8000") << 8000.0 << 2048;
+    QTest::newRow("12000") << 12000.0 << 4096;
+    QTest::newRow("44100") << 44100.0 << 8192;
+    QTest::newRow("48000") << 48000.0 << 16384;
+    QTest::newRow("96000") << 96000.0 << 32768;
+    QTest::newRow("192000") << 192000.0 << 32768;
+    QTest::newRow("200000") << 200000.0 << 4096;
+}
+
+void TestSoundIo::blockSize()
+{
+    QFETCH(double, rate);
+    QFETCH(int, n);
+    QCOMPARE(AudioIn::blockSamples(rate), n);
+}
+
+void TestSoundIo::bytesPerSample_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("1") << 1 << 4;
+    QTest::newRow("2") << 2 << 4;
+    QTest::newRow("4") << 4 << 3;
+    QTest::newRow("8") << 8 << 2;
+    QTest::newRow("16") << 16 << 1;
+    QTest::newRow("32") << 32 << 1;
+    QTest::newRow("other") << 64 << 2;
+}
+
+void TestSoundIo::bytesPerSample()
+{
+    QFETCH(int, format);
+    QFETCH(int, bytes);
+    QCOMPARE(AudioIn::bytesPerSample(format), bytes);
+}
+
+void TestSoundIo::segmentKeysCount()
+{
+    AudioIn a, b;
+    const QString prefix = "AudioIn::sharedMemory-";
+    QVERIFY(a.segmentKey().startsWith(prefix));
+    const int na = a.segmentKey().mid(prefix.size()).toInt();
+    const int nb = b.segmentKey().mid(prefix.size()).toInt();
+    QCOMPARE(nb, na + 1);
+}
+
+void TestSoundIo::segmentOfOtherProcessNotShared()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({entry("A")}, {});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioIn in;
+    // A segment already under our key (as another process would leave it).
+    QSharedMemory foreign(in.segmentKey());
+    QVERIFY(foreign.create(100));
+    QVERIFY(in.CreateAudio(d));
+    QVERIFY(in.segment()->isAttached());
+    QVERIFY(in.segmentKey() != foreign.key());
+    QCOMPARE(in.segment()->size(), 65536 + 16);
+}
+
+void TestSoundIo::inputWithoutRecordStaysClosed()
+{
+    AudioIn in;
+    SoundDeviceInfo none;
+    QVERIFY(!in.CreateAudio(none));
+    QVERIFY(!in.isOpened());
+    in.setDevice(none);
+    QVERIFY(!in.isRunning());
+}
+
+void TestSoundIo::stereoCaptureWholeFrames_data()
+{
+    QTest::addColumn<qint64>("chunk");
+    QTest::addColumn<qint64>("maxRead");
+    QTest::newRow("odd offers") << qint64(1001) << qint64(1 << 30);
+    QTest::newRow("short reads") << qint64(4000) << qint64(1003);
+    QTest::newRow("bigger than block") << qint64(200000) << qint64(1 << 30);
+}
+
+void TestSoundIo::stereoCaptureWholeFrames()
+{
+    QFETCH(qint64, chunk);
+    QFETCH(qint64, maxRead);
+    FakeFactoryScope fake;
+    const QByteArray tone = toneBytes(48000, 2, 1000, 48000);
+    fake.factory.card.captureSource = tone;
+    fake.factory.card.chunk = chunk;
+    fake.factory.card.maxRead = maxRead;
+    SoundDevices reg({entry("A")}, {});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioIn in;
+    QVERIFY(in.CreateAudio(d));
+    QCOMPARE(in.channelCount(), 2);
+    BlockCollector sink(&in);
+    in.Start();
+    QVERIFY(in.isRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(sink.bytes.size(), tone.size(), 20000);
+    in.Stop();
+    for (int n : sink.sizes) {
+        QVERIFY(n % 4 == 0);
+        QVERIFY(n <= in.blockBytes());
+    }
+    // Every frame arrived, in order, on both channels.
+    QVERIFY(sink.bytes == tone);
+}
+
+void TestSoundIo::openedFormatSetsChannels()
+{
+    FakeFactoryScope fake;
+    fake.factory.card.forcedChannels = 1;
+    SoundDevices reg({entry("A")}, {});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioIn in;
+    QVERIFY(in.CreateAudio(d));
+    QCOMPARE(d.channelCount(), 2);
+    QCOMPARE(in.channelCount(), 1);
+    QCOMPARE(in.format().sampleRate(), 48000);
+}
+
+void TestSoundIo::startOnRunningRestarts()
+{
+    FakeFactoryScope fake;
+    fake.factory.card.captureSource = toneBytes(1000, 2, 1000, 48000);
+    SoundDevices reg({entry("A")}, {});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioIn in;
+    in.CreateAudio(d);
+    in.Start();
+    in.Start();
+    QVERIFY(in.isRunning());
+    QCOMPARE(fake.factory.card.captureStarts, 2);
+    in.Stop();
+    QVERIFY(!in.isRunning());
+}
+
+void TestSoundIo::streamWriteAnnouncesCopied()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({entry("A")}, {});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 8000; // 8192-byte data area
+    AudioIn in;
+    QVERIFY(in.CreateAudio(d));
+    AudioInfo stream(in.format(), nullptr);
+    stream.setInput(&in);
+    stream.open(QIODevice::WriteOnly);
+    QSignalSpy spy(&in, &AudioIn::signalAudioInputReady);
+    const QByteArray big = toneBytes(3000, 2, 500, 8000); // 12000 bytes
+    QCOMPARE(stream.write(big), qint64(big.size()));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 8192);
+    QCOMPARE(stream.write(big.left(10)), qint64(10));
+    QCOMPARE(spy.at(1).at(0).toInt(), 8); // whole frames only
+}
+
+void TestSoundIo::streamWriteDetached()
+{
+    AudioIn in; // never created: no segment attached
+    AudioInfo stream(QAudioFormat(), nullptr);
+    stream.setInput(&in);
+    stream.open(QIODevice::WriteOnly);
+    QSignalSpy spy(&in, &AudioIn::signalAudioInputReady);
+    QCOMPARE(stream.write(QByteArray(16, 'x')), qint64(2));
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestSoundIo::streamReadAsksHalf()
+{
+    AudioOut out;
+    CountingSource src;
+    out.setSource(&src);
+    AudioInfo stream(QAudioFormat(), nullptr);
+    stream.setOutput(&out);
+    stream.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    char buf[8] = {};
+    QCOMPARE(stream.read(buf, 7), qint64(7));
+    QCOMPARE(src.calls.load(), 1);
+    const qint16 *s = reinterpret_cast<const qint16 *>(buf);
+    QCOMPARE(s[2], qint16(1000)); // three samples asked and filled
+    QCOMPARE(s[3], qint16(0));
+}
+
+void TestSoundIo::streamBytesAvailable()
+{
+    AudioInfo stream(QAudioFormat(), nullptr);
+    stream.open(QIODevice::ReadOnly);
+    QCOMPARE(stream.bytesAvailable(), qint64(512));
+}
+
+void TestSoundIo::streamReadShort()
+{
+    AudioOut out;
+    CountingSource src;
+    src.answer = 1;
+    out.setSource(&src);
+    AudioInfo stream(QAudioFormat(), nullptr);
+    stream.setOutput(&out);
+    stream.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QSignalSpy spy(&out, &AudioOut::signalStopAudioOut);
+    char buf[64];
+    QCOMPARE(stream.read(buf, 64), qint64(1));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestSoundIo::outputWithoutRecordNotCreated()
+{
+    AudioOut out;
+    QVERIFY(!out.CreateAudio(SoundDeviceInfo()));
+    QVERIFY(!out.isCreated());
+    QVERIFY(!out.start());
+}
+
+void TestSoundIo::outputPlaysSource()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioOut out;
+    CountingSource src;
+    src.value = 777;
+    out.setSource(&src);
+    QVERIFY(out.CreateAudio(d));
+    QCOMPARE(out.deviceInfo().format.channelCount(), 1);
+    QCOMPARE(out.deviceInfo().format.sampleRate(), 48000);
+    QVERIFY(out.start());
+    QTRY_VERIFY(src.calls.load() >= 10);
+    out.stop();
+    const QByteArray played = fake.factory.card.played;
+    QVERIFY(played.size() >= 10 * 480);
+    QCOMPARE(played.size() % 480, 0);
+    QCOMPARE(reinterpret_cast<const qint16 *>(played.constData())[5], qint16(777));
+}
+
+void TestSoundIo::shortBlockNotPlayed()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioOut out;
+    CountingSource src;
+    src.answer = 100; // fewer than the 240 samples of a period
+    out.setSource(&src);
+    QSignalSpy spy(&out, &AudioOut::signalStopAudioOut);
+    QVERIFY(out.CreateAudio(d));
+    QVERIFY(out.start());
+    QTRY_VERIFY(src.calls.load() >= 5); // it keeps asking
+    out.stop();
+    QVERIFY(fake.factory.card.played.isEmpty());
+    QVERIFY(spy.count() >= 5);
+}
+
+void TestSoundIo::silenceWithoutSource()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioOut out;
+    CountingSource src;
+    out.setSource(&src);
+    QVERIFY(out.CreateAudio(d));
+    out.requestStop(true); // pending until the next tick: silence, source not asked
+    QVERIFY(out.start());
+    QThread::msleep(20); // no event loop: the timer cannot consume the request
+    out.stop();
+    QCOMPARE(src.calls.load(), 0);
+    const QByteArray played = fake.factory.card.played;
+    QVERIFY(!played.isEmpty());
+    QCOMPARE(played, QByteArray(played.size(), '\0'));
+}
+
+void TestSoundIo::pullSamplesWithoutSource()
+{
+    AudioOut out;
+    qint16 buf[16];
+    std::fill(buf, buf + 16, qint16(5));
+    QCOMPARE(out.pullSamples(buf, 16), 16);
+    for (qint16 s : buf)
+        QCOMPARE(s, qint16(0));
+}
+
+void TestSoundIo::deferredStartOnce()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioOut out;
+    QVERIFY(out.CreateAudio(d));
+    out.requestStart(true);
+    out.requestStart(true);
+    QVERIFY(!out.isRunning());
+    QTRY_VERIFY(out.isRunning());
+    QTest::qWait(2 * AudioOut::kTimerMs);
+    QCOMPARE(fake.factory.card.playbackStarts, 1);
+}
+
+void TestSoundIo::deferredStopCancelsStart()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioOut out;
+    QVERIFY(out.CreateAudio(d));
+    QVERIFY(out.start());
+    QCOMPARE(fake.factory.card.playbackStarts, 1);
+    out.requestStart(true);
+    out.requestStop(true);
+    QVERIFY(!out.startRequested());
+    QTRY_VERIFY(!out.isRunning());
+    QTest::qWait(2 * AudioOut::kTimerMs);
+    QVERIFY(!out.isRunning());
+    QCOMPARE(fake.factory.card.playbackStarts, 1);
+}
+
+void TestSoundIo::setDeviceRateRounding_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("starts");
+    QTest::newRow("48000.4 same") << 48000.4 << 1;
+    QTest::newRow("48000.6 recreates") << 48000.6 << 2;
+}
+
+void TestSoundIo::setDeviceRateRounding()
+{
+    QFETCH(double, rate);
+    QFETCH(int, starts);
+    FakeFactoryScope fake;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioOut out;
+    out.setDevice(d); // not created yet: creates
+    QVERIFY(out.isCreated());
+    QVERIFY(out.start());
+    SoundDeviceInfo e = d;
+    e.sampleRate = rate;
+    out.setDevice(e);
+    QCOMPARE(fake.factory.card.playbackStarts, starts);
+    QVERIFY(out.isRunning());
+    QCOMPARE(out.deviceInfo().format.sampleRate(), starts == 2 ? 48001 : 48000);
+}
+
+void TestSoundIo::failedStartReturns()
+{
+    FakeFactoryScope fake;
+    fake.factory.card.failPlayback = true;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = 48000;
+    AudioOut out;
+    QVERIFY(out.CreateAudio(d));
+    QVERIFY(!out.start());
+    QVERIFY(!out.isRunning());
+}
+
+QTEST_GUILESS_MAIN(TestSoundIo)
+#include "tst_soundio.moc"

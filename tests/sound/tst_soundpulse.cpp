@@ -1,0 +1,145 @@
+// The real path: a tone played through the sound output into a PulseAudio
+// null sink comes back through the sound input and the device object from
+// the sink's monitor. Runs under tests/sound/with-pulse, which starts a
+// private daemon; skips when there is none.
+
+#include "modehost/audioout.h"
+#include "modehost/kovaudio.h"
+#include "modehost/sounddevice.h"
+#include "modehost/sounddevices.h"
+
+#include <QMutex>
+#include <QtMath>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+constexpr int kRate = 48000;
+constexpr double kTone = 1000.0;
+
+class ToneSource : public TxSampleSource
+{
+public:
+    int getTxSamples(qint16 *buffer, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            buffer[i] = qint16(8000 * std::sin(m_phase));
+            m_phase += 2 * M_PI * kTone / kRate;
+            if (m_phase > 2 * M_PI)
+                m_phase -= 2 * M_PI;
+        }
+        return count;
+    }
+
+private:
+    double m_phase = 0; // playback thread only
+};
+
+SoundDeviceInfo *findByName(SoundDevices &reg, const QString &name, bool input)
+{
+    for (SoundDeviceInfo &d : reg.descriptors()) {
+        if (d.name == name && d.input == input)
+            return &d;
+    }
+    return nullptr;
+}
+} // namespace
+
+class TestSoundPulse : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void listsAreReversed();
+    void toneLoop();
+};
+
+void TestSoundPulse::initTestCase()
+{
+    if (qgetenv("KOVA_PULSE_READY") != "1")
+        QSKIP("needs the private PulseAudio daemon that tests/sound/with-pulse starts");
+    CKovAudio audio; // the snapshot of this run
+}
+
+void TestSoundPulse::listsAreReversed()
+{
+    QList<QAudioDeviceInfo> platform = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
+    QList<QAudioDeviceInfo> ours = CKovAudio::devices(0);
+    QCOMPARE(ours.size(), platform.size());
+    for (int i = 0; i < ours.size(); ++i)
+        QCOMPARE(ours[i].deviceName(), platform[platform.size() - 1 - i].deviceName());
+    QCOMPARE(CKovAudio::deviceCount(),
+             platform.size() + QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).size());
+}
+
+void TestSoundPulse::toneLoop()
+{
+    SoundDevices reg;
+    SoundDeviceInfo *sink = findByName(reg, "kova_null", false);
+    SoundDeviceInfo *monitor = findByName(reg, "kova_null.monitor", true);
+    QVERIFY2(sink && monitor, "the null sink and its monitor are listed");
+    QVERIFY(reg.hasInputDevice());
+    sink->sampleRate = kRate;
+    monitor->sampleRate = kRate;
+
+    ToneSource tone;
+    AudioOut out;
+    out.setSource(&tone);
+    QVERIFY(out.CreateAudio(*sink));
+    QVERIFY(out.start());
+
+    QMutex mutex;
+    QVector<qint16> left;
+    left.reserve(13 * kRate);
+    int rightCount = 0;
+    SoundDevice *dev = reg.openDevice(*monitor, nullptr);
+    QCOMPARE(dev->channelCount(), 2);
+    connect(dev, &SoundDevice::signalInputReady, this,
+            [&](int chan, short *buf, int n, int type) {
+                if (!buf || type != 0)
+                    return;
+                QMutexLocker lock(&mutex);
+                if (chan == 1)
+                    left.append(QVector<qint16>(buf, buf + n));
+                else
+                    rightCount += n;
+            },
+            Qt::DirectConnection);
+    QVERIFY(dev->soundInput()->isRunning());
+    // 12 s of captured samples: start-up, then the 10 s that are measured.
+    QTRY_VERIFY_WITH_TIMEOUT(([&] { QMutexLocker l(&mutex); return left.size() >= 12 * kRate; }()), 40000);
+    dev->stop();
+    out.stop();
+
+    QMutexLocker lock(&mutex);
+    QVERIFY(std::abs(rightCount - left.size()) <= 2 * kRate / 10);
+    // Skip the silence before the tone reaches the monitor, then settle.
+    int first = 0;
+    while (first < left.size() && std::abs(left[first]) < 2000)
+        ++first;
+    first += kRate / 2;
+    QVERIFY2(first + 10 * kRate <= left.size(), "10 s of tone captured");
+    const int last = first + 10 * kRate;
+
+    // Rising zero crossings, interpolated between samples.
+    QVector<double> crossings;
+    for (int i = first + 1; i < last; ++i) {
+        if (left[i - 1] < 0 && left[i] >= 0)
+            crossings.append(i - 1 + double(-left[i - 1]) / (left[i] - left[i - 1]));
+    }
+    QVERIFY(crossings.size() > 9000);
+    const double freq = (crossings.size() - 1) * kRate / (crossings.last() - crossings.first());
+    qInfo("captured tone %.3f Hz over %d periods", freq, int(crossings.size() - 1));
+    QVERIFY2(std::abs(freq - kTone) < 1.0, qPrintable(QString::number(freq)));
+    // A lost or repeated block, or a gap in playback, breaks the period.
+    const double period = kRate / kTone;
+    for (int i = 1; i < crossings.size(); ++i) {
+        const double d = crossings[i] - crossings[i - 1];
+        QVERIFY2(std::abs(d - period) < 2.0,
+                 qPrintable(QString("period %1 at sample %2").arg(d).arg(crossings[i])));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSoundPulse)
+#include "tst_soundpulse.moc"
