@@ -1,0 +1,144 @@
+#include "plugins/ft4/ft4context.h"
+
+#include "plugins/dsp/callhash.h"
+#include "plugins/dsp/gfsk.h"
+#include "plugins/ft8/core/ldpc174.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+constexpr double kSpectrumBinWidth = kFt4SampleRate / kFt4SpectrumSize; // 0.0813802 Hz
+} // namespace
+
+FT4_DecoderContext::FT4_DecoderContext()
+    : m_adGfskPulse(kFt4PulseSamples)
+    , m_adGfskIncrements(kFt4IncrementSamples, 0.0)
+    , m_pLdpc(new Ldpc174Decoder)
+    , m_pCallHash(new CallHashTable)
+    , m_afSlot(kFt4SlotSamples, 0.0f)
+{
+    m_aSlotSpectrum.resize(kFt4SpectrumSize);
+    for (int r = 0; r < 9; ++r) {
+        for (int j = 0; j < 512; ++j)
+            m_aBitTable[r][j] = (j >> r) & 1;
+    }
+    for (int t = 0; t < kFt4TweakCount; ++t) {
+        const double step = kTwoPi * (t - 16) * 0.003;
+        double phase = 0.0;
+        for (int j = 0; j < kFt4SyncSamples; ++j) {
+            phase += step;
+            if (phase > M_PI)
+                phase -= kTwoPi;
+            else if (phase <= -M_PI)
+                phase += kTwoPi;
+            m_aTweak[t][j] = DspComplex(float(std::cos(phase)), float(std::sin(phase)));
+        }
+    }
+    for (int b = 0; b < 4; ++b) {
+        double phase = 0.0;
+        for (int n = 0; n < kFt4SyncSamples; ++n) {
+            m_aCostasReference[b][n] = DspComplex(float(std::cos(phase)), float(std::sin(phase)));
+            phase = std::fmod(phase + kFt4CostasTones[b][n / 16] * kTwoPi / 16.0, kTwoPi);
+        }
+    }
+    for (int j = 0; j < kFt4PulseSamples; ++j)
+        m_adGfskPulse[j] = GfskPulse(1.0, double(j - 768) / kFt4SamplesPerSymbol);
+    m_SpectrumFft.SetSize(kFt4SpectrumSize);
+    m_BandFft.SetSize(kFt4BandSize);
+    m_SymbolFft.SetSize(32);
+}
+
+FT4_DecoderContext::~FT4_DecoderContext()
+{
+    delete m_pLdpc;
+    delete m_pCallHash;
+}
+
+void FT4_DecoderContext::MessageToTones(unsigned char message[77], int tones[kFt4Symbols])
+{
+    bool scrambled[77];
+    for (int i = 0; i < 77; ++i) {
+        message[i] = (message[i] ^ kFt4ScrambleVector[i]) & 1u;
+        scrambled[i] = message[i] != 0;
+    }
+    bool codeword[174];
+    m_pLdpc->Encode(scrambled, codeword);
+    for (int s = 0; s < kFt4Symbols; ++s)
+        tones[s] = 0;
+    for (int a = 0; a < 4; ++a) {
+        for (int k = 0; k < 4; ++k)
+            tones[kFt4CostasStarts[a] + k] = kFt4CostasTones[a][k];
+    }
+    for (int k = 0; k < kFt4DataSymbols; ++k) {
+        const int symbol = k < 29 ? 4 + k : (k < 58 ? 37 + (k - 29) : 70 + (k - 58));
+        tones[symbol] = kFt4GrayMap[2 * codeword[2 * k] + codeword[2 * k + 1]];
+    }
+}
+
+void FT4_DecoderContext::Downsample(const float *slot, bool *newSlot, double frequency, DspComplex out[kFt4BandSize])
+{
+    if (*newSlot) {
+        for (int i = 0; i < kFt4SlotSamples; ++i)
+            m_aSlotSpectrum[i] = DspComplex(slot[i], 0.0f);
+        std::fill(m_aSlotSpectrum.begin() + kFt4SlotSamples, m_aSlotSpectrum.end(), DspComplex(0.0f, 0.0f));
+        m_SpectrumFft.Transform(m_aSlotSpectrum.data(), true);
+        *newSlot = false;
+    }
+    if (m_bWindowPending) {
+        // Raised-cosine edges of 128 bins around a flat 1024 bins, rotated
+        // so that the flat part starts 128 bins below the centre bin.
+        std::vector<float> w(kFt4BandSize, 0.0f);
+        for (int i = 0; i < 128; ++i) {
+            w[i] = float((1.0 + std::cos((127 - i) * M_PI / 128.0)) / 2.0);
+            w[1152 + i] = float((1.0 + std::cos(i * M_PI / 128.0)) / 2.0);
+        }
+        for (int i = 128; i < 1152; ++i)
+            w[i] = 1.0f;
+        m_afDownsampleWindow.resize(kFt4BandSize);
+        for (int i = 0; i < kFt4BandSize; ++i)
+            m_afDownsampleWindow[i] = w[(i + 256) % kFt4BandSize];
+        m_bWindowPending = false;
+    }
+    const int c = 2 + int(frequency / kSpectrumBinWidth);
+    auto bin = [this](int k) {
+        return k >= 0 && k <= kFt4SpectrumSize / 2 ? m_aSlotSpectrum[k] : DspComplex(0.0f, 0.0f);
+    };
+    out[0] = bin(c);
+    for (int i = 1; i < kFt4BandSize / 2; ++i) {
+        out[i] = bin(c + i);
+        out[kFt4BandSize - i] = bin(c - i);
+    }
+    out[kFt4BandSize / 2] = DspComplex(0.0f, 0.0f);
+    const float scale = 1.0f / kFt4BandSize;
+    for (int i = 0; i < kFt4BandSize; ++i)
+        out[i] *= m_afDownsampleWindow[i] * scale;
+    m_BandFft.Transform(out, false);
+}
+
+float FT4_DecoderContext::SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak) const
+{
+    const DspComplex *tw = m_aTweak[tweak + 16];
+    float sum = 0.0f;
+    for (int b = 0; b < 4; ++b) {
+        DspComplex ref[kFt4SyncSamples];
+        for (int k = 0; k < kFt4SyncSamples; ++k)
+            ref[k] = m_aCostasReference[b][k] * tw[k];
+        const int first = start + b * 33 * 32;
+        DspComplex z(0.0f, 0.0f);
+        if (first >= 0 && first + 127 <= kFt4BandSize - 1) {
+            for (int k = 0; k < kFt4SyncSamples; ++k)
+                z += signal[first + 2 * k] * std::conj(ref[k]);
+        } else if (b == 0 && start < 0) {
+            // Block A partly before the buffer: correlate its last symbols.
+            const int npts = (start + 127) / 2;
+            if (npts > 16) {
+                for (int m = 0; m <= npts; ++m)
+                    z += signal[2 * m] * std::conj(ref[63 - npts + m]);
+            }
+        }
+        sum += std::abs(z);
+    }
+    return sum / 64.0f;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+// The FT4 signal-processing context: tables and codec state that one thread
+// owns (a decoding worker or the transmitter); never shared between threads.
+// Allocated on the heap: the tables are large.
+
+#include "plugins/dsp/complexfft.h"
+#include "plugins/ft4/ft4protocol.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class CallHashTable;
+class Ldpc174Decoder;
+
+// One decode of an FT4 worker; a default-constructed record is the reset
+// state the worker starts each candidate from.
+struct FT4_DecodeResult
+{
+    int32_t m_nCandidateIndex = 0;
+    double m_dFrequency = 0.0;  // Hz of tone 0; refined by the decoder
+    double m_dTimeOffset = 0.0; // s, Costas block A from the slot's first sample
+    double m_dCandidateScore = 0.0;
+    double m_dSnr = -200.0;
+    double m_dCandidateLevel = -200.0;
+    int32_t m_nMetricVariant = 0;
+    int32_t m_nPass = 0;
+    int32_t m_nErrors = -1;
+    QString m_sDecoderKind; // "BP" or "OSD"
+    int32_t m_nIterations = 0;
+    double m_dQuality = 0.0;
+    int32_t m_anCostasMatches[4] = {};
+    int32_t m_nCostasMatchTotal = 0;
+    unsigned char m_abCodeword[174] = {};
+    unsigned char m_abMessage[91] = {};
+    int32_t m_anTones[kFt4Symbols] = {};
+    QString m_sTypeName;
+    int32_t m_nI3 = 0;
+    int32_t m_nN3 = 0;
+    QString m_sFirst;
+    QString m_sSecond;
+    QString m_sThird;
+    QString m_sText;
+    int64_t m_nDecodedAtMs = 0;
+};
+
+constexpr int kFt4SlotSamples = 80000;
+constexpr int kFt4SpectrumSize = 131072;
+constexpr int kFt4BandSize = 8192;
+constexpr int kFt4TweakCount = 33; // -16 ... +16 Hz
+constexpr int kFt4SyncSamples = 64; // one Costas block at 16 samples a symbol
+
+class FT4_DecoderContext
+{
+public:
+    FT4_DecoderContext();
+    ~FT4_DecoderContext();
+    FT4_DecoderContext(const FT4_DecoderContext &) = delete;
+    FT4_DecoderContext &operator=(const FT4_DecoderContext &) = delete;
+
+    // 77 message bits (not yet scrambled) -> 103 tones; the bits are
+    // scrambled in place.
+    void MessageToTones(unsigned char message[77], int tones[kFt4Symbols]);
+
+    // The band around frequency (tone 0, Hz) shifted down to 0 Hz at
+    // 666.67 Hz: out sample n stands for slot sample 16 n. When *newSlot is
+    // true the slot spectrum is first retaken from slot (80000 samples) and
+    // *newSlot cleared; otherwise the spectrum of the last such call is used.
+    void Downsample(const float *slot, bool *newSlot, double frequency, DspComplex out[kFt4BandSize]);
+
+    // Summed magnitude of the four Costas correlations at every second
+    // sample of signal, block A at start (may be negative), with the
+    // reference shifted by tweak Hz (-16 ... +16).
+    float SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak) const;
+
+    int m_nMetricVariants = 3;
+    bool m_bOsdEnabled = true;
+    bool m_bSubtractFilterPending = true;
+    bool m_bWindowPending = true;
+
+    std::vector<DspComplex> m_aSlotSpectrum;
+    // Table t turns a reference by t - 16 Hz at the synchronisation rate.
+    DspComplex m_aTweak[kFt4TweakCount][kFt4SyncSamples];
+    DspComplex m_aCostasReference[4][kFt4SyncSamples];
+    std::vector<float> m_afDownsampleWindow;
+    // Entry [r][j] is bit r of j.
+    unsigned char m_aBitTable[9][512];
+
+    // Frequency pulse of BT 1.0 over three symbols, centred on sample 768.
+    std::vector<double> m_adGfskPulse;
+    // Phase increments of one waveform; overwritten by each waveform.
+    std::vector<double> m_adGfskIncrements;
+    Ldpc174Decoder *m_pLdpc = nullptr;
+    CallHashTable *m_pCallHash = nullptr;
+    // The slot being decoded, written by the caller.
+    std::vector<float> m_afSlot;
+    ComplexFFT m_SpectrumFft; // 131072 points
+    ComplexFFT m_BandFft;     // 8192 points
+    ComplexFFT m_SymbolFft;   // 32 points
+};

@@ -1,0 +1,47 @@
+#include "plugins/ft4/ft4encoder.h"
+
+#include "plugins/ft4/ft4codec.h"
+#include "plugins/ft4/ft4context.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+}
+
+void FT4_EncodeMessage(FT4_DecoderContext *context, QString text, int tones[kFt4Symbols])
+{
+    text = text.simplified();
+    unsigned char bits[77] = {};
+    int i3 = 0;
+    Ft4Codec::PackMessage77(context->m_pCallHash, text, &i3, 0, bits);
+    context->MessageToTones(bits, tones);
+}
+
+void FT4_GenerateGfskWaveform(FT4_DecoderContext *context, const int tones[kFt4Symbols], double frequency,
+                              DspComplex out[kFt4WaveformSamples])
+{
+    double *increment = context->m_adGfskIncrements.data();
+    const double *pulse = context->m_adGfskPulse.data();
+    std::fill(context->m_adGfskIncrements.begin(), context->m_adGfskIncrements.end(), 0.0);
+    const double step = kTwoPi / kFt4SamplesPerSymbol;
+    for (int i = 0; i < kFt4Symbols; ++i) {
+        const double scale = step * tones[i];
+        double *dst = increment + kFt4SamplesPerSymbol * i;
+        for (int k = 0; k < kFt4PulseSamples; ++k)
+            dst[k] += pulse[k] * scale;
+    }
+    const double carrier = kTwoPi * frequency / kFt4SampleRate;
+    double phi = 0.0;
+    for (int n = 0; n < kFt4WaveformSamples; ++n) {
+        const float p = float(phi);
+        out[n] = DspComplex(std::cos(p), std::sin(p));
+        phi = std::fmod(phi + increment[n] + carrier, kTwoPi);
+    }
+    for (int i = 0; i < kFt4SamplesPerSymbol; ++i) {
+        const float w = float((1.0 - std::cos(M_PI * i / kFt4SamplesPerSymbol)) / 2.0);
+        out[i] *= w;
+        out[kFt4WaveformSamples - 1 - i] *= w;
+    }
+}

@@ -1,0 +1,236 @@
+// FT4 tones against the peer encoder and the GFSK waveform's properties.
+
+#include "plugins/ft4/ft4context.h"
+#include "plugins/ft4/ft4encoder.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The peer prints 105 symbols: a ramp symbol, the 103 channel symbols and
+// another ramp symbol. Returns an empty string when none are found.
+QString peerTones(const QString &program, const QString &message)
+{
+    QProcess p;
+    p.start(program, {message});
+    if (!p.waitForFinished(20000))
+        return QString();
+    const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (int i = 0; i + 2 < lines.size(); ++i) {
+        if (lines.at(i).startsWith(QLatin1String("Channel symbols"))) {
+            QString digits = lines.at(i + 2);
+            digits.remove(QLatin1Char(' '));
+            if (digits.size() == kFt4Symbols + 2)
+                return digits.mid(1, kFt4Symbols);
+        }
+    }
+    return QString();
+}
+
+QString toneText(const int *tones)
+{
+    QString s;
+    for (int i = 0; i < kFt4Symbols; ++i)
+        s += QChar(QLatin1Char(char('0' + tones[i])));
+    return s;
+}
+
+double instantFrequency(const DspComplex *w, int n)
+{
+    const std::complex<double> a(w[n].real(), w[n].imag());
+    const std::complex<double> b(w[n + 1].real(), w[n + 1].imag());
+    return std::arg(b * std::conj(a)) * kFt4SampleRate / (2.0 * M_PI);
+}
+
+} // namespace
+
+class TstFt4Encoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tonesMatchPeer_data();
+    void tonesMatchPeer();
+    void costasAndRange();
+    void textIsSimplified();
+    void emptyTextIsZeroTelemetry();
+    void waveformEndsAndRamps();
+    void allZeroTonesGiveCarrier();
+    void instantaneousFrequencyFollowsTones_data();
+    void instantaneousFrequencyFollowsTones();
+};
+
+void TstFt4Encoder::tonesMatchPeer_data()
+{
+    QTest::addColumn<QString>("message");
+    const char *const messages[] = {
+        "CQ K1ABC FN42",                    // 1. standard, grid
+        "K1ABC W9XYZ EN37",                 // 1.
+        "W9XYZ K1ABC -11",                  // report
+        "K1ABC W9XYZ R-09",                 // R report
+        "W9XYZ K1ABC RRR",
+        "K1ABC W9XYZ RR73",
+        "K1ABC W9XYZ 73",
+        "CQ DX K1ABC FN42",                 // directed CQ
+        "CQ TEST K1ABC FN42",
+        "K1ABC/R W9XYZ EN37",               // 1. with /R
+        "G4ABC/P PA9XYZ JO22",              // 2. with /P
+        "PJ4/K1ABC <W9XYZ>",                // 4. nonstandard call
+        "<W9XYZ> PJ4/K1ABC RR73",           // 4.
+        "CQ PJ4/K1ABC",                     // 4. CQ
+        "TNX BOB 73 GL",                    // 0.0 free text
+        "K1ABC RR73; W9XYZ <KH1/KH7Z> -08", // 0.1 DXpedition
+        "K1ABC W9XYZ 6A WI",                // 0.3 Field Day
+        "W9XYZ K1ABC R 17B EMA",            // 0.4 Field Day
+        "K1ABC W9XYZ 579 WI",               // 3. RTTY Roundup
+        "TU; W9XYZ K1ABC R 579 MA",         // 3.
+        "73",                               // lone hexadecimal word: telemetry
+        "CAFE",                             // telemetry
+        "0123456789ABC",                    // telemetry, 13 digits
+        "RR73",                             // not hexadecimal: goes on to free text
+    };
+    for (const char *m : messages)
+        QTest::newRow(m) << QString::fromLatin1(m);
+}
+
+void TstFt4Encoder::tonesMatchPeer()
+{
+    QFETCH(QString, message);
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ft4code"));
+    if (program.isEmpty())
+        QSKIP("ft4code is not installed");
+    const QString expected = peerTones(program, message);
+    QVERIFY2(!expected.isEmpty(), "no channel symbols from ft4code");
+    auto context = std::make_unique<FT4_DecoderContext>();
+    int tones[kFt4Symbols];
+    FT4_EncodeMessage(context.get(), message, tones);
+    QCOMPARE(toneText(tones), expected);
+}
+
+void TstFt4Encoder::costasAndRange()
+{
+    auto context = std::make_unique<FT4_DecoderContext>();
+    int tones[kFt4Symbols];
+    FT4_EncodeMessage(context.get(), QStringLiteral("K1ABC W9XYZ RR73"), tones);
+    const QString t = toneText(tones);
+    QCOMPARE(t.mid(0, 4), QStringLiteral("0132"));
+    QCOMPARE(t.mid(33, 4), QStringLiteral("1023"));
+    QCOMPARE(t.mid(66, 4), QStringLiteral("2310"));
+    QCOMPARE(t.mid(99, 4), QStringLiteral("3201"));
+    for (int i = 0; i < kFt4Symbols; ++i)
+        QVERIFY(tones[i] >= 0 && tones[i] <= 3);
+}
+
+void TstFt4Encoder::textIsSimplified()
+{
+    auto context = std::make_unique<FT4_DecoderContext>();
+    int a[kFt4Symbols], b[kFt4Symbols], c[kFt4Symbols];
+    FT4_EncodeMessage(context.get(), QStringLiteral("CQ K1ABC FN42"), a);
+    FT4_EncodeMessage(context.get(), QStringLiteral("  cq \t K1ABC   fn42 \n"), b);
+    FT4_EncodeMessage(context.get(), QStringLiteral("CQ K1ABC FN42"), c);
+    QCOMPARE(toneText(b), toneText(a));
+    QCOMPARE(toneText(c), toneText(a));
+}
+
+void TstFt4Encoder::emptyTextIsZeroTelemetry()
+{
+    auto context = std::make_unique<FT4_DecoderContext>();
+    int fromText[kFt4Symbols], fromBits[kFt4Symbols];
+    FT4_EncodeMessage(context.get(), QStringLiteral("   "), fromText);
+    unsigned char bits[77] = {};
+    bits[71] = 1; // n3 = 5 (binary 101), i3 = 0
+    bits[73] = 1;
+    context->MessageToTones(bits, fromBits);
+    QCOMPARE(toneText(fromText), toneText(fromBits));
+    // The bits are scrambled in place.
+    QCOMPARE(int(bits[0]), 0);
+    QCOMPARE(int(bits[1]), 1);
+    QCOMPARE(int(bits[71]), 1); // 1 xor 0
+    QCOMPARE(int(bits[72]), 0); // 0 xor 0
+    QCOMPARE(int(bits[73]), 1); // 1 xor 0
+    QCOMPARE(int(bits[74]), 1); // 0 xor 1
+}
+
+void TstFt4Encoder::waveformEndsAndRamps()
+{
+    auto context = std::make_unique<FT4_DecoderContext>();
+    int tones[kFt4Symbols];
+    FT4_EncodeMessage(context.get(), QStringLiteral("CQ K1ABC FN42"), tones);
+    std::vector<DspComplex> w(kFt4WaveformSamples);
+    FT4_GenerateGfskWaveform(context.get(), tones, 1000.0, w.data());
+    QCOMPARE(w[0].real(), 0.0f);
+    QCOMPARE(w[0].imag(), 0.0f);
+    QCOMPARE(w[kFt4WaveformSamples - 1].real(), 0.0f);
+    QCOMPARE(w[kFt4WaveformSamples - 1].imag(), 0.0f);
+    QVERIFY(std::abs(std::abs(w[512]) - 1.0f) < 1e-5f);
+    QVERIFY(std::abs(w[511]) < 1.0f - 1e-6f);
+    QVERIFY(std::abs(std::abs(w[kFt4WaveformSamples - 513]) - 1.0f) < 1e-5f);
+    QVERIFY(std::abs(w[kFt4WaveformSamples - 512]) < 1.0f - 1e-6f);
+    // Raised-cosine ramp: half amplitude at its middle.
+    QVERIFY(std::abs(std::abs(w[256]) - 0.5f) < 1e-5f);
+    QVERIFY(std::abs(std::abs(w[kFt4WaveformSamples - 1 - 256]) - 0.5f) < 1e-5f);
+    for (int n = 512; n < kFt4WaveformSamples - 512; n += 97)
+        QVERIFY(std::abs(std::abs(w[n]) - 1.0f) < 1e-5f);
+}
+
+void TstFt4Encoder::allZeroTonesGiveCarrier()
+{
+    auto context = std::make_unique<FT4_DecoderContext>();
+    int tones[kFt4Symbols] = {};
+    const double frequency = 1500.0;
+    std::vector<DspComplex> w(kFt4WaveformSamples);
+    FT4_GenerateGfskWaveform(context.get(), tones, frequency, w.data());
+    const double dphi = 2.0 * M_PI * frequency / kFt4SampleRate;
+    for (int n = 512; n < kFt4WaveformSamples - 512; n += 131) {
+        const double phi = std::fmod(n * dphi, 2.0 * M_PI);
+        QVERIFY2(std::abs(w[n].real() - std::cos(phi)) < 1e-3 && std::abs(w[n].imag() - std::sin(phi)) < 1e-3,
+                 qPrintable(QString::number(n)));
+    }
+}
+
+void TstFt4Encoder::instantaneousFrequencyFollowsTones_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("frequency");
+    QTest::newRow("standard at 1000 Hz") << QStringLiteral("CQ K1ABC FN42") << 1000.0;
+    QTest::newRow("free text at 2400 Hz") << QStringLiteral("TNX BOB 73 GL") << 2400.0;
+    QTest::newRow("telemetry at 300 Hz") << QStringLiteral("CAFE") << 300.0;
+}
+
+void TstFt4Encoder::instantaneousFrequencyFollowsTones()
+{
+    QFETCH(QString, message);
+    QFETCH(double, frequency);
+    auto context = std::make_unique<FT4_DecoderContext>();
+    int tones[kFt4Symbols];
+    FT4_EncodeMessage(context.get(), message, tones);
+    std::vector<DspComplex> w(kFt4WaveformSamples);
+    FT4_GenerateGfskWaveform(context.get(), tones, frequency, w.data());
+    for (int i = 0; i < kFt4Symbols; ++i) {
+        // Symbol i occupies samples 512 (i + 1) ... 512 (i + 2) - 1.
+        const int centre = kFt4SamplesPerSymbol * (i + 1) + kFt4SamplesPerSymbol / 2;
+        const double expected = frequency + kFt4ToneSpacing * tones[i];
+        const double measured = instantFrequency(w.data(), centre);
+        QVERIFY2(std::abs(measured - expected) < 0.1,
+                 qPrintable(QStringLiteral("symbol %1: %2 Hz, expected %3 Hz").arg(i).arg(measured).arg(expected)));
+    }
+    // Between two different tones the frequency passes smoothly through the
+    // midpoint at the symbol boundary.
+    for (int i = 1; i < kFt4Symbols; ++i) {
+        if (tones[i] == tones[i - 1])
+            continue;
+        const int boundary = kFt4SamplesPerSymbol * (i + 1);
+        const double mid = frequency + kFt4ToneSpacing * (tones[i] + tones[i - 1]) / 2.0;
+        QVERIFY(std::abs(instantFrequency(w.data(), boundary) - mid) < 0.05 * kFt4ToneSpacing * 3);
+    }
+}
+
+QTEST_GUILESS_MAIN(TstFt4Encoder)
+#include "tst_ft4encoder.moc"
