@@ -27,6 +27,31 @@ RTTY_Modem::~RTTY_Modem()
     delete m_pHistory;
 }
 
+namespace {
+
+// Copies a parameter when it moved by more than its tolerance and remembers
+// that something changed, so the block is rebuilt only when needed.
+struct ParameterCopy
+{
+    bool changed = false;
+    void copy(double &dst, double src, double tolerance)
+    {
+        if (std::fabs(dst - src) > tolerance) {
+            dst = src;
+            changed = true;
+        }
+    }
+    void copyInt(int32_t &dst, int32_t src)
+    {
+        if (dst != src) {
+            dst = src;
+            changed = true;
+        }
+    }
+};
+
+} // namespace
+
 void RTTY_Modem::setCharacterSource(CharacterSource source, void *user)
 {
     m_pSource = source;
@@ -38,34 +63,22 @@ void RTTY_Modem::applyRxParameters(bool force)
     RTTY_Receiver *r = m_pReceiver;
     if (!r)
         return;
-    bool changed = false;
-    auto copy = [&changed](double &dst, double src, double tolerance) {
-        if (std::fabs(dst - src) > tolerance) {
-            dst = src;
-            changed = true;
-        }
-    };
-    auto copyInt = [&changed](int32_t &dst, int32_t src) {
-        if (dst != src) {
-            dst = src;
-            changed = true;
-        }
-    };
-    copy(r->m_dSampleRate, m_Rx.dSampleRate, 0.5);
-    copy(r->m_dCarrier, m_Rx.dCarrier, 0.5);
-    copy(r->m_dBaudRate, m_Rx.dBaudRate, 0.5);
-    copy(r->m_dShift, m_Rx.dShift, 0.5);
-    copy(r->m_dStopBits, m_Rx.dStopBits, 0.1);
-    copy(r->m_dFilterWidth, m_Rx.dFilterWidth, 0.1);
-    copyInt(r->m_nCodeType, m_Rx.nCodeType);
-    copyInt(r->m_nParity, m_Rx.nParity);
-    copyInt(r->m_nDemodulator, m_Rx.nDemodulator);
-    copyInt(r->m_nFilterType, m_Rx.nFilterType);
+    ParameterCopy p;
+    p.copy(r->m_dSampleRate, m_Rx.dSampleRate, 0.5);
+    p.copy(r->m_dCarrier, m_Rx.dCarrier, 0.5);
+    p.copy(r->m_dBaudRate, m_Rx.dBaudRate, 0.5);
+    p.copy(r->m_dShift, m_Rx.dShift, 0.5);
+    p.copy(r->m_dStopBits, m_Rx.dStopBits, 0.1);
+    p.copy(r->m_dFilterWidth, m_Rx.dFilterWidth, 0.1);
+    p.copyInt(r->m_nCodeType, m_Rx.nCodeType);
+    p.copyInt(r->m_nParity, m_Rx.nParity);
+    p.copyInt(r->m_nDemodulator, m_Rx.nDemodulator);
+    p.copyInt(r->m_nFilterType, m_Rx.nFilterType);
     r->m_bReverse = m_Rx.bReverse;
     r->m_nParityAction = m_Rx.nParityAction;
     r->m_bUnshiftOnSpace = m_Rx.bUnshiftOnSpace;
     r->m_Codec.m_bUnshiftOnSpace = m_Rx.bUnshiftOnSpace;
-    if (changed || force) {
+    if (p.changed || force) {
         qCDebug(lcRtty) << "receiver set-up: rate" << r->m_dSampleRate << "baud" << r->m_dBaudRate
                         << "shift" << r->m_dShift;
         r->Update();
@@ -77,33 +90,21 @@ void RTTY_Modem::applyTxParameters(bool force)
     RTTY_Transmitter *t = m_pTransmitter;
     if (!t)
         return;
-    bool changed = false;
-    auto copy = [&changed](double &dst, double src, double tolerance) {
-        if (std::fabs(dst - src) > tolerance) {
-            dst = src;
-            changed = true;
-        }
-    };
-    auto copyInt = [&changed](int32_t &dst, int32_t src) {
-        if (dst != src) {
-            dst = src;
-            changed = true;
-        }
-    };
-    copy(t->m_dSampleRate, m_Tx.dSampleRate, 5.0);
-    copy(t->m_dCarrier, m_Tx.dCarrier, 5.0);
-    copy(t->m_dBaudRate, m_Tx.dBaudRate, 1.0);
-    copy(t->m_dShift, m_Tx.dShift, 1.0);
-    copy(t->m_dStopBits, m_Tx.dStopBits, 0.1);
-    copyInt(t->m_nCodeType, m_Tx.nCodeType);
-    copyInt(t->m_nParity, m_Tx.nParity);
+    ParameterCopy p;
+    p.copy(t->m_dSampleRate, m_Tx.dSampleRate, 5.0);
+    p.copy(t->m_dCarrier, m_Tx.dCarrier, 5.0);
+    p.copy(t->m_dBaudRate, m_Tx.dBaudRate, 1.0);
+    p.copy(t->m_dShift, m_Tx.dShift, 1.0);
+    p.copy(t->m_dStopBits, m_Tx.dStopBits, 0.1);
+    p.copyInt(t->m_nCodeType, m_Tx.nCodeType);
+    p.copyInt(t->m_nParity, m_Tx.nParity);
     if (t->m_bUnshiftOnSpace != m_Tx.bUnshiftOnSpace) {
         t->m_bUnshiftOnSpace = m_Tx.bUnshiftOnSpace;
-        changed = true;
+        p.changed = true;
     }
     t->m_fAmplitude = m_Tx.fAmplitude;
     t->m_bReverse = m_Tx.bReverse;
-    if (changed || force) {
+    if (p.changed || force) {
         t->Update();
         if (m_pFifo)
             m_pFifo->ClearStorage();
