@@ -7,6 +7,7 @@
 #include "modehost/audioout.h"
 #include "modehost/sounddevices.h"
 
+#include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -30,19 +31,28 @@ public:
     {
         connect(in, &AudioIn::signalAudioInputReady, this, [this](int n) { take(n); }, Qt::DirectConnection);
     }
+    // Runs in the capture thread (the segment is only valid during the call);
+    // the test thread reads what arrived through the locked accessors.
     void take(int n)
     {
         QSharedMemory *seg = m_in->segment();
         QVERIFY(seg->lock());
+        QMutexLocker lock(&m_mutex);
         bytes.append(static_cast<const char *>(seg->constData()), n);
         seg->unlock();
         sizes.append(n);
+    }
+    int byteCount()
+    {
+        QMutexLocker lock(&m_mutex);
+        return bytes.size();
     }
     QByteArray bytes;
     QVector<int> sizes;
 
 private:
     AudioIn *m_in;
+    QMutex m_mutex;
 };
 
 class CountingSource : public TxSampleSource
@@ -196,7 +206,7 @@ void TestSoundIo::stereoCaptureWholeFrames()
     BlockCollector sink(&in);
     in.Start();
     QVERIFY(in.isRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(sink.bytes.size(), tone.size(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.byteCount(), tone.size(), 20000);
     in.Stop();
     for (int n : sink.sizes) {
         QVERIFY(n % 4 == 0);
