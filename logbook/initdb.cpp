@@ -309,15 +309,21 @@ void CInitDB::upgradeBandsList(QSqlDatabase db)
 
 void CInitDB::refillMainModes(QSqlDatabase db, const QMap<QString, QStringList> &modeTable)
 {
+    // Runs at every open: one transaction instead of one commit (and one
+    // disk sync) per row.
+    const bool bTransaction = db.transaction();
     QSqlQuery query(db);
     query.exec(QStringLiteral("DELETE FROM tbl_mainMode"));
-    if (!query.prepare(QStringLiteral("INSERT INTO tbl_mainMode (mainMode, subMode) VALUES (:mainMode, :subMode)")))
-        return;
-    for (auto it = modeTable.cbegin(); it != modeTable.cend(); ++it) {
-        for (const QString &stSub : it.value()) {
-            query.bindValue(QStringLiteral(":mainMode"), it.key());
-            query.bindValue(QStringLiteral(":subMode"), stSub);
-            query.exec(); // a failed row does not stop the others
+    if (query.prepare(QStringLiteral("INSERT INTO tbl_mainMode (mainMode, subMode) VALUES (:mainMode, :subMode)"))) {
+        for (auto it = modeTable.cbegin(); it != modeTable.cend(); ++it) {
+            for (const QString &stSub : it.value()) {
+                query.bindValue(QStringLiteral(":mainMode"), it.key());
+                query.bindValue(QStringLiteral(":subMode"), stSub);
+                query.exec(); // a failed row does not stop the others
+            }
         }
     }
+    query.finish();
+    if (bTransaction)
+        db.commit();
 }

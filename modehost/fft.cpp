@@ -17,6 +17,33 @@ constexpr double kPowerShift = 5.653533266890984;
 
 constexpr float kClipLevel = 16384.0f;
 
+
+// The twiddle-free radix-4 butterfly on the quadruple j, j+l, j+2l, j+3l of
+// interleaved complex values; shared by the last stage and the first block of
+// every middle stage.
+inline void butterflyNoTwiddle(float *a, int j, int l)
+{
+    const int j1 = j + l;
+    const int j2 = j1 + l;
+    const int j3 = j2 + l;
+    const float x0r = a[j] + a[j1];
+    const float x0i = a[j + 1] + a[j1 + 1];
+    const float x1r = a[j] - a[j1];
+    const float x1i = a[j + 1] - a[j1 + 1];
+    const float x2r = a[j2] + a[j3];
+    const float x2i = a[j2 + 1] + a[j3 + 1];
+    const float x3r = a[j2] - a[j3];
+    const float x3i = a[j2 + 1] - a[j3 + 1];
+    a[j] = x0r + x2r;
+    a[j + 1] = x0i + x2i;
+    a[j2] = x0r - x2r;
+    a[j2 + 1] = x0i - x2i;
+    a[j1] = x1r - x3i;
+    a[j1 + 1] = x1i + x3r;
+    a[j3] = x1r + x3i;
+    a[j3 + 1] = x1i - x3r;
+}
+
 } // namespace
 
 Cfft::Cfft(int windowType)
@@ -198,25 +225,7 @@ void Cfft::cftfsub(float *a)
     }
     if ((l << 2) == n) {
         for (int j = 0; j < l; j += 2) {
-            const int j1 = j + l;
-            const int j2 = j1 + l;
-            const int j3 = j2 + l;
-            const float x0r = a[j] + a[j1];
-            const float x0i = a[j + 1] + a[j1 + 1];
-            const float x1r = a[j] - a[j1];
-            const float x1i = a[j + 1] - a[j1 + 1];
-            const float x2r = a[j2] + a[j3];
-            const float x2i = a[j2 + 1] + a[j3 + 1];
-            const float x3r = a[j2] - a[j3];
-            const float x3i = a[j2 + 1] - a[j3 + 1];
-            a[j] = x0r + x2r;
-            a[j + 1] = x0i + x2i;
-            a[j2] = x0r - x2r;
-            a[j2 + 1] = x0i - x2i;
-            a[j1] = x1r - x3i;
-            a[j1 + 1] = x1i + x3r;
-            a[j3] = x1r + x3i;
-            a[j3 + 1] = x1i - x3r;
+            butterflyNoTwiddle(a, j, l);
         }
     } else {
         for (int j = 0; j < l; j += 2) {
@@ -339,25 +348,7 @@ void Cfft::cftmdl(int l, float *a)
     const float *w = m_pTwiddle;
     const int m = l << 2;
     for (int j = 0; j < l; j += 2) {
-        const int j1 = j + l;
-        const int j2 = j1 + l;
-        const int j3 = j2 + l;
-        const float x0r = a[j] + a[j1];
-        const float x0i = a[j + 1] + a[j1 + 1];
-        const float x1r = a[j] - a[j1];
-        const float x1i = a[j + 1] - a[j1 + 1];
-        const float x2r = a[j2] + a[j3];
-        const float x2i = a[j2 + 1] + a[j3 + 1];
-        const float x3r = a[j2] - a[j3];
-        const float x3i = a[j2 + 1] - a[j3 + 1];
-        a[j] = x0r + x2r;
-        a[j + 1] = x0i + x2i;
-        a[j2] = x0r - x2r;
-        a[j2 + 1] = x0i - x2i;
-        a[j1] = x1r - x3i;
-        a[j1 + 1] = x1i + x3r;
-        a[j3] = x1r + x3i;
-        a[j3 + 1] = x1i - x3r;
+        butterflyNoTwiddle(a, j, l);
     }
     const float wk1r0 = w[2];
     for (int j = m; j < l + m; j += 2) {
