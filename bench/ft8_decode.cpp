@@ -54,8 +54,9 @@ int main(int argc, char **argv)
             std::printf("%s\t%.0f\t%.2f\t%.1f\t%s", name.constData(), d.m_dSNR, d.m_dDT, d.m_dFrequency,
                         d.m_sMessage.toUtf8().constData());
             if (verbose)
-                std::printf("\t%s kind %d pass %d hard %d quality %.3f", qPrintable(d.m_sDecoder),
-                            d.m_nSoftMetricKind, d.m_nPass, d.m_nHardErrors, d.m_dQuality);
+                std::printf("\t%s kind %d pass %d hard %d quality %.3f sync %.2f costas %d", qPrintable(d.m_sDecoder),
+                            d.m_nSoftMetricKind, d.m_nPass, d.m_nHardErrors, d.m_dQuality, d.m_dSync,
+                            d.m_nSyncTotal);
             std::printf("\n");
         }
     }

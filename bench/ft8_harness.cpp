@@ -52,6 +52,7 @@ void Ft8Harness::splitWindow(const float *window)
         std::memcpy(static_cast<void *>(band.m_pContext->m_aSlotSamples), m_aSubBand.data(),
                     sizeof(DspComplex) * kFt8SlotSamples);
         band.m_pContext->m_bOsdEnabled = m_Settings.m_bOsd;
+        band.m_pContext->m_bSecondLook = m_Settings.m_bSecondLook;
         band.m_pContext->m_nSoftMetricKinds = m_Settings.m_nSoftMetricKinds;
         band.m_pFinder->m_fSyncThreshold = m_Settings.m_fSyncThreshold;
     }
@@ -109,6 +110,8 @@ void Ft8Harness::processSubBand(SubBand &band, int index, QVector<Ft8HarnessDeco
             d.m_nHardErrors = r.m_nHardErrors;
             d.m_nSoftMetricKind = r.m_nSoftMetricKind;
             d.m_dQuality = r.m_dQuality;
+            d.m_dSync = r.m_dSync;
+            d.m_nSyncTotal = r.m_nSyncTotal;
             out.append(d);
         }
     }

@@ -27,6 +27,8 @@ struct Ft8HarnessDecode
     int m_nHardErrors = 0;
     int m_nSoftMetricKind = 0;
     double m_dQuality = 0.0;
+    double m_dSync = 0.0;
+    int m_nSyncTotal = 0;
 };
 
 struct Ft8HarnessSettings
@@ -35,6 +37,7 @@ struct Ft8HarnessSettings
     int m_nMaxCandidates = 200;
     int m_nSoftMetricKinds = 3;
     bool m_bOsd = true;
+    bool m_bSecondLook = true;
     float m_fSyncThreshold = 1.5f;
 };
 

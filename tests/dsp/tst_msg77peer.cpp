@@ -8,8 +8,8 @@
 #include "plugins/dsp/callhash.h"
 #include "plugins/dsp/msg77pack.h"
 #include "plugins/dsp/msg77unpack.h"
+#include "tests/common/peertools.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -26,11 +26,10 @@ struct PeerResult
 PeerResult runPeer(const QString &program, const QString &message)
 {
     PeerResult r;
-    QProcess p;
-    p.start(program, {message});
-    if (!p.waitForFinished(30000))
+    const QString output = peer::run(program, {message});
+    if (output.isNull())
         return r;
-    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines = output.split(QLatin1Char('\n'));
     int decodedCol = -1, errCol = -1, typeCol = -1;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &l = lines.at(i);

@@ -74,6 +74,8 @@ private slots:
     void decodeSynthetic_data();
     void decodeSynthetic();
     void hashTablesAreSeparate();
+    void toneSnr_data();
+    void toneSnr();
 };
 
 void TstFt8Decoder::rotateComplexArray_data()
@@ -353,6 +355,38 @@ void TstFt8Decoder::hashTablesAreSeparate()
     UnpackMessage77(b->m_pCallHash, bits, f, s, t, textB, &n3, &i3, type);
     QCOMPARE(textA, QStringLiteral("W9XYZ <PJ4/K1ABC> -11"));
     QCOMPARE(textB, QStringLiteral("W9XYZ <...> -11"));
+}
+
+void TstFt8Decoder::toneSnr_data()
+{
+    QTest::addColumn<double>("otherPower"); // power of each of the seven other tones
+    QTest::addColumn<double>("excess");     // sent-tone power above that, in the same units
+    QTest::addColumn<double>("expected");   // dB in 2500 Hz
+    // One 6.25-Hz bin is 26.02 dB narrower than 2500 Hz.
+    QTest::newRow("equal to one bin of noise") << 1.0 << 1.0 << -26.0206;
+    QTest::newRow("-18 dB") << 1.0 << 400.0 * std::pow(10.0, -1.8) << -18.0;
+    QTest::newRow("scale does not matter") << 1e-9 << 1e-9 * 400.0 * std::pow(10.0, -1.8) << -18.0;
+    QTest::newRow("+10 dB") << 4.0 << 4.0 * 4000.0 << 10.0;
+    QTest::newRow("no excess: the floor") << 1.0 << 0.0 << -30.0;
+    QTest::newRow("below the noise: the floor") << 1.0 << -0.5 << -30.0;
+    QTest::newRow("far above: the ceiling") << 1.0 << 1e9 << 49.0;
+    QTest::newRow("silence") << 0.0 << 0.0 << -30.0;
+    QTest::newRow("no noise at all") << 0.0 << 1.0 << 49.0;
+}
+
+void TstFt8Decoder::toneSnr()
+{
+    QFETCH(double, otherPower);
+    QFETCH(double, excess);
+    QFETCH(double, expected);
+    float magnitudes[79][8];
+    int32_t tones[79];
+    for (int s = 0; s < 79; ++s) {
+        tones[s] = (s * 5) % 8;
+        for (int t = 0; t < 8; ++t)
+            magnitudes[s][t] = float(std::sqrt(t == tones[s] ? otherPower + excess : otherPower));
+    }
+    QVERIFY(std::fabs(ToneSnr2500(magnitudes, tones) - expected) < 1e-3);
 }
 
 QTEST_APPLESS_MAIN(TstFt8Decoder)

@@ -8,9 +8,9 @@
 #include "plugins/ft8/core/ft8encoder.h"
 #include "plugins/ft8/core/ldpc174.h"
 #include "plugins/ft8/core/ldpctables.h"
+#include "tests/common/peertools.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtTest>
@@ -32,11 +32,10 @@ struct PeerCode
 PeerCode runFt8code(const QString &program, const QString &message)
 {
     PeerCode r;
-    QProcess p;
-    p.start(program, {message});
-    if (!p.waitForFinished(30000))
+    const QString output = peer::run(program, {message});
+    if (output.isNull())
         return r;
-    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines = output.split(QLatin1Char('\n'));
     for (int i = 0; i + 1 < lines.size(); ++i) {
         const QString &l = lines.at(i);
         if (l.startsWith(QLatin1String("Source-encoded message")))

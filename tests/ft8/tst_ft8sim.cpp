@@ -59,6 +59,9 @@ private slots:
     void initTestCase();
     void weakSignals_data();
     void weakSignals();
+    void osdNoiseCodewords_data();
+    void osdNoiseCodewords();
+    void secondLook();
     void pureNoise();
     void crowdedSlot();
 
@@ -84,15 +87,25 @@ void TstFt8Sim::weakSignals_data()
     QTest::addColumn<int>("snr");
     QTest::addColumn<int>("files");
     QTest::addColumn<int>("needed");
+    QTest::addColumn<double>("snrTolerance"); // dB, mean reported SNR against the simulated one
     const QString still = QStringLiteral("0 0");
     const QString faded = QStringLiteral("0.1 1.0");
-    QTest::newRow("-16 dB, 1500 Hz") << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << still << -16 << 20 << 20;
+    QTest::newRow("-6 dB, 1000 Hz")
+        << QStringLiteral("CQ K1ABC FN42") << 1000.0 << 0.0 << still << -6 << 5 << 5 << 1.0;
+    // About one slot in a thousand at -16 dB is lost (its candidate gets the
+    // lag of a partial Costas match); one loss in 20 is allowed so that the
+    // test does not fail by chance, two fail it.
+    QTest::newRow("-16 dB, 1500 Hz")
+        << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << still << -16 << 20 << 19 << 1.5;
     QTest::newRow("-16 dB, 2610 Hz, late")
-        << QStringLiteral("CQ DX W9XYZ EN37") << 2610.0 << 0.6 << still << -16 << 20 << 20;
+        << QStringLiteral("CQ DX W9XYZ EN37") << 2610.0 << 0.6 << still << -16 << 20 << 19 << 1.5;
     QTest::newRow("-16 dB, 310 Hz, early")
-        << QStringLiteral("W9XYZ K1ABC R-09") << 310.0 << -0.4 << still << -16 << 20 << 20;
+        << QStringLiteral("W9XYZ K1ABC R-09") << 310.0 << -0.4 << still << -16 << 20 << 19 << 1.5;
+    // About 2.5 % of faded slots at -18 dB are lost even by the reference
+    // decoder without a-priori help; 70 of 80 keeps a chance failure far
+    // below one in a thousand runs while a 10 % loss still fails.
     QTest::newRow("-18 dB, 1500 Hz, fading")
-        << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << faded << -18 << 40 << 36;
+        << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << faded << -18 << 80 << 70 << 2.5;
 }
 
 void TstFt8Sim::weakSignals()
@@ -106,6 +119,7 @@ void TstFt8Sim::weakSignals()
     QFETCH(int, snr);
     QFETCH(int, files);
     QFETCH(int, needed);
+    QFETCH(double, snrTolerance);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QStringList channel = fading.split(QLatin1Char(' '));
@@ -116,6 +130,7 @@ void TstFt8Sim::weakSignals()
     const QStringList names = QDir(dir.path()).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
     QCOMPARE(names.size(), files);
     int good = 0;
+    double snrSum = 0.0;
     for (const QString &f : names) {
         QVector<float> samples;
         double rate = 0.0;
@@ -124,15 +139,63 @@ void TstFt8Sim::weakSignals()
         for (const Ft8HarnessDecode &d : out) {
             // Nothing but the sent message may come out of the slot.
             QCOMPARE(d.m_sMessage, text);
-            if (std::fabs(d.m_dFrequency - frequency) <= 2.0 && std::fabs(d.m_dDT - dt) <= 0.1)
+            if (std::fabs(d.m_dFrequency - frequency) <= 2.0 && std::fabs(d.m_dDT - dt) <= 0.1) {
                 ++good;
-            else
+                snrSum += d.m_dSNR;
+            } else {
                 qWarning("%s: %s at %.1f Hz DT %.2f", qPrintable(f), qPrintable(d.m_sMessage), d.m_dFrequency,
                          d.m_dDT);
+            }
         }
     }
-    qInfo("%d of %d decoded at %d dB", good, files, snr);
+    const double meanSnr = good > 0 ? snrSum / good : -99.0;
+    qInfo("%d of %d decoded at %d dB, mean reported SNR %.1f dB", good, files, snr, meanSnr);
     QVERIFY2(good >= needed, qPrintable(QStringLiteral("%1 of %2").arg(good).arg(files)));
+    // The report sent to the other station is this SNR: it must be the
+    // simulator's SNR in 2500 Hz, not a number on some other scale.
+    QVERIFY2(std::fabs(meanSnr - snr) <= snrTolerance, qPrintable(QString::number(meanSnr)));
+}
+
+void TstFt8Sim::osdNoiseCodewords_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message"); // the one decode wanted; empty for none
+    // Two ft8sim slots in which the OSD once found a codeword of noise whose
+    // CRC held: in pure noise ("OK9PUW 8L2IS R 589 3509" near 2913 Hz) and
+    // beside a faded -18 dB signal ("<...> BVY0CZCYMK3 RR73" near 3320 Hz).
+    QTest::newRow("noise") << QStringLiteral("noise-osd-false.wav") << QString();
+    QTest::newRow("faded signal") << QStringLiteral("fading-18db-osd-false.wav")
+                                  << QStringLiteral("K1ABC W9XYZ EN37");
+}
+
+void TstFt8Sim::osdNoiseCodewords()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QVector<float> samples;
+    double rate = 0.0;
+    QVERIFY(Ft8Harness::ReadWav(QStringLiteral(KOVA_TEST_DATA "/ft8/") + file, samples, &rate));
+    const QVector<Ft8HarnessDecode> out = m_pHarness->DecodeSlot(samples.constData(), samples.size(), rate);
+    QStringList texts;
+    for (const Ft8HarnessDecode &d : out)
+        texts << d.m_sMessage;
+    QCOMPARE(texts, message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void TstFt8Sim::secondLook()
+{
+    // A faded -18 dB ft8sim slot whose one candidate fails at the search
+    // start the candidate finder gives and decodes from half a hertz lower.
+    QVector<float> samples;
+    double rate = 0.0;
+    QVERIFY(Ft8Harness::ReadWav(QStringLiteral(KOVA_TEST_DATA "/ft8/fading-18db-second-look.wav"), samples, &rate));
+    Ft8Harness once;
+    once.m_Settings.m_bSecondLook = false;
+    QVERIFY(once.DecodeSlot(samples.constData(), samples.size(), rate).isEmpty());
+    const QVector<Ft8HarnessDecode> out = m_pHarness->DecodeSlot(samples.constData(), samples.size(), rate);
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out.at(0).m_sMessage, QStringLiteral("K1ABC W9XYZ EN37"));
+    QVERIFY(std::fabs(out.at(0).m_dFrequency - 1500.0) <= 2.0);
 }
 
 void TstFt8Sim::pureNoise()

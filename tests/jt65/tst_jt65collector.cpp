@@ -5,7 +5,7 @@
 #include "plugins/jt65/jt65sync.h"
 #include "plugins/jt65/jt65tx.h"
 
-#include "peertools.h"
+#include "tests/common/peertools.h"
 #include "wavio.h"
 
 #include <QRandomGenerator>

@@ -2,7 +2,7 @@
 #include "plugins/jt65/jt65rs.h"
 #include "plugins/jt65/jt65tx.h"
 
-#include "peertools.h"
+#include "tests/common/peertools.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

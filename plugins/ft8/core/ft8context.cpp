@@ -6,6 +6,7 @@
 #include "plugins/ft8/core/ft8encoder.h"
 #include "plugins/ft8/core/ldpc174.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +17,9 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 constexpr float kSoftScale = 2.83f;
 constexpr int kMaxAcceptedHardErrors = 36;
+// Below both, an OSD codeword is taken for noise (see DecodeCandidate).
+constexpr double kOsdMinSnr = -22.5;
+constexpr int kOsdMinSyncTotal = 12;
 
 } // namespace
 
@@ -230,6 +234,33 @@ void FT8V2_DecoderContext::computeBitMetrics(const DspComplex symbols[79][8], fl
     }
 }
 
+double ToneSnr2500(const float magnitudes[79][8], const int32_t tones[79])
+{
+    // Signal: the power in the sent tone of every symbol; noise: the mean
+    // power of the seven other tones of the same symbols, which holds the
+    // noise of one 6.25-Hz bin. Both come from the same spectra, so the
+    // ratio does not depend on the input scale. The signal bin also holds
+    // one bin of noise, taken out before referring to 2500 Hz.
+    double signal = 0.0;
+    double noise = 0.0;
+    for (int s = 0; s < kFt8Symbols; ++s) {
+        for (int t = 0; t < 8; ++t) {
+            const double p = double(magnitudes[s][t]) * double(magnitudes[s][t]);
+            if (t == tones[s])
+                signal += p;
+            else
+                noise += p;
+        }
+    }
+    signal /= kFt8Symbols;
+    noise /= 7.0 * kFt8Symbols;
+    if (!(noise > 0.0))
+        return signal > 0.0 ? kFt8MaxSnr : kFt8MinSnr;
+    const double excess = signal / noise - 1.0;
+    const double snr = excess > 0.0 ? 10.0 * std::log10(excess) - 10.0 * std::log10(2500.0 / kFt8ToneSpacing) : kFt8MinSnr;
+    return std::max(kFt8MinSnr, std::min(kFt8MaxSnr, snr));
+}
+
 void FT8V2_DecoderContext::Decode(bool subtract, int *status, bool *newData, FT8V2_DecodeResult *result)
 {
     DecodeCandidate(m_aSlotSamples, subtract, status, newData, result);
@@ -237,6 +268,22 @@ void FT8V2_DecoderContext::Decode(bool subtract, int *status, bool *newData, FT8
 
 void FT8V2_DecoderContext::DecodeCandidate(DspComplex *slot, bool subtract, int *status, bool *newData,
                                            FT8V2_DecodeResult *result)
+{
+    const double frequency = result->m_dFrequency;
+    const double timeOffset = result->m_dTimeOffset;
+    decodeAt(slot, subtract, status, newData, result);
+    if (*status == 0 || !m_bSecondLook)
+        return;
+    // Near the decoding threshold the outcome turns on the exact band cut
+    // and search grid: a second look from half a hertz lower recovers a few
+    // percent of the weakest slots for a fifth more decoding time.
+    result->m_dFrequency = frequency - kSecondLookOffset;
+    result->m_dTimeOffset = timeOffset;
+    decodeAt(slot, subtract, status, newData, result);
+}
+
+void FT8V2_DecoderContext::decodeAt(DspComplex *slot, bool subtract, int *status, bool *newData,
+                                    FT8V2_DecodeResult *result)
 {
     *status = 1;
     result->m_nHardErrors = -1;
@@ -359,19 +406,22 @@ void FT8V2_DecoderContext::DecodeCandidate(DspComplex *slot, bool subtract, int 
         // A payload that unpacks to nothing but blanks carries no message.
         if (text.trimmed().isEmpty())
             continue;
+        EncodeTones(*this, result->m_abMessage, result->m_anTones);
+        const double snr = ToneSnr2500(magnitudes, result->m_anTones);
+        // In noise the OSD now and then finds a codeword whose CRC holds by
+        // chance. Its tones then stand no higher than the weakest signal the
+        // decoder can hear, and its Costas arrays are barely there; a real
+        // signal that weak still shows its arrays.
+        if (result->m_sDecoderName == QLatin1String("OSD") && snr < kOsdMinSnr && total < kOsdMinSyncTotal)
+            continue;
         result->m_sMessage = text;
         result->m_nI3 = i3;
         result->m_nN3 = n3;
+        result->m_dSNR = snr;
 
         *status = 0;
-        EncodeTones(*this, result->m_abMessage, result->m_anTones);
         if (subtract)
             SubtractSignal(slot, result->m_anTones, result->m_dFrequency, result->m_dTimeOffset);
-        float sum = 0.0f;
-        for (int s = 0; s < kFt8Symbols; ++s)
-            sum += magnitudes[s][result->m_anTones[s]];
-        const float mean = sum / 79.0f;
-        result->m_dSNR = double(10.0f * std::log10(mean + 1e-10f) - float(result->m_dNoiseFloor) - 27.0f);
         return;
     }
     result->m_sMessage.clear();

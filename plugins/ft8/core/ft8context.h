@@ -60,6 +60,13 @@ struct FT8V2_DecodeResult
 // square when the variance is 0; 1 when that is 0 too).
 void NormalizeSoftBits(float *values, int n);
 
+// SNR in 2500 Hz of a decoded message from its symbol spectra: the power of
+// the sent tones against that of the other seven tones, clamped to the
+// range a report can carry.
+constexpr double kFt8MinSnr = -30.0;
+constexpr double kFt8MaxSnr = 49.0;
+double ToneSnr2500(const float magnitudes[79][8], const int32_t tones[79]);
+
 class FT8V2_DecoderContext
 {
 public:
@@ -92,6 +99,10 @@ public:
 
     int32_t m_nSoftMetricKinds = 3;
     bool m_bOsdEnabled = true;
+    // A candidate that does not decode is tried once more from a start
+    // kSecondLookOffset Hz lower.
+    bool m_bSecondLook = true;
+    static constexpr double kSecondLookOffset = 0.5;
     float m_afTaper[kFt8CandidateSamples];
     DspComplex m_aSlotSpectrum[kSlotFftSize];
     DspComplex m_aCostasReference[kCostasSamples];
@@ -111,5 +122,6 @@ public:
     ComplexFFT m_FFT32;
 
 private:
+    void decodeAt(DspComplex *slot, bool subtract, int *status, bool *newData, FT8V2_DecodeResult *result);
     void computeBitMetrics(const DspComplex symbols[79][8], float metrics[3][174]) const;
 };

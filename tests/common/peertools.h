@@ -1,0 +1,53 @@
+#pragma once
+
+// Helpers for tests that run peer tools (wsjtx's ft8code, jt65code, jt65sim,
+// jt9, sox, ...) into a temporary folder.
+//
+// The tools' standard output goes to a file, never to a pipe: ft8code, for
+// one, now and then prints an all-zero "bad message" for a long free text
+// when its output is a pipe, and never when it is a file.
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace peer {
+
+inline bool available(const QString &tool)
+{
+    return !QStandardPaths::findExecutable(tool).isEmpty();
+}
+
+// Runs tool in dir (a fresh temporary folder when dir is empty); returns
+// its standard output followed by its standard error, or a null string
+// when it could not be started or did not end within the timeout.
+inline QString run(const QString &tool, const QStringList &args, const QString &dir = QString(),
+                   int timeoutMs = 60000)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return QString();
+    const QString outFile = scratch.filePath(QStringLiteral("stdout.txt"));
+    QProcess p;
+    p.setWorkingDirectory(dir.isEmpty() ? scratch.path() : dir);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardOutputFile(outFile);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(tool, args);
+    if (!p.waitForStarted(10000))
+        return QString();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return QString();
+    }
+    QFile f(outFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(f.readAll());
+}
+
+} // namespace peer
