@@ -307,8 +307,20 @@ bool CHamLog::exportAdif(const QString &stFileName, const QString &stCriteria, i
             tr("Export QSO to ADIF"),
             tr("%1 QSOs will be exported to\n%2\nAre You agree?").arg(iCount).arg(stFileName)))
         return false;
+    ExportFormat format;
+    format.stAction = tr("Export data to ADIF");
+    format.stHeader = QsoData::adifHeader();
+    format.line = [](const QsoData &qso) { return qso.toAdif(); };
+    format.szCodec = "UTF-8";
+    return writeQsoFile(stFileName, stCriteria, format, pProgress);
+}
+
+bool CHamLog::writeQsoFile(const QString &stFileName, const QString &stCriteria, const ExportFormat &format,
+                           CLogProgress *pProgress)
+{
     QFile file(stFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!file.open(format.bTextMode ? mode | QIODevice::Text : mode)) {
         UserPrompt::instance()->warning(tr("Error"), tr("Can't open/create file \"%1\"").arg(stFileName));
         return false;
     }
@@ -318,82 +330,60 @@ bool CHamLog::exportAdif(const QString &stFileName, const QString &stCriteria, i
     if (pProgress) {
         pProgress->setValue(0);
         pProgress->setProgressData(0, static_cast<int>(uiTotal), 1);
-        pProgress->updateActionInfo(tr("Export data to ADIF"));
+        pProgress->updateActionInfo(format.stAction);
         pProgress->updateStatusInfo(tr("please wait ...."));
     }
     QCoreApplication::processEvents();
 
     QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out << QsoData::adifHeader();
-    const QString stTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+    if (format.szCodec)
+        out.setCodec(format.szCodec);
+    out << format.stHeader;
     const QString stStatus = tr("%3 QSO's from %2 exported ");
-    QsoData qso;
     int nExported = 0;
     while (query.isActive() && query.next()) {
-        const QSqlRecord rec = query.record();
-        qso.clear();
-        const auto text = [&rec](const char *sz) { return rec.value(QLatin1String(sz)).toString(); };
-        const auto number = [&rec](const char *sz) { return static_cast<uint>(rec.value(QLatin1String(sz)).toLongLong()); };
-        const auto date = [&rec](const char *sz) {
-            return QDate::fromString(rec.value(QLatin1String(sz)).toString().left(10), Qt::ISODate);
-        };
-        qso.stMyCall = text("myCall");
-        qso.stCall = text("stCall");
-        QDateTime dtStart = QDateTime::fromString(text("startTime"), stTimeFormat);
-        dtStart.setTimeSpec(Qt::UTC);
-        QDateTime dtEnd = QDateTime::fromString(text("endTime"), stTimeFormat);
-        dtEnd.setTimeSpec(Qt::UTC);
-        qso.setStartTime(dtStart);
-        qso.setEndTime(dtEnd);
-        qso.dateQslSent = date("qslSent");
-        qso.dateQslRcvd = date("qslRecv");
-        qso.stBand = text("bandName");
-        qso.uiFqRx = number("frRx");
-        qso.uiFqTx = number("frTx");
-        qso.uiDxPfx = number("dxPfx");
-        qso.stMode = text("stMode");
-        qso.stRstSent = text("stRstSent");
-        qso.stRstRcvd = text("stRstRcvd");
-        qso.stExchgSent = text("stExchgSent");
-        qso.stExchgRcvd = text("stExchgRcvd");
-        qso.stName = text("stName");
-        qso.stQTH = text("stQTH");
-        qso.stInfo = text("stInfo");
-        qso.stQslVia = text("stQslVia");
-        qso.stQslMessage = text("stQslMessage");
-        qso.stState = text("stState");
-        qso.stCnty = text("stCNTY");
-        qso.stIota = text("stIOTA");
-        qso.stLoc = text("stLOC");
-        qso.dateEQslRcvd = date("eQslRecv");
-        qso.dateEQslSent = date("eQslSent");
-        qso.dateLoTWQslRcvd = date("loTWQslRecv");
-        qso.dateLoTWQslSent = date("loTWQslSent");
-        qso.qslFlags = number("qslFlags");
-        qso.iDxcc = number("iDxcc");
-        qso.iItuz = number("iItuz");
-        qso.iCqz = number("iCqz");
-        qso.stLat = text("stLat");
-        qso.stLon = text("stLon");
-        qso.stCont = text("stCont");
-        qso.stCountry = text("stCountry");
-        qso.stRegion = text("stRegion");
-        qso.stQslRcvdVia = text("stQslRcvdVia");
-        qso.stQslSentVia = text("stQslSentVia");
-        qso.stCustom = text("stCustom");
-        QString stPfx;
-        lookupDxcc(qso.stCall, &stPfx);
-        qso.stDxPfx = stPfx;
         ++nExported;
-        out << qso.toAdif();
+        out << format.line(CLogDb::exportRowToQso(query.record()));
         if (pProgress) {
             pProgress->setValue(nExported);
             pProgress->updateStatusInfo(stStatus.arg(uiTotal).arg(nExported));
         }
         QCoreApplication::processEvents();
     }
+    out << format.stFooter;
     out.flush();
+    // A full disk must not pass for a written file.
+    const bool bWritten = out.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
     file.close();
-    return true;
+    if (!bWritten) {
+        qCWarning(lcLogbook) << "export not written:" << stFileName << file.errorString();
+        UserPrompt::instance()->warning(tr("Error"), tr("Can't write file \"%1\"").arg(stFileName));
+    }
+    return bWritten;
+}
+
+bool CHamLog::exportCabrillo(const QString &stCriteria, CCabrilloHeader &header, int iCount, const QString &stMyCall)
+{
+    if (iCount != -1
+        && !UserPrompt::instance()->question(
+            tr("EXPORT to Cabrillo file"),
+            tr("%1 QSOs will be exported to Cabrillo\nAre You agree?")
+                .arg(iCount == 0 ? QStringLiteral("All") : QString::number(iCount))))
+        return false;
+    return writeCabrillo(stCriteria, header, stMyCall);
+}
+
+bool CHamLog::writeCabrillo(const QString &stCriteria, CCabrilloHeader &header, const QString &stMyCall)
+{
+    if (!header.exec())
+        return true;
+    const QString stProposed = header.contestCall().isEmpty() ? stMyCall : header.contestCall();
+    QString stFile = UserPrompt::instance()->getSaveFileName(tr("EXPORT to Cabrillo file"),
+                                                              contestsDir() + QLatin1Char('/') + stProposed,
+                                                              tr("Cabrillo files (*.cbr *.CBR)"));
+    if (stFile.isEmpty())
+        return false;
+    if (QFileInfo(stFile).suffix().isEmpty())
+        stFile += QStringLiteral(".cbr");
+    return header.exportCabrillo(stFile, stCriteria, 0);
 }

@@ -4,8 +4,27 @@
 
 #include <QString>
 
+#include <functional>
+
 class CLogProgress;
 class QTextStream;
+
+// The Cabrillo header step of the log's Cabrillo export. The contest
+// subsystem provides it (its header dialog, or the writer driven by plain
+// header values): the log export only confirms, chooses the file and hands
+// the writing over.
+class CCabrilloHeader
+{
+public:
+    virtual ~CCabrilloHeader() = default;
+    // Runs the header step; true when the operator confirmed the header.
+    virtual bool exec() = 0;
+    // The call sign of the chosen contest (may be empty).
+    virtual QString contestCall() const = 0;
+    // Writes the file of the QSOs the criteria select; reports its own
+    // failures; true when the file was written.
+    virtual bool exportCabrillo(const QString &stFileName, const QString &stCriteria, int iReserved) = 0;
+};
 
 // Log import (ADIF and the older edition's ";"-separated log files) and
 // ADIF export. Callers create one object on the stack per operation (the
@@ -59,6 +78,32 @@ public:
     // file cannot be created.
     bool exportAdif(const QString &stFileName, const QString &stCriteria, int iCount,
                     CLogProgress *pProgress = nullptr);
+
+    // How writeQsoFile writes one kind of QSO file.
+    struct ExportFormat
+    {
+        QString stAction;                          // progress action text
+        QString stHeader;                          // written first
+        std::function<QString(const QsoData &)> line; // one QSO
+        QString stFooter;                          // written last
+        const char *szCodec = nullptr;             // null: the locale's 8-bit encoding
+        bool bTextMode = false;                    // "\n" becomes the platform's line end
+    };
+    // Writes the QSOs that the export query selects (band-plan QSOs only,
+    // in the criteria's order). False, after a warning, when the file
+    // cannot be created or not be written completely.
+    static bool writeQsoFile(const QString &stFileName, const QString &stCriteria, const ExportFormat &format,
+                             CLogProgress *pProgress);
+
+    // Confirms (unless iCount is -1; 0 announces "All") and runs
+    // writeCabrillo. False when the user declines.
+    bool exportCabrillo(const QString &stCriteria, CCabrilloHeader &header, int iCount, const QString &stMyCall);
+    // Header step, then the file choice in the contests folder (proposing
+    // the contest's call, else stMyCall; ".cbr" added to a name without a
+    // suffix), then the header's writer. True when the header step is
+    // cancelled (nothing written), false when the file choice is cancelled,
+    // else the writer's result.
+    bool writeCabrillo(const QString &stCriteria, CCabrilloHeader &header, const QString &stMyCall);
 
     const ImportSummary &lastImport() const { return m_summary; }
 

@@ -3,6 +3,7 @@
 #include "logbook/bandplan.h"
 #include "logbook/qsodata.h"
 
+#include <QObject>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -12,8 +13,23 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
+class CKovDxData;
 class CLogProgress;
 class QWidget;
+
+// What a log scan reports while it runs on its pool thread. The starter
+// connects these signals to the progress dialog; emitted on the pool
+// thread, they reach the dialog queued, in order, in the GUI thread.
+class CLogScanReporter : public QObject
+{
+    Q_OBJECT
+signals:
+    void progressRangeChanged(int iMinimum, int iMaximum);
+    void progressValueChanged(int iValue);
+    void progressTextChanged(const QString &stText);
+};
 
 // Access to the log table tbl_logQSO: inserts under the two duplicate rules,
 // bulk inserts, updates, deletes, criteria queries and the band rows.
@@ -119,7 +135,47 @@ public:
     QSqlQuery queryQsos(const QString &stCriteria, int &iCount, CriteriaSource source = CriteriaSource::Filter);
     QSqlQuery queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCount,
                                   CriteriaSource source = CriteriaSource::Filter);
+    // One row of queryQsosWithRecIds as a cleared record filled from every
+    // exported column (times read as "dd.MM.yyyy hh:mm:ss" UTC), with
+    // stDxPfx from the resolver.
+    static QsoData exportRowToQso(const QSqlRecord &rec);
     QList<BandRecord> loadBandList(bool bActiveOnly);
+    // Sets the spot's QSO state from the worked-calls index for its call,
+    // the band row's name and the prefix number. A spot without a mode of
+    // its own (empty, "NONE", "ALL") is judged in the current global mode.
+    bool checkSpotQsoState(CKovDxData &spot, BandRecord band, int iPfx);
+
+    // --- Log scans ---
+    // Whole-log scans run as tasks on the global thread pool, each on a
+    // database connection of its own, while the starter runs the progress
+    // dialog modally; a starter returns only after its task has finished.
+    //
+    // The dialog comes from the installed factory (the GUI installs one
+    // that makes the shared progress dialog with the given parent): any
+    // object with the slots setProgressData(int,int), setValue(int),
+    // updateStatusInfo(QString), close() and exec() serves; exec() must run
+    // until close(). Without a factory the starter waits in a local event
+    // loop. The factory's object is deleted by the starter.
+    using ScanDialogFactory = std::function<QObject *(QWidget *pParent)>;
+    static void setScanDialogFactory(ScanDialogFactory fn);
+
+    // Rewrites dxPfx of every QSO from the resolver, one call at a time,
+    // in transactions of 100 calls. False, with the reason as the last
+    // error (and a warning box unless quiet), when the scan could not open
+    // the logbook or some rows could not be written.
+    bool runVerifyCallsTask();
+    // Band names (band-plan row order) or modes (text order) in the log.
+    QStringList runDistinctListTask(bool bBands);
+    // Country name -> DXCC entity number, for the entities in the log.
+    QHash<QString, int> runCountryListTask();
+
+    // The tasks; they run on a pool thread and report through pReporter.
+    // stDbFile is the logbook file. The renumbering gives the number of
+    // calls whose rows could not be written, -1 without a connection.
+    int verifyCallsTask(CLogScanReporter *pReporter, const QString &stDbFile);
+    QStringList bandListTask(CLogScanReporter *pReporter, const QString &stDbFile);
+    QStringList modeListTask(CLogScanReporter *pReporter, const QString &stDbFile);
+    QHash<QString, int> countryListTask(CLogScanReporter *pReporter, const QString &stDbFile);
 
     QWidget *m_pParent = nullptr;
     QString m_stLastError;
@@ -129,5 +185,10 @@ private:
     QSqlDatabase connectionFor(bool bReadOnly);
     bool prepareCriteria(QSqlQuery &query, const QString &stSql, const QVariantHash &binds);
 
+    template <typename T>
+    T runScan(const std::function<T(CLogScanReporter *, const QString &)> &task, int iMaximum);
+    void reportScanFailure();
+
     QString m_stReadOnlyName; // this object's read-only connection, when opened
+    QString m_stScanError;    // written by a task, read after it finished
 };

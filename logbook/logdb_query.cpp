@@ -3,6 +3,9 @@
 
 #include "logbook/logdb.h"
 
+#include "cluster/kovdxdata.h"
+#include "cluster/workedindex.h"
+#include "contest/globalsettings.h"
 #include "country/resolver.h"
 #include "logbook/logbooklog.h"
 
@@ -500,7 +503,76 @@ QSqlQuery CLogDb::queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCoun
     return query;
 }
 
+QsoData CLogDb::exportRowToQso(const QSqlRecord &rec)
+{
+    QsoData qso;
+    qso.clear();
+    const auto text = [&rec](const char *sz) { return rec.value(QLatin1String(sz)).toString(); };
+    const auto number = [&rec](const char *sz) { return static_cast<uint>(rec.value(QLatin1String(sz)).toLongLong()); };
+    const auto date = [&rec](const char *sz) {
+        return QDate::fromString(rec.value(QLatin1String(sz)).toString().left(10), Qt::ISODate);
+    };
+    const auto time = [&text](const char *sz) {
+        QDateTime dt = QDateTime::fromString(text(sz), QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        dt.setTimeSpec(Qt::UTC);
+        return dt;
+    };
+    qso.stMyCall = text("myCall");
+    qso.stCall = text("stCall");
+    qso.setStartTime(time("startTime"));
+    qso.setEndTime(time("endTime"));
+    qso.dateQslSent = date("qslSent");
+    qso.dateQslRcvd = date("qslRecv");
+    qso.stBand = text("bandName");
+    qso.uiFqRx = number("frRx");
+    qso.uiFqTx = number("frTx");
+    qso.uiDxPfx = number("dxPfx");
+    qso.stMode = text("stMode");
+    qso.stRstSent = text("stRstSent");
+    qso.stRstRcvd = text("stRstRcvd");
+    qso.stExchgSent = text("stExchgSent");
+    qso.stExchgRcvd = text("stExchgRcvd");
+    qso.stName = text("stName");
+    qso.stQTH = text("stQTH");
+    qso.stInfo = text("stInfo");
+    qso.stQslVia = text("stQslVia");
+    qso.stQslMessage = text("stQslMessage");
+    qso.stState = text("stState");
+    qso.stCnty = text("stCNTY");
+    qso.stIota = text("stIOTA");
+    qso.stLoc = text("stLOC");
+    qso.dateEQslRcvd = date("eQslRecv");
+    qso.dateEQslSent = date("eQslSent");
+    qso.dateLoTWQslRcvd = date("loTWQslRecv");
+    qso.dateLoTWQslSent = date("loTWQslSent");
+    qso.qslFlags = number("qslFlags");
+    qso.iDxcc = number("iDxcc");
+    qso.iItuz = number("iItuz");
+    qso.iCqz = number("iCqz");
+    qso.stLat = text("stLat");
+    qso.stLon = text("stLon");
+    qso.stCont = text("stCont");
+    qso.stCountry = text("stCountry");
+    qso.stRegion = text("stRegion");
+    qso.stQslRcvdVia = text("stQslRcvdVia");
+    qso.stQslSentVia = text("stQslSentVia");
+    qso.stCustom = text("stCustom");
+    QString stPfx;
+    lookupDxcc(qso.stCall, &stPfx);
+    qso.stDxPfx = stPfx;
+    return qso;
+}
+
 QList<BandRecord> CLogDb::loadBandList(bool bActiveOnly)
 {
     return ::loadBandList(bActiveOnly);
+}
+
+bool CLogDb::checkSpotQsoState(CKovDxData &spot, BandRecord band, int iPfx)
+{
+    QString stMode = spot.m_stMode;
+    if ((stMode.isEmpty() || stMode == QLatin1String("NONE") || stMode == QLatin1String("ALL")) && globalSettings)
+        stMode = globalSettings->currentMode();
+    spot.m_dxQSOState = CWorkedIndex::instance().qsoState(spot.m_stCall, stMode, band.bandName, iPfx);
+    return true;
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "contest/globalobject.h"
+
+#include <QString>
+
+// The current mode of the receive windows, as the global settings last
+// chose it, and the cluster's choice between the band plan's mode and the
+// current mode for spots without a mode of their own.
+class CGlobalMode : public CGlobalObject
+{
+    Q_OBJECT
+public:
+    explicit CGlobalMode(QObject *parent = nullptr);
+
+    QString mode() const { return m_stMode; }
+    void setMode(const QString &stMode);
+
+    bool m_bImplicitModeByBandPlan = true; // changing it is not a change of the object
+
+private:
+    QString m_stMode;
+};
+
+// The process-wide global settings object. This is its mode part; the
+// colour table, sound lists, plug-in registry and the band plan object join
+// it with the contest and plug-in host. Created by the main window and
+// stored in globalSettings; GUI thread only.
+class CGlobalSettings : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CGlobalSettings(QObject *parent = nullptr);
+    ~CGlobalSettings() override;
+
+    // The new current mode is subMode when it contains "BPSK" (case
+    // sensitive), else mode. A real change emits signalGlobalModeChanged at
+    // once.
+    void setCurrentMode(const QString &stMode, const QString &stSubMode);
+    QString currentMode() const { return m_mode.mode(); }
+
+    bool implicitModeByBandPlan() const { return m_mode.m_bImplicitModeByBandPlan; }
+    void setImplicitModeByBandPlan(bool b) { m_mode.m_bImplicitModeByBandPlan = b; }
+
+signals:
+    void signalGlobalModeChanged();
+
+private:
+    CGlobalMode m_mode;
+};
+
+// The one global settings object, or null while none exists (callers then
+// skip what they would ask it). Set by its creator; the object clears it
+// when it is destroyed.
+extern CGlobalSettings *globalSettings;

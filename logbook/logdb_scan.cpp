@@ -1,0 +1,324 @@
+// Whole-log scans on the global thread pool: prefix renumbering and the
+// distinct band, mode and country lists of the log.
+
+#include "logbook/logdb.h"
+
+#include "country/countrylist.h"
+#include "country/resolver.h"
+#include "logbook/logbooklog.h"
+#include "platform/userprompt.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QSqlError>
+#include <QtConcurrent>
+
+#include <memory>
+
+namespace {
+
+CLogDb::ScanDialogFactory &dialogFactory()
+{
+    static CLogDb::ScanDialogFactory s_fn;
+    return s_fn;
+}
+
+const char kBandCount[] =
+    "select count(*) from  (Select DISTINCT  t2.bandName FROM  tbl_logQSO AS t1  JOIN tbl_bandsList AS t2 "
+    "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL')  )";
+const char kBandList[] =
+    "Select DISTINCT  t2.bandName FROM  tbl_logQSO AS t1  JOIN tbl_bandsList AS t2 ON(t1.frTx >= (t2.startFq * "
+    "1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL') ORDER BY t2.recID";
+const char kModeCount[] = "select count(*) from  (Select DISTINCT  t1.stMode FROM  tbl_logQSO AS t1 )";
+const char kModeList[] = "Select DISTINCT  t1.stMode FROM  tbl_logQSO AS t1 ORDER BY 1";
+const char kCountryCount[] = "select count(*) from  (Select DISTINCT  t1.iDxcc FROM  tbl_logQSO AS t1 )";
+const char kCountryList[] = "Select DISTINCT  t1.iDxcc FROM  tbl_logQSO AS t1 ORDER BY 1";
+const char kCallCount[] = "select count(*) from (SELECT  DISTINCT stCall FROM tbl_logQSO )";
+const char kCallList[] = "SELECT  DISTINCT stCall FROM tbl_logQSO";
+
+const int kCallsPerTransaction = 100;
+
+// The task's own connection to the logbook file, opened in the task's
+// thread and removed there before the task returns. The list scans only
+// read, so they open the file read-only; no scan creates a missing file.
+class ScanConnection
+{
+public:
+    ScanConnection(const QString &stFile, bool bWrite)
+    {
+        static QAtomicInt s_iSerial;
+        m_stName = QStringLiteral("kova_logscan_%1").arg(s_iSerial.fetchAndAddRelaxed(1));
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_stName);
+        m_db.setDatabaseName(stFile);
+        if (!bWrite)
+            m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (stFile.isEmpty() || !QFileInfo(stFile).isFile())
+            m_stError = QStringLiteral("logbook file not found: \"%1\"").arg(stFile);
+        else if (!m_db.open())
+            m_stError = m_db.lastError().text();
+    }
+    ~ScanConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_stName);
+    }
+    ScanConnection(const ScanConnection &) = delete;
+    ScanConnection &operator=(const ScanConnection &) = delete;
+
+    bool isOpen() const { return m_stError.isEmpty(); }
+    QString error() const { return m_stError; }
+    QSqlDatabase db() const { return m_db; }
+
+private:
+    QString m_stName;
+    QSqlDatabase m_db;
+    QString m_stError;
+};
+
+int countOf(QSqlDatabase db, const char *szSql)
+{
+    QSqlQuery query(db);
+    if (query.exec(QLatin1String(szSql)) && query.next())
+        return query.value(0).toInt();
+    return 0;
+}
+
+// The common frame of the list scans: their own read-only connection, the
+// count first (the range), then one progress step per distinct value. A
+// file that cannot be opened leaves the reason in *pstError.
+void scanList(CLogScanReporter *pReporter, const QString &stDbFile, const char *szCount, const char *szList,
+              const char *szText, const std::function<void(const QVariant &)> &take, QString *pstError)
+{
+    ScanConnection conn(stDbFile, false);
+    if (!conn.isOpen()) {
+        *pstError = conn.error();
+        return;
+    }
+    const int n = countOf(conn.db(), szCount);
+    emit pReporter->progressRangeChanged(0, n);
+    QSqlQuery query(conn.db());
+    if (!query.exec(QLatin1String(szList))) {
+        *pstError = query.lastError().text();
+        return;
+    }
+    int k = 0;
+    while (query.next()) {
+        ++k;
+        take(query.value(0));
+        emit pReporter->progressValueChanged(k);
+        emit pReporter->progressTextChanged(QString::fromLatin1(szText).arg(k).arg(n));
+    }
+}
+
+} // namespace
+
+void CLogDb::setScanDialogFactory(ScanDialogFactory fn)
+{
+    dialogFactory() = std::move(fn);
+}
+
+template <typename T>
+T CLogDb::runScan(const std::function<T(CLogScanReporter *, const QString &)> &task, int iMaximum)
+{
+    m_stScanError.clear();
+    QFutureWatcher<T> watcher;
+    CLogScanReporter reporter;
+    std::unique_ptr<QObject> pDialog;
+    if (dialogFactory())
+        pDialog.reset(dialogFactory()(m_pParent));
+    if (pDialog) {
+        if (iMaximum > 0)
+            QMetaObject::invokeMethod(pDialog.get(), "setProgressData", Qt::DirectConnection, Q_ARG(int, 0),
+                                      Q_ARG(int, iMaximum));
+        // The task's reports are posted to the GUI thread before the end of
+        // the task is, so the dialog shows them all before it closes. The
+        // watcher's own progress signals stay unconnected: it reports an
+        // empty range of its own when it is given the future.
+        QObject::connect(&watcher, SIGNAL(finished()), pDialog.get(), SLOT(close()));
+        QObject::connect(&reporter, SIGNAL(progressRangeChanged(int, int)), pDialog.get(),
+                         SLOT(setProgressData(int, int)));
+        QObject::connect(&reporter, SIGNAL(progressValueChanged(int)), pDialog.get(), SLOT(setValue(int)));
+        QObject::connect(&reporter, SIGNAL(progressTextChanged(QString)), pDialog.get(),
+                         SLOT(updateStatusInfo(QString)));
+    }
+    // The pool thread must not touch the GUI thread's connection: the task
+    // gets the file name and opens its own.
+    const QString stFile = QSqlDatabase::database().databaseName();
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    CLogScanReporter *pReporter = &reporter;
+    const QFuture<T> future =
+        QtConcurrent::run(QThreadPool::globalInstance(), [task, pReporter, stFile] { return task(pReporter, stFile); });
+    watcher.setFuture(future);
+    if (pDialog)
+        QMetaObject::invokeMethod(pDialog.get(), "exec", Qt::DirectConnection);
+    else if (!future.isFinished())
+        loop.exec();
+    watcher.waitForFinished();
+    return future.result();
+}
+
+void CLogDb::reportScanFailure()
+{
+    if (m_stScanError.isEmpty())
+        return;
+    m_stLastError = m_stScanError;
+    qCWarning(lcLogbook) << "log scan:" << m_stScanError;
+    if (!m_bQuiet)
+        UserPrompt::instance()->warning(QCoreApplication::translate("CLogDb", "Log scan"), m_stScanError);
+}
+
+bool CLogDb::runVerifyCallsTask()
+{
+    const int iFailed = runScan<int>(
+        [this](CLogScanReporter *p, const QString &stFile) { return verifyCallsTask(p, stFile); }, 100);
+    reportScanFailure();
+    return iFailed == 0;
+}
+
+QStringList CLogDb::runDistinctListTask(bool bBands)
+{
+    const QStringList l = runScan<QStringList>(
+        [this, bBands](CLogScanReporter *p, const QString &stFile) {
+            return bBands ? bandListTask(p, stFile) : modeListTask(p, stFile);
+        },
+        0);
+    reportScanFailure();
+    return l;
+}
+
+QHash<QString, int> CLogDb::runCountryListTask()
+{
+    const QHash<QString, int> h = runScan<QHash<QString, int>>(
+        [this](CLogScanReporter *p, const QString &stFile) { return countryListTask(p, stFile); }, 0);
+    reportScanFailure();
+    return h;
+}
+
+QStringList CLogDb::bandListTask(CLogScanReporter *pReporter, const QString &stDbFile)
+{
+    QStringList l;
+    scanList(pReporter, stDbFile, kBandCount, kBandList, "Check bands. Procceded %1 from %2 bands",
+             [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
+    return l;
+}
+
+QStringList CLogDb::modeListTask(CLogScanReporter *pReporter, const QString &stDbFile)
+{
+    QStringList l;
+    scanList(pReporter, stDbFile, kModeCount, kModeList, "Check Modes. Procceded %1 from %2 modes",
+             [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
+    return l;
+}
+
+QHash<QString, int> CLogDb::countryListTask(CLogScanReporter *pReporter, const QString &stDbFile)
+{
+    QHash<QString, int> h;
+    // Ascending numbers: of two numbers with one name the larger stays.
+    scanList(pReporter, stDbFile, kCountryCount, kCountryList, "Load countries. Procceded %1 from %2 countries",
+             [&h](const QVariant &v) {
+                 const int iCode = v.toInt();
+                 h.insert(countryNameByDxccCode(iCode), iCode);
+             },
+             &m_stScanError);
+    return h;
+}
+
+int CLogDb::verifyCallsTask(CLogScanReporter *pReporter, const QString &stDbFile)
+{
+    ScanConnection conn(stDbFile, true);
+    if (!conn.isOpen()) {
+        m_stScanError = conn.error();
+        return -1;
+    }
+    QSqlDatabase db = conn.db();
+    const int h = countOf(db, kCallCount);
+    emit pReporter->progressRangeChanged(0, 2 * h);
+
+    QStringList lCalls;
+    {
+        QSqlQuery query(db);
+        if (query.exec(QLatin1String(kCallList))) {
+            int k = 0;
+            while (query.next()) {
+                lCalls.append(query.value(0).toString());
+                ++k;
+                emit pReporter->progressValueChanged(k);
+                emit pReporter->progressTextChanged(
+                    QStringLiteral("Verify calls procceded %1 from %2 calls").arg(k).arg(h));
+            }
+        } else {
+            m_stScanError = query.lastError().text();
+        }
+    }
+
+    // Committed batches survive a crash; synchronous=NORMAL keeps that with
+    // the journal SQLite already uses for the file.
+    {
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    int nFailed = 0;
+    int nInBatch = 0;
+    bool bInTransaction = false;
+    QStringList lBatchCalls;
+    int nBatchFailed = 0;
+    const auto commitBatch = [&]() {
+        if (!bInTransaction)
+            return;
+        bInTransaction = false;
+        if (db.commit()) {
+            nFailed += nBatchFailed;
+        } else {
+            m_stScanError = db.lastError().text();
+            db.rollback();
+            nFailed += lBatchCalls.size();
+        }
+        lBatchCalls.clear();
+        nBatchFailed = 0;
+        nInBatch = 0;
+    };
+    QSqlQuery update(db);
+    const bool bPrepared = update.prepare(QStringLiteral("UPDATE tbl_logQSO SET dxPfx = :dxPfx WHERE stCall = :stCall"));
+    if (!bPrepared)
+        m_stScanError = update.lastError().text();
+    for (int i = 0; i < lCalls.size(); ++i) {
+        const QString &stCall = lCalls.at(i);
+        if (!stCall.isEmpty()) {
+            if (!bPrepared) {
+                ++nFailed;
+            } else {
+                if (!bInTransaction)
+                    bInTransaction = db.transaction();
+                update.bindValue(QStringLiteral(":dxPfx"), lookupDxcc(stCall));
+                update.bindValue(QStringLiteral(":stCall"), stCall);
+                lBatchCalls.append(stCall);
+                if (!update.exec()) {
+                    // That call's rows stay as they were; the scan goes on.
+                    qCWarning(lcLogbook) << "prefix of" << stCall << "not written:" << update.lastError().text();
+                    m_stScanError = update.lastError().text();
+                    ++nBatchFailed;
+                }
+                if (!bInTransaction) {
+                    nFailed += nBatchFailed;
+                    nBatchFailed = 0;
+                    lBatchCalls.clear();
+                } else if (++nInBatch == kCallsPerTransaction) {
+                    commitBatch();
+                }
+            }
+        }
+        emit pReporter->progressValueChanged(h + 1 + i);
+        emit pReporter->progressTextChanged(QStringLiteral("DXCC procceded %1 from %2 calls").arg(i + 1).arg(h));
+    }
+    update.finish();
+    commitBatch();
+    if (nFailed > 0)
+        m_stScanError = QStringLiteral("%1 calls not renumbered: %2").arg(nFailed).arg(m_stScanError);
+    return nFailed;
+}

@@ -1,0 +1,120 @@
+// The mode part of the global settings and the QSO state of DX spots, which
+// judges spots without a mode of their own in the current global mode.
+
+#include "cluster/kovdxdata.h"
+#include "cluster/workedindex.h"
+#include "contest/globalsettings.h"
+#include "logbook/logdb.h"
+#include "logbook/qsodata.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+class TstGlobalSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void currentMode_data();
+    void currentMode();
+    void sameModeSignalsOnce();
+    void pointerClearedWithObject();
+
+    void spotQsoState_data();
+    void spotQsoState();
+};
+
+void TstGlobalSettings::currentMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("subMode");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("BPSK submode taken") << "PSK" << "BPSK63" << "BPSK63";
+    QTest::newRow("other submode not") << "PSK" << "QPSK31" << "PSK";
+    QTest::newRow("case-sensitive") << "FT8" << "bpsk" << "FT8";
+    QTest::newRow("BPSK anywhere") << "PSK" << "XBPSK" << "XBPSK";
+}
+
+void TstGlobalSettings::currentMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, subMode);
+    QFETCH(QString, current);
+    CGlobalSettings settings;
+    QVERIFY(settings.currentMode().isEmpty());
+    settings.setCurrentMode(mode, subMode);
+    QCOMPARE(settings.currentMode(), current);
+}
+
+void TstGlobalSettings::sameModeSignalsOnce()
+{
+    CGlobalSettings settings;
+    QSignalSpy spy(&settings, &CGlobalSettings::signalGlobalModeChanged);
+    settings.setCurrentMode(QStringLiteral("CW"), QStringLiteral("CW"));
+    settings.setCurrentMode(QStringLiteral("CW"), QStringLiteral("QPSK31"));
+    QCOMPARE(spy.count(), 1);
+    settings.setCurrentMode(QStringLiteral("RTTY"), QStringLiteral("RTTY"));
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(settings.implicitModeByBandPlan());
+}
+
+void TstGlobalSettings::pointerClearedWithObject()
+{
+    {
+        CGlobalSettings settings;
+        globalSettings = &settings;
+    }
+    QVERIFY(globalSettings == nullptr);
+}
+
+void TstGlobalSettings::spotQsoState_data()
+{
+    QTest::addColumn<bool>("haveSettings");
+    QTest::addColumn<QString>("spotMode");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("pfx");
+    QTest::addColumn<int>("state");
+    // The log holds DL1ABC on 20m in FT8; the global mode is FT8.
+    QTest::newRow("NONE: global mode, worked") << true << "NONE" << "DL1ABC" << 230 << 0;
+    QTest::newRow("ALL: global mode") << true << "ALL" << "DL1ABC" << 230 << 0;
+    QTest::newRow("empty: global mode") << true << "" << "DL1ABC" << 230 << 0;
+    QTest::newRow("own mode CW: new QSO") << true << "CW" << "DL1ABC" << 230 << 1;
+    QTest::newRow("lower-case none is a mode") << true << "none" << "DL1ABC" << 230 << 1;
+    QTest::newRow("country worked") << true << "FT8" << "DL2XYZ" << 230 << 1;
+    QTest::newRow("new country") << true << "FT8" << "JA1XYZ" << 339 << 101;
+    QTest::newRow("no country") << true << "FT8" << "QQ1XYZ" << 0 << -1;
+    QTest::newRow("no global settings: NONE stays") << false << "NONE" << "DL1ABC" << 230 << 1;
+}
+
+void TstGlobalSettings::spotQsoState()
+{
+    QFETCH(bool, haveSettings);
+    QFETCH(QString, spotMode);
+    QFETCH(QString, call);
+    QFETCH(int, pfx);
+    QFETCH(int, state);
+    CWorkedIndex::instance().clear();
+    QsoData q;
+    q.stCall = QStringLiteral("DL1ABC");
+    q.stBand = QStringLiteral("20m");
+    q.stMode = QStringLiteral("FT8");
+    q.uiDxPfx = 230;
+    CWorkedIndex::instance().addQso(q);
+
+    CGlobalSettings settings;
+    settings.setCurrentMode(QStringLiteral("FT8"), QStringLiteral("FT8"));
+    globalSettings = haveSettings ? &settings : nullptr;
+
+    CKovDxData spot;
+    spot.m_stCall = call;
+    spot.m_stMode = spotMode;
+    BandRecord band;
+    band.bandName = QStringLiteral("20m");
+    CLogDb db;
+    QVERIFY(db.checkSpotQsoState(spot, band, pfx));
+    QCOMPARE(spot.m_dxQSOState, state);
+    QCOMPARE(spot.m_stMode, spotMode); // the spot keeps its own mode text
+    globalSettings = nullptr;
+}
+
+QTEST_GUILESS_MAIN(TstGlobalSettings)
+#include "tst_globalsettings.moc"
