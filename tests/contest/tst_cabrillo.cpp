@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace logtest;
@@ -75,7 +76,8 @@ private slots:
     void fileName();
     void cancelledHeaderWritesNothing();
     void emptySelection();
-    void uncreatableFile();
+    void unwritableFile_data();
+    void unwritableFile();
 
 private:
     TempLog m_log;
@@ -410,13 +412,38 @@ void TstCabrillo::emptySelection()
     QCOMPARE(readAll(stFile), w.headerText() + QStringLiteral("END-OF-LOG:\n"));
 }
 
-void TstCabrillo::uncreatableFile()
+void TstCabrillo::unwritableFile_data()
 {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("folder missing") << "no/such/folder/x.cbr" << "Can't open/create file \"%1\"";
+    QTest::newRow("disk full") << "/dev/full" << "Can't write file \"%1\"";
+}
+
+// A file that cannot be created, or not be written to the end, is reported
+// and never passes for a written log.
+void TstCabrillo::unwritableFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, warning);
+    if (file.startsWith(QLatin1Char('/')))
+        QVERIFY(QFile::exists(file));
+    else
+        file = m_log.dir.filePath(file);
+    CLogDb db;
+    QsoData q = lineQso();
+    QVERIFY(db.insertQsoIfNew(q));
     CCabrilloWriter w{SCabrilloSettings()};
-    const QString stFile = m_log.dir.filePath(QStringLiteral("no/such/folder/x.cbr"));
-    QVERIFY(!w.writeFile(stFile, QString()));
+    QVERIFY(!w.writeFile(file, QString()));
     QCOMPARE(m_pPrompt->count(QStringLiteral("warning")), 1);
-    QCOMPARE(m_pPrompt->m_lEntries.first().stText, QStringLiteral("Can't open/create file \"%1\"").arg(stFile));
+    QCOMPARE(m_pPrompt->m_lEntries.first().stText, warning.arg(file));
+    if (QFileInfo(file).suffix().isEmpty())
+        return; // the export flow would write another file
+    // The same through the log's export flow: the result is the writer's.
+    m_pPrompt->m_qFiles.enqueue(file);
+    CHamLog log;
+    QVERIFY(!log.exportCabrillo(QString(), w, -1, QStringLiteral("DL9OWN")));
+    QCOMPARE(m_pPrompt->count(QStringLiteral("warning")), 2);
 }
 
 QTEST_GUILESS_MAIN(TstCabrillo)

@@ -214,6 +214,11 @@ private slots:
         QVERIFY(adifRecords(path("none.adi")).isEmpty());
         QVERIFY(!ham.exportAdif(m_pLog->dir.filePath(QStringLiteral("no/such/dir/x.adi")), QString(), 0));
         QCOMPARE(prompt.count(QStringLiteral("warning")), 1);
+        // A file that cannot be written to the end is no exported log.
+        QVERIFY(QFile::exists(QStringLiteral("/dev/full")));
+        QVERIFY(!ham.exportAdif(QStringLiteral("/dev/full"), QString(), 0));
+        QCOMPARE(prompt.count(QStringLiteral("warning")), 2);
+        QCOMPARE(prompt.m_lEntries.last().stText, QStringLiteral("Can't write file \"/dev/full\""));
     }
 
     void independentParserReadsOurFile()
