@@ -3,9 +3,12 @@
 #include "app/appstyle.h"
 #include "app/managerslotsignal.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "logbook/qsodata.h"
 #include "modehost/folders.h"
+#include "modehost/kovaudio.h"
+#include "modehost/sounddevices.h"
 #include "platform/installregistry.h"
 
 #include <QDockWidget>
@@ -54,6 +57,10 @@ MainWindow::MainWindow(QWidget *parent)
     delete m_pManagerSS;
     m_pManagerSS = new CManagerSlotSignal(this);
 
+    // The snapshot of the Qt Multimedia devices that the sound device
+    // registry is built from; devices plugged in later need a restart.
+    new CKovAudio(this);
+
     createUserFolders();
 
     qRegisterMetaType<QList<QsoData>>("QList<QsoData>");
@@ -76,6 +83,13 @@ MainWindow::MainWindow(QWidget *parent)
         &CManagerSlotSignal::slotSSChangeReversePaddle);
 
     setStyleSheet(kovaMainWindowStyleSheet());
+
+    // No sound path opens a PortAudio stream, so a library that does not
+    // initialise is logged and the registry is built all the same; it is
+    // then not terminated either.
+    m_portAudio.initialize();
+    g_pSoundDevices = new SoundDevices;
+    g_pSoundDevices->setTcpServer(g_stTcpHost, g_iTcpPort);
 
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Kova4"));
@@ -114,7 +128,15 @@ MainWindow::~MainWindow()
         settings.setValue(QStringLiteral("CurrentContest"), QString());
         settings.endGroup();
 
+        stopOpenInputDevices();
         removeAllDocks();
+
+        qInfo("MainWindow::~MainWindow() - delete g_pSoundDevices ...");
+        delete g_pSoundDevices;
+        g_pSoundDevices = nullptr;
+
+        qInfo("MainWindow::~MainWindow() - Pa_Terminate() ...");
+        m_portAudio.terminate();
 
         qInfo("MainWindow::~MainWindow() - Done!");
     } catch (...) {
@@ -137,6 +159,14 @@ void MainWindow::timerEvent(QTimerEvent *pEvent)
     // The one-second tick refreshes the status-bar clock once that exists.
     if (pEvent->timerId() != m_tmID)
         CKovMainWindow::timerEvent(pEvent);
+}
+
+void MainWindow::stopOpenInputDevices()
+{
+    if (!g_pSoundDevices)
+        return;
+    for (const SoundDeviceInfo &device : g_pSoundDevices->descriptors())
+        g_pSoundDevices->stopInputDevice(device);
 }
 
 void MainWindow::removeAllDocks()

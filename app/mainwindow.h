@@ -2,6 +2,7 @@
 
 #include "app/kovmainwindow.h"
 #include "config/generalsettings.h"
+#include "modehost/portaudiosession.h"
 
 #include <QString>
 
@@ -51,6 +52,7 @@ protected:
 
 private:
     void removeAllDocks();
+    void stopOpenInputDevices();
 
     QTranslator *m_pQtTranslator = nullptr;
     QTranslator *m_pProgramTranslator = nullptr;
@@ -59,4 +61,7 @@ private:
     CKovDxDataContainer *m_pDxDataContainer = nullptr;
     bool m_bFirstInstallation = false;
     int m_tmID = 0;
+    // Initialised before the sound device registry is built, terminated
+    // after it is deleted.
+    PortAudioSession m_portAudio;
 };

@@ -186,6 +186,11 @@ void AudioIn::Stop()
     m_pWorker->stopProc();
     m_pWorkerThread->quit();
     m_pWorkerThread->wait();
+    // wait() synchronises inside Qt; the worker's own finished flag (stored
+    // with release as the loop's last write) hands everything the loop
+    // wrote over to this thread explicitly.
+    if (!m_pWorker->isFinished())
+        qCWarning(lcModeHost) << "AudioIn::Stop -- capture thread ended without finishing its loop";
     delete m_pWorker;
     delete m_pWorkerThread;
     m_pWorker = nullptr;

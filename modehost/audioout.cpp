@@ -106,6 +106,9 @@ void AudioOut::stop()
     emit m_pWorker->signalStopProc();
     m_pWorkerThread->quit();
     m_pWorkerThread->wait();
+    // As in AudioIn::Stop: the finished flag hands the loop's writes over.
+    if (!m_pWorker->isFinished())
+        qCWarning(lcModeHost) << "AudioOut::stop -- playback thread ended without finishing its loop";
     delete m_pWorker;
     delete m_pWorkerThread;
     m_pWorker = nullptr;

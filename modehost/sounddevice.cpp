@@ -148,7 +148,10 @@ void SoundDevice::setDeviceInfo(SoundDeviceInfo &entry)
             openOutput(entry);
         }
     }
-    m_device = entry;
+    {
+        std::lock_guard<std::mutex> lock(g_historyMutex);
+        m_device = entry;
+    }
     emit changed();
 }
 
@@ -190,10 +193,12 @@ void SoundDevice::slotAudioInputReady(int numBytes)
     const int C = m_iChannelCount.load();
     const int c = std::min(total / C, kScratchSamples);
     const qint16 *samples = reinterpret_cast<const qint16 *>(m_block.data());
-    const bool kiwi = isKiwi();
     CDeviceData *store = CDeviceData::instance();
 
+    // The descriptor is read under the history lock too: setDeviceInfo()
+    // replaces it in the GUI thread while a re-opened capture already runs.
     std::unique_lock<std::mutex> lock(g_historyMutex);
+    const bool kiwi = isKiwi();
     for (int i = 0; i < C; ++i) {
         for (int j = 0; j < c; ++j)
             m_scratch[size_t(j)] = samples[j * C + i];

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+SoundDevices *g_pSoundDevices = nullptr;
+
 const double kStandardSampleRates[13] = {8000, 9600, 11025, 12000, 16000, 22050, 24000,
                                          32000, 44100, 48000, 88200, 96000, 192000};
 

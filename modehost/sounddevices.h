@@ -34,8 +34,9 @@ extern const double kStandardSampleRates[13];
 // out shared SoundDevice objects per device key and owns them.
 //
 // PortAudio is initialised (Pa_Initialize) before the registry is built and
-// terminated (Pa_Terminate) after it is deleted, by the main window; the
-// registry only uses PortAudio's device-record layout.
+// terminated (Pa_Terminate) after it is deleted, by the main window through
+// a PortAudioSession; the registry only uses PortAudio's device-record
+// layout.
 //
 // Threading: GUI thread only.
 class SoundDevices
@@ -88,3 +89,7 @@ private:
     QString m_stTcpHost;
     int m_iTcpPort = 0;
 };
+
+// The registry of the running program: built by the main window during its
+// construction, deleted (and cleared) during its teardown; null outside.
+extern SoundDevices *g_pSoundDevices;

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "cluster/workedindex.h"
 #include "modehost/folders.h"
+#include "modehost/sounddevices.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
 
@@ -32,6 +33,10 @@ struct SRunResult
     bool bWindowPublished = false;
     bool bHubOfWindow = false;
     bool bHubGoneAfterRun = false;
+    bool bRegistryDuringRun = false;
+    bool bPortAudioDuringRun = false;
+    bool bRegistryGoneAfterRun = false;
+    bool bPortAudioGoneAfterRun = false;
     QString stOrganisation;
     QString stDomain;
     QString stVersion;
@@ -73,6 +78,9 @@ SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
         r.stSettingsFile = g_stSettingsFile;
         r.lstLibraryPaths = QCoreApplication::libraryPaths();
         r.icon = pWindow->windowIcon();
+        r.bRegistryDuringRun = g_pSoundDevices != nullptr;
+        // PortAudio answers its queries with paNotInitialized unless initialised.
+        r.bPortAudioDuringRun = Pa_GetDeviceCount() != paNotInitialized;
         QTimer::singleShot(0, pWindow, &QWidget::close);
     };
     // A hub made through the accessor before the window exists is replaced
@@ -80,6 +88,8 @@ SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
     CManagerSlotSignal::instance();
     r.iExitCode = kovaMain(argc, argv.data(), hooks);
     r.bHubGoneAfterRun = m_pManagerSS == nullptr;
+    r.bRegistryGoneAfterRun = g_pSoundDevices == nullptr;
+    r.bPortAudioGoneAfterRun = Pa_GetDeviceCount() == paNotInitialized;
     r.iCriticals = prompt.count(QStringLiteral("critical")) + prompt.count(QStringLiteral("information"));
     return r;
 }
@@ -164,6 +174,10 @@ void TstKovaMain::firstRunCreatesTheUserFiles()
     QVERIFY(m_first.bWindowPublished);
     QVERIFY(m_first.bHubOfWindow);
     QVERIFY(m_first.bHubGoneAfterRun);
+    QVERIFY(m_first.bRegistryDuringRun);
+    QVERIFY(m_first.bPortAudioDuringRun);
+    QVERIFY(m_first.bRegistryGoneAfterRun);
+    QVERIFY(m_first.bPortAudioGoneAfterRun);
     QCOMPARE(m_first.iCriticals, 0);
 }
 
@@ -183,6 +197,8 @@ void TstKovaMain::logLinesAreFormattedAndOrdered()
         "Info: MainWindow::~MainWindow() (",
         "Info: MainWindow::~MainWindow() - delete m_pManagerSS ... (",
         "Info: MainWindow::~MainWindow() - killTimer(m_tmID) ... (",
+        "Info: MainWindow::~MainWindow() - delete g_pSoundDevices ... (",
+        "Info: MainWindow::~MainWindow() - Pa_Terminate() ... (",
         "Info: MainWindow::~MainWindow() - Done! (",
     };
     int iFrom = 0;

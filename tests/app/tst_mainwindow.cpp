@@ -1,0 +1,101 @@
+// The main window's construction and teardown around the sound device
+// registry: PortAudio is initialised before the registry is built and
+// terminated after it is deleted, and a PortAudio that does not initialise
+// neither stops the registry nor gets a terminate it must not get.
+
+#include "app/mainwindow.h"
+#include "app/settings.h"
+#include "modehost/folders.h"
+#include "modehost/portaudiosession.h"
+#include "modehost/sounddevices.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// What the replaced PortAudio calls saw, in call order.
+QStringList g_lstEvents;
+PaError g_initResult = paNoError;
+
+QString registryState()
+{
+    return g_pSoundDevices ? QStringLiteral("registry") : QStringLiteral("no registry");
+}
+
+PaError recordInitialize()
+{
+    g_lstEvents << QStringLiteral("initialize, ") + registryState();
+    return g_initResult;
+}
+
+PaError recordTerminate()
+{
+    g_lstEvents << QStringLiteral("terminate, ") + registryState();
+    return paNoError;
+}
+
+const PortAudioSession::Calls kRecording = { &recordInitialize, &recordTerminate };
+} // namespace
+
+class TstMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void portAudioAroundTheRegistry_data();
+    void portAudioAroundTheRegistry();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstMainWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
+}
+
+void TstMainWindow::init()
+{
+    g_lstEvents.clear();
+    PortAudioSession::setCalls(&kRecording);
+}
+
+void TstMainWindow::cleanup()
+{
+    PortAudioSession::setCalls(nullptr);
+}
+
+void TstMainWindow::portAudioAroundTheRegistry_data()
+{
+    QTest::addColumn<int>("initResult");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("initialised") << int(paNoError)
+                                 << QStringList { "initialize, no registry", "terminate, no registry" };
+    // A failed initialisation is not matched by a terminate.
+    QTest::newRow("initialise fails") << int(paInternalError) << QStringList { "initialize, no registry" };
+}
+
+void TstMainWindow::portAudioAroundTheRegistry()
+{
+    QFETCH(int, initResult);
+    QFETCH(QStringList, events);
+    g_initResult = PaError(initResult);
+    if (initResult != paNoError)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Pa_Initialize failed \\(-9986\\): "));
+    {
+        MainWindow window;
+        QCOMPARE(g_lstEvents, QStringList { "initialize, no registry" });
+        // The registry is built whether or not PortAudio came up: no sound
+        // path needs it.
+        QVERIFY(g_pSoundDevices);
+    }
+    QVERIFY(!g_pSoundDevices);
+    QCOMPARE(g_lstEvents, events);
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"
