@@ -5,6 +5,7 @@
 #include "fakesoundbackend.h"
 
 #include "modehost/audiohistory.h"
+#include "modehost/audioinfo.h"
 #include "modehost/folders.h"
 #include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
@@ -90,6 +91,10 @@ private slots:
     void saveHistoryWav();
     void saveHistoryWithoutRing();
     void setDeviceInfoRateChange();
+    void clearHistoryOneChannel();
+    void soundCardRingsTakeEveryCard();
+    void knownKeyKeepsItsHistory();
+    void outputStopsWhenSourceRunsDry();
 
 private:
     QTemporaryDir m_dir;
@@ -333,6 +338,95 @@ void TestSoundDevice::setDeviceInfoRateChange()
     QCOMPARE(dev.soundInput()->format().sampleRate(), 48000);
     QCOMPARE(dev.deviceInfo().sampleRate, 48000.0);
     QVERIFY(dev.soundInput()->isRunning());
+}
+
+void TestSoundDevice::clearHistoryOneChannel()
+{
+    SoundDevice dev(freshInput(12000));
+    writeBlock(dev.soundInput(), {1, 2, 3, 4});
+    const QString key = dev.deviceInfo().key;
+    const AudioHistoryRing *left = CDeviceData::instance()->ring(key, 0);
+    const AudioHistoryRing *right = CDeviceData::instance()->ring(key, 1);
+    QVERIFY(left && right);
+    dev.clearHistory(0);
+    QCOMPARE(QVector<qint16>(left->tailOf(2), left->tailOf(2) + 2), QVector<qint16>({0, 0}));
+    QCOMPARE(QVector<qint16>(right->tailOf(2), right->tailOf(2) + 2), QVector<qint16>({2, 4}));
+}
+
+void TestSoundDevice::soundCardRingsTakeEveryCard()
+{
+    m_reg.reset(new SoundDevices({entry("RingA"), entry("RingB")}, {}));
+    SoundDeviceInfo a = *m_reg->deviceInfo(0);
+    SoundDeviceInfo b = *m_reg->deviceInfo(1);
+    a.sampleRate = b.sampleRate = 12000;
+    SoundDevice devA(a);
+    SoundDevice devB(b);
+    SoundDevice kiwi(*m_reg->deviceInfo(999));
+    AudioHistoryRing *left = SoundDevice::soundCardRing(0);
+    AudioHistoryRing *right = SoundDevice::soundCardRing(1);
+    QVERIFY(left && right);
+    QCOMPARE(left->length(), 40 * 192000);
+    QCOMPARE(SoundDevice::kiwiRing()->length(), 40 * 12000);
+    writeBlock(devA.soundInput(), {1, -1, 2, -2});
+    writeBlock(devB.soundInput(), {3, -3});
+    // KiwiSDR blocks go to the KiwiSDR ring only.
+    writeBlock(kiwi.soundInput(), {77});
+    // Both cards in arrival order, channel i in ring i.
+    QCOMPARE(QVector<qint16>(left->tailOf(3), left->tailOf(3) + 3), QVector<qint16>({1, 2, 3}));
+    QCOMPARE(QVector<qint16>(right->tailOf(3), right->tailOf(3) + 3), QVector<qint16>({-1, -2, -3}));
+    QCOMPARE(SoundDevice::kiwiRing()->tailOf(1)[0], qint16(77));
+    QCOMPARE(SoundDevice::soundCardRing(2), nullptr);
+}
+
+void TestSoundDevice::knownKeyKeepsItsHistory()
+{
+    SoundDeviceInfo d = freshInput(12000);
+    {
+        SoundDevice dev(d);
+        writeBlock(dev.soundInput(), {5, 6});
+    }
+    // The same device opened again, now at another rate: same rings, same
+    // contents, same length.
+    d.sampleRate = 48000;
+    SoundDevice again(d);
+    const AudioHistoryRing *ring = CDeviceData::instance()->ring(d.key, 0);
+    QVERIFY(ring);
+    QCOMPARE(ring->length(), 40 * 12000);
+    QCOMPARE(ring->tailOf(1)[0], qint16(5));
+}
+
+namespace {
+// A transmit source that has nothing more to give.
+class DrySource : public TxSampleSource
+{
+public:
+    int getTxSamples(qint16 *, int count) override { return count / 2; }
+};
+} // namespace
+
+void TestSoundDevice::outputStopsWhenSourceRunsDry()
+{
+    m_reg.reset(new SoundDevices({}, {entry("Out")}));
+    SoundDeviceInfo d = *m_reg->deviceInfo(0);
+    d.sampleRate = 48000;
+    SoundDevice dev(d);
+    AudioOut *out = dev.soundOutput();
+    QVERIFY(out->isCreated());
+    DrySource dry;
+    out->setSource(&dry);
+    QVector<bool> stopRequestedAtReport;
+    connect(&dev, &SoundDevice::signalStopAudioOut, this,
+            [&] { stopRequestedAtReport.append(out->stopRequested()); });
+    // A short read of the stream device reports the dry source.
+    char buf[8];
+    QCOMPARE(out->audioInfo()->read(buf, sizeof buf), qint64(1));
+    // The device object takes the report queued, asks the output for a
+    // deferred stop and passes the report on.
+    QVERIFY(stopRequestedAtReport.isEmpty());
+    QTRY_COMPARE(stopRequestedAtReport, QVector<bool>({true}));
+    // The output's next tick carries the request out.
+    QTRY_VERIFY(!out->stopRequested());
+    QCOMPARE(stopRequestedAtReport.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSoundDevice)

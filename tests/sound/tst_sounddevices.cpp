@@ -6,8 +6,10 @@
 #include "modehost/kovaudio.h"
 #include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
+#include "modehost/tcpaudiofeed.h"
 
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,12 +42,17 @@ private slots:
     void setParamsChanged();
     void saveRestoreRoundTrip();
     void restoreDefaults();
+    void saveReplacesTheGroup();
     void kiwiRestoreFixed();
     void openSharesAndRestarts();
     void openOutputTwiceRequestsStop();
     void releaseUnknownDoesNothing();
     void releaseEmitsReleased();
     void emptySnapshotGivesEmptyRegistry();
+    void openInputTakesTcpServer_data();
+    void openInputTakesTcpServer();
+    void stopInputDeviceStopsOnlyThatInput();
+    void destructionDeletesOpenDevices();
 };
 
 void TestSoundDevices::deviceKey_data()
@@ -242,6 +249,35 @@ void TestSoundDevices::restoreDefaults()
     QVERIFY(reg.descriptors()[0].visible);
 }
 
+void TestSoundDevices::saveReplacesTheGroup()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Kova4.ini");
+    const QString stale = soundDeviceKey("Unplugged", "audio_in");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue("Sound devices/" + stale + "/sampleRate", 44100.0);
+        s.setValue("Other/kept", 1);
+    }
+    SoundDevices reg({entry("A")}, {});
+    {
+        QSettings s(path, QSettings::IniFormat);
+        reg.saveSettings(&s);
+    }
+    QSettings s(path, QSettings::IniFormat);
+    s.beginGroup("Sound devices");
+    // Every descriptor, the KiwiSDR one included, and nothing else.
+    QCOMPARE(s.childGroups(), QStringList({reg.descriptors()[1].key, reg.descriptors()[0].key}));
+    s.endGroup();
+    QCOMPARE(s.value("Other/kept").toInt(), 1);
+
+    // A restore stores the values without marking the descriptor changed.
+    s.setValue("Sound devices/" + reg.descriptors()[0].key + "/sampleRate", 24000.0);
+    reg.restoreSettings(&s);
+    QCOMPARE(reg.descriptors()[0].sampleRate, 24000.0);
+    QVERIFY(!reg.descriptors()[0].changed);
+}
+
 void TestSoundDevices::kiwiRestoreFixed()
 {
     QTemporaryDir dir;
@@ -328,6 +364,96 @@ void TestSoundDevices::emptySnapshotGivesEmptyRegistry()
     QVERIFY(CKovAudio::devices(5).isEmpty());
     SoundDevices reg;
     QVERIFY(reg.descriptors().empty());
+}
+
+void TestSoundDevices::openInputTakesTcpServer_data()
+{
+    QTest::addColumn<bool>("host");
+    QTest::addColumn<bool>("port");
+    QTest::addColumn<bool>("feed");
+    QTest::newRow("host and port") << true << true << true;
+    QTest::newRow("no host") << false << true << false;
+    QTest::newRow("port 0") << true << false << false;
+}
+
+void TestSoundDevices::openInputTakesTcpServer()
+{
+    QFETCH(bool, host);
+    QFETCH(bool, port);
+    QFETCH(bool, feed);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    FakeFactoryScope fake;
+    fake.factory.card.captureSource = toneBytes(48000, 2, 1000, 48000);
+    SoundDevices reg({entry("A")}, {entry("B")});
+    reg.setTcpServer(host ? QStringLiteral("127.0.0.1") : QString(), port ? int(server.serverPort()) : 0);
+    SoundDeviceInfo *in = reg.deviceInfo(0);
+    in->sampleRate = 48000;
+    SoundDevice *input = reg.openDevice(*in, nullptr);
+    SoundDevice *output = reg.openDevice(*reg.deviceInfo(1), nullptr);
+    QCOMPARE(TcpAudioFeed::instance()->isAttached(input->soundInput()), feed);
+    // The feed replaces the sound-card capture; an output never takes it.
+    QCOMPARE(input->soundInput()->isRunning(), !feed);
+    QVERIFY(!TcpAudioFeed::instance()->isAttached(output->soundInput()));
+    if (feed) {
+        QCOMPARE(TcpAudioFeed::instance()->port(), int(server.serverPort()));
+        QVERIFY(server.waitForNewConnection(5000));
+    }
+    // Releasing the device ends its feed.
+    const TcpAudioSink *sink = input->soundInput();
+    reg.releaseDevice(input);
+    QVERIFY(!TcpAudioFeed::instance()->isAttached(sink));
+}
+
+void TestSoundDevices::stopInputDeviceStopsOnlyThatInput()
+{
+    FakeFactoryScope fake;
+    fake.factory.card.captureSource = toneBytes(48000, 2, 1000, 48000);
+    SoundDevices reg({entry("A"), entry("C")}, {entry("B")});
+    SoundDeviceInfo *a = reg.deviceInfo(0);
+    SoundDeviceInfo *c = reg.deviceInfo(1);
+    a->sampleRate = c->sampleRate = 48000;
+    SoundDevice *devA = reg.openDevice(*a, nullptr);
+    SoundDevice *devC = reg.openDevice(*c, nullptr);
+    SoundDevice *devB = reg.openDevice(*reg.deviceInfo(2), nullptr);
+    QVERIFY(devA->soundInput()->isRunning());
+    QVERIFY(devC->soundInput()->isRunning());
+
+    // An output descriptor and one that is not open change nothing.
+    reg.stopInputDevice(*reg.deviceInfo(2));
+    reg.stopInputDevice(SoundDeviceInfo());
+    QVERIFY(devA->soundInput()->isRunning());
+    QVERIFY(devC->soundInput()->isRunning());
+    QVERIFY(!devB->soundOutput()->stopRequested());
+
+    reg.stopInputDevice(*a);
+    QVERIFY(!devA->soundInput()->isRunning());
+    QVERIFY(devC->soundInput()->isRunning());
+    // Stopped, not released: the next open starts it again.
+    QCOMPARE(int(reg.openDevices().size()), 3);
+    QCOMPARE(reg.openDevice(*a, nullptr), devA);
+    QVERIFY(devA->soundInput()->isRunning());
+}
+
+void TestSoundDevices::destructionDeletesOpenDevices()
+{
+    FakeFactoryScope fake;
+    fake.factory.card.captureSource = toneBytes(48000, 2, 1000, 48000);
+    QObject owner;
+    QPointer<SoundDevice> input;
+    QPointer<SoundDevice> output;
+    {
+        SoundDevices reg({entry("A")}, {entry("B")});
+        reg.deviceInfo(0)->sampleRate = 48000;
+        // The owner is only the Qt parent: the registry deletes the objects.
+        input = reg.openDevice(*reg.deviceInfo(0), &owner);
+        output = reg.openDevice(*reg.deviceInfo(1), &owner);
+        QCOMPARE(input->parent(), &owner);
+        QVERIFY(input->soundInput()->isRunning());
+    }
+    QVERIFY(input.isNull());
+    QVERIFY(output.isNull());
+    QVERIFY(owner.children().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSoundDevices)

@@ -22,6 +22,32 @@ SoundCardEntry entry(const QString &name)
     return e;
 }
 
+// The registry's first descriptor at a rate (the registry owns its record).
+SoundDeviceInfo firstDevice(SoundDevices &reg, double rate)
+{
+    SoundDeviceInfo d = *reg.deviceInfo(0);
+    d.sampleRate = rate;
+    return d;
+}
+
+// A stereo 48 kHz input on the fake card, with a tone of `frames` frames to
+// capture, created and started.
+struct RunningInput
+{
+    FakeFactoryScope fake;
+    SoundDevices reg;
+    SoundDeviceInfo device;
+    AudioIn in;
+    explicit RunningInput(int frames)
+        : reg({entry("A")}, {})
+    {
+        fake.factory.card.captureSource = toneBytes(frames, 2, 1000, 48000);
+        device = firstDevice(reg, 48000);
+        in.CreateAudio(device);
+        in.Start();
+    }
+};
+
 // Collects the blocks of an input as they are announced, in the capture
 // thread, straight out of the segment (as the device object does).
 class BlockCollector : public QObject
@@ -90,6 +116,8 @@ private slots:
     void streamWriteDetached();
     void streamReadAsksHalf();
     void streamBytesAvailable();
+    void streamWithoutOwner();
+    void closeAudioReleasesTheInput();
     void streamReadShort();
     void outputWithoutRecordNotCreated();
     void outputPlaysSource();
@@ -157,8 +185,7 @@ void TestSoundIo::segmentOfOtherProcessNotShared()
 {
     FakeFactoryScope fake;
     SoundDevices reg({entry("A")}, {});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
+    SoundDeviceInfo d = firstDevice(reg, 48000);
     AudioIn in;
     // A segment already under our key (as another process would leave it).
     QSharedMemory foreign(in.segmentKey());
@@ -198,8 +225,7 @@ void TestSoundIo::stereoCaptureWholeFrames()
     fake.factory.card.chunk = chunk;
     fake.factory.card.maxRead = maxRead;
     SoundDevices reg({entry("A")}, {});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
+    SoundDeviceInfo d = firstDevice(reg, 48000);
     AudioIn in;
     QVERIFY(in.CreateAudio(d));
     QCOMPARE(in.channelCount(), 2);
@@ -221,8 +247,7 @@ void TestSoundIo::openedFormatSetsChannels()
     FakeFactoryScope fake;
     fake.factory.card.forcedChannels = 1;
     SoundDevices reg({entry("A")}, {});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
+    SoundDeviceInfo d = firstDevice(reg, 48000);
     AudioIn in;
     QVERIFY(in.CreateAudio(d));
     QCOMPARE(d.channelCount(), 2);
@@ -232,27 +257,19 @@ void TestSoundIo::openedFormatSetsChannels()
 
 void TestSoundIo::startOnRunningRestarts()
 {
-    FakeFactoryScope fake;
-    fake.factory.card.captureSource = toneBytes(1000, 2, 1000, 48000);
-    SoundDevices reg({entry("A")}, {});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
-    AudioIn in;
-    in.CreateAudio(d);
-    in.Start();
-    in.Start();
-    QVERIFY(in.isRunning());
-    QCOMPARE(fake.factory.card.captureStarts, 2);
-    in.Stop();
-    QVERIFY(!in.isRunning());
+    RunningInput r(1000);
+    r.in.Start();
+    QVERIFY(r.in.isRunning());
+    QCOMPARE(r.fake.factory.card.captureStarts, 2);
+    r.in.Stop();
+    QVERIFY(!r.in.isRunning());
 }
 
 void TestSoundIo::streamWriteAnnouncesCopied()
 {
     FakeFactoryScope fake;
     SoundDevices reg({entry("A")}, {});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 8000; // 8192-byte data area
+    SoundDeviceInfo d = firstDevice(reg, 8000); // 8192-byte data area
     AudioIn in;
     QVERIFY(in.CreateAudio(d));
     AudioInfo stream(in.format(), nullptr);
@@ -301,6 +318,35 @@ void TestSoundIo::streamBytesAvailable()
     QCOMPARE(stream.bytesAvailable(), qint64(512));
 }
 
+void TestSoundIo::streamWithoutOwner()
+{
+    AudioInfo stream(QAudioFormat(), nullptr);
+    stream.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    // Written bytes are discarded as taken; a read gives the one byte that
+    // ends a pull.
+    QCOMPARE(stream.write(QByteArray(40, 'x')), qint64(40));
+    char buf[16];
+    QCOMPARE(stream.read(buf, sizeof buf), qint64(1));
+}
+
+void TestSoundIo::closeAudioReleasesTheInput()
+{
+    RunningInput r(48000);
+    AudioIn &in = r.in;
+    QVERIFY(in.isRunning());
+    in.closeAudio();
+    QVERIFY(!in.isOpened());
+    QVERIFY(!in.isRunning());
+    QVERIFY(!in.segment()->isAttached());
+    // Closed, the input does not start, and it can be created again.
+    in.Start();
+    QVERIFY(!in.isRunning());
+    QVERIFY(in.CreateAudio(r.device));
+    QVERIFY(in.segment()->isAttached());
+    in.Start();
+    QVERIFY(in.isRunning());
+}
+
 void TestSoundIo::streamReadShort()
 {
     AudioOut out;
@@ -328,8 +374,7 @@ void TestSoundIo::outputPlaysSource()
 {
     FakeFactoryScope fake;
     SoundDevices reg({}, {entry("B")});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
+    SoundDeviceInfo d = firstDevice(reg, 48000);
     AudioOut out;
     CountingSource src;
     src.value = 777;
@@ -350,8 +395,7 @@ void TestSoundIo::shortBlockNotPlayed()
 {
     FakeFactoryScope fake;
     SoundDevices reg({}, {entry("B")});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
+    SoundDeviceInfo d = firstDevice(reg, 48000);
     AudioOut out;
     CountingSource src;
     src.answer = 100; // fewer than the 240 samples of a period
@@ -369,8 +413,7 @@ void TestSoundIo::silenceWithoutSource()
 {
     FakeFactoryScope fake;
     SoundDevices reg({}, {entry("B")});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
+    SoundDeviceInfo d = firstDevice(reg, 48000);
     AudioOut out;
     CountingSource src;
     out.setSource(&src);
@@ -399,8 +442,7 @@ void TestSoundIo::deferredStartOnce()
 {
     FakeFactoryScope fake;
     SoundDevices reg({}, {entry("B")});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
+    SoundDeviceInfo d = firstDevice(reg, 48000);
     AudioOut out;
     QVERIFY(out.CreateAudio(d));
     out.requestStart(true);
@@ -415,8 +457,7 @@ void TestSoundIo::deferredStopCancelsStart()
 {
     FakeFactoryScope fake;
     SoundDevices reg({}, {entry("B")});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
+    SoundDeviceInfo d = firstDevice(reg, 48000);
     AudioOut out;
     QVERIFY(out.CreateAudio(d));
     QVERIFY(out.start());
@@ -432,30 +473,34 @@ void TestSoundIo::deferredStopCancelsStart()
 
 void TestSoundIo::setDeviceRateRounding_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<double>("rate");
     QTest::addColumn<int>("starts");
-    QTest::newRow("48000.4 same") << 48000.4 << 1;
-    QTest::newRow("48000.6 recreates") << 48000.6 << 2;
+    QTest::newRow("48000.4 same") << "B" << 48000.4 << 1;
+    QTest::newRow("48000.6 recreates") << "B" << 48000.6 << 2;
+    QTest::newRow("other name recreates") << "B2" << 48000.0 << 2;
 }
 
 void TestSoundIo::setDeviceRateRounding()
 {
+    QFETCH(QString, name);
     QFETCH(double, rate);
     QFETCH(int, starts);
     FakeFactoryScope fake;
     SoundDevices reg({}, {entry("B")});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
+    SoundDeviceInfo d = firstDevice(reg, 48000);
     AudioOut out;
     out.setDevice(d); // not created yet: creates
     QVERIFY(out.isCreated());
     QVERIFY(out.start());
     SoundDeviceInfo e = d;
     e.sampleRate = rate;
+    e.name = name;
     out.setDevice(e);
     QCOMPARE(fake.factory.card.playbackStarts, starts);
     QVERIFY(out.isRunning());
-    QCOMPARE(out.deviceInfo().format.sampleRate(), starts == 2 ? 48001 : 48000);
+    QCOMPARE(out.deviceInfo().format.sampleRate(), qRound(starts == 2 ? rate : 48000.0));
+    QCOMPARE(out.deviceInfo().name, starts == 2 ? name : QString("B"));
 }
 
 void TestSoundIo::failedStartReturns()
@@ -463,8 +508,7 @@ void TestSoundIo::failedStartReturns()
     FakeFactoryScope fake;
     fake.factory.card.failPlayback = true;
     SoundDevices reg({}, {entry("B")});
-    SoundDeviceInfo d = *reg.deviceInfo(0);
-    d.sampleRate = 48000;
+    SoundDeviceInfo d = firstDevice(reg, 48000);
     AudioOut out;
     QVERIFY(out.CreateAudio(d));
     QVERIFY(!out.start());
