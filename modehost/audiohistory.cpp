@@ -1,7 +1,5 @@
 #include "modehost/audiohistory.h"
 
-#include <QMutexLocker>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -122,7 +120,7 @@ CDeviceData *CDeviceData::instance()
 
 void CDeviceData::addDevice(const QString &key, int channels, int rate)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_devices.count(key))
         return;
     std::vector<AudioHistoryRing> rings(size_t(std::max(channels, 0)));
@@ -133,7 +131,7 @@ void CDeviceData::addDevice(const QString &key, int channels, int rate)
 
 AudioHistoryRing *CDeviceData::ring(const QString &key, int channel) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_devices.find(key);
     if (it == m_devices.end() || channel < 0 || size_t(channel) >= it->second.size())
         return nullptr;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <map>
+#include <mutex>
 #include <vector>
 
 // AudioHistoryRing: the last seconds of one received channel.
@@ -111,6 +111,7 @@ public:
     void clear(const QString &key, int channel);
 
 private:
-    mutable QMutex m_mutex;
+    // A std::mutex, so that race checkers see it.
+    mutable std::mutex m_mutex;
     std::map<QString, std::vector<AudioHistoryRing>> m_devices;
 };

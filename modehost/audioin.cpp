@@ -6,7 +6,6 @@
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <algorithm>
@@ -207,7 +206,7 @@ void AudioIn::closeAudio()
         m_pAudioInfo = nullptr;
     }
     m_backend.reset();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_bOpened = false;
     if (m_segment.isAttached())
         m_segment.detach();
@@ -222,7 +221,7 @@ void AudioIn::setNetworkServer(const QString &host, int port)
 
 void AudioIn::feedBlockWritten(int bytes)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const int whole = bytes - bytes % frameBytes();
     if (whole > 0)
         emit signalAudioInputReady(whole);
@@ -254,7 +253,7 @@ void CInputProc::inData()
         while (isStarted()) {
             const qint64 ready = m_pBackend->bytesReady();
             if (ready > 0) {
-                QMutexLocker lock(m_pOwner->mutex());
+                std::lock_guard<std::mutex> lock(*m_pOwner->mutex());
                 if (!segment->isAttached() || !segment->lock())
                     break;
                 int whole = 0;

@@ -5,12 +5,12 @@
 
 #include <QAtomicInt>
 #include <QAudioFormat>
-#include <QMutex>
 #include <QObject>
 #include <QSharedMemory>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class AudioInfo;
 class CaptureBackend;
@@ -59,7 +59,9 @@ public:
     // The data area: 4 * N bytes.
     int blockBytes() const { return m_iBlockBytes; }
     QSharedMemory *segment() { return &m_segment; }
-    QMutex *mutex() { return &m_mutex; }
+    // Guards the segment while a block is written and announced (a
+    // std::mutex, so that race checkers see it).
+    std::mutex *mutex() { return &m_mutex; }
 
     // Samples per block N for a rate.
     static int blockSamples(double rate);
@@ -90,7 +92,7 @@ private:
     int m_iBlockBytes = 0;
     QSharedMemory m_segment;
     bool m_bFeed = false;
-    QMutex m_mutex;
+    std::mutex m_mutex;
 };
 
 // CInputProc: the capture loop of one start of a sound-card input.

@@ -3,11 +3,11 @@
 #include "modehost/audioin.h"
 #include "modehost/audioout.h"
 
-#include <QMutexLocker>
 #include <QSharedMemory>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 AudioInfo::AudioInfo(const QAudioFormat &format, QObject *parent)
     : QIODevice(parent), m_format(format)
@@ -35,7 +35,7 @@ qint64 AudioInfo::writeData(const char *data, qint64 len)
 {
     if (!m_pInput)
         return len;
-    QMutexLocker lock(m_pInput->mutex());
+    std::lock_guard<std::mutex> lock(*m_pInput->mutex());
     QSharedMemory *segment = m_pInput->segment();
     if (!segment->isAttached())
         return 2;

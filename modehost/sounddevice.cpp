@@ -5,8 +5,6 @@
 #include "modehost/wavfile.h"
 
 #include <QDir>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSharedMemory>
 #include <QTimer>
 

@@ -9,13 +9,12 @@
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QtMath>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 // Interleaved 16-bit frames of a tone: channel 0 sin, channel 1 -sin/2.
 inline QByteArray toneBytes(int frames, int channels, double freq, int rate, double amplitude = 12000)
@@ -57,7 +56,8 @@ protected:
 
 struct FakeCard
 {
-    QMutex mutex;
+    // A std::mutex, so that race checkers see the hand-over to the test.
+    std::mutex mutex;
     // capture
     QByteArray captureSource;
     qint64 chunk = 1000;     // bytesReady() offers at most this much
@@ -71,6 +71,14 @@ struct FakeCard
     int playbackStarts = 0;
     // format negotiation: a channel count the "device" forces, 0 for none
     int forcedChannels = 0;
+
+    // Read while a worker may run: a capture start counts once the worker
+    // has reached the device, which is after Start() returned.
+    int captureStartCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return captureStarts;
+    }
 };
 
 class FakeCapture : public CaptureBackend
@@ -79,7 +87,7 @@ public:
     explicit FakeCapture(FakeCard *card) : m_card(card) {}
     QIODevice *start() override
     {
-        QMutexLocker lock(&m_card->mutex);
+        std::lock_guard<std::mutex> lock(m_card->mutex);
         ++m_card->captureStarts;
         m_stream.source = m_card->captureSource.mid(int(m_card->captureConsumed));
         m_stream.pos = 0;
@@ -93,7 +101,7 @@ public:
     }
     void stop() override
     {
-        QMutexLocker lock(&m_card->mutex);
+        std::lock_guard<std::mutex> lock(m_card->mutex);
         m_card->captureConsumed += m_stream.pos;
         m_stream.close();
     }
@@ -109,7 +117,7 @@ public:
     explicit FakePlayback(FakeCard *card) : m_card(card) {}
     QIODevice *start() override
     {
-        QMutexLocker lock(&m_card->mutex);
+        std::lock_guard<std::mutex> lock(m_card->mutex);
         ++m_card->playbackStarts;
         if (m_card->failPlayback)
             return nullptr;
@@ -120,7 +128,7 @@ public:
     int periodSize() const override { return m_card->periodBytes; }
     void stop() override
     {
-        QMutexLocker lock(&m_card->mutex);
+        std::lock_guard<std::mutex> lock(m_card->mutex);
         m_card->played.append(m_stream.written);
         m_stream.written.clear();
         m_stream.close();

@@ -53,12 +53,12 @@ public:
                     Block b{chan, {}, n, type, buf == nullptr};
                     if (buf && type == 0)
                         b.samples = QVector<qint16>(buf, buf + n);
-                    QMutexLocker lock(&mutex);
+                    std::lock_guard<std::mutex> lock(mutex);
                     blocks.append(b);
                 },
                 Qt::DirectConnection);
     }
-    QMutex mutex;
+    std::mutex mutex;
     QVector<Block> blocks;
 };
 
@@ -267,7 +267,7 @@ void TestSoundDevice::captureThroughDevice()
     QVector<qint16> left, right;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            QMutexLocker lock(&rec.mutex);
+            std::lock_guard<std::mutex> lock(rec.mutex);
             int n = 0;
             for (const Block &b : rec.blocks)
                 n += b.chan == 1 ? b.count : 0;

@@ -309,13 +309,13 @@ void TestSoundDevices::openSharesAndRestarts()
     d->sampleRate = 48000;
     SoundDevice *first = reg.openDevice(*d, nullptr);
     QVERIFY(first->soundInput()->isRunning());
-    const int startsAfterFirst = fake.factory.card.captureStarts;
-    QVERIFY(startsAfterFirst >= 1);
+    // Opened by the device object, then started again by the registry.
+    QTRY_COMPARE(fake.factory.card.captureStartCount(), 2);
     SoundDevice *second = reg.openDevice(*d, nullptr);
     QCOMPARE(second, first);
     QCOMPARE(int(reg.openDevices().size()), 1);
     QVERIFY(second->soundInput()->isRunning());
-    QCOMPARE(fake.factory.card.captureStarts, startsAfterFirst + 1);
+    QTRY_COMPARE(fake.factory.card.captureStartCount(), 3);
 }
 
 void TestSoundDevices::openOutputTwiceRequestsStop()

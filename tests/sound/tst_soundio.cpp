@@ -7,7 +7,6 @@
 #include "modehost/audioout.h"
 #include "modehost/sounddevices.h"
 
-#include <QMutex>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -63,14 +62,14 @@ public:
     {
         QSharedMemory *seg = m_in->segment();
         QVERIFY(seg->lock());
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         bytes.append(static_cast<const char *>(seg->constData()), n);
         seg->unlock();
         sizes.append(n);
     }
     int byteCount()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return bytes.size();
     }
     QByteArray bytes;
@@ -78,7 +77,7 @@ public:
 
 private:
     AudioIn *m_in;
-    QMutex m_mutex;
+    std::mutex m_mutex;
 };
 
 class CountingSource : public TxSampleSource
@@ -260,7 +259,7 @@ void TestSoundIo::startOnRunningRestarts()
     RunningInput r(1000);
     r.in.Start();
     QVERIFY(r.in.isRunning());
-    QCOMPARE(r.fake.factory.card.captureStarts, 2);
+    QTRY_COMPARE(r.fake.factory.card.captureStartCount(), 2);
     r.in.Stop();
     QVERIFY(!r.in.isRunning());
 }
