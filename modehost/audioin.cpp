@@ -214,6 +214,9 @@ void AudioIn::closeAudio()
 
 void AudioIn::setNetworkServer(const QString &host, int port)
 {
+    // The KiwiSDR pseudo-device has its own source and never takes the feed.
+    if (m_device.deviceId == kKiwiSdrDeviceId)
+        return;
     Stop();
     TcpAudioFeed::instance()->attach(this, host, port);
     m_bFeed = true;

@@ -391,10 +391,13 @@ void TestSoundDevices::openInputTakesTcpServer()
     in->sampleRate = 48000;
     SoundDevice *input = reg.openDevice(*in, nullptr);
     SoundDevice *output = reg.openDevice(*reg.deviceInfo(1), nullptr);
+    SoundDevice *kiwi = reg.openDevice(*reg.deviceInfo(999), nullptr);
     QCOMPARE(TcpAudioFeed::instance()->isAttached(input->soundInput()), feed);
-    // The feed replaces the sound-card capture; an output never takes it.
+    // The feed replaces the sound-card capture; neither an output nor the
+    // KiwiSDR pseudo-device ever takes it.
     QCOMPARE(input->soundInput()->isRunning(), !feed);
     QVERIFY(!TcpAudioFeed::instance()->isAttached(output->soundInput()));
+    QVERIFY(!TcpAudioFeed::instance()->isAttached(kiwi->soundInput()));
     if (feed) {
         QCOMPARE(TcpAudioFeed::instance()->port(), int(server.serverPort()));
         QVERIFY(server.waitForNewConnection(5000));
