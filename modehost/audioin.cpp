@@ -242,6 +242,7 @@ bool CInputProc::isStarted() const
 
 void CInputProc::stopProc()
 {
+    m_bStopRequested.store(true);
     m_bRunning.store(false);
 }
 
@@ -253,14 +254,14 @@ void CInputProc::inData()
         const int frame = m_pOwner->frameBytes();
         const int area = m_pOwner->blockBytes();
         QSharedMemory *segment = m_pOwner->segment();
-        while (isStarted()) {
+        while (!m_bStopRequested.load()) {
             const qint64 ready = m_pBackend->bytesReady();
             if (ready > 0) {
                 std::lock_guard<std::mutex> lock(*m_pOwner->mutex());
                 if (!segment->isAttached() || !segment->lock())
                     break;
                 int whole = 0;
-                if (isStarted()) {
+                if (!m_bStopRequested.load()) {
                     char *data = static_cast<char *>(segment->data());
                     // A partial frame left by the previous read goes first,
                     // so the block starts on a frame boundary.

@@ -111,6 +111,7 @@ private slots:
     void stereoCaptureWholeFrames();
     void openedFormatSetsChannels();
     void startOnRunningRestarts();
+    void stopBeforeTheLoopBegins();
     void streamWriteAnnouncesCopied();
     void streamWriteDetached();
     void streamReadAsksHalf();
@@ -262,6 +263,37 @@ void TestSoundIo::startOnRunningRestarts()
     QTRY_COMPARE(r.fake.factory.card.captureStartCount(), 2);
     r.in.Stop();
     QVERIFY(!r.in.isRunning());
+}
+
+void TestSoundIo::stopBeforeTheLoopBegins()
+{
+    // A worker told to stop before its loop runs (a start that gave up
+    // waiting for a slow thread) must still end, or the wait for it hangs.
+    FakeFactoryScope fake;
+    fake.factory.card.captureSource = toneBytes(48000, 2, 1000, 48000);
+    SoundDevices reg({entry("A")}, {});
+    AudioIn in;
+    QVERIFY(in.CreateAudio(firstDevice(reg, 48000)));
+    FakeCapture backend(&fake.factory.card);
+    CInputProc worker(&backend, &in);
+    worker.stopProc();
+    QThread thread;
+    struct Join
+    {
+        CInputProc &worker;
+        QThread &thread;
+        ~Join()
+        {
+            worker.stopProc(); // frees a loop that did start after all
+            thread.quit();
+            thread.wait();
+        }
+    } join{worker, thread};
+    worker.moveToThread(&thread);
+    connect(&thread, &QThread::started, &worker, &CInputProc::inData);
+    thread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 5000);
+    QVERIFY(!worker.isStarted());
 }
 
 void TestSoundIo::streamWriteAnnouncesCopied()
