@@ -4,6 +4,7 @@
 // frequency need the subtraction of the first pass.
 
 #include "bench/ft8_harness.h"
+#include "modehost/wavfile.h"
 
 #include <QDir>
 #include <QProcess>
@@ -33,21 +34,41 @@ double rms(const QVector<float> &x)
     return x.isEmpty() ? 0.0 : std::sqrt(s / x.size());
 }
 
+// Gaussian noise of standard deviation sigma (full scale 1), quantised like
+// a 16-bit file; samples.size() must be even.
+void fillGaussianNoise(QRandomGenerator &rng, QVector<float> &samples, double sigma)
+{
+    for (int i = 0; i + 1 < samples.size(); i += 2) {
+        double u1 = rng.generateDouble();
+        const double u2 = rng.generateDouble();
+        if (u1 < 1e-12)
+            u1 = 1e-12;
+        const double r = std::sqrt(-2.0 * std::log(u1)) * sigma;
+        samples[i] = float(std::round(r * std::cos(2 * M_PI * u2) * 32768.0) / 32768.0);
+        samples[i + 1] = float(std::round(r * std::sin(2 * M_PI * u2) * 32768.0) / 32768.0);
+    }
+}
+
 struct SimSignal
 {
     const char *text;
     double frequency;
     double dt;
+    double snr;  // dB in 2500 Hz
+    bool hidden; // within 4 Hz of a stronger signal at the same time
 };
 
-// Ten messages; two pairs lie 2.5 and 3 Hz apart, so that only one of each
-// pair is a candidate until the other has been subtracted.
+// Ten messages. One lies 2.5 Hz above a signal 6 dB stronger with the same
+// start: the candidate search keeps one candidate of the two, whose decode
+// is the stronger, so the weaker can only come out in a later pass, after
+// the stronger has been subtracted. Two more lie 3 Hz apart at different
+// times.
 const SimSignal kCrowd[10] = {
-    {"CQ K1ABC FN42", 400.0, 0.0},        {"K1ABC W9XYZ EN37", 650.0, 0.2},
-    {"W9XYZ K1ABC -11", 900.0, -0.3},     {"K1ABC W9XYZ R-09", 1150.0, 0.5},
-    {"W9XYZ K1ABC RRR", 1400.0, 0.0},     {"CQ DX G4ABC IO91", 1700.0, 0.1},
-    {"G4ABC PA9XYZ JO22", 1702.5, 0.9},   {"PA9XYZ G4ABC +05", 2150.0, -0.2},
-    {"TNX BOB 73 GL", 2400.0, 0.3},       {"CQ TEST K9AN EN50", 2403.0, -0.7},
+    {"CQ K1ABC FN42", 400.0, 0.0, -12, false},       {"K1ABC W9XYZ EN37", 650.0, 0.2, -12, false},
+    {"W9XYZ K1ABC -11", 880.0, -0.3, -12, false},    {"CQ DX G4ABC IO91", 1020.0, 0.1, -10, false},
+    {"G4ABC PA9XYZ JO22", 1022.5, 0.1, -16, true},  {"K1ABC W9XYZ R-09", 1150.0, 0.5, -12, false},
+    {"W9XYZ K1ABC RRR", 1400.0, 0.0, -12, false},    {"PA9XYZ G4ABC +05", 2150.0, -0.2, -12, false},
+    {"TNX BOB 73 GL", 2400.0, 0.3, -12, false},      {"CQ TEST K9AN EN50", 2403.0, -0.7, -12, false},
 };
 
 } // namespace
@@ -59,8 +80,8 @@ private slots:
     void initTestCase();
     void weakSignals_data();
     void weakSignals();
-    void osdNoiseCodewords_data();
-    void osdNoiseCodewords();
+    void recordedSlots_data();
+    void recordedSlots();
     void secondLook();
     void pureNoise();
     void crowdedSlot();
@@ -101,6 +122,11 @@ void TstFt8Sim::weakSignals_data()
         << QStringLiteral("CQ DX W9XYZ EN37") << 2610.0 << 0.6 << still << -16 << 20 << 19 << 1.5;
     QTest::newRow("-16 dB, 310 Hz, early")
         << QStringLiteral("W9XYZ K1ABC R-09") << 310.0 << -0.4 << still << -16 << 20 << 19 << 1.5;
+    // The last Costas array lies past the end of the decoded window: the
+    // signal also matches 36 symbols earlier, where its first array would
+    // lie before the window.
+    QTest::newRow("-16 dB, 1500 Hz, very late")
+        << QStringLiteral("CQ K1ABC FN42") << 1500.0 << 2.2 << still << -16 << 20 << 19 << 1.5;
     // About 2.5 % of faded slots at -18 dB are lost even by the reference
     // decoder without a-priori help; 70 of 80 keeps a chance failure far
     // below one in a thousand runs while a 10 % loss still fails.
@@ -156,19 +182,26 @@ void TstFt8Sim::weakSignals()
     QVERIFY2(std::fabs(meanSnr - snr) <= snrTolerance, qPrintable(QString::number(meanSnr)));
 }
 
-void TstFt8Sim::osdNoiseCodewords_data()
+void TstFt8Sim::recordedSlots_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message"); // the one decode wanted; empty for none
-    // Two ft8sim slots in which the OSD once found a codeword of noise whose
-    // CRC held: in pure noise ("OK9PUW 8L2IS R 589 3509" near 2913 Hz) and
-    // beside a faded -18 dB signal ("<...> BVY0CZCYMK3 RR73" near 3320 Hz).
+    // ft8sim slots that once showed a fault. In the first two the OSD found
+    // a codeword of noise whose CRC held: in pure noise ("OK9PUW 8L2IS R 589
+    // 3509" near 2913 Hz) and beside a faded -18 dB signal ("<...>
+    // BVY0CZCYMK3 RR73" near 3320 Hz).
     QTest::newRow("noise") << QStringLiteral("noise-osd-false.wav") << QString();
     QTest::newRow("faded signal") << QStringLiteral("fading-18db-osd-false.wav")
                                   << QStringLiteral("K1ABC W9XYZ EN37");
+    // A -16 dB slot (ft8sim "W9XYZ K1ABC R-09" 310 -0.4 0 0 1 -16) in which
+    // the middle array alone, its last one outside the slot, once outscored
+    // the whole signal at its true lag, so the candidate carried a time 3 s
+    // off.
+    QTest::newRow("lone middle array") << QStringLiteral("partial-array-lag.wav")
+                                       << QStringLiteral("W9XYZ K1ABC R-09");
 }
 
-void TstFt8Sim::osdNoiseCodewords()
+void TstFt8Sim::recordedSlots()
 {
     QFETCH(QString, file);
     QFETCH(QString, message);
@@ -209,16 +242,7 @@ void TstFt8Sim::pureNoise()
     QVector<float> samples(180000);
     int decodes = 0;
     for (int s = 0; s < slotCount; ++s) {
-        for (int i = 0; i < samples.size(); i += 2) {
-            double u1 = rng.generateDouble();
-            const double u2 = rng.generateDouble();
-            if (u1 < 1e-12)
-                u1 = 1e-12;
-            const double r = std::sqrt(-2.0 * std::log(u1)) * 0.03;
-            // Quantised like a 16-bit file.
-            samples[i] = float(std::round(r * std::cos(2 * M_PI * u2) * 32768.0) / 32768.0);
-            samples[i + 1] = float(std::round(r * std::sin(2 * M_PI * u2) * 32768.0) / 32768.0);
-        }
+        fillGaussianNoise(rng, samples, 0.03);
         const QVector<Ft8HarnessDecode> out = m_pHarness->DecodeSlot(samples.constData(), samples.size(), 12000.0);
         for (const Ft8HarnessDecode &d : out)
             qWarning("noise slot %d: %s", s, qPrintable(d.m_sMessage));
@@ -233,23 +257,34 @@ void TstFt8Sim::crowdedSlot()
         QSKIP("ft8sim (package wsjtx) and sox are needed");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    // Noise alone (a signal 99 dB down), then each message without noise.
-    QDir(dir.path()).mkpath(QStringLiteral("noise"));
-    QVERIFY(runTool(m_sFt8sim,
-                    {QStringLiteral("K1ABC W9XYZ EN37"), QStringLiteral("1500"), QStringLiteral("0"),
-                     QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("-99")},
-                    dir.filePath(QStringLiteral("noise"))));
-    const QString noiseFile = dir.filePath(QStringLiteral("noise/000000_000001.wav"));
+    // Noise of a fixed seed, so that the slot is the same in every run and
+    // its outcome (which signal needs the subtraction) does not depend on
+    // chance; then each message from ft8sim without noise.
+    const QString noiseFile = dir.filePath(QStringLiteral("noise.wav"));
+    {
+        QVector<float> noise(180000);
+        QRandomGenerator rng(20241217);
+        fillGaussianNoise(rng, noise, 0.1);
+        WAVFile w;
+        QCOMPARE(w.open(noiseFile, WAVFile::Write), 0);
+        w.setChannels(1);
+        w.setBytesPerSample(2);
+        w.setSampleRate(12000);
+        w.writeHeader();
+        QVERIFY(w.writeFloat(noise.constData(), noise.size()) > 0);
+        w.close();
+    }
     QVector<float> noise;
     double rate = 0.0;
     QVERIFY(Ft8Harness::ReadWav(noiseFile, noise, &rate));
     const double sigma = rms(noise);
     QVERIFY(sigma > 0.0);
-    // Noise gain 8 keeps the mix well inside 16 bits; each signal gets the
-    // amplitude of -12 dB in 2500 Hz: A^2 / 2 = sigma^2 x 2500/6000 x 10^-1.2.
-    const double noiseGain = 8.0;
-    const double amplitude = noiseGain * sigma * std::sqrt(2.0 * 2500.0 / 6000.0 * std::pow(10.0, -1.2));
-    QStringList mix{QStringLiteral("-m"), QStringLiteral("-v"), QString::number(noiseGain), noiseFile};
+    // A signal of S dB in 2500 Hz has the amplitude
+    // A^2 / 2 = sigma^2 x 2500/6000 x 10^(S/10).
+    const double noiseGain = 1.0;
+    // Repeatable (-R) and without dither (-D): the mix is the same in every run.
+    QStringList mix{QStringLiteral("-R"), QStringLiteral("-D"), QStringLiteral("-m"),
+                    QStringLiteral("-v"), QString::number(noiseGain), noiseFile};
     for (int i = 0; i < 10; ++i) {
         const QString sub = QStringLiteral("s%1").arg(i);
         QDir(dir.path()).mkpath(sub);
@@ -265,6 +300,8 @@ void TstFt8Sim::crowdedSlot()
         for (float v : sig)
             peak = std::max(peak, std::fabs(v));
         QVERIFY(peak > 0.5f);
+        const double amplitude =
+            noiseGain * sigma * std::sqrt(2.0 * 2500.0 / 6000.0 * std::pow(10.0, kCrowd[i].snr / 10.0));
         mix << QStringLiteral("-v") << QString::number(amplitude / double(peak), 'g', 8) << file;
     }
     const QString mixed = dir.filePath(QStringLiteral("crowd.wav"));
@@ -274,7 +311,8 @@ void TstFt8Sim::crowdedSlot()
     QVERIFY(Ft8Harness::ReadWav(mixed, samples, &rate));
 
     const QVector<Ft8HarnessDecode> out = m_pHarness->DecodeSlot(samples.constData(), samples.size(), rate);
-    int laterPass = 0;
+    for (const Ft8HarnessDecode &d : out)
+        qInfo("%s at %.1f Hz, sub-band %d, pass %d", qPrintable(d.m_sMessage), d.m_dFrequency, d.m_nSubBand, d.m_nPass);
     for (const SimSignal &s : kCrowd) {
         bool found = false;
         for (const Ft8HarnessDecode &d : out) {
@@ -282,14 +320,13 @@ void TstFt8Sim::crowdedSlot()
                 found = true;
                 QVERIFY2(std::fabs(d.m_dFrequency - s.frequency) <= 2.0, s.text);
                 QVERIFY2(std::fabs(d.m_dDT - s.dt) <= 0.1, s.text);
-                if (d.m_nPass > 1)
-                    ++laterPass;
+                if (s.hidden)
+                    QVERIFY2(d.m_nPass > 1, s.text);
             }
         }
         QVERIFY2(found, s.text);
     }
     QCOMPARE(out.size(), 10);
-    QVERIFY2(laterPass >= 1, "no decode needed the subtraction");
 
     // One pass only: the signals hidden next to stronger ones stay hidden.
     Ft8Harness single;

@@ -84,7 +84,12 @@ void FT8V2_CandidateFinder::FindCandidates()
             const float syncAbc = dAll > 0.0f ? tAll / dAll : 0.0f;
             const float tBc = t[1] + t[2];
             const float dBc = (t0[1] + t0[2] - tBc) / 6.0f;
-            const float syncBc = dBc > 0.0f ? tBc / dBc : 0.0f;
+            // The middle and last arrays alone score a signal that began
+            // before the slot. Once the last array leaves the slot that
+            // score rests on the middle array alone, and a lone array of
+            // noise can outscore a whole signal at its true lag.
+            const bool lastArrayInside = j - m_nLagOffset + 4 * kFt8CostasStarts[2] + 4 * 6 < kRows;
+            const float syncBc = dBc > 0.0f && lastArrayInside ? tBc / dBc : 0.0f;
             m_afSyncMap[i][j] = syncAbc > syncBc ? syncAbc : syncBc;
         }
     }

@@ -271,19 +271,36 @@ void FT8V2_DecoderContext::DecodeCandidate(DspComplex *slot, bool subtract, int 
 {
     const double frequency = result->m_dFrequency;
     const double timeOffset = result->m_dTimeOffset;
-    decodeAt(slot, subtract, status, newData, result);
+    decodeAt(slot, subtract, status, newData, result, m_bOsdEnabled);
     if (*status == 0 || !m_bSecondLook)
         return;
+    // The three Costas arrays are alike: a signal with one array outside
+    // the slot matches equally well 36 symbols earlier or later, and the
+    // candidate search keeps the earlier lag. The other one is looked at
+    // too when the signal would run past the slot at either; with belief
+    // propagation alone, since the OSD finds noise codewords there, next to
+    // the real signal.
+    const double span = kFt8Symbols * kFt8SymbolSeconds;
+    const double alias = timeOffset < 0.0 ? timeOffset + kFt8ArraySpacingSeconds
+                         : timeOffset + span > kFt8SlotSeconds ? timeOffset - kFt8ArraySpacingSeconds
+                                                                 : timeOffset;
+    if (alias != timeOffset) {
+        result->m_dFrequency = frequency;
+        result->m_dTimeOffset = alias;
+        decodeAt(slot, subtract, status, newData, result, false);
+        if (*status == 0)
+            return;
+    }
     // Near the decoding threshold the outcome turns on the exact band cut
     // and search grid: a second look from half a hertz lower recovers a few
     // percent of the weakest slots for a fifth more decoding time.
     result->m_dFrequency = frequency - kSecondLookOffset;
     result->m_dTimeOffset = timeOffset;
-    decodeAt(slot, subtract, status, newData, result);
+    decodeAt(slot, subtract, status, newData, result, m_bOsdEnabled);
 }
 
 void FT8V2_DecoderContext::decodeAt(DspComplex *slot, bool subtract, int *status, bool *newData,
-                                    FT8V2_DecodeResult *result)
+                                    FT8V2_DecodeResult *result, bool osd)
 {
     *status = 1;
     result->m_nHardErrors = -1;
@@ -370,7 +387,7 @@ void FT8V2_DecoderContext::decodeAt(DspComplex *slot, bool subtract, int *status
                                          &iteration);
         result->m_nBPIterations = iteration;
         float distance = 0.0f;
-        if (hardErrors < 0 && m_bOsdEnabled) {
+        if (hardErrors < 0 && osd) {
             float copy[174];
             std::memcpy(copy, llr, sizeof(copy));
             m_pLdpc->DecodeOrderedStatistics(copy, apmask, 3, result->m_abMessage, result->m_abCodeword,

@@ -122,6 +122,7 @@ public:
     ComplexFFT m_FFT32;
 
 private:
-    void decodeAt(DspComplex *slot, bool subtract, int *status, bool *newData, FT8V2_DecodeResult *result);
+    void decodeAt(DspComplex *slot, bool subtract, int *status, bool *newData, FT8V2_DecodeResult *result,
+                  bool osd);
     void computeBitMetrics(const DspComplex symbols[79][8], float metrics[3][174]) const;
 };
