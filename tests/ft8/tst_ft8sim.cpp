@@ -11,9 +11,11 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -155,14 +157,31 @@ void TstFt8Sim::weakSignals()
                     dir.path()));
     const QStringList names = QDir(dir.path()).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
     QCOMPARE(names.size(), files);
+    // The slots are decoded side by side, one harness per worker thread.
+    struct SlotOutcome
+    {
+        bool read = false;
+        QVector<Ft8HarnessDecode> decodes;
+    };
+    const std::function<SlotOutcome(const QString &)> decodeFile = [&dir](const QString &f) {
+            thread_local std::unique_ptr<Ft8Harness> harness;
+            if (!harness)
+                harness = std::make_unique<Ft8Harness>();
+            SlotOutcome o;
+            QVector<float> samples;
+            double rate = 0.0;
+            o.read = Ft8Harness::ReadWav(dir.filePath(f), samples, &rate);
+            if (o.read)
+                o.decodes = harness->DecodeSlot(samples.constData(), samples.size(), rate);
+            return o;
+        };
+    const QVector<SlotOutcome> outcomes = QtConcurrent::blockingMapped<QVector<SlotOutcome>>(names, decodeFile);
     int good = 0;
     double snrSum = 0.0;
-    for (const QString &f : names) {
-        QVector<float> samples;
-        double rate = 0.0;
-        QVERIFY(Ft8Harness::ReadWav(dir.filePath(f), samples, &rate));
-        const QVector<Ft8HarnessDecode> out = m_pHarness->DecodeSlot(samples.constData(), samples.size(), rate);
-        for (const Ft8HarnessDecode &d : out) {
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &f = names.at(i);
+        QVERIFY2(outcomes.at(i).read, qPrintable(f));
+        for (const Ft8HarnessDecode &d : outcomes.at(i).decodes) {
             // Nothing but the sent message may come out of the slot.
             QCOMPARE(d.m_sMessage, text);
             if (std::fabs(d.m_dFrequency - frequency) <= 2.0 && std::fabs(d.m_dDT - dt) <= 0.1) {
