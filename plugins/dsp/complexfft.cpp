@@ -35,6 +35,14 @@ void ComplexFFT::SetSize(int x)
         const float a = twoPi * float(k) / float(n);
         m_aTwiddle[size_t(k)] = DspComplex(std::cos(a), std::sin(a));
     }
+    // The same values laid out stage by stage (stage of half-length h at
+    // [h, 2h)), so that every butterfly pass reads its twiddles in order.
+    m_aStageTwiddle.assign(size_t(std::max(n, 2)), DspComplex());
+    for (int half = 1; half < n; half *= 2) {
+        const int stride = n / (2 * half);
+        for (int k = 0; k < half; ++k)
+            m_aStageTwiddle[size_t(half + k)] = m_aTwiddle[size_t(k * stride)];
+    }
 }
 
 void ComplexFFT::Transform(DspComplex *data, bool forward) const
@@ -51,19 +59,23 @@ void ComplexFFT::Transform(DspComplex *data, bool forward) const
         for (int i = 0; i < n; ++i)
             data[i] = DspComplex(data[i].imag(), data[i].real());
     }
-    for (int d = 2; d <= n; d *= 2) {
-        const int half = d / 2;
-        const int stride = n / d;
-        for (int block = 0; block < n; block += d) {
+    float *x = reinterpret_cast<float *>(data);
+    for (int half = 1; half < n; half *= 2) {
+        const float *w = reinterpret_cast<const float *>(m_aStageTwiddle.data() + half);
+        for (int block = 0; block < n; block += 2 * half) {
+            float *a = x + 2 * block;
+            float *b = a + 2 * half;
             for (int k = 0; k < half; ++k) {
-                const DspComplex w = m_aTwiddle[size_t(k * stride)];
-                const DspComplex u = data[block + k];
-                const DspComplex v = data[block + k + half];
+                const float wr = w[2 * k], wi = w[2 * k + 1];
+                const float vr = b[2 * k], vi = b[2 * k + 1];
                 // v times the conjugate of w
-                const DspComplex t(v.real() * w.real() + v.imag() * w.imag(),
-                                   v.imag() * w.real() - v.real() * w.imag());
-                data[block + k + half] = u - t;
-                data[block + k] = u + t;
+                const float tr = vr * wr + vi * wi;
+                const float ti = vi * wr - vr * wi;
+                const float ur = a[2 * k], ui = a[2 * k + 1];
+                b[2 * k] = ur - tr;
+                b[2 * k + 1] = ui - ti;
+                a[2 * k] = ur + tr;
+                a[2 * k + 1] = ui + ti;
             }
         }
     }

@@ -26,6 +26,7 @@ public:
     int32_t m_nSize = 0;
     std::vector<int32_t> m_anBitReverse;
     std::vector<DspComplex> m_aTwiddle;
+    std::vector<DspComplex> m_aStageTwiddle;
 };
 
 // Cyclic rotation towards lower indices: element i moves to (i - shift) mod n.

@@ -101,7 +101,7 @@ uint64_t call58(const QString &call)
 
 } // namespace
 
-void SplitMessageWords(QString &text, int *count, QString wordSlots[kMaxMessageWords])
+void SplitMessageWords(QString &text, int *count, QString wordSlots[kMaxMessageWords], StandardCallTest isStandard)
 {
     text = text.simplified().toUpper();
     const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -117,7 +117,7 @@ void SplitMessageWords(QString &text, int *count, QString wordSlots[kMaxMessageW
         text += QString(37, QLatin1Char(' '));
     if (n >= 2) {
         QString base;
-        if (IsStandardCall(word(wordSlots, 3), base) && word(wordSlots, 1) == QLatin1String("CQ")) {
+        if (isStandard(word(wordSlots, 3), base) && word(wordSlots, 1) == QLatin1String("CQ")) {
             wordSlots[0] = padded(QStringLiteral("CQ_") + wordSlots[1].left(10), kWordSlotLength);
             for (int i = 1; i <= 10; ++i)
                 wordSlots[i] = wordSlots[i + 1];
@@ -204,7 +204,8 @@ void PackCall28(CallHashTable *table, QString text, int *value)
     done(hashed());
 }
 
-void PackDXpedition(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77])
+void PackDXpedition(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
+                    StandardCallTest isStandard)
 {
     QString base;
     if (count != 5 || word(wordSlots, 2).trimmed() != QLatin1String("RR73;"))
@@ -212,7 +213,7 @@ void PackDXpedition(CallHashTable *table, int count, const QString *wordSlots, i
     const QString hashedWord = word(wordSlots, 4);
     if (!hashedWord.startsWith(QLatin1Char('<')) || !hashedWord.contains(QLatin1Char('>')))
         return;
-    if (!IsStandardCall(word(wordSlots, 1), base) || !IsStandardCall(word(wordSlots, 3), base))
+    if (!isStandard(word(wordSlots, 1), base) || !isStandard(word(wordSlots, 3), base))
         return;
     *i3 = 0;
     *n3 = 1;
@@ -230,13 +231,14 @@ void PackDXpedition(CallHashTable *table, int count, const QString *wordSlots, i
     PutBits77(bits, 74, 0, 3);
 }
 
-void PackEuVhf(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77])
+void PackEuVhf(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
+               StandardCallTest isStandard)
 {
     QString base;
     if (count != 3 && count != 4)
         return;
     const QString first = word(wordSlots, 1);
-    if (!IsStandardCall(first, base))
+    if (!isStandard(first, base))
         return;
     const int number = toInt(word(wordSlots, count - 1));
     if (number < 520001 || number > 594095)
@@ -271,12 +273,13 @@ void PackEuVhf(CallHashTable *table, int count, const QString *wordSlots, int *i
     PutBits77(bits, 74, 0, 3);
 }
 
-void PackFieldDay(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77])
+void PackFieldDay(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
+                  StandardCallTest isStandard)
 {
     QString base;
     if (count != 4 && count != 5)
         return;
-    if (!IsStandardCall(word(wordSlots, 1), base) || !IsStandardCall(word(wordSlots, 2), base))
+    if (!isStandard(word(wordSlots, 1), base) || !isStandard(word(wordSlots, 2), base))
         return;
     const int section = FindListEntry(ArrlSectionList, kArrlSectionCount, wordSlots[count - 1]);
     if (section == 0)
@@ -318,15 +321,16 @@ void PackFieldDay(CallHashTable *table, int count, const QString *wordSlots, int
     PutBits77(bits, 74, 0, 3);
 }
 
-void PackStandard(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77])
+void PackStandard(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
+                  StandardCallTest isStandard)
 {
     if (count < 2 || count > 4)
         return;
     const QString w1 = word(wordSlots, 1);
     const QString w2 = word(wordSlots, 2);
     QString base1, base2;
-    const bool std1 = IsStandardCall(w1, base1);
-    const bool std2 = IsStandardCall(w2, base2);
+    const bool std1 = isStandard(w1, base1);
+    const bool std2 = isStandard(w2, base2);
     const bool hashed1 = w1.startsWith(QLatin1Char('<')) && w1.indexOf(QLatin1Char('>')) >= 5;
     const bool hashed2 = w2.startsWith(QLatin1Char('<')) && w2.indexOf(QLatin1Char('>')) >= 5;
     const QString &s1 = wordSlots[0];
@@ -393,13 +397,14 @@ void PackStandard(CallHashTable *table, int count, const QString *wordSlots, int
     PutBits77(bits, 74, uint64_t(*i3), 3);
 }
 
-void PackRttyRoundup(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77])
+void PackRttyRoundup(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
+                     StandardCallTest isStandard)
 {
     if (count < 4 || count > 6)
         return;
     const int tu = word(wordSlots, 1).trimmed() == QLatin1String("TU;") ? 1 : 0;
     QString base;
-    if (!IsStandardCall(word(wordSlots, 1 + tu), base) || !IsStandardCall(word(wordSlots, 2 + tu), base))
+    if (!isStandard(word(wordSlots, 1 + tu), base) || !isStandard(word(wordSlots, 2 + tu), base))
         return;
     const QString rst = word(wordSlots, count - 1);
     const bool rstOk = rst.size() >= 3 && rst.at(0) == QLatin1Char('5') && rst.at(1) >= QLatin1Char('2')

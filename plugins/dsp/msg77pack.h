@@ -23,7 +23,14 @@
 
 #include <QString>
 
+#include "plugins/dsp/msg77tables.h"
+
 class CallHashTable;
+
+// The test that decides whether a word goes as a standard 28-bit call. The
+// per-type packers and the splitter take it so that a codec build with a
+// stricter rule (FT4's) reuses them; FT8 passes the shared IsStandardCall.
+using StandardCallTest = bool (*)(QString word, QString &baseCall);
 
 constexpr int kMaxMessageWords = 20;
 constexpr int kWordSlotLength = 16;
@@ -36,13 +43,19 @@ void PackCall28(CallHashTable *table, QString text, int *value);
 // Simplifies and upper-cases text in place (appending 37 spaces when it has a
 // word), splits it into at most 20 wordSlots of 16 characters, and merges
 // "CQ <word> <call>" into "CQ_<word>".
-void SplitMessageWords(QString &text, int *count, QString wordSlots[kMaxMessageWords]);
+void SplitMessageWords(QString &text, int *count, QString wordSlots[kMaxMessageWords],
+                       StandardCallTest isStandard = IsStandardCall);
 
 // Per-type packers: on a text not of their type they leave i3 negative.
-void PackDXpedition(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77]);
-void PackEuVhf(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77]);
-void PackFieldDay(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77]);
-void PackStandard(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77]);
-void PackRttyRoundup(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77]);
+void PackDXpedition(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
+                    StandardCallTest isStandard = IsStandardCall);
+void PackEuVhf(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
+               StandardCallTest isStandard = IsStandardCall);
+void PackFieldDay(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
+                  StandardCallTest isStandard = IsStandardCall);
+void PackStandard(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
+                  StandardCallTest isStandard = IsStandardCall);
+void PackRttyRoundup(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
+                     StandardCallTest isStandard = IsStandardCall);
 void PackNonstandard(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77]);
 void PackFreeText(QString text, int *i3, int *n3, unsigned char bits[77]);

@@ -54,6 +54,13 @@ bool validCallAt(CallHashTable *table, const unsigned char *bits, int pos, bool 
     return valid && (!mustBeAbove2 || value > 2);
 }
 
+// FT4's standard-call test in the form the shared packers take.
+bool ft4StandardCall(QString word, QString &baseCall)
+{
+    bool standard = false;
+    return Ft4Codec::IsStandardCall(nullptr, word, baseCall, &standard);
+}
+
 } // namespace
 
 namespace Ft4Codec {
@@ -122,20 +129,20 @@ void PackMessage77(CallHashTable *table, QString text, int *i3, int n3, unsigned
     int n = -1;
     int count = 0;
     QString wordSlots[kMaxMessageWords];
-    SplitMessageWords(text, &count, wordSlots);
+    SplitMessageWords(text, &count, wordSlots, ft4StandardCall);
 
     bool tryTelemetry = askTelemetry;
     if (!askTelemetry) {
         const bool cqLike = text.startsWith(QLatin1String("CQ ")) || text.startsWith(QLatin1String("DE "))
             || text.startsWith(QLatin1String("QRZ "));
         if (!cqLike) {
-            PackDXpedition(table, count, wordSlots, i3, &n, bits);
+            PackDXpedition(table, count, wordSlots, i3, &n, bits, ft4StandardCall);
             if (*i3 >= 0 || n >= 1)
                 return;
-            PackEuVhf(table, count, wordSlots, i3, &n, bits);
+            PackEuVhf(table, count, wordSlots, i3, &n, bits, ft4StandardCall);
             if (*i3 >= 0)
                 return;
-            PackFieldDay(table, count, wordSlots, i3, &n, bits);
+            PackFieldDay(table, count, wordSlots, i3, &n, bits, ft4StandardCall);
             if (*i3 >= 0)
                 return;
             tryTelemetry = count < 2;
@@ -152,10 +159,10 @@ void PackMessage77(CallHashTable *table, QString text, int *i3, int n3, unsigned
             return;
         }
     }
-    PackStandard(table, count, wordSlots, i3, &n, bits);
+    PackStandard(table, count, wordSlots, i3, &n, bits, ft4StandardCall);
     if (*i3 >= 0)
         return;
-    PackRttyRoundup(table, count, wordSlots, i3, &n, bits);
+    PackRttyRoundup(table, count, wordSlots, i3, &n, bits, ft4StandardCall);
     if (*i3 >= 0)
         return;
     PackNonstandard(table, count, wordSlots, i3, &n, bits);

@@ -18,7 +18,16 @@ FT4_DecoderContext::FT4_DecoderContext()
     , m_pLdpc(new Ldpc174Decoder)
     , m_pCallHash(new CallHashTable)
     , m_afSlot(kFt4SlotSamples, 0.0f)
+    , m_aSearchBand(kFt4BandSize)
+    , m_aFrameBand(kFt4BandSize)
+    , m_aFrame(kFt4BandSize)
 {
+    m_aSubtractReference.resize(kFt4WaveformSamples);
+    m_aSubtractAmplitude.resize(kFt4SpectrumSize);
+    m_aSubtractFilter.resize(kFt4SpectrumSize);
+    m_afSubtractWindow.resize(kFt4SubtractWindow);
+    for (auto &metrics : m_afBitMetrics)
+        std::fill(std::begin(metrics), std::end(metrics), 0.0f);
     m_aSlotSpectrum.resize(kFt4SpectrumSize);
     for (int r = 0; r < 9; ++r) {
         for (int j = 0; j < 512; ++j)
@@ -41,6 +50,12 @@ FT4_DecoderContext::FT4_DecoderContext()
         for (int n = 0; n < kFt4SyncSamples; ++n) {
             m_aCostasReference[b][n] = DspComplex(float(std::cos(phase)), float(std::sin(phase)));
             phase = std::fmod(phase + kFt4CostasTones[b][n / 16] * kTwoPi / 16.0, kTwoPi);
+        }
+    }
+    for (int t = 0; t < kFt4TweakCount; ++t) {
+        for (int b = 0; b < 4; ++b) {
+            for (int k = 0; k < kFt4SyncSamples; ++k)
+                m_aTweakedCostas[t][b][k] = m_aCostasReference[b][k] * m_aTweak[t][k];
         }
     }
     for (int j = 0; j < kFt4PulseSamples; ++j)
@@ -119,26 +134,30 @@ void FT4_DecoderContext::Downsample(const float *slot, bool *newSlot, double fre
 
 float FT4_DecoderContext::SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak) const
 {
-    const DspComplex *tw = m_aTweak[tweak + 16];
+    const DspComplex(*refs)[kFt4SyncSamples] = m_aTweakedCostas[tweak + 16];
+    // z += x * conj(r), written out: std::complex's product checks for
+    // infinities on every call, and this is the search's inner loop.
+    auto correlate = [](const DspComplex *x, const DspComplex *r, int count) {
+        float re = 0.0f, im = 0.0f;
+        for (int k = 0; k < count; ++k) {
+            const float xr = x[2 * k].real(), xi = x[2 * k].imag();
+            const float rr = r[k].real(), ri = r[k].imag();
+            re += xr * rr + xi * ri;
+            im += xi * rr - xr * ri;
+        }
+        return std::sqrt(re * re + im * im);
+    };
     float sum = 0.0f;
     for (int b = 0; b < 4; ++b) {
-        DspComplex ref[kFt4SyncSamples];
-        for (int k = 0; k < kFt4SyncSamples; ++k)
-            ref[k] = m_aCostasReference[b][k] * tw[k];
         const int first = start + b * 33 * 32;
-        DspComplex z(0.0f, 0.0f);
         if (first >= 0 && first + 127 <= kFt4BandSize - 1) {
-            for (int k = 0; k < kFt4SyncSamples; ++k)
-                z += signal[first + 2 * k] * std::conj(ref[k]);
+            sum += correlate(signal + first, refs[b], kFt4SyncSamples);
         } else if (b == 0 && start < 0) {
             // Block A partly before the buffer: correlate its last symbols.
             const int npts = (start + 127) / 2;
-            if (npts > 16) {
-                for (int m = 0; m <= npts; ++m)
-                    z += signal[2 * m] * std::conj(ref[63 - npts + m]);
-            }
+            if (npts > 16)
+                sum += correlate(signal, refs[0] + 63 - npts, npts + 1);
         }
-        sum += std::abs(z);
     }
     return sum / 64.0f;
 }

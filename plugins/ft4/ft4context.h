@@ -51,6 +51,11 @@ constexpr int kFt4SpectrumSize = 131072;
 constexpr int kFt4BandSize = 8192;
 constexpr int kFt4TweakCount = 33; // -16 ... +16 Hz
 constexpr int kFt4SyncSamples = 64; // one Costas block at 16 samples a symbol
+constexpr int kFt4MetricBits = 2 * kFt4Symbols; // 206, Costas symbols included
+constexpr int kFt4SubtractWindow = 1400;
+
+// Scales values to unit standard deviation (the mean is not subtracted).
+void NormalizeBitMetrics(float *values, int count);
 
 class FT4_DecoderContext
 {
@@ -75,6 +80,22 @@ public:
     // reference shifted by tweak Hz (-16 ... +16).
     float SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak) const;
 
+    // Decodes the candidate in record (frequency, score) from the context's
+    // slot buffer. *result is 1 on return unless a message was decoded (0).
+    // When *newSlot is true the slot spectrum is retaken first. With
+    // subtract the decoded signal is removed from the slot buffer.
+    void Decode(bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record);
+    void DecodeCandidate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record);
+
+    // Symbol spectra, Costas check and the three metric variants of the
+    // 103-symbol frame; 1 when fewer than 8 of the 16 Costas symbols are
+    // right (the frame is not used), else 0.
+    int ComputeBitMetrics(const DspComplex frame[kFt4BandSize], FT4_DecodeResult *record);
+
+    // Removes a decoded signal (tones, tone-0 frequency, Costas A start in
+    // seconds) from slot (80000 samples) by its smoothed complex amplitude.
+    void SubtractSignal(float *slot, const int tones[kFt4Symbols], double frequency, double timeOffset);
+
     int m_nMetricVariants = 3;
     bool m_bOsdEnabled = true;
     bool m_bSubtractFilterPending = true;
@@ -84,7 +105,15 @@ public:
     // Table t turns a reference by t - 16 Hz at the synchronisation rate.
     DspComplex m_aTweak[kFt4TweakCount][kFt4SyncSamples];
     DspComplex m_aCostasReference[4][kFt4SyncSamples];
+    // The Costas references turned by each tweak table, built once.
+    DspComplex m_aTweakedCostas[kFt4TweakCount][4][kFt4SyncSamples];
     std::vector<float> m_afDownsampleWindow;
+    // Variant 1 single symbols, 2 pairs, 3 groups of four (coherent).
+    float m_afBitMetrics[3][kFt4MetricBits];
+    std::vector<DspComplex> m_aSubtractReference; // 53760
+    std::vector<DspComplex> m_aSubtractAmplitude; // 131072
+    std::vector<DspComplex> m_aSubtractFilter;    // 131072, spectrum
+    std::vector<float> m_afSubtractWindow;        // 1400
     // Entry [r][j] is bit r of j.
     unsigned char m_aBitTable[9][512];
 
@@ -99,4 +128,14 @@ public:
     ComplexFFT m_SpectrumFft; // 131072 points
     ComplexFFT m_BandFft;     // 8192 points
     ComplexFFT m_SymbolFft;   // 32 points
+
+private:
+    // Demodulates and decodes at start sample b and frequency f1 of an
+    // accepted search segment; true when a message was decoded.
+    bool demodulate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record, double f1,
+                    int b);
+
+    std::vector<DspComplex> m_aSearchBand; // band at the candidate frequency
+    std::vector<DspComplex> m_aFrameBand;  // band at the refined frequency
+    std::vector<DspComplex> m_aFrame;
 };

@@ -1,15 +1,19 @@
 // FT4 tones against the peer encoder and the GFSK waveform's properties.
 
+#include "modehost/wavfile.h"
+#include "plugins/dsp/dspblocks.h"
 #include "plugins/ft4/ft4context.h"
 #include "plugins/ft4/ft4encoder.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -49,6 +53,37 @@ double instantFrequency(const DspComplex *w, int n)
     return std::arg(b * std::conj(a)) * kFt4SampleRate / (2.0 * M_PI);
 }
 
+// One 7.5-s slot at 12 kHz as the transmitter renders it: the waveform's
+// real part resampled from the internal rate, from 500 ms into the slot;
+// at a receiver's level (the peer misplaces signals near full scale) over
+// fixed-seed noise.
+std::vector<float> renderSlot(const QString &message, double frequency)
+{
+    auto context = std::make_unique<FT4_DecoderContext>();
+    int tones[kFt4Symbols];
+    FT4_EncodeMessage(context.get(), message, tones);
+    std::vector<DspComplex> wave(kFt4WaveformSamples);
+    FT4_GenerateGfskWaveform(context.get(), tones, frequency, wave.data());
+    std::vector<float> slot(90000);
+    std::mt19937 rng(1);
+    std::normal_distribution<float> noise(0.0f, 0.01f);
+    for (float &x : slot)
+        x = noise(rng);
+    Resampler resampler;
+    resampler.m_dRatio = 12000.0 / kFt4SampleRate;
+    resampler.SetRatio();
+    size_t at = 6000;
+    for (const DspComplex &w : wave) {
+        resampler.PushSample(w.real());
+        while (resampler.HasOutput()) {
+            const float y = resampler.PopSample();
+            if (at < slot.size())
+                slot[at++] += 0.02f * y;
+        }
+    }
+    return slot;
+}
+
 } // namespace
 
 class TstFt4Encoder : public QObject
@@ -58,6 +93,10 @@ class TstFt4Encoder : public QObject
 private slots:
     void tonesMatchPeer_data();
     void tonesMatchPeer();
+    void deliberateDifferences_data();
+    void deliberateDifferences();
+    void peerDecodesOurSlot_data();
+    void peerDecodesOurSlot();
     void costasAndRange();
     void textIsSimplified();
     void emptyTextIsZeroTelemetry();
@@ -95,6 +134,18 @@ void TstFt4Encoder::tonesMatchPeer_data()
         "CAFE",                             // telemetry
         "0123456789ABC",                    // telemetry, 13 digits
         "RR73",                             // not hexadecimal: goes on to free text
+        // One letter, a digit and four letters is no standard call in FT4.
+        "K1ABCD W9XYZ EN37",                // free text
+        "W9XYZ K1ABCD -11",                 // free text
+        "CQ K1ABCD",                        // 4. CQ
+        "K1ABCD <W9XYZ>",                   // 4.
+        "<W9XYZ> K1ABCD RR73",              // 4.
+        "CQ DX K1ABCD",                     // no CQ_DX merge: free text
+        "K1ABCD RR73; W9XYZ <KH1/KH7Z> -08", // no DXpedition: free text
+        "K1ABCD W9XYZ 6A WI",               // no Field Day: free text
+        "K1ABCD W9XYZ 579 WI",              // no RTTY Roundup: free text
+        "KA1ABC W9XYZ EN37",                // two letters, digit, three: standard
+        "W9XYZ K1AB R-09",                  // one letter, digit, two: standard
     };
     for (const char *m : messages)
         QTest::newRow(m) << QString::fromLatin1(m);
@@ -112,6 +163,79 @@ void TstFt4Encoder::tonesMatchPeer()
     int tones[kFt4Symbols];
     FT4_EncodeMessage(context.get(), message, tones);
     QCOMPARE(toneText(tones), expected);
+}
+
+void TstFt4Encoder::deliberateDifferences_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("ours");
+    // The peer drops a word that no field of type 4 carries; ours refuses the
+    // type and sends the text as free text instead.
+    QTest::newRow("CQ, nonstandard call, locator") << "CQ K1ABCD FN42"
+                                                   << "CQ K1ABCD FN4";
+}
+
+void TstFt4Encoder::deliberateDifferences()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, ours);
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ft4code"));
+    if (program.isEmpty())
+        QSKIP("ft4code is not installed");
+    auto context = std::make_unique<FT4_DecoderContext>();
+    int tones[kFt4Symbols];
+    FT4_EncodeMessage(context.get(), message, tones);
+    int tonesOfOurs[kFt4Symbols];
+    FT4_EncodeMessage(context.get(), ours, tonesOfOurs);
+    QCOMPARE(toneText(tones), toneText(tonesOfOurs));
+    QVERIFY(peerTones(program, message) != toneText(tones));
+}
+
+void TstFt4Encoder::peerDecodesOurSlot_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("frequency");
+    QTest::newRow("standard") << "CQ K1ABC FN42" << 1000.0;
+    QTest::newRow("nonstandard call") << "CQ K1ABCD" << 2400.0;
+    QTest::newRow("free text") << "TNX BOB 73 GL" << 600.0;
+}
+
+void TstFt4Encoder::peerDecodesOurSlot()
+{
+    QFETCH(QString, message);
+    QFETCH(double, frequency);
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("jt9"));
+    if (program.isEmpty())
+        QSKIP("jt9 is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::vector<float> slot = renderSlot(message, frequency);
+    WAVFile f;
+    f.setFormatTag(WAVFile::PcmInteger);
+    f.setChannels(1);
+    f.setSampleRate(12000);
+    f.setBytesPerSample(2);
+    const QString path = dir.filePath(QStringLiteral("000000_000001.wav"));
+    f.open(path, WAVFile::Write);
+    QVERIFY(f.isOpen());
+    QCOMPARE(f.writeFloat(slot.data(), int(slot.size())), int(slot.size()) * 2);
+    f.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(program, {QStringLiteral("-5"), QStringLiteral("-d"), QStringLiteral("1"), QStringLiteral("-a"),
+                      dir.path(), QStringLiteral("-t"), dir.path(), path});
+    QVERIFY(p.waitForFinished(60000));
+    const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QStringList texts;
+    for (const QString &line : lines) {
+        // "000000  SNR  DT FREQ +  MESSAGE"
+        const int plus = line.indexOf(QLatin1String(" +  "));
+        if (plus > 0) {
+            texts << line.mid(plus + 4).trimmed();
+            QVERIFY2(std::abs(line.mid(plus - 4, 4).toDouble() - frequency) <= 3.0, qPrintable(line));
+        }
+    }
+    QCOMPARE(texts, QStringList{message});
 }
 
 void TstFt4Encoder::costasAndRange()

@@ -1,0 +1,111 @@
+// Decodes 7.5-s FT4 slotCount of 12 kHz mono 16-bit WAV files (the form the
+// wsjtx simulators write; shorter files are padded with silence) through
+// the FT4 receiver and prints one line per decode: file name, SNR (dB),
+// DT (s, from 0.5 s into the slot), audio frequency (Hz), message,
+// separated by tabs; then "#" and the CPU seconds per slot.
+//
+// The receiver decodes in the calling thread, each file as one slot from
+// its boundary, with the slot worker's settings of the transceiver (3
+// passes, 150 candidates, OSD). The step worker is off unless -f is given,
+// since its decodes carry the times of its own windows.
+//
+// Usage: ft4_decode [-q] [-v] [-f] FILE.wav...
+//   -q: only the timing line; -v: decoder, variant, pass, hard errors,
+//   quality and info after each decode; -f: the step worker runs as well.
+
+#include "modehost/wavfile.h"
+#include "plugins/ft4/ft4receiver.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr double kSlotSeconds = 7.5;
+constexpr double kNominalStart = 0.5;
+
+bool readWav(const QString &path, std::vector<short> &samples, double *rate)
+{
+    WAVFile wav;
+    if (wav.open(path, WAVFile::Read) != WAVFile::Ok || wav.channels() != 1 || wav.samples() == 0)
+        return false;
+    std::vector<float> f(size_t(wav.samples()));
+    if (wav.readFloat(f.data(), int(f.size())) != int(f.size()))
+        return false;
+    *rate = wav.sampleRate();
+    const size_t slot = size_t(std::lround(kSlotSeconds * *rate));
+    samples.assign(std::max(slot, f.size()) + size_t(*rate / 10), 0);
+    for (size_t i = 0; i < f.size(); ++i)
+        samples[i] = short(std::clamp(std::lround(f[i] * 32768.0f), -32768L, 32767L));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("kova.ft4.debug=false"));
+    QStringList files = app.arguments().mid(1);
+    bool quiet = false, verbose = false, fast = false;
+    while (!files.isEmpty() && files.first().startsWith(QLatin1Char('-'))) {
+        const QString flag = files.takeFirst();
+        quiet = quiet || flag == QLatin1String("-q");
+        verbose = verbose || flag == QLatin1String("-v");
+        fast = fast || flag == QLatin1String("-f");
+    }
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "usage: ft4_decode [-q] [-v] [-f] FILE.wav...\n");
+        return 2;
+    }
+    FT4_Receiver receiver;
+    receiver.m_bThreadedDecoding = false;
+    receiver.m_pStepWorker->SetParameters(1.1f, 100, 1, false);
+    receiver.m_pStepWorker->m_bEnabled = fast;
+    receiver.m_pSlotWorker->SetParameters(1.1f, 150, 3, true);
+    receiver.m_pSlotWorker->m_bEnabled = true;
+
+    double cpu = 0.0;
+    int slotCount = 0, decodes = 0;
+    for (const QString &path : files) {
+        std::vector<short> samples;
+        double rate = 0.0;
+        if (!readWav(path, samples, &rate)) {
+            std::fprintf(stderr, "%s: not a mono WAV file\n", qPrintable(path));
+            continue;
+        }
+        const std::clock_t t0 = std::clock();
+        receiver.m_dRequestedRate = rate;
+        receiver.m_Ring.Clear();
+        receiver.m_nStepSampleCounter = 0;
+        receiver.m_nSlotSampleCounter = 0;
+        receiver.m_pSlotWorker->ClearResults();
+        receiver.m_pStepWorker->ClearResults();
+        receiver.AddSamples(samples.data(), int(samples.size()));
+        cpu += double(std::clock() - t0) / CLOCKS_PER_SEC;
+        ++slotCount;
+        const QVector<FT4_DecodeResult> found = receiver.m_pSlotWorker->Results();
+        decodes += found.size();
+        if (quiet)
+            continue;
+        const QByteArray name = QFileInfo(path).fileName().toLocal8Bit();
+        for (const FT4_DecodeResult &d : found) {
+            std::printf("%s\t%.0f\t%.2f\t%.1f\t%s", name.constData(), d.m_dSnr, d.m_dTimeOffset - kNominalStart,
+                        d.m_dFrequency, d.m_sText.toUtf8().constData());
+            if (verbose)
+                std::printf("\t%s variant %d pass %d hard %d quality %.3f costas %d", qPrintable(d.m_sDecoderKind),
+                            d.m_nMetricVariant, d.m_nPass, d.m_nErrors, d.m_dQuality, d.m_nCostasMatchTotal);
+            std::printf("\n");
+        }
+    }
+    std::printf("# %.3f CPU s per slot (%d slots, %d decodes)\n", slotCount ? cpu / slotCount : 0.0, slotCount, decodes);
+    return 0;
+}
