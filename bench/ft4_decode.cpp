@@ -9,9 +9,13 @@
 // passes, 150 candidates, OSD). The step worker is off unless -f is given,
 // since its decodes carry the times of its own windows.
 //
-// Usage: ft4_decode [-q] [-v] [-f] FILE.wav...
+// Usage: ft4_decode [-q] [-v] [-f] [-t] FILE.wav...
 //   -q: only the timing line; -v: decoder, variant, pass, hard errors,
-//   quality and info after each decode; -f: the step worker runs as well.
+//   quality and Costas symbols after each decode; -f: the step worker runs
+//   as well; -t: both workers decode in their own threads, as in operation
+//   (the audio of each file is delivered in 20-ms blocks without pacing,
+//   then the slot worker's end is awaited; the CPU figure then counts all
+//   threads of the process).
 
 #include "modehost/wavfile.h"
 #include "plugins/ft4/ft4receiver.h"
@@ -20,8 +24,10 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -55,21 +61,25 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.ft4.debug=false"));
     QStringList files = app.arguments().mid(1);
-    bool quiet = false, verbose = false, fast = false;
+    bool quiet = false, verbose = false, fast = false, threaded = false;
     while (!files.isEmpty() && files.first().startsWith(QLatin1Char('-'))) {
         const QString flag = files.takeFirst();
         quiet = quiet || flag == QLatin1String("-q");
         verbose = verbose || flag == QLatin1String("-v");
         fast = fast || flag == QLatin1String("-f");
+        threaded = threaded || flag == QLatin1String("-t");
     }
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: ft4_decode [-q] [-v] [-f] FILE.wav...\n");
+        std::fprintf(stderr, "usage: ft4_decode [-q] [-v] [-f] [-t] FILE.wav...\n");
         return 2;
     }
     FT4_Receiver receiver;
-    receiver.m_bThreadedDecoding = false;
+    receiver.m_bThreadedDecoding = threaded;
     receiver.m_pStepWorker->SetParameters(1.1f, 100, 1, false);
-    receiver.m_pStepWorker->m_bEnabled = fast;
+    receiver.m_pStepWorker->m_bEnabled = fast || threaded;
+    std::atomic<bool> slotDone{false};
+    QObject::connect(receiver.m_pSlotWorker, &FT4_StepProcessor::SignalOnDone, receiver.m_pSlotWorker,
+                     [&slotDone]() { slotDone = true; }, Qt::DirectConnection);
     receiver.m_pSlotWorker->SetParameters(1.1f, 150, 3, true);
     receiver.m_pSlotWorker->m_bEnabled = true;
 
@@ -83,13 +93,22 @@ int main(int argc, char **argv)
             continue;
         }
         const std::clock_t t0 = std::clock();
+        slotDone = false;
         receiver.m_dRequestedRate = rate;
         receiver.m_Ring.Clear();
         receiver.m_nStepSampleCounter = 0;
         receiver.m_nSlotSampleCounter = 0;
         receiver.m_pSlotWorker->ClearResults();
         receiver.m_pStepWorker->ClearResults();
-        receiver.AddSamples(samples.data(), int(samples.size()));
+        if (threaded) {
+            const int block = int(rate / 50);
+            for (size_t at = 0; at < samples.size(); at += size_t(block))
+                receiver.AddSamples(samples.data() + at, int(std::min(samples.size() - at, size_t(block))));
+            while (!slotDone)
+                QThread::msleep(1);
+        } else {
+            receiver.AddSamples(samples.data(), int(samples.size()));
+        }
         cpu += double(std::clock() - t0) / CLOCKS_PER_SEC;
         ++slotCount;
         const QVector<FT4_DecodeResult> found = receiver.m_pSlotWorker->Results();

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +54,7 @@ FT4_StepProcessor::~FT4_StepProcessor()
 
 void FT4_StepProcessor::SetParameters(float threshold, int maxCandidates, int passes, bool useOsd)
 {
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Pending.m_fThreshold = threshold;
     m_Pending.m_nMaxCandidates = std::clamp(maxCandidates, 0, int(FT4_CandidateFinder::kMaxCandidates));
     m_Pending.m_nPasses = passes;
@@ -64,7 +63,7 @@ void FT4_StepProcessor::SetParameters(float threshold, int maxCandidates, int pa
 
 void FT4_StepProcessor::SetBand(double lowFrequency, double highFrequency)
 {
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Pending.m_dLowFrequency = lowFrequency;
     m_Pending.m_dHighFrequency = highFrequency;
 }
@@ -72,7 +71,7 @@ void FT4_StepProcessor::SetBand(double lowFrequency, double highFrequency)
 void FT4_StepProcessor::LoadSamples(const float *source, int first, int count)
 {
     count = std::clamp(count, 0, kFt4SlotSamples);
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     std::transform(source + first, source + first + count, m_Pending.m_afSamples.begin(),
                    [](float x) { return x * kDecodeScale; });
     std::fill(m_Pending.m_afSamples.begin() + count, m_Pending.m_afSamples.end(), 0.0f);
@@ -81,31 +80,31 @@ void FT4_StepProcessor::LoadSamples(const float *source, int first, int count)
 
 float FT4_StepProcessor::Threshold() const
 {
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Pending.m_fThreshold;
 }
 
 int FT4_StepProcessor::MaxCandidates() const
 {
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Pending.m_nMaxCandidates;
 }
 
 int FT4_StepProcessor::Passes() const
 {
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Pending.m_nPasses;
 }
 
 bool FT4_StepProcessor::OsdEnabled() const
 {
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Pending.m_bUseOsd;
 }
 
 void FT4_StepProcessor::takeJob()
 {
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Pending.m_bFresh) {
         std::copy(m_Pending.m_afSamples.begin(), m_Pending.m_afSamples.end(), m_pDecoder->m_afSlot.begin());
         m_Pending.m_bFresh = false;
@@ -184,7 +183,7 @@ int FT4_StepProcessor::findResult(const QString &text) const
 bool FT4_StepProcessor::AddResult(const FT4_DecodeResult &result)
 {
     {
-        QMutexLocker lock(&m_Mutex);
+        std::lock_guard<std::mutex> lock(m_Mutex);
         const int stored = findResult(result.m_sText);
         if (stored >= 0) {
             if (result.m_dSnr > m_aResults[stored].m_dSnr)
@@ -201,7 +200,7 @@ bool FT4_StepProcessor::AddResult(const FT4_DecodeResult &result)
 
 void FT4_StepProcessor::ClearResults()
 {
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     for (int i = 0; i < m_nResultCount; ++i)
         m_aResults[i] = FT4_DecodeResult();
     m_nResultCount = 0;
@@ -210,7 +209,7 @@ void FT4_StepProcessor::ClearResults()
 int FT4_StepProcessor::RemoveOldResults(int64_t maxAgeMs)
 {
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     auto isOld = [&](const FT4_DecodeResult &r) { return now - r.m_nDecodedAtMs >= maxAgeMs; };
     const int old = int(std::count_if(m_aResults, m_aResults + m_nResultCount, isOld));
     if (old == 0)
@@ -231,7 +230,7 @@ int FT4_StepProcessor::RemoveOldResults(int64_t maxAgeMs)
 
 QVector<FT4_DecodeResult> FT4_StepProcessor::Results() const
 {
-    QMutexLocker lock(&m_Mutex);
+    std::lock_guard<std::mutex> lock(m_Mutex);
     return QVector<FT4_DecodeResult>(m_aResults, m_aResults + m_nResultCount);
 }
 

@@ -22,13 +22,13 @@
 #include "plugins/ft4/ft4context.h"
 
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QObject>
 #include <QThread>
 #include <QVector>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcFt4)
@@ -103,7 +103,9 @@ private:
     // Copies the pending job into the worker's own buffer and settings.
     void takeJob();
 
-    mutable QMutex m_Mutex; // guards m_Pending and the result list
+    // Guards m_Pending and the result list. A standard mutex, so that the
+    // thread sanitizer sees the hand-over.
+    mutable std::mutex m_Mutex;
     Job m_Pending;
     // Owned by the thread that runs Process.
     int m_nPasses = 2;

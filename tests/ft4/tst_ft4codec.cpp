@@ -67,6 +67,8 @@ private slots:
     void fieldDayChecks_data();
     void fieldDayChecks();
     void dxpeditionTokenCallsRejected();
+    void fourLetterSuffixOnlyInFt4_data();
+    void fourLetterSuffixOnlyInFt4();
 };
 
 void TstFt4Codec::standardCall_data()
@@ -233,6 +235,43 @@ void TstFt4Codec::dxpeditionTokenCallsRejected()
     QCOMPARE(good.text, QStringLiteral("K1ABC RR73; W9XYZ <KH1/KH7Z> -08"));
     PutBits77(bits, 28, 2, 28); // CQ as the second call
     QVERIFY(!unpackFt4(table.get(), bits).ok);
+}
+
+void TstFt4Codec::fourLetterSuffixOnlyInFt4_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("sharedI3"); // FT8's build, unchanged
+    QTest::addColumn<int>("ft4I3");
+    QTest::addColumn<int>("ft4N3");
+    QTest::addColumn<QString>("ft4Reads");
+    QTest::newRow("standard message") << "K1ABCD W9XYZ EN37" << 1 << 0 << 0 << "K1ABCD W9XYZ";
+    QTest::newRow("second call") << "W9XYZ K1ABCD R-09" << 1 << 0 << 0 << "W9XYZ K1ABCD";
+    QTest::newRow("CQ") << "CQ K1ABCD" << 1 << 4 << 0 << "CQ K1ABCD";
+    QTest::newRow("directed CQ") << "CQ DX K1ABCD" << 1 << 0 << 0 << "CQ DX K1ABCD";
+    QTest::newRow("Field Day") << "K1ABCD W9XYZ 6A WI" << 0 << 0 << 0 << "K1ABCD W9XYZ";
+    QTest::newRow("RTTY Roundup") << "K1ABCD W9XYZ 579 WI" << 3 << 0 << 0 << "K1ABCD W9XYZ";
+    QTest::newRow("three letters stay standard") << "K1ABC W9XYZ EN37" << 1 << 1 << 0 << "K1ABC W9XYZ EN37";
+}
+
+void TstFt4Codec::fourLetterSuffixOnlyInFt4()
+{
+    QFETCH(QString, text);
+    QFETCH(int, sharedI3);
+    QFETCH(int, ft4I3);
+    QFETCH(int, ft4N3);
+    QFETCH(QString, ft4Reads);
+    auto table = std::make_unique<CallHashTable>();
+    unsigned char bits[77] = {};
+    int i3 = 0, n3 = 0;
+    ::PackMessage77(table.get(), text, &i3, &n3, bits);
+    QCOMPARE(i3, sharedI3);
+    i3 = 0;
+    Ft4Codec::PackMessage77(table.get(), text, &i3, 0, bits);
+    QCOMPARE(i3, ft4I3);
+    QCOMPARE(int(GetBits77(bits, 71, 3)) * (ft4I3 == 0 ? 1 : 0), ft4N3);
+    const Unpacked u = unpackFt4(table.get(), bits);
+    QVERIFY(u.ok);
+    QCOMPARE(u.text, ft4Reads);
 }
 
 QTEST_GUILESS_MAIN(TstFt4Codec)

@@ -60,6 +60,9 @@ private slots:
     void candidateSearch();
     void percentileAndFit();
     void costasFailureAbandonsFrame();
+    void snrFromCandidateScore_data();
+    void snrFromCandidateScore();
+    void allZeroCodewordIsRejected();
 };
 
 void TstFt4Decoder::initTestCase()
@@ -253,6 +256,61 @@ void TstFt4Decoder::costasFailureAbandonsFrame()
     // Hard decisions of every variant give back the codeword bits.
     QVERIFY(context->m_afBitMetrics[0][0] < 0.0f && context->m_afBitMetrics[0][7] > 0.0f);
     QVERIFY(context->m_afBitMetrics[2][6] > 0.0f && context->m_afBitMetrics[2][205] > 0.0f);
+}
+
+void TstFt4Decoder::snrFromCandidateScore_data()
+{
+    QTest::addColumn<double>("score");
+    QTest::addColumn<double>("snr");
+    QTest::newRow("at most 1") << 1.0 << 0.0;
+    QTest::newRow("default threshold") << 1.2 << 10.0 * std::log10(0.2) - 14.8;
+    QTest::newRow("strong") << 21.0 << 10.0 * std::log10(20.0) - 14.8;
+}
+
+void TstFt4Decoder::snrFromCandidateScore()
+{
+    QFETCH(double, score);
+    QFETCH(double, snr);
+    auto context = std::make_unique<FT4_DecoderContext>();
+    std::vector<float> &slot = context->m_afSlot;
+    std::fill(slot.begin(), slot.end(), 0.0f);
+    addSignal(context.get(), slot, QStringLiteral("CQ K1ABC FN42"), 900.0, 0.5, 1.0f);
+    FT4_DecodeResult record;
+    record.m_dFrequency = 900.0;
+    record.m_dCandidateScore = score;
+    bool newSlot = true;
+    int result = 1;
+    context->Decode(false, &result, &newSlot, &record);
+    QCOMPARE(result, 0);
+    QVERIFY(std::abs(record.m_dSnr - snr) < 1e-6);
+}
+
+void TstFt4Decoder::allZeroCodewordIsRejected()
+{
+    // Costas arrays and data symbols of tone 0 carry the all-zero codeword,
+    // which satisfies every check and the CRC with no hard error.
+    auto context = std::make_unique<FT4_DecoderContext>();
+    int tones[kFt4Symbols] = {};
+    for (int b = 0; b < 4; ++b) {
+        for (int i = 0; i < 4; ++i)
+            tones[kFt4CostasStarts[b] + i] = kFt4CostasTones[b][i];
+    }
+    std::vector<DspComplex> wave(kFt4WaveformSamples);
+    FT4_GenerateGfskWaveform(context.get(), tones, 1100.0, wave.data());
+    std::vector<float> &slot = context->m_afSlot;
+    std::fill(slot.begin(), slot.end(), 0.0f);
+    for (int n = 0; n < kFt4WaveformSamples; ++n)
+        slot[size_t(5333 - kFt4SamplesPerSymbol + n)] = wave[size_t(n)].real();
+    FT4_DecodeResult record;
+    record.m_dFrequency = 1100.0;
+    record.m_dCandidateScore = 10.0;
+    bool newSlot = true;
+    int result = 0;
+    context->Decode(false, &result, &newSlot, &record);
+    QCOMPARE(result, 1);
+    QCOMPARE(record.m_nCostasMatchTotal, 16);
+    QCOMPARE(record.m_nErrors, 0); // the last variant found it, and it was refused
+    QVERIFY(record.m_sText.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstFt4Decoder)
