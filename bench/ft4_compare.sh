@@ -17,15 +17,7 @@ set -euo pipefail
 decoder=$1
 count=${2:-20}
 message="K1ABC W9XYZ EN37"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-cpu() { # command... -> output in $work/out.txt, prints user+sys seconds
-  local TIMEFORMAT='%U %S'
-  local t
-  t=$( { time "$@" > "$work/out.txt" 2>/dev/null; } 2>&1 | tail -1)
-  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%.3f", a[1] + a[2] }'
-}
+source "$(dirname "$0")/compare_common.sh"
 
 simulate() { # dir snr: $count slots of one signal; the frequency field is 3/5 of the Hz
   mkdir -p "$1"

@@ -11,15 +11,7 @@ set -euo pipefail
 decoder=$1
 count=${2:-20}
 message="K1ABC W9XYZ EN37"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-cpu() { # command... -> output in $work/out.txt, prints user+sys seconds
-  local TIMEFORMAT='%U %S'
-  local t
-  t=$( { time "$@" > "$work/out.txt" 2>/dev/null; } 2>&1 | tail -1)
-  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%.3f", a[1] + a[2] }'
-}
+source "$(dirname "$0")/compare_common.sh"
 
 printf '%-6s %5s | %8s %10s | %8s %8s %10s\n' "SNR" "slots" "harness" "CPU s/slot" "jt9 -8" "no AP" "CPU s/slot"
 for snr in -16 -18 -20 -21 -22; do

@@ -2,6 +2,7 @@
 
 #include "modehost/wavfile.h"
 #include "plugins/dsp/dspblocks.h"
+#include "plugins/ft4/ft4codec.h"
 #include "plugins/ft4/ft4context.h"
 #include "plugins/ft4/ft4encoder.h"
 
@@ -168,11 +169,16 @@ void TstFt4Encoder::tonesMatchPeer()
 void TstFt4Encoder::deliberateDifferences_data()
 {
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("ours");
+    QTest::addColumn<QString>("ours"); // what our bits read as
     // The peer drops a word that no field of type 4 carries; ours refuses the
     // type and sends the text as free text instead.
     QTest::newRow("CQ, nonstandard call, locator") << "CQ K1ABCD FN42"
                                                    << "CQ K1ABCD FN4";
+    // EU VHF contest messages (type 0.2), which the peer sends as free text.
+    QTest::newRow("EU VHF") << "PA3XYZ 570123 IO91NP"
+                            << "PA3XYZ 570123 IO91NP";
+    QTest::newRow("EU VHF with R and /P") << "PA3XYZ/P R 590003 IO91NP"
+                                          << "PA3XYZ/P R 590003 IO91NP";
 }
 
 void TstFt4Encoder::deliberateDifferences()
@@ -185,10 +191,14 @@ void TstFt4Encoder::deliberateDifferences()
     auto context = std::make_unique<FT4_DecoderContext>();
     int tones[kFt4Symbols];
     FT4_EncodeMessage(context.get(), message, tones);
-    int tonesOfOurs[kFt4Symbols];
-    FT4_EncodeMessage(context.get(), ours, tonesOfOurs);
-    QCOMPARE(toneText(tones), toneText(tonesOfOurs));
     QVERIFY(peerTones(program, message) != toneText(tones));
+    unsigned char bits[77] = {};
+    int i3 = 0;
+    Ft4Codec::PackMessage77(context->m_pCallHash, message, &i3, 0, bits);
+    QString a, b, c, text, type;
+    int n3 = 0;
+    QVERIFY(Ft4Codec::UnpackMessage77(context->m_pCallHash, bits, a, b, c, text, &n3, &i3, type));
+    QCOMPARE(text, ours);
 }
 
 void TstFt4Encoder::peerDecodesOurSlot_data()
