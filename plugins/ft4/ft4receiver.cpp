@@ -47,7 +47,7 @@ FT4_StepProcessor::FT4_StepProcessor(QObject *parent)
 FT4_StepProcessor::~FT4_StepProcessor()
 {
     m_bStopRequest = true;
-    wait();
+    Join(-1);
     delete m_pSearch;
     delete m_pDecoder;
 }
@@ -131,6 +131,16 @@ void FT4_StepProcessor::run()
         }
         QThread::msleep(1);
     }
+    m_bRunEnded.store(true, std::memory_order_release);
+}
+
+bool FT4_StepProcessor::Join(int ms)
+{
+    if (!(ms < 0 ? wait() : wait(ulong(ms))))
+        return false;
+    // True once run has ended; false for a thread that never started.
+    m_bRunEnded.load(std::memory_order_acquire);
+    return true;
 }
 
 void FT4_StepProcessor::Process()
@@ -260,9 +270,9 @@ FT4_Receiver::~FT4_Receiver()
     const std::pair<FT4_StepProcessor *, int> workers[] = {{m_pStepWorker, kStepWaitMs},
                                                            {m_pSlotWorker, kSlotWaitMs}};
     for (const auto &w : workers) {
-        if (!w.first->wait(w.second)) {
+        if (!w.first->Join(w.second)) {
             qCWarning(lcFt4) << w.first->objectName() << "did not stop in" << w.second << "ms; waiting on";
-            w.first->wait();
+            w.first->Join(-1);
         }
     }
     delete m_pStepWorker;

@@ -67,6 +67,12 @@ public:
     int RemoveOldResults(int64_t maxAgeMs);
     QVector<FT4_DecodeResult> Results() const;
 
+    // Waits up to ms (-1: without limit) for the thread to end; true when it
+    // has. A successful join orders everything the thread did before the
+    // caller's next step, also for the thread sanitizer, which does not see
+    // Qt's own wait.
+    bool Join(int ms);
+
     float Threshold() const;
     int MaxCandidates() const;
     int Passes() const;
@@ -76,6 +82,7 @@ public:
     std::atomic<bool> m_bProcessRequest{false};
     std::atomic<bool> m_bCleanupRequest{false};
     std::atomic<bool> m_bStopRequest{false};
+    std::atomic<bool> m_bRunEnded{false};
     const int64_t m_nMaxResultAgeMs = 5000;
 
 signals:
