@@ -54,8 +54,11 @@ FT4_DecoderContext::FT4_DecoderContext()
     }
     for (int t = 0; t < kFt4TweakCount; ++t) {
         for (int b = 0; b < 4; ++b) {
-            for (int k = 0; k < kFt4SyncSamples; ++k)
-                m_aTweakedCostas[t][b][k] = m_aCostasReference[b][k] * m_aTweak[t][k];
+            for (int k = 0; k < kFt4SyncSamples; ++k) {
+                const DspComplex r = m_aCostasReference[b][k] * m_aTweak[t][k];
+                m_afTweakedCostasRe[t][b][k] = r.real();
+                m_afTweakedCostasIm[t][b][k] = r.imag();
+            }
         }
     }
     for (int j = 0; j < kFt4PulseSamples; ++j)
@@ -132,31 +135,67 @@ void FT4_DecoderContext::Downsample(const float *slot, bool *newSlot, double fre
     m_BandFft.Transform(out, false);
 }
 
-float FT4_DecoderContext::SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak) const
+float FT4_DecoderContext::SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak)
 {
-    const DspComplex(*refs)[kFt4SyncSamples] = m_aTweakedCostas[tweak + 16];
-    // z += x * conj(r), written out: std::complex's product checks for
-    // infinities on every call, and this is the search's inner loop.
-    auto correlate = [](const DspComplex *x, const DspComplex *r, int count) {
-        float re = 0.0f, im = 0.0f;
-        for (int k = 0; k < count; ++k) {
-            const float xr = x[2 * k].real(), xi = x[2 * k].imag();
-            const float rr = r[k].real(), ri = r[k].imag();
-            re += xr * rr + xi * ri;
-            im += xi * rr - xr * ri;
+    PrepareSync(signal);
+    return PreparedSyncPower(start, tweak);
+}
+
+void FT4_DecoderContext::PrepareSync(const DspComplex signal[kFt4BandSize])
+{
+    for (int n = 0; n < kFt4BandSize / 2; ++n) {
+        for (int phase = 0; phase < 2; ++phase) {
+            m_afSyncRe[phase][n] = signal[2 * n + phase].real();
+            m_afSyncIm[phase][n] = signal[2 * n + phase].imag();
         }
-        return std::sqrt(re * re + im * im);
-    };
+    }
+}
+
+namespace {
+
+// |sum of x[k] * conj(r[k])| over count terms (a multiple of 8 or not), with
+// eight partial sums so that the loop pipelines and vectorises.
+float correlate(const float *xr, const float *xi, const float *rr, const float *ri, int count)
+{
+    float re[8] = {}, im[8] = {};
+    const int whole = count / 8 * 8;
+    for (int k = 0; k < whole; k += 8) {
+        for (int j = 0; j < 8; ++j) {
+            re[j] += xr[k + j] * rr[k + j] + xi[k + j] * ri[k + j];
+            im[j] += xi[k + j] * rr[k + j] - xr[k + j] * ri[k + j];
+        }
+    }
+    for (int k = whole; k < count; ++k) {
+        re[0] += xr[k] * rr[k] + xi[k] * ri[k];
+        im[0] += xi[k] * rr[k] - xr[k] * ri[k];
+    }
+    float sr = 0.0f, si = 0.0f;
+    for (int j = 0; j < 8; ++j) {
+        sr += re[j];
+        si += im[j];
+    }
+    return std::sqrt(sr * sr + si * si);
+}
+
+} // namespace
+
+float FT4_DecoderContext::PreparedSyncPower(int start, int tweak) const
+{
+    const float(*refRe)[kFt4SyncSamples] = m_afTweakedCostasRe[tweak + 16];
+    const float(*refIm)[kFt4SyncSamples] = m_afTweakedCostasIm[tweak + 16];
     float sum = 0.0f;
     for (int b = 0; b < 4; ++b) {
         const int first = start + b * 33 * 32;
         if (first >= 0 && first + 127 <= kFt4BandSize - 1) {
-            sum += correlate(signal + first, refs[b], kFt4SyncSamples);
+            // Samples first, first + 2, ...: one phase of the prepared signal.
+            const int phase = first & 1;
+            const int at = first >> 1;
+            sum += correlate(m_afSyncRe[phase] + at, m_afSyncIm[phase] + at, refRe[b], refIm[b], kFt4SyncSamples);
         } else if (b == 0 && start < 0) {
             // Block A partly before the buffer: correlate its last symbols.
             const int npts = (start + 127) / 2;
             if (npts > 16)
-                sum += correlate(signal, refs[0] + 63 - npts, npts + 1);
+                sum += correlate(m_afSyncRe[0], m_afSyncIm[0], refRe[0] + 63 - npts, refIm[0] + 63 - npts, npts + 1);
         }
     }
     return sum / 64.0f;

@@ -78,7 +78,11 @@ public:
     // Summed magnitude of the four Costas correlations at every second
     // sample of signal, block A at start (may be negative), with the
     // reference shifted by tweak Hz (-16 ... +16).
-    float SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak) const;
+    // SyncPower prepares the signal each call; the search prepares its band
+    // once (PrepareSync) and then asks PreparedSyncPower for every pair.
+    float SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak);
+    void PrepareSync(const DspComplex signal[kFt4BandSize]);
+    float PreparedSyncPower(int start, int tweak) const;
 
     // Decodes the candidate in record (frequency, score) from the context's
     // slot buffer. *result is 1 on return unless a message was decoded (0).
@@ -105,8 +109,13 @@ public:
     // Table t turns a reference by t - 16 Hz at the synchronisation rate.
     DspComplex m_aTweak[kFt4TweakCount][kFt4SyncSamples];
     DspComplex m_aCostasReference[4][kFt4SyncSamples];
-    // The Costas references turned by each tweak table, built once.
-    DspComplex m_aTweakedCostas[kFt4TweakCount][4][kFt4SyncSamples];
+    // The Costas references turned by each tweak table, built once, as
+    // separate real and imaginary parts (the correlation's inner loop).
+    float m_afTweakedCostasRe[kFt4TweakCount][4][kFt4SyncSamples];
+    float m_afTweakedCostasIm[kFt4TweakCount][4][kFt4SyncSamples];
+    // The prepared signal: even and odd samples, real and imaginary parts.
+    float m_afSyncRe[2][kFt4BandSize / 2];
+    float m_afSyncIm[2][kFt4BandSize / 2];
     std::vector<float> m_afDownsampleWindow;
     // Variant 1 single symbols, 2 pairs, 3 groups of four (coherent).
     float m_afBitMetrics[3][kFt4MetricBits];

@@ -74,6 +74,7 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
             band[i] *= scale;
     }
 
+    PrepareSync(band);
     float reference = 0.0f;
     for (int segment = 0; segment < 3; ++segment) {
         float best = -200.0f;
@@ -85,7 +86,7 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
             bestTweak = 0;
             for (int tweak = tweakFrom; tweak <= tweakTo; tweak += tweakStep) {
                 for (int start = startFrom; start <= startTo; start += startStep) {
-                    const float p = SyncPower(band, start, tweak);
+                    const float p = PreparedSyncPower(start, tweak);
                     if (p > best) {
                         best = p;
                         bestStart = start;
