@@ -183,7 +183,7 @@ void TstMsg77Peer::agreesWithPeer_data()
         {"PSE QSY 7.074", "0.0"},
         {"WHAT? +-./?", "0.0"},
         {"FT8 IS FUN TODAY", "0.0"},
-        {"K1ABC W9XYZ HELLO", "0.0"}, // not "... HELLO WORLD": the peer answers that at random
+        {"K1ABC W9XYZ HELLO WORLD", "0.0"},
         {"K1ABC W9XYZ +ABC", "0.0"},      // a report that is no number
     };
     for (const auto &row : corpus)

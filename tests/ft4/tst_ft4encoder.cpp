@@ -5,8 +5,8 @@
 #include "plugins/ft4/ft4codec.h"
 #include "plugins/ft4/ft4context.h"
 #include "plugins/ft4/ft4encoder.h"
+#include "tests/common/peertools.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,11 +23,10 @@ namespace {
 // another ramp symbol. Returns an empty string when none are found.
 QString peerTones(const QString &program, const QString &message)
 {
-    QProcess p;
-    p.start(program, {message});
-    if (!p.waitForFinished(20000))
+    const QString output = peer::run(program, {message});
+    if (output.isNull())
         return QString();
-    const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines = output.split(QLatin1Char('\n'));
     for (int i = 0; i + 2 < lines.size(); ++i) {
         if (lines.at(i).startsWith(QLatin1String("Channel symbols"))) {
             QString digits = lines.at(i + 2);
@@ -230,12 +229,12 @@ void TstFt4Encoder::peerDecodesOurSlot()
     QVERIFY(f.isOpen());
     QCOMPARE(f.writeFloat(slot.data(), int(slot.size())), int(slot.size()) * 2);
     f.close();
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    p.start(program, {QStringLiteral("-5"), QStringLiteral("-d"), QStringLiteral("1"), QStringLiteral("-a"),
-                      dir.path(), QStringLiteral("-t"), dir.path(), path});
-    QVERIFY(p.waitForFinished(60000));
-    const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QString output = peer::run(program,
+                                     {QStringLiteral("-5"), QStringLiteral("-d"), QStringLiteral("1"),
+                                      QStringLiteral("-a"), dir.path(), QStringLiteral("-t"), dir.path(), path},
+                                     dir.path());
+    QVERIFY(!output.isNull());
+    const QStringList lines = output.split(QLatin1Char('\n'));
     QStringList texts;
     for (const QString &line : lines) {
         // "000000  SNR  DT FREQ +  MESSAGE"

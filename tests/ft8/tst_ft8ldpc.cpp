@@ -68,7 +68,7 @@ const char *const kCorpus[] = {
     "<W9XYZ> PJ4/K1ABC RRR", "PJ4/K1ABC <W9XYZ> RR73", "K1ABC RR73; W9XYZ <KH1/KH7Z> -08",
     "K1ABC W9XYZ 6A WI", "W9XYZ K1ABC R 2B EMA", "W9XYZ K1ABC 17B EMA", "K1ABC W9XYZ 579 WI",
     "TU; W9XYZ K1ABC R 529 7999", "Z", "73 GL", "TNX BOB 73 GL", "PSE QSY 7.074", "WHAT? +-./?",
-    "K1ABC W9XYZ HELLO", // not "... HELLO WORLD": the peer encodes that at random
+    "K1ABC W9XYZ HELLO WORLD",
 };
 
 void encodeText(Ldpc174Decoder &ldpc, const QString &text, bool codeword[174])
