@@ -3,7 +3,7 @@
 // with tone 0 at FREQ Hz, resampled from 10666.67 Hz and starting 500 ms
 // into the slot, at the transmitter's full level (32000).
 
-#include "modehost/wavfile.h"
+#include "bench/encode_tool.h"
 #include "plugins/dsp/dspblocks.h"
 #include "plugins/ft4/ft4context.h"
 #include "plugins/ft4/ft4encoder.h"
@@ -18,16 +18,9 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: ft4_encode MESSAGE FREQ OUT.wav\n");
+    double hz = 0.0;
+    if (!encodetool::parseArgs(argc, argv, "ft4_encode", &hz))
         return 2;
-    }
-    bool ok = false;
-    const double hz = QString::fromLocal8Bit(argv[2]).toDouble(&ok);
-    if (!ok || hz <= 0.0 || hz > 5000.0) {
-        std::fprintf(stderr, "FREQ must be a frequency in Hz (0 .. 5000)\n");
-        return 2;
-    }
     const double rate = 12000.0;
     auto context = std::make_unique<FT4_DecoderContext>();
     int tones[kFt4Symbols];
@@ -50,17 +43,5 @@ int main(int argc, char **argv)
         }
     }
 
-    WAVFile f;
-    f.setFormatTag(WAVFile::PcmInteger);
-    f.setChannels(1);
-    f.setSampleRate(int(rate));
-    f.setBytesPerSample(2);
-    f.open(QString::fromLocal8Bit(argv[3]), WAVFile::Write);
-    if (!f.isOpen()) {
-        std::fprintf(stderr, "%s: cannot write\n", argv[3]);
-        return 1;
-    }
-    const int bytes = f.writeFloat(slot.data(), int(slot.size()));
-    f.close();
-    return bytes == int(slot.size() * 2) ? 0 : 1;
+    return encodetool::writeMonoWav(argv[3], int(rate), slot);
 }
