@@ -73,22 +73,11 @@ for snr in -10 -14 -16 -17 -18; do
   else
     simulate "$dir" "$snr"
   fi
-  t1=$(cpu "$decoder" "$dir"/*.wav)
-  n1=$(grep -c -F "$message" "$work/out.txt" || true)
-  t2=$(cd "$dir" && cpu jt9 -5 -d 3 -a "$dir" -t "$dir" ./*.wav)
-  n2=$(grep -c -F "$message" "$work/out.txt" || true)
-  n3=$(grep -F "$message" "$work/out.txt" | grep -cvE 'a[0-9][[:space:]]*$' || true)
-  awk -v s="$snr" -v c="$count" -v n1="$n1" -v t1="$t1" -v n2="$n2" -v n3="$n3" -v t2="$t2" \
-    'BEGIN { printf "%-6s %5d | %8d %10.3f | %8d %8d %10.3f\n", s, c, n1, t1 / c, n2, n3, t2 / c }'
+  compare_row "$snr" "$dir" -5
 done
 
 # Noise alone, at the simulator's noise level.
 dir="$work/noise"
 mkdir -p "$dir"
 python3 "$work/noise.py" alone 200 "$dir" "$work/snr-10/000000_000001.wav"
-t1=$(cpu "$decoder" "$dir"/*.wav)
-n1=$(grep -vc '^#' "$work/out.txt" || true)
-t2=$(cd "$dir" && cpu jt9 -5 -d 3 -a "$dir" -t "$dir" ./*.wav)
-n2=$(grep -v 'DecodeFinished' "$work/out.txt" | grep -c . || true)
-awk -v c=200 -v n1="$n1" -v t1="$t1" -v n2="$n2" -v t2="$t2" \
-  'BEGIN { printf "%-6s %5d | %8d %10.3f | %8d %8s %10.3f   (decodes in noise)\n", "noise", c, n1, t1 / c, n2, "", t2 / c }'
+compare_noise "$dir" -5 200
