@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test clean format
 
 all: build
 
@@ -19,7 +19,11 @@ run: build
 	./$(BUILD)/bin/Kova4
 
 test: build
+	bash scripts/check-format
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)
+
+format: deps
+	bash scripts/check-format --fix

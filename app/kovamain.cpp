@@ -26,7 +26,7 @@ static void initResources()
 }
 
 int loadTranslators(QTranslator &qtTranslator, QTranslator &programTranslator, const QString &stLanguage,
-    const QString &stFolder)
+                    const QString &stFolder)
 {
     int n = 0;
     if (qtTranslator.load(QStringLiteral("qt_") + stLanguage, stFolder))
@@ -68,8 +68,8 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         lstPaths << QDir(qtPathDir()).absolutePath();
         QCoreApplication::setLibraryPaths(lstPaths);
 
-        setSettingsFile(
-            userDataDir() + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".ini"));
+        setSettingsFile(userDataDir() + QLatin1Char('/') + QCoreApplication::applicationName()
+                        + QStringLiteral(".ini"));
 
         QtUserPrompt prompt;
         UserPrompt::setInstance(hooks.pPrompt ? hooks.pPrompt : &prompt);
@@ -93,13 +93,11 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
             MainWindow window;
 
             Settings settings;
-            const QString stLanguage
-                = settings.value(QStringLiteral("language"), QLocale::system().name()).toString();
+            const QString stLanguage = settings.value(QStringLiteral("language"), QLocale::system().name()).toString();
 
             QTranslator qtTranslator;
             QTranslator programTranslator;
-            loadTranslators(
-                qtTranslator, programTranslator, stLanguage, QDir(translationsDir()).absolutePath());
+            loadTranslators(qtTranslator, programTranslator, stLanguage, QDir(translationsDir()).absolutePath());
             QCoreApplication::installTranslator(&qtTranslator);
             QCoreApplication::installTranslator(&programTranslator);
             window.setTranslators(&qtTranslator, &programTranslator);

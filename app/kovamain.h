@@ -31,4 +31,4 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks = SKovaRunHooks(
 // shortens the name at "_" and "." until a file is found. A missing file
 // leaves the translator empty. Returns how many were loaded.
 int loadTranslators(QTranslator &qtTranslator, QTranslator &programTranslator, const QString &stLanguage,
-    const QString &stFolder);
+                    const QString &stFolder);

@@ -19,7 +19,7 @@ namespace {
 MainWindow *g_pMainWindow = nullptr;
 bool g_bHeapInstance = false;
 
-const int kIconSizes[] = { 16, 24, 32, 48, 64, 128, 256 };
+const int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 } // namespace
 
 MainWindow *MainWindow::instance()
@@ -37,18 +37,15 @@ void MainWindow::destroyInstance()
         delete g_pMainWindow;
 }
 
-MainWindow::MainWindow(QWidget *parent)
-    : CKovMainWindow(parent)
-    , m_stCurrentModeName(QStringLiteral("BPSK63"))
+MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentModeName(QStringLiteral("BPSK63"))
 {
     // The spot store is the window's child and lives as long as the window.
     m_pDxDataContainer = new CKovDxDataContainer(this);
     CKovDxDataContainer::setInstance(m_pDxDataContainer);
 
     // A missing value is no first installation; "0" is written in every case.
-    m_bFirstInstallation
-        = InstallRegistry::value(QStringLiteral("Kova4"), QStringLiteral("FirstInstallation"))
-        == QLatin1String("1");
+    m_bFirstInstallation =
+        InstallRegistry::value(QStringLiteral("Kova4"), QStringLiteral("FirstInstallation")) == QLatin1String("1");
     InstallRegistry::setFirstInstallation(false);
 
     hide();
@@ -71,16 +68,12 @@ MainWindow::MainWindow(QWidget *parent)
     g_bHeapInstance = false;
     CManagerSlotSignal::setDefaultParent(this);
 
-    connect(
-        this, &MainWindow::signalAudioFqChanged, m_pManagerSS, &CManagerSlotSignal::slotAudioRxFqChangedSS);
+    connect(this, &MainWindow::signalAudioFqChanged, m_pManagerSS, &CManagerSlotSignal::slotAudioRxFqChangedSS);
     connect(this, &MainWindow::signalSetFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSSetFocusTxView);
-    connect(
-        this, &MainWindow::signalStopFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSStopFocusTxView);
-    connect(
-        this, &MainWindow::signalClearFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSClearFocusTxView);
+    connect(this, &MainWindow::signalStopFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSStopFocusTxView);
+    connect(this, &MainWindow::signalClearFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSClearFocusTxView);
     connect(this, &MainWindow::signalOnAFC, m_pManagerSS, &CManagerSlotSignal::slotSSOnAFC);
-    connect(this, &MainWindow::signalChangeReversePaddle, m_pManagerSS,
-        &CManagerSlotSignal::slotSSChangeReversePaddle);
+    connect(this, &MainWindow::signalChangeReversePaddle, m_pManagerSS, &CManagerSlotSignal::slotSSChangeReversePaddle);
 
     setStyleSheet(kovaMainWindowStyleSheet());
 

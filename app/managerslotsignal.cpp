@@ -8,8 +8,7 @@ namespace {
 QPointer<QObject> g_pDefaultParent;
 } // namespace
 
-CManagerSlotSignal::CManagerSlotSignal(QObject *parent)
-    : QObject(parent)
+CManagerSlotSignal::CManagerSlotSignal(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("CManagerSlotSignal"));
 }
@@ -84,8 +83,7 @@ void CManagerSlotSignal::slotSSActiveContestMode(QObject *sender, bool _bModeCon
     emit signalSSActiveContestMode(sender, _bModeContest);
 }
 
-void CManagerSlotSignal::slotSSCheckCallResult(
-    QObject *sender, QsoData qsoData, int result, QString _newExchRecv)
+void CManagerSlotSignal::slotSSCheckCallResult(QObject *sender, QsoData qsoData, int result, QString _newExchRecv)
 {
     emit signalSSCheckCallResult(sender, qsoData, result);
     if (!_newExchRecv.isEmpty())

@@ -6,10 +6,7 @@
 
 QString g_stSettingsFile;
 
-Settings::Settings(QObject *parent)
-    : QSettings(g_stSettingsFile, QSettings::IniFormat, parent)
-{
-}
+Settings::Settings(QObject *parent) : QSettings(g_stSettingsFile, QSettings::IniFormat, parent) {}
 
 Settings::~Settings() = default;
 

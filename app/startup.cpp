@@ -40,7 +40,7 @@ const initSineTable s_initSineTable;
 
 QMutex g_logLock;
 
-const char *const kLevelNames[] = { "Debug", "Warning", "Critical", "Fatal", "Info" };
+const char *const kLevelNames[] = {"Debug", "Warning", "Critical", "Fatal", "Info"};
 
 const QString &serverPrefix()
 {
@@ -102,7 +102,7 @@ QString formatDebugLogLine(QtMsgType type, const char *pszFile, const QString &s
 {
     return QStringLiteral("%1 %2: %3 (%4)")
         .arg(time.toString(QStringLiteral("hh:mm:ss.zzz")), debugLevelName(type), stMessage,
-            QString::fromLocal8Bit(pszFile ? pszFile : ""));
+             QString::fromLocal8Bit(pszFile ? pszFile : ""));
 }
 
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &stMessage)

@@ -41,11 +41,7 @@ namespace {
 class TimedFlex : public CRigFlexRadio
 {
 public:
-    TimedFlex(const QString &stName, quint16 uOut)
-        : CRigFlexRadio(stName, 0, uOut)
-    {
-        m_clock.start();
-    }
+    TimedFlex(const QString &stName, quint16 uOut) : CRigFlexRadio(stName, 0, uOut) { m_clock.start(); }
     void slotSetCwState(bool bState) override
     {
         {
@@ -123,8 +119,8 @@ int main(int argc, char **argv)
         QFile file(dirScratch.filePath("RigFlexRadio.json"));
         if (!file.open(QIODevice::WriteOnly))
             return 1;
-        const QJsonObject values{{"imodelID", 0}, {"iComPort", 41}, {"iBaudRate", 7}};
-        file.write(QJsonDocument(QJsonObject{{"Settings", QJsonArray{QJsonObject{{"bench", values}}}}}).toJson());
+        const QJsonObject values {{"imodelID", 0}, {"iComPort", 41}, {"iBaudRate", 7}};
+        file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{"bench", values}}}}}).toJson());
     }
 
     // The radio answers every poll.
@@ -135,8 +131,8 @@ int main(int argc, char **argv)
         const ssize_t r = ::read(iMaster, buf, sizeof(buf));
         if (r > 0 && QByteArray(buf, int(r)).contains("FA;")) {
             ++iPolls;
-            const QByteArray reply = QByteArray("FA000140") + QByteArray::number(74000 + iPolls % 7) +
-                                     ";FB00007074000;MD2;FT0;";
+            const QByteArray reply =
+                QByteArray("FA000140") + QByteArray::number(74000 + iPolls % 7) + ";FB00007074000;MD2;FT0;";
             if (::write(iMaster, reply.constData(), size_t(reply.size())) < 0)
                 std::fprintf(stderr, "radio write failed\n");
         }
@@ -149,8 +145,7 @@ int main(int argc, char **argv)
     flex.attachHost(&host);
     const quint16 uIn = flex.processCW()->inPort();
 
-    const QByteArray baRound =
-        binary(QJsonObject{{"command", "CW"}, {"subcommand", "CH"}, {"data", roundText()}});
+    const QByteArray baRound = binary(QJsonObject {{"command", "CW"}, {"subcommand", "CH"}, {"data", roundText()}});
     int iSent = 0;
     auto sendRound = [&]() {
         ++iSent;
@@ -201,11 +196,11 @@ int main(int argc, char **argv)
         dSum += d;
     const double dP99 = listDev.at(qMin(listDev.size() - 1, int(listDev.size() * 0.99)));
     std::printf("cat_keying: %d rounds, %d elements, %d polls answered\n", iRounds, int(listDev.size()), iPolls);
-    std::printf("cat_keying: element length error  mean %.3f ms  p99 %.3f ms  max %.3f ms\n",
-                dSum / listDev.size(), dP99, listDev.last());
+    std::printf("cat_keying: element length error  mean %.3f ms  p99 %.3f ms  max %.3f ms\n", dSum / listDev.size(),
+                dP99, listDev.last());
     std::printf("cat_keying: within 2 ms: %.1f %%\n",
-                100.0 * double(std::count_if(listDev.begin(), listDev.end(), [](double d) { return d <= 2.0; })) /
-                    listDev.size());
+                100.0 * double(std::count_if(listDev.begin(), listDev.end(), [](double d) { return d <= 2.0; }))
+                    / listDev.size());
 
     flex.closeConnection();
     ::close(iSlave);

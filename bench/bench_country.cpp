@@ -50,8 +50,8 @@ int main(int argc, char *argv[])
     {
         DxccLock lock(dxccMutex());
         std::printf("prefix index build (cty.dat, %zu entities, %d entries, %zu keys): min %.1f ms, median %.1f ms\n",
-                    dxccTables().vEntities.size(), dxccTables().vPrefixEntries.size(),
-                    dxccTables().vPrefixIndex.size(), vBuild.first(), vBuild[vBuild.size() / 2]);
+                    dxccTables().vEntities.size(), dxccTables().vPrefixEntries.size(), dxccTables().vPrefixIndex.size(),
+                    vBuild.first(), vBuild[vBuild.size() / 2]);
     }
 
     setHomePosition(52.5, 13.4);
@@ -61,8 +61,11 @@ int main(int argc, char *argv[])
         int iResolved = 0;
         for (const QString &st : lCalls) {
             double dDistance = 0.0;
-            iResolved += lookupDxcc(st, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr, &dDistance) >= 0 ? 1 : 0;
+            iResolved += lookupDxcc(st, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    &dDistance)
+                                 >= 0
+                             ? 1
+                             : 0;
         }
         const double dSec = t.nsecsElapsed() / 1e9;
         std::printf("%s: %d calls in %.3f s, %.0f look-ups/s (%d resolved)\n", pName, int(lCalls.size()), dSec,

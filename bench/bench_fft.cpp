@@ -24,8 +24,11 @@ int main(int argc, char **argv)
 
     std::vector<float> frame(Cfft::kSize);
     std::vector<float> out(Cfft::kBins);
-    const struct { int type; const char *name; } windows[] = {
-        {Cfft::Hann, "hann"}, {Cfft::Hamming, "hamming"}, {Cfft::Rectangular, "rectangular"}};
+    const struct
+    {
+        int type;
+        const char *name;
+    } windows[] = {{Cfft::Hann, "hann"}, {Cfft::Hamming, "hamming"}, {Cfft::Rectangular, "rectangular"}};
     for (const auto &w : windows) {
         for (int count : {1, 4}) {
             Cfft fft(w.type);
@@ -38,8 +41,8 @@ int main(int argc, char **argv)
                 sink += out[size_t(f % Cfft::kBins)];
             }
             const double us = double(timer.nsecsElapsed()) / 1000.0 / frames;
-            std::printf("%-12s count %d: %8.2f us per frame (%d frames, checksum %.3f)\n",
-                        w.name, count, us, frames, sink / frames);
+            std::printf("%-12s count %d: %8.2f us per frame (%d frames, checksum %.3f)\n", w.name, count, us, frames,
+                        sink / frames);
         }
     }
     return 0;

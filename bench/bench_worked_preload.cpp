@@ -16,24 +16,22 @@
 #include <cstdio>
 
 namespace {
-const char *const kModes[] = { "CW", "SSB", "FT8", "RTTY", "BPSK31", "FT4" };
-const unsigned kFrequencies[]
-    = { 1840000, 3573000, 7074000, 10136000, 14074000, 18100000, 21074000, 28074000 };
+const char *const kModes[] = {"CW", "SSB", "FT8", "RTTY", "BPSK31", "FT4"};
+const unsigned kFrequencies[] = {1840000, 3573000, 7074000, 10136000, 14074000, 18100000, 21074000, 28074000};
 
 bool fillLog(QSqlDatabase db, int iCount)
 {
     if (!db.transaction())
         return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO tbl_logQSO (recId, stCall, stMode, dxPfx, frTx, frRx) VALUES (?, ?, ?, ?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO tbl_logQSO (recId, stCall, stMode, dxPfx, frTx, frRx) VALUES (?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < iCount; ++i) {
         // About one call in three is worked again on another band or mode.
         const int iStation = i % (iCount / 3 + 1);
         const unsigned uiFq = kFrequencies[(i / 7) % 8] + static_cast<unsigned>(i % 1000);
         q.addBindValue(i + 1);
-        q.addBindValue(
-            QStringLiteral("K%1X%2").arg(iStation % 10).arg(iStation, 4, 36, QLatin1Char('A')).toUpper());
+        q.addBindValue(QStringLiteral("K%1X%2").arg(iStation % 10).arg(iStation, 4, 36, QLatin1Char('A')).toUpper());
         q.addBindValue(QString::fromLatin1(kModes[i % 6]));
         q.addBindValue(iStation % 340 + 1);
         q.addBindValue(uiFq);
@@ -46,9 +44,9 @@ bool fillLog(QSqlDatabase db, int iCount)
     return db.commit();
 }
 
-const char kQuery[]
-    = "Select DISTINCT stCall, bandName, stMode, dxPfx  FROM  tbl_logQSO AS t1  JOIN tbl_bandsList AS t2 "
-      "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL')";
+const char kQuery[] =
+    "Select DISTINCT stCall, bandName, stMode, dxPfx  FROM  tbl_logQSO AS t1  JOIN tbl_bandsList AS t2 "
+    "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL')";
 } // namespace
 
 int main(int argc, char *argv[])
@@ -85,13 +83,11 @@ int main(int argc, char *argv[])
         preloadWorkedIndex(db.database());
         iPreloadNs += t.nsecsElapsed();
     }
-    std::printf(
-        "logbook QSOs: %d, distinct rows: %d, index: %d calls, %d call/band/mode keys, %d countries\n",
-        iCount, iRows, CWorkedIndex::instance().callCount(), CWorkedIndex::instance().callBandModeCount(),
-        CWorkedIndex::instance().countryCount());
+    std::printf("logbook QSOs: %d, distinct rows: %d, index: %d calls, %d call/band/mode keys, %d countries\n", iCount,
+                iRows, CWorkedIndex::instance().callCount(), CWorkedIndex::instance().callBandModeCount(),
+                CWorkedIndex::instance().countryCount());
     std::printf("worked-before query alone: %.1f ms (mean of %d)\n", iQueryNs / 1e6 / kRounds, kRounds);
-    std::printf(
-        "query and index build (start-up step): %.1f ms (mean of %d)\n", iPreloadNs / 1e6 / kRounds, kRounds);
+    std::printf("query and index build (start-up step): %.1f ms (mean of %d)\n", iPreloadNs / 1e6 / kRounds, kRounds);
     std::printf("index build share: %.1f ms\n", (iPreloadNs - iQueryNs) / 1e6 / kRounds);
     return 0;
 }

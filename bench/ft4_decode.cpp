@@ -77,9 +77,10 @@ int main(int argc, char **argv)
     receiver.m_bThreadedDecoding = threaded;
     receiver.m_pStepWorker->SetParameters(1.1f, 100, 1, false);
     receiver.m_pStepWorker->m_bEnabled = fast || threaded;
-    std::atomic<bool> slotDone{false};
-    QObject::connect(receiver.m_pSlotWorker, &FT4_StepProcessor::SignalOnDone, receiver.m_pSlotWorker,
-                     [&slotDone]() { slotDone = true; }, Qt::DirectConnection);
+    std::atomic<bool> slotDone {false};
+    QObject::connect(
+        receiver.m_pSlotWorker, &FT4_StepProcessor::SignalOnDone, receiver.m_pSlotWorker,
+        [&slotDone]() { slotDone = true; }, Qt::DirectConnection);
     receiver.m_pSlotWorker->SetParameters(1.1f, 150, 3, true);
     receiver.m_pSlotWorker->m_bEnabled = true;
 
@@ -125,6 +126,7 @@ int main(int argc, char **argv)
             std::printf("\n");
         }
     }
-    std::printf("# %.3f CPU s per slot (%d slots, %d decodes)\n", slotCount ? cpu / slotCount : 0.0, slotCount, decodes);
+    std::printf("# %.3f CPU s per slot (%d slots, %d decodes)\n", slotCount ? cpu / slotCount : 0.0, slotCount,
+                decodes);
     return 0;
 }

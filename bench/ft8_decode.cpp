@@ -55,11 +55,11 @@ int main(int argc, char **argv)
                         d.m_sMessage.toUtf8().constData());
             if (verbose)
                 std::printf("\t%s kind %d pass %d hard %d quality %.3f sync %.2f costas %d", qPrintable(d.m_sDecoder),
-                            d.m_nSoftMetricKind, d.m_nPass, d.m_nHardErrors, d.m_dQuality, d.m_dSync,
-                            d.m_nSyncTotal);
+                            d.m_nSoftMetricKind, d.m_nPass, d.m_nHardErrors, d.m_dQuality, d.m_dSync, d.m_nSyncTotal);
             std::printf("\n");
         }
     }
-    std::printf("# %.3f CPU s per slot (%d slots, %d decodes)\n", slotCount ? cpu / slotCount : 0.0, slotCount, decodes);
+    std::printf("# %.3f CPU s per slot (%d slots, %d decodes)\n", slotCount ? cpu / slotCount : 0.0, slotCount,
+                decodes);
     return 0;
 }

@@ -18,7 +18,7 @@
 struct Ft8HarnessDecode
 {
     double m_dSNR = 0.0;
-    double m_dDT = 0.0;        // s relative to 0.5 s after the slot start
+    double m_dDT = 0.0; // s relative to 0.5 s after the slot start
     double m_dFrequency = 0.0; // audio Hz
     QString m_sMessage;
     QString m_sDecoder;
@@ -45,7 +45,7 @@ class Ft8Harness
 {
 public:
     static constexpr int kWindowSamples = 192000; // 15 s at 12800 Hz
-    static constexpr int kLeadSamples = 12800;    // 1 s before the slot start
+    static constexpr int kLeadSamples = 12800; // 1 s before the slot start
     static constexpr int kSpectrumSize = 262144;
     static constexpr int kSubBands = 3;
 

@@ -70,8 +70,8 @@ int main(int argc, char **argv)
         collector.addSamples(&one, 1);
         const QByteArray name = QFileInfo(path).fileName().toLocal8Bit();
         for (const jt65::CJT65Decode &d : collector.lastDecodes()) {
-            const QString msg = (d.c1.trimmed() + QLatin1Char(' ') + d.c2.trimmed() + QLatin1Char(' ') + d.c3.trimmed())
-                                    .simplified();
+            const QString msg =
+                (d.c1.trimmed() + QLatin1Char(' ') + d.c2.trimmed() + QLatin1Char(' ') + d.c3.trimmed()).simplified();
             std::printf("%s\t%d\t%.1f\t%.0f\t%s\n", name.constData(), d.snr, d.dt, d.frequency,
                         msg.toLocal8Bit().constData());
         }

@@ -40,8 +40,10 @@ int main(int argc, char **argv)
     RttyHarnessOptions opt;
     opt.rate = 48000.0; // checked against the file below
     if (!opt.parse(int(args.size()), args.data(), false) || opt.positional.size() != 1) {
-        std::fprintf(stderr, "%s\nusage: rtty_decode --baud B --shift S --mark F [--stop 1|1.5|2] [--decoder 0-3] [--cpu] IN.wav\n",
-                     qPrintable(opt.error));
+        std::fprintf(
+            stderr,
+            "%s\nusage: rtty_decode --baud B --shift S --mark F [--stop 1|1.5|2] [--decoder 0-3] [--cpu] IN.wav\n",
+            qPrintable(opt.error));
         return 2;
     }
     WAVFile wav;

@@ -36,7 +36,8 @@ int main(int argc, char **argv)
 {
     RttyHarnessOptions opt;
     if (!opt.parse(argc, argv, true) || opt.positional.size() != 2) {
-        std::fprintf(stderr, "%s\nusage: rtty_encode --rate R --baud B --shift S --mark F [--stop 1|1.5|2] TEXT OUT.wav\n",
+        std::fprintf(stderr,
+                     "%s\nusage: rtty_encode --rate R --baud B --shift S --mark F [--stop 1|1.5|2] TEXT OUT.wav\n",
                      qPrintable(opt.error));
         return 2;
     }

@@ -56,9 +56,11 @@ std::vector<int16_t> readWav(const QString &path)
 
 QStringList peerArgs(const rttytest::Settings &s)
 {
-    return {QStringLiteral("-R"), QString::number(s.rate), QStringLiteral("-M"), QString::number(s.carrier + s.shift / 2),
-            QStringLiteral("-S"), QString::number(s.carrier - s.shift / 2), QStringLiteral("--baudot"),
-            QStringLiteral("--stopbits"), QString::number(s.stopBits), QString::number(s.baud)};
+    return {QStringLiteral("-R"),        QString::number(s.rate),
+            QStringLiteral("-M"),        QString::number(s.carrier + s.shift / 2),
+            QStringLiteral("-S"),        QString::number(s.carrier - s.shift / 2),
+            QStringLiteral("--baudot"),  QStringLiteral("--stopbits"),
+            QString::number(s.stopBits), QString::number(s.baud)};
 }
 
 QByteArray runPeer(const QString &exe, const QStringList &args, const QByteArray &input)
@@ -122,7 +124,7 @@ int main(int argc, char **argv)
     sources[0] = rttytest::transmit(s, text);
     if (!peer.isEmpty()) {
         const QString path = dir.filePath(QStringLiteral("peer.wav"));
-        runPeer(peer, QStringList{QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), text + '\n');
+        runPeer(peer, QStringList {QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), text + '\n');
         sources[1] = readWav(path);
     }
     // Optional noise alone before each signal, as on the air. The receiver
@@ -145,13 +147,17 @@ int main(int argc, char **argv)
             if (sources[src].empty())
                 continue;
             for (int seed = 1; seed <= seeds; ++seed) {
-                const std::vector<int16_t> noisy = rttytest::addNoise(sources[src], s.rate, snr, unsigned(seed * 100 + snr));
+                const std::vector<int16_t> noisy =
+                    rttytest::addNoise(sources[src], s.rate, snr, unsigned(seed * 100 + snr));
                 cer[src][0] += rttytest::editDistance(rttytest::receive(s, noisy), expected);
                 if (!peer.isEmpty()) {
                     const QString path = dir.filePath(QStringLiteral("noisy.wav"));
                     writeWav(path, noisy, s.rate);
-                    const QByteArray got = runPeer(peer, QStringList{QStringLiteral("--rx"), QStringLiteral("-q"),
-                                                                     QStringLiteral("-f"), path} + peerArgs(s), QByteArray());
+                    const QByteArray got =
+                        runPeer(peer,
+                                QStringList {QStringLiteral("--rx"), QStringLiteral("-q"), QStringLiteral("-f"), path}
+                                    + peerArgs(s),
+                                QByteArray());
                     QString peerText = QString::fromLatin1(got);
                     if (src == 1 && peerText.endsWith(QLatin1Char('\n')))
                         peerText.chop(1); // same rule as ours: line end not counted

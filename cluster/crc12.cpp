@@ -7,7 +7,7 @@ namespace {
 // Remainder table: entry i is i(x) * x^12 mod P(x), built once at compile time.
 constexpr std::array<quint16, 256> makeCrc12Table()
 {
-    std::array<quint16, 256> table{};
+    std::array<quint16, 256> table {};
     for (unsigned i = 0; i < 256; ++i) {
         unsigned r = i << 4;
         for (int bit = 0; bit < 8; ++bit) {

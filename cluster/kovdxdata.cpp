@@ -60,14 +60,12 @@ CDxSpotterData spotterFromJson(const QJsonObject &o)
 }
 } // namespace
 
-CKovDxData::CKovDxData(QObject *parent)
-    : QObject(parent)
+CKovDxData::CKovDxData(QObject *parent) : QObject(parent)
 {
     m_listSpotters.reserve(kReservedSpotters);
 }
 
-CKovDxData::CKovDxData(const CKovDxData &other)
-    : QObject(nullptr)
+CKovDxData::CKovDxData(const CKovDxData &other) : QObject(nullptr)
 {
     copyFrom(other);
 }

@@ -38,8 +38,8 @@ template <typename K> void removePair(QMultiMap<K, int> &map, const K &key, int 
 // ---------------------------------------------------------------- filter
 
 SDxSpotFilter::SDxSpotFilter()
-    : m_lstKnownModes({ QStringLiteral("CW"), QStringLiteral("RTTY"), QStringLiteral("FT8"),
-        QStringLiteral("FT4"), QStringLiteral("SSB") })
+    : m_lstKnownModes({QStringLiteral("CW"), QStringLiteral("RTTY"), QStringLiteral("FT8"), QStringLiteral("FT4"),
+                       QStringLiteral("SSB")})
 {
 }
 
@@ -97,8 +97,7 @@ bool SDxSpotFilter::passes(const CKovDxData &s) const
         return false;
     if (!m_lstDxccDx.isEmpty() && !s.m_stDxcc.isEmpty() && !m_lstDxccDx.contains(s.m_stDxcc))
         return false;
-    if (!m_lstContinentDx.isEmpty() && !s.m_stContinent.isEmpty()
-        && !m_lstContinentDx.contains(s.m_stContinent))
+    if (!m_lstContinentDx.isEmpty() && !s.m_stContinent.isEmpty() && !m_lstContinentDx.contains(s.m_stContinent))
         return false;
 
     for (const CDxSpotterData &sp : s.m_listSpotters) {
@@ -108,8 +107,7 @@ bool SDxSpotFilter::passes(const CKovDxData &s) const
             continue;
         if (!m_lstDxccDe.isEmpty() && !sp.m_stDxcc.isEmpty() && !m_lstDxccDe.contains(sp.m_stDxcc))
             continue;
-        if (!m_lstContinentDe.isEmpty() && !sp.m_stContinent.isEmpty()
-            && !m_lstContinentDe.contains(sp.m_stContinent))
+        if (!m_lstContinentDe.isEmpty() && !sp.m_stContinent.isEmpty() && !m_lstContinentDe.contains(sp.m_stContinent))
             continue;
         return true;
     }
@@ -125,8 +123,7 @@ CDxSpotBucket::CDxSpotBucket()
 
 // ---------------------------------------------------------------- store
 
-CKovDxDataContainer::CKovDxDataContainer(QObject *parent)
-    : QObject(parent)
+CKovDxDataContainer::CKovDxDataContainer(QObject *parent) : QObject(parent)
 {
     m_iTimerId = startTimer(kAgeingIntervalMs, Qt::CoarseTimer);
 }
@@ -244,8 +241,8 @@ int CKovDxDataContainer::addDxData(const CKovDxData *pSpot)
             if (std::fabs(s.m_iFq - o.m_iFq) >= kMergeDistanceKHz)
                 continue;
             const bool bUpdate = (o.m_dxQSOSource == DxSourceRbn && s.m_dxQSOSource == DxSourceRbn)
-                || (o.m_dxQSOSource == DxSourceGrabbed && s.m_dxQSOSource == DxSourceGrabbed)
-                || s.m_dxQSOSource == DxSourceLogBar;
+                                 || (o.m_dxQSOSource == DxSourceGrabbed && s.m_dxQSOSource == DxSourceGrabbed)
+                                 || s.m_dxQSOSource == DxSourceLogBar;
             if (bUpdate) {
                 int dB = d;
                 if (pR != pB) {
@@ -261,9 +258,8 @@ int CKovDxDataContainer::addDxData(const CKovDxData *pSpot)
                 indexSpot(pB, dB);
                 iResult = stored.m_IDdata;
                 bMatched = true;
-            } else if (o.m_dxQSOSource == s.m_dxQSOSource && !o.m_listSpotters.isEmpty()
-                && !s.m_listSpotters.isEmpty()
-                && o.m_listSpotters.first().m_stCallSpotter == s.m_listSpotters.first().m_stCallSpotter) {
+            } else if (o.m_dxQSOSource == s.m_dxQSOSource && !o.m_listSpotters.isEmpty() && !s.m_listSpotters.isEmpty()
+                       && o.m_listSpotters.first().m_stCallSpotter == s.m_listSpotters.first().m_stCallSpotter) {
                 // The same station reported the same spot again.
                 bMatched = true;
             }
@@ -298,15 +294,13 @@ QMap<int, CDxSpotBucket *>::const_iterator CKovDxDataContainer::firstBucket(int 
     return m_mapBuckets.lowerBound(iLimit);
 }
 
-QList<CKovDxData> CKovDxDataContainer::getDxDataList(
-    int iMaxCount, int iFirstId, int iMaxAge, bool bClusterOnly) const
+QList<CKovDxData> CKovDxDataContainer::getDxDataList(int iMaxCount, int iFirstId, int iMaxAge, bool bClusterOnly) const
 {
     QList<CKovDxData> lst;
     lst.reserve(kResultReserve);
     for (auto itB = firstBucket(iMaxAge); itB != m_mapBuckets.constEnd(); ++itB) {
         const CDxSpotBucket *pB = itB.value();
-        auto it
-            = iFirstId < 1 ? pB->m_mapFilteredById.constBegin() : pB->m_mapFilteredById.lowerBound(iFirstId);
+        auto it = iFirstId < 1 ? pB->m_mapFilteredById.constBegin() : pB->m_mapFilteredById.lowerBound(iFirstId);
         for (; it != pB->m_mapFilteredById.constEnd(); ++it) {
             if (it.value() < 0 || it.value() >= pB->m_vSpots.size())
                 continue;
@@ -323,8 +317,8 @@ QList<CKovDxData> CKovDxDataContainer::getDxDataList(
     return lst;
 }
 
-QList<CKovDxData> CKovDxDataContainer::getDxDataByFq(
-    double dLow, double dHigh, int iMaxCount, int iMaxAge, bool bOnePerCall) const
+QList<CKovDxData> CKovDxDataContainer::getDxDataByFq(double dLow, double dHigh, int iMaxCount, int iMaxAge,
+                                                     bool bOnePerCall) const
 {
     QList<CKovDxData> lst;
     lst.reserve(kResultReserve);
@@ -347,7 +341,7 @@ QList<CKovDxData> CKovDxDataContainer::getDxDataByFq(
                 continue;
             }
             const bool bReplaces = s.m_dxQSOSource == DxSourceLogBar || s.m_dxQSOSource == DxSourceTelnet
-                || s.m_dxQSOSource == DxSourceWeb;
+                                   || s.m_dxQSOSource == DxSourceWeb;
             if (bReplaces && lst.at(itC.value()).m_dxQSOSource != DxSourceLogBar)
                 lst[itC.value()] = s;
         }

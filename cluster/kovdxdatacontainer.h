@@ -80,8 +80,7 @@ public:
     QList<CKovDxData> getDxDataList(int iMaxCount, int iFirstId, int iMaxAge, bool bClusterOnly) const;
     // Filtered spots from dLow to dHigh kHz, ordered by minute, then
     // frequency; with bOnePerCall one entry per call.
-    QList<CKovDxData> getDxDataByFq(
-        double dLow, double dHigh, int iMaxCount, int iMaxAge, bool bOnePerCall) const;
+    QList<CKovDxData> getDxDataByFq(double dLow, double dHigh, int iMaxCount, int iMaxAge, bool bOnePerCall) const;
 
     void setFilter(SDxSpotFilter filter);
     const SDxSpotFilter &filter() const { return m_filter; }

@@ -43,8 +43,8 @@ void CWorkedIndex::removeQso(const QsoData &q)
     uncount(m_mapCountries, static_cast<int>(q.uiDxPfx));
 }
 
-DxQSOStates CWorkedIndex::qsoState(
-    const QString &stCall, const QString &stMode, const QString &stBand, int iCountry) const
+DxQSOStates CWorkedIndex::qsoState(const QString &stCall, const QString &stMode, const QString &stBand,
+                                   int iCountry) const
 {
     if (m_mapCallBandMode.contains(callBandModeKey(stCall, stBand, stMode)))
         return DxQsoBefore;
@@ -91,8 +91,7 @@ void CWorkedIndex::removeContestQso(const QsoData &, const QString &stFirstKey, 
     uncount(m_mapContestSecond, stSecondKey);
 }
 
-DxQSOStates CWorkedIndex::contestState(
-    const QString &stKey, const QString &stMode, const QString &stBand) const
+DxQSOStates CWorkedIndex::contestState(const QString &stKey, const QString &stMode, const QString &stBand) const
 {
     if (!m_setContestBandsModes.contains(stBand + QLatin1Char('#') + QsoData::normalizeModeName(stMode)))
         return DxOutOfContest;

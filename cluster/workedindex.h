@@ -28,8 +28,7 @@ public:
     void removeQso(const QsoData &qso);
     // 0 worked on this band and mode, 1 call or country worked before,
     // 101 new country (iCountry > 0), else -1.
-    DxQSOStates qsoState(
-        const QString &stCall, const QString &stMode, const QString &stBand, int iCountry) const;
+    DxQSOStates qsoState(const QString &stCall, const QString &stMode, const QString &stBand, int iCountry) const;
 
     // Band + "#" + mode for every band and mode, with "'" removed and empty
     // names skipped; mode names are taken as they are.

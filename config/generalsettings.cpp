@@ -19,8 +19,7 @@ QString SGeneralSettings::defaultCursorName()
 }
 
 SGeneralSettings::SGeneralSettings()
-    : m_stCurWaterfallName(defaultCursorName())
-    , m_strHostUDPServer(QStringLiteral("127.0.0.1"))
+    : m_stCurWaterfallName(defaultCursorName()), m_strHostUDPServer(QStringLiteral("127.0.0.1"))
 {
     load();
 }
@@ -59,15 +58,13 @@ void SGeneralSettings::load()
     m_bRxViewLogEnabled = s.value(QStringLiteral("m_bRxViewLogEnabled"), true).toBool();
     m_iRxViewLogKeepMode = s.value(QStringLiteral("m_iRxViewLogKeepMode"), 3).toInt();
     m_iRxViewLogMaxAge_days = s.value(QStringLiteral("m_iRxViewLogMaxAge_days"), 31).toInt();
-    m_strHostUDPServer
-        = s.value(QStringLiteral("m_strHostUDPServer"), QStringLiteral("127.0.0.1")).toString();
+    m_strHostUDPServer = s.value(QStringLiteral("m_strHostUDPServer"), QStringLiteral("127.0.0.1")).toString();
     m_iPortUDPServer = s.value(QStringLiteral("m_iPortUDPServer"), 2333).toInt();
     m_bEnableUDPService = s.value(QStringLiteral("m_bEnableUDPService"), false).toBool();
     m_bUseAudioFq = s.value(QStringLiteral("m_bUseAudioFq"), true).toBool();
     m_setFqOnModeChange = s.value(QStringLiteral("m_setFqOnModeChange"), false).toBool();
     m_dWaterfallMouseWhellStep = s.value(QStringLiteral("m_dWaterfallMouseWhellStep"), 10.0).toDouble();
-    m_dWaterfallMouseCtrlWhellStep
-        = s.value(QStringLiteral("m_dWaterfallMouseCtrlWhellStep"), 100.0).toDouble();
+    m_dWaterfallMouseCtrlWhellStep = s.value(QStringLiteral("m_dWaterfallMouseCtrlWhellStep"), 100.0).toDouble();
     m_bShiftTxEnabled = s.value(QStringLiteral("m_bShiftTxEnabled"), false).toBool();
     m_dShiftTxOptimalAudioFq = s.value(QStringLiteral("m_dShiftTxOptimalAudioFq"), 1000.0).toDouble();
     s.endGroup();

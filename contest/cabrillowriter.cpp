@@ -42,19 +42,46 @@ struct Column
 // The columns after "QSO: freq mode date time" of each format, in order.
 const QVector<Column> &formatColumns(int iFormat)
 {
-    static const QVector<Column> kSimple{{OwnCall, 13}, {RstSent, 3}, {SentFirst, 6}, {DxCall, 13},
-                                         {RstRcvd, 3},  {RcvdFirst, 6}, {TxNumber, 0}};
+    static const QVector<Column> kSimple {{OwnCall, 13}, {RstSent, 3},   {SentFirst, 6}, {DxCall, 13},
+                                          {RstRcvd, 3},  {RcvdFirst, 6}, {TxNumber, 0}};
     static const QVector<Column> kFormats[] = {
         kSimple,
-        {{OwnCall, 10}, {Empty, 4}, {SntName, 10}, {Domain, 3}, {DxCall, 10}, {Empty, 3}, {RcvdName, 10},
-         {RcvdFirst, 4}, {TxNumber, 0}},
-        {{OwnCall, 10}, {SentFirst, 4}, {SntName, 10}, {Domain, 3}, {DxCall, 10}, {RcvdFirst, 3},
-         {RcvdName, 10}, {RcvdState, 4}, {TxNumber, 0}},
-        {{OwnCall, 13}, {RstSent, 3}, {SentFirst, 2}, {OwnState, 3}, {DxCall, 13}, {RstRcvd, 3},
-         {RcvdFirst, 2}, {RcvdState, 3}, {TxNumber, 0}},
+        {{OwnCall, 10},
+         {Empty, 4},
+         {SntName, 10},
+         {Domain, 3},
+         {DxCall, 10},
+         {Empty, 3},
+         {RcvdName, 10},
+         {RcvdFirst, 4},
+         {TxNumber, 0}},
+        {{OwnCall, 10},
+         {SentFirst, 4},
+         {SntName, 10},
+         {Domain, 3},
+         {DxCall, 10},
+         {RcvdFirst, 3},
+         {RcvdName, 10},
+         {RcvdState, 4},
+         {TxNumber, 0}},
+        {{OwnCall, 13},
+         {RstSent, 3},
+         {SentFirst, 2},
+         {OwnState, 3},
+         {DxCall, 13},
+         {RstRcvd, 3},
+         {RcvdFirst, 2},
+         {RcvdState, 3},
+         {TxNumber, 0}},
         {{OwnCall, 13}, {Empty, 3}, {SentFirst, 6}, {DxCall, 13}, {Empty, 3}, {RcvdFirst, 6}},
-        {{OwnCall, 10}, {RstSent, 3}, {SentFirst, 4}, {SentTime, 4}, {DxCall, 10}, {RstRcvd, 3},
-         {RcvdFirst, 4}, {RcvdTime, 4}},
+        {{OwnCall, 10},
+         {RstSent, 3},
+         {SentFirst, 4},
+         {SentTime, 4},
+         {DxCall, 10},
+         {RstRcvd, 3},
+         {RcvdFirst, 4},
+         {RcvdTime, 4}},
         kSimple,
         {{DxCall, 10}, {RstRcvd, 3}, {RcvdFirst, 6}, {OwnCall, 10}},
     };
@@ -127,8 +154,7 @@ void appendLines(QString &stOut, const char *szKey, QString stText)
 } // namespace
 
 CCabrilloWriter::CCabrilloWriter(const SCabrilloSettings &settings, const QString &stContestCall)
-    : m_settings(settings)
-    , m_stContestCall(stContestCall)
+    : m_settings(settings), m_stContestCall(stContestCall)
 {
 }
 

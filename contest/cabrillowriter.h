@@ -33,9 +33,9 @@ struct SCabrilloSettings
     QString stAddress; // line breaks kept
     QString stOperators;
     QString stSoapbox; // line breaks kept
-    int iFormat = 0;   // CCabrilloWriter::Format
+    int iFormat = 0; // CCabrilloWriter::Format
     QString stSntName; // sent name of the NAQP and NA Sprint formats
-    QString stDomain;  // sent domain of the same formats
+    QString stDomain; // sent domain of the same formats
 };
 
 // Writes the header, one "QSO:" line per selected QSO and "END-OF-LOG:".
@@ -49,14 +49,14 @@ class CCabrilloWriter : public CCabrilloHeader
 {
 public:
     enum Format {
-        Simple = 0,    // "Simple (RST & exch number)"
-        Naqp = 1,      // "NAQP (name & domain)"
-        NaSprint = 2,  // "NA Sprint (nr & name & domain)"
-        CqWwRtty = 3,  // "CQ/RJ WW RTTY"
+        Simple = 0, // "Simple (RST & exch number)"
+        Naqp = 1, // "NAQP (name & domain)"
+        NaSprint = 2, // "NA Sprint (nr & name & domain)"
+        CqWwRtty = 3, // "CQ/RJ WW RTTY"
         BartgSprint = 4, // "BARTG Sprint (no RST)"
         BartgRtty = 5, // "BARTG RTTY (with time)"
-        Digifest = 6,  // "DIGIFEST, UR-DX-DIGI"
-        Swl = 7,       // "SWL"
+        Digifest = 6, // "DIGIFEST, UR-DX-DIGI"
+        Swl = 7, // "SWL"
     };
 
     explicit CCabrilloWriter(const SCabrilloSettings &settings, const QString &stContestCall = QString());

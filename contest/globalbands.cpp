@@ -61,8 +61,7 @@ bool runBound(QSqlQuery &query, const char *szWhat, const BandRecord &r)
 
 } // namespace
 
-CGlobalBands::CGlobalBands()
-    : CGlobalObject(nullptr)
+CGlobalBands::CGlobalBands() : CGlobalObject(nullptr)
 {
     loadBasePlan();
     reloadBands();
@@ -177,10 +176,10 @@ bool CGlobalBands::firstRun()
     m_mapModified.clear();
     m_mapTable.clear();
     buildModeMaps();
-    UserPrompt::instance()->warning(QCoreApplication::translate("CGlobalBands", "Band plan"),
-                                    QCoreApplication::translate("CGlobalBands",
-                                                                "The base band plan could not be written: %1")
-                                        .arg(db.lastError().text()));
+    UserPrompt::instance()->warning(
+        QCoreApplication::translate("CGlobalBands", "Band plan"),
+        QCoreApplication::translate("CGlobalBands", "The base band plan could not be written: %1")
+            .arg(db.lastError().text()));
     return false;
 }
 

@@ -1,8 +1,5 @@
 #include "contest/globalobject.h"
 
-CGlobalObject::CGlobalObject(QObject *parent)
-    : QObject(parent)
-{
-}
+CGlobalObject::CGlobalObject(QObject *parent) : QObject(parent) {}
 
 CGlobalObject::~CGlobalObject() = default;

@@ -4,10 +4,7 @@
 
 CGlobalSettings *globalSettings = nullptr;
 
-CGlobalMode::CGlobalMode(QObject *parent)
-    : CGlobalObject(parent)
-{
-}
+CGlobalMode::CGlobalMode(QObject *parent) : CGlobalObject(parent) {}
 
 void CGlobalMode::setMode(const QString &stMode)
 {
@@ -15,11 +12,7 @@ void CGlobalMode::setMode(const QString &stMode)
     m_stMode = stMode;
 }
 
-CGlobalSettings::CGlobalSettings(QObject *parent)
-    : QObject(parent)
-    , m_mode(this)
-{
-}
+CGlobalSettings::CGlobalSettings(QObject *parent) : QObject(parent), m_mode(this) {}
 
 CGlobalSettings::~CGlobalSettings()
 {

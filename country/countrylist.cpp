@@ -219,8 +219,8 @@ int verifyDxccCountry()
     for (size_t i = 0; i < t.vEntities.size(); ++i) {
         const QString &stName = t.vEntities[i].m_stCountryName;
         if (dxccCodeOfName(stName) == 0) {
-            qCDebug(lcCountry) << "##### verifyDxccCountry - country \"" << stName
-                               << "\", index in DxccEntry " << int(i) << "not found";
+            qCDebug(lcCountry) << "##### verifyDxccCountry - country \"" << stName << "\", index in DxccEntry "
+                               << int(i) << "not found";
             ++iErrors;
         }
     }

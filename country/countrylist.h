@@ -15,16 +15,16 @@
 
 struct Cty2DxccEntry
 {
-    QString stCountry;       // "Country"
-    qint32 iCountryCode = -1;// "CountryCode"
-    QString stCountryFlag;   // "CountryFlag", file name only
+    QString stCountry; // "Country"
+    qint32 iCountryCode = -1; // "CountryCode"
+    QString stCountryFlag; // "CountryFlag", file name only
     QString stEntityDeleted; // "EntityDeleted": "Y" / "N"
-    qint32 iCRC12 = 0;       // "CRC12"
-    qint32 iDxPfx = -1;      // "dxPfx": entity index
-    QString stReserv2;       // "reserv2"
-    QString stReserv3;       // "reserv3"
-    QString stReserv4;       // "reserv4"
-    QString stNotes;         // "notes"
+    qint32 iCRC12 = 0; // "CRC12"
+    qint32 iDxPfx = -1; // "dxPfx": entity index
+    QString stReserv2; // "reserv2"
+    QString stReserv3; // "reserv3"
+    QString stReserv4; // "reserv4"
+    QString stNotes; // "notes"
 };
 
 // The process-wide list, in file order. Hold dxccMutex() while using it.

@@ -101,8 +101,14 @@ void writeDump(const QString &stPath, const QString &stScript)
 
 } // namespace
 
-QString dxccEntityJsonName() { return QStringLiteral("dxccEntity.json"); }
-QString dxccEntitySqlName() { return QStringLiteral("dxccEntity.sql"); }
+QString dxccEntityJsonName()
+{
+    return QStringLiteral("dxccEntity.json");
+}
+QString dxccEntitySqlName()
+{
+    return QStringLiteral("dxccEntity.sql");
+}
 
 MirrorResult syncCountryList(CDBQuorvel &db, const QString &stDataDir, QObject *pProgress, bool bShowStatus)
 {
@@ -144,8 +150,7 @@ MirrorResult syncCountryList(CDBQuorvel &db, const QString &stDataDir, QObject *
     return MirrorResult::Rebuilt;
 }
 
-MirrorResult runCountryDataSequence(CDBQuorvel &db, const QString &stDataDir, QObject *pProgress,
-                                    bool bSkipInitCtyData)
+MirrorResult runCountryDataSequence(CDBQuorvel &db, const QString &stDataDir, QObject *pProgress, bool bSkipInitCtyData)
 {
     const QDir dir(stDataDir);
     {

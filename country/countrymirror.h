@@ -10,14 +10,13 @@ class CDBQuorvel;
 
 // Names of the files in the data folder.
 QString dxccEntityJsonName(); // "dxccEntity.json"
-QString dxccEntitySqlName();  // "dxccEntity.sql"
+QString dxccEntitySqlName(); // "dxccEntity.sql"
 
 // Outcome of syncCountryList, for the caller's log and for tests.
-enum class MirrorResult
-{
-    Unchanged,   // the stored checksum matched: tbl_Cty2Dxcc was not touched
-    Rebuilt,     // rebuilt and committed; the new checksum is stored
-    Failed,      // rolled back; dxccEntity.sql written; checksum not stored
+enum class MirrorResult {
+    Unchanged, // the stored checksum matched: tbl_Cty2Dxcc was not touched
+    Rebuilt, // rebuilt and committed; the new checksum is stored
+    Failed, // rolled back; dxccEntity.sql written; checksum not stored
 };
 
 // The country-list steps: checks the entity names against the code table,
@@ -29,8 +28,7 @@ enum class MirrorResult
 // commit, so a failed rebuild is tried again at the next start.
 // pProgress: the progress dialog or null (see ProgressRelay); the status
 // text "Verifying data" goes to it only with bShowStatus.
-MirrorResult syncCountryList(CDBQuorvel &db, const QString &stDataDir, QObject *pProgress,
-                             bool bShowStatus = true);
+MirrorResult syncCountryList(CDBQuorvel &db, const QString &stDataDir, QObject *pProgress, bool bShowStatus = true);
 
 // The country-data sequence of the start-up and of the refresh button, less
 // the dialog itself: reads cty.dat, pfx.dat and calls.dat from stDataDir

@@ -35,8 +35,8 @@ QStringList installDefaultDataFiles(const QString &stDataDir)
         }
         // Copies of resources are read-only; the operator replaces these
         // files with newer ones.
-        QFile::setPermissions(stTarget, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                            | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(stTarget, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther);
         lCopied.append(stName);
     }
     return lCopied;

@@ -574,11 +574,23 @@ const DxccCodeRow &dxccCodeRow(int iCode)
     return kDxccCodes[iCode];
 }
 
-QString dxccCodeName(int iCode) { return QString::fromLatin1(dxccCodeRow(iCode).pName); }
-QString dxccCodeFlagFile(int iCode) { return QString::fromLatin1(dxccCodeRow(iCode).pFlagFile); }
-QString dxccCodeDeleted(int iCode) { return QString::fromLatin1(dxccCodeRow(iCode).pDeleted); }
+QString dxccCodeName(int iCode)
+{
+    return QString::fromLatin1(dxccCodeRow(iCode).pName);
+}
+QString dxccCodeFlagFile(int iCode)
+{
+    return QString::fromLatin1(dxccCodeRow(iCode).pFlagFile);
+}
+QString dxccCodeDeleted(int iCode)
+{
+    return QString::fromLatin1(dxccCodeRow(iCode).pDeleted);
+}
 
-QString dxccFlagFolder() { return QStringLiteral(":/res/flags/24x24/"); }
+QString dxccFlagFolder()
+{
+    return QStringLiteral(":/res/flags/24x24/");
+}
 
 qint32 dxccCodeOfName(const QString &stName)
 {

@@ -11,9 +11,9 @@
 
 struct DxccCodeRow
 {
-    const char *pName;     // empty for codes that are not assigned
+    const char *pName; // empty for codes that are not assigned
     const char *pFlagFile; // "flag_<country>.png", empty when there is no flag
-    const char *pDeleted;  // "Y", "N", or empty (code 0)
+    const char *pDeleted; // "Y", "N", or empty (code 0)
 };
 
 constexpr int kDxccCodeCount = 523; // codes 0 .. 522

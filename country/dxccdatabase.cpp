@@ -23,8 +23,8 @@ struct ContinentRow
 };
 
 const ContinentRow kContinents[] = {
-    {"EU", "Europe"},  {"NA", "North America"}, {"SA", "South America"},
-    {"AS", "Asia"},    {"AF", "Africa"},        {"OC", "Oceania"},
+    {"EU", "Europe"}, {"NA", "North America"}, {"SA", "South America"},
+    {"AS", "Asia"},   {"AF", "Africa"},        {"OC", "Oceania"},
 };
 constexpr int kContinentCount = int(sizeof(kContinents) / sizeof(kContinents[0]));
 
@@ -120,7 +120,7 @@ void takeZoneOverride(QString &stItem, QChar cOpen, QChar cClose, int iMax, quin
     stItem.remove(iOpen, iClose - iOpen + 1);
 }
 
-const DxccPrefixEntry kEmptyPrefixEntry{};
+const DxccPrefixEntry kEmptyPrefixEntry {};
 
 } // namespace
 
@@ -138,8 +138,14 @@ QString continentName(int iContinent)
     return QString::fromLatin1(kContinents[iContinent].pName);
 }
 
-QString DxccEntity::GetContinent() const { return continentCode(m_cContinent); }
-QString DxccEntity::fullContinent() const { return continentName(m_cContinent); }
+QString DxccEntity::GetContinent() const
+{
+    return continentCode(m_cContinent);
+}
+QString DxccEntity::fullContinent() const
+{
+    return continentName(m_cContinent);
+}
 
 QString DxccEntity::dxccEntityNamePart(bool bLeft) const
 {
@@ -203,9 +209,8 @@ bool CDxccDatabase::loadCtyFile(const QString &stPath)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qCWarning(lcCountry) << "cannot open country file" << stPath << file.errorString();
         // No lock is held here: the box may run an event loop.
-        UserPrompt::instance()->warning(
-            QCoreApplication::translate("CDxccDatabase", "Dxcc Load"),
-            QCoreApplication::translate("CDxccDatabase", "Error opening %1").arg(stPath));
+        UserPrompt::instance()->warning(QCoreApplication::translate("CDxccDatabase", "Dxcc Load"),
+                                        QCoreApplication::translate("CDxccDatabase", "Error opening %1").arg(stPath));
         return false;
     }
     QTextStream in(&file);
@@ -399,8 +404,8 @@ void CDxccDatabase::parseCtyEntity(const QString &stHeader, const QString &stPre
             qint32 iEntry = -1;
             for (qint32 iOwn : qAsConst(vOwnEntries)) {
                 const DxccPrefixEntry &o = t.vPrefixEntries[iOwn];
-                if (o.m_cWaz == cWaz && o.m_cItu == cItu && o.m_iTimeZone == iTimeZone
-                    && o.m_Lat == dLat && o.m_Long == dLong) {
+                if (o.m_cWaz == cWaz && o.m_cItu == cItu && o.m_iTimeZone == iTimeZone && o.m_Lat == dLat
+                    && o.m_Long == dLong) {
                     iEntry = iOwn;
                     break;
                 }
@@ -414,7 +419,7 @@ void CDxccDatabase::parseCtyEntity(const QString &stHeader, const QString &stPre
                 const QString stFolded = stItem.toCaseFolded();
                 if (!setNewKeys.contains(stFolded)) {
                     setNewKeys.insert(stFolded);
-                    vNewKeys.push_back(DxccPrefixKey{stItem, iEntry, iExact});
+                    vNewKeys.push_back(DxccPrefixKey {stItem, iEntry, iExact});
                 }
             }
         } else {
@@ -432,8 +437,7 @@ void CDxccDatabase::parseCtyEntity(const QString &stHeader, const QString &stPre
         std::sort(vNewKeys.begin(), vNewKeys.end(), keyLess);
         std::vector<DxccPrefixKey> &vIndex = t.vPrefixIndex;
         const auto iMid = vIndex.size();
-        vIndex.insert(vIndex.end(), std::make_move_iterator(vNewKeys.begin()),
-                      std::make_move_iterator(vNewKeys.end()));
+        vIndex.insert(vIndex.end(), std::make_move_iterator(vNewKeys.begin()), std::make_move_iterator(vNewKeys.end()));
         std::inplace_merge(vIndex.begin(), vIndex.begin() + qint64(iMid), vIndex.end(), keyLess);
     }
 }

@@ -26,24 +26,24 @@ Q_DECLARE_LOGGING_CATEGORY(lcCountry)
 // and position.
 struct DxccPrefixEntry
 {
-    qint32 m_iDxccEntry = 0;  // index in the entity list
-    QString m_stDomain;       // region name, optionally followed by "[id]"
-    quint8 m_cWaz = 0;        // CQ zone
-    quint8 m_cItu = 0;        // ITU zone
-    quint16 m_cReserved = 0;  // always 0
-    qint32 m_iTimeZone = 0;   // offset from UTC, minutes
-    double m_Lat = 0.0;       // degrees north
-    double m_Long = 0.0;      // degrees east
-    QString m_stPattern;      // call pattern of an exception entry
+    qint32 m_iDxccEntry = 0; // index in the entity list
+    QString m_stDomain; // region name, optionally followed by "[id]"
+    quint8 m_cWaz = 0; // CQ zone
+    quint8 m_cItu = 0; // ITU zone
+    quint16 m_cReserved = 0; // always 0
+    qint32 m_iTimeZone = 0; // offset from UTC, minutes
+    double m_Lat = 0.0; // degrees north
+    double m_Long = 0.0; // degrees east
+    QString m_stPattern; // call pattern of an exception entry
 };
 
 // One country as the CTY files define it. Owns its exception list.
 class DxccEntity
 {
 public:
-    QString m_stValidPrefix;  // real prefix of an entity with a pseudo prefix
+    QString m_stValidPrefix; // real prefix of an entity with a pseudo prefix
     QString m_stCountryName;
-    quint8 m_cContinent = 0;  // 0 EU, 1 NA, 2 SA, 3 AS, 4 AF, 5 OC
+    quint8 m_cContinent = 0; // 0 EU, 1 NA, 2 SA, 3 AS, 4 AF, 5 OC
     std::unique_ptr<QList<DxccPrefixEntry>> m_pExceptions; // from later files (pfx.dat)
     QString m_stOfficialPrefix;
 
@@ -65,8 +65,8 @@ QString continentName(int iContinent);
 struct DxccPrefixKey
 {
     QString stKey;
-    qint32 iPrefixIdx = 0;  // index in the prefix-entry list
-    qint32 iExact = 0;      // 1 when the key is a whole call ("=CALL")
+    qint32 iPrefixIdx = 0; // index in the prefix-entry list
+    qint32 iExact = 0; // 1 when the key is a whole call ("=CALL")
 };
 
 struct DxccTables
@@ -75,7 +75,7 @@ struct DxccTables
     QVector<DxccPrefixEntry> vPrefixEntries;
     // Sorted by key without regard to case; keys are unique.
     std::vector<DxccPrefixKey> vPrefixIndex;
-    QHash<QString, QString> hReplacements;  // whole call -> replacement
+    QHash<QString, QString> hReplacements; // whole call -> replacement
 
     // Code maps; updated after each CTY file, never emptied.
     QHash<qint32, qint32> hCodeToPrefixEntry;

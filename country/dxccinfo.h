@@ -7,21 +7,21 @@
 // holds these, never QObjects, so worker threads can share it.
 struct DxccInfoData
 {
-    qint32 prefixIndex = -1;  // prefix entry found; -1 when unresolved
-    QString sCall;            // the call as given
-    QString DxccPfx;          // the entity's official prefix
-    qint32 CountryIdx = 0;    // DXCC code (0 when the name has none)
+    qint32 prefixIndex = -1; // prefix entry found; -1 when unresolved
+    QString sCall; // the call as given
+    QString DxccPfx; // the entity's official prefix
+    qint32 CountryIdx = 0; // DXCC code (0 when the name has none)
     qint32 ContinentIdx = 0;
     qint32 Waz = 0;
     qint32 Itu = 0;
-    qint32 TimeZone = 0;      // minutes
+    qint32 TimeZone = 0; // minutes
     double Lat = 0.0;
     double Long = 0.0;
-    double Direction = 0.0;   // azimuth from the own station, degrees
-    double Distance = 0.0;    // km
-    double BearX = 0.0;       // azimuthal map of radius 1 (the antipode)
+    double Direction = 0.0; // azimuth from the own station, degrees
+    double Distance = 0.0; // km
+    double BearX = 0.0; // azimuthal map of radius 1 (the antipode)
     double BearY = 0.0;
-    QString bearing;          // "az°, km (miles)"
+    QString bearing; // "az°, km (miles)"
     QString CountryName;
     QString Continent;
     QString FullContinent;

@@ -98,8 +98,7 @@ QSet<QString> g_setValidCalls;
 
 namespace country_detail {
 
-void greatCircle(double dLat1, double dLon1, double dLat2, double dLon2, double dEps,
-                 double &dArc, double &dAzimuth)
+void greatCircle(double dLat1, double dLon1, double dLat2, double dLon2, double dEps, double &dArc, double &dAzimuth)
 {
     const double f1 = dLat1 / kDegPerRad;
     const double f2 = dLat2 / kDegPerRad;
@@ -110,13 +109,11 @@ void greatCircle(double dLat1, double dLon1, double dLat2, double dLon2, double 
         dDelta += 360.0;
     // Rounding can push the cosine just past +-1 for near-identical or
     // antipodal points; clamped, they give 0 and pi instead of NaN.
-    const double dCos = std::clamp(std::sin(f1) * std::sin(f2)
-                                       + std::cos(f2) * std::cos(f1) * std::cos(dDelta / kDegPerRad),
-                                   -1.0, 1.0);
+    const double dCos = std::clamp(
+        std::sin(f1) * std::sin(f2) + std::cos(f2) * std::cos(f1) * std::cos(dDelta / kDegPerRad), -1.0, 1.0);
     dArc = std::acos(dCos);
-    const double c = std::clamp((std::sin(f2) - std::cos(dArc) * std::sin(f1))
-                                    / (std::sin(dArc) * std::cos(f1) + dEps),
-                                -1.0, 1.0);
+    const double c =
+        std::clamp((std::sin(f2) - std::cos(dArc) * std::sin(f1)) / (std::sin(dArc) * std::cos(f1) + dEps), -1.0, 1.0);
     const double dA = std::acos(c) * kDegPerRad;
     dAzimuth = dDelta > 0.0 ? 360.0 - dA : dA;
     while (dAzimuth < 0.0)
@@ -184,12 +181,12 @@ GridPosition locatorToGrid(const QString &stLocatorIn)
     return pos;
 }
 
-QString locatorFromDms(int iLonDeg, int iLonMin, int iLonSec, bool bEast,
-                       int iLatDeg, int iLatMin, int iLatSec, bool bNorth)
+QString locatorFromDms(int iLonDeg, int iLonMin, int iLonSec, bool bEast, int iLatDeg, int iLatMin, int iLatSec,
+                       bool bNorth)
 {
     auto bad = [](int v, int iMax) { return v < 0 || v > iMax; };
-    if (bad(iLonDeg, 179) || bad(iLatDeg, 89) || bad(iLonMin, 59) || bad(iLonSec, 59)
-        || bad(iLatMin, 59) || bad(iLatSec, 59))
+    if (bad(iLonDeg, 179) || bad(iLatDeg, 89) || bad(iLonMin, 59) || bad(iLonSec, 59) || bad(iLatMin, 59)
+        || bad(iLatSec, 59))
         return QString();
     int c = iLonDeg * 3600 + iLonMin * 60 + iLonSec;
     if (!bEast)
@@ -200,12 +197,9 @@ QString locatorFromDms(int iLonDeg, int iLonMin, int iLonSec, bool bEast,
         g = -g;
     g += 324000;
     const char chars[6] = {
-        char('A' + (c / 72000) % 18),
-        char('A' + (g / 36000) - (g / 648000) * 18),
-        char('0' + (c % 72000) / 7200),
-        char('0' + (g % 36000) / 3600),
-        char('A' + (c % 72000 % 7200) / 300),
-        char('A' + (g % 36000 % 3600) / 150),
+        char('A' + (c / 72000) % 18),         char('A' + (g / 36000) - (g / 648000) * 18),
+        char('0' + (c % 72000) / 7200),       char('0' + (g % 36000) / 3600),
+        char('A' + (c % 72000 % 7200) / 300), char('A' + (g % 36000 % 3600) / 150),
     };
     return QString::fromLatin1(chars, 6);
 }
@@ -216,8 +210,8 @@ QString locatorFromLatLon(double dLat, double dLon)
         return QString();
     const int iLonSec = int(std::fabs(dLon) * 3600.0 + 0.5);
     const int iLatSec = int(std::fabs(dLat) * 3600.0 + 0.5);
-    return locatorFromDms(iLonSec / 3600, iLonSec / 60 % 60, iLonSec % 60, dLon > 0.0,
-                          iLatSec / 3600, iLatSec / 60 % 60, iLatSec % 60, dLat > 0.0);
+    return locatorFromDms(iLonSec / 3600, iLonSec / 60 % 60, iLonSec % 60, dLon > 0.0, iLatSec / 3600,
+                          iLatSec / 60 % 60, iLatSec % 60, dLat > 0.0);
 }
 
 double bearingDistance(const GridPosition &from, const GridPosition &to, double *pDistance, double *pAzimuth)

@@ -11,8 +11,8 @@
 // four, 2 for two, 3 for an invalid locator.
 struct GridPosition
 {
-    double dLat = 0.0;  // degrees north
-    double dLon = 0.0;  // degrees east
+    double dLat = 0.0; // degrees north
+    double dLon = 0.0; // degrees east
     quint8 cLevel = 3;
 };
 
@@ -22,16 +22,16 @@ GridPosition locatorToGrid(const QString &stLocator);
 
 // Six-character locator (subsquare letters upper case), or empty when a
 // degree, minute or second value is out of range (negatives count as such).
-QString locatorFromDms(int iLonDeg, int iLonMin, int iLonSec, bool bEast,
-                       int iLatDeg, int iLatMin, int iLatSec, bool bNorth);
+QString locatorFromDms(int iLonDeg, int iLonMin, int iLonSec, bool bEast, int iLatDeg, int iLatMin, int iLatSec,
+                       bool bNorth);
 // Rounded to whole seconds first; latitude 90 or longitude 180 gives empty.
 QString locatorFromLatLon(double dLat, double dLon);
 
 // Great-circle azimuth (degrees, 0..360) from one position to another; the
 // optional outputs receive the distance in km and the azimuth again.
 // Levels of the positions are not looked at.
-double bearingDistance(const GridPosition &from, const GridPosition &to,
-                       double *pDistance = nullptr, double *pAzimuth = nullptr);
+double bearingDistance(const GridPosition &from, const GridPosition &to, double *pDistance = nullptr,
+                       double *pAzimuth = nullptr);
 
 // WPX prefix of a call, taken as given (no upper-casing).
 QString wpxPrefix(const QString &stCall);
@@ -65,8 +65,7 @@ namespace country_detail {
 // Great-circle arc (radians) and azimuth (degrees, 0..360) from position 1 to
 // position 2, degrees in; dEps is the small term that keeps the azimuth's
 // divisor away from zero at the poles.
-void greatCircle(double dLat1, double dLon1, double dLat2, double dLon2, double dEps,
-                 double &dArc, double &dAzimuth);
+void greatCircle(double dLat1, double dLon1, double dLat2, double dLon2, double dEps, double &dArc, double &dAzimuth);
 // Kilometres of an arc in radians.
 double arcToKm(double dArc);
 } // namespace country_detail

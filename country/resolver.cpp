@@ -32,8 +32,8 @@ bool isAsciiDigit(QChar c)
 
 struct Normalised
 {
-    QString stP;       // upper-cased, "!" removed, replaced
-    QString stO;       // the text to search by
+    QString stP; // upper-cased, "!" removed, replaced
+    QString stO; // the text to search by
     qint32 iKept = -1; // index position of a whole text with "/" that is a key
 };
 
@@ -73,8 +73,8 @@ Normalised normalise(const QString &stCall, bool bAllSuffixes)
                         stO = QStringLiteral("FR/") + stF;
                     break;
                 }
-                if (stF.isEmpty() || stF == QLatin1String("P") || stF == QLatin1String("S")
-                    || stF == QLatin1String("A") || stF == QLatin1String("M") || stF == QLatin1String("B")) {
+                if (stF.isEmpty() || stF == QLatin1String("P") || stF == QLatin1String("S") || stF == QLatin1String("A")
+                    || stF == QLatin1String("M") || stF == QLatin1String("B")) {
                     stO = stL;
                 } else if (stF.size() == 1 && isAsciiDigit(stF[0])) {
                     // The call area digit replaces the digits of the call.
@@ -148,8 +148,7 @@ struct Outputs
     QString *pDomainId;
 };
 
-template <typename T>
-void put(T *p, const T &v)
+template <typename T> void put(T *p, const T &v)
 {
     if (p)
         *p = v;
@@ -183,19 +182,18 @@ QString bearingText(double dAzimuth, double dKm)
 {
     const int iDecimals = dKm > 10.0 ? 0 : (dKm > 1.0 ? 1 : 2);
     return QStringLiteral("%1%2, %3 km (%4 miles)")
-        .arg(QString::number(dAzimuth, 'f', 0), QString(QChar(0x00B0)),
-             QString::number(dKm, 'f', iDecimals), QString::number(dKm * kMilesPerKm, 'f', iDecimals));
+        .arg(QString::number(dAzimuth, 'f', 0), QString(QChar(0x00B0)), QString::number(dKm, 'f', iDecimals),
+             QString::number(dKm * kMilesPerKm, 'f', iDecimals));
 }
 
-qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx, qint32 *pContinentIdx,
-                  qint32 *pWaz, qint32 *pItu, qint32 *pTimeZone, double *pLat, double *pLong,
-                  double *pDirection, double *pDistance, double *pBearX, double *pBearY, QString *pBearing,
-                  QString *pCountryName, QString *pContinent, QString *pFullContinent, QString *pDomainInfo,
-                  QString *pDomainId, const GridPosition *pGridPos)
+qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx, qint32 *pContinentIdx, qint32 *pWaz,
+                  qint32 *pItu, qint32 *pTimeZone, double *pLat, double *pLong, double *pDirection, double *pDistance,
+                  double *pBearX, double *pBearY, QString *pBearing, QString *pCountryName, QString *pContinent,
+                  QString *pFullContinent, QString *pDomainInfo, QString *pDomainId, const GridPosition *pGridPos)
 {
-    const Outputs out{pDxccPfx, pCountryIdx, pContinentIdx, pWaz, pItu, pTimeZone, pLat, pLong,
-                      pDirection, pDistance, pBearX, pBearY, pBearing, pCountryName, pContinent,
-                      pFullContinent, pDomainInfo, pDomainId};
+    const Outputs out {pDxccPfx, pCountryIdx,  pContinentIdx, pWaz,           pItu,        pTimeZone,
+                       pLat,     pLong,        pDirection,    pDistance,      pBearX,      pBearY,
+                       pBearing, pCountryName, pContinent,    pFullContinent, pDomainInfo, pDomainId};
     DxccLock lock(dxccMutex());
 
     if (!pGridPos) {
@@ -299,10 +297,9 @@ qint32 lookupDxccInfo(const QString &stCall, DxccInfoData &info, const GridPosit
 {
     info.sCall = stCall;
     info.prefixIndex =
-        lookupDxcc(stCall, &info.DxccPfx, &info.CountryIdx, &info.ContinentIdx, &info.Waz, &info.Itu,
-                   &info.TimeZone, &info.Lat, &info.Long, &info.Direction, &info.Distance, &info.BearX,
-                   &info.BearY, &info.bearing, &info.CountryName, &info.Continent, &info.FullContinent,
-                   &info.DomainInfo, &info.DomainId, pGridPos);
+        lookupDxcc(stCall, &info.DxccPfx, &info.CountryIdx, &info.ContinentIdx, &info.Waz, &info.Itu, &info.TimeZone,
+                   &info.Lat, &info.Long, &info.Direction, &info.Distance, &info.BearX, &info.BearY, &info.bearing,
+                   &info.CountryName, &info.Continent, &info.FullContinent, &info.DomainInfo, &info.DomainId, pGridPos);
     return info.prefixIndex;
 }
 

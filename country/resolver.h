@@ -20,14 +20,12 @@
 // grid position of level below 3 replaces the target of the bearing.
 // An unresolved call leaves the outputs untouched the first time; a repeated
 // look-up of it from the cache writes empty and zero values.
-qint32 lookupDxcc(const QString &stCall,
-                  QString *pDxccPfx = nullptr, qint32 *pCountryIdx = nullptr,
+qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx = nullptr, qint32 *pCountryIdx = nullptr,
                   qint32 *pContinentIdx = nullptr, qint32 *pWaz = nullptr, qint32 *pItu = nullptr,
                   qint32 *pTimeZone = nullptr, double *pLat = nullptr, double *pLong = nullptr,
-                  double *pDirection = nullptr, double *pDistance = nullptr,
-                  double *pBearX = nullptr, double *pBearY = nullptr, QString *pBearing = nullptr,
-                  QString *pCountryName = nullptr, QString *pContinent = nullptr,
-                  QString *pFullContinent = nullptr, QString *pDomainInfo = nullptr,
+                  double *pDirection = nullptr, double *pDistance = nullptr, double *pBearX = nullptr,
+                  double *pBearY = nullptr, QString *pBearing = nullptr, QString *pCountryName = nullptr,
+                  QString *pContinent = nullptr, QString *pFullContinent = nullptr, QString *pDomainInfo = nullptr,
                   QString *pDomainId = nullptr, const GridPosition *pGridPos = nullptr);
 
 // lookupDxcc with every field of a record as output; also sets its sCall and

@@ -95,8 +95,7 @@ QString bandNameForFrequency(quint32 uiFqHz, const QString &stMode)
     // lower frequencies.
     const quint64 f = uiFqHz;
     for (const BandRecord &r : qAsConst(allBandsList)) {
-        if (quint64(r.startFq) * 1000u <= f && f <= quint64(r.endFq) * 1000u
-            && (r.modeName == stMode || isAll(r)))
+        if (quint64(r.startFq) * 1000u <= f && f <= quint64(r.endFq) * 1000u && (r.modeName == stMode || isAll(r)))
             return r.bandName;
     }
     return QString();

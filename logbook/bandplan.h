@@ -7,8 +7,8 @@
 // One row of the band plan (tbl_bandsList). Frequencies in kHz.
 struct BandRecord
 {
-    QString bandName;  // such as "20m"
-    QString modeName;  // "ALL" marks the band's overall row
+    QString bandName; // such as "20m"
+    QString modeName; // "ALL" marks the band's overall row
     QString trcvrName; // transceiver mode: LSB, USB, CW, FM, DEFAULT
     quint32 startFq = 0;
     quint32 endFq = 0;
@@ -22,7 +22,7 @@ struct BandRecord
 // The process-wide band lists, ascending startFq; empty until the first
 // reloadBandLists(). GUI thread only: plain globals without a lock (code on
 // other threads joins tbl_bandsList in SQL instead).
-extern QList<BandRecord> allBandsList;    // every row
+extern QList<BandRecord> allBandsList; // every row
 extern QList<BandRecord> activeBandsList; // rows with isActive = 1
 
 // The band-list query: all rows, or only the active ones, of tbl_bandsList

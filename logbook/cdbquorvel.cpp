@@ -1,8 +1,8 @@
 #include "logbook/cdbquorvel.h"
 
 #include "logbook/initdb.h"
-#include "logbook/logdb.h"
 #include "logbook/logbooklog.h"
+#include "logbook/logdb.h"
 #include "modehost/adifmodes.h"
 #include "modehost/folders.h"
 #include "platform/userprompt.h"
@@ -38,14 +38,10 @@ const struct
     const char *szName;
     CreateFn create;
 } kExpectedTables[] = {
-    {"tbl_logQSO", &CInitDB::createLogQso},
-    {"tbl_settings", &createSettingsTable},
-    {"tbl_bandsList", &CInitDB::createBandsList},
-    {"tbl_Contest", &CInitDB::createContest},
-    {"tbl_Cty2Dxcc", &CInitDB::createCty2Dxcc},
-    {"tbl_mainMode", &CInitDB::createMainMode},
-    {"tbl_qsoContest", &CInitDB::createQsoContest},
-    {"tbl_dbVersion", &createDbVersionTable},
+    {"tbl_logQSO", &CInitDB::createLogQso},         {"tbl_settings", &createSettingsTable},
+    {"tbl_bandsList", &CInitDB::createBandsList},   {"tbl_Contest", &CInitDB::createContest},
+    {"tbl_Cty2Dxcc", &CInitDB::createCty2Dxcc},     {"tbl_mainMode", &CInitDB::createMainMode},
+    {"tbl_qsoContest", &CInitDB::createQsoContest}, {"tbl_dbVersion", &createDbVersionTable},
 };
 
 const QString kSection = QStringLiteral(":sectionName");
@@ -69,11 +65,7 @@ void destroyInstance()
 
 } // namespace
 
-CDBQuorvel::CDBQuorvel(QObject *parent)
-    : QObject(parent)
-    , m_groupGuard(m_storeLock, std::defer_lock)
-{
-}
+CDBQuorvel::CDBQuorvel(QObject *parent) : QObject(parent), m_groupGuard(m_storeLock, std::defer_lock) {}
 
 CDBQuorvel::~CDBQuorvel()
 {
@@ -316,9 +308,8 @@ bool CDBQuorvel::addQso(QsoData *pQso)
         if (stReason.trimmed().isEmpty())
             stReason = tr("Insert new QSO FAILED!");
         qCWarning(lcLogbook) << "QSO not saved:" << pQso->stCall << stReason;
-        UserPrompt::instance()->critical(tr("Save QSO"),
-                                         tr("The QSO with %1 could not be saved to the log.\n%2")
-                                             .arg(pQso->stCall, stReason));
+        UserPrompt::instance()->critical(
+            tr("Save QSO"), tr("The QSO with %1 could not be saved to the log.\n%2").arg(pQso->stCall, stReason));
     }
     return false;
 }

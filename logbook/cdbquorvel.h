@@ -103,5 +103,5 @@ private:
     // Owns m_storeLock from beginGroup to endGroup, so destruction or an
     // early return can never leave it locked.
     std::unique_lock<std::mutex> m_groupGuard;
-    std::atomic<Qt::HANDLE> m_hGroupThread{nullptr};
+    std::atomic<Qt::HANDLE> m_hGroupThread {nullptr};
 };

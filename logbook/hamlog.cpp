@@ -278,9 +278,8 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
     const QString stBadDetail =
         s.iBad > 0 ? stDetail.arg(userDataFile(bAdif ? "bad_qso.adi" : "bad_qso.log")) : QString();
     const QString stDupDetail = s.iExisting > 0 && bAdif ? stDetail.arg(userDataFile("exists_qso.adi")) : QString();
-    const QString stFailed = s.iFailed > 0
-                                 ? QStringLiteral("\r\nFailed QSO: %1 (not stored, batch rolled back)").arg(s.iFailed)
-                                 : QString();
+    const QString stFailed =
+        s.iFailed > 0 ? QStringLiteral("\r\nFailed QSO: %1 (not stored, batch rolled back)").arg(s.iFailed) : QString();
     if (bReplaceExisting) {
         s.stText = QStringLiteral("Total: %1 QSO's\r\nAdded into LOG: %2\r\nReplaced QSO: %3\r\nBad QSO: %4%5")
                        .arg(s.iRead)
@@ -365,10 +364,9 @@ bool CHamLog::writeQsoFile(const QString &stFileName, const QString &stCriteria,
 bool CHamLog::exportCabrillo(const QString &stCriteria, CCabrilloHeader &header, int iCount, const QString &stMyCall)
 {
     if (iCount != -1
-        && !UserPrompt::instance()->question(
-            tr("EXPORT to Cabrillo file"),
-            tr("%1 QSOs will be exported to Cabrillo\nAre You agree?")
-                .arg(iCount == 0 ? QStringLiteral("All") : QString::number(iCount))))
+        && !UserPrompt::instance()->question(tr("EXPORT to Cabrillo file"),
+                                             tr("%1 QSOs will be exported to Cabrillo\nAre You agree?")
+                                                 .arg(iCount == 0 ? QStringLiteral("All") : QString::number(iCount))))
         return false;
     return writeCabrillo(stCriteria, header, stMyCall);
 }
@@ -379,8 +377,8 @@ bool CHamLog::writeCabrillo(const QString &stCriteria, CCabrilloHeader &header, 
         return true;
     const QString stProposed = header.contestCall().isEmpty() ? stMyCall : header.contestCall();
     QString stFile = UserPrompt::instance()->getSaveFileName(tr("EXPORT to Cabrillo file"),
-                                                              contestsDir() + QLatin1Char('/') + stProposed,
-                                                              tr("Cabrillo files (*.cbr *.CBR)"));
+                                                             contestsDir() + QLatin1Char('/') + stProposed,
+                                                             tr("Cabrillo files (*.cbr *.CBR)"));
     if (stFile.isEmpty())
         return false;
     if (QFileInfo(stFile).suffix().isEmpty())

@@ -47,13 +47,13 @@ public:
     // Counters of the last import, for callers that report it themselves.
     struct ImportSummary
     {
-        int iRead = 0;      // records cut from the input (parsed or not)
-        int iBad = 0;       // rejected by the parser
-        int iExisting = 0;  // already in the log (or earlier in the batch)
-        int iAdded = 0;     // rows inserted by committed batches
-        int iFailed = 0;    // records of batches that were rolled back
-        int iBatches = 0;   // batches written (committed or not)
-        QString stText;     // the summary text shown
+        int iRead = 0; // records cut from the input (parsed or not)
+        int iBad = 0; // rejected by the parser
+        int iExisting = 0; // already in the log (or earlier in the batch)
+        int iAdded = 0; // rows inserted by committed batches
+        int iFailed = 0; // records of batches that were rolled back
+        int iBatches = 0; // batches written (committed or not)
+        QString stText; // the summary text shown
     };
 
     CHamLog();
@@ -64,8 +64,7 @@ public:
     // False when the file cannot be opened (nothing else happens).
     bool importAdif(const QString &stFileName, bool bReplaceExisting, CLogProgress *pProgress = nullptr);
     bool importCsv(const QString &stFileName, CLogProgress *pProgress = nullptr);
-    bool importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress, qint64 iTotalSize,
-                       bool bReplaceExisting);
+    bool importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress, qint64 iTotalSize, bool bReplaceExisting);
     // The next ADIF record (up to and including "<EOR>", line ends kept),
     // parsed into *pQso; the empty text with *pbAtEnd set at the end of the
     // input. A rejected record is written to the bad-record stream.
@@ -82,12 +81,12 @@ public:
     // How writeQsoFile writes one kind of QSO file.
     struct ExportFormat
     {
-        QString stAction;                          // progress action text
-        QString stHeader;                          // written first
+        QString stAction; // progress action text
+        QString stHeader; // written first
         std::function<QString(const QsoData &)> line; // one QSO
-        QString stFooter;                          // written last
-        const char *szCodec = nullptr;             // null: the locale's 8-bit encoding
-        bool bTextMode = false;                    // "\n" becomes the platform's line end
+        QString stFooter; // written last
+        const char *szCodec = nullptr; // null: the locale's 8-bit encoding
+        bool bTextMode = false; // "\n" becomes the platform's line end
     };
     // Writes the QSOs that the export query selects (band-plan QSOs only,
     // in the criteria's order). False, after a warning, when the file

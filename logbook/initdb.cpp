@@ -14,65 +14,62 @@ namespace {
 // them: the declared types decide SQLite's column affinity, and existing
 // files were created with these texts.
 
-const char kSettingsSql[] =
-    "CREATE TABLE `tbl_settings` ( "
-    "`recId` integer primary key not null, "
-    "`sectionName` varchar(128), "
-    "`propertyName` varchar(128), "
-    "`propertyvalue` varchar(1024) )";
+const char kSettingsSql[] = "CREATE TABLE `tbl_settings` ( "
+                            "`recId` integer primary key not null, "
+                            "`sectionName` varchar(128), "
+                            "`propertyName` varchar(128), "
+                            "`propertyvalue` varchar(1024) )";
 
-const char kDbVersionSql[] =
-    "CREATE TABLE `tbl_dbVersion` ( "
-    "`recId` INTEGER PRIMARY KEY NOT NULL, "
-    "`tableName` VARCHAR(32) NOT NULL, "
-    "`kovVersion` VARCHAR(64) NOT NULL, "
-    "`dateCreation` TIMESTAMP DEFAULT CURRENT_TIMESTAMP )";
+const char kDbVersionSql[] = "CREATE TABLE `tbl_dbVersion` ( "
+                             "`recId` INTEGER PRIMARY KEY NOT NULL, "
+                             "`tableName` VARCHAR(32) NOT NULL, "
+                             "`kovVersion` VARCHAR(64) NOT NULL, "
+                             "`dateCreation` TIMESTAMP DEFAULT CURRENT_TIMESTAMP )";
 
-const char kLogQsoSql[] =
-    "CREATE TABLE `tbl_logQSO` ( "
-    "`recId` integer NOT NULL, "
-    "`uiMyIdx` integer, "
-    "`myCall` varchar ( 20 ), "
-    "`stCall` varchar ( 20 ), "
-    "`startTime` datetime, "
-    "`endTime` datetime, "
-    "`qslSent` datetime, "
-    "`qslRecv` datetime, "
-    "`frRx` unsignedinteger, "
-    "`frTx` unsignedinteger, "
-    "`dxPfx` INTEGER, "
-    "`stMode` varchar ( 32 ), "
-    "`stRstSent` varchar ( 32 ), "
-    "`stRstRcvd` varchar ( 32 ), "
-    "`stExchgSent` varchar ( 32 ), "
-    "`stExchgRcvd` varchar ( 32 ), "
-    "`stName` varchar ( 32 ), "
-    "`stQTH` varchar ( 64 ), "
-    "`stInfo` varchar ( 64 ), "
-    "`stQslVia` varchar ( 32 ), "
-    "`stQslMessage` Text, "
-    "`stState` varchar ( 32 ), "
-    "`stCardFileName` varchar ( 128 ), "
-    "`stCNTY` varchar ( 128 ), "
-    "`stIOTA` varchar ( 128 ), "
-    "`stLOC` varchar ( 128 ), "
-    "`eQslRecv` datetime, "
-    "`eQslSent` datetime, "
-    "`loTWQslRecv` datetime, "
-    "`loTWQslSent` datetime, "
-    "`qslFlags` Integer, "
-    "`iDxcc` INTEGER, "
-    "`iItuz` INTEGER, "
-    "`iCqz` INTEGER, "
-    "`stLat` CHAR (16), "
-    "`stLon` CHAR (16), "
-    "`stCont` CHAR (2), "
-    "`stCountry` Text, "
-    "`stRegion` CHAR(2), "
-    "`stQslRcvdVia` CHAR, "
-    "`stQslSentVia` CHAR, "
-    "`stCustom` Text, "
-    "PRIMARY KEY(`recId`) )";
+const char kLogQsoSql[] = "CREATE TABLE `tbl_logQSO` ( "
+                          "`recId` integer NOT NULL, "
+                          "`uiMyIdx` integer, "
+                          "`myCall` varchar ( 20 ), "
+                          "`stCall` varchar ( 20 ), "
+                          "`startTime` datetime, "
+                          "`endTime` datetime, "
+                          "`qslSent` datetime, "
+                          "`qslRecv` datetime, "
+                          "`frRx` unsignedinteger, "
+                          "`frTx` unsignedinteger, "
+                          "`dxPfx` INTEGER, "
+                          "`stMode` varchar ( 32 ), "
+                          "`stRstSent` varchar ( 32 ), "
+                          "`stRstRcvd` varchar ( 32 ), "
+                          "`stExchgSent` varchar ( 32 ), "
+                          "`stExchgRcvd` varchar ( 32 ), "
+                          "`stName` varchar ( 32 ), "
+                          "`stQTH` varchar ( 64 ), "
+                          "`stInfo` varchar ( 64 ), "
+                          "`stQslVia` varchar ( 32 ), "
+                          "`stQslMessage` Text, "
+                          "`stState` varchar ( 32 ), "
+                          "`stCardFileName` varchar ( 128 ), "
+                          "`stCNTY` varchar ( 128 ), "
+                          "`stIOTA` varchar ( 128 ), "
+                          "`stLOC` varchar ( 128 ), "
+                          "`eQslRecv` datetime, "
+                          "`eQslSent` datetime, "
+                          "`loTWQslRecv` datetime, "
+                          "`loTWQslSent` datetime, "
+                          "`qslFlags` Integer, "
+                          "`iDxcc` INTEGER, "
+                          "`iItuz` INTEGER, "
+                          "`iCqz` INTEGER, "
+                          "`stLat` CHAR (16), "
+                          "`stLon` CHAR (16), "
+                          "`stCont` CHAR (2), "
+                          "`stCountry` Text, "
+                          "`stRegion` CHAR(2), "
+                          "`stQslRcvdVia` CHAR, "
+                          "`stQslSentVia` CHAR, "
+                          "`stCustom` Text, "
+                          "PRIMARY KEY(`recId`) )";
 
 const char kLogQsoIndexSql[][64] = {
     "CREATE INDEX `idxCall` ON `tbl_logQSO` ( `stCall` ASC )",
@@ -81,21 +78,19 @@ const char kLogQsoIndexSql[][64] = {
 
 // Created without isActive and isModified: the upgrade adds them, so new
 // and old files end up with the same columns.
-const char kBandsListSql[] =
-    "CREATE TABLE `tbl_bandsList` ( "
-    "`recId` integer primary key not null, "
-    "`bandName` varchar(32), "
-    "`modeName` varchar(128), "
-    "`trcvrName` varchar(128), "
-    "`startFq` BIGINT, "
-    "`endFq` BIGINT, "
-    "`defFq` BIGINT )";
+const char kBandsListSql[] = "CREATE TABLE `tbl_bandsList` ( "
+                             "`recId` integer primary key not null, "
+                             "`bandName` varchar(32), "
+                             "`modeName` varchar(128), "
+                             "`trcvrName` varchar(128), "
+                             "`startFq` BIGINT, "
+                             "`endFq` BIGINT, "
+                             "`defFq` BIGINT )";
 
-const char kMainModeSql[] =
-    "CREATE TABLE `tbl_mainMode` ( "
-    "`recId` INTEGER PRIMARY KEY NOT NULL, "
-    "`mainMode` VARCHAR(32) NOT NULL, "
-    "`subMode` VARCHAR(64) NOT NULL )";
+const char kMainModeSql[] = "CREATE TABLE `tbl_mainMode` ( "
+                            "`recId` INTEGER PRIMARY KEY NOT NULL, "
+                            "`mainMode` VARCHAR(32) NOT NULL, "
+                            "`subMode` VARCHAR(64) NOT NULL )";
 
 const char kContestSql[] =
     "CREATE TABLE `tbl_Contest` ( "
@@ -109,52 +104,50 @@ const char kContestSql[] =
     "`contestName` VARCHAR (256), "
     "`contestDescription` VARCHAR (256) NOT NULL )";
 
-const char kCty2DxccSql[] =
-    "CREATE TABLE `tbl_Cty2Dxcc` ( "
-    "`recId` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
-    "`stCountry` VARCHAR(128) NOT NULL DEFAULT '', "
-    "`iCountryCode` INTEGER NOT NULL DEFAULT 0, "
-    "`stCountryFlag` VARCHAR(128) NOT NULL DEFAULT '', "
-    "`stEntityDeleted` VARCHAR(8) NOT NULL DEFAULT 1, "
-    "`iCRC12` INTEGER NOT NULL DEFAULT 0, "
-    "`iDxPfx` INTEGER NOT NULL DEFAULT -1, "
-    "`stReserv2` VARCHAR(128) NOT NULL DEFAULT '', "
-    "`stReserv3` VARCHAR(128) NOT NULL DEFAULT '', "
-    "`stReserv4` VARCHAR(128) NOT NULL DEFAULT '', "
-    "`stNotes` VARCHAR(256) NOT NULL DEFAULT '' )";
+const char kCty2DxccSql[] = "CREATE TABLE `tbl_Cty2Dxcc` ( "
+                            "`recId` INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+                            "`stCountry` VARCHAR(128) NOT NULL DEFAULT '', "
+                            "`iCountryCode` INTEGER NOT NULL DEFAULT 0, "
+                            "`stCountryFlag` VARCHAR(128) NOT NULL DEFAULT '', "
+                            "`stEntityDeleted` VARCHAR(8) NOT NULL DEFAULT 1, "
+                            "`iCRC12` INTEGER NOT NULL DEFAULT 0, "
+                            "`iDxPfx` INTEGER NOT NULL DEFAULT -1, "
+                            "`stReserv2` VARCHAR(128) NOT NULL DEFAULT '', "
+                            "`stReserv3` VARCHAR(128) NOT NULL DEFAULT '', "
+                            "`stReserv4` VARCHAR(128) NOT NULL DEFAULT '', "
+                            "`stNotes` VARCHAR(256) NOT NULL DEFAULT '' )";
 
-const char kQsoContestSql[] =
-    "CREATE TABLE `tbl_qsoContest` ( "
-    "`recID` INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "`Waz` INTEGER DEFAULT -1 NOT NULL, "
-    "`Itu` INTEGER DEFAULT -1 NOT NULL, "
-    "`Lat` INTEGER DEFAULT -1 NOT NULL, "
-    "`Long` INTEGER DEFAULT -1 NOT NULL, "
-    "`Reserved` INTEGER DEFAULT -1 NOT NULL, "
-    "`TimeZone` INTEGER DEFAULT -1 NOT NULL, "
-    "`PrefixInfo` TEXT DEFAULT ' ' NOT NULL, "
-    "`OfficialPrefix` TEXT DEFAULT ' ' NOT NULL, "
-    "`CountryName` TEXT DEFAULT ' ' NOT NULL, "
-    "`Continent` TEXT DEFAULT ' ' NOT NULL, "
-    "`ValidPrefix` TEXT DEFAULT ' ' NOT NULL, "
-    "`DxccPfx` TEXT DEFAULT ' ' NOT NULL, "
-    "`CountryCode` INTEGER DEFAULT -1 NOT NULL, "
-    "`ContinentIdx` INTEGER DEFAULT -1 NOT NULL, "
-    "`Direction` REAL DEFAULT -1 NOT NULL, "
-    "`Distance` REAL DEFAULT -1 NOT NULL, "
-    "`BearX` REAL DEFAULT -1 NOT NULL, "
-    "`BearY` REAL DEFAULT -1 NOT NULL, "
-    "`bearing` TEXT DEFAULT ' ' NOT NULL, "
-    "`FullContinent` TEXT DEFAULT ' ' NOT NULL, "
-    "`DomainInfo` TEXT DEFAULT ' ' NOT NULL, "
-    "`DomainId` TEXT DEFAULT ' ' NOT NULL, "
-    "`sCallSubPref` TEXT DEFAULT ' ' NOT NULL, "
-    "`sCallSubSuf` TEXT DEFAULT ' ' NOT NULL, "
-    "`sCallPref` TEXT DEFAULT ' ' NOT NULL, "
-    "`ValidsCallSubPref` BOOLEAN DEFAULT 0 NOT NULL CHECK (ValidsCallSubPref IN (0,1)), "
-    "`ValidsCallSubSuf` BOOLEAN DEFAULT 0 NOT NULL CHECK (ValidsCallSubSuf IN (0,1)), "
-    "`ValidsCallPref` BOOLEAN DEFAULT 0 NOT NULL CHECK (ValidsCallPref IN (0,1)), "
-    "`ref_qsoLog` INTEGER DEFAULT -1 NOT NULL )";
+const char kQsoContestSql[] = "CREATE TABLE `tbl_qsoContest` ( "
+                              "`recID` INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "`Waz` INTEGER DEFAULT -1 NOT NULL, "
+                              "`Itu` INTEGER DEFAULT -1 NOT NULL, "
+                              "`Lat` INTEGER DEFAULT -1 NOT NULL, "
+                              "`Long` INTEGER DEFAULT -1 NOT NULL, "
+                              "`Reserved` INTEGER DEFAULT -1 NOT NULL, "
+                              "`TimeZone` INTEGER DEFAULT -1 NOT NULL, "
+                              "`PrefixInfo` TEXT DEFAULT ' ' NOT NULL, "
+                              "`OfficialPrefix` TEXT DEFAULT ' ' NOT NULL, "
+                              "`CountryName` TEXT DEFAULT ' ' NOT NULL, "
+                              "`Continent` TEXT DEFAULT ' ' NOT NULL, "
+                              "`ValidPrefix` TEXT DEFAULT ' ' NOT NULL, "
+                              "`DxccPfx` TEXT DEFAULT ' ' NOT NULL, "
+                              "`CountryCode` INTEGER DEFAULT -1 NOT NULL, "
+                              "`ContinentIdx` INTEGER DEFAULT -1 NOT NULL, "
+                              "`Direction` REAL DEFAULT -1 NOT NULL, "
+                              "`Distance` REAL DEFAULT -1 NOT NULL, "
+                              "`BearX` REAL DEFAULT -1 NOT NULL, "
+                              "`BearY` REAL DEFAULT -1 NOT NULL, "
+                              "`bearing` TEXT DEFAULT ' ' NOT NULL, "
+                              "`FullContinent` TEXT DEFAULT ' ' NOT NULL, "
+                              "`DomainInfo` TEXT DEFAULT ' ' NOT NULL, "
+                              "`DomainId` TEXT DEFAULT ' ' NOT NULL, "
+                              "`sCallSubPref` TEXT DEFAULT ' ' NOT NULL, "
+                              "`sCallSubSuf` TEXT DEFAULT ' ' NOT NULL, "
+                              "`sCallPref` TEXT DEFAULT ' ' NOT NULL, "
+                              "`ValidsCallSubPref` BOOLEAN DEFAULT 0 NOT NULL CHECK (ValidsCallSubPref IN (0,1)), "
+                              "`ValidsCallSubSuf` BOOLEAN DEFAULT 0 NOT NULL CHECK (ValidsCallSubSuf IN (0,1)), "
+                              "`ValidsCallPref` BOOLEAN DEFAULT 0 NOT NULL CHECK (ValidsCallPref IN (0,1)), "
+                              "`ref_qsoLog` INTEGER DEFAULT -1 NOT NULL )";
 
 // Two rows deliberately keep a default outside their own range (20m HELL
 // and 6m ALL); the band plan check shows them to the operator.
@@ -233,8 +226,14 @@ bool runSchemaStatement(QSqlDatabase db, const QString &stSql)
 
 } // namespace
 
-QString CInitDB::settingsTableSql() { return QString::fromLatin1(kSettingsSql); }
-QString CInitDB::dbVersionTableSql() { return QString::fromLatin1(kDbVersionSql); }
+QString CInitDB::settingsTableSql()
+{
+    return QString::fromLatin1(kSettingsSql);
+}
+QString CInitDB::dbVersionTableSql()
+{
+    return QString::fromLatin1(kDbVersionSql);
+}
 
 const DefaultBandRow *CInitDB::defaultBandPlan(int *pCount)
 {
@@ -245,10 +244,9 @@ const DefaultBandRow *CInitDB::defaultBandPlan(int *pCount)
 
 void CInitDB::showInitError(const QSqlError &error, const QString &stStatement)
 {
-    UserPrompt::instance()->critical(
-        QCoreApplication::translate("CInitDB", "Unable to initialize Database"),
-        QCoreApplication::translate("CInitDB", "Error initializing database: ") + error.text()
-            + QStringLiteral(". SQLrequest:\n") + stStatement);
+    UserPrompt::instance()->critical(QCoreApplication::translate("CInitDB", "Unable to initialize Database"),
+                                     QCoreApplication::translate("CInitDB", "Error initializing database: ")
+                                         + error.text() + QStringLiteral(". SQLrequest:\n") + stStatement);
 }
 
 void CInitDB::createLogQso(QSqlDatabase db)
@@ -279,10 +277,22 @@ void CInitDB::createBandsList(QSqlDatabase db)
     }
 }
 
-void CInitDB::createContest(QSqlDatabase db) { runSchemaStatement(db, QString::fromLatin1(kContestSql)); }
-void CInitDB::createCty2Dxcc(QSqlDatabase db) { runSchemaStatement(db, QString::fromLatin1(kCty2DxccSql)); }
-void CInitDB::createMainMode(QSqlDatabase db) { runSchemaStatement(db, QString::fromLatin1(kMainModeSql)); }
-void CInitDB::createQsoContest(QSqlDatabase db) { runSchemaStatement(db, QString::fromLatin1(kQsoContestSql)); }
+void CInitDB::createContest(QSqlDatabase db)
+{
+    runSchemaStatement(db, QString::fromLatin1(kContestSql));
+}
+void CInitDB::createCty2Dxcc(QSqlDatabase db)
+{
+    runSchemaStatement(db, QString::fromLatin1(kCty2DxccSql));
+}
+void CInitDB::createMainMode(QSqlDatabase db)
+{
+    runSchemaStatement(db, QString::fromLatin1(kMainModeSql));
+}
+void CInitDB::createQsoContest(QSqlDatabase db)
+{
+    runSchemaStatement(db, QString::fromLatin1(kQsoContestSql));
+}
 
 void CInitDB::upgradeBandsList(QSqlDatabase db)
 {

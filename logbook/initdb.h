@@ -14,8 +14,8 @@ struct DefaultBandRow
     const char *szMode;
     const char *szTrcvr;
     quint32 uiStartFq; // kHz
-    quint32 uiEndFq;   // kHz
-    quint32 uiDefFq;   // kHz
+    quint32 uiEndFq; // kHz
+    quint32 uiDefFq; // kHz
 };
 
 // Creation and per-open maintenance of the logbook tables. All operations are

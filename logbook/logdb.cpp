@@ -57,8 +57,7 @@ QString updateStatement(quint32 uiRecId)
 // Key of the call-and-second rule, for duplicates inside one batch.
 QString callSecondKey(const QsoData &qso)
 {
-    return qso.stCall + QLatin1Char('|')
-           + qso.startTime(false).toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
+    return qso.stCall + QLatin1Char('|') + qso.startTime(false).toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
 void report(CLogProgress *p, int iValue, const QString &stText)
@@ -73,8 +72,7 @@ void report(CLogProgress *p, int iValue, const QString &stText)
 
 // --- Bulk helpers ---------------------------------------------------------
 
-CBulkWriteMode::CBulkWriteMode(QSqlDatabase db)
-    : m_db(db)
+CBulkWriteMode::CBulkWriteMode(QSqlDatabase db) : m_db(db)
 {
     QSqlQuery query(m_db);
     query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -147,10 +145,7 @@ bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QS
 
 // --- CLogDb storage -------------------------------------------------------
 
-CLogDb::CLogDb(QWidget *pParent)
-    : m_pParent(pParent)
-{
-}
+CLogDb::CLogDb(QWidget *pParent) : m_pParent(pParent) {}
 
 CLogDb::~CLogDb()
 {
@@ -369,8 +364,8 @@ void CLogDb::deleteQso(quint32 uiRecId)
 void CLogDb::setBandActive(const QString &stBand, bool bActive)
 {
     QSqlQuery query;
-    query.prepare(QStringLiteral("UPDATE tbl_bandsList SET isActive = ") + (bActive ? QLatin1Char('1') : QLatin1Char('0'))
-                  + QStringLiteral(" WHERE bandName = :bandName"));
+    query.prepare(QStringLiteral("UPDATE tbl_bandsList SET isActive = ")
+                  + (bActive ? QLatin1Char('1') : QLatin1Char('0')) + QStringLiteral(" WHERE bandName = :bandName"));
     query.bindValue(QStringLiteral(":bandName"), stBand);
     query.exec();
 }
@@ -383,13 +378,14 @@ bool CLogDb::updateQslStatus(const QsoData &qso, bool bSent)
     const uint uiBit = bSent ? uint(QsoData::QslSentEQsl) : uint(QsoData::QslRcvdEQsl);
     const QDate date = bSent ? qso.dateEQslSent : qso.dateEQslRcvd;
     QSqlQuery query;
-    bool bOk = query.prepare(QStringLiteral("UPDATE tbl_logQSO SET ") + stColumn
-                             + QStringLiteral(" = :date, qslFlags = (coalesce(qslFlags, 0) | :bit) "
-                                              "WHERE stCall = :stCall AND stMode = :stMode AND "
-                                              "strftime('%Y%m%d%H%M', :startTime) = strftime('%Y%m%d%H%M', startTime)"));
+    bool bOk =
+        query.prepare(QStringLiteral("UPDATE tbl_logQSO SET ") + stColumn
+                      + QStringLiteral(" = :date, qslFlags = (coalesce(qslFlags, 0) | :bit) "
+                                       "WHERE stCall = :stCall AND stMode = :stMode AND "
+                                       "strftime('%Y%m%d%H%M', :startTime) = strftime('%Y%m%d%H%M', startTime)"));
     if (bOk) {
-        query.bindValue(QStringLiteral(":date"), date.isValid() ? QVariant(date.toString(Qt::ISODate))
-                                                                : QVariant(QVariant::String));
+        query.bindValue(QStringLiteral(":date"),
+                        date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QVariant::String));
         query.bindValue(QStringLiteral(":bit"), uiBit);
         query.bindValue(QStringLiteral(":stCall"), qso.stCall);
         query.bindValue(QStringLiteral(":stMode"), qso.stMode);
@@ -430,7 +426,7 @@ bool CLogDb::recoverQsoList(const QList<QsoData *> &lstQsos, QList<int> &lstWrit
             } else {
                 // The row the search found is the one written, whatever
                 // record id the record itself carries.
-                QVariantList row{uiFound};
+                QVariantList row {uiFound};
                 row.append(pQso->sqlValues());
                 lRows.append(row);
                 lPending.append(i);
@@ -454,10 +450,8 @@ bool CLogDb::recoverQsoList(const QList<QsoData *> &lstQsos, QList<int> &lstWrit
     }
     report(pProgress, n, stStatus.arg(nWritten).arg(nUnknown).arg((QDateTime::currentMSecsSinceEpoch() - t0) / 1000));
     if (!m_bQuiet) {
-        QString stText = QStringLiteral("Total: %1 QSO's\r\nRecovered in LOG: %2\r\nBad QSO: %3")
-                             .arg(n)
-                             .arg(nWritten)
-                             .arg(nUnknown);
+        QString stText =
+            QStringLiteral("Total: %1 QSO's\r\nRecovered in LOG: %2\r\nBad QSO: %3").arg(n).arg(nWritten).arg(nUnknown);
         if (nFailed > 0)
             stText += QStringLiteral("\r\nFailed QSO: %1").arg(nFailed);
         UserPrompt::instance()->information(tr("Recovering completed"), stText);

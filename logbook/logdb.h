@@ -3,9 +3,9 @@
 #include "logbook/bandplan.h"
 #include "logbook/qsodata.h"
 
-#include <QObject>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -119,8 +119,8 @@ public:
     // WHERE text (" WHERE ..." or empty) and ORDER text of a criteria text,
     // with the values to bind by name. Returns whether the criteria need the
     // read-only connection (a custom item of a Module source).
-    static bool criteriaToSql(const QString &stCriteria, QString &stWhere, QString &stOrder,
-                              QVariantHash &binds, CriteriaSource source = CriteriaSource::Filter);
+    static bool criteriaToSql(const QString &stCriteria, QString &stWhere, QString &stOrder, QVariantHash &binds,
+                              CriteriaSource source = CriteriaSource::Filter);
 
     QsoData selectQsoByRecId(quint32 uiRecId);
     QsoData lastQsoWithCall(const QString &stCall, const QString &stMyCall);
@@ -185,10 +185,9 @@ private:
     QSqlDatabase connectionFor(bool bReadOnly);
     bool prepareCriteria(QSqlQuery &query, const QString &stSql, const QVariantHash &binds);
 
-    template <typename T>
-    T runScan(const std::function<T(CLogScanReporter *, const QString &)> &task, int iMaximum);
+    template <typename T> T runScan(const std::function<T(CLogScanReporter *, const QString &)> &task, int iMaximum);
     void reportScanFailure();
 
     QString m_stReadOnlyName; // this object's read-only connection, when opened
-    QString m_stScanError;    // written by a task, read after it finished
+    QString m_stScanError; // written by a task, read after it finished
 };

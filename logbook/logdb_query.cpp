@@ -16,8 +16,7 @@
 
 namespace {
 
-const char kBandJoin[] =
-    "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL')";
+const char kBandJoin[] = "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL')";
 
 const char kQsoSelectList[] =
     "t1.recId, t1.myCall, t1.stCall, t1.startTime, t1.endTime, t1.qslRecv, t1.qslSent, t1.frRx, t1.frTx, "
@@ -42,7 +41,8 @@ const char kNoRow[] = "(0)";
 
 QString bandJoin(bool bLeft)
 {
-    return (bLeft ? QStringLiteral(" LEFT OUTER JOIN tbl_bandsList AS t2 ") : QStringLiteral(" JOIN tbl_bandsList AS t2 "))
+    return (bLeft ? QStringLiteral(" LEFT OUTER JOIN tbl_bandsList AS t2 ")
+                  : QStringLiteral(" JOIN tbl_bandsList AS t2 "))
            + QLatin1String(kBandJoin) + QLatin1Char(' ');
 }
 
@@ -54,18 +54,40 @@ struct SortEntry
 };
 
 const SortEntry kSortTable[] = {
-    {"Mode", "stMode", false},         {"Call", "stCall", false},       {"Country", "dxPfx", false},
-    {"RST-S", "stRstSent", false},     {"RST-R", "stRstRcvd", false},   {"Exchg-S", "stExchgSent", false},
-    {"Exchg-R", "stExchgRcvd", false}, {"Name", "stName", false},       {"QTH", "stQTH", false},
-    {"Notes", "stInfo", false},        {"My Call", "myCall", false},    {"State", "stState", false},
-    {"Cnty", "stCNTY", false},         {"Custom", "stCustom", false},   {"Region", "stRegion", false},
-    {"Iota", "stIOTA", false},         {"Loc", "stLOC", false},         {"DXCC", "iDxcc", false},
-    {"ITUz", "iItuz", false},          {"CQz", "iCqz", false},          {"Cont", "stCont", false},
-    {"Lat", "stLat", false},           {"Lon", "stLon", false},         {"QSL via", "stQslVia", false},
-    {"QSL message", "stQslMessage", false}, {"QSL-S via", "stQslSentVia", false},
-    {"QSL-R via", "stQslRcvdVia", false},   {"Band", "frTx", false},
-    {"UTC", "startTime", true},        {"QSL-S", "qslSent", true},      {"QSL-R", "qslRecv", true},
-    {"eQSL-S", "eQslSent", true},      {"eQSL-R", "eQslRecv", true},    {"LoTWQSL-S", "loTWQslSent", true},
+    {"Mode", "stMode", false},
+    {"Call", "stCall", false},
+    {"Country", "dxPfx", false},
+    {"RST-S", "stRstSent", false},
+    {"RST-R", "stRstRcvd", false},
+    {"Exchg-S", "stExchgSent", false},
+    {"Exchg-R", "stExchgRcvd", false},
+    {"Name", "stName", false},
+    {"QTH", "stQTH", false},
+    {"Notes", "stInfo", false},
+    {"My Call", "myCall", false},
+    {"State", "stState", false},
+    {"Cnty", "stCNTY", false},
+    {"Custom", "stCustom", false},
+    {"Region", "stRegion", false},
+    {"Iota", "stIOTA", false},
+    {"Loc", "stLOC", false},
+    {"DXCC", "iDxcc", false},
+    {"ITUz", "iItuz", false},
+    {"CQz", "iCqz", false},
+    {"Cont", "stCont", false},
+    {"Lat", "stLat", false},
+    {"Lon", "stLon", false},
+    {"QSL via", "stQslVia", false},
+    {"QSL message", "stQslMessage", false},
+    {"QSL-S via", "stQslSentVia", false},
+    {"QSL-R via", "stQslRcvdVia", false},
+    {"Band", "frTx", false},
+    {"UTC", "startTime", true},
+    {"QSL-S", "qslSent", true},
+    {"QSL-R", "qslRecv", true},
+    {"eQSL-S", "eQslSent", true},
+    {"eQSL-R", "eQslRecv", true},
+    {"LoTWQSL-S", "loTWQslSent", true},
     {"LoTWQSL-R", "loTWQslRecv", true},
 };
 
@@ -218,8 +240,8 @@ QString CLogDb::sortClause(const QString &stSort)
         return QString();
     if (!pEntry->bDate)
         return QLatin1String(pEntry->szColumn) + stDir;
-    const QString stFormat = qstrcmp(pEntry->szTitle, "UTC") == 0 ? QStringLiteral(" datetime(%1) %2")
-                                                                   : QStringLiteral(" date(%1) %2");
+    const QString stFormat =
+        qstrcmp(pEntry->szTitle, "UTC") == 0 ? QStringLiteral(" datetime(%1) %2") : QStringLiteral(" date(%1) %2");
     return stFormat.arg(QLatin1String(pEntry->szColumn), stDir);
 }
 
@@ -232,8 +254,8 @@ bool CLogDb::criteriaToSql(const QString &stCriteria, QString &stWhere, QString 
         const char *szCondition; // %1: the bind name
     };
     static const KeyColumn kKeys[] = {
-        {"mode", "t1.stMode = %1"},     {"band", "t2.bandName = %1"},    {"dxccpfx", "t1.dxPfx = %1"},
-        {"idxcc", "t1.iDxcc = %1"},     {"stcall", "t1.stCall = %1"},    {"fromdate", "t1.startTime >= %1"},
+        {"mode", "t1.stMode = %1"},       {"band", "t2.bandName = %1"}, {"dxccpfx", "t1.dxPfx = %1"},
+        {"idxcc", "t1.iDxcc = %1"},       {"stcall", "t1.stCall = %1"}, {"fromdate", "t1.startTime >= %1"},
         {"todate", "t1.startTime <= %1"},
     };
     QStringList lConditions;
@@ -372,7 +394,8 @@ QList<QsoData> CLogDb::selectQsosBetween(const QDateTime &dtFrom, const QDateTim
     query.prepare(stSql);
     // Stored times are UTC texts; bounds are compared in the same form.
     query.bindValue(QStringLiteral(":from"), dtFrom.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-    query.bindValue(QStringLiteral(":to"), dtTo.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z'));
+    query.bindValue(QStringLiteral(":to"),
+                    dtTo.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z'));
     if (!query.exec())
         return list;
     while (query.next()) {
@@ -392,7 +415,9 @@ QList<quint32> CLogDb::selectRecIds(const QString &stCriteria, CriteriaSource so
     QVariantHash binds;
     const bool bRo = criteriaToSql(stCriteria, stWhere, stOrder, binds, source);
     QSqlQuery query(connectionFor(bRo));
-    if (!prepareCriteria(query, QStringLiteral("Select t1.recId  FROM  tbl_logQSO AS t1 ") + bandJoin(false) + stWhere + stOrder, binds))
+    if (!prepareCriteria(
+            query, QStringLiteral("Select t1.recId  FROM  tbl_logQSO AS t1 ") + bandJoin(false) + stWhere + stOrder,
+            binds))
         return list;
     while (query.next())
         list.append(query.value(0).toUInt());
@@ -451,7 +476,9 @@ QSqlQuery CLogDb::queryQsos(const QString &stCriteria, int &iCount, CriteriaSour
     const QSqlDatabase db = connectionFor(bRo);
     {
         QSqlQuery count(db);
-        if (prepareCriteria(count, QStringLiteral("Select count(*) as cnt  FROM  tbl_logQSO AS t1 ") + bandJoin(true) + stWhere, binds)
+        if (prepareCriteria(
+                count, QStringLiteral("Select count(*) as cnt  FROM  tbl_logQSO AS t1 ") + bandJoin(true) + stWhere,
+                binds)
             && count.next())
             iCount = count.value(0).toInt();
     }
@@ -484,7 +511,9 @@ QSqlQuery CLogDb::queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCoun
     const QSqlDatabase db = connectionFor(bRo);
     {
         QSqlQuery count(db);
-        if (prepareCriteria(count, QStringLiteral("Select count(*) as cnt  FROM  tbl_logQSO AS t1 ") + bandJoin(false) + stWhere, binds))
+        if (prepareCriteria(
+                count, QStringLiteral("Select count(*) as cnt  FROM  tbl_logQSO AS t1 ") + bandJoin(false) + stWhere,
+                binds))
             while (count.next())
                 uiCount = count.value(0).toUInt();
     }

@@ -122,8 +122,7 @@ void CLogDb::setScanDialogFactory(ScanDialogFactory fn)
     dialogFactory() = std::move(fn);
 }
 
-template <typename T>
-T CLogDb::runScan(const std::function<T(CLogScanReporter *, const QString &)> &task, int iMaximum)
+template <typename T> T CLogDb::runScan(const std::function<T(CLogScanReporter *, const QString &)> &task, int iMaximum)
 {
     m_stScanError.clear();
     QFutureWatcher<T> watcher;
@@ -175,8 +174,8 @@ void CLogDb::reportScanFailure()
 
 bool CLogDb::runVerifyCallsTask()
 {
-    const int iFailed = runScan<int>(
-        [this](CLogScanReporter *p, const QString &stFile) { return verifyCallsTask(p, stFile); }, 100);
+    const int iFailed =
+        runScan<int>([this](CLogScanReporter *p, const QString &stFile) { return verifyCallsTask(p, stFile); }, 100);
     reportScanFailure();
     return iFailed == 0;
 }
@@ -203,16 +202,18 @@ QHash<QString, int> CLogDb::runCountryListTask()
 QStringList CLogDb::bandListTask(CLogScanReporter *pReporter, const QString &stDbFile)
 {
     QStringList l;
-    scanList(pReporter, stDbFile, kBandCount, kBandList, "Check bands. Procceded %1 from %2 bands",
-             [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
+    scanList(
+        pReporter, stDbFile, kBandCount, kBandList, "Check bands. Procceded %1 from %2 bands",
+        [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
     return l;
 }
 
 QStringList CLogDb::modeListTask(CLogScanReporter *pReporter, const QString &stDbFile)
 {
     QStringList l;
-    scanList(pReporter, stDbFile, kModeCount, kModeList, "Check Modes. Procceded %1 from %2 modes",
-             [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
+    scanList(
+        pReporter, stDbFile, kModeCount, kModeList, "Check Modes. Procceded %1 from %2 modes",
+        [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
     return l;
 }
 
@@ -220,12 +221,13 @@ QHash<QString, int> CLogDb::countryListTask(CLogScanReporter *pReporter, const Q
 {
     QHash<QString, int> h;
     // Ascending numbers: of two numbers with one name the larger stays.
-    scanList(pReporter, stDbFile, kCountryCount, kCountryList, "Load countries. Procceded %1 from %2 countries",
-             [&h](const QVariant &v) {
-                 const int iCode = v.toInt();
-                 h.insert(countryNameByDxccCode(iCode), iCode);
-             },
-             &m_stScanError);
+    scanList(
+        pReporter, stDbFile, kCountryCount, kCountryList, "Load countries. Procceded %1 from %2 countries",
+        [&h](const QVariant &v) {
+            const int iCode = v.toInt();
+            h.insert(countryNameByDxccCode(iCode), iCode);
+        },
+        &m_stScanError);
     return h;
 }
 
@@ -284,7 +286,8 @@ int CLogDb::verifyCallsTask(CLogScanReporter *pReporter, const QString &stDbFile
         nInBatch = 0;
     };
     QSqlQuery update(db);
-    const bool bPrepared = update.prepare(QStringLiteral("UPDATE tbl_logQSO SET dxPfx = :dxPfx WHERE stCall = :stCall"));
+    const bool bPrepared =
+        update.prepare(QStringLiteral("UPDATE tbl_logQSO SET dxPfx = :dxPfx WHERE stCall = :stCall"));
     if (!bPrepared)
         m_stScanError = update.lastError().text();
     for (int i = 0; i < lCalls.size(); ++i) {

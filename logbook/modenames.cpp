@@ -19,10 +19,9 @@ struct NamePair
 
 // Names older versions and other programs wrote, with their ADIF names.
 const NamePair kLegacyNames[] = {
-    {"BPSK", "PSK"},     {"BPSK31", "PSK31"},  {"BPSK63", "PSK63"}, {"BPSK125", "PSK125"},
-    {"AMTOR", "TOR"},    {"PACKET", "PKT"},    {"AX25", "PKT"},     {"AX.25", "PKT"},
-    {"THROB", "THRB"},   {"THORB", "THRB"},    {"PACTOR", "PAC"},   {"CLOVER", "CLO"},
-    {"CONTESTIA", "CONTESTI"},
+    {"BPSK", "PSK"},   {"BPSK31", "PSK31"}, {"BPSK63", "PSK63"},       {"BPSK125", "PSK125"}, {"AMTOR", "TOR"},
+    {"PACKET", "PKT"}, {"AX25", "PKT"},     {"AX.25", "PKT"},          {"THROB", "THRB"},     {"THORB", "THRB"},
+    {"PACTOR", "PAC"}, {"CLOVER", "CLO"},   {"CONTESTIA", "CONTESTI"},
 };
 
 struct BandFrequency
@@ -33,9 +32,8 @@ struct BandFrequency
 
 // A typical frequency per band, for ADIF records that name only the band.
 const BandFrequency kBandFrequencies[] = {
-    {"160M", 1.838}, {"80M", 3.58},   {"40M", 7.07},   {"30M", 10.14},
-    {"20M", 14.07},  {"17M", 18.109}, {"15M", 21.07},  {"12M", 24.919},
-    {"10M", 28.12},  {"6M", 50.0},    {"2M", 144.0},   {"70CM", 432.0},
+    {"160M", 1.838}, {"80M", 3.58},   {"40M", 7.07},  {"30M", 10.14}, {"20M", 14.07}, {"17M", 18.109},
+    {"15M", 21.07},  {"12M", 24.919}, {"10M", 28.12}, {"6M", 50.0},   {"2M", 144.0},  {"70CM", 432.0},
 };
 
 // Process-wide tables. Filled once on the GUI thread at the first default

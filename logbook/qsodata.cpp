@@ -12,15 +12,13 @@ bool isDegMinText(const QString &st)
 {
     if (st.size() != 11)
         return false;
-    const auto isDigit = [&st](int i) {
-        return st.at(i) >= QLatin1Char('0') && st.at(i) <= QLatin1Char('9');
-    };
+    const auto isDigit = [&st](int i) { return st.at(i) >= QLatin1Char('0') && st.at(i) <= QLatin1Char('9'); };
     const QChar cHemi = st.at(0);
     return (cHemi == QLatin1Char('E') || cHemi == QLatin1Char('W') || cHemi == QLatin1Char('N')
             || cHemi == QLatin1Char('S'))
-           && isDigit(1) && isDigit(2) && isDigit(3) && st.at(4) == QLatin1Char(' ')
-           && st.at(5) >= QLatin1Char('0') && st.at(5) <= QLatin1Char('5') && isDigit(6)
-           && st.at(7) == QLatin1Char('.') && isDigit(8) && isDigit(9) && isDigit(10);
+           && isDigit(1) && isDigit(2) && isDigit(3) && st.at(4) == QLatin1Char(' ') && st.at(5) >= QLatin1Char('0')
+           && st.at(5) <= QLatin1Char('5') && isDigit(6) && st.at(7) == QLatin1Char('.') && isDigit(8) && isDigit(9)
+           && isDigit(10);
 }
 
 // Reads a plain decimal number; NaN and infinities are not coordinates.
@@ -36,8 +34,7 @@ bool readDecimal(const QString &st, double *pdValue)
 
 } // namespace
 
-QsoData::QsoData()
-    : QObject()
+QsoData::QsoData() : QObject()
 {
     // Queued signals and QVariants need the runtime registration; once is enough.
     static const int s_iTypeId = qRegisterMetaType<QsoData>("QsoData");
@@ -47,8 +44,7 @@ QsoData::QsoData()
     initBandFrequencies();
 }
 
-QsoData::QsoData(const QsoData &other)
-    : QObject()
+QsoData::QsoData(const QsoData &other) : QObject()
 {
     copyFrom(other);
 }

@@ -97,7 +97,7 @@ public:
     // Format numbers of the latitude/longitude texts (see coordinateFormat).
     enum CoordinateFormat : int {
         CoordUnknown = 0,
-        CoordDegMin = 1,  // "N055 45.123": letter, 3-digit degrees, minutes
+        CoordDegMin = 1, // "N055 45.123": letter, 3-digit degrees, minutes
         CoordDecimal = 2, // "55.7521": signed decimal degrees
     };
 
@@ -199,9 +199,9 @@ public:
     QDateTime dtStartTime;
     QDateTime dtEndTime;
     uint stateFlags = 0;
-    uint uiRecId = 0;   // row id in the log table; 0 while not stored
+    uint uiRecId = 0; // row id in the log table; 0 while not stored
     uint uiMyIdx = 0;
-    uint uiDxPfx = 0;   // prefix-database index of stCall
+    uint uiDxPfx = 0; // prefix-database index of stCall
     QString stMyCall;
     QString stCall;
     QDate dateQslSent;
@@ -210,10 +210,10 @@ public:
     QDate dateEQslRcvd;
     QDate dateLoTWQslSent;
     QDate dateLoTWQslRcvd;
-    uint uiFqRx = 0;    // Hz
-    uint uiFqTx = 0;    // Hz, the QSO's frequency
+    uint uiFqRx = 0; // Hz
+    uint uiFqTx = 0; // Hz, the QSO's frequency
     QString stDxPfx;
-    QString stMode;     // narrowest ADIF name: the submode where one applies
+    QString stMode; // narrowest ADIF name: the submode where one applies
     QString stRstSent;
     QString stRstRcvd;
     QString stExchgSent;
@@ -240,8 +240,8 @@ public:
     QString stRegion;
     QString stQslRcvdVia;
     QString stQslSentVia;
-    QString stBand;     // as the band plan spells it ("20m")
-    uint priority = 0;  // for QML users; copied, never stored or exchanged
+    QString stBand; // as the band plan spells it ("20m")
+    uint priority = 0; // for QML users; copied, never stored or exchanged
 
 private:
     void copyFrom(const QsoData &other);

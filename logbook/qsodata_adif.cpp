@@ -126,19 +126,16 @@ QString QsoData::adifHeader()
     st += padLine(QStringLiteral("*   created: ") + dtUtc.toString(QStringLiteral("dd.MM.yyyy HH:mm"))
                   + QStringLiteral(" UTC"));
     st += stStars + QLatin1Char('\n');
-    st += QStringLiteral("<ADIF_VER:5>3.1.2\n<PROGRAMID:5>Kova4\n<PROGRAMVERSION:")
-          + QString::number(stVersion.size()) + QLatin1Char('>') + stVersion
-          + QStringLiteral("\n<CREATED_TIMESTAMP:15>") + dtUtc.toString(QStringLiteral("yyyyMMdd HHmmss"))
-          + QStringLiteral("\n<EOH>\n");
+    st += QStringLiteral("<ADIF_VER:5>3.1.2\n<PROGRAMID:5>Kova4\n<PROGRAMVERSION:") + QString::number(stVersion.size())
+          + QLatin1Char('>') + stVersion + QStringLiteral("\n<CREATED_TIMESTAMP:15>")
+          + dtUtc.toString(QStringLiteral("yyyyMMdd HHmmss")) + QStringLiteral("\n<EOH>\n");
     return st;
 }
 
 bool QsoData::fromAdif(const QString &stRecord)
 {
     qCInfo(lcLogbook) << "fromAdif" << stRecord;
-    const auto tag = [&stRecord](const char *szTag) {
-        return adifTagValue(stRecord, QLatin1String(szTag));
-    };
+    const auto tag = [&stRecord](const char *szTag) { return adifTagValue(stRecord, QLatin1String(szTag)); };
     clear();
     stateFlags &= ~StateComplete;
 
@@ -357,8 +354,8 @@ bool QsoData::fromAdif(const QString &stRecord)
     QString stContinent;
     qint32 iWaz = 0;
     qint32 iItu = 0;
-    lookupDxcc(stCall, &stPfx, nullptr, nullptr, &iWaz, &iItu, nullptr, nullptr, nullptr, nullptr,
-               nullptr, nullptr, nullptr, nullptr, &stCountryName, &stContinent);
+    lookupDxcc(stCall, &stPfx, nullptr, nullptr, &iWaz, &iItu, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               nullptr, nullptr, &stCountryName, &stContinent);
     if (stDxPfx.isEmpty())
         stDxPfx = stPfx;
     if (stCountry.isEmpty())

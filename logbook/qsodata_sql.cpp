@@ -114,14 +114,47 @@ QString QsoData::sqlTimeText(const QDateTime &dt)
 QVariantList QsoData::sqlValues() const
 {
     // Order of sqlColumns().
-    return QVariantList{
-        uiMyIdx, stMyCall, stCall, sqlTimeText(dtStartTime), sqlTimeText(dtEndTime),
-        dateValue(dateQslSent), dateValue(dateQslRcvd), uiFqRx, uiFqTx, uiDxPfx,
-        stMode, stRstSent, stRstRcvd, stExchgSent, stExchgRcvd, stName, stQTH, stInfo, stQslVia,
-        stQslMessage, stState, stCardFileName, stCnty, stIota, stLoc, stCustom,
-        dateValue(dateEQslRcvd), dateValue(dateEQslSent), dateValue(dateLoTWQslRcvd),
-        dateValue(dateLoTWQslSent), qslFlags, iDxcc, iItuz, iCqz, stLat, stLon, stCont, stCountry,
-        stRegion, stQslRcvdVia, stQslSentVia};
+    return QVariantList {uiMyIdx,
+                         stMyCall,
+                         stCall,
+                         sqlTimeText(dtStartTime),
+                         sqlTimeText(dtEndTime),
+                         dateValue(dateQslSent),
+                         dateValue(dateQslRcvd),
+                         uiFqRx,
+                         uiFqTx,
+                         uiDxPfx,
+                         stMode,
+                         stRstSent,
+                         stRstRcvd,
+                         stExchgSent,
+                         stExchgRcvd,
+                         stName,
+                         stQTH,
+                         stInfo,
+                         stQslVia,
+                         stQslMessage,
+                         stState,
+                         stCardFileName,
+                         stCnty,
+                         stIota,
+                         stLoc,
+                         stCustom,
+                         dateValue(dateEQslRcvd),
+                         dateValue(dateEQslSent),
+                         dateValue(dateLoTWQslRcvd),
+                         dateValue(dateLoTWQslSent),
+                         qslFlags,
+                         iDxcc,
+                         iItuz,
+                         iCqz,
+                         stLat,
+                         stLon,
+                         stCont,
+                         stCountry,
+                         stRegion,
+                         stQslRcvdVia,
+                         stQslSentVia};
 }
 
 void QsoData::bindSql(QSqlQuery &query)
@@ -190,8 +223,8 @@ bool QsoData::fromCsv(const QString &stLine, const QString &stSeparator)
     qint32 iCountry = static_cast<qint32>(iDxcc);
     qint32 iWaz = static_cast<qint32>(iCqz);
     qint32 iItu = static_cast<qint32>(iItuz);
-    lookupDxcc(stCall, &stDxPfx, &iCountry, nullptr, &iWaz, &iItu, nullptr, nullptr, nullptr,
-               nullptr, nullptr, nullptr, nullptr, nullptr, &stCountry, &stCont);
+    lookupDxcc(stCall, &stDxPfx, &iCountry, nullptr, &iWaz, &iItu, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               nullptr, nullptr, &stCountry, &stCont);
     iDxcc = static_cast<uint>(iCountry);
     iCqz = static_cast<uint>(iWaz);
     iItuz = static_cast<uint>(iItu);

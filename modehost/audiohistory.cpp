@@ -107,10 +107,7 @@ void AudioHistoryRing::clear()
     std::fill(m_buffer.begin(), m_buffer.end(), qint16(0));
 }
 
-CDeviceData::CDeviceData(QObject *parent)
-    : QObject(parent)
-{
-}
+CDeviceData::CDeviceData(QObject *parent) : QObject(parent) {}
 
 CDeviceData *CDeviceData::instance()
 {

@@ -24,8 +24,7 @@ QString segmentKeyFor(int n)
 }
 } // namespace
 
-AudioIn::AudioIn(QObject *parent)
-    : QObject(parent)
+AudioIn::AudioIn(QObject *parent) : QObject(parent)
 {
     m_segment.setKey(segmentKeyFor(g_segmentCounter.fetchAndAddOrdered(1)));
 }
@@ -100,8 +99,7 @@ bool AudioIn::createSegment()
         }
         m_segment.setKey(segmentKeyFor(g_segmentCounter.fetchAndAddOrdered(1)));
     }
-    qCWarning(lcModeHost).noquote()
-        << "AudioIn ERROR: Can't create shared memory object.\n" + m_segment.errorString();
+    qCWarning(lcModeHost).noquote() << "AudioIn ERROR: Can't create shared memory object.\n" + m_segment.errorString();
     return false;
 }
 
@@ -230,10 +228,7 @@ void AudioIn::feedBlockWritten(int bytes)
         emit signalAudioInputReady(whole);
 }
 
-CInputProc::CInputProc(CaptureBackend *backend, AudioIn *owner)
-    : m_pBackend(backend), m_pOwner(owner)
-{
-}
+CInputProc::CInputProc(CaptureBackend *backend, AudioIn *owner) : m_pBackend(backend), m_pOwner(owner) {}
 
 bool CInputProc::isStarted() const
 {

@@ -116,10 +116,10 @@ signals:
 private:
     CaptureBackend *m_pBackend;
     AudioIn *m_pOwner;
-    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bRunning {false};
     // Kept apart from the running flag, so that a stop that comes before
     // the loop has begun (Start gave up waiting) still ends it.
-    std::atomic<bool> m_bStopRequested{false};
+    std::atomic<bool> m_bStopRequested {false};
     QAtomicInt m_finished;
     char m_carry[8] = {};
     int m_iCarry = 0;

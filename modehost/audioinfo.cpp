@@ -9,10 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-AudioInfo::AudioInfo(const QAudioFormat &format, QObject *parent)
-    : QIODevice(parent), m_format(format)
-{
-}
+AudioInfo::AudioInfo(const QAudioFormat &format, QObject *parent) : QIODevice(parent), m_format(format) {}
 
 qint64 AudioInfo::bytesAvailable() const
 {

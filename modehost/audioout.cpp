@@ -12,8 +12,7 @@
 #include <cstring>
 #include <vector>
 
-AudioOut::AudioOut(QObject *parent)
-    : QObject(parent)
+AudioOut::AudioOut(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(kTimerMs);
     connect(&m_timer, &QTimer::timeout, this, &AudioOut::StartStopTimerTick);
@@ -165,8 +164,7 @@ void AudioOut::closeAudio()
     m_backend.reset();
 }
 
-COutputProc::COutputProc(PlaybackBackend *backend, AudioOut *owner)
-    : m_pBackend(backend), m_pOwner(owner)
+COutputProc::COutputProc(PlaybackBackend *backend, AudioOut *owner) : m_pBackend(backend), m_pOwner(owner)
 {
     connect(this, &COutputProc::signalStopProc, this, &COutputProc::slotStop, Qt::DirectConnection);
 }

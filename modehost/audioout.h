@@ -111,7 +111,7 @@ private slots:
 private:
     PlaybackBackend *m_pBackend;
     AudioOut *m_pOwner;
-    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bRunning {false};
     QAtomicInt m_stop;
     QAtomicInt m_finished;
 };

@@ -6,7 +6,7 @@
 namespace {
 
 constexpr int kTwiddleComplex = Cfft::kSize / 4; // nw
-constexpr int kTwiddleReal = Cfft::kSize / 4;    // nc
+constexpr int kTwiddleReal = Cfft::kSize / 4; // nc
 constexpr int kTwiddleSize = kTwiddleComplex + kTwiddleReal + 1;
 constexpr int kWorkSize = 93;
 
@@ -16,7 +16,6 @@ constexpr double kPowerFloor = 0.367581230020189;
 constexpr double kPowerShift = 5.653533266890984;
 
 constexpr float kClipLevel = 16384.0f;
-
 
 // The twiddle-free radix-4 butterfly on the quadruple j, j+l, j+2l, j+3l of
 // interleaved complex values; shared by the last stage and the first block of
@@ -47,10 +46,8 @@ inline void butterflyNoTwiddle(float *a, int j, int l)
 } // namespace
 
 Cfft::Cfft(int windowType)
-    : m_pTwiddle(new float[kTwiddleSize])
-    , m_pWindow(new float[kSize])
-    , m_pPower(new float[kSize])
-    , m_pWork(new int[kWorkSize])
+    : m_pTwiddle(new float[kTwiddleSize]), m_pWindow(new float[kSize]), m_pPower(new float[kSize]),
+      m_pWork(new int[kWorkSize])
 {
     std::fill(m_pTwiddle, m_pTwiddle + kTwiddleSize, 0.0f);
     std::fill(m_pWork, m_pWork + kWorkSize, 0);

@@ -18,7 +18,7 @@
 class Cfft
 {
 public:
-    static constexpr int kSize = 8192;      // real samples per frame
+    static constexpr int kSize = 8192; // real samples per frame
     static constexpr int kBins = kSize / 2; // bins 0 ... 4095 (bin 0 is never computed)
 
     enum Window { Hann = 0, Rectangular = 1, Hamming = 2 };
@@ -58,7 +58,7 @@ private:
     bool m_bAveraging = false;
     int m_iCount = 1;
     float *m_pTwiddle = nullptr; // 2048 complex-step entries, 2048 real-split entries, 1 spare (0)
-    float *m_pWindow = nullptr;  // kSize coefficients
-    float *m_pPower = nullptr;   // bin b at index 2*b; the averaging state
-    int *m_pWork = nullptr;      // bit-reversal work area: [0] = 2048, [1] = 2048, then the table
+    float *m_pWindow = nullptr; // kSize coefficients
+    float *m_pPower = nullptr; // bin b at index 2*b; the averaging state
+    int *m_pWork = nullptr; // bit-reversal work area: [0] = 2048, [1] = 2048, then the table
 };

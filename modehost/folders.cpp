@@ -42,28 +42,73 @@ void resetFolderCache()
     g_stQtPathDir.clear();
 }
 
-QString programDir() { return QCoreApplication::applicationDirPath(); }
-QString catDllDir() { return programDir() + QStringLiteral("/CatDLLs"); }
-QString modePluginDir() { return programDir() + QStringLiteral("/plugins"); }
-QString audioLogDir() { return userDataDir() + QStringLiteral("/AudioLog"); }
-QString userPluginDir() { return userDataDir() + QStringLiteral("/KovPlugins"); }
-QString rxLogDir() { return userDataDir() + QStringLiteral("/RxLog"); }
-QString contestsDir() { return userDataDir() + QStringLiteral("/Contests"); }
-QString cabrilloDir() { return contestsDir() + QStringLiteral("/Cabrillo"); }
-QString contestMacrosDir() { return contestsDir() + QStringLiteral("/Macros"); }
-QString macrosDir() { return userDataDir() + QStringLiteral("/Macros"); }
-QString cwtDir() { return userDataDir() + QStringLiteral("/CWT"); }
-QString dataDir() { return userDataDir() + QStringLiteral("/Data"); }
-QString ecardsDir() { return userDataDir() + QStringLiteral("/ecards"); }
-QString translationsDir() { return userDataDir() + QStringLiteral("/translations"); }
-QString scriptsDir() { return userDataDir() + QStringLiteral("/JS"); }
+QString programDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
+QString catDllDir()
+{
+    return programDir() + QStringLiteral("/CatDLLs");
+}
+QString modePluginDir()
+{
+    return programDir() + QStringLiteral("/plugins");
+}
+QString audioLogDir()
+{
+    return userDataDir() + QStringLiteral("/AudioLog");
+}
+QString userPluginDir()
+{
+    return userDataDir() + QStringLiteral("/KovPlugins");
+}
+QString rxLogDir()
+{
+    return userDataDir() + QStringLiteral("/RxLog");
+}
+QString contestsDir()
+{
+    return userDataDir() + QStringLiteral("/Contests");
+}
+QString cabrilloDir()
+{
+    return contestsDir() + QStringLiteral("/Cabrillo");
+}
+QString contestMacrosDir()
+{
+    return contestsDir() + QStringLiteral("/Macros");
+}
+QString macrosDir()
+{
+    return userDataDir() + QStringLiteral("/Macros");
+}
+QString cwtDir()
+{
+    return userDataDir() + QStringLiteral("/CWT");
+}
+QString dataDir()
+{
+    return userDataDir() + QStringLiteral("/Data");
+}
+QString ecardsDir()
+{
+    return userDataDir() + QStringLiteral("/ecards");
+}
+QString translationsDir()
+{
+    return userDataDir() + QStringLiteral("/translations");
+}
+QString scriptsDir()
+{
+    return userDataDir() + QStringLiteral("/JS");
+}
 
 void createUserFolders()
 {
     QDir().mkpath(macrosDir());
-    const QString folders[] = {userPluginDir(), rxLogDir(), audioLogDir(), scriptsDir(),
-                               translationsDir(), dataDir(), macrosDir(), cwtDir(),
-                               contestsDir(), ecardsDir(), contestMacrosDir(), cabrilloDir()};
+    const QString folders[] = {userPluginDir(),   rxLogDir(),  audioLogDir(),      scriptsDir(),
+                               translationsDir(), dataDir(),   macrosDir(),        cwtDir(),
+                               contestsDir(),     ecardsDir(), contestMacrosDir(), cabrilloDir()};
     for (const QString &st : folders) {
         if (!QDir(st).exists())
             QDir().mkpath(st);

@@ -13,8 +13,7 @@ QMultiMap<int, QAudioDeviceInfo> &snapshot()
 }
 } // namespace
 
-CKovAudio::CKovAudio(QObject *parent)
-    : QObject(parent)
+CKovAudio::CKovAudio(QObject *parent) : QObject(parent)
 {
     refresh();
 }
@@ -25,8 +24,7 @@ void CKovAudio::refresh()
                 QAudioDeviceInfo::availableDevices(QAudio::AudioOutput));
 }
 
-void CKovAudio::setSnapshot(const QList<QAudioDeviceInfo> &inputs,
-                            const QList<QAudioDeviceInfo> &outputs)
+void CKovAudio::setSnapshot(const QList<QAudioDeviceInfo> &inputs, const QList<QAudioDeviceInfo> &outputs)
 {
     QMutexLocker lock(&g_snapshotMutex);
     QMultiMap<int, QAudioDeviceInfo> &map = snapshot();

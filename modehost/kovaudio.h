@@ -23,7 +23,6 @@ public:
     static int deviceCount();
 
     // Rebuilds the snapshot from the given platform lists (platform order).
-    static void setSnapshot(const QList<QAudioDeviceInfo> &inputs,
-                            const QList<QAudioDeviceInfo> &outputs);
+    static void setSnapshot(const QList<QAudioDeviceInfo> &inputs, const QList<QAudioDeviceInfo> &outputs);
     static void refresh();
 };

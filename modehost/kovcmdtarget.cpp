@@ -1,10 +1,6 @@
 #include "modehost/kovcmdtarget.h"
 
-CKovCmdTarget::CKovCmdTarget(QObject *pParent)
-    : QObject(pParent)
-    , m_pNextTarget(nullptr)
-{
-}
+CKovCmdTarget::CKovCmdTarget(QObject *pParent) : QObject(pParent), m_pNextTarget(nullptr) {}
 
 CKovCmdTarget::~CKovCmdTarget() = default;
 

@@ -15,27 +15,27 @@ class QWidget;
 // answers the codes of its own table; the ones marked "mode" are sent by the
 // host and left to the modes (the base returns 0 for them).
 namespace KovModeCmd {
-constexpr quint64 SetNextTarget = 0;     // p1: next CKovCmdTarget*; result 1
-constexpr quint64 NextTarget = 1;        // result: the next target
-constexpr quint64 ResetScale = 9;        // setScaleFactor(1.0); result 1
-constexpr quint64 Query10 = 10;          // result 10000
-constexpr quint64 Ack11 = 11;            // result 1
-constexpr quint64 Ack26 = 26;            // result 1
-constexpr quint64 CwUpperSideband = 54;  // mode: opposite of command 113's flag
-constexpr quint64 Query62 = 62;          // result 11025
-constexpr quint64 FrequencyOffset = 63;  // m_iFrequencyOffset = low word; result 1
-constexpr quint64 TxFrequency = 64;      // mode: transmit audio frequency in Hz
-constexpr quint64 RxFrequency = 67;      // m_dRxFrequency = p1; result 0
-constexpr quint64 Ack88 = 88;            // result 1
-constexpr quint64 Forward = 89;          // forwardCommand(89, ...); result 1
-constexpr quint64 SetValue = 104;        // m_iCommandValue = low word; result 1
-constexpr quint64 GetValue = 105;        // result m_iCommandValue, sign-extended
-constexpr quint64 SetFlag = 108;         // m_bCommandFlag = low word != 0; result 1
-constexpr quint64 CwPitch = 110;         // mode: CW pitch in Hz
+constexpr quint64 SetNextTarget = 0; // p1: next CKovCmdTarget*; result 1
+constexpr quint64 NextTarget = 1; // result: the next target
+constexpr quint64 ResetScale = 9; // setScaleFactor(1.0); result 1
+constexpr quint64 Query10 = 10; // result 10000
+constexpr quint64 Ack11 = 11; // result 1
+constexpr quint64 Ack26 = 26; // result 1
+constexpr quint64 CwUpperSideband = 54; // mode: opposite of command 113's flag
+constexpr quint64 Query62 = 62; // result 11025
+constexpr quint64 FrequencyOffset = 63; // m_iFrequencyOffset = low word; result 1
+constexpr quint64 TxFrequency = 64; // mode: transmit audio frequency in Hz
+constexpr quint64 RxFrequency = 67; // m_dRxFrequency = p1; result 0
+constexpr quint64 Ack88 = 88; // result 1
+constexpr quint64 Forward = 89; // forwardCommand(89, ...); result 1
+constexpr quint64 SetValue = 104; // m_iCommandValue = low word; result 1
+constexpr quint64 GetValue = 105; // result m_iCommandValue, sign-extended
+constexpr quint64 SetFlag = 108; // m_bCommandFlag = low word != 0; result 1
+constexpr quint64 CwPitch = 110; // mode: CW pitch in Hz
 constexpr quint64 CwLowerSideband = 113; // mode: 1 when CW is received in LSB
-constexpr quint64 TextCommand = 114;     // p1: const char*; result handleTextCommand's
-constexpr quint64 Ack151 = 151;          // result 1
-constexpr quint64 SetValue160 = 160;     // m_iCommand160Value = low word; result 1
+constexpr quint64 TextCommand = 114; // p1: const char*; result handleTextCommand's
+constexpr quint64 Ack151 = 151; // result 1
+constexpr quint64 SetValue160 = 160; // m_iCommand160Value = low word; result 1
 } // namespace KovModeCmd
 
 // Kinds of setParameter; the value always travels as text.

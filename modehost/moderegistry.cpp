@@ -74,8 +74,8 @@ void loadModePlugins(const QString &stFolder)
 
     const QString stDir = stFolder.isEmpty() ? modePluginDir() : stFolder;
     const QDir dir(stDir);
-    const QStringList entries = dir.entryList(QStringList{modePluginFilePattern()},
-                                              QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList entries =
+        dir.entryList(QStringList {modePluginFilePattern()}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (int i = 0; i < entries.size(); ++i) {
         const QString &stFile = entries.at(i);
         auto pLibrary = std::make_unique<QLibrary>(stDir + QLatin1Char('/') + stFile);
@@ -85,11 +85,9 @@ void loadModePlugins(const QString &stFolder)
         }
         const auto pInit = pLibrary->resolve(KOVA_MODE_INIT_SYMBOL);
         const auto pDelete = pLibrary->resolve(KOVA_MODE_DELETE_SYMBOL);
-        const auto pGetName = reinterpret_cast<KovModeGetNameFunc>(
-            pLibrary->resolve(KOVA_MODE_GETNAME_SYMBOL));
+        const auto pGetName = reinterpret_cast<KovModeGetNameFunc>(pLibrary->resolve(KOVA_MODE_GETNAME_SYMBOL));
         if (pInit && pDelete) {
-            const QString stName = pGetName ? QString::fromUtf8(pGetName())
-                                            : QFileInfo(stFile).completeBaseName();
+            const QString stName = pGetName ? QString::fromUtf8(pGetName()) : QFileInfo(stFile).completeBaseName();
             SModePluginInfo info;
             info.fileName = stFile;
             info.title = stName;

@@ -7,13 +7,13 @@
 struct SModePluginInfo
 {
     QString fileName; // library file name with extension, without the folder
-    QString title;    // mode name as shown and as the kind tests read it
-    QString name;     // mode name in per-mode file names ("mode_%1.json")
+    QString title; // mode name as shown and as the kind tests read it
+    QString name; // mode name in per-mode file names ("mode_%1.json")
 
     // Kind tests on title, case ignored.
-    bool isCW() const;    // CW
-    bool isHell() const;  // HELL
-    bool isJT() const;    // JT65, FT4, FT8
+    bool isCW() const; // CW
+    bool isHell() const; // HELL
+    bool isJT() const; // JT65, FT4, FT8
     bool isVoice() const; // SSB, AM, FM
 };
 

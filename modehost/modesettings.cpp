@@ -57,8 +57,7 @@ bool loadModeSettings(CKovMode *pMode)
             QJsonParseError error;
             const QJsonDocument doc = QJsonDocument::fromJson(baText, &error);
             if (error.error != QJsonParseError::NoError)
-                qCWarning(lcModeHost) << "Mode settings" << stPath << "are not valid JSON:"
-                                      << error.errorString();
+                qCWarning(lcModeHost) << "Mode settings" << stPath << "are not valid JSON:" << error.errorString();
             pMode->loadSettings(doc.object());
             bLoaded = true;
         }

@@ -3,7 +3,7 @@
 #include "modehost/modehostlog.h"
 
 namespace {
-const PortAudioSession::Calls kLibraryCalls = { &Pa_Initialize, &Pa_Terminate };
+const PortAudioSession::Calls kLibraryCalls = {&Pa_Initialize, &Pa_Terminate};
 const PortAudioSession::Calls *g_pCalls = &kLibraryCalls;
 } // namespace
 
@@ -12,10 +12,7 @@ void PortAudioSession::setCalls(const Calls *calls)
     g_pCalls = calls ? calls : &kLibraryCalls;
 }
 
-PortAudioSession::PortAudioSession()
-    : m_calls(*g_pCalls)
-{
-}
+PortAudioSession::PortAudioSession() : m_calls(*g_pCalls) {}
 
 PortAudioSession::~PortAudioSession()
 {

@@ -12,8 +12,7 @@ namespace {
 class QtCaptureBackend : public CaptureBackend
 {
 public:
-    QtCaptureBackend(const QAudioDeviceInfo &device, const QAudioFormat &format)
-        : m_device(device), m_format(format) {}
+    QtCaptureBackend(const QAudioDeviceInfo &device, const QAudioFormat &format) : m_device(device), m_format(format) {}
 
     QIODevice *start() override
     {
@@ -47,8 +46,9 @@ private:
 class QtPlaybackBackend : public PlaybackBackend
 {
 public:
-    QtPlaybackBackend(const QAudioDeviceInfo &device, const QAudioFormat &format)
-        : m_device(device), m_format(format) {}
+    QtPlaybackBackend(const QAudioDeviceInfo &device, const QAudioFormat &format) : m_device(device), m_format(format)
+    {
+    }
 
     QIODevice *start() override
     {
@@ -100,7 +100,7 @@ public:
 };
 
 QtBackendFactory g_qtFactory;
-std::atomic<SoundBackendFactory *> g_factory{nullptr};
+std::atomic<SoundBackendFactory *> g_factory {nullptr};
 
 } // namespace
 

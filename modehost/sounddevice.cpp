@@ -65,11 +65,10 @@ AudioHistoryRing *SoundDevice::kiwiRing()
 QString SoundDevice::historyFileName(const QString &folder, const QDateTime &time, int channel)
 {
     return folder + QStringLiteral("/Kova4.audio.") + time.toString(QStringLiteral("yyyyMMdd.hhmmss"))
-        + QStringLiteral(".ch") + QString::number(channel) + QStringLiteral(".wav");
+           + QStringLiteral(".ch") + QString::number(channel) + QStringLiteral(".wav");
 }
 
-SoundDevice::SoundDevice(const SoundDeviceInfo &device, QObject *parent)
-    : QObject(parent)
+SoundDevice::SoundDevice(const SoundDeviceInfo &device, QObject *parent) : QObject(parent)
 {
     m_device = device;
     if (m_device.input)
@@ -109,8 +108,8 @@ void SoundDevice::openInput(const SoundDeviceInfo &device)
     if (!m_soundInput.isOpened()) {
         m_soundInput.CreateAudio(device);
         if (!m_bInputConnected) {
-            connect(&m_soundInput, &AudioIn::signalAudioInputReady, this,
-                    &SoundDevice::slotAudioInputReady, Qt::DirectConnection);
+            connect(&m_soundInput, &AudioIn::signalAudioInputReady, this, &SoundDevice::slotAudioInputReady,
+                    Qt::DirectConnection);
             if (isKiwi())
                 connect(&m_soundInput, &AudioIn::signalKiwiSDRStoped, this, &SoundDevice::slotKiwiSDRStoped);
             m_bInputConnected = true;
@@ -244,8 +243,8 @@ void SoundDevice::slotSpectrumTiming()
 {
     std::unique_lock<std::mutex> lock(g_historyMutex);
     for (int i = 0; i < m_iChannelCount && i < 2; ++i) {
-        const qint16 *window = isKiwi() ? rings().kiwi.spectrumWindow()
-                                        : CDeviceData::instance()->spectrumWindow(m_device.key, i);
+        const qint16 *window =
+            isKiwi() ? rings().kiwi.spectrumWindow() : CDeviceData::instance()->spectrumWindow(m_device.key, i);
         emit signalSpectrumReady(this, i + 1, const_cast<short *>(window));
     }
 }

@@ -6,12 +6,12 @@
 
 #include <QAtomicInt>
 
-#include <atomic>
-#include <mutex>
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <atomic>
+#include <mutex>
 
 #include <vector>
 
@@ -94,7 +94,7 @@ private:
     QTimer *m_pSpectrumTimer = nullptr;
     std::vector<qint16> m_scratch;
     std::vector<char> m_block;
-    std::atomic<int> m_iChannelCount{0};
+    std::atomic<int> m_iChannelCount {0};
     QAtomicInt m_replaySeconds;
     bool m_bInputConnected = false;
     bool m_bOutputConnected = false;

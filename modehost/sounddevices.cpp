@@ -9,7 +9,7 @@
 
 SoundDevices *g_pSoundDevices = nullptr;
 
-const double kStandardSampleRates[13] = {8000, 9600, 11025, 12000, 16000, 22050, 24000,
+const double kStandardSampleRates[13] = {8000,  9600,  11025, 12000, 16000, 22050, 24000,
                                          32000, 44100, 48000, 88200, 96000, 192000};
 
 SoundCardEntry SoundCardEntry::fromDevice(const QAudioDeviceInfo &device)
@@ -60,8 +60,7 @@ SoundDevices::~SoundDevices()
         delete d;
 }
 
-const PaDeviceInfo *SoundDevices::addRecord(int kind, const QString &name, int inChannels, int outChannels,
-                                            double rate)
+const PaDeviceInfo *SoundDevices::addRecord(int kind, const QString &name, int inChannels, int outChannels, double rate)
 {
     std::unique_ptr<Record> r(new Record);
     r->name = name.toLatin1();
@@ -145,8 +144,8 @@ SoundDeviceInfo *SoundDevices::defaultInputInfo()
 
 int SoundDevices::inputDeviceCount() const
 {
-    return int(std::count_if(m_descriptors.begin(), m_descriptors.end(),
-                             [](const SoundDeviceInfo &d) { return d.input; }));
+    return int(
+        std::count_if(m_descriptors.begin(), m_descriptors.end(), [](const SoundDeviceInfo &d) { return d.input; }));
 }
 
 int SoundDevices::outputDeviceCount() const

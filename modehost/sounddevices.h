@@ -18,8 +18,8 @@ class SoundDevice;
 struct SoundCardEntry
 {
     QString name;
-    int channelCounts = 0;        // entries in the device's supported channel counts
-    double preferredRate = 0;     // rate of the preferred format
+    int channelCounts = 0; // entries in the device's supported channel counts
+    double preferredRate = 0; // rate of the preferred format
     std::vector<double> sampleRates; // supported standard rates, in standard order
     QAudioDeviceInfo device;
 
@@ -73,7 +73,7 @@ public:
 private:
     struct Record
     {
-        PaDeviceInfo info{};
+        PaDeviceInfo info {};
         QByteArray name;
     };
     void build(const std::vector<SoundCardEntry> &inputs, const std::vector<SoundCardEntry> &outputs);

@@ -25,9 +25,7 @@ qint32 le32(const unsigned char *p)
 
 } // namespace
 
-TcpAudioFeed::TcpAudioFeed(QObject *parent)
-    : QObject(parent)
-    , m_pSocket(new QTcpSocket(this))
+TcpAudioFeed::TcpAudioFeed(QObject *parent) : QObject(parent), m_pSocket(new QTcpSocket(this))
 {
     connect(m_pSocket, &QTcpSocket::readyRead, this, &TcpAudioFeed::slotTcpReciverReady);
 }

@@ -127,8 +127,7 @@ void encode(float x, unsigned char *p, uint32_t bytes, uint32_t tag)
         } else {
             // 2^31 is the first float above the int32 range.
             put32(p, uint32_t(truncClamp(x * 2147483648.0f + 0.5f, -2147483648.0f, 2147483648.0f,
-                                         std::numeric_limits<int32_t>::min(),
-                                         std::numeric_limits<int32_t>::max())));
+                                         std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
         }
         break;
     default:
@@ -327,8 +326,7 @@ int WAVFile::readFloat(float *buffer, int count)
     if (!m_pFile || count < 0 || !canConvert())
         return 0;
     const size_t bytes = size_t(count) * m_uBytesPerSample;
-    const bool direct = m_uBytesPerSample == 4 && m_uFormatTag == IeeeFloat
-                        && Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    const bool direct = m_uBytesPerSample == 4 && m_uFormatTag == IeeeFloat && Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
     if (direct)
         return readExact(m_pFile, buffer, bytes) ? count : 0;
 

@@ -45,7 +45,7 @@ public:
     // "wb", returns 0 (test isOpen()). Update: "r+b" and readHeader(); a file
     // that cannot be opened so is created with "w+b" (0, or -1 on failure).
     // Any other mode returns 0 without opening.
-    int open(const QString &path, int mode);             // path in the local 8-bit encoding
+    int open(const QString &path, int mode); // path in the local 8-bit encoding
     int open(const char *path, int mode);
     // Writing or updating: rewrites the header first. Frames, samples and the
     // file length become 0.

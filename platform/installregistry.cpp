@@ -33,8 +33,7 @@ void InstallRegistry::setValue(const QString &stGroup, const QString &stKey, con
 
 QString InstallRegistry::defaultUserData()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/Pelmark/Kova4");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Pelmark/Kova4");
 }
 
 QString InstallRegistry::userData()

@@ -21,8 +21,7 @@ void QtUserPrompt::critical(const QString &stTitle, const QString &stText)
 
 bool QtUserPrompt::question(const QString &stTitle, const QString &stText)
 {
-    return QMessageBox::question(QApplication::activeWindow(), stTitle, stText,
-                                 QMessageBox::Yes | QMessageBox::No)
+    return QMessageBox::question(QApplication::activeWindow(), stTitle, stText, QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
 }
 

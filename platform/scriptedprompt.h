@@ -25,9 +25,15 @@ public:
             setInstance(nullptr);
     }
 
-    void information(const QString &t, const QString &s) override { m_lEntries.append({QStringLiteral("information"), t, s}); }
+    void information(const QString &t, const QString &s) override
+    {
+        m_lEntries.append({QStringLiteral("information"), t, s});
+    }
     void warning(const QString &t, const QString &s) override { m_lEntries.append({QStringLiteral("warning"), t, s}); }
-    void critical(const QString &t, const QString &s) override { m_lEntries.append({QStringLiteral("critical"), t, s}); }
+    void critical(const QString &t, const QString &s) override
+    {
+        m_lEntries.append({QStringLiteral("critical"), t, s});
+    }
     bool question(const QString &t, const QString &s) override
     {
         m_lEntries.append({QStringLiteral("question"), t, s});

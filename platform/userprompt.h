@@ -18,10 +18,8 @@ public:
     // Yes/No question; true for Yes.
     virtual bool question(const QString &stTitle, const QString &stText) = 0;
     // Empty string when the user cancels.
-    virtual QString getOpenFileName(const QString &stTitle, const QString &stDir,
-                                    const QString &stFilter) = 0;
-    virtual QString getSaveFileName(const QString &stTitle, const QString &stDir,
-                                    const QString &stFilter) = 0;
+    virtual QString getOpenFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) = 0;
+    virtual QString getSaveFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) = 0;
 
     // The process-wide prompt. Until one is installed a logging prompt is used,
     // which writes every message to the debug log and answers No / cancel.

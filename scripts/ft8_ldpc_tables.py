@@ -58,6 +58,7 @@ def main():
     o.append("")
     o.append('#include "plugins/ft8/core/ldpctables.h"')
     o.append("")
+    o.append("// clang-format off")
     o.append("const char *const kLdpcGeneratorHex[kLdpcParityBits] = {")
     for h in hexrows:
         o.append('    "%s",' % h)
@@ -78,6 +79,7 @@ def main():
     for rows in cols:
         o.append("    {%s}," % ", ".join("%2d" % x for x in rows))
     o.append("};")
+    o.append("// clang-format on")
     o.append("")
     with open(out, "w") as f:
         f.write("\n".join(o))

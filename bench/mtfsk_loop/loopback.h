@@ -27,14 +27,14 @@ struct Config
     int iTonesIdx = 4;
     int iBandwidth = 1000;
     double dRate = 8000.0;
-    double dSnrDb = 99.0;      // noise in 3 kHz; 99 or above: no noise
-    int iOffsetHalfSteps = 0;  // transmit start minus receive start, in half spacings
+    double dSnrDb = 99.0; // noise in 3 kHz; 99 or above: no noise
+    int iOffsetHalfSteps = 0; // transmit start minus receive start, in half spacings
     double dShiftSymbols = 0.0; // silence before the signal, in symbols
     float fRxStart = 500.0f;
     int iMargin = 2;
     bool bAfc = false;
     bool bSquelch = true;
-    double dAmplitude = 0.25;  // transmit level scale before the noise
+    double dAmplitude = 0.25; // transmit level scale before the noise
     int iBlock = 1024;
     unsigned uSeed = 1;
     QByteArray text = "CQ DE K4";
@@ -42,10 +42,10 @@ struct Config
 
 struct Result
 {
-    QByteArray received;       // every decided character, code 0 included
-    QByteArray text;           // received without code 0
+    QByteArray received; // every decided character, code 0 included
+    QByteArray text; // received without code 0
     double dAudioSeconds = 0.0;
-    double dRxSeconds = 0.0;   // wall time spent in processRxSamples
+    double dRxSeconds = 0.0; // wall time spent in processRxSamples
     double dRxCpuSeconds = 0.0; // thread CPU time spent there (robust on a busy machine)
     int iCommands73 = 0;
     std::vector<float> afRxStartAtDecision;
@@ -163,7 +163,7 @@ inline Result run(const Config &c)
     QElapsedTimer timer;
     qint64 ns = 0;
     auto cpuNow = [] {
-        timespec ts{};
+        timespec ts {};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
         return ts.tv_sec + ts.tv_nsec / 1e9;
     };

@@ -48,7 +48,8 @@ int main(int argc, char **argv)
         const QString v = i + 1 < args.size() ? args.at(i + 1) : QString();
         if (a == QLatin1String("--mode")) {
             c.profile = v == QLatin1String("contestia") ? contestiaProfile()
-                : v == QLatin1String("rttym") ? rttymProfile() : oliviaProfile();
+                        : v == QLatin1String("rttym")   ? rttymProfile()
+                                                        : oliviaProfile();
             ++i;
         } else if (a == QLatin1String("--tones")) {
             tones = v.toInt();
@@ -93,8 +94,8 @@ int main(int argc, char **argv)
     const mtfskloop::Result r = mtfskloop::run(c);
     std::printf("tones %d, bandwidth %d Hz, rate %.0f Hz, offset %d half spacings, shift %.2f symbols\n",
                 2 << c.iTonesIdx, c.iBandwidth, c.dRate, c.iOffsetHalfSteps, c.dShiftSymbols);
-    std::printf("snr %.1f dB (3 kHz)\nsent:     \"%s\"\nreceived: \"%s\" %s\n", c.dSnrDb,
-                c.text.constData(), r.text.constData(), r.decoded(c.text) ? "(ok)" : "(MISMATCH)");
+    std::printf("snr %.1f dB (3 kHz)\nsent:     \"%s\"\nreceived: \"%s\" %s\n", c.dSnrDb, c.text.constData(),
+                r.text.constData(), r.decoded(c.text) ? "(ok)" : "(MISMATCH)");
     std::printf("audio %.1f s, receive %.3f s wall / %.3f s CPU, real-time factor %.4f (wall) %.4f (CPU)\n",
                 r.dAudioSeconds, r.dRxSeconds, r.dRxCpuSeconds, r.dRxSeconds / r.dAudioSeconds,
                 r.dRxCpuSeconds / r.dAudioSeconds);

@@ -79,16 +79,13 @@ class PacedFactory : public SoundBackendFactory
 {
 public:
     QAudioFormat negotiate(const QAudioDeviceInfo &, const QAudioFormat &wanted) override { return wanted; }
-    CaptureBackend *createCapture(const QAudioDeviceInfo &, const QAudioFormat &) override
-    {
-        return new PacedCapture;
-    }
+    CaptureBackend *createCapture(const QAudioDeviceInfo &, const QAudioFormat &) override { return new PacedCapture; }
     PlaybackBackend *createPlayback(const QAudioDeviceInfo &, const QAudioFormat &) override { return nullptr; }
 };
 
 double cpuSeconds()
 {
-    rusage u{};
+    rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
@@ -118,23 +115,21 @@ int main(int argc, char **argv)
         qint64 checksum = 0;
         qint64 spectra = 0;
         SoundDevice *dev = reg.openDevice(*d, nullptr);
-        QObject::connect(dev, &SoundDevice::signalInputReady, &consumer,
-                         [&](int chan, short *buf, int n, int) {
-                             if (!buf || chan < 1 || chan > 2)
-                                 return;
-                             samples[chan] += n;
-                             std::lock_guard<std::mutex> lock(*SoundDevice::historyMutex());
-                             for (int i = 0; i < n; ++i)
-                                 checksum += buf[i];
-                         });
-        QObject::connect(dev, &SoundDevice::signalSpectrumReady, &consumer,
-                         [&](SoundDevice *, int, short *window) {
-                             if (!window)
-                                 return;
-                             ++spectra;
-                             for (int i = 0; i < 8192; ++i)
-                                 checksum += window[i];
-                         });
+        QObject::connect(dev, &SoundDevice::signalInputReady, &consumer, [&](int chan, short *buf, int n, int) {
+            if (!buf || chan < 1 || chan > 2)
+                return;
+            samples[chan] += n;
+            std::lock_guard<std::mutex> lock(*SoundDevice::historyMutex());
+            for (int i = 0; i < n; ++i)
+                checksum += buf[i];
+        });
+        QObject::connect(dev, &SoundDevice::signalSpectrumReady, &consumer, [&](SoundDevice *, int, short *window) {
+            if (!window)
+                return;
+            ++spectra;
+            for (int i = 0; i < 8192; ++i)
+                checksum += window[i];
+        });
         const double cpu0 = cpuSeconds();
         QElapsedTimer wall;
         wall.start();

@@ -13,7 +13,7 @@ CCatBase *createFlexRadio(const QString &stInstanceName)
     return new CRigFlexRadio(stInstanceName);
 }
 
-const SCatLibrary kFlexRadioLibrary{"FlexRadio", "FlexRadio", 1.0, &flexRadioModels, &createFlexRadio};
+const SCatLibrary kFlexRadioLibrary {"FlexRadio", "FlexRadio", 1.0, &flexRadioModels, &createFlexRadio};
 
 } // namespace
 

@@ -2,7 +2,7 @@
 
 const CCatModelTable &flexRadioModels()
 {
-    static const CCatModelTable table{
+    static const CCatModelTable table {
         {"All models (Kenwood commands)", 0, "flex_logo_dlg.png"},
         {"1000 series", 1, "flex_1000_dlg.png"},
         {"3000 series", 2, "flex_3000_dlg.png"},

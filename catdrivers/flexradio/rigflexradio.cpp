@@ -25,11 +25,19 @@ struct SFlexCommandSet
     const char *pszReplies[5];
 };
 
-constexpr SFlexCommandSet kKenwoodSet{
+constexpr SFlexCommandSet kKenwoodSet {
     "FA;FB;MD;FT;", "FA", "FB", "MD", "MD", 1, "FT", "TX;", "RX;", {"FA", "FB", "FT", "MD", nullptr},
 };
-constexpr SFlexCommandSet kZzSet{
-    "ZZFA;ZZFB;ZZMD;ZZME;ZZSW;", "ZZFA", "ZZFB", "ZZMD", "ZZME", 2, "ZZSW", "ZZTX1;", "ZZTX0;",
+constexpr SFlexCommandSet kZzSet {
+    "ZZFA;ZZFB;ZZMD;ZZME;ZZSW;",
+    "ZZFA",
+    "ZZFB",
+    "ZZMD",
+    "ZZME",
+    2,
+    "ZZSW",
+    "ZZTX1;",
+    "ZZTX0;",
     {"ZZFA", "ZZFB", "ZZSW", "ZZMD", "ZZME"},
 };
 
@@ -58,10 +66,9 @@ struct SModeOut
     int iKenwood;
 };
 constexpr SModeOut kModesOut[] = {
-    {0, 1, 2},   {20, 1, 2},  {21, 1, 2},  {1, 0, 1},   {22, 0, 1},  {23, 0, 1},  {2, 4, 3},
-    {12, 4, 3},  {13, 4, 3},  {11, 3, 7},  {14, 3, 7},  {15, 3, 7},  {3, 6, 5},   {16, 6, 5},
-    {17, 6, 5},  {4, 5, 4},   {19, 5, 4},  {5, 9, 6},   {7, 9, 6},   {9, 9, 6},   {24, 9, 6},
-    {6, 7, 9},   {8, 7, 9},   {10, 7, 9},
+    {0, 1, 2},  {20, 1, 2}, {21, 1, 2}, {1, 0, 1},  {22, 0, 1}, {23, 0, 1}, {2, 4, 3},  {12, 4, 3},
+    {13, 4, 3}, {11, 3, 7}, {14, 3, 7}, {15, 3, 7}, {3, 6, 5},  {16, 6, 5}, {17, 6, 5}, {4, 5, 4},
+    {19, 5, 4}, {5, 9, 6},  {7, 9, 6},  {9, 9, 6},  {24, 9, 6}, {6, 7, 9},  {8, 7, 9},  {10, 7, 9},
 };
 
 // The rig's code -> CAT mode code. Values absent here are ignored.
@@ -334,7 +341,8 @@ void CRigFlexRadio::parseReply()
             break;
         }
         default:
-            qCDebug(lcCatDriver).noquote() << "===>" << "unsupported:" << match.captured(0);
+            qCDebug(lcCatDriver).noquote() << "===>"
+                                           << "unsupported:" << match.captured(0);
             break;
         }
         m_bCatData.remove(0, match.capturedEnd());

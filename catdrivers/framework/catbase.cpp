@@ -109,19 +109,16 @@ void CatBcd::encodeMsbFirst(quint64 uValue, QByteArray &ba, int iStart, int iCou
 // Port access
 
 CCatBase::CPortAccess::CPortAccess(const CCatBase *pBase, ECatPortRole eRole)
-    : m_lock(pBase->m_mutexPorts[eRole])
-    , m_pCom(pBase->m_pPorts[eRole])
+    : m_lock(pBase->m_mutexPorts[eRole]), m_pCom(pBase->m_pPorts[eRole])
 {
 }
 
 // ---------------------------------------------------------------------------
 
-CCatBase::CCatBase(const QString &stInstanceName, const QString &stSettingsFile, QObject *pParent,
-                   quint16 uCwInPort, quint16 uCwOutPort)
-    : QObject(pParent)
-    , m_stInstanceName(stInstanceName)
-    , m_stSettingsFile(stSettingsFile)
-    , m_fileSettings(stInstanceName)
+CCatBase::CCatBase(const QString &stInstanceName, const QString &stSettingsFile, QObject *pParent, quint16 uCwInPort,
+                   quint16 uCwOutPort)
+    : QObject(pParent), m_stInstanceName(stInstanceName), m_stSettingsFile(stSettingsFile),
+      m_fileSettings(stInstanceName)
 {
     m_pTimerPoll = new QTimer(this);
     m_timerChange.start();
@@ -286,8 +283,8 @@ void CCatBase::slotGetCwCatData()
     cw.m_bCwViaCatCommand = s.bCWviaCat;
     cw.m_bCwInLSB = s.bSWisLSB;
     cw.m_iCwPitch = s.iCWPitch;
-    qCDebug(lcCatDriver) << "CW settings: via sound card" << cw.m_bCwViaSoundCard << "via CAT"
-                         << cw.m_bCwViaCatCommand << "in LSB" << cw.m_bCwInLSB << "pitch" << cw.m_iCwPitch;
+    qCDebug(lcCatDriver) << "CW settings: via sound card" << cw.m_bCwViaSoundCard << "via CAT" << cw.m_bCwViaCatCommand
+                         << "in LSB" << cw.m_bCwInLSB << "pitch" << cw.m_iCwPitch;
     emit signalCwCatData(cw);
 }
 
@@ -393,7 +390,8 @@ qint64 CCatBase::writeCat(const QByteArray &ba)
     if (QThread::currentThread() != thread()) {
         // A serial port transmits only from its own thread; the command goes
         // out there, in order with the instance's other writes.
-        QMetaObject::invokeMethod(this, [this, ba]() { writeCat(ba); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ba]() { writeCat(ba); }, Qt::QueuedConnection);
         return ba.size();
     }
     return writePort(CAT_PORT_CAT, ba);

@@ -45,9 +45,9 @@ enum ECatPortRole {
 // complementary pairs move lines: (0, 0) RTS is PTT and DTR is CW; (1, 1)
 // DTR is PTT and RTS is CW.
 enum ECatLineRole {
-    CAT_LINE_ROLE_0 = 0,     // RTS "PTT", DTR "CW"
-    CAT_LINE_ROLE_1 = 1,     // RTS "CW", DTR "PTT"
-    CAT_LINE_ALWAYS_ON = 2,  // asserted when the CAT port opens
+    CAT_LINE_ROLE_0 = 0, // RTS "PTT", DTR "CW"
+    CAT_LINE_ROLE_1 = 1, // RTS "CW", DTR "PTT"
+    CAT_LINE_ALWAYS_ON = 2, // asserted when the CAT port opens
     CAT_LINE_ALWAYS_OFF = 3,
     CAT_LINE_CW_AND_PTT = 4, // offered, keys nothing
 };

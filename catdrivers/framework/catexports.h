@@ -19,8 +19,8 @@ class CCatModelTable;
 struct SCatLibrary
 {
     const char *pszShortName; // getShortName
-    const char *pszVendor;    // "FullName=Transiver " + vendor
-    double dVersion;          // getVersionInfo
+    const char *pszVendor; // "FullName=Transiver " + vendor
+    double dVersion; // getVersionInfo
     const CCatModelTable &(*pfnModels)();
     // Creates the library's driver object for a CAT name, without parent.
     CCatBase *(*pfnCreate)(const QString &stInstanceName);

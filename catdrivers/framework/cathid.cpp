@@ -36,10 +36,7 @@ namespace {
 class CHidapiDevice : public ICatHidDevice
 {
 public:
-    explicit CHidapiDevice(hid_device *pDevice)
-        : m_pDevice(pDevice)
-    {
-    }
+    explicit CHidapiDevice(hid_device *pDevice) : m_pDevice(pDevice) {}
     ~CHidapiDevice() override { hid_close(m_pDevice); }
 
     int write(const unsigned char *pReport, int iLength) override
@@ -85,7 +82,7 @@ protected:
     void exitLibrary() override { hid_exit(); }
 };
 
-std::atomic<CCatHidBackend *> g_pInstalled{nullptr};
+std::atomic<CCatHidBackend *> g_pInstalled {nullptr};
 
 } // namespace
 

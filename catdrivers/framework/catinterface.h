@@ -40,10 +40,10 @@ inline CatHandle catNewHandle()
 // compiled apart: three one-byte flags, then a 4-byte aligned 32-bit pitch.
 struct CCatSettings
 {
-    bool m_bCwViaSoundCard = false;  // "bCWout"
+    bool m_bCwViaSoundCard = false; // "bCWout"
     bool m_bCwViaCatCommand = false; // "bCWviaCat"
-    bool m_bCwInLSB = false;         // "bSWisLSB"
-    qint32 m_iCwPitch = 0;           // "iCWPitch", Hz
+    bool m_bCwInLSB = false; // "bSWisLSB"
+    qint32 m_iCwPitch = 0; // "iCWPitch", Hz
 };
 static_assert(sizeof(bool) == 1, "CCatSettings needs one-byte flags");
 static_assert(offsetof(CCatSettings, m_bCwViaSoundCard) == 0, "CCatSettings layout");
@@ -56,10 +56,10 @@ static_assert(sizeof(CCatSettings) == 8, "CCatSettings layout");
 // State codes of signalCatError (the only ones a driver emits)
 
 enum ECatState : qint32 {
-    CAT_STATE_INIT = 1,       // mode table being set up, ports not yet open
-    CAT_STATE_ON = 0,         // CAT port open, polling started
+    CAT_STATE_INIT = 1, // mode table being set up, ports not yet open
+    CAT_STATE_ON = 0, // CAT port open, polling started
     CAT_STATE_PORT_ERROR = 2, // the CAT port reported an error when opened
-    CAT_STATE_OFF = -1,       // the connection was closed
+    CAT_STATE_OFF = -1, // the connection was closed
 };
 
 // ---------------------------------------------------------------------------
@@ -81,10 +81,9 @@ struct SCatModeCode
 // Every code that has a name. 14, 20 to 23 and 26 to 28 have none; a driver
 // maps those through its own mode tables.
 inline constexpr SCatModeCode kCatModeCodes[] = {
-    {0, "USB"},   {1, "LSB"},   {2, "CW"},    {3, "AM"},    {4, "FM"},    {5, "PKT"},
-    {6, "PKTR"},  {7, "RTTY"},  {8, "RTTYR"}, {9, "FSK"},   {10, "FSKR"}, {11, "CWR"},
-    {12, "CWN"},  {13, "CWW"},  {15, "CWNR"}, {16, "AMN"},  {17, "AMW"},  {18, "FMN"},
-    {19, "FMW"},  {24, "PKTFM"}, {25, "DIG"}, {29, "SSB"},  {30, "NONE"},
+    {0, "USB"},   {1, "LSB"},  {2, "CW"},    {3, "AM"},     {4, "FM"},   {5, "PKT"},  {6, "PKTR"},  {7, "RTTY"},
+    {8, "RTTYR"}, {9, "FSK"},  {10, "FSKR"}, {11, "CWR"},   {12, "CWN"}, {13, "CWW"}, {15, "CWNR"}, {16, "AMN"},
+    {17, "AMW"},  {18, "FMN"}, {19, "FMW"},  {24, "PKTFM"}, {25, "DIG"}, {29, "SSB"}, {30, "NONE"},
 };
 
 // The name of a mode code; empty for a code without a name.
@@ -101,8 +100,8 @@ inline QString catModeName(quint32 uCode)
 // code. Only these names are known; every other name, "NONE" included,
 // gives CAT_MODE_NONE. Names are compared exactly.
 inline constexpr SCatModeCode kCatDefaultModeCodes[] = {
-    {0, "USB"},  {1, "LSB"},  {29, "SSB"}, {3, "AM"},   {4, "FM"},    {2, "CW"},
-    {11, "CWR"}, {5, "PKT"},  {6, "PKTR"}, {7, "RTTY"}, {8, "RTTYR"},
+    {0, "USB"},  {1, "LSB"}, {29, "SSB"}, {3, "AM"},   {4, "FM"},    {2, "CW"},
+    {11, "CWR"}, {5, "PKT"}, {6, "PKTR"}, {7, "RTTY"}, {8, "RTTYR"},
 };
 
 inline quint32 catModeCodeForDefaultName(const QString &stName)
@@ -118,7 +117,7 @@ inline quint32 catModeCodeForDefaultName(const QString &stName)
 // Description lines of getDescription, each "key=value"
 
 inline constexpr char kCatDescFullName[] = "FullName=Transiver "; // + vendor name
-inline constexpr char kCatDescModelList[] = "ModelList=";         // + "name;" per model
+inline constexpr char kCatDescModelList[] = "ModelList="; // + "name;" per model
 inline constexpr char kCatDescDefDIG[] = "DefDIG=";
 inline constexpr char kCatDescDefCW[] = "DefCW=";
 inline constexpr char kCatDescDefVoice[] = "DefVoice=";
@@ -167,13 +166,13 @@ struct SCatConnection
 {
     ECatDirection eDirection;
     const char *pszSignal; // declared by the sender
-    const char *pszSlot;   // declared by the receiver
+    const char *pszSlot; // declared by the receiver
 };
 
 // Made first, as the opening step of attaching, so that the host sees the
 // state codes of the set-up itself.
-inline constexpr SCatConnection kCatErrorConnection = {
-    CAT_DRIVER_TO_HOST, "signalCatError (qint32)", "slotCatError (qint32)"};
+inline constexpr SCatConnection kCatErrorConnection = {CAT_DRIVER_TO_HOST, "signalCatError (qint32)",
+                                                       "slotCatError (qint32)"};
 
 // The fourteen connections, in the order in which they are made.
 inline constexpr SCatConnection kCatHostConnections[] = {

@@ -6,8 +6,7 @@ const char *const kDefCW[] = {"CW", "CWR", "USB", "LSB", "PKT", "PKTR", "NONE"};
 const char *const kDefDIG[] = {"USB", "LSB", "PKT", "PKTR", "NONE"};
 const char *const kDefVoice[] = {"SSB", "USB", "LSB", "NONE"};
 
-template <size_t N>
-QStringList toList(const char *const (&entries)[N])
+template <size_t N> QStringList toList(const char *const (&entries)[N])
 {
     QStringList list;
     list.reserve(int(N));

@@ -28,8 +28,8 @@ QString defaultModeName(const QStringList &list, int iIndex);
 // One row as a driver library writes it down.
 struct SCatModel
 {
-    const char *pszName;    // listed by the settings dialog, "ModelList=" element
-    int iModelId;           // stored as "imodelID", branched on by the protocol code
+    const char *pszName; // listed by the settings dialog, "ModelList=" element
+    int iModelId; // stored as "imodelID", branched on by the protocol code
     const char *pszPicture; // file under ":/res/" in the library's resources
 };
 

@@ -13,11 +13,7 @@ constexpr int kHidReadTimeoutMs = 200;
 constexpr int kHidReadAttempts = 20;
 } // namespace
 
-CCatSerialPort::CCatSerialPort(int iChannel)
-    : QSerialPort(nullptr)
-    , m_iChannel(iChannel)
-{
-}
+CCatSerialPort::CCatSerialPort(int iChannel) : QSerialPort(nullptr), m_iChannel(iChannel) {}
 
 CCatSerialPort::~CCatSerialPort()
 {
@@ -133,8 +129,7 @@ qint64 CCatSerialPort::writeData(const char *pData, qint64 iCount)
 
     const int iResult = m_pHidDevice->write(report, HID_REPORT_SIZE);
     if (iResult != HID_REPORT_SIZE) {
-        qCWarning(lcCatDriver).nospace() << "write error, data size:" << HID_REPORT_SIZE
-                                         << ", was sent : " << iResult;
+        qCWarning(lcCatDriver).nospace() << "write error, data size:" << HID_REPORT_SIZE << ", was sent : " << iResult;
         return -1;
     }
     QCoreApplication::processEvents();

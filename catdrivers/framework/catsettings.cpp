@@ -12,18 +12,46 @@
 #include <cmath>
 #include <limits>
 
-#define INT_KEY(name) {#name, &SCatDriverSettings::name, nullptr}
-#define BOOL_KEY(name) {#name, nullptr, &SCatDriverSettings::name}
+#define INT_KEY(name)                                                                                                  \
+    {                                                                                                                  \
+#name, &SCatDriverSettings::name, nullptr                                                                      \
+    }
+#define BOOL_KEY(name)                                                                                                 \
+    {                                                                                                                  \
+#name, nullptr, &SCatDriverSettings::name                                                                      \
+    }
 
 const SCatSettingKey kCatSettingKeys[30] = {
-    INT_KEY(imodelID),    INT_KEY(iComPort),     INT_KEY(iBaudRate),     INT_KEY(iDataBits),
-    INT_KEY(iParity),     INT_KEY(iStopBits),    INT_KEY(iRTS),          INT_KEY(iDTR),
-    INT_KEY(iPttRTS),     INT_KEY(iPttDTR),      BOOL_KEY(bFlowControl), BOOL_KEY(bDisabled),
-    BOOL_KEY(bSaveFq),    BOOL_KEY(bPTTviaCat),  BOOL_KEY(bCWout),       BOOL_KEY(bCWviaCat),
-    BOOL_KEY(bSWisLSB),   BOOL_KEY(bZeroBeat),   BOOL_KEY(bAFSKinFSK),   INT_KEY(iDIG),
-    INT_KEY(idefDIG),     INT_KEY(idefCW),       INT_KEY(idefVoice),     INT_KEY(iCWPitch),
-    INT_KEY(iFqFSK),      INT_KEY(iComPortPtt),  BOOL_KEY(bUsePttPort),  INT_KEY(iWinKeyPort),
-    BOOL_KEY(bUseWinKeyPort), BOOL_KEY(bUseWinKeyPotSpeed),
+    INT_KEY(imodelID),
+    INT_KEY(iComPort),
+    INT_KEY(iBaudRate),
+    INT_KEY(iDataBits),
+    INT_KEY(iParity),
+    INT_KEY(iStopBits),
+    INT_KEY(iRTS),
+    INT_KEY(iDTR),
+    INT_KEY(iPttRTS),
+    INT_KEY(iPttDTR),
+    BOOL_KEY(bFlowControl),
+    BOOL_KEY(bDisabled),
+    BOOL_KEY(bSaveFq),
+    BOOL_KEY(bPTTviaCat),
+    BOOL_KEY(bCWout),
+    BOOL_KEY(bCWviaCat),
+    BOOL_KEY(bSWisLSB),
+    BOOL_KEY(bZeroBeat),
+    BOOL_KEY(bAFSKinFSK),
+    INT_KEY(iDIG),
+    INT_KEY(idefDIG),
+    INT_KEY(idefCW),
+    INT_KEY(idefVoice),
+    INT_KEY(iCWPitch),
+    INT_KEY(iFqFSK),
+    INT_KEY(iComPortPtt),
+    BOOL_KEY(bUsePttPort),
+    INT_KEY(iWinKeyPort),
+    BOOL_KEY(bUseWinKeyPort),
+    BOOL_KEY(bUseWinKeyPotSpeed),
 };
 
 #undef INT_KEY
@@ -60,10 +88,7 @@ QString catSettingsFileName(const QString &stLibraryFile)
     return stFile.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".json");
 }
 
-CCatSettingsFile::CCatSettingsFile(const QString &stInstanceName)
-    : m_stInstanceName(stInstanceName)
-{
-}
+CCatSettingsFile::CCatSettingsFile(const QString &stInstanceName) : m_stInstanceName(stInstanceName) {}
 
 QString CCatSettingsFile::filePath(const QString &stFileName)
 {
@@ -130,13 +155,13 @@ bool CCatSettingsFile::save(const QString &stFileName, const SCatDriverSettings 
             const QJsonObject objOld = array.at(iFound).toObject().value(m_stInstanceName).toObject();
             if (objOld.contains(kCatCommands))
                 objInstance.insert(kCatCommands, objOld.value(kCatCommands));
-            array.replace(iFound, QJsonObject{{m_stInstanceName, objInstance}});
+            array.replace(iFound, QJsonObject {{m_stInstanceName, objInstance}});
         } else {
-            array.append(QJsonObject{{m_stInstanceName, objInstance}});
+            array.append(QJsonObject {{m_stInstanceName, objInstance}});
         }
         root.insert(kSettings, array);
     } else {
-        root = QJsonObject{{kSettings, QJsonArray{QJsonObject{{m_stInstanceName, objInstance}}}}};
+        root = QJsonObject {{kSettings, QJsonArray {QJsonObject {{m_stInstanceName, objInstance}}}}};
     }
     m_docSettings = QJsonDocument(root);
 

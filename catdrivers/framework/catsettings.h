@@ -31,7 +31,7 @@ struct SCatDriverSettings
     bool bUseWinKeyPotSpeed = false;
     qint32 iBaudRate = 4; // 19200 baud
     qint32 iDataBits = 1; // 8 data bits
-    qint32 iParity = 0;   // none
+    qint32 iParity = 0; // none
     qint32 iStopBits = 2; // two stop bits
     qint32 iRTS = 0;
     qint32 iDTR = 0;
@@ -59,7 +59,7 @@ struct SCatSettingKey
 {
     const char *pszKey;
     qint32 SCatDriverSettings::*piValue; // set for an int key
-    bool SCatDriverSettings::*pbValue;   // set for a bool key
+    bool SCatDriverSettings::*pbValue; // set for a bool key
 };
 
 // The 30 keys in the order in which they are set and written.

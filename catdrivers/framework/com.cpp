@@ -13,18 +13,16 @@ namespace {
 constexpr uint kComErrorCode = 100;
 
 constexpr QSerialPort::BaudRate kBaudRates[] = {
-    QSerialPort::Baud1200,  QSerialPort::Baud2400,  QSerialPort::Baud4800,
-    QSerialPort::Baud9600,  QSerialPort::Baud19200, QSerialPort::Baud38400,
-    QSerialPort::Baud57600, QSerialPort::Baud115200,
+    QSerialPort::Baud1200,  QSerialPort::Baud2400,  QSerialPort::Baud4800,  QSerialPort::Baud9600,
+    QSerialPort::Baud19200, QSerialPort::Baud38400, QSerialPort::Baud57600, QSerialPort::Baud115200,
 };
 constexpr QSerialPort::Parity kParities[] = {
-    QSerialPort::NoParity, QSerialPort::EvenParity, QSerialPort::OddParity,
+    QSerialPort::NoParity,   QSerialPort::EvenParity,  QSerialPort::OddParity,
     QSerialPort::MarkParity, QSerialPort::SpaceParity,
 };
 constexpr QSerialPort::StopBits kStopBits[] = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop};
 
-template <typename T, size_t N>
-T pick(const T (&table)[N], int iIndex, T fallback)
+template <typename T, size_t N> T pick(const T (&table)[N], int iIndex, T fallback)
 {
     return iIndex >= 0 && size_t(iIndex) < N ? table[iIndex] : fallback;
 }
@@ -51,17 +49,9 @@ QSerialPort::StopBits catStopBits(int iIndex)
     return pick(kStopBits, iIndex, QSerialPort::TwoStop);
 }
 
-Com::Com(int iChannel)
-    : QObject(nullptr)
-    , m_pPort(new CCatSerialPort(iChannel))
-{
-}
+Com::Com(int iChannel) : QObject(nullptr), m_pPort(new CCatSerialPort(iChannel)) {}
 
-Com::Com(CCatSerialPort *pPort)
-    : QObject(nullptr)
-    , m_pPort(pPort)
-{
-}
+Com::Com(CCatSerialPort *pPort) : QObject(nullptr), m_pPort(pPort) {}
 
 Com::~Com()
 {
@@ -73,8 +63,8 @@ Com::~Com()
     }
 }
 
-bool Com::open(int iPort, int iBaudIndex, int iDataBitsIndex, int iParityIndex, int iStopBitsIndex,
-               bool bDtr, bool bRts)
+bool Com::open(int iPort, int iBaudIndex, int iDataBitsIndex, int iParityIndex, int iStopBitsIndex, bool bDtr,
+               bool bRts)
 {
     m_iPortNumber = iPort;
     m_eBaudRate = catBaudRate(iBaudIndex);
@@ -118,8 +108,8 @@ bool Com::openPort()
                 m_pPort->clearError();
             }
         } else {
-            qCWarning(lcCatDriver).noquote() << "Error com port:" << m_pPort->errorString() << " code "
-                                             << int(m_pPort->error());
+            qCWarning(lcCatDriver).noquote()
+                << "Error com port:" << m_pPort->errorString() << " code " << int(m_pPort->error());
             emit signalComPortError(kComErrorCode);
         }
     }

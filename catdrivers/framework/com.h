@@ -23,10 +23,10 @@ constexpr int WINKEY_CHANNEL = -5;
 
 // Line-setting indexes of the driver settings and what they select; an
 // index outside a table selects its fallback.
-QSerialPort::BaudRate catBaudRate(int iIndex);  // 1200 ... 115200, else 4800
-QSerialPort::DataBits catDataBits(int iIndex);  // 0: 7, else 8
-QSerialPort::Parity catParity(int iIndex);      // none, even, odd, mark, space, else none
-QSerialPort::StopBits catStopBits(int iIndex);  // one, one and a half, else two
+QSerialPort::BaudRate catBaudRate(int iIndex); // 1200 ... 115200, else 4800
+QSerialPort::DataBits catDataBits(int iIndex); // 0: 7, else 8
+QSerialPort::Parity catParity(int iIndex); // none, even, odd, mark, space, else none
+QSerialPort::StopBits catStopBits(int iIndex); // one, one and a half, else two
 
 class Com : public QObject
 {
@@ -40,8 +40,8 @@ public:
     ~Com() override;
 
     // Stores the port number and the mapped line settings, then openPort().
-    virtual bool open(int iPort, int iBaudIndex, int iDataBitsIndex, int iParityIndex,
-                      int iStopBitsIndex, bool bDtr, bool bRts);
+    virtual bool open(int iPort, int iBaudIndex, int iDataBitsIndex, int iParityIndex, int iStopBitsIndex, bool bDtr,
+                      bool bRts);
     // (Re)opens with the stored values; false when the open failed (the
     // port's error state then says why).
     virtual bool openPort();

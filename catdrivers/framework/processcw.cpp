@@ -43,9 +43,7 @@ QT_WARNING_POP
 
 } // namespace
 
-CProcessCW::CProcessCW(quint16 uInPort, quint16 uOutPort)
-    : QObject(nullptr)
-    , m_uOutPort(uOutPort)
+CProcessCW::CProcessCW(quint16 uInPort, quint16 uOutPort) : QObject(nullptr), m_uOutPort(uOutPort)
 {
     m_pSocketIn = new QUdpSocket(this);
     m_pSocketIn->bind(QHostAddress(QHostAddress::LocalHost), uInPort);
@@ -142,8 +140,7 @@ void CProcessCW::processPendingDatagrams()
         if (!datagram.isValid())
             continue;
         if (!isAcceptedSender(datagram.senderAddress())) {
-            qCWarning(lcCatDriver) << "CW link: datagram from" << datagram.senderAddress().toString()
-                                   << "ignored";
+            qCWarning(lcCatDriver) << "CW link: datagram from" << datagram.senderAddress().toString() << "ignored";
             continue;
         }
         handleDatagram(datagram.data());
@@ -188,7 +185,7 @@ void CProcessCW::handleDatagram(const QByteArray &baDatagram)
                 emit charPtt(b);
             } else {
                 std::unique_lock<std::mutex> lock(m_mutexQueue);
-                m_listQueue.append(CwElement{CW_PTT, b ? QByteArray("1") : QByteArray("0")});
+                m_listQueue.append(CwElement {CW_PTT, b ? QByteArray("1") : QByteArray("0")});
             }
         }
         if (stSub == QLatin1String("WPM")) {
@@ -225,7 +222,7 @@ void CProcessCW::enqueue(const QStringList &listItems)
         const QStringList parts = stItem.split(QLatin1Char(','));
         if (parts.size() < 2)
             continue;
-        CwElement element{parts.at(0).toInt(), parts.at(1).toLatin1()};
+        CwElement element {parts.at(0).toInt(), parts.at(1).toLatin1()};
         std::unique_lock<std::mutex> lock(m_mutexQueue);
         m_listQueue.append(element);
     }
@@ -351,8 +348,8 @@ void CProcessCW::sendCwEcho(QByteArray send)
 
 void CProcessCW::send(const QString &stSubcommand, const QJsonValue &data)
 {
-    const QJsonObject obj{
-        {kAppInfo, QStringLiteral("Kova4")}, {kProcVer, 1},    {kCommand, QStringLiteral("CW")},
+    const QJsonObject obj {
+        {kAppInfo, QStringLiteral("Kova4")}, {kProcVer, 1}, {kCommand, QStringLiteral("CW")},
         {kSubcommand, stSubcommand},         {kData, data},
     };
     const QByteArray ba = encodeBinary(QJsonDocument(obj));

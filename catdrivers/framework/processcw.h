@@ -41,7 +41,7 @@
 class QTimer;
 class QUdpSocket;
 
-constexpr quint16 CW_LINK_IN_PORT = 7777;  // datagrams from the keyer program
+constexpr quint16 CW_LINK_IN_PORT = 7777; // datagrams from the keyer program
 constexpr quint16 CW_LINK_OUT_PORT = 7778; // datagrams to the keyer program
 
 struct CwElement
@@ -125,7 +125,7 @@ private:
     std::mutex m_mutexSend;
     quint16 m_uOutPort;
     std::thread m_threadKeying;
-    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bStop {false};
     QElapsedTimer m_clock;
     // Keying-thread state.
     qint64 m_iDeadline = 0;
@@ -134,11 +134,10 @@ private:
     mutable std::mutex m_mutexQueue;
     QList<CwElement> m_listQueue;
     QByteArray m_baWinKeyText;
-    std::atomic<bool> m_bWinKey{false};
+    std::atomic<bool> m_bWinKey {false};
     // PTT turned on by this process (keying elements or WinKey "PT").
-    std::atomic<bool> m_bPttOn{false};
+    std::atomic<bool> m_bPttOn {false};
     // Time of the last keying traffic, ns on m_clock.
-    std::atomic<qint64> m_iLastTraffic{0};
-    std::atomic<qint64> m_iWatchdogNs{kMaxElementMs * 1000000};
+    std::atomic<qint64> m_iLastTraffic {0};
+    std::atomic<qint64> m_iWatchdogNs {kMaxElementMs * 1000000};
 };
-

@@ -16,8 +16,8 @@ constexpr char kWinKeyIniFile[] = "WinKey.ini";
 
 struct SWinKeySetupLine
 {
-    int iWaitMs = 0;     // slept before the write when above 0
-    QByteArray baBytes;  // written as one write, also when empty
+    int iWaitMs = 0; // slept before the write when above 0
+    QByteArray baBytes; // written as one write, also when empty
 };
 
 // The speed-pot set-up; the defaults hold until the file sets a value.

@@ -18,8 +18,7 @@ bool isEmptyEntry(const CallHashEntry &e)
     return e.m_nHash22 < 0 || e.m_sCall == QLatin1String(" ");
 }
 
-template <typename Field>
-void lookup(const CallHashTable *table, int hash, QString &text, Field field)
+template <typename Field> void lookup(const CallHashTable *table, int hash, QString &text, Field field)
 {
     for (const CallHashEntry &e : table->m_aEntries) {
         if (!isEmptyEntry(e) && e.*field == hash) {

@@ -71,8 +71,7 @@ float ArgMaxInterpolated(const float *values, int from, int to)
 
 namespace {
 
-template <typename T>
-void selectionSort(T *values, int n, int *indices)
+template <typename T> void selectionSort(T *values, int n, int *indices)
 {
     for (int i = 0; i + 1 < n; ++i) {
         int min = i;

@@ -14,8 +14,7 @@ void DigitalSignalProcessor::Update()
 {
     if (m_dSampleRate < 0.0)
         m_dSampleRate = 1.0;
-    m_dSamplePeriod = m_dSampleRate == 0.0 ? std::numeric_limits<double>::infinity()
-                                           : 1.0 / m_dSampleRate;
+    m_dSamplePeriod = m_dSampleRate == 0.0 ? std::numeric_limits<double>::infinity() : 1.0 / m_dSampleRate;
 }
 
 void DigitalSignalProcessor::ClearBuffer() {}
@@ -108,10 +107,7 @@ float Convolutor::Process(float x)
 
 // ---------------------------------------------------------------- FIR filter
 
-FIRFilter::FIRFilter()
-    : m_dCutOff(m_dSampleRate / 4.0)
-{
-}
+FIRFilter::FIRFilter() : m_dCutOff(m_dSampleRate / 4.0) {}
 
 void FIRFilter::Update()
 {
@@ -133,9 +129,8 @@ void FIRFilter::Update()
 // ---------------------------------------------------------------- tact clock
 
 TactGenerator::TactGenerator()
-    : m_dTactFrequency(m_dSampleRate / 2.0)
-    , m_dRateToTact(m_dSampleRate / m_dTactFrequency)
-    , m_dIncrement(m_dTactFrequency / m_dSampleRate)
+    : m_dTactFrequency(m_dSampleRate / 2.0), m_dRateToTact(m_dSampleRate / m_dTactFrequency),
+      m_dIncrement(m_dTactFrequency / m_dSampleRate)
 {
 }
 
@@ -181,10 +176,8 @@ float HermiteInterpolator::Evaluate(float x) const
     const float t = x - 1.0f;
     const float t2 = t * t;
     const float t3 = t2 * t;
-    return (t3 - 2.0f * t2 + t) * (m_fX2 - m_fX0) / 2.0f
-        + (2.0f * t3 - 3.0f * t2 + 1.0f) * m_fX1
-        + (3.0f * t2 - 2.0f * t3) * m_fX2
-        + (t3 - t2) * (m_fX3 - m_fX1) / 2.0f;
+    return (t3 - 2.0f * t2 + t) * (m_fX2 - m_fX0) / 2.0f + (2.0f * t3 - 3.0f * t2 + 1.0f) * m_fX1
+           + (3.0f * t2 - 2.0f * t3) * m_fX2 + (t3 - t2) * (m_fX3 - m_fX1) / 2.0f;
 }
 
 // ---------------------------------------------------------------- resampler

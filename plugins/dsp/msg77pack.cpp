@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr int kHashBase = 2063592;     // c28 of the 22-bit hashed calls
+constexpr int kHashBase = 2063592; // c28 of the 22-bit hashed calls
 constexpr int kStandardBase = 6257896; // c28 of the first standard call
-constexpr int kGridNone = 32401;       // g15: no third field
-constexpr int kGridReport = 32400;     // g15 = kGridReport + dB + 35
+constexpr int kGridNone = 32401; // g15: no third field
+constexpr int kGridReport = 32400; // g15 = kGridReport + dB + 35
 constexpr int kMinReport = -30;
 constexpr int kMaxReport = 49;
 
@@ -81,8 +81,8 @@ int clampInt(int v, int lo, int hi)
 
 int gridValue4(const QString &g)
 {
-    return (g.at(0).unicode() - 'A') * 1800 + (g.at(1).unicode() - 'A') * 100
-        + (g.at(2).unicode() - '0') * 10 + (g.at(3).unicode() - '0');
+    return (g.at(0).unicode() - 'A') * 1800 + (g.at(1).unicode() - 'A') * 100 + (g.at(2).unicode() - '0') * 10
+           + (g.at(3).unicode() - '0');
 }
 
 // The 58-bit value of up to 11 characters of a call, right-aligned, in the
@@ -260,8 +260,8 @@ void PackEuVhf(CallHashTable *table, int count, const QString *wordSlots, int *i
     const int s12 = number % 10000;
     const QString &g = locator;
     const int g25 = (g.at(0).unicode() - 'A') * 1036800 + (g.at(1).unicode() - 'A') * 57600
-        + (g.at(2).unicode() - '0') * 5760 + (g.at(3).unicode() - '0') * 576
-        + (g.at(4).unicode() - 'A') * 24 + (g.at(5).unicode() - 'A');
+                    + (g.at(2).unicode() - '0') * 5760 + (g.at(3).unicode() - '0') * 576
+                    + (g.at(4).unicode() - 'A') * 24 + (g.at(5).unicode() - 'A');
     PutBits77(bits, 0, uint64_t(c28), 28);
     PutBits77(bits, 28, slash >= 0 ? 1 : 0, 1);
     PutBits77(bits, 29, hasR ? 1 : 0, 1);
@@ -335,7 +335,7 @@ void PackStandard(CallHashTable *table, int count, const QString *wordSlots, int
     const bool hashed2 = w2.startsWith(QLatin1Char('<')) && w2.indexOf(QLatin1Char('>')) >= 5;
     const QString &s1 = wordSlots[0];
     const bool keyword1 = s1.startsWith(QLatin1String("DE ")) || s1.startsWith(QLatin1String("QRZ "))
-        || s1.startsWith(QLatin1String("CQ ")) || s1.startsWith(QLatin1String("CQ_"));
+                          || s1.startsWith(QLatin1String("CQ ")) || s1.startsWith(QLatin1String("CQ_"));
     if (!(std1 || keyword1 || hashed1) || !(std2 || hashed2))
         return;
     if (w1.startsWith(QLatin1Char('<')) && w2.contains(QLatin1Char('/')))
@@ -397,8 +397,8 @@ void PackStandard(CallHashTable *table, int count, const QString *wordSlots, int
     PutBits77(bits, 74, uint64_t(*i3), 3);
 }
 
-void PackRttyRoundup(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
-                     StandardCallTest isStandard)
+void PackRttyRoundup(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3,
+                     unsigned char bits[77], StandardCallTest isStandard)
 {
     if (count < 4 || count > 6)
         return;
@@ -408,7 +408,7 @@ void PackRttyRoundup(CallHashTable *table, int count, const QString *wordSlots, 
         return;
     const QString rst = word(wordSlots, count - 1);
     const bool rstOk = rst.size() >= 3 && rst.at(0) == QLatin1Char('5') && rst.at(1) >= QLatin1Char('2')
-        && rst.at(1) <= QLatin1Char('9') && rst.at(2) == QLatin1Char('9');
+                       && rst.at(1) <= QLatin1Char('9') && rst.at(2) == QLatin1Char('9');
     const int serial = rstOk ? toInt(word(wordSlots, count)) : -1;
     const int state = FindListEntry(StateProvinceList, kStateProvinceCount, wordSlots[count - 1]);
     if (state == 0 && serial <= 0)
@@ -437,7 +437,8 @@ void PackRttyRoundup(CallHashTable *table, int count, const QString *wordSlots, 
     PutBits77(bits, 74, 3, 3);
 }
 
-void PackNonstandard(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77])
+void PackNonstandard(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3,
+                     unsigned char bits[77])
 {
     if (count != 2 && count != 3)
         return;
@@ -530,7 +531,7 @@ void PackMessage77(CallHashTable *table, QString text, int *i3, int *n3, unsigne
     SplitMessageWords(text, &count, wordSlots);
 
     const bool cqLike = text.startsWith(QLatin1String("CQ ")) || text.startsWith(QLatin1String("DE "))
-        || text.startsWith(QLatin1String("QRZ "));
+                        || text.startsWith(QLatin1String("QRZ "));
     if (!cqLike) {
         PackDXpedition(table, count, wordSlots, i3, n3, bits);
         if (*i3 >= 0 || *n3 >= 1)

@@ -55,7 +55,8 @@ void PackFieldDay(CallHashTable *table, int count, const QString *wordSlots, int
                   StandardCallTest isStandard = IsStandardCall);
 void PackStandard(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
                   StandardCallTest isStandard = IsStandardCall);
-void PackRttyRoundup(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77],
-                     StandardCallTest isStandard = IsStandardCall);
-void PackNonstandard(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3, unsigned char bits[77]);
+void PackRttyRoundup(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3,
+                     unsigned char bits[77], StandardCallTest isStandard = IsStandardCall);
+void PackNonstandard(CallHashTable *table, int count, const QString *wordSlots, int *i3, int *n3,
+                     unsigned char bits[77]);
 void PackFreeText(QString text, int *i3, int *n3, unsigned char bits[77]);

@@ -19,24 +19,19 @@ static_assert(sizeof(CallAlphabet4) == 28, "27 characters");
 // US states 1-50, Canadian provinces and territories 51-64 (63 is Yukon),
 // DC 65.
 const char *const StateProvinceList[kStateProvinceCount] = {
-    "AL ", "AK ", "AZ ", "AR ", "CA ", "CO ", "CT ", "DE ", "FL ", "GA ",
-    "HI ", "ID ", "IL ", "IN ", "IA ", "KS ", "KY ", "LA ", "ME ", "MD ",
-    "MA ", "MI ", "MN ", "MS ", "MO ", "MT ", "NE ", "NV ", "NH ", "NJ ",
-    "NM ", "NY ", "NC ", "ND ", "OH ", "OK ", "OR ", "PA ", "RI ", "SC ",
-    "SD ", "TN ", "TX ", "UT ", "VT ", "VA ", "WA ", "WV ", "WI ", "WY ",
-    "NB ", "NS ", "QC ", "ON ", "MB ", "SK ", "AB ", "BC ", "NWT", "NF ",
-    "LB ", "NU ", "YT ", "PEI", "DC "};
+    "AL ", "AK ", "AZ ", "AR ", "CA ", "CO ", "CT ", "DE ", "FL ", "GA ", "HI ", "ID ", "IL ",
+    "IN ", "IA ", "KS ", "KY ", "LA ", "ME ", "MD ", "MA ", "MI ", "MN ", "MS ", "MO ", "MT ",
+    "NE ", "NV ", "NH ", "NJ ", "NM ", "NY ", "NC ", "ND ", "OH ", "OK ", "OR ", "PA ", "RI ",
+    "SC ", "SD ", "TN ", "TX ", "UT ", "VT ", "VA ", "WA ", "WV ", "WI ", "WY ", "NB ", "NS ",
+    "QC ", "ON ", "MB ", "SK ", "AB ", "BC ", "NWT", "NF ", "LB ", "NU ", "YT ", "PEI", "DC "};
 
 const char *const ArrlSectionList[kArrlSectionCount] = {
-    "AB ", "AK ", "AL ", "AR ", "AZ ", "BC ", "CO ", "CT ", "DE ", "EB ",
-    "EMA", "ENY", "EPA", "EWA", "GA ", "GTA", "IA ", "ID ", "IL ", "IN ",
-    "KS ", "KY ", "LA ", "LAX", "MAR", "MB ", "MDC", "ME ", "MI ", "MN ",
-    "MO ", "MS ", "MT ", "NC ", "ND ", "NE ", "NFL", "NH ", "NL ", "NLI",
-    "NM ", "NNJ", "NNY", "NT ", "NTX", "NV ", "OH ", "OK ", "ONE", "ONN",
-    "ONS", "OR ", "ORG", "PAC", "PR ", "QC ", "RI ", "SB ", "SC ", "SCV",
-    "SD ", "SDG", "SF ", "SFL", "SJV", "SK ", "SNJ", "STX", "SV ", "TN ",
-    "UT ", "VA ", "VI ", "VT ", "WCF", "WI ", "WMA", "WNY", "WPA", "WTX",
-    "WV ", "WWA", "WY ", "DX "};
+    "AB ", "AK ", "AL ", "AR ", "AZ ", "BC ", "CO ", "CT ", "DE ", "EB ", "EMA", "ENY", "EPA", "EWA",
+    "GA ", "GTA", "IA ", "ID ", "IL ", "IN ", "KS ", "KY ", "LA ", "LAX", "MAR", "MB ", "MDC", "ME ",
+    "MI ", "MN ", "MO ", "MS ", "MT ", "NC ", "ND ", "NE ", "NFL", "NH ", "NL ", "NLI", "NM ", "NNJ",
+    "NNY", "NT ", "NTX", "NV ", "OH ", "OK ", "ONE", "ONN", "ONS", "OR ", "ORG", "PAC", "PR ", "QC ",
+    "RI ", "SB ", "SC ", "SCV", "SD ", "SDG", "SF ", "SFL", "SJV", "SK ", "SNJ", "STX", "SV ", "TN ",
+    "UT ", "VA ", "VI ", "VT ", "WCF", "WI ", "WMA", "WNY", "WPA", "WTX", "WV ", "WWA", "WY ", "DX "};
 
 namespace {
 
@@ -139,18 +134,16 @@ bool IsValidCall(QString text)
         return false;
     if (at(base, 0) == QLatin1Char('Q'))
         return false;
-    return at(base, 1).isDigit() || at(base, 2).isDigit()
-        || (base.size() > 3 && at(base, 3).isDigit());
+    return at(base, 1).isDigit() || at(base, 2).isDigit() || (base.size() > 3 && at(base, 3).isDigit());
 }
 
 bool IsGrid4(QString text)
 {
-    return text.size() == 4 && in(text.at(0), 'A', 'R') && in(text.at(1), 'A', 'R')
-        && in(text.at(2), '0', '9') && in(text.at(3), '0', '9');
+    return text.size() == 4 && in(text.at(0), 'A', 'R') && in(text.at(1), 'A', 'R') && in(text.at(2), '0', '9')
+           && in(text.at(3), '0', '9');
 }
 
 bool IsGrid6(QString text)
 {
-    return text.size() == 6 && IsGrid4(text.left(4)) && in(text.at(4), 'A', 'X')
-        && in(text.at(5), 'A', 'X');
+    return text.size() == 6 && IsGrid4(text.left(4)) && in(text.at(4), 'A', 'X') && in(text.at(5), 'A', 'X');
 }

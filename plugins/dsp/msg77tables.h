@@ -8,12 +8,12 @@
 #include <QString>
 
 // A character's value is its position in the text, counted from 0.
-extern const char HashAlphabet[];     // 38: " 0-9A-Z/"
+extern const char HashAlphabet[]; // 38: " 0-9A-Z/"
 extern const char FreeTextAlphabet[]; // 42: " 0-9A-Z+-./?"
-extern const char CallAlphabet1[];    // 37: " 0-9A-Z"
-extern const char CallAlphabet2[];    // 36: "0-9A-Z"
-extern const char CallAlphabet3[];    // 10: "0-9"
-extern const char CallAlphabet4[];    // 27: " A-Z"
+extern const char CallAlphabet1[]; // 37: " 0-9A-Z"
+extern const char CallAlphabet2[]; // 36: "0-9A-Z"
+extern const char CallAlphabet3[]; // 10: "0-9"
+extern const char CallAlphabet4[]; // 27: " A-Z"
 
 // Entries of three characters; a two-letter code carries a trailing space.
 // The 1-based position is the value sent.

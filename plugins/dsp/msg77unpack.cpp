@@ -55,8 +55,8 @@ int c28At(const unsigned char *bits, int pos)
     return int(GetBits77(bits, pos, 28));
 }
 
-bool unpackFieldDay(CallHashTable *table, const unsigned char *bits, QString &first, QString &second,
-                    QString &text, int offset)
+bool unpackFieldDay(CallHashTable *table, const unsigned char *bits, QString &first, QString &second, QString &text,
+                    int offset)
 {
     const int c1 = c28At(bits, 0);
     UnpackCall28(table, c1, first);
@@ -69,7 +69,7 @@ bool unpackFieldDay(CallHashTable *table, const unsigned char *bits, QString &fi
         s7 = 1;
     const QString exchange = QString::number(n4 + offset) + QLatin1Char(char('A' + k3));
     text = first + QLatin1Char(' ') + second + (r ? QStringLiteral(" R ") : QStringLiteral(" ")) + exchange
-        + QLatin1Char(' ') + QLatin1String(ArrlSectionList[s7 - 1]);
+           + QLatin1Char(' ') + QLatin1String(ArrlSectionList[s7 - 1]);
     return c1 > 2;
 }
 
@@ -138,8 +138,8 @@ bool UnpackDXpedition(CallHashTable *table, const unsigned char bits[77], QStrin
     UnpackCall28(table, c2, second);
     LookupHash10(table, int(GetBits77(bits, 56, 10)), third);
     const int report = int(GetBits77(bits, 66, 5)) * 2 - 30;
-    text = first + QStringLiteral(" RR73; ") + second + QLatin1Char(' ') + third + QLatin1Char(' ')
-        + reportText(report);
+    text =
+        first + QStringLiteral(" RR73; ") + second + QLatin1Char(' ') + third + QLatin1Char(' ') + reportText(report);
     return c1 > 2 && c2 > 2;
 }
 
@@ -166,20 +166,19 @@ bool UnpackEuVhf(CallHashTable *table, const unsigned char bits[77], QString &fi
     return c28 > 2;
 }
 
-bool UnpackFieldDay3(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
-                     QString &, QString &text)
+bool UnpackFieldDay3(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second, QString &,
+                     QString &text)
 {
     return unpackFieldDay(table, bits, first, second, text, 1);
 }
 
-bool UnpackFieldDay4(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
-                     QString &, QString &text)
+bool UnpackFieldDay4(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second, QString &,
+                     QString &text)
 {
     return unpackFieldDay(table, bits, first, second, text, 17);
 }
 
-bool UnpackTelemetry(CallHashTable *, const unsigned char bits[77], QString &, QString &, QString &,
-                     QString &text)
+bool UnpackTelemetry(CallHashTable *, const unsigned char bits[77], QString &, QString &, QString &, QString &text)
 {
     QString hex;
     const int starts[3] = {0, 23, 47};
@@ -194,8 +193,8 @@ bool UnpackTelemetry(CallHashTable *, const unsigned char bits[77], QString &, Q
     return true;
 }
 
-bool UnpackStandard(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
-                    QString &, QString &text)
+bool UnpackStandard(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second, QString &,
+                    QString &text)
 {
     const int i3 = int(GetBits77(bits, 74, 3));
     UnpackCall28(table, c28At(bits, 0), first);
@@ -255,8 +254,8 @@ bool UnpackStandard(CallHashTable *table, const unsigned char bits[77], QString 
     return !(isCq && code >= 2);
 }
 
-bool UnpackRttyRoundup(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
-                       QString &, QString &text)
+bool UnpackRttyRoundup(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second, QString &,
+                       QString &text)
 {
     const bool tu = bits[0];
     UnpackCall28(table, c28At(bits, 1), first);
@@ -273,7 +272,7 @@ bool UnpackRttyRoundup(CallHashTable *table, const unsigned char bits[77], QStri
     else
         return true; // no exchange: no message
     text = (tu ? QStringLiteral("TU; ") : QString()) + first + QLatin1Char(' ') + second
-        + (r ? QStringLiteral(" R ") : QStringLiteral(" ")) + rst + QLatin1Char(' ') + exchange;
+           + (r ? QStringLiteral(" R ") : QStringLiteral(" ")) + rst + QLatin1Char(' ') + exchange;
     return true;
 }
 

@@ -21,20 +21,20 @@ bool UnpackMessage77(CallHashTable *table, const unsigned char bits[77], QString
 // c28 value to call text (trimmed); always true.
 bool UnpackCall28(CallHashTable *table, int value, QString &call);
 
-bool UnpackFreeText(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
-                    QString &third, QString &text);
+bool UnpackFreeText(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second, QString &third,
+                    QString &text);
 bool UnpackDXpedition(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
                       QString &third, QString &text);
-bool UnpackEuVhf(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
-                 QString &third, QString &text);
+bool UnpackEuVhf(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second, QString &third,
+                 QString &text);
 bool UnpackFieldDay3(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
                      QString &third, QString &text);
 bool UnpackFieldDay4(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
                      QString &third, QString &text);
 bool UnpackTelemetry(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
                      QString &third, QString &text);
-bool UnpackStandard(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
-                    QString &third, QString &text);
+bool UnpackStandard(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second, QString &third,
+                    QString &text);
 bool UnpackRttyRoundup(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
                        QString &third, QString &text);
 bool UnpackNonstandard(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,

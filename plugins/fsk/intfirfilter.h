@@ -50,7 +50,7 @@ private:
     int *m_piTaps = nullptr;
     int *m_piRing = nullptr;
     int m_iType = 0;
-    int m_iCount = 0;  // n: distinct coefficients
+    int m_iCount = 0; // n: distinct coefficients
     int m_iLength = 0; // L = 2n - 1
-    int m_iPos = 0;    // newest sample, L..1; 0 before the first
+    int m_iPos = 0; // newest sample, L..1; 0 before the first
 };

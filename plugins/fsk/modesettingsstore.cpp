@@ -6,10 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-ModeSettingsStore::ModeSettingsStore(const QString &stModeName)
-    : m_stModeName(stModeName)
-{
-}
+ModeSettingsStore::ModeSettingsStore(const QString &stModeName) : m_stModeName(stModeName) {}
 
 QString ModeSettingsStore::filePath() const
 {
@@ -27,8 +24,7 @@ const QJsonObject &ModeSettingsStore::loadModeSettings()
     m_JsonDoc = QJsonDocument::fromJson(baText);
     m_rootJsonObj = m_JsonDoc.object();
     qCDebug(lcMtFsk).nospace() << "loadModeSettings:: m_JsonDoc.object = " << m_rootJsonObj.keys()
-                               << "; isObject==" << int(m_JsonDoc.isObject())
-                               << "; isNull==" << int(m_JsonDoc.isNull())
+                               << "; isObject==" << int(m_JsonDoc.isObject()) << "; isNull==" << int(m_JsonDoc.isNull())
                                << "; isArray==" << int(m_JsonDoc.isArray())
                                << "; isEmpty==" << int(m_JsonDoc.isEmpty());
     m_modeData = m_rootJsonObj.value(QStringLiteral("ModeData")).toObject();

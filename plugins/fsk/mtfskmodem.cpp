@@ -167,14 +167,9 @@ const int *CMtFskModem::sineTable()
 }
 
 CMtFskModem::CMtFskModem(const MtFskProfile &profile, CMtFskHost *pHost, CMtFskCharMapper *pMapper)
-    : m_profile(profile)
-    , m_pHost(pHost)
-    , m_pMapper(pMapper ? pMapper : &m_defaultMapper)
-    , m_iW(std::max(2, std::min(64, profile.iCodeLength)))
-    , m_iSlots(2 * m_iW)
-    , m_aiShape(size_t(kShapeSize), 0)
-    , m_cells(size_t(kCells))
-    , m_softRings(size_t(kSoftRings))
+    : m_profile(profile), m_pHost(pHost), m_pMapper(pMapper ? pMapper : &m_defaultMapper),
+      m_iW(std::max(2, std::min(64, profile.iCodeLength))), m_iSlots(2 * m_iW), m_aiShape(size_t(kShapeSize), 0),
+      m_cells(size_t(kCells)), m_softRings(size_t(kSoftRings))
 {
     sineTable();
     m_settings.iTonesIdx = std::max(0, std::min(7, profile.iDefaultTonesIdx));
@@ -275,12 +270,12 @@ void CMtFskModem::setTxCentre(double dHz)
     touchLocked();
 }
 
-#define MTFSK_SETTER(name, type, member)                                                           \
-    void CMtFskModem::name(type v)                                                                 \
-    {                                                                                              \
-        std::lock_guard<std::mutex> lock(m_settingsLock);                                          \
-        m_settings.member = v;                                                                     \
-        touchLocked();                                                                             \
+#define MTFSK_SETTER(name, type, member)                                                                               \
+    void CMtFskModem::name(type v)                                                                                     \
+    {                                                                                                                  \
+        std::lock_guard<std::mutex> lock(m_settingsLock);                                                              \
+        m_settings.member = v;                                                                                         \
+        touchLocked();                                                                                                 \
     }
 MTFSK_SETTER(setInversion, bool, bInvert)
 MTFSK_SETTER(setHostInversion, bool, bHostInvert)
@@ -378,8 +373,8 @@ void CMtFskModem::setupTx(const MtFskSettings &s)
     // fractional offset.
     const bool wholeHz = s.spacing() >= 8.0;
     for (int n = 0; n < T; ++n) {
-        const double hz = wholeHz ? double(s.iTxStart + n * s.iBandwidth / T)
-                                  : s.iTxStart + double(n) * s.iBandwidth / T;
+        const double hz =
+            wholeHz ? double(s.iTxStart + n * s.iBandwidth / T) : s.iTxStart + double(n) * s.iBandwidth / T;
         m_aiToneStep[n] = int(uint16_t(int64_t(hz / s.dTxRate * 65536.0)));
     }
     m_iSampleLen = int(1e8 / s.dTxRate);
@@ -427,7 +422,7 @@ void CMtFskModem::buildTables(int iTxShape)
         if (iTxShape == 1) {
             const double x = 2.0 * kPi * (i - 65536) / 131072.0;
             s[size_t(i)] = 1.0 + 1.1913785723 * std::cos(x) - 0.0793018558 * std::cos(2 * x)
-                - 0.2171442026 * std::cos(3 * x) - 0.0014526076 * std::cos(4 * x);
+                           - 0.2171442026 * std::cos(3 * x) - 0.0014526076 * std::cos(4 * x);
         } else {
             s[size_t(i)] = (1.0 - std::cos(2.0 * kPi * i / 131072.0)) * 0.5;
         }
@@ -593,12 +588,10 @@ int CMtFskModem::getTxSamples(int16_t *pBuffer, int iCount)
             nextSymbol();
         for (int k = 0; k < 3; ++k)
             m_auPhase[k] = uint16_t(m_auPhase[k] + m_aiToneStep[m_aiTone[k]]);
-        int t = m_iSymbolLen > 0
-            ? int(double(m_iSymbolLen - m_iSymbolPhase) * 65536.0 / m_iSymbolLen) : 0;
+        int t = m_iSymbolLen > 0 ? int(double(m_iSymbolLen - m_iSymbolPhase) * 65536.0 / m_iSymbolLen) : 0;
         t = std::max(0, std::min(65536, t));
-        int v = sine[m_auPhase[0]] * shape[t] / 65536
-            + sine[m_auPhase[1]] * shape[65536 + t] / 65536
-            + sine[m_auPhase[2]] * shape[131072 + std::min(t, 65535)] / 65536;
+        int v = sine[m_auPhase[0]] * shape[t] / 65536 + sine[m_auPhase[1]] * shape[65536 + t] / 65536
+                + sine[m_auPhase[2]] * shape[131072 + std::min(t, 65535)] / 65536;
         pBuffer[i] = int16_t(std::max(-32767, std::min(32767, v)));
         m_iSymbolPhase -= m_iSampleLen;
         if (m_iSymbolPhase <= 0)
@@ -639,10 +632,10 @@ int CMtFskModem::processRxSamples(const int16_t *pSamples, int iCount)
     if (m_profile.bCarrierEstimate && iCount > 16384 && !s.bRxLocked) {
         const int n = std::min(iCount, 131072);
         double estimate = s.dRxCentre;
-        MFSK_EstimateCarrierFrequency(pSamples, n, 16384, s.dRxRate, s.iBandwidth, s.spacing(), 10.0,
-                                      s.dRxCentre, &estimate);
-        qCDebug(lcMtFsk).nospace() << "OLIVIA_EstimateCarrierFrequency(" << n << "):" << s.dRxCentre
-                                   << "->" << estimate;
+        MFSK_EstimateCarrierFrequency(pSamples, n, 16384, s.dRxRate, s.iBandwidth, s.spacing(), 10.0, s.dRxCentre,
+                                      &estimate);
+        qCDebug(lcMtFsk).nospace() << "OLIVIA_EstimateCarrierFrequency(" << n << "):" << s.dRxCentre << "->"
+                                   << estimate;
     }
 
     const int *sine = sineTable();
@@ -793,8 +786,8 @@ void CMtFskModem::decide(int b)
     }
 }
 
-void CMtFskModem::decodeBlock(SoftBitRing &ring, const int *piMetrics, bool bInvert, int iBits,
-                              uint8_t *pChars, float &fSignal, float &fNoise)
+void CMtFskModem::decodeBlock(SoftBitRing &ring, const int *piMetrics, bool bInvert, int iBits, uint8_t *pChars,
+                              float &fSignal, float &fNoise)
 {
     const int tones = 1 << iBits;
     const int W = m_iW;

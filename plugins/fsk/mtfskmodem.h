@@ -3,8 +3,8 @@
 #include "plugins/fsk/intfirfilter.h"
 #include "plugins/fsk/signaldetector.h"
 
-#include <mutex>
 #include <QString>
+#include <mutex>
 
 #include <array>
 #include <atomic>
@@ -40,17 +40,17 @@
 // Per-mode constants and departures.
 struct MtFskProfile
 {
-    QString stModeName;            // names "<mode>.set"; empty: shape selector 0, no file
-    int iCodeLength = 64;          // W: 16, 32 or 64
-    uint64_t aScramble[8] = {};    // per character position; low W bits used
+    QString stModeName; // names "<mode>.set"; empty: shape selector 0, no file
+    int iCodeLength = 64; // W: 16, 32 or 64
+    uint64_t aScramble[8] = {}; // per character position; low W bits used
     float fDetectorThresholdDb = 10.0f;
     bool bRxStartFromCentre = false; // set-up derives RX start from the receive centre
-    bool bCarrierEstimate = false;   // run the carrier estimate on long input blocks
-    bool bLogFetchedChars = false;   // "get char:: " per fetched byte
-    QString stSymbolLog;             // e.g. "<<< Olivia, got symbol << "
-    int iRateMin = 115;              // slots since decision accepted by the rate estimate
+    bool bCarrierEstimate = false; // run the carrier estimate on long input blocks
+    bool bLogFetchedChars = false; // "get char:: " per fetched byte
+    QString stSymbolLog; // e.g. "<<< Olivia, got symbol << "
+    int iRateMin = 115; // slots since decision accepted by the rate estimate
     int iRateMax = 140;
-    bool bLogAfc = false;            // "m_fLastFqOffsetHz:" before each AFC move
+    bool bLogAfc = false; // "m_fLastFqOffsetHz:" before each AFC move
     int iDefaultTonesIdx = 4;
     int iDefaultBandwidth = 1000;
     double dDefaultCentre = 984.375; // both centre frequencies
@@ -161,12 +161,12 @@ public:
 
     // ---- settings (any thread) ----
     // Range-checked: out-of-range values keep the current one and return false.
-    bool setTonesIndex(int iIdx);   // 0..7
-    bool setBandwidth(int iHz);     // above 0
-    bool setMargin(int iSteps);     // 1..10
+    bool setTonesIndex(int iIdx); // 0..7
+    bool setBandwidth(int iHz); // above 0
+    bool setMargin(int iSteps); // 1..10
     bool setSampleRates(double dRx, double dTx); // both above 0
-    void setRxStart(float fHz);     // also moves the receive centre
-    void setRxCentre(double dHz);   // also moves RX start
+    void setRxStart(float fHz); // also moves the receive centre
+    void setRxCentre(double dHz); // also moves RX start
     void setTxCentre(double dHz);
     void setInversion(bool b);
     void setHostInversion(bool b);
@@ -244,8 +244,8 @@ private:
     void encodeBlock();
     void processSlot();
     void decide(int b);
-    void decodeBlock(SoftBitRing &ring, const int *piMetrics, bool bInvert, int iBits,
-                     uint8_t *pChars, float &fSignal, float &fNoise);
+    void decodeBlock(SoftBitRing &ring, const int *piMetrics, bool bInvert, int iBits, uint8_t *pChars, float &fSignal,
+                     float &fNoise);
 
     const MtFskProfile m_profile;
     CMtFskHost *m_pHost;
@@ -258,21 +258,21 @@ private:
     // std::mutex rather than QMutex: its locking is visible to ThreadSanitizer.
     mutable std::mutex m_settingsLock;
     MtFskSettings m_settings;
-    std::atomic<unsigned> m_uGeneration{1};
+    std::atomic<unsigned> m_uGeneration {1};
     unsigned m_uRxApplied = 0;
     unsigned m_uTxApplied = 0;
-    std::atomic<bool> m_bTxSetupDue{false};
-    std::atomic<bool> m_bTxResetDue{false};
-    std::atomic<bool> m_bRxResetDue{false};
+    std::atomic<bool> m_bTxSetupDue {false};
+    std::atomic<bool> m_bTxResetDue {false};
+    std::atomic<bool> m_bRxResetDue {false};
 
     // Tables.
     std::vector<int> m_aiShape;
-    std::array<uint64_t, 128> m_aCodeWords{};
-    std::array<uint64_t, 8> m_aScramble{};
+    std::array<uint64_t, 128> m_aCodeWords {};
+    std::array<uint64_t, 8> m_aScramble {};
 
     // ---- transmit state (transmit thread) ----
     MtFskSettings m_tx;
-    std::atomic<bool> m_bTxOn{false};
+    std::atomic<bool> m_bTxOn {false};
     int m_aiTone[3] = {};
     uint16_t m_auPhase[3] = {};
     int m_aiToneStep[kMaxTones] = {};
@@ -317,14 +317,14 @@ private:
     int m_iBestSlot = 0;
     float m_fBestSignal = 0.0f;
     double m_dBestScore = 0.0;
-    std::atomic<float> m_fLastSnr{0.0f};
-    std::atomic<float> m_fFreqError{0.0f};
+    std::atomic<float> m_fLastSnr {0.0f};
+    std::atomic<float> m_fFreqError {0.0f};
     float m_fSmoothedOffset = 0.0f;
     int m_iSlotsSinceDecision = 0;
     double m_adRateRing[5] = {};
     int m_iRateFill = 0;
     int m_iRatePos = 0;
-    std::atomic<double> m_dRate{0.0};
-    std::atomic<int64_t> m_iRxSampleCounter{0};
+    std::atomic<double> m_dRate {0.0};
+    std::atomic<int64_t> m_iRxSampleCounter {0};
     CSignalDetector m_detector;
 };

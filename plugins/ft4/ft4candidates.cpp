@@ -21,8 +21,8 @@ constexpr double kCentreToTone0 = 31.25;
 
 } // namespace
 
-void PolyFit(const float *x, const float *y, const float *sigma, int count, int terms, int mode,
-             float coefficients[], float *chiSquare)
+void PolyFit(const float *x, const float *y, const float *sigma, int count, int terms, int mode, float coefficients[],
+             float *chiSquare)
 {
     const int powers = 2 * terms - 1;
     double sumX[19] = {};
@@ -108,9 +108,7 @@ double Determinant(double matrix[][10], int n)
 }
 
 FT4_CandidateFinder::FT4_CandidateFinder()
-    : m_aTransform(kFftSize)
-    , m_dBinWidth(kFt4SampleRate / kFftSize)
-    , m_adScratch(kScratch)
+    : m_aTransform(kFftSize), m_dBinWidth(kFt4SampleRate / kFftSize), m_adScratch(kScratch)
 {
     m_Fft.SetSize(kFftSize);
     std::fill(std::begin(m_afAverage), std::end(m_afAverage), 0.0f);

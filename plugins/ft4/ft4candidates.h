@@ -13,17 +13,17 @@
 
 struct FT4_Candidate
 {
-    double m_dFrequency = 0.0;  // Hz of tone 0
+    double m_dFrequency = 0.0; // Hz of tone 0
     double m_dTimeOffset = 0.0; // always 0: the search has no time resolution
-    double m_dScore = 0.0;      // smoothed spectrum over baseline at the peak
-    double m_dLevel = 0.0;      // dB: the baseline at the candidate's bin
+    double m_dScore = 0.0; // smoothed spectrum over baseline at the peak
+    double m_dLevel = 0.0; // dB: the baseline at the candidate's bin
 };
 
 // Least-squares polynomial of terms coefficients through count points.
 // mode < 0 weighs a point 1/|y|, 0 with 1, > 0 with 1/sigma^2. A singular
 // system gives all coefficients and *chiSquare 0.
-void PolyFit(const float *x, const float *y, const float *sigma, int count, int terms, int mode,
-             float coefficients[], float *chiSquare);
+void PolyFit(const float *x, const float *y, const float *sigma, int count, int terms, int mode, float coefficients[],
+             float *chiSquare);
 
 // Determinant of the n x n matrix (row stride 10) by elimination with row
 // exchanges; the matrix is changed.

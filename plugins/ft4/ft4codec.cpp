@@ -134,7 +134,7 @@ void PackMessage77(CallHashTable *table, QString text, int *i3, int n3, unsigned
     bool tryTelemetry = askTelemetry;
     if (!askTelemetry) {
         const bool cqLike = text.startsWith(QLatin1String("CQ ")) || text.startsWith(QLatin1String("DE "))
-            || text.startsWith(QLatin1String("QRZ "));
+                            || text.startsWith(QLatin1String("QRZ "));
         if (!cqLike) {
             PackDXpedition(table, count, wordSlots, i3, &n, bits, ft4StandardCall);
             if (*i3 >= 0 || n >= 1)
@@ -186,7 +186,7 @@ bool UnpackMessage77(CallHashTable *table, const unsigned char bits[77], QString
         } else if (*n3 == 3 || *n3 == 4) {
             const int section = int(GetBits77(bits, 64, 7));
             ok = validCallAt(table, bits, 0, true) && validCallAt(table, bits, 28, true) && section >= 1
-                && section <= kArrlSectionCount;
+                 && section <= kArrlSectionCount;
         }
         break;
     case 1:

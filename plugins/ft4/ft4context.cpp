@@ -13,14 +13,9 @@ constexpr double kSpectrumBinWidth = kFt4SampleRate / kFt4SpectrumSize; // 0.081
 } // namespace
 
 FT4_DecoderContext::FT4_DecoderContext()
-    : m_adGfskPulse(kFt4PulseSamples)
-    , m_adGfskIncrements(kFt4IncrementSamples, 0.0)
-    , m_pLdpc(new Ldpc174Decoder)
-    , m_pCallHash(new CallHashTable)
-    , m_afSlot(kFt4SlotSamples, 0.0f)
-    , m_aSearchBand(kFt4BandSize)
-    , m_aFrameBand(kFt4BandSize)
-    , m_aFrame(kFt4BandSize)
+    : m_adGfskPulse(kFt4PulseSamples), m_adGfskIncrements(kFt4IncrementSamples, 0.0), m_pLdpc(new Ldpc174Decoder),
+      m_pCallHash(new CallHashTable), m_afSlot(kFt4SlotSamples, 0.0f), m_aSearchBand(kFt4BandSize),
+      m_aFrameBand(kFt4BandSize), m_aFrame(kFt4BandSize)
 {
     m_aSubtractReference.resize(kFt4WaveformSamples);
     m_aSubtractAmplitude.resize(kFt4SpectrumSize);

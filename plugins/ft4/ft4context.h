@@ -20,7 +20,7 @@ class Ldpc174Decoder;
 struct FT4_DecodeResult
 {
     int32_t m_nCandidateIndex = 0;
-    double m_dFrequency = 0.0;  // Hz of tone 0; refined by the decoder
+    double m_dFrequency = 0.0; // Hz of tone 0; refined by the decoder
     double m_dTimeOffset = 0.0; // s, Costas block A from the slot's first sample
     double m_dCandidateScore = 0.0;
     double m_dSnr = -200.0;
@@ -121,8 +121,8 @@ public:
     float m_afBitMetrics[3][kFt4MetricBits];
     std::vector<DspComplex> m_aSubtractReference; // 53760
     std::vector<DspComplex> m_aSubtractAmplitude; // 131072
-    std::vector<DspComplex> m_aSubtractFilter;    // 131072, spectrum
-    std::vector<float> m_afSubtractWindow;        // 1400
+    std::vector<DspComplex> m_aSubtractFilter; // 131072, spectrum
+    std::vector<float> m_afSubtractWindow; // 1400
     // Entry [r][j] is bit r of j.
     unsigned char m_aBitTable[9][512];
 
@@ -135,16 +135,15 @@ public:
     // The slot being decoded, written by the caller.
     std::vector<float> m_afSlot;
     ComplexFFT m_SpectrumFft; // 131072 points
-    ComplexFFT m_BandFft;     // 8192 points
-    ComplexFFT m_SymbolFft;   // 32 points
+    ComplexFFT m_BandFft; // 8192 points
+    ComplexFFT m_SymbolFft; // 32 points
 
 private:
     // Demodulates and decodes at start sample b and frequency f1 of an
     // accepted search segment; true when a message was decoded.
-    bool demodulate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record, double f1,
-                    int b);
+    bool demodulate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record, double f1, int b);
 
     std::vector<DspComplex> m_aSearchBand; // band at the candidate frequency
-    std::vector<DspComplex> m_aFrameBand;  // band at the refined frequency
+    std::vector<DspComplex> m_aFrameBand; // band at the refined frequency
     std::vector<DspComplex> m_aFrame;
 };

@@ -110,8 +110,8 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
     }
 }
 
-bool FT4_DecoderContext::demodulate(float *slot, bool subtract, int *result, bool *newSlot,
-                                    FT4_DecodeResult *record, double f1, int b)
+bool FT4_DecoderContext::demodulate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record,
+                                    double f1, int b)
 {
     DspComplex *band = m_aFrameBand.data();
     Downsample(slot, newSlot, f1, band);
@@ -276,8 +276,7 @@ int FT4_DecoderContext::ComputeBitMetrics(const DspComplex frame[kFt4BandSize], 
     return 0;
 }
 
-void FT4_DecoderContext::SubtractSignal(float *slot, const int tones[kFt4Symbols], double frequency,
-                                        double timeOffset)
+void FT4_DecoderContext::SubtractSignal(float *slot, const int tones[kFt4Symbols], double frequency, double timeOffset)
 {
     // One sample earlier than the start of the reference's leading ramp.
     const int s0 = int(std::lround(timeOffset * kFt4SampleRate + 1.0 - kFt4SamplesPerSymbol)) - 2;

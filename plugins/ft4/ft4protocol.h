@@ -9,7 +9,7 @@ constexpr int kFt4Symbols = 103;
 constexpr int kFt4DataSymbols = 87;
 // One ramp symbol before and after the frame: 105 symbol periods.
 constexpr int kFt4WaveformSamples = (kFt4Symbols + 2) * kFt4SamplesPerSymbol; // 53760
-constexpr int kFt4PulseSamples = 3 * kFt4SamplesPerSymbol;                    // 1536
+constexpr int kFt4PulseSamples = 3 * kFt4SamplesPerSymbol; // 1536
 constexpr int kFt4IncrementSamples = 131072;
 
 constexpr int kFt4CostasStarts[4] = {0, 33, 66, 99};
@@ -18,6 +18,5 @@ constexpr int kFt4GrayMap[4] = {0, 1, 3, 2};
 
 // XORed onto the 77 message bits before the CRC and parity are added.
 constexpr unsigned char kFt4ScrambleVector[77] = {
-    0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0,
-    1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1,
-    1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 1, 0, 1};
+    0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0,
+    0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 1, 0, 1};

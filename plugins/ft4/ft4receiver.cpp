@@ -36,9 +36,7 @@ QString infoText(const FT4_DecodeResult &r)
 } // namespace
 
 FT4_StepProcessor::FT4_StepProcessor(QObject *parent)
-    : QThread(parent)
-    , m_pSearch(new FT4_CandidateFinder)
-    , m_pDecoder(new FT4_DecoderContext)
+    : QThread(parent), m_pSearch(new FT4_CandidateFinder), m_pDecoder(new FT4_DecoderContext)
 {
     setObjectName(QStringLiteral("FT4_StepProcessor"));
     m_Pending.m_afSamples.assign(kFt4SlotSamples, 0.0f);
@@ -244,9 +242,7 @@ QVector<FT4_DecodeResult> FT4_StepProcessor::Results() const
     return QVector<FT4_DecodeResult>(m_aResults, m_aResults + m_nResultCount);
 }
 
-FT4_Receiver::FT4_Receiver()
-    : m_pStepWorker(new FT4_StepProcessor)
-    , m_pSlotWorker(new FT4_StepProcessor)
+FT4_Receiver::FT4_Receiver() : m_pStepWorker(new FT4_StepProcessor), m_pSlotWorker(new FT4_StepProcessor)
 {
     m_Ring.m_nLength = kRingSamples;
     m_Ring.SetLength();
@@ -267,8 +263,7 @@ FT4_Receiver::~FT4_Receiver()
     m_pSlotWorker->m_bStopRequest = true;
     // Process gives up between candidates once asked to stop, so a worker
     // that misses its wait ends soon after; it is never freed while running.
-    const std::pair<FT4_StepProcessor *, int> workers[] = {{m_pStepWorker, kStepWaitMs},
-                                                           {m_pSlotWorker, kSlotWaitMs}};
+    const std::pair<FT4_StepProcessor *, int> workers[] = {{m_pStepWorker, kStepWaitMs}, {m_pSlotWorker, kSlotWaitMs}};
     for (const auto &w : workers) {
         if (!w.first->Join(w.second)) {
             qCWarning(lcFt4) << w.first->objectName() << "did not stop in" << w.second << "ms; waiting on";

@@ -78,11 +78,11 @@ public:
     int Passes() const;
     bool OsdEnabled() const;
 
-    std::atomic<bool> m_bEnabled{false};
-    std::atomic<bool> m_bProcessRequest{false};
-    std::atomic<bool> m_bCleanupRequest{false};
-    std::atomic<bool> m_bStopRequest{false};
-    std::atomic<bool> m_bRunEnded{false};
+    std::atomic<bool> m_bEnabled {false};
+    std::atomic<bool> m_bProcessRequest {false};
+    std::atomic<bool> m_bCleanupRequest {false};
+    std::atomic<bool> m_bStopRequest {false};
+    std::atomic<bool> m_bRunEnded {false};
     const int64_t m_nMaxResultAgeMs = 5000;
 
 signals:

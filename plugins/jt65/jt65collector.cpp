@@ -14,11 +14,7 @@ int g_frameCounter = 0;
 bool g_startTraced = false;
 } // namespace
 
-CFFTCollector::CFFTCollector(QObject *parent)
-    : QThread(parent)
-    , m_clock([] { return QTime::currentTime(); })
-{
-}
+CFFTCollector::CFFTCollector(QObject *parent) : QThread(parent), m_clock([] { return QTime::currentTime(); }) {}
 
 CFFTCollector::~CFFTCollector()
 {

@@ -20,10 +20,10 @@ struct CJT65Decode
     QString c1, c2, c3;
     int channel = 0;
     double frequency = 0.0; // Hz of the sync tone (channel x 2.6916)
-    int snr = 0;            // dB, 2500 Hz reference
-    double dt = 0.0;        // s: start of the signal less one second, from the period's first sample
+    int snr = 0; // dB, 2500 Hz reference
+    double dt = 0.0; // s: start of the signal less one second, from the period's first sample
     int pass = 0;
-    int corrected = 0;      // symbols corrected by the Reed-Solomon decoder
+    int corrected = 0; // symbols corrected by the Reed-Solomon decoder
 };
 
 // CFFTCollector: receive side of JT65. Follows the one-minute period by the

@@ -40,9 +40,7 @@ bool isConstantWord(const int *data)
 }
 
 CJTDecoderThread::CJTDecoderThread(CFFTCollector *owner, QObject *parent)
-    : QThread(parent)
-    , m_pOwner(owner)
-    , m_fft(Cfft::Rectangular, 0)
+    : QThread(parent), m_pOwner(owner), m_fft(Cfft::Rectangular, 0)
 {
     m_bHistory = true;
     for (int r = 0; r < Rings; ++r) {
@@ -194,9 +192,11 @@ void CJTDecoderThread::decodePeriod(int frameCount)
                 qCDebug(lcJt65) << "constant code word dropped at channel" << cand.channel;
                 continue;
             }
-            qCDebug(lcJt65) << result << ">>>>>" << " fq:" << cand.channel * kChannelHz << " ## " << " key:" << it.key()
-                            << " chan:" << cand.channel << " value:" << cand.score << " cnt:" << cand.frameIndex
-                            << " fIdx:" << 0 << " tIdx:" << 4 * cand.ring << "\r\n ------->>  message:" << text;
+            qCDebug(lcJt65) << result << ">>>>>"
+                            << " fq:" << cand.channel * kChannelHz << " ## "
+                            << " key:" << it.key() << " chan:" << cand.channel << " value:" << cand.score
+                            << " cnt:" << cand.frameIndex << " fIdx:" << 0 << " tIdx:" << 4 * cand.ring
+                            << "\r\n ------->>  message:" << text;
             const QString message = c1 + c2 + c3;
             if (messages.contains(message))
                 continue;
@@ -216,7 +216,7 @@ void CJTDecoderThread::decodePeriod(int frameCount)
             m_pOwner->noteDecode(decode);
             const QString fq = QString::number(int(cand.channel * kChannelHz));
             const QString db = QString::number(decode.snr);
-            messages.insert(message, QStringList{c1, c2, c3, fq, db}.join(QLatin1Char(';')));
+            messages.insert(message, QStringList {c1, c2, c3, fq, db}.join(QLatin1Char(';')));
         }
         for (auto it = messages.constBegin(); it != messages.constEnd(); ++it) {
             const QStringList parts = it.value().split(QLatin1Char(';'));

@@ -18,7 +18,7 @@ struct SyncRecord
 {
     float score = 0.0f; // best sync ratio
     int channel = 0;
-    int ring = 0;       // phase ring in which it was found
+    int ring = 0; // phase ring in which it was found
     int frameIndex = 0; // frame counter / 8 when found (traces only)
 };
 
@@ -52,8 +52,16 @@ public:
     // False when the history could not be allocated: then neither step may run.
     bool hasHistory() const { return m_bHistory; }
 
-    void setFrame(const qint16 *frame, int length) { m_pFrame = frame; m_iFrameLength = length; }
-    void setChannels(int start, int amount) { m_startChn = start; m_amountChn = amount; }
+    void setFrame(const qint16 *frame, int length)
+    {
+        m_pFrame = frame;
+        m_iFrameLength = length;
+    }
+    void setChannels(int start, int amount)
+    {
+        m_startChn = start;
+        m_amountChn = amount;
+    }
     void setPhase(int phase) { m_phase = phase; }
     int phase() const { return m_phase; }
 
@@ -79,7 +87,7 @@ private:
     int m_ringLastFrame[Rings] = {}; // decoder frame number of row 140
     bool m_bHistory = false;
     int m_framesSeen = 0;
-    float *m_pWork = nullptr;     // 4096: the frame as floats
+    float *m_pWork = nullptr; // 4096: the frame as floats
     float *m_pSpectrum = nullptr; // 2048: the spectrum just computed
     float *m_pAccA = nullptr, *m_pAccB = nullptr, *m_pRatios = nullptr;
     SyncRecord *m_best = nullptr;

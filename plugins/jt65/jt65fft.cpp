@@ -15,8 +15,7 @@ constexpr double kLogFloor = 2814.58;
 constexpr double kLogOffset = 4.4494132;
 } // namespace
 
-Cfft::Cfft(int windowType, int logarithmic)
-    : m_iLogarithmic(logarithmic)
+Cfft::Cfft(int windowType, int logarithmic) : m_iLogarithmic(logarithmic)
 {
     m_pTrig = new float[2 * kTrig];
     m_pBitRev = new int[kHalf];
@@ -45,11 +44,24 @@ Cfft::Cfft(int windowType, int logarithmic)
         const double theta = 6.283185307 * k / 4095.0;
         double w = 1.0;
         switch (windowType) {
-        case Hamming: w = 0.54 - 0.46 * std::cos(theta); break;
-        case Hann: w = 0.5 - 0.5 * std::cos(theta); break;
-        case GaussWide: { const double x = (k - 2047.5) / 2252.25; w = std::exp(-0.5 * x * x); break; }
-        case GaussNarrow: { const double x = (k - 2047.5) / 1638.0; w = std::exp(-0.5 * x * x); break; }
-        default: break;
+        case Hamming:
+            w = 0.54 - 0.46 * std::cos(theta);
+            break;
+        case Hann:
+            w = 0.5 - 0.5 * std::cos(theta);
+            break;
+        case GaussWide: {
+            const double x = (k - 2047.5) / 2252.25;
+            w = std::exp(-0.5 * x * x);
+            break;
+        }
+        case GaussNarrow: {
+            const double x = (k - 2047.5) / 1638.0;
+            w = std::exp(-0.5 * x * x);
+            break;
+        }
+        default:
+            break;
         }
         m_pWindow[k] = float(w);
     }

@@ -14,8 +14,14 @@ const char kTextAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ +-./?"; // 42
 constexpr int kTextPositions = 13;
 constexpr int kMaxReport = 30;
 
-bool isLetter(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isLetter(QChar c)
+{
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+}
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 QString collapseBlanks(QString s)
 {
@@ -187,7 +193,7 @@ void CJTEncode::symbolsToFields(const int *d, int &nc1, int &nc2, int &ng)
 {
     nc1 = ((d[0] & 63) << 22) | ((d[1] & 63) << 16) | ((d[2] & 63) << 10) | ((d[3] & 63) << 4) | ((d[4] >> 2) & 15);
     nc2 = ((d[4] & 3) << 26) | ((d[5] & 63) << 20) | ((d[6] & 63) << 14) | ((d[7] & 63) << 8) | ((d[8] & 63) << 2)
-        | ((d[9] >> 4) & 3);
+          | ((d[9] >> 4) & 3);
     ng = ((d[9] & 15) << 12) | ((d[10] & 63) << 6) | (d[11] & 63);
 }
 

@@ -27,7 +27,7 @@ constexpr int StandardLimit = 262177560; // 37 x 36 x 10 x 27 x 27 x 27
 } // namespace callfield
 
 namespace gridfield {
-constexpr int ReportBase = 32401;  // + n: report -n
+constexpr int ReportBase = 32401; // + n: report -n
 constexpr int RReportBase = 32431; // + n: report R-n
 constexpr int Ro = 32462;
 constexpr int Rrr = 32463;

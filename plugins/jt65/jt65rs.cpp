@@ -140,8 +140,7 @@ int rsDecode(const RsCodec *rs, int *word, int *erasurePositions, int erasureCou
         s[i] = word[0];
     for (int j = 1; j < nn - rs->pad; ++j)
         for (int i = 0; i < nroots; ++i)
-            s[i] = s[i] == 0 ? word[j]
-                             : word[j] ^ alphaTo[modnn(indexOf[s[i]] + (rs->firstRoot + i) * rs->primStep)];
+            s[i] = s[i] == 0 ? word[j] : word[j] ^ alphaTo[modnn(indexOf[s[i]] + (rs->firstRoot + i) * rs->primStep)];
     int synError = 0;
     for (int i = 0; i < nroots; ++i) {
         synError |= s[i];

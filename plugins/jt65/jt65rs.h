@@ -11,8 +11,8 @@ namespace jt65 {
 // highest-order coefficient. No state is kept between calls.
 struct RsCodec
 {
-    int symbolSize = 0;   // m
-    int n = 0;            // 2^m - 1
+    int symbolSize = 0; // m
+    int n = 0; // 2^m - 1
     int *alphaTo = nullptr; // antilog table, n + 1 entries (alphaTo[n] = 0)
     int *indexOf = nullptr; // log table, n + 1 entries (log 0 = n)
     int *genPoly = nullptr; // generator in log form, rootCount + 1 entries
@@ -55,7 +55,10 @@ void encodeDataSymbols(const int *data, int *channel);
 void interleaveSymbols(int *symbols);
 void deinterleaveSymbols(int *symbols);
 
-inline int grayEncode(int v) { return v ^ (v >> 1); }
+inline int grayEncode(int v)
+{
+    return v ^ (v >> 1);
+}
 inline int grayDecode(int v)
 {
     v ^= v >> 1;

@@ -14,14 +14,11 @@ namespace jt65 {
 
 namespace {
 constexpr double kToneSpacing = 2.691650390625; // 11025 / 4096
-constexpr double kTwoPi = 6.2831854820251465;   // 2 pi in single precision, as double
+constexpr double kTwoPi = 6.2831854820251465; // 2 pi in single precision, as double
 constexpr float kTwoPiF = 6.2831855f;
 } // namespace
 
-CJT65Tx::CJT65Tx(QObject *parent)
-    : QObject(parent)
-{
-}
+CJT65Tx::CJT65Tx(QObject *parent) : QObject(parent) {}
 
 CJT65Tx::~CJT65Tx() = default;
 

@@ -62,8 +62,8 @@ void TstHub::plainRelays_data()
     const QVariant vSender = QVariant::fromValue(pSender);
     const QVariant vQso = QVariant::fromValue(qso("DL1AA"));
     const QVariant vSpot = QVariant::fromValue(spot("EA8AA"));
-    const QVariant vSpots = QVariant::fromValue(QList<CKovDxData> { spot("A1A"), spot("B2B") });
-    const QVariant vQsos = QVariant::fromValue(QList<QsoData> { qso("A1A"), qso("B2B") });
+    const QVariant vSpots = QVariant::fromValue(QList<CKovDxData> {spot("A1A"), spot("B2B")});
+    const QVariant vQsos = QVariant::fromValue(QList<QsoData> {qso("A1A"), qso("B2B")});
     struct Row
     {
         const char *slot;
@@ -71,35 +71,34 @@ void TstHub::plainRelays_data()
         QVariantList args;
     };
     const Row rows[] = {
-        { "slotTestConnectionFinished", "siganlTestConnectionCallBook", { vSender, QString("no login") } },
-        { "slotChangeQSO", "signalChangeQSO", { vSender, 17u } },
-        { "slotSSCheckCall", "signalSSCheckCall", { vSender, vQso } },
-        { "slotLogBarCallChanged", "signalLogBarCallChanged", { vSender, QString("DL1AA") } },
-        { "slotContestCallChanged", "signalContestCallChanged", { vSender, vQsos } },
-        { "slotLogBarLocatorChanged", "signalLogBarLocatorChanged",
-            { vSender, QString("DL1AA"), QString("JO62") } },
-        { "slotLogBarExchChanged", "signalLogBarExchChanged", { vSender, QString("599"), QString("15") } },
-        { "slotSetContestMode", "signalSetContestMode", { vSender, true } },
-        { "slotSSActiveContestMode", "signalSSActiveContestMode", { vSender, true } },
-        { "slotAudioRxFqChangedSS", "signalAudioRxFqChangedSS", { vSender, 1500.5 } },
-        { "slotKiwiDeviceState", "signalKiwiDeviceStateChanged", { vSender, 3 } },
-        { "slotSSCatBarFqChanged", "signalSSCatBarFqChanged", { 14074000u } },
-        { "slotSSCatBarModeChanged", "signalSSCatBarModeChanged", { QString("MFSK"), QString("FT4") } },
-        { "slotSSCatBarbandChanged", "signalSSCatBarbandChanged", { vSender, 7074000u } },
-        { "slotSSBindCatChanged", "signalSSBindCatChanged", { vSender, QString("IC-7300") } },
-        { "slotSSSendState", "signalSSSendState", { vSender, true } },
-        { "slotSSUpdateBandList", "signalSSUpdateBandList", { vSender } },
-        { "slotSSRxFqFixed", "signalSSRxFqFixed", { vSender, true } },
-        { "slotSSTxFqFixed", "signalSSTxFqFixed", { vSender, false } },
-        { "slotSSSetFocusTxView", "signalSSSetFocusTxView", { vSender } },
-        { "slotSSStopFocusTxView", "signalSSStopFocusTxView", { vSender } },
-        { "slotSSClearFocusTxView", "signalSSClearFocusTxView", { vSender } },
-        { "slotSSOnAFC", "signalSSOnAFC", { vSender, true } },
-        { "slotSSChangeReversePaddle", "signalSSChangeReversePaddle", { vSender } },
-        { "slotSSNewDxData", "signalSSNewDxData", { vSender, vSpot } },
-        { "slotSSNewListDxData", "signalSSNewListDxData", { vSender, vSpots } },
-        { "slotSSSendSpot", "signalSSSendSpot", { vSender, vSpot } },
-        { "slotSSSendSpotDlg", "signalSSSendSpotDlg", { vSender, vSpot } },
+        {"slotTestConnectionFinished", "siganlTestConnectionCallBook", {vSender, QString("no login")}},
+        {"slotChangeQSO", "signalChangeQSO", {vSender, 17u}},
+        {"slotSSCheckCall", "signalSSCheckCall", {vSender, vQso}},
+        {"slotLogBarCallChanged", "signalLogBarCallChanged", {vSender, QString("DL1AA")}},
+        {"slotContestCallChanged", "signalContestCallChanged", {vSender, vQsos}},
+        {"slotLogBarLocatorChanged", "signalLogBarLocatorChanged", {vSender, QString("DL1AA"), QString("JO62")}},
+        {"slotLogBarExchChanged", "signalLogBarExchChanged", {vSender, QString("599"), QString("15")}},
+        {"slotSetContestMode", "signalSetContestMode", {vSender, true}},
+        {"slotSSActiveContestMode", "signalSSActiveContestMode", {vSender, true}},
+        {"slotAudioRxFqChangedSS", "signalAudioRxFqChangedSS", {vSender, 1500.5}},
+        {"slotKiwiDeviceState", "signalKiwiDeviceStateChanged", {vSender, 3}},
+        {"slotSSCatBarFqChanged", "signalSSCatBarFqChanged", {14074000u}},
+        {"slotSSCatBarModeChanged", "signalSSCatBarModeChanged", {QString("MFSK"), QString("FT4")}},
+        {"slotSSCatBarbandChanged", "signalSSCatBarbandChanged", {vSender, 7074000u}},
+        {"slotSSBindCatChanged", "signalSSBindCatChanged", {vSender, QString("IC-7300")}},
+        {"slotSSSendState", "signalSSSendState", {vSender, true}},
+        {"slotSSUpdateBandList", "signalSSUpdateBandList", {vSender}},
+        {"slotSSRxFqFixed", "signalSSRxFqFixed", {vSender, true}},
+        {"slotSSTxFqFixed", "signalSSTxFqFixed", {vSender, false}},
+        {"slotSSSetFocusTxView", "signalSSSetFocusTxView", {vSender}},
+        {"slotSSStopFocusTxView", "signalSSStopFocusTxView", {vSender}},
+        {"slotSSClearFocusTxView", "signalSSClearFocusTxView", {vSender}},
+        {"slotSSOnAFC", "signalSSOnAFC", {vSender, true}},
+        {"slotSSChangeReversePaddle", "signalSSChangeReversePaddle", {vSender}},
+        {"slotSSNewDxData", "signalSSNewDxData", {vSender, vSpot}},
+        {"slotSSNewListDxData", "signalSSNewListDxData", {vSender, vSpots}},
+        {"slotSSSendSpot", "signalSSSendSpot", {vSender, vSpot}},
+        {"slotSSSendSpotDlg", "signalSSSendSpotDlg", {vSender, vSpot}},
     };
     for (const Row &r : rows)
         QTest::newRow(r.slot) << QByteArray(r.slot) << QByteArray(r.signal) << r.args;
@@ -179,15 +178,15 @@ void TstHub::saveQsoEmitsEachThenAll()
     CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
     QStringList order;
     connect(pHub, &CManagerSlotSignal::signalSaveQSO, this,
-        [&](QObject *s, QsoData &q) { order << QStringLiteral("save %1 %2").arg(q.stCall).arg(s == this); });
+            [&](QObject *s, QsoData &q) { order << QStringLiteral("save %1 %2").arg(q.stCall).arg(s == this); });
     connect(pHub, &CManagerSlotSignal::signalContestSaveQSO, this, [&](QObject *s, QList<QsoData> l) {
         QStringList calls;
         for (const QsoData &q : l)
             calls << q.stCall;
         order << QStringLiteral("contest %1 %2").arg(calls.join(',')).arg(s == this);
     });
-    pHub->slotSaveQSO(this, { qso("A1A"), qso("B2B"), qso("C3C") });
-    QCOMPARE(order, QStringList({ "save A1A 1", "save B2B 1", "save C3C 1", "contest A1A,B2B,C3C 1" }));
+    pHub->slotSaveQSO(this, {qso("A1A"), qso("B2B"), qso("C3C")});
+    QCOMPARE(order, QStringList({"save A1A 1", "save B2B 1", "save C3C 1", "contest A1A,B2B,C3C 1"}));
 }
 
 void TstHub::saveEmptyListEmitsOnlyContest()
@@ -206,12 +205,11 @@ void TstHub::deleteReachesContestFirst()
     QStringList order;
     // The statistic window connects first; the contest still hears first.
     connect(pHub, &CManagerSlotSignal::signalSSDeleteQSO, this,
-        [&](QObject *, QsoData q, int id) { order << QStringLiteral("stat %1 %2").arg(q.stCall).arg(id); });
-    connect(pHub, &CManagerSlotSignal::signalContestDeleteQSO, this, [&](QObject *, QsoData &q, int id) {
-        order << QStringLiteral("contest %1 %2").arg(q.stCall).arg(id);
-    });
+            [&](QObject *, QsoData q, int id) { order << QStringLiteral("stat %1 %2").arg(q.stCall).arg(id); });
+    connect(pHub, &CManagerSlotSignal::signalContestDeleteQSO, this,
+            [&](QObject *, QsoData &q, int id) { order << QStringLiteral("contest %1 %2").arg(q.stCall).arg(id); });
     pHub->slotSSDeleteQSO(this, qso("DL1AA"), 42);
-    QCOMPARE(order, QStringList({ "contest DL1AA 42", "stat DL1AA 42" }));
+    QCOMPARE(order, QStringList({"contest DL1AA 42", "stat DL1AA 42"}));
 }
 
 void TstHub::checkCallResult_data()
@@ -229,13 +227,12 @@ void TstHub::checkCallResult()
     CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
     QStringList order;
     connect(pHub, &CManagerSlotSignal::signalSSCheckCallResult, this,
-        [&](QObject *, QsoData q, int r) { order << QStringLiteral("result %1 %2").arg(q.stCall).arg(r); });
-    connect(pHub, &CManagerSlotSignal::signalLogBarExchChanged, this,
-        [&](QObject *s, QString sent, QString rcvd) {
-            order << QStringLiteral("exch [%1] [%2] %3").arg(sent, rcvd).arg(s == this);
-        });
+            [&](QObject *, QsoData q, int r) { order << QStringLiteral("result %1 %2").arg(q.stCall).arg(r); });
+    connect(pHub, &CManagerSlotSignal::signalLogBarExchChanged, this, [&](QObject *s, QString sent, QString rcvd) {
+        order << QStringLiteral("exch [%1] [%2] %3").arg(sent, rcvd).arg(s == this);
+    });
     pHub->slotSSCheckCallResult(this, qso("DL1AA"), 2, newExch);
-    QStringList expected { "result DL1AA 2" };
+    QStringList expected {"result DL1AA 2"};
     if (exchSignals)
         expected << "exch [] [15] 1";
     QCOMPARE(order, expected);

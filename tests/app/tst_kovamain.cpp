@@ -67,11 +67,10 @@ SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
         r.palette = QApplication::palette();
         r.stStyleSheet = qApp->styleSheet();
         r.bWindowPublished = MainWindow::instance() == pWindow && pWindow->isVisible();
-        r.bHubOfWindow = m_pManagerSS && m_pManagerSS->parent() == pWindow
-            && CManagerSlotSignal::instance() == m_pManagerSS;
+        r.bHubOfWindow =
+            m_pManagerSS && m_pManagerSS->parent() == pWindow && CManagerSlotSignal::instance() == m_pManagerSS;
         r.stQtTranslatorFile = pWindow->qtTranslator() ? pWindow->qtTranslator()->filePath() : QString();
-        r.stProgramTranslatorFile
-            = pWindow->programTranslator() ? pWindow->programTranslator()->filePath() : QString();
+        r.stProgramTranslatorFile = pWindow->programTranslator() ? pWindow->programTranslator()->filePath() : QString();
         r.stOrganisation = QCoreApplication::organizationName();
         r.stDomain = QCoreApplication::organizationDomain();
         r.stVersion = QCoreApplication::applicationVersion();
@@ -150,19 +149,19 @@ void TstKovaMain::initTestCase()
         QSettings ini(m_stData + "/Kova4.ini", QSettings::IniFormat);
         ini.setValue("language", "xx_YY");
     }
-    for (const char *szName : { "qt_xx.qm", "kova4_xx.qm" }) {
+    for (const char *szName : {"qt_xx.qm", "kova4_xx.qm"}) {
         QFile f(m_stData + "/translations/" + szName);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(kEmptyQm, sizeof(kEmptyQm) - 1);
     }
-    m_first = runProgram({ "-log", "-bd;1;128" }, QStringLiteral("first run marker"));
+    m_first = runProgram({"-log", "-bd;1;128"}, QStringLiteral("first run marker"));
     QCOMPARE(m_first.iExitCode, 0);
 }
 
 void TstKovaMain::firstRunCreatesTheUserFiles()
 {
-    for (const char *szFolder : { "Macros", "KovPlugins", "RxLog", "AudioLog", "JS", "translations", "Data",
-             "CWT", "Contests", "ecards", "Contests/Macros", "Contests/Cabrillo" })
+    for (const char *szFolder : {"Macros", "KovPlugins", "RxLog", "AudioLog", "JS", "translations", "Data", "CWT",
+                                 "Contests", "ecards", "Contests/Macros", "Contests/Cabrillo"})
         QVERIFY2(QDir(m_stData + "/" + szFolder).exists(), szFolder);
     QVERIFY(QFile::exists(m_stData + "/quorvel.db3"));
     QVERIFY(QFile::exists(m_stData + "/Kova4.ini"));
@@ -185,8 +184,7 @@ void TstKovaMain::logLinesAreFormattedAndOrdered()
 {
     const QStringList lines = readLines(m_stData + "/kova4-debug.log");
     QVERIFY(!lines.isEmpty());
-    const QRegularExpression re(
-        "^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (Debug|Info|Warning|Critical|Fatal): .* \\((.*)\\)$");
+    const QRegularExpression re("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (Debug|Info|Warning|Critical|Fatal): .* \\((.*)\\)$");
     for (const QString &st : lines)
         QVERIFY2(re.match(st).hasMatch(), qPrintable(st));
 
@@ -258,8 +256,7 @@ void TstKovaMain::palette()
 void TstKovaMain::styleSheet_data()
 {
     QTest::addColumn<QString>("rule");
-    QTest::newRow("progress bar")
-        << "QProgressBar { border: 2px solid grey; border-radius: 5px; text-align: center; }";
+    QTest::newRow("progress bar") << "QProgressBar { border: 2px solid grey; border-radius: 5px; text-align: center; }";
     QTest::newRow("chunk gradient") << "stop: 0 rgb(109, 189, 109), stop: 1 rgb(29, 39, 29)";
     QTest::newRow("scroll bar") << "QScrollBar { background: white; }";
     QTest::newRow("separator hover") << "QMainWindow::separator:hover { background: lightgray; }";
@@ -290,8 +287,7 @@ void TstKovaMain::translatorsLookInTheTranslationsFolder()
 {
     // "xx_YY" is shortened at "_" until "qt_xx.qm" and "kova4_xx.qm" are found.
     QCOMPARE(m_first.stQtTranslatorFile, QDir(m_stData + "/translations").absoluteFilePath("qt_xx.qm"));
-    QCOMPARE(
-        m_first.stProgramTranslatorFile, QDir(m_stData + "/translations").absoluteFilePath("kova4_xx.qm"));
+    QCOMPARE(m_first.stProgramTranslatorFile, QDir(m_stData + "/translations").absoluteFilePath("kova4_xx.qm"));
 
     QTranslator a;
     QTranslator b;
@@ -301,7 +297,7 @@ void TstKovaMain::translatorsLookInTheTranslationsFolder()
 
 void TstKovaMain::secondLoggedRunKeepsOnlyItsOwnLines()
 {
-    const SRunResult second = runProgram({ "-log" }, QStringLiteral("second run marker"));
+    const SRunResult second = runProgram({"-log"}, QStringLiteral("second run marker"));
     QCOMPARE(second.iExitCode, 0);
     const QStringList lines = readLines(m_stData + "/kova4-debug.log");
     QCOMPARE(lines.filter("second run marker").size(), 1);
@@ -317,8 +313,7 @@ void TstKovaMain::preloadFillsTheWorkedIndex()
         db.setDatabaseName(m_stData + "/quorvel.db3");
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(
-            q.prepare("INSERT INTO tbl_logQSO (recId, stCall, stMode, dxPfx, frTx) VALUES (?, ?, ?, ?, ?)"));
+        QVERIFY(q.prepare("INSERT INTO tbl_logQSO (recId, stCall, stMode, dxPfx, frTx) VALUES (?, ?, ?, ?, ?)"));
         const struct
         {
             int id;
@@ -326,8 +321,10 @@ void TstKovaMain::preloadFillsTheWorkedIndex()
             const char *mode;
             int pfx;
             int hz;
-        } rows[] = { { 1, "DL1AA", "CW", 230, 14025000 }, { 2, "DL1AA", "CW", 230, 14026000 },
-            { 3, "EA8AA", "BPSK", 29, 7035000 }, { 4, "XX9XX", "CW", 77, 123 } };
+        } rows[] = {{1, "DL1AA", "CW", 230, 14025000},
+                    {2, "DL1AA", "CW", 230, 14026000},
+                    {3, "EA8AA", "BPSK", 29, 7035000},
+                    {4, "XX9XX", "CW", 77, 123}};
         for (const auto &row : rows) {
             q.addBindValue(row.id);
             q.addBindValue(row.call);
@@ -337,9 +334,8 @@ void TstKovaMain::preloadFillsTheWorkedIndex()
             QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         }
         QSqlQuery bands(db);
-        QVERIFY(
-            bands.exec("SELECT bandName FROM tbl_bandsList WHERE ModeName = 'ALL' AND startFq <= 14025 AND "
-                       "endFq >= 14025"));
+        QVERIFY(bands.exec("SELECT bandName FROM tbl_bandsList WHERE ModeName = 'ALL' AND startFq <= 14025 AND "
+                           "endFq >= 14025"));
         QVERIFY(bands.next());
         m_stBand20 = bands.value(0).toString();
         db.close();
@@ -359,7 +355,7 @@ void TstKovaMain::noLogWithoutTheSwitch()
 {
     QTemporaryDir other;
     useUserData(other.path());
-    QCOMPARE(runProgram({ "-cty", "/tmp/some.adi" }, QStringLiteral("quiet run")).iExitCode, 0);
+    QCOMPARE(runProgram({"-cty", "/tmp/some.adi"}, QStringLiteral("quiet run")).iExitCode, 0);
     QVERIFY(QFile::exists(other.filePath("quorvel.db3")));
     QVERIFY(QFile::exists(other.filePath("Kova4.ini")));
     QVERIFY(!QFile::exists(other.filePath("kova4-debug.log")));

@@ -35,7 +35,7 @@ PaError recordTerminate()
     return paNoError;
 }
 
-const PortAudioSession::Calls kRecording = { &recordInitialize, &recordTerminate };
+const PortAudioSession::Calls kRecording = {&recordInitialize, &recordTerminate};
 } // namespace
 
 class TstMainWindow : public QObject
@@ -73,10 +73,9 @@ void TstMainWindow::portAudioAroundTheRegistry_data()
 {
     QTest::addColumn<int>("initResult");
     QTest::addColumn<QStringList>("events");
-    QTest::newRow("initialised") << int(paNoError)
-                                 << QStringList { "initialize, no registry", "terminate, no registry" };
+    QTest::newRow("initialised") << int(paNoError) << QStringList {"initialize, no registry", "terminate, no registry"};
     // A failed initialisation is not matched by a terminate.
-    QTest::newRow("initialise fails") << int(paInternalError) << QStringList { "initialize, no registry" };
+    QTest::newRow("initialise fails") << int(paInternalError) << QStringList {"initialize, no registry"};
 }
 
 void TstMainWindow::portAudioAroundTheRegistry()
@@ -88,7 +87,7 @@ void TstMainWindow::portAudioAroundTheRegistry()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Pa_Initialize failed \\(-9986\\): "));
     {
         MainWindow window;
-        QCOMPARE(g_lstEvents, QStringList { "initialize, no registry" });
+        QCOMPARE(g_lstEvents, QStringList {"initialize, no registry"});
         // The registry is built whether or not PortAudio came up: no sound
         // path needs it.
         QVERIFY(g_pSoundDevices);

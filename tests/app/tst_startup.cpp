@@ -32,36 +32,30 @@ void TstStartup::commandLine_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     const QString prog = QStringLiteral("/usr/bin/Kova4");
-    QTest::newRow("nothing") << QStringList { prog } << false << 0 << "" << 0;
-    QTest::newRow("-log") << QStringList { prog, "-log" } << true << 0 << "" << 0;
-    QTest::newRow("-logfile contains -log") << QStringList { prog, "-logfile" } << true << 0 << "" << 0;
-    QTest::newRow("x-log-y contains -log") << QStringList { prog, "x-log-y" } << true << 0 << "" << 0;
-    QTest::newRow("-LOG is case-sensitive") << QStringList { prog, "-LOG" } << false << 0 << "" << 0;
-    QTest::newRow("-bd;1;128") << QStringList { prog, "-bd;1;128" } << false << 129 << "" << 0;
-    QTest::newRow("-bd128") << QStringList { prog, "-bd128" } << false << 0 << "" << 0;
-    QTest::newRow("-bd alone") << QStringList { prog, "-bd" } << false << 0 << "" << 0;
-    QTest::newRow("-bd with empty and bad parts")
-        << QStringList { prog, "-bd;;x;4;" } << false << 4 << "" << 0;
-    QTest::newRow("two -bd arguments OR")
-        << QStringList { prog, "-bd;1", "-bd;2;1" } << false << 3 << "" << 0;
-    QTest::newRow("-bd-log matches both") << QStringList { prog, "-bd-log;8" } << true << 8 << "" << 0;
-    QTest::newRow("server") << QStringList { prog, "/server=192.168.1.5:7000" } << false << 0 << "192.168.1.5"
-                            << 7000;
+    QTest::newRow("nothing") << QStringList {prog} << false << 0 << "" << 0;
+    QTest::newRow("-log") << QStringList {prog, "-log"} << true << 0 << "" << 0;
+    QTest::newRow("-logfile contains -log") << QStringList {prog, "-logfile"} << true << 0 << "" << 0;
+    QTest::newRow("x-log-y contains -log") << QStringList {prog, "x-log-y"} << true << 0 << "" << 0;
+    QTest::newRow("-LOG is case-sensitive") << QStringList {prog, "-LOG"} << false << 0 << "" << 0;
+    QTest::newRow("-bd;1;128") << QStringList {prog, "-bd;1;128"} << false << 129 << "" << 0;
+    QTest::newRow("-bd128") << QStringList {prog, "-bd128"} << false << 0 << "" << 0;
+    QTest::newRow("-bd alone") << QStringList {prog, "-bd"} << false << 0 << "" << 0;
+    QTest::newRow("-bd with empty and bad parts") << QStringList {prog, "-bd;;x;4;"} << false << 4 << "" << 0;
+    QTest::newRow("two -bd arguments OR") << QStringList {prog, "-bd;1", "-bd;2;1"} << false << 3 << "" << 0;
+    QTest::newRow("-bd-log matches both") << QStringList {prog, "-bd-log;8"} << true << 8 << "" << 0;
+    QTest::newRow("server") << QStringList {prog, "/server=192.168.1.5:7000"} << false << 0 << "192.168.1.5" << 7000;
     QTest::newRow("server ipv6 splits into too many pieces")
-        << QStringList { prog, "/server=::1:7000" } << false << 0 << "" << 0;
-    QTest::newRow("server host name")
-        << QStringList { prog, "/server=localhost:7000" } << false << 0 << "" << 0;
-    QTest::newRow("server missing port")
-        << QStringList { prog, "/server=192.168.1.5" } << false << 0 << "" << 0;
-    QTest::newRow("server port x") << QStringList { prog, "/server=192.168.1.5:x" } << false << 0 << "" << 0;
-    QTest::newRow("server ;anything")
-        << QStringList { prog, "/server=10.0.0.2:7000;anything" } << false << 0 << "10.0.0.2" << 7000;
+        << QStringList {prog, "/server=::1:7000"} << false << 0 << "" << 0;
+    QTest::newRow("server host name") << QStringList {prog, "/server=localhost:7000"} << false << 0 << "" << 0;
+    QTest::newRow("server missing port") << QStringList {prog, "/server=192.168.1.5"} << false << 0 << "" << 0;
+    QTest::newRow("server port x") << QStringList {prog, "/server=192.168.1.5:x"} << false << 0 << "" << 0;
+    QTest::newRow("server ;anything") << QStringList {prog, "/server=10.0.0.2:7000;anything"} << false << 0
+                                      << "10.0.0.2" << 7000;
     QTest::newRow("server prefix repeated")
-        << QStringList { prog, "/server=10.0.0.2:/server=7000" } << false << 0 << "10.0.0.2" << 7000;
-    QTest::newRow("server not at start")
-        << QStringList { prog, "x/server=10.0.0.2:7000" } << false << 0 << "" << 0;
+        << QStringList {prog, "/server=10.0.0.2:/server=7000"} << false << 0 << "10.0.0.2" << 7000;
+    QTest::newRow("server not at start") << QStringList {prog, "x/server=10.0.0.2:7000"} << false << 0 << "" << 0;
     QTest::newRow("unknown and a file name")
-        << QStringList { prog, "--help", "/tmp/log.adi", "-cty" } << false << 0 << "" << 0;
+        << QStringList {prog, "--help", "/tmp/log.adi", "-cty"} << false << 0 << "" << 0;
 }
 
 void TstStartup::commandLine()
@@ -80,12 +74,12 @@ void TstStartup::commandLine()
 
 void TstStartup::applyResetsToDefaults()
 {
-    applyCommandLine(parseCommandLine({ "Kova4", "-log", "-bd;128", "/server=192.168.1.5:7000" }));
+    applyCommandLine(parseCommandLine({"Kova4", "-log", "-bd;128", "/server=192.168.1.5:7000"}));
     QCOMPARE(g_bDebugLog, true);
     QCOMPARE(g_iDebugMask, 128);
     QCOMPARE(g_stTcpHost, QString("192.168.1.5"));
     QCOMPARE(g_iTcpPort, 7000);
-    applyCommandLine(parseCommandLine({ "Kova4" }));
+    applyCommandLine(parseCommandLine({"Kova4"}));
     QCOMPARE(g_bDebugLog, false);
     QCOMPARE(g_iDebugMask, 0);
     QVERIFY(g_stTcpHost.isEmpty());
@@ -131,13 +125,13 @@ void TstStartup::levelNames()
 void TstStartup::logLineFormat()
 {
     QCOMPARE(formatDebugLogLine(QtInfoMsg, "app/kovamain.cpp", "Kova4 done!", QTime(9, 5, 7, 42)),
-        QString("09:05:07.042 Info: Kova4 done! (app/kovamain.cpp)"));
+             QString("09:05:07.042 Info: Kova4 done! (app/kovamain.cpp)"));
 }
 
 void TstStartup::logLineWithoutContext()
 {
     QCOMPARE(formatDebugLogLine(QtWarningMsg, nullptr, "x", QTime(23, 59, 59, 999)),
-        QString("23:59:59.999 Warning: x ()"));
+             QString("23:59:59.999 Warning: x ()"));
 }
 
 void TstStartup::handlerAppendsWholeLinesFromManyThreads()

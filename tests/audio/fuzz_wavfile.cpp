@@ -12,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QString path = QDir::temp().filePath(QStringLiteral("kova4-fuzz-%1.wav").arg(QString::number(qint64(getpid()))));
+    static const QString path =
+        QDir::temp().filePath(QStringLiteral("kova4-fuzz-%1.wav").arg(QString::number(qint64(getpid()))));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

@@ -208,8 +208,10 @@ void TestFft::averagingConverges()
         const double factor = 1.0 - std::pow(0.75, frameNo);
         for (int b : bins) {
             const double expect = target[b] * factor;
-            QVERIFY2(std::fabs(avg.binPower(b) - expect) < 1e-4,
-                     qPrintable(QStringLiteral("frame %1 bin %2: %3 vs %4").arg(frameNo).arg(b).arg(avg.binPower(b)).arg(expect)));
+            QVERIFY2(
+                std::fabs(avg.binPower(b) - expect) < 1e-4,
+                qPrintable(
+                    QStringLiteral("frame %1 bin %2: %3 vs %4").arg(frameNo).arg(b).arg(avg.binPower(b)).arg(expect)));
         }
     }
     // Back to count 1: the next frame replaces the average.

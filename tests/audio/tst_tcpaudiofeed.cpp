@@ -91,11 +91,11 @@ class FakeInput : public TcpAudioSink
 {
 public:
     // segmentBytes 0: the segment is never created (detached).
-    explicit FakeInput(int channels, int segmentBytes = 4 * 4096 + 16)
-        : m_channels(channels)
+    explicit FakeInput(int channels, int segmentBytes = 4 * 4096 + 16) : m_channels(channels)
     {
         static int counter = 0;
-        m_segment.setKey(QStringLiteral("kova4-tst-tcpfeed-%1-%2").arg(QCoreApplication::applicationPid()).arg(counter++));
+        m_segment.setKey(
+            QStringLiteral("kova4-tst-tcpfeed-%1-%2").arg(QCoreApplication::applicationPid()).arg(counter++));
         if (segmentBytes > 0)
             m_segment.create(segmentBytes);
     }
@@ -179,7 +179,8 @@ bool TestTcpAudioFeed::connectInputs(const QList<FakeInput *> &inputs)
     if (!m_server->waitForNewConnection(5000))
         return false;
     m_peer = m_server->nextPendingConnection();
-    const bool up = QTest::qWaitFor([this] { return m_feed->socket()->state() == QAbstractSocket::ConnectedState; }, 5000);
+    const bool up =
+        QTest::qWaitFor([this] { return m_feed->socket()->state() == QAbstractSocket::ConnectedState; }, 5000);
     return up && m_peer != nullptr;
 }
 
@@ -195,7 +196,7 @@ void TestTcpAudioFeed::goodFramesInOneRead()
     QVERIFY(connectInputs({&in}));
     send(sampleFrame(100) + sampleFrame(-500));
     QTRY_COMPARE(in.sizes.size(), 2);
-    QCOMPARE(in.sizes, (QList<int>{960, 960}));
+    QCOMPARE(in.sizes, (QList<int> {960, 960}));
     QCOMPARE(in.blocks.at(0), expectedBlock(100));
     QCOMPARE(in.blocks.at(1), expectedBlock(-500));
     QVERIFY(!logged(QStringLiteral("Kova TCP protocol error")));
@@ -235,11 +236,16 @@ void TestTcpAudioFeed::badPrefixResynchronises_data()
     QTest::newRow("stream starts mid-frame") << tail << QString();
     QTest::newRow("garbage without a K") << QByteArray(37, 'x') << QString();
     QTest::newRow("wrong last magic byte") << QByteArray("KOVATCP\1", 8) + le32(488) + samplePayload(0) << QString();
-    QTest::newRow("wrong magic, same first byte") << QByteArray("KOVAUDP\0", 8) + le32(488) + samplePayload(0) << QString();
-    QTest::newRow("negative length") << frameWithLength(samplePayload(0), -1000) << QStringLiteral("Kova TCP bad frame length -1000");
-    QTest::newRow("length beyond a frame") << frameWithLength(samplePayload(0), 489) << QStringLiteral("Kova TCP bad frame length 489");
-    QTest::newRow("huge length") << frameWithLength(QByteArray(40, '\0'), 0x7FFFFFFF) << QStringLiteral("Kova TCP bad frame length 2147483647");
-    QTest::newRow("length below the packet header") << frameWithLength(QByteArray(4, '\0'), 4) + QByteArray(20, 'z') << QStringLiteral("Kova TCP bad frame length 4");
+    QTest::newRow("wrong magic, same first byte")
+        << QByteArray("KOVAUDP\0", 8) + le32(488) + samplePayload(0) << QString();
+    QTest::newRow("negative length") << frameWithLength(samplePayload(0), -1000)
+                                     << QStringLiteral("Kova TCP bad frame length -1000");
+    QTest::newRow("length beyond a frame")
+        << frameWithLength(samplePayload(0), 489) << QStringLiteral("Kova TCP bad frame length 489");
+    QTest::newRow("huge length") << frameWithLength(QByteArray(40, '\0'), 0x7FFFFFFF)
+                                 << QStringLiteral("Kova TCP bad frame length 2147483647");
+    QTest::newRow("length below the packet header") << frameWithLength(QByteArray(4, '\0'), 4) + QByteArray(20, 'z')
+                                                    << QStringLiteral("Kova TCP bad frame length 4");
 }
 
 void TestTcpAudioFeed::badPrefixResynchronises()
@@ -268,11 +274,15 @@ void TestTcpAudioFeed::nonSampleFrames_data()
 {
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QString>("line");
-    QTest::newRow("connect text") << le16(236) + le16(1) + le32(0) + QByteArray("hello server\0junk", 17) << QStringLiteral("connect: 25 hello server");
-    QTest::newRow("connect text without terminator") << le16(236) + le16(1) + le32(0) + QByteArray("abc") << QStringLiteral("connect: 11 abc");
+    QTest::newRow("connect text") << le16(236) + le16(1) + le32(0) + QByteArray("hello server\0junk", 17)
+                                  << QStringLiteral("connect: 25 hello server");
+    QTest::newRow("connect text without terminator")
+        << le16(236) + le16(1) + le32(0) + QByteArray("abc") << QStringLiteral("connect: 11 abc");
     QTest::newRow("sound data notice") << le16(236) + le16(8) + le32(0) << QStringLiteral("Sound data from client: 8");
-    QTest::newRow("other type") << le16(236) + le16(5) + le32(0) + QByteArray(10, 'q') << QStringLiteral("pkt type: 5 size: 18");
-    QTest::newRow("samples with a short length") << le16(236) + le16(12) + le32(0) + QByteArray(100, '\0') << QStringLiteral("pkt type: 12 size: 108");
+    QTest::newRow("other type") << le16(236) + le16(5) + le32(0) + QByteArray(10, 'q')
+                                << QStringLiteral("pkt type: 5 size: 18");
+    QTest::newRow("samples with a short length")
+        << le16(236) + le16(12) + le32(0) + QByteArray(100, '\0') << QStringLiteral("pkt type: 12 size: 108");
     QTest::newRow("samples with another marker") << samplePayload(5, 235) << QString();
 }
 

@@ -368,16 +368,20 @@ void TestWavFile::hostileChunks_data()
 
     const QByteArray fmt = chunk("fmt ", fmtBody(1, 1, 8000, 16));
     const QByteArray data10 = chunk("data", QByteArray(10, '\x02'));
-    QTest::newRow("junk chunk of 0xFFFFFFFF bytes") << riff(fmt + chunk("junk", QByteArray(4, 'x'), 0xFFFFFFFF, false) + data10) << -4 << 0u;
-    QTest::newRow("junk chunk of 0xFFFFFFFE bytes") << riff(fmt + chunk("junk", QByteArray(4, 'x'), 0xFFFFFFFE, false) + data10) << -4 << 0u;
-    QTest::newRow("fmt chunk of 0x7FFFFFFF bytes") << riff(chunk("fmt ", fmtBody(1, 1, 8000, 16), 0x7FFFFFFF, false) + data10) << -4 << 0u;
+    QTest::newRow("junk chunk of 0xFFFFFFFF bytes")
+        << riff(fmt + chunk("junk", QByteArray(4, 'x'), 0xFFFFFFFF, false) + data10) << -4 << 0u;
+    QTest::newRow("junk chunk of 0xFFFFFFFE bytes")
+        << riff(fmt + chunk("junk", QByteArray(4, 'x'), 0xFFFFFFFE, false) + data10) << -4 << 0u;
+    QTest::newRow("fmt chunk of 0x7FFFFFFF bytes")
+        << riff(chunk("fmt ", fmtBody(1, 1, 8000, 16), 0x7FFFFFFF, false) + data10) << -4 << 0u;
 
     QByteArray zeros;
     for (int i = 0; i < 2000; ++i)
         zeros += chunk("zero", QByteArray());
     QTest::newRow("2000 zero-size chunks") << riff(fmt + zeros + data10) << 0 << 5u;
     QTest::newRow("chunk ending exactly at file end") << riff(fmt + chunk("tail", QByteArray(20, 'y'))) << -4 << 0u;
-    QTest::newRow("data claims more than the file holds") << riff(fmt + chunk("data", QByteArray(10, '\x03'), 1000000000)) << 0 << 5u;
+    QTest::newRow("data claims more than the file holds")
+        << riff(fmt + chunk("data", QByteArray(10, '\x03'), 1000000000)) << 0 << 5u;
     QTest::newRow("data claims odd bytes") << riff(fmt + chunk("data", QByteArray(7, '\x03'), 7, false)) << 0 << 3u;
     QTest::newRow("truncated inside fmt") << riff(fmt.left(14)) << -4 << 0u;
     QTest::newRow("block align and bits 0 keep the defaults")
@@ -469,7 +473,9 @@ void TestWavFile::closeAfterReadLeavesFile()
 {
     const QString p = path(QStringLiteral("keep.wav"));
     // A header that this class would write differently (extra chunk, RIFF size off).
-    const QByteArray content = riff(chunk("fmt ", fmtBody(1, 1, 8000, 16)) + chunk("fact", le32(3)) + chunk("data", le16(5) + le16(6) + le16(7)), 99);
+    const QByteArray content = riff(chunk("fmt ", fmtBody(1, 1, 8000, 16)) + chunk("fact", le32(3))
+                                        + chunk("data", le16(5) + le16(6) + le16(7)),
+                                    99);
     QVERIFY(writeFile(p, content));
     {
         WAVFile w;
@@ -600,7 +606,8 @@ void TestWavFile::soxReadsOurFiles()
     const std::vector<float> back = readRawFloats(raw);
     QCOMPARE(back.size(), in.size());
     for (size_t i = 0; i < in.size(); ++i)
-        QVERIFY2(std::fabs(back[i] - in[i]) <= writeTolerance(bytes), qPrintable(QStringLiteral("%1: %2 vs %3").arg(i).arg(back[i]).arg(in[i])));
+        QVERIFY2(std::fabs(back[i] - in[i]) <= writeTolerance(bytes),
+                 qPrintable(QStringLiteral("%1: %2 vs %3").arg(i).arg(back[i]).arg(in[i])));
 }
 
 void TestWavFile::weReadSoxFiles_data()
@@ -610,13 +617,14 @@ void TestWavFile::weReadSoxFiles_data()
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("rate");
     const QString t = QStringLiteral("-t");
-    QTest::newRow("8-bit unsigned mono") << QStringList{"-b", "8", "-e", "unsigned-integer"} << 1 << 1 << 8000;
-    QTest::newRow("16-bit stereo") << QStringList{"-b", "16", "-e", "signed-integer"} << 2 << 2 << 48000;
+    QTest::newRow("8-bit unsigned mono") << QStringList {"-b", "8", "-e", "unsigned-integer"} << 1 << 1 << 8000;
+    QTest::newRow("16-bit stereo") << QStringList {"-b", "16", "-e", "signed-integer"} << 2 << 2 << 48000;
     // sox writes 24 bits with the extensible fmt chunk (40 bytes) and a fact chunk.
-    QTest::newRow("24-bit extensible mono") << QStringList{"-b", "24", "-e", "signed-integer"} << 3 << 1 << 12000;
-    QTest::newRow("32-bit int") << QStringList{"-b", "32", "-e", "signed-integer", t, "wavpcm"} << 4 << 1 << 44100;
+    QTest::newRow("24-bit extensible mono") << QStringList {"-b", "24", "-e", "signed-integer"} << 3 << 1 << 12000;
+    QTest::newRow("32-bit int") << QStringList {"-b", "32", "-e", "signed-integer", t, "wavpcm"} << 4 << 1 << 44100;
     // Float: 18-byte fmt chunk and a fact chunk before the data.
-    QTest::newRow("32-bit float stereo") << QStringList{"-b", "32", "-e", "floating-point", t, "wavpcm"} << 4 << 2 << 96000;
+    QTest::newRow("32-bit float stereo") << QStringList {"-b", "32", "-e", "floating-point", t, "wavpcm"} << 4 << 2
+                                         << 96000;
 }
 
 void TestWavFile::weReadSoxFiles()
@@ -631,8 +639,8 @@ void TestWavFile::weReadSoxFiles()
     const QString raw = path(QStringLiteral("src.f32"));
     QVERIFY(writeFile(raw, QByteArray(reinterpret_cast<const char *>(in.data()), int(in.size() * 4))));
     const QString p = path(QStringLiteral("sox.wav"));
-    QStringList args{QStringLiteral("-D"), QStringLiteral("-t"), QStringLiteral("f32"), QStringLiteral("-r"), QString::number(rate),
-                     QStringLiteral("-c"), QString::number(channels), raw};
+    QStringList args {QStringLiteral("-D"),  QStringLiteral("-t"), QStringLiteral("f32"),     QStringLiteral("-r"),
+                      QString::number(rate), QStringLiteral("-c"), QString::number(channels), raw};
     args += format;
     args << p;
     bool ok = false;
@@ -648,7 +656,8 @@ void TestWavFile::weReadSoxFiles()
     std::vector<float> out(in.size());
     QCOMPARE(r.readFloat(out.data(), int(out.size())), int(out.size()));
     for (size_t i = 0; i < in.size(); ++i)
-        QVERIFY2(std::fabs(out[i] - in[i]) <= lsb(bytes), qPrintable(QStringLiteral("%1: %2 vs %3").arg(i).arg(out[i]).arg(in[i])));
+        QVERIFY2(std::fabs(out[i] - in[i]) <= lsb(bytes),
+                 qPrintable(QStringLiteral("%1: %2 vs %3").arg(i).arg(out[i]).arg(in[i])));
 }
 
 QTEST_GUILESS_MAIN(TestWavFile)

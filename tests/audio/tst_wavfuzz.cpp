@@ -22,13 +22,16 @@ QList<QByteArray> seeds()
     s << riff(chunk("fmt ", fmtBody(1, 1, 12000, 16)) + chunk("data", samples));
     s << riff(chunk("fmt ", fmtBody(1, 2, 48000, 24)) + chunk("data", samples.left(60)));
     // Extensible-style fmt (40 bytes) with a fact chunk, as sox writes 24 bits.
-    s << riff(chunk("fmt ", fmtBody(0xFFFE, 1, 8000, 24) + QByteArray(24, '\x01')) + chunk("fact", le32(20)) + chunk("data", samples.left(60)));
-    s << riff(chunk("fmt ", fmtBody(3, 1, 96000, 32) + le16(0)) + chunk("LIST", QByteArray("INFOISFTabc", 11)) + chunk("data", samples));
+    s << riff(chunk("fmt ", fmtBody(0xFFFE, 1, 8000, 24) + QByteArray(24, '\x01')) + chunk("fact", le32(20))
+              + chunk("data", samples.left(60)));
+    s << riff(chunk("fmt ", fmtBody(3, 1, 96000, 32) + le16(0)) + chunk("LIST", QByteArray("INFOISFTabc", 11))
+              + chunk("data", samples));
     s << riff(chunk("fmt ", fmtBody(1, 2, 8000, 8)) + chunk("data", samples, 0xFFFFFFFF));
     return s;
 }
 
-const quint32 kInteresting[] = {0u, 1u, 2u, 3u, 7u, 8u, 16u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 0xFFFFFFF8u, 0x10000u};
+const quint32 kInteresting[] = {0u,          1u,          2u,          3u,          7u,          8u,      16u,
+                                0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 0xFFFFFFF8u, 0x10000u};
 
 QByteArray mutate(QByteArray b, std::mt19937 &rng)
 {
@@ -115,7 +118,9 @@ void TestWavFuzz::mutatedFiles()
         const QByteArray bytes = mutate(base.at(int(rng() % unsigned(base.size()))), rng);
         QVERIFY(writeFile(p, bytes));
         const QString error = exerciseWavFile(p);
-        QVERIFY2(error.isEmpty(), qPrintable(QStringLiteral("case %1 (%2): %3").arg(i).arg(QString::fromLatin1(bytes.toHex())).arg(error)));
+        QVERIFY2(
+            error.isEmpty(),
+            qPrintable(QStringLiteral("case %1 (%2): %3").arg(i).arg(QString::fromLatin1(bytes.toHex())).arg(error)));
     }
 }
 

@@ -51,8 +51,7 @@ inline QByteArray chunk(const char *id, const QByteArray &body, int64_t sizeFiel
     return c;
 }
 
-inline QByteArray fmtBody(uint32_t tag, uint32_t channels, uint32_t rate, uint32_t bits,
-                          int64_t blockAlign = -1)
+inline QByteArray fmtBody(uint32_t tag, uint32_t channels, uint32_t rate, uint32_t bits, int64_t blockAlign = -1)
 {
     const uint32_t align = blockAlign < 0 ? channels * (bits / 8) : uint32_t(blockAlign);
     return le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);

@@ -15,7 +15,7 @@
 class FakeHidBackend : public CCatHidBackend
 {
 public:
-    bool m_bPresent = true;  // listed by the enumeration
+    bool m_bPresent = true; // listed by the enumeration
     bool m_bOpenable = true; // open succeeds (false: absent or busy)
     int m_iInits = 0;
     int m_iExits = 0;
@@ -57,11 +57,7 @@ protected:
 class FakeHidDevice : public ICatHidDevice
 {
 public:
-    explicit FakeHidDevice(FakeHidBackend *pBackend)
-        : m_pBackend(pBackend)
-    {
-        ++m_pBackend->m_iOpenHandles;
-    }
+    explicit FakeHidDevice(FakeHidBackend *pBackend) : m_pBackend(pBackend) { ++m_pBackend->m_iOpenHandles; }
     ~FakeHidDevice() override { --m_pBackend->m_iOpenHandles; }
 
     int write(const unsigned char *pReport, int iLength) override

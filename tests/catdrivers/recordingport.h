@@ -9,16 +9,13 @@
 
 #include "catdrivers/framework/catserialport.h"
 
-#include <mutex>
 #include <QStringList>
+#include <mutex>
 
 class RecordingPort : public CCatSerialPort
 {
 public:
-    explicit RecordingPort(int iChannel = -1)
-        : CCatSerialPort(iChannel)
-    {
-    }
+    explicit RecordingPort(int iChannel = -1) : CCatSerialPort(iChannel) {}
     ~RecordingPort() override
     {
         if (isOpen())

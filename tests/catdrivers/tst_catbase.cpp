@@ -87,19 +87,19 @@ private slots:
         QTest::addColumn<int>("minWpm");
         QTest::addColumn<int>("wpmRange");
         QTest::addColumn<int>("potRange");
-        QTest::newRow("example") << "[S]\n00 W64\n[Q]\n[Setup Speed Pot]\nMINWPM=15\n" << QStringList{"100:00"}
-                                 << 15 << 20 << 255;
+        QTest::newRow("example") << "[S]\n00 W64\n[Q]\n[Setup Speed Pot]\nMINWPM=15\n"
+                                 << QStringList {"100:00"} << 15 << 20 << 255;
         QTest::newRow("outside sections unused") << "00 01\n[S]\n  0e   10 ; mode\n[q]\n02 1e\n"
-                                                 << QStringList{"0:0e10"} << 10 << 20 << 255;
-        QTest::newRow("lower-case marker, last wait counts, cap")
-            << "[s]\nW10 01 w7FFF\nzz 1ff\n" << QStringList{"1000:01", "0:ff"} << 10 << 20 << 255;
-        QTest::newRow("empty set-up line still written") << "[S]\nW0A\n" << QStringList{"10:"} << 10 << 20 << 255;
+                                                 << QStringList {"0:0e10"} << 10 << 20 << 255;
+        QTest::newRow("lower-case marker, last wait counts, cap") << "[s]\nW10 01 w7FFF\nzz 1ff\n"
+                                                                  << QStringList {"1000:01", "0:ff"} << 10 << 20 << 255;
+        QTest::newRow("empty set-up line still written") << "[S]\nW0A\n" << QStringList {"10:"} << 10 << 20 << 255;
         QTest::newRow("pot keys exact") << "[Setup Speed Pot]\nWPMRANGE=30\nPOTRANGE = 9\nminwpm=5\nPOTRANGE=x\n"
                                         << QStringList() << 10 << 30 << 255;
-        QTest::newRow("line in both sections")
-            << "[Setup Speed Pot]\n[S]\nMINWPM=12\n" << QStringList{"0:"} << 12 << 20 << 255;
-        QTest::newRow("comments and blanks") << "; header\n\n[S] ; open\n ; nothing\n" << QStringList() << 10 << 20
-                                             << 255;
+        QTest::newRow("line in both sections") << "[Setup Speed Pot]\n[S]\nMINWPM=12\n"
+                                               << QStringList {"0:"} << 12 << 20 << 255;
+        QTest::newRow("comments and blanks") << "; header\n\n[S] ; open\n ; nothing\n"
+                                             << QStringList() << 10 << 20 << 255;
     }
     void winKeyIni()
     {

@@ -45,9 +45,16 @@ public slots:
     void slotCatError(int state) { m_listCalls << QStringLiteral("state %1").arg(state); }
     void slotSWSetCatSettings(CCatSettings &s)
     {
-        m_listCalls << QStringLiteral("cw %1 %2 %3 %4").arg(s.m_bCwViaSoundCard).arg(s.m_bCwViaCatCommand).arg(s.m_bCwInLSB).arg(s.m_iCwPitch);
+        m_listCalls << QStringLiteral("cw %1 %2 %3 %4")
+                           .arg(s.m_bCwViaSoundCard)
+                           .arg(s.m_bCwViaCatCommand)
+                           .arg(s.m_bCwInLSB)
+                           .arg(s.m_iCwPitch);
     }
-    void slotModeChanged(uint code, const QString &name) { m_listCalls << QStringLiteral("mode %1 %2").arg(code).arg(name); }
+    void slotModeChanged(uint code, const QString &name)
+    {
+        m_listCalls << QStringLiteral("mode %1 %2").arg(code).arg(name);
+    }
     void slotFqChanged_A(uint hz) { m_listCalls << QStringLiteral("A %1").arg(hz); }
     void slotFqChanged_B(uint hz) { m_listCalls << QStringLiteral("B %1").arg(hz); }
     void slotVFOchanged(int vfo) { m_listCalls << QStringLiteral("vfo %1").arg(vfo); }
@@ -70,7 +77,10 @@ signals:
 
 public slots:
     void slotGetCwCatData() { m_listCalls << QStringLiteral("get cw"); }
-    void slotOnModeChanged(quint32 code, const QString &name) { m_listCalls << QStringLiteral("set mode %1 %2").arg(code).arg(name); }
+    void slotOnModeChanged(quint32 code, const QString &name)
+    {
+        m_listCalls << QStringLiteral("set mode %1 %2").arg(code).arg(name);
+    }
     void slotSetPttOn() { m_listCalls << QStringLiteral("ptt on"); }
     void slotSetPttOff() { m_listCalls << QStringLiteral("ptt off"); }
     void slotSetCwState(bool on) { m_listCalls << QStringLiteral("key %1").arg(on); }
@@ -90,10 +100,9 @@ private slots:
         QTest::addColumn<uint>("code");
         QTest::addColumn<QString>("name");
         const QPair<uint, const char *> named[] = {
-            {0, "USB"},   {1, "LSB"},   {2, "CW"},    {3, "AM"},   {4, "FM"},    {5, "PKT"},
-            {6, "PKTR"},  {7, "RTTY"},  {8, "RTTYR"}, {9, "FSK"},  {10, "FSKR"}, {11, "CWR"},
-            {12, "CWN"},  {13, "CWW"},  {15, "CWNR"}, {16, "AMN"}, {17, "AMW"},  {18, "FMN"},
-            {19, "FMW"},  {24, "PKTFM"}, {25, "DIG"}, {29, "SSB"}, {30, "NONE"},
+            {0, "USB"},   {1, "LSB"},  {2, "CW"},    {3, "AM"},     {4, "FM"},   {5, "PKT"},  {6, "PKTR"},  {7, "RTTY"},
+            {8, "RTTYR"}, {9, "FSK"},  {10, "FSKR"}, {11, "CWR"},   {12, "CWN"}, {13, "CWW"}, {15, "CWNR"}, {16, "AMN"},
+            {17, "AMW"},  {18, "FMN"}, {19, "FMW"},  {24, "PKTFM"}, {25, "DIG"}, {29, "SSB"}, {30, "NONE"},
         };
         for (const auto &p : named)
             QTest::addRow("%u", p.first) << p.first << QString::fromLatin1(p.second);
@@ -160,9 +169,8 @@ private slots:
         emit host.signalOnFqChanged_B(4294967295u);
         emit host.signalSetVfoIndex(&requester, 2);
         emit host.signalSendCatCommand(QStringLiteral("FE FE"), true);
-        QCOMPARE(driver.m_listCalls,
-                 (QStringList{"get cw", "set mode 7 RTTY", "ptt on", "ptt off", "key 1", "set A 14074000",
-                              "set B 4294967295", "set vfo 2", "cmd FE FE 1"}));
+        QCOMPARE(driver.m_listCalls, (QStringList {"get cw", "set mode 7 RTTY", "ptt on", "ptt off", "key 1",
+                                                   "set A 14074000", "set B 4294967295", "set vfo 2", "cmd FE FE 1"}));
 
         CCatSettings cw;
         cw.m_bCwViaCatCommand = true;
@@ -174,7 +182,7 @@ private slots:
         emit driver.signalFqChanged_B(3573000u);
         emit driver.signalVfoIndexChanged(1);
         QCOMPARE(host.m_listCalls,
-                 (QStringList{"state 2", "cw 0 1 0 650", "mode 11 CWR", "A 7074000", "B 3573000", "vfo 1"}));
+                 (QStringList {"state 2", "cw 0 1 0 650", "mode 11 CWR", "A 7074000", "B 3573000", "vfo 1"}));
     }
 
     void missingEndIsNotConnected()

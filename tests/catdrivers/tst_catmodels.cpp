@@ -24,9 +24,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("list");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("listDefCW") << listDefCW() << QStringList{"CW", "CWR", "USB", "LSB", "PKT", "PKTR", "NONE"};
-        QTest::newRow("listDefDIG") << listDefDIG() << QStringList{"USB", "LSB", "PKT", "PKTR", "NONE"};
-        QTest::newRow("listDefVoice") << listDefVoice() << QStringList{"SSB", "USB", "LSB", "NONE"};
+        QTest::newRow("listDefCW") << listDefCW() << QStringList {"CW", "CWR", "USB", "LSB", "PKT", "PKTR", "NONE"};
+        QTest::newRow("listDefDIG") << listDefDIG() << QStringList {"USB", "LSB", "PKT", "PKTR", "NONE"};
+        QTest::newRow("listDefVoice") << listDefVoice() << QStringList {"SSB", "USB", "LSB", "NONE"};
     }
     void defaultModeLists()
     {
@@ -109,15 +109,15 @@ private slots:
         QCOMPARE(flexTable().size(), 5);
         QStringList sorted = names;
         sorted.sort();
-        QCOMPARE(sorted, (QStringList{"1000 series", "3000 series", "5000 series", "6000 series",
-                                      "All models (Kenwood commands)"}));
+        QCOMPARE(sorted, (QStringList {"1000 series", "3000 series", "5000 series", "6000 series",
+                                       "All models (Kenwood commands)"}));
         // The joined form follows the same order, every name with ";".
         QCOMPARE(flexTable().modelNamesJoined(), names.join(QLatin1Char(';')) + QLatin1Char(';'));
     }
 
     void severalNamesForOneId()
     {
-        const CCatModelTable table{{"Alpha", 7, "a.png"}, {"Beta", 7, "b.png"}, {"Gamma", 8, "g.png"}};
+        const CCatModelTable table {{"Alpha", 7, "a.png"}, {"Beta", 7, "b.png"}, {"Gamma", 8, "g.png"}};
         const QString st = table.modelName(7);
         QVERIFY(st == "Alpha" || st == "Beta");
         // The first of the two in iteration order.

@@ -60,7 +60,7 @@ public:
         bool bMore = true;
         while (bMore && t.elapsed() < 3000) {
             const bool bEnough = ba.size() >= n;
-            pollfd p{m_iMaster, POLLIN, 0};
+            pollfd p {m_iMaster, POLLIN, 0};
             const int iReady = ::poll(&p, 1, bEnough ? 0 : 50);
             if (bEnough && iReady <= 0)
                 bMore = false;
@@ -84,10 +84,7 @@ private:
 class RecordingPort : public CCatSerialPort
 {
 public:
-    RecordingPort()
-        : CCatSerialPort(-1)
-    {
-    }
+    RecordingPort() : CCatSerialPort(-1) {}
     bool isPortOpen() const override { return m_bOpenFlag || CCatSerialPort::isPortOpen(); }
     bool lineDtr() override { return isHidMode() ? false : m_bDtr; }
     bool lineRts() override { return isHidMode() ? false : m_bRts; }
@@ -130,10 +127,7 @@ private:
     }
 
     // A Com opened on the HID interface through the fake device.
-    static bool openHid(Com &com)
-    {
-        return com.open(HID_INTERFACE_PORT, 4, 1, 0, 2, false, false);
-    }
+    static bool openHid(Com &com) { return com.open(HID_INTERFACE_PORT, 4, 1, 0, 2, false, false); }
 
 private slots:
     void initTestCase()
@@ -171,10 +165,12 @@ private slots:
         QTest::addColumn<int>("parity");
         QTest::addColumn<int>("stopBits");
         QTest::newRow("0") << 0 << int(QSerialPort::Data7) << int(QSerialPort::NoParity) << int(QSerialPort::OneStop);
-        QTest::newRow("1") << 1 << int(QSerialPort::Data8) << int(QSerialPort::EvenParity) << int(QSerialPort::OneAndHalfStop);
+        QTest::newRow("1") << 1 << int(QSerialPort::Data8) << int(QSerialPort::EvenParity)
+                           << int(QSerialPort::OneAndHalfStop);
         QTest::newRow("2") << 2 << int(QSerialPort::Data8) << int(QSerialPort::OddParity) << int(QSerialPort::TwoStop);
         QTest::newRow("3") << 3 << int(QSerialPort::Data8) << int(QSerialPort::MarkParity) << int(QSerialPort::TwoStop);
-        QTest::newRow("4") << 4 << int(QSerialPort::Data8) << int(QSerialPort::SpaceParity) << int(QSerialPort::TwoStop);
+        QTest::newRow("4") << 4 << int(QSerialPort::Data8) << int(QSerialPort::SpaceParity)
+                           << int(QSerialPort::TwoStop);
         QTest::newRow("5") << 5 << int(QSerialPort::Data8) << int(QSerialPort::NoParity) << int(QSerialPort::TwoStop);
         QTest::newRow("7") << 7 << int(QSerialPort::Data8) << int(QSerialPort::NoParity) << int(QSerialPort::TwoStop);
         QTest::newRow("9") << 9 << int(QSerialPort::Data8) << int(QSerialPort::NoParity) << int(QSerialPort::TwoStop);
@@ -223,7 +219,7 @@ private slots:
         QCOMPARE(com.port()->portError(), QSerialPort::NoError); // lines refused, open stands
         QCOMPARE(com.port()->baudRate(), 4800);
 
-        termios t{};
+        termios t {};
         QCOMPARE(tcgetattr(pty.slave(), &t), 0);
         QCOMPARE(cfgetospeed(&t), speed_t(B4800));
         QCOMPARE(cfgetispeed(&t), speed_t(B4800));
@@ -347,14 +343,10 @@ private slots:
         QTest::addColumn<bool>("setDtr"); // else setRts
         QTest::addColumn<bool>("value");
         QTest::addColumn<QStringList>("events");
-        QTest::newRow("DTR up keeps RTS high") << false << true << true << true
-                                               << QStringList{"DTR=1", "RTS=1"};
-        QTest::newRow("DTR down keeps RTS low") << true << false << true << false
-                                                << QStringList{"DTR=0", "RTS=0"};
-        QTest::newRow("RTS up keeps DTR high") << true << false << false << true
-                                               << QStringList{"DTR=1", "RTS=1"};
-        QTest::newRow("RTS down keeps DTR low") << false << true << false << false
-                                                << QStringList{"DTR=0", "RTS=0"};
+        QTest::newRow("DTR up keeps RTS high") << false << true << true << true << QStringList {"DTR=1", "RTS=1"};
+        QTest::newRow("DTR down keeps RTS low") << true << false << true << false << QStringList {"DTR=0", "RTS=0"};
+        QTest::newRow("RTS up keeps DTR high") << true << false << false << true << QStringList {"DTR=1", "RTS=1"};
+        QTest::newRow("RTS down keeps DTR low") << false << true << false << false << QStringList {"DTR=0", "RTS=0"};
     }
     void lineLogic()
     {
@@ -406,17 +398,17 @@ private slots:
         QTest::addColumn<int>("channel");
         QTest::addColumn<QByteArray>("report");
         QTest::addColumn<qint64>("written");
-        QTest::newRow("ZZFA;") << QByteArray("ZZFA;") << 2
-                               << FakeHidBackend::report(2, 5, hex("5a5a46413b")) << qint64(5);
+        QTest::newRow("ZZFA;") << QByteArray("ZZFA;") << 2 << FakeHidBackend::report(2, 5, hex("5a5a46413b"))
+                               << qint64(5);
         QByteArray ba70;
         for (int i = 0; i < 70; ++i)
             ba70.append(char('A' + i % 26));
-        QTest::newRow("70 bytes, one report of 62") << ba70 << 2
-                                                    << FakeHidBackend::report(2, 62, ba70.left(62)) << qint64(62);
-        QTest::newRow("zero bytes in the data") << hex("000100") << 2
-                                                << FakeHidBackend::report(2, 3, hex("000100")) << qint64(3);
-        QTest::newRow("negative channel, low byte") << QByteArray("X") << -1
-                                                    << FakeHidBackend::report(0xFF, 1, "X") << qint64(1);
+        QTest::newRow("70 bytes, one report of 62")
+            << ba70 << 2 << FakeHidBackend::report(2, 62, ba70.left(62)) << qint64(62);
+        QTest::newRow("zero bytes in the data")
+            << hex("000100") << 2 << FakeHidBackend::report(2, 3, hex("000100")) << qint64(3);
+        QTest::newRow("negative channel, low byte")
+            << QByteArray("X") << -1 << FakeHidBackend::report(0xFF, 1, "X") << qint64(1);
     }
     void hidWriteFraming()
     {
@@ -440,25 +432,25 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("left"); // reports still queued afterwards
         using F = FakeHidBackend;
-        QTest::newRow("one report") << QList<QByteArray>{F::report(2, 3, "123")} << QByteArray("123") << 0;
+        QTest::newRow("one report") << QList<QByteArray> {F::report(2, 3, "123")} << QByteArray("123") << 0;
         QTest::newRow("empty report, then data")
-            << QList<QByteArray>{F::report(2, 0), F::report(2, 3, "123")} << QByteArray("123") << 0;
+            << QList<QByteArray> {F::report(2, 0), F::report(2, 3, "123")} << QByteArray("123") << 0;
         QTest::newRow("one reply per read, the next report stays")
-            << QList<QByteArray>{F::report(2, 3, "123"), F::report(2, 2, "XX")} << QByteArray("123") << 1;
+            << QList<QByteArray> {F::report(2, 3, "123"), F::report(2, 2, "XX")} << QByteArray("123") << 1;
         QTest::newRow("another channel is dropped")
-            << QList<QByteArray>{F::report(5, 4, "ABCD"), F::report(2, 3, "123")} << QByteArray() << 1;
+            << QList<QByteArray> {F::report(5, 4, "ABCD"), F::report(2, 3, "123")} << QByteArray() << 1;
         QTest::newRow("follow-up marker takes the next report as it is")
-            << QList<QByteArray>{F::report(2, 0, hex("01")), F::report(7, 2, "OK")} << QByteArray("OK") << 0;
+            << QList<QByteArray> {F::report(2, 0, hex("01")), F::report(7, 2, "OK")} << QByteArray("OK") << 0;
         QTest::newRow("follow-up marker, empty follow-up, then data")
-            << QList<QByteArray>{F::report(2, 0, hex("01")), F::report(2, 0), F::report(2, 2, "ZZ")}
+            << QList<QByteArray> {F::report(2, 0, hex("01")), F::report(2, 0), F::report(2, 2, "ZZ")}
             << QByteArray("ZZ") << 0;
         QTest::newRow("length above 62 is cut to the report")
-            << QList<QByteArray>{F::report(2, 200, QByteArray(62, 'x'))} << QByteArray(62, 'x') << 0;
+            << QList<QByteArray> {F::report(2, 200, QByteArray(62, 'x'))} << QByteArray(62, 'x') << 0;
         QTest::newRow("length beyond a short report is cut to it")
-            << QList<QByteArray>{F::report(2, 40, "abcdefgh", 10)} << QByteArray("abcdefgh") << 0;
+            << QList<QByteArray> {F::report(2, 40, "abcdefgh", 10)} << QByteArray("abcdefgh") << 0;
         QTest::newRow("data with zero bytes")
-            << QList<QByteArray>{F::report(2, 4, hex("00310032"))} << hex("00310032") << 0;
-        QTest::newRow("time-out gives nothing") << QList<QByteArray>{} << QByteArray() << 0;
+            << QList<QByteArray> {F::report(2, 4, hex("00310032"))} << hex("00310032") << 0;
+        QTest::newRow("time-out gives nothing") << QList<QByteArray> {} << QByteArray() << 0;
         QList<QByteArray> empties;
         for (int i = 0; i < 21; ++i)
             empties << F::report(2, 0);

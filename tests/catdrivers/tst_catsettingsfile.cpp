@@ -22,21 +22,43 @@ const QString kFile = QStringLiteral("RigTest.json");
 // Every key with a value unlike its default.
 QJsonObject nonDefaultInstance()
 {
-    return QJsonObject{
-        {"imodelID", 3},      {"iComPort", 7},         {"iBaudRate", 7},       {"iDataBits", 0},
-        {"iParity", 2},       {"iStopBits", 0},        {"iRTS", 2},            {"iDTR", 1},
-        {"iPttRTS", 1},       {"iPttDTR", 4},          {"bFlowControl", true}, {"bDisabled", true},
-        {"bSaveFq", true},    {"bPTTviaCat", true},    {"bCWout", true},       {"bCWviaCat", true},
-        {"bSWisLSB", true},   {"bZeroBeat", true},     {"bAFSKinFSK", true},   {"iDIG", 5},
-        {"idefDIG", 2},       {"idefCW", 6},           {"idefVoice", 3},       {"iCWPitch", 650},
-        {"iFqFSK", 2125},     {"iComPortPtt", 75735518}, {"bUsePttPort", true}, {"iWinKeyPort", 9},
-        {"bUseWinKeyPort", true}, {"bUseWinKeyPotSpeed", true},
+    return QJsonObject {
+        {"imodelID", 3},
+        {"iComPort", 7},
+        {"iBaudRate", 7},
+        {"iDataBits", 0},
+        {"iParity", 2},
+        {"iStopBits", 0},
+        {"iRTS", 2},
+        {"iDTR", 1},
+        {"iPttRTS", 1},
+        {"iPttDTR", 4},
+        {"bFlowControl", true},
+        {"bDisabled", true},
+        {"bSaveFq", true},
+        {"bPTTviaCat", true},
+        {"bCWout", true},
+        {"bCWviaCat", true},
+        {"bSWisLSB", true},
+        {"bZeroBeat", true},
+        {"bAFSKinFSK", true},
+        {"iDIG", 5},
+        {"idefDIG", 2},
+        {"idefCW", 6},
+        {"idefVoice", 3},
+        {"iCWPitch", 650},
+        {"iFqFSK", 2125},
+        {"iComPortPtt", 75735518},
+        {"bUsePttPort", true},
+        {"iWinKeyPort", 9},
+        {"bUseWinKeyPort", true},
+        {"bUseWinKeyPotSpeed", true},
     };
 }
 
 QJsonObject element(const QString &stName, const QJsonObject &obj)
 {
-    return QJsonObject{{stName, obj}};
+    return QJsonObject {{stName, obj}};
 }
 
 // The settings as a JSON object, through the key table.
@@ -76,9 +98,9 @@ private:
         QFile f(path());
         if (!f.open(QIODevice::ReadOnly))
             return QJsonObject();
-        QJsonParseError err{};
+        QJsonParseError err {};
         const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
-        return err.error == QJsonParseError::NoError ? doc.object() : QJsonObject{{"parse-error", true}};
+        return err.error == QJsonParseError::NoError ? doc.object() : QJsonObject {{"parse-error", true}};
     }
 
     static SCatDriverSettings loaded(const QString &stName, bool *pbOk = nullptr)
@@ -170,7 +192,7 @@ private slots:
 
     void readsEveryKey()
     {
-        writeJson(QJsonObject{{"Settings", QJsonArray{element("Radio", nonDefaultInstance())}}});
+        writeJson(QJsonObject {{"Settings", QJsonArray {element("Radio", nonDefaultInstance())}}});
         QCOMPARE(toJson(loaded(QStringLiteral("Radio"))), nonDefaultInstance());
     }
 
@@ -198,7 +220,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         QFETCH(QJsonValue, expected);
-        writeJson(QJsonObject{{"Settings", QJsonArray{element("Radio", QJsonObject{{key, value}})}}});
+        writeJson(QJsonObject {{"Settings", QJsonArray {element("Radio", QJsonObject {{key, value}})}}});
         const QJsonObject obj = toJson(loaded(QStringLiteral("Radio")));
         QCOMPARE(obj.value(key), expected);
         // The other keys take their defaults.
@@ -209,9 +231,9 @@ private slots:
 
     void duplicateElements()
     {
-        const QJsonObject objFirst{{"iCWPitch", 500}};
-        const QJsonObject objSecond{{"iCWPitch", 600}, {"CatCommands", QJsonArray{"x"}}};
-        writeJson(QJsonObject{{"Settings", QJsonArray{element("Radio", objFirst), element("Radio", objSecond)}}});
+        const QJsonObject objFirst {{"iCWPitch", 500}};
+        const QJsonObject objSecond {{"iCWPitch", 600}, {"CatCommands", QJsonArray {"x"}}};
+        writeJson(QJsonObject {{"Settings", QJsonArray {element("Radio", objFirst), element("Radio", objSecond)}}});
 
         SCatDriverSettings s;
         CCatSettingsFile file(QStringLiteral("Radio"));
@@ -223,20 +245,20 @@ private slots:
         const QJsonArray array = readRoot().value("Settings").toArray();
         QCOMPARE(array.size(), 2);
         QCOMPARE(array.at(0).toObject().value("Radio").toObject(), toJson(s)); // first replaced
-        QCOMPARE(array.at(1).toObject(), element("Radio", objSecond));         // second as it was
+        QCOMPARE(array.at(1).toObject(), element("Radio", objSecond)); // second as it was
     }
 
     void saveSecondInstanceKeepsFirstAsRead()
     {
-        const QJsonObject objFirst{{"iCWPitch", 500}, {"Stray", 1}, {"CatCommands", QJsonArray{"a"}}};
-        writeJson(QJsonObject{{"Settings", QJsonArray{element("First", objFirst)}}});
+        const QJsonObject objFirst {{"iCWPitch", 500}, {"Stray", 1}, {"CatCommands", QJsonArray {"a"}}};
+        writeJson(QJsonObject {{"Settings", QJsonArray {element("First", objFirst)}}});
 
         SCatDriverSettings s;
         CCatSettingsFile file(QStringLiteral("Second"));
         QVERIFY(file.load(kFile, s));
         // Someone else changes the file after the load: the save starts from
         // the document as this instance read it.
-        writeJson(QJsonObject{{"Settings", QJsonArray{element("First", QJsonObject{{"iCWPitch", 1}})}}});
+        writeJson(QJsonObject {{"Settings", QJsonArray {element("First", QJsonObject {{"iCWPitch", 1}})}}});
         s.iCWPitch = 720;
         QVERIFY(file.save(kFile, s));
 
@@ -249,13 +271,13 @@ private slots:
 
     void saveKeepsCatCommandsAndDropsOtherKeys()
     {
-        const QJsonArray commands{QJsonObject{{"Name", "Tune"}, {"Cmd", "TX1;"}}};
+        const QJsonArray commands {QJsonObject {{"Name", "Tune"}, {"Cmd", "TX1;"}}};
         QJsonObject objOld = nonDefaultInstance();
         objOld.insert("CatCommands", commands);
         objOld.insert("NotAKey", 42);
         QJsonObject objElement = element("Radio", objOld);
         objElement.insert("Extra", "dropped with the element"); // other members of the element go
-        writeJson(QJsonObject{{"Settings", QJsonArray{objElement}}, {"Version", 3}});
+        writeJson(QJsonObject {{"Settings", QJsonArray {objElement}}, {"Version", 3}});
 
         SCatDriverSettings s;
         CCatSettingsFile file(QStringLiteral("Radio"));
@@ -278,11 +300,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QJsonObject>("expectedRoot"); // without our element
-        QTest::newRow("missing file") << QByteArray("-") << QJsonObject{};
-        QTest::newRow("invalid JSON") << QByteArray("not json") << QJsonObject{};
-        QTest::newRow("no Settings") << QByteArray("{\"Other\": 1}") << QJsonObject{};
-        QTest::newRow("Settings not an array") << QByteArray("{\"Settings\": 5, \"Other\": 1}")
-                                               << QJsonObject{{"Other", 1}};
+        QTest::newRow("missing file") << QByteArray("-") << QJsonObject {};
+        QTest::newRow("invalid JSON") << QByteArray("not json") << QJsonObject {};
+        QTest::newRow("no Settings") << QByteArray("{\"Other\": 1}") << QJsonObject {};
+        QTest::newRow("Settings not an array")
+            << QByteArray("{\"Settings\": 5, \"Other\": 1}") << QJsonObject {{"Other", 1}};
     }
     void saveIntoDocumentWithoutSettings()
     {
@@ -295,7 +317,7 @@ private slots:
         QVERIFY(file.load(kFile, s));
         s.bCWout = true;
         QVERIFY(file.save(kFile, s));
-        expectedRoot.insert("Settings", QJsonArray{element("Radio", toJson(s))});
+        expectedRoot.insert("Settings", QJsonArray {element("Radio", toJson(s))});
         QCOMPARE(readRoot(), expectedRoot);
     }
 
@@ -343,10 +365,14 @@ private slots:
     {
         QTest::addColumn<QString>("library");
         QTest::addColumn<QString>("file");
-        QTest::newRow("path and suffix") << "/opt/kova/CatDLLs/RigFlexRadio.so" << "RigFlexRadio.json";
-        QTest::newRow("several dots") << "RigIcom.1.0.so" << "RigIcom.json";
-        QTest::newRow("windows name") << "RigYaesu.dll" << "RigYaesu.json";
-        QTest::newRow("no suffix") << "RigJrc" << "RigJrc.json";
+        QTest::newRow("path and suffix") << "/opt/kova/CatDLLs/RigFlexRadio.so"
+                                         << "RigFlexRadio.json";
+        QTest::newRow("several dots") << "RigIcom.1.0.so"
+                                      << "RigIcom.json";
+        QTest::newRow("windows name") << "RigYaesu.dll"
+                                      << "RigYaesu.json";
+        QTest::newRow("no suffix") << "RigJrc"
+                                   << "RigJrc.json";
     }
     void settingsFileNameForLibrary()
     {

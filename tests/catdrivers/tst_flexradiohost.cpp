@@ -64,7 +64,10 @@ public:
     bool isValid() const { return m_iMaster >= 0 && m_iSlave >= 0; }
     const QString &slaveName() const { return m_stSlave; }
 
-    void reply(const QByteArray &ba) { QCOMPARE(::write(m_iMaster, ba.constData(), size_t(ba.size())), ssize_t(ba.size())); }
+    void reply(const QByteArray &ba)
+    {
+        QCOMPARE(::write(m_iMaster, ba.constData(), size_t(ba.size())), ssize_t(ba.size()));
+    }
 
     // Takes what the driver wrote, letting the driver's thread run.
     void drain(int iMs = 0)
@@ -73,7 +76,7 @@ public:
         t.start();
         do {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            pollfd p{m_iMaster, POLLIN, 0};
+            pollfd p {m_iMaster, POLLIN, 0};
             while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
                 char buf[512];
                 const ssize_t r = ::read(m_iMaster, buf, sizeof(buf));
@@ -158,18 +161,23 @@ private slots:
 
         auto element = [](const QString &stName, QJsonObject values) {
             values.insert("iBaudRate", 3);
-            return QJsonObject{{stName, values}};
+            return QJsonObject {{stName, values}};
         };
-        const QJsonArray settings{
-            element("Kenwood", {{"imodelID", 0}, {"iComPort", 41}, {"idefDIG", 7}, {"idefCW", 1}, {"idefVoice", 0},
-                                {"bCWout", true}, {"iCWPitch", 700}}),
+        const QJsonArray settings {
+            element("Kenwood", {{"imodelID", 0},
+                                {"iComPort", 41},
+                                {"idefDIG", 7},
+                                {"idefCW", 1},
+                                {"idefVoice", 0},
+                                {"bCWout", true},
+                                {"iCWPitch", 700}}),
             element("Flex 5000", {{"imodelID", 3}, {"iComPort", 42}}),
             element("Flex 6000", {{"imodelID", 4}, {"iComPort", 43}}),
             element("Broken", {{"imodelID", 0}, {"iComPort", 49}}),
         };
         QFile file(m_dirData.filePath("RigFlexRadio.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject{{"Settings", settings}}).toJson());
+        file.write(QJsonDocument(QJsonObject {{"Settings", settings}}).toJson());
         file.close();
 
         g_pPreviousHandler = qInstallMessageHandler(recordMessages);
@@ -184,8 +192,8 @@ private slots:
         m_lib.pfnVersion = reinterpret_cast<PFN_getVersionInfo>(m_library.resolve(kCatExportVersionInfo));
         m_lib.pfnDoSettings = reinterpret_cast<PFN_DoSettings>(m_library.resolve(kCatExportDoSettings));
         m_lib.pfnDoSettingsDecorated = reinterpret_cast<PFN_DoSettings>(m_library.resolve("_Z10DoSettingsv"));
-        QVERIFY(m_lib.pfnConnect && m_lib.pfnDisconnect && m_lib.pfnSetup && m_lib.pfnDescription &&
-                m_lib.pfnShortName && m_lib.pfnVersion && m_lib.pfnDoSettings && m_lib.pfnDoSettingsDecorated);
+        QVERIFY(m_lib.pfnConnect && m_lib.pfnDisconnect && m_lib.pfnSetup && m_lib.pfnDescription && m_lib.pfnShortName
+                && m_lib.pfnVersion && m_lib.pfnDoSettings && m_lib.pfnDoSettingsDecorated);
     }
 
     void cleanupTestCase()
@@ -205,7 +213,7 @@ private slots:
         QVERIFY(m_lib.pfnDoSettings());
         QVERIFY(m_lib.pfnDoSettingsDecorated());
 
-        QStringList list{"old", "lines"};
+        QStringList list {"old", "lines"};
         m_lib.pfnDescription(0, &list);
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(0), QStringLiteral("FullName=Transiver FlexRadio"));
@@ -213,8 +221,8 @@ private slots:
         QStringList names = list.at(1).mid(10).split(';');
         QCOMPARE(names.takeLast(), QString());
         names.sort();
-        QCOMPARE(names, (QStringList{"1000 series", "3000 series", "5000 series", "6000 series",
-                                     "All models (Kenwood commands)"}));
+        QCOMPARE(names, (QStringList {"1000 series", "3000 series", "5000 series", "6000 series",
+                                      "All models (Kenwood commands)"}));
     }
 
     void kenwoodRadio()
@@ -225,7 +233,7 @@ private slots:
         const quint32 uId = connectCat("Kenwood", host, &bOpen);
         QVERIFY(uId != 0);
         QVERIFY(bOpen);
-        QCOMPARE(host.m_listStates, (QList<int>{1, 0}));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 0}));
         {
             QMutexLocker lock(&g_mutexMessages);
             QCOMPARE(g_listConnectWarnings, QStringList());
@@ -233,7 +241,7 @@ private slots:
 
         QStringList list;
         m_lib.pfnDescription(uId, &list);
-        QCOMPARE(list.mid(2), (QStringList{"DefDIG=USB", "DefCW=CWR", "DefVoice=SSB"}));
+        QCOMPARE(list.mid(2), (QStringList {"DefDIG=USB", "DefCW=CWR", "DefVoice=SSB"}));
 
         emit host.signalRXGetCatSettings();
         QCOMPARE(host.m_listEvents.last(), QStringLiteral("cw 1 0 0 700"));
@@ -247,7 +255,7 @@ private slots:
         // The radio's replies reach the host in order.
         host.m_listEvents.clear();
         m_radioKenwood.reply("FA00014074000;FB00007074000;MD3;FT1;");
-        QTRY_COMPARE(host.m_listEvents, (QStringList{"fqA 14074000", "fqB 7074000", "mode 2 CW", "vfo 2"}));
+        QTRY_COMPARE(host.m_listEvents, (QStringList {"fqA 14074000", "fqB 7074000", "mode 2 CW", "vfo 2"}));
 
         // Raw commands and the VFO.
         m_radioKenwood.m_baReceived.clear();
@@ -256,7 +264,7 @@ private slots:
         QVERIFY(m_radioKenwood.waitFor(QByteArray::fromHex("fefe94e003fd") + "FT0;"));
 
         m_lib.pfnDisconnect(uId);
-        QCOMPARE(host.m_listStates, (QList<int>{1, 0, -1}));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 0, -1}));
         // Released: nothing of the host reaches a driver any more, and a
         // second release does nothing.
         m_radioKenwood.drain(400);
@@ -266,7 +274,7 @@ private slots:
         m_lib.pfnSetup(uId);
         m_radioKenwood.drain(400);
         QCOMPARE(m_radioKenwood.m_baReceived, QByteArray());
-        QCOMPARE(host.m_listStates, (QList<int>{1, 0, -1}));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 0, -1}));
     }
 
     void zzRadios()
@@ -276,8 +284,8 @@ private slots:
         const quint32 uId5 = connectCat("Flex 5000", host5);
         const quint32 uId6 = connectCat("Flex 6000", host6);
         QVERIFY(uId5 != 0 && uId6 != 0 && uId5 != uId6);
-        QCOMPARE(host5.m_listStates, (QList<int>{1, 0}));
-        QCOMPARE(host6.m_listStates, (QList<int>{1, 0}));
+        QCOMPARE(host5.m_listStates, (QList<int> {1, 0}));
+        QCOMPARE(host6.m_listStates, (QList<int> {1, 0}));
         {
             QMutexLocker lock(&g_mutexMessages);
             QCOMPARE(g_listConnectWarnings, QStringList());
@@ -285,13 +293,13 @@ private slots:
 
         // Model 3: a frequency is set once the radio has reported one.
         m_radioZz3.reply("ZZFA00007074000;");
-        QTRY_COMPARE(host5.eventsWithout("state"), QStringList{"fqA 7074000"});
+        QTRY_COMPARE(host5.eventsWithout("state"), QStringList {"fqA 7074000"});
         emit host5.signalOnFqChanged_A(14074000);
         QVERIFY2(m_radioZz3.waitFor("ZZFA00014074000;"), m_radioZz3.m_baReceived.constData());
 
         // Model 4 on VFO B: the mode goes to VFO B.
         m_radioZz4.reply("ZZSW1;");
-        QTRY_COMPARE(host6.eventsWithout("state"), QStringList{"vfo 2"});
+        QTRY_COMPARE(host6.eventsWithout("state"), QStringList {"vfo 2"});
         emit host6.signalOnModeChanged(0, QString());
         QVERIFY2(m_radioZz4.waitFor("ZZME01;"), m_radioZz4.m_baReceived.constData());
         QVERIFY(m_radioZz4.waitFor("ZZFA;ZZFB;ZZMD;ZZME;ZZSW;"));
@@ -300,9 +308,9 @@ private slots:
         m_lib.pfnDisconnect(uId5);
         QCOMPARE(host5.m_listStates.last(), -1);
         m_radioZz4.reply("ZZFB00021074000;");
-        QTRY_COMPARE(host6.eventsWithout("state"), (QStringList{"vfo 2", "fqB 21074000"}));
+        QTRY_COMPARE(host6.eventsWithout("state"), (QStringList {"vfo 2", "fqB 21074000"}));
         m_lib.pfnDisconnect(uId6);
-        QCOMPARE(host6.m_listStates, (QList<int>{1, 0, -1}));
+        QCOMPARE(host6.m_listStates, (QList<int> {1, 0, -1}));
     }
 
     void portThatDoesNotOpen()
@@ -312,10 +320,10 @@ private slots:
         const quint32 uId = connectCat("Broken", host, &bOpen);
         QVERIFY(uId != 0);
         QVERIFY(!bOpen);
-        QCOMPARE(host.m_listStates, (QList<int>{1, 2}));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 2}));
         m_lib.pfnSetup(uId); // no dialog in this build; must return at once
         m_lib.pfnDisconnect(uId);
-        QCOMPARE(host.m_listStates, (QList<int>{1, 2, -1}));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 2, -1}));
     }
 
     void hostWithoutTheHostSlots()

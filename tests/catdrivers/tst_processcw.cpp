@@ -8,14 +8,14 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <mutex>
-#include <utility>
-#include <vector>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,8 +33,8 @@ QT_WARNING_POP
 
 QByteArray message(const QString &stSub, const QJsonValue &data)
 {
-    return binary(QJsonObject{{"appInfo", "keyer"}, {"procVer", 1}, {"command", "CW"}, {"subcommand", stSub},
-                              {"data", data}});
+    return binary(
+        QJsonObject {{"appInfo", "keyer"}, {"procVer", 1}, {"command", "CW"}, {"subcommand", stSub}, {"data", data}});
 }
 
 // Records what the keying thread drives, with the time of each edge on
@@ -65,7 +65,7 @@ public:
         }
         QList<SEdge> list;
         for (const auto &e : copy)
-            list.append(SEdge{QString::fromLatin1(e.first), e.second});
+            list.append(SEdge {QString::fromLatin1(e.first), e.second});
         return list;
     }
     // The edges with repeated key states folded (a key-up element after a
@@ -135,10 +135,10 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             while (m_socket.hasPendingDatagrams()) {
                 const QJsonObject obj = fromBinary(m_socket.receiveDatagram().data());
-                QString st = obj.value("subcommand").toString() + QLatin1Char(' ') +
-                             obj.value("data").toVariant().toString();
-                if (obj.value("command").toString() != QLatin1String("CW") ||
-                    obj.value("appInfo").toString() != QLatin1String("Kova4") || obj.value("procVer").toInt() != 1)
+                QString st =
+                    obj.value("subcommand").toString() + QLatin1Char(' ') + obj.value("data").toVariant().toString();
+                if (obj.value("command").toString() != QLatin1String("CW")
+                    || obj.value("appInfo").toString() != QLatin1String("Kova4") || obj.value("procVer").toInt() != 1)
                     st += QStringLiteral(" (bad header)");
                 list << st;
             }
@@ -186,8 +186,8 @@ private slots:
             QStringList names;
             for (const EdgeRecorder::SEdge &e : edges)
                 names << e.stWhat;
-            QCOMPARE(names, (QStringList{"key down", "key up", "key down", "key up"}));
-            QCOMPARE(received, QStringList{"NC "});
+            QCOMPARE(names, (QStringList {"key down", "key up", "key down", "key up"}));
+            QCOMPARE(received, QStringList {"NC "});
             iWorstMs = 0;
             for (int i = 0; i < 3; ++i) {
                 const qint64 iSpanNs = edges.at(i + 1).iNs - edges.at(i).iNs;
@@ -204,8 +204,8 @@ private slots:
         CProcessCW cw(0, keyer.port());
         EdgeRecorder rec(&cw);
         keyer.send(message("CH", "3,CQ;4,1"), cw.inPort());
-        QCOMPARE(keyer.receive(300, "EC CQ"), QStringList{"EC CQ"});
-        QTRY_COMPARE(rec.names(), QStringList{"ptt on"});
+        QCOMPARE(keyer.receive(300, "EC CQ"), QStringList {"EC CQ"});
+        QTRY_COMPARE(rec.names(), QStringList {"ptt on"});
     }
 
     void echoTakesTextUpToComma()
@@ -213,7 +213,7 @@ private slots:
         KeyerEnd keyer;
         CProcessCW cw(0, keyer.port());
         keyer.send(message("CH", "3,HELLO, WORLD"), cw.inPort());
-        QCOMPARE(keyer.receive(300, "EC HELLO"), QStringList{"EC HELLO"});
+        QCOMPARE(keyer.receive(300, "EC HELLO"), QStringList {"EC HELLO"});
     }
 
     void twoDatagramsPlayInArrivalOrder()
@@ -223,8 +223,8 @@ private slots:
         EdgeRecorder rec(&cw);
         keyer.send(message("CH", "3,A;1,20"), cw.inPort());
         keyer.send(message("CH", "3,B;4,1;2,0"), cw.inPort());
-        QCOMPARE(keyer.receive(400, "NC "), (QStringList{"EC A", "EC B", "NC "}));
-        QCOMPARE(rec.names(), (QStringList{"key down", "key up", "ptt on"}));
+        QCOMPARE(keyer.receive(400, "NC "), (QStringList {"EC A", "EC B", "NC "}));
+        QCOMPARE(rec.names(), (QStringList {"key down", "key up", "ptt on"}));
     }
 
     void ptMessageQueuesPtt()
@@ -234,15 +234,15 @@ private slots:
         EdgeRecorder rec(&cw);
         keyer.send(message("PT", true), cw.inPort());
         keyer.send(message("PT", false), cw.inPort());
-        QTRY_COMPARE(rec.names(), (QStringList{"ptt on", "ptt off"}));
+        QTRY_COMPARE(rec.names(), (QStringList {"ptt on", "ptt off"}));
     }
 
     void ignoredItemsAndMessages_data()
     {
         QTest::addColumn<QByteArray>("datagram");
-        QTest::newRow("other command")
-            << binary(QJsonObject{{"command", "XX"}, {"subcommand", "CH"}, {"data", "1,20;2,0"}});
-        QTest::newRow("no subcommand") << binary(QJsonObject{{"command", "CW"}, {"data", "1,20;2,0"}});
+        QTest::newRow("other command") << binary(
+            QJsonObject {{"command", "XX"}, {"subcommand", "CH"}, {"data", "1,20;2,0"}});
+        QTest::newRow("no subcommand") << binary(QJsonObject {{"command", "CW"}, {"data", "1,20;2,0"}});
         QTest::newRow("other subcommand") << message("ZZ", "1,20;2,0");
         QTest::newRow("items without comma") << message("CH", ";;1;20");
         QTest::newRow("kind outside 0 to 4") << message("CH", "7,20;9,1");
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(rec.names(), QStringList());
         // The link keeps working after it.
         keyer.send(message("CH", "3,OK"), cw.inPort());
-        QCOMPARE(keyer.receive(250, "EC OK"), QStringList{"EC OK"});
+        QCOMPARE(keyer.receive(250, "EC OK"), QStringList {"EC OK"});
     }
 
     void badTailOfDatagramIsDropped()
@@ -277,7 +277,7 @@ private slots:
         CProcessCW cw(0, 0);
         EdgeRecorder rec(&cw);
         cw.handleDatagram(message("CH", "4,1") + QByteArray("qbjs\x01\0\0\0garbage", 15));
-        QTRY_COMPARE(rec.names(), QStringList{"ptt on"});
+        QTRY_COMPARE(rec.names(), QStringList {"ptt on"});
     }
 
     void nonLoopbackSenderKeysNothing()
@@ -330,11 +330,11 @@ private slots:
         EdgeRecorder rec(&cw);
         keyer.send(message("CH", "1,3000;2,0"), cw.inPort());
         QStringList received = keyer.receive(2500);
-        QCOMPARE(rec.names(), QStringList{"key down"});
+        QCOMPARE(rec.names(), QStringList {"key down"});
         QCOMPARE(received, QStringList());
         received = keyer.receive(1000, "NC ");
         QCOMPARE(rec.keyEdges().size(), 2);
-        QCOMPARE(received, QStringList{"NC "});
+        QCOMPARE(received, QStringList {"NC "});
     }
 
     void watchdogReleasesPtt()
@@ -344,7 +344,7 @@ private slots:
         cw.setWatchdogTimeout(200);
         EdgeRecorder rec(&cw);
         keyer.send(message("CH", "4,1;1,50"), cw.inPort());
-        QTRY_COMPARE(rec.names(), (QStringList{"ptt on", "key down", "key up", "ptt off"}));
+        QTRY_COMPARE(rec.names(), (QStringList {"ptt on", "key down", "key up", "ptt off"}));
         // PTT that nobody turned on is left alone.
         rec.clear();
         keyer.receive(400);
@@ -365,7 +365,7 @@ private slots:
 
         cw.getCwSpeed();
         cw.setCwSpeed(18);
-        QCOMPARE(keyer.receive(200, "WPM 18"), (QStringList{"GWPM ", "WPM 18"}));
+        QCOMPARE(keyer.receive(200, "WPM 18"), (QStringList {"GWPM ", "WPM 18"}));
     }
 
     // --- WinKey mode ----------------------------------------------------
@@ -404,7 +404,7 @@ private slots:
         cw.handleDatagram(message("CH", "3,E"));
         const QStringList received = keyer.receive(300);
         QVERIFY(received.size() >= 2);
-        QCOMPARE(QSet<QString>(received.begin(), received.end()), QSet<QString>{"NC "});
+        QCOMPARE(QSet<QString>(received.begin(), received.end()), QSet<QString> {"NC "});
     }
 
     void winKeyLongTextIsCleared()

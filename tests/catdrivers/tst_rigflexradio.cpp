@@ -30,10 +30,7 @@ namespace {
 class TestFlex : public CRigFlexRadio
 {
 public:
-    explicit TestFlex(const QString &stName, quint16 uCwOut = 0)
-        : CRigFlexRadio(stName, 0, uCwOut)
-    {
-    }
+    explicit TestFlex(const QString &stName, quint16 uCwOut = 0) : CRigFlexRadio(stName, 0, uCwOut) {}
     RecordingPort *m_pCat = nullptr;
     RecordingPort *m_pPtt = nullptr;
     RecordingPort *m_pWinKey = nullptr;
@@ -85,13 +82,13 @@ private:
         QFile file(m_dirData.filePath("RigFlexRadio.json"));
         if (!file.open(QIODevice::WriteOnly))
             return QString();
-        file.write(QJsonDocument(QJsonObject{{"Settings", QJsonArray{QJsonObject{{stName, values}}}}}).toJson());
+        file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
         return stName;
     }
 
     static QJsonObject model(int iModel, bool bLsb = false)
     {
-        return QJsonObject{{"imodelID", iModel}, {"iComPort", 5}, {"bSWisLSB", bLsb}};
+        return QJsonObject {{"imodelID", iModel}, {"iComPort", 5}, {"bSWisLSB", bLsb}};
     }
 
 private slots:
@@ -105,12 +102,12 @@ private slots:
 
     void attachReportsInitThenOn()
     {
-        const QString stName = settingsFor(QJsonObject{{"iComPort", 5}});
+        const QString stName = settingsFor(QJsonObject {{"iComPort", 5}});
         FakeCatHost host;
         TestFlex flex(stName);
         QVERIFY(flex.isClosed());
         QVERIFY(flex.attachHost(&host));
-        QCOMPARE(host.m_listStates, (QList<int>{1, 0}));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 0}));
         QVERIFY(!flex.isClosed());
         QVERIFY(flex.pollTimer()->isActive());
         QCOMPARE(flex.pollTimer()->interval(), 300);
@@ -119,19 +116,19 @@ private slots:
         QCOMPARE(flex.modeNames().value(10), QStringLiteral("FSKR"));
         QVERIFY(!flex.modeNames().contains(5));
         QCOMPARE(flex.modeNames().size(), 8);
-        for (const char *psz : {SIGNAL(signalRXGetCatSettings()), SIGNAL(signalSetPttOn()),
-                                SIGNAL(signalSendCatCommand(QString, bool))})
+        for (const char *psz :
+             {SIGNAL(signalRXGetCatSettings()), SIGNAL(signalSetPttOn()), SIGNAL(signalSendCatCommand(QString, bool))})
             QCOMPARE(host.receiversOf(psz), 1);
 
         flex.closeConnection();
-        QCOMPARE(host.m_listStates, (QList<int>{1, 0, -1}));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 0, -1}));
         QVERIFY(flex.isClosed());
         QVERIFY(!flex.pollTimer()->isActive());
         QVERIFY(!flex.hasPort(CAT_PORT_CAT));
         QCOMPARE(host.receiversOf(SIGNAL(signalSetPttOn())), 0);
         QCOMPARE(host.receiversOf(SIGNAL(signalOnFqChanged_A(quint32))), 0);
         flex.closeConnection();
-        QCOMPARE(host.m_listStates, (QList<int>{1, 0, -1}));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 0, -1}));
     }
 
     void attachWithPortError()
@@ -141,12 +138,12 @@ private slots:
         TestFlex flex(stName);
         flex.m_bCatFails = true;
         QVERIFY(!flex.attachHost(&host));
-        QCOMPARE(host.m_listStates, (QList<int>{1, 2}));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 2}));
         QVERIFY(!flex.isClosed());
         QVERIFY(!flex.pollTimer()->isActive());
         QVERIFY(!flex.pollRig());
         flex.closeConnection();
-        QCOMPARE(host.m_listStates, (QList<int>{1, 2, -1}));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 2, -1}));
     }
 
     void parseReplies_data()
@@ -157,43 +154,43 @@ private slots:
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QByteArray>("rest");
         QTest::newRow("Kenwood replies in one read")
-            << 0 << false << QStringList{"FA00014074000;FB00007074000;MD2;FT1;"}
-            << QStringList{"fqA 14074000", "fqB 7074000", "mode 0 USB", "vfo 2"} << QByteArray();
-        QTest::newRow("ZZ replies") << 3 << false << QStringList{"ZZFA00014074000;ZZFB00007074000;ZZMD00;ZZSW0;"}
-                                    << QStringList{"fqA 14074000", "fqB 7074000", "mode 1 LSB"} << QByteArray();
-        QTest::newRow("MD8 ignored") << 0 << false << QStringList{"MD8;"} << QStringList() << QByteArray();
-        QTest::newRow("ZZMD02 ignored") << 1 << false << QStringList{"ZZMD02;"} << QStringList() << QByteArray();
-        QTest::newRow("frequency 0 ignored") << 0 << false << QStringList{"FA00000000000;"} << QStringList()
-                                             << QByteArray();
-        QTest::newRow("same frequency once") << 0 << false << QStringList{"FA00014074000;FA00014074000;"}
-                                             << QStringList{"fqA 14074000"} << QByteArray();
-        QTest::newRow("reply split across reads") << 0 << false << QStringList{"FA0001407", "4000;"}
-                                                  << QStringList{"fqA 14074000"} << QByteArray();
-        QTest::newRow("unfinished reply stays") << 0 << false << QStringList{"FA00014074000;FB0000"}
-                                                << QStringList{"fqA 14074000"} << QByteArray("FB0000");
-        QTest::newRow("unsupported name removed") << 0 << false << QStringList{"XY12;MD3;"}
-                                                  << QStringList{"mode 2 CW"} << QByteArray();
-        QTest::newRow("501 bytes emptied") << 0 << false << QStringList{QString(501, QLatin1Char('x'))}
-                                           << QStringList() << QByteArray();
-        QTest::newRow("PKTR without a name") << 2 << false << QStringList{"ZZMD07;"} << QStringList{"mode 6 "}
-                                             << QByteArray();
-        QTest::newRow("VFO A mode ignored while VFO B") << 2 << false << QStringList{"ZZSW1;ZZMD07;"}
-                                                        << QStringList{"vfo 2"} << QByteArray();
-        QTest::newRow("VFO B mode while VFO B") << 2 << false << QStringList{"ZZSW1;ZZME05;ZZMD06;"}
-                                                << QStringList{"vfo 2", "mode 4 FM"} << QByteArray();
-        QTest::newRow("CW is LSB: CW-R reads as CW") << 0 << true << QStringList{"MD7;"} << QStringList{"mode 2 CW"}
-                                                     << QByteArray();
-        QTest::newRow("CW is LSB: ZZ CW reads as CW-R") << 1 << true << QStringList{"ZZMD04;"}
-                                                        << QStringList{"mode 11 CWR"} << QByteArray();
-        QTest::newRow("Kenwood names on a ZZ model") << 1 << false << QStringList{"FA00014074000;"} << QStringList()
-                                                     << QByteArray();
+            << 0 << false << QStringList {"FA00014074000;FB00007074000;MD2;FT1;"}
+            << QStringList {"fqA 14074000", "fqB 7074000", "mode 0 USB", "vfo 2"} << QByteArray();
+        QTest::newRow("ZZ replies") << 3 << false << QStringList {"ZZFA00014074000;ZZFB00007074000;ZZMD00;ZZSW0;"}
+                                    << QStringList {"fqA 14074000", "fqB 7074000", "mode 1 LSB"} << QByteArray();
+        QTest::newRow("MD8 ignored") << 0 << false << QStringList {"MD8;"} << QStringList() << QByteArray();
+        QTest::newRow("ZZMD02 ignored") << 1 << false << QStringList {"ZZMD02;"} << QStringList() << QByteArray();
+        QTest::newRow("frequency 0 ignored")
+            << 0 << false << QStringList {"FA00000000000;"} << QStringList() << QByteArray();
+        QTest::newRow("same frequency once") << 0 << false << QStringList {"FA00014074000;FA00014074000;"}
+                                             << QStringList {"fqA 14074000"} << QByteArray();
+        QTest::newRow("reply split across reads")
+            << 0 << false << QStringList {"FA0001407", "4000;"} << QStringList {"fqA 14074000"} << QByteArray();
+        QTest::newRow("unfinished reply stays") << 0 << false << QStringList {"FA00014074000;FB0000"}
+                                                << QStringList {"fqA 14074000"} << QByteArray("FB0000");
+        QTest::newRow("unsupported name removed")
+            << 0 << false << QStringList {"XY12;MD3;"} << QStringList {"mode 2 CW"} << QByteArray();
+        QTest::newRow("501 bytes emptied")
+            << 0 << false << QStringList {QString(501, QLatin1Char('x'))} << QStringList() << QByteArray();
+        QTest::newRow("PKTR without a name")
+            << 2 << false << QStringList {"ZZMD07;"} << QStringList {"mode 6 "} << QByteArray();
+        QTest::newRow("VFO A mode ignored while VFO B")
+            << 2 << false << QStringList {"ZZSW1;ZZMD07;"} << QStringList {"vfo 2"} << QByteArray();
+        QTest::newRow("VFO B mode while VFO B")
+            << 2 << false << QStringList {"ZZSW1;ZZME05;ZZMD06;"} << QStringList {"vfo 2", "mode 4 FM"} << QByteArray();
+        QTest::newRow("CW is LSB: CW-R reads as CW")
+            << 0 << true << QStringList {"MD7;"} << QStringList {"mode 2 CW"} << QByteArray();
+        QTest::newRow("CW is LSB: ZZ CW reads as CW-R")
+            << 1 << true << QStringList {"ZZMD04;"} << QStringList {"mode 11 CWR"} << QByteArray();
+        QTest::newRow("Kenwood names on a ZZ model")
+            << 1 << false << QStringList {"FA00014074000;"} << QStringList() << QByteArray();
         QTest::newRow("unknown model: Kenwood names, modes ignored")
-            << 9 << false << QStringList{"FA00014074000;MD2;"} << QStringList{"fqA 14074000"} << QByteArray();
-        QTest::newRow("value beyond 32 bits") << 0 << false << QStringList{"FA99999999999;"} << QStringList()
-                                              << QByteArray();
-        QTest::newRow("VFO 2 ignored") << 0 << false << QStringList{"FT2;FT0;"} << QStringList() << QByteArray();
-        QTest::newRow("text before a match dropped") << 0 << false << QStringList{"garbage;FT1;"}
-                                                     << QStringList{"vfo 2"} << QByteArray();
+            << 9 << false << QStringList {"FA00014074000;MD2;"} << QStringList {"fqA 14074000"} << QByteArray();
+        QTest::newRow("value beyond 32 bits")
+            << 0 << false << QStringList {"FA99999999999;"} << QStringList() << QByteArray();
+        QTest::newRow("VFO 2 ignored") << 0 << false << QStringList {"FT2;FT0;"} << QStringList() << QByteArray();
+        QTest::newRow("text before a match dropped")
+            << 0 << false << QStringList {"garbage;FT1;"} << QStringList {"vfo 2"} << QByteArray();
     }
     void parseReplies()
     {
@@ -220,12 +217,12 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         QTest::newRow("ZZ frequency A") << 3 << false << QByteArray("ZZFA00007074000;") << "fqA 14074000"
                                         << QByteArray("ZZFA00014074000;");
-        QTest::newRow("Kenwood frequency B") << 0 << false << QByteArray("FB00014074000;") << "fqB 7000000"
-                                             << QByteArray("FB00007000000;");
-        QTest::newRow("no frequency before a read-back") << 0 << false << QByteArray() << "fqA 14074000"
-                                                         << QByteArray();
-        QTest::newRow("frequency equal to the read-back") << 0 << false << QByteArray("FA00014074000;")
-                                                          << "fqA 14074000" << QByteArray();
+        QTest::newRow("Kenwood frequency B")
+            << 0 << false << QByteArray("FB00014074000;") << "fqB 7000000" << QByteArray("FB00007000000;");
+        QTest::newRow("no frequency before a read-back")
+            << 0 << false << QByteArray() << "fqA 14074000" << QByteArray();
+        QTest::newRow("frequency equal to the read-back")
+            << 0 << false << QByteArray("FA00014074000;") << "fqA 14074000" << QByteArray();
         QTest::newRow("unknown model sends no frequency")
             << 9 << false << QByteArray("FA00014074000;") << "fqA 7000000" << QByteArray();
         QTest::newRow("Kenwood USB") << 0 << false << QByteArray() << "mode 0" << QByteArray("MD2;");
@@ -238,8 +235,8 @@ private slots:
         QTest::newRow("CW is LSB, Kenwood") << 0 << true << QByteArray() << "mode 2" << QByteArray("MD7;");
         QTest::newRow("CW is LSB, ZZ") << 1 << true << QByteArray() << "mode 2" << QByteArray("ZZMD03;");
         QTest::newRow("current mode sends nothing") << 0 << false << QByteArray("MD2;") << "mode 0" << QByteArray();
-        QTest::newRow("CW is LSB, current CW sends nothing") << 0 << true << QByteArray("MD7;") << "mode 2"
-                                                             << QByteArray();
+        QTest::newRow("CW is LSB, current CW sends nothing")
+            << 0 << true << QByteArray("MD7;") << "mode 2" << QByteArray();
         QTest::newRow("Kenwood VFO B") << 0 << false << QByteArray() << "vfo 2" << QByteArray("FT1;");
         QTest::newRow("ZZ VFO B") << 1 << false << QByteArray() << "vfo 2" << QByteArray("ZZSW1;");
         QTest::newRow("VFO A already current") << 0 << false << QByteArray() << "vfo 1" << QByteArray();
@@ -334,42 +331,59 @@ private slots:
         QTest::addColumn<QString>("catLines"); // "RTS DTR" after the action
         QTest::addColumn<QString>("pttLines");
         QTest::addColumn<QByteArray>("catWritten");
-        const QJsonObject base{{"imodelID", 0}, {"iComPort", 5}, {"iComPortPtt", 6}};
+        const QJsonObject base {{"imodelID", 0}, {"iComPort", 5}, {"iComPortPtt", 6}};
         auto with = [&base](std::initializer_list<QPair<QString, QJsonValue>> list) {
             QJsonObject o = base;
             for (const auto &p : list)
                 o.insert(p.first, p.second);
             return o;
         };
-        QTest::newRow("RTS is PTT") << with({{"iRTS", 0}, {"iDTR", 0}}) << "ptt" << "1 0" << "0 0" << QByteArray();
-        QTest::newRow("DTR is CW") << with({{"iRTS", 0}, {"iDTR", 0}}) << "cw" << "0 1" << "0 0" << QByteArray();
-        QTest::newRow("DTR is PTT") << with({{"iRTS", 1}, {"iDTR", 1}}) << "ptt" << "0 1" << "0 0" << QByteArray();
-        QTest::newRow("RTS is CW") << with({{"iRTS", 1}, {"iDTR", 1}}) << "cw" << "1 0" << "0 0" << QByteArray();
-        QTest::newRow("RTS always on, PTT") << with({{"iRTS", 2}, {"iDTR", 0}}) << "ptt" << "1 0" << "0 0"
-                                            << QByteArray();
-        QTest::newRow("RTS always on, CW") << with({{"iRTS", 2}, {"iDTR", 0}}) << "cw" << "1 0" << "0 0"
-                                           << QByteArray();
-        QTest::newRow("both always on") << with({{"iRTS", 2}, {"iDTR", 2}}) << "none" << "1 1" << "0 0"
-                                        << QByteArray();
-        QTest::newRow("CW + PTT keys nothing") << with({{"iRTS", 4}, {"iDTR", 4}}) << "ptt" << "0 0" << "0 0"
-                                               << QByteArray();
-        QTest::newRow("PTT port, DTR is PTT")
-            << with({{"bUsePttPort", true}, {"iPttRTS", 1}, {"iPttDTR", 1}}) << "ptt" << "0 0" << "0 1"
-            << QByteArray();
-        QTest::newRow("PTT port, RTS is CW")
-            << with({{"bUsePttPort", true}, {"iPttRTS", 1}, {"iPttDTR", 1}}) << "cw" << "0 0" << "1 0"
-            << QByteArray();
+        QTest::newRow("RTS is PTT") << with({{"iRTS", 0}, {"iDTR", 0}}) << "ptt"
+                                    << "1 0"
+                                    << "0 0" << QByteArray();
+        QTest::newRow("DTR is CW") << with({{"iRTS", 0}, {"iDTR", 0}}) << "cw"
+                                   << "0 1"
+                                   << "0 0" << QByteArray();
+        QTest::newRow("DTR is PTT") << with({{"iRTS", 1}, {"iDTR", 1}}) << "ptt"
+                                    << "0 1"
+                                    << "0 0" << QByteArray();
+        QTest::newRow("RTS is CW") << with({{"iRTS", 1}, {"iDTR", 1}}) << "cw"
+                                   << "1 0"
+                                   << "0 0" << QByteArray();
+        QTest::newRow("RTS always on, PTT") << with({{"iRTS", 2}, {"iDTR", 0}}) << "ptt"
+                                            << "1 0"
+                                            << "0 0" << QByteArray();
+        QTest::newRow("RTS always on, CW") << with({{"iRTS", 2}, {"iDTR", 0}}) << "cw"
+                                           << "1 0"
+                                           << "0 0" << QByteArray();
+        QTest::newRow("both always on") << with({{"iRTS", 2}, {"iDTR", 2}}) << "none"
+                                        << "1 1"
+                                        << "0 0" << QByteArray();
+        QTest::newRow("CW + PTT keys nothing") << with({{"iRTS", 4}, {"iDTR", 4}}) << "ptt"
+                                               << "0 0"
+                                               << "0 0" << QByteArray();
+        QTest::newRow("PTT port, DTR is PTT") << with({{"bUsePttPort", true}, {"iPttRTS", 1}, {"iPttDTR", 1}}) << "ptt"
+                                              << "0 0"
+                                              << "0 1" << QByteArray();
+        QTest::newRow("PTT port, RTS is CW") << with({{"bUsePttPort", true}, {"iPttRTS", 1}, {"iPttDTR", 1}}) << "cw"
+                                             << "0 0"
+                                             << "1 0" << QByteArray();
         QTest::newRow("PTT port with other roles")
-            << with({{"bUsePttPort", true}, {"iPttRTS", 0}, {"iPttDTR", 1}}) << "ptt" << "0 0" << "0 0"
-            << QByteArray();
-        QTest::newRow("PTT by CAT command") << with({{"bPTTviaCat", true}}) << "ptt" << "0 0" << "0 0"
-                                            << QByteArray("TX;");
-        QTest::newRow("PTT off by CAT command") << with({{"bPTTviaCat", true}}) << "pttoff" << "0 0" << "0 0"
-                                                << QByteArray("RX;");
-        QTest::newRow("ZZ PTT by CAT command") << with({{"bPTTviaCat", true}, {"imodelID", 2}}) << "ptt" << "0 0"
+            << with({{"bUsePttPort", true}, {"iPttRTS", 0}, {"iPttDTR", 1}}) << "ptt"
+            << "0 0"
+            << "0 0" << QByteArray();
+        QTest::newRow("PTT by CAT command") << with({{"bPTTviaCat", true}}) << "ptt"
+                                            << "0 0"
+                                            << "0 0" << QByteArray("TX;");
+        QTest::newRow("PTT off by CAT command") << with({{"bPTTviaCat", true}}) << "pttoff"
+                                                << "0 0"
+                                                << "0 0" << QByteArray("RX;");
+        QTest::newRow("ZZ PTT by CAT command") << with({{"bPTTviaCat", true}, {"imodelID", 2}}) << "ptt"
+                                               << "0 0"
                                                << "0 0" << QByteArray("ZZTX1;");
-        QTest::newRow("CW key with PTT by CAT still drives a line")
-            << with({{"bPTTviaCat", true}}) << "cw" << "0 1" << "0 0" << QByteArray();
+        QTest::newRow("CW key with PTT by CAT still drives a line") << with({{"bPTTviaCat", true}}) << "cw"
+                                                                    << "0 1"
+                                                                    << "0 0" << QByteArray();
     }
     void lineRoles()
     {
@@ -399,11 +413,12 @@ private slots:
     void keyingThreadDrivesTheLines()
     {
         FakeCatHost host;
-        TestFlex flex(settingsFor(QJsonObject{{"imodelID", 0}, {"iComPort", 5}, {"bPTTviaCat", true}}));
+        TestFlex flex(settingsFor(QJsonObject {{"imodelID", 0}, {"iComPort", 5}, {"bPTTviaCat", true}}));
         QVERIFY(flex.attachHost(&host));
         flex.m_pCat->clearRecords();
         QUdpSocket keyer;
-        const QByteArray ba = binary(QJsonObject{{"command", "CW"}, {"subcommand", "CH"}, {"data", "4,1;1,40;0,10;4,0"}});
+        const QByteArray ba =
+            binary(QJsonObject {{"command", "CW"}, {"subcommand", "CH"}, {"data", "4,1;1,40;0,10;4,0"}});
         keyer.writeDatagram(ba, QHostAddress(QHostAddress::LocalHost), flex.processCW()->inPort());
         // The key line moves in the keying thread; PTT by CAT command goes
         // out from the driver's thread, in order.
@@ -447,10 +462,11 @@ private slots:
     void cwSettingsReachTheHost()
     {
         FakeCatHost host;
-        TestFlex flex(settingsFor(QJsonObject{{"iComPort", 5}, {"bCWout", true}, {"bSWisLSB", true}, {"iCWPitch", 650}}));
+        TestFlex flex(
+            settingsFor(QJsonObject {{"iComPort", 5}, {"bCWout", true}, {"bSWisLSB", true}, {"iCWPitch", 650}}));
         QVERIFY(flex.attachHost(&host));
         emit host.signalRXGetCatSettings();
-        QCOMPARE(host.eventsWithout("state"), QStringList{"cw 1 0 1 650"});
+        QCOMPARE(host.eventsWithout("state"), QStringList {"cw 1 0 1 650"});
     }
 
     // --- WinKey ------------------------------------------------------------
@@ -465,15 +481,17 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("potWrites");
         QTest::newRow("pot speed, default minimum")
             << QString() << true
-            << QList<QByteArray>{QByteArray::fromHex("050a14ff"), QByteArray::fromHex("0200"), QByteArray::fromHex("07")}
-            << QStringList() << QStringList{"WPM 20"} << QList<QByteArray>{QByteArray::fromHex("0200")};
+            << QList<QByteArray> {QByteArray::fromHex("050a14ff"), QByteArray::fromHex("0200"),
+                                  QByteArray::fromHex("07")}
+            << QStringList() << QStringList {"WPM 20"} << QList<QByteArray> {QByteArray::fromHex("0200")};
         QTest::newRow("set-up lines and minimum 15")
-            << "[S]\n00 W64\n[Q]\n[Setup Speed Pot]\nMINWPM=15\n" << true
-            << QList<QByteArray>{QByteArray::fromHex("00"), QByteArray::fromHex("050f14ff"), QByteArray::fromHex("0200"),
-                                 QByteArray::fromHex("07")}
-            << QStringList() << QStringList{"WPM 25"} << QList<QByteArray>{QByteArray::fromHex("0200")};
+            << "[S]\n00 W64\n[Q]\n[Setup Speed Pot]\nMINWPM=15\n"
+            << true
+            << QList<QByteArray> {QByteArray::fromHex("00"), QByteArray::fromHex("050f14ff"),
+                                  QByteArray::fromHex("0200"), QByteArray::fromHex("07")}
+            << QStringList() << QStringList {"WPM 25"} << QList<QByteArray> {QByteArray::fromHex("0200")};
         QTest::newRow("no pot speed: the keyer program is asked")
-            << QString() << false << QList<QByteArray>() << QStringList{"GWPM "} << QStringList()
+            << QString() << false << QList<QByteArray>() << QStringList {"GWPM "} << QStringList()
             << QList<QByteArray>();
     }
     void winKeySetupAndPot()
@@ -502,11 +520,10 @@ private slots:
         };
 
         FakeCatHost host;
-        TestFlex flex(settingsFor(QJsonObject{{"iComPort", 5},
-                                              {"bUseWinKeyPort", true},
-                                              {"iWinKeyPort", 7},
-                                              {"bUseWinKeyPotSpeed", potSpeed}}),
-                      keyer.localPort());
+        TestFlex flex(
+            settingsFor(QJsonObject {
+                {"iComPort", 5}, {"bUseWinKeyPort", true}, {"iWinKeyPort", 7}, {"bUseWinKeyPotSpeed", potSpeed}}),
+            keyer.localPort());
         QVERIFY(flex.attachHost(&host));
         QVERIFY(flex.m_pWinKey);
         QVERIFY(flex.processCW()->useWinKey());
@@ -523,13 +540,13 @@ private slots:
     {
         QFile::remove(m_dirData.filePath("WinKey.ini"));
         FakeCatHost host;
-        TestFlex flex(settingsFor(QJsonObject{{"iComPort", 5}, {"bUseWinKeyPort", true}, {"iWinKeyPort", 7}}));
+        TestFlex flex(settingsFor(QJsonObject {{"iComPort", 5}, {"bUseWinKeyPort", true}, {"iWinKeyPort", 7}}));
         QVERIFY(flex.attachHost(&host));
         QVERIFY(QFile::exists(m_dirData.filePath("WinKey.ini"))); // created empty
         flex.m_pWinKey->clearRecords();
 
         QUdpSocket keyer;
-        const QByteArray ba = binary(QJsonObject{{"command", "CW"}, {"subcommand", "CH"}, {"data", "1,60;3,cq test"}});
+        const QByteArray ba = binary(QJsonObject {{"command", "CW"}, {"subcommand", "CH"}, {"data", "1,60;3,cq test"}});
         keyer.writeDatagram(ba, QHostAddress(QHostAddress::LocalHost), flex.processCW()->inPort());
         QTRY_COMPARE(flex.m_pWinKey->written(), QByteArray("CQ TEST"));
         QCOMPARE(flex.m_pCat->events().filter("DTR=1"), QStringList());
@@ -555,7 +572,7 @@ private slots:
         QFile::remove(m_dirData.filePath("WinKey.ini"));
         QVERIFY(QDir(m_dirData.path()).mkdir("WinKey.ini"));
         FakeCatHost host;
-        TestFlex flex(settingsFor(QJsonObject{{"iComPort", 5}, {"bUseWinKeyPort", true}, {"iWinKeyPort", 7}}));
+        TestFlex flex(settingsFor(QJsonObject {{"iComPort", 5}, {"bUseWinKeyPort", true}, {"iWinKeyPort", 7}}));
         QTest::ignoreMessage(QtWarningMsg, "Couldn't open settings WinKey file.");
         QVERIFY(flex.attachHost(&host));
         QVERIFY(flex.m_pWinKey->isOpen());

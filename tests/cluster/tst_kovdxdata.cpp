@@ -4,8 +4,7 @@
 #include <QtTest>
 
 namespace {
-CDxSpotterData spotter(
-    const QString &stCall, double dDistance, int iSnr = 0, const QString &stInfo = QString())
+CDxSpotterData spotter(const QString &stCall, double dDistance, int iSnr = 0, const QString &stInfo = QString())
 {
     CDxSpotterData s;
     s.m_stCallSpotter = stCall;
@@ -40,8 +39,7 @@ void TstKovDxData::defaultRecordWritesOnlyFixedKeys()
     const QJsonObject o = d.toJsonObj();
     QStringList keys = o.keys();
     keys.sort();
-    QCOMPARE(
-        keys, QStringList({ "m_IDdata", "m_bModeByBandPlan", "m_bValid", "m_dxQSOSource", "m_dxQSOState" }));
+    QCOMPARE(keys, QStringList({"m_IDdata", "m_bModeByBandPlan", "m_bValid", "m_dxQSOSource", "m_dxQSOState"}));
     QCOMPARE(o.value("m_IDdata").toInt(), -1);
     QCOMPARE(o.value("m_bValid").toBool(true), false);
     QCOMPARE(o.value("m_dxQSOState").toInt(), -1);
@@ -147,8 +145,7 @@ void TstKovDxData::spotterText_data()
     QTest::addColumn<int>("maxCount");
     QTest::addColumn<bool>("withDistance");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("rbn with distance")
-        << int(DxSourceRbn) << -1 << true << "K1TTT 20 dB | 3000 km\nW1AW 7 dB | 120 km";
+    QTest::newRow("rbn with distance") << int(DxSourceRbn) << -1 << true << "K1TTT 20 dB | 3000 km\nW1AW 7 dB | 120 km";
     QTest::newRow("rbn without distance") << int(DxSourceRbn) << -1 << false << "K1TTT 20 dB\nW1AW 7 dB";
     QTest::newRow("rbn one line") << int(DxSourceRbn) << 1 << false << "K1TTT 20 dB";
     QTest::newRow("telnet") << int(DxSourceTelnet) << -1 << true << "K1TTT far\nW1AW near";

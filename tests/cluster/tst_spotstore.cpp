@@ -115,61 +115,66 @@ void TstSpotStore::scenarios_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("listing");
 
-    QTest::newRow("telnet: two spotters, two entries") << QStringList {
-        "add src=1 call=DL1AA fq=14025.0 sp=W1AW -> new", "add src=1 call=DL1AA fq=14026.5 sp=K1TTT -> new"
-    } << "DL1AA 14025 1;DL1AA 14026.5 1";
-    QTest::newRow("telnet: same spotter again is a duplicate") << QStringList {
-        "add src=1 call=DL1AA fq=14025.0 sp=W1AW -> new", "add src=1 call=DL1AA fq=14025.0 sp=W1AW -> -1"
-    } << "DL1AA 14025 1";
-    QTest::newRow("telnet: far apart is not a duplicate") << QStringList {
-        "add src=1 call=DL1AA fq=7005 sp=W1AW -> new", "add src=1 call=DL1AA fq=14025 sp=W1AW -> new"
-    } << "DL1AA 7005 1;DL1AA 14025 1";
+    QTest::newRow("telnet: two spotters, two entries")
+        << QStringList {"add src=1 call=DL1AA fq=14025.0 sp=W1AW -> new",
+                        "add src=1 call=DL1AA fq=14026.5 sp=K1TTT -> new"}
+        << "DL1AA 14025 1;DL1AA 14026.5 1";
+    QTest::newRow("telnet: same spotter again is a duplicate")
+        << QStringList {"add src=1 call=DL1AA fq=14025.0 sp=W1AW -> new",
+                        "add src=1 call=DL1AA fq=14025.0 sp=W1AW -> -1"}
+        << "DL1AA 14025 1";
+    QTest::newRow("telnet: far apart is not a duplicate")
+        << QStringList {"add src=1 call=DL1AA fq=7005 sp=W1AW -> new", "add src=1 call=DL1AA fq=14025 sp=W1AW -> new"}
+        << "DL1AA 7005 1;DL1AA 14025 1";
     QTest::newRow("rbn: one entry, frequency needs two votes")
-        << QStringList { "add src=2 call=DL1AA fq=14025.0 sp=W1AW -> new",
-               "add src=2 call=DL1AA fq=14025.2 sp=K1TTT -> same@0", "get@0 invalid", "get@1 valid" }
+        << QStringList {"add src=2 call=DL1AA fq=14025.0 sp=W1AW -> new",
+                        "add src=2 call=DL1AA fq=14025.2 sp=K1TTT -> same@0", "get@0 invalid", "get@1 valid"}
         << "DL1AA 14025 2";
     QTest::newRow("rbn: second vote moves the frequency")
-        << QStringList { "add src=2 call=DL1AA fq=14025.0 sp=W1AW -> new",
-               "add src=2 call=DL1AA fq=14025.2 sp=K1TTT -> same@0",
-               "add src=2 call=DL1AA fq=14025.2 sp=N1MM -> same@1" }
+        << QStringList {"add src=2 call=DL1AA fq=14025.0 sp=W1AW -> new",
+                        "add src=2 call=DL1AA fq=14025.2 sp=K1TTT -> same@0",
+                        "add src=2 call=DL1AA fq=14025.2 sp=N1MM -> same@1"}
         << "DL1AA 14025.2 3";
     QTest::newRow("rbn: merge from an older minute moves the entry")
-        << QStringList { "add src=2 call=DL1AA fq=14025.0 sp=W1AW min=-3 -> new",
-               "add src=2 call=DL1AA fq=14025.1 sp=K1TTT -> same@0", "get@0 invalid", "get@1 valid" }
+        << QStringList {"add src=2 call=DL1AA fq=14025.0 sp=W1AW min=-3 -> new",
+                        "add src=2 call=DL1AA fq=14025.1 sp=K1TTT -> same@0", "get@0 invalid", "get@1 valid"}
         << "DL1AA 14025 2";
     QTest::newRow("rbn: an entry moved into the new minute merges once")
-        << QStringList { "add src=2 call=DL1AA fq=14025.0 sp=W1AW min=-3 -> new",
-               "add src=2 call=DL1AA fq=14030.0 sp=K1TTT min=-3 -> same@0",
-               "add src=2 call=DL1AA fq=14026.0 sp=N1MM -> same@1" }
+        << QStringList {"add src=2 call=DL1AA fq=14025.0 sp=W1AW min=-3 -> new",
+                        "add src=2 call=DL1AA fq=14030.0 sp=K1TTT min=-3 -> same@0",
+                        "add src=2 call=DL1AA fq=14026.0 sp=N1MM -> same@1"}
         << "DL1AA 14025 3";
-    QTest::newRow("log bar: 100 votes win at once") << QStringList {
-        "add src=1 call=DL1AA fq=7005 sp=W1AW -> new", "add src=0 call=DL1AA fq=7010 sp=DL0ME -> same@0"
-    } << "DL1AA 7010 2";
-    QTest::newRow("log bar: more than 1000 kHz away is left alone") << QStringList {
-        "add src=1 call=DL1AA fq=3505 sp=W1AW -> new", "add src=0 call=DL1AA fq=7010 sp=DL0ME -> new"
-    } << "DL1AA 3505 1;DL1AA 7010 1";
-    QTest::newRow("grabbed calls merge their reports") << QStringList {
-        "add src=5 call=DL1AA fq=14070 sp=DL0ME -> new", "add src=5 call=DL1AA fq=14070 sp=DL0ME -> same@0"
-    } << "DL1AA 14070 1";
-    QTest::newRow("rbn and telnet of one call stay apart") << QStringList {
-        "add src=2 call=DL1AA fq=14025 sp=W1AW -> new", "add src=1 call=DL1AA fq=14025 sp=W1AW -> new"
-    } << "DL1AA 14025 1;DL1AA 14025 1";
-    QTest::newRow("rbn count filter: listed after the third spotter") << QStringList { "filter count=3",
-        "add src=2 call=DL1AA fq=14025 sp=W1AW -> new", "add src=2 call=DL1AA fq=14025 sp=K1TTT -> same@1" }
-                                                                      << "";
-    QTest::newRow("rbn count filter: third spotter merges") << QStringList { "filter count=3",
-        "add src=2 call=DL1AA fq=14025 sp=W1AW -> new", "add src=2 call=DL1AA fq=14025 sp=K1TTT -> same@1",
-        "add src=2 call=DL1AA fq=14025 sp=N1MM -> same@2" } << "DL1AA 14025 3";
+    QTest::newRow("log bar: 100 votes win at once") << QStringList {"add src=1 call=DL1AA fq=7005 sp=W1AW -> new",
+                                                                    "add src=0 call=DL1AA fq=7010 sp=DL0ME -> same@0"}
+                                                    << "DL1AA 7010 2";
+    QTest::newRow("log bar: more than 1000 kHz away is left alone")
+        << QStringList {"add src=1 call=DL1AA fq=3505 sp=W1AW -> new", "add src=0 call=DL1AA fq=7010 sp=DL0ME -> new"}
+        << "DL1AA 3505 1;DL1AA 7010 1";
+    QTest::newRow("grabbed calls merge their reports")
+        << QStringList {"add src=5 call=DL1AA fq=14070 sp=DL0ME -> new",
+                        "add src=5 call=DL1AA fq=14070 sp=DL0ME -> same@0"}
+        << "DL1AA 14070 1";
+    QTest::newRow("rbn and telnet of one call stay apart")
+        << QStringList {"add src=2 call=DL1AA fq=14025 sp=W1AW -> new", "add src=1 call=DL1AA fq=14025 sp=W1AW -> new"}
+        << "DL1AA 14025 1;DL1AA 14025 1";
+    QTest::newRow("rbn count filter: listed after the third spotter")
+        << QStringList {"filter count=3", "add src=2 call=DL1AA fq=14025 sp=W1AW -> new",
+                        "add src=2 call=DL1AA fq=14025 sp=K1TTT -> same@1"}
+        << "";
+    QTest::newRow("rbn count filter: third spotter merges")
+        << QStringList {"filter count=3", "add src=2 call=DL1AA fq=14025 sp=W1AW -> new",
+                        "add src=2 call=DL1AA fq=14025 sp=K1TTT -> same@1",
+                        "add src=2 call=DL1AA fq=14025 sp=N1MM -> same@2"}
+        << "DL1AA 14025 3";
     QTest::newRow("filter change rebuilds the view")
-        << QStringList { "add src=2 call=DL1AA fq=14025 sp=W1AW -> new", "filter count=3" } << "";
+        << QStringList {"add src=2 call=DL1AA fq=14025 sp=W1AW -> new", "filter count=3"} << "";
     QTest::newRow("removeOld 0 empties the store")
-        << QStringList { "add src=1 call=DL1AA fq=14025 sp=W1AW -> new",
-               "add src=1 call=EA8AA fq=7005 sp=W1AW min=-20 -> new", "removeOld 0", "get@0 invalid" }
+        << QStringList {"add src=1 call=DL1AA fq=14025 sp=W1AW -> new",
+                        "add src=1 call=EA8AA fq=7005 sp=W1AW min=-20 -> new", "removeOld 0", "get@0 invalid"}
         << "";
     QTest::newRow("removeOld 900 drops only minutes 15 or more ago") << QStringList {
         "add src=1 call=DL1AA fq=14025 sp=W1AW -> new", "add src=1 call=EA8AA fq=7005 sp=W1AW min=-20 -> new",
-        "removeOld 900", "get@1 invalid", "get@0 valid"
-    } << "DL1AA 14025 1";
+        "removeOld 900", "get@1 invalid", "get@0 valid"} << "DL1AA 14025 1";
 }
 
 void TstSpotStore::scenarios()
@@ -222,7 +227,7 @@ void TstSpotStore::clusterOnlySkipsOwnSources()
     QStringList calls;
     for (const CKovDxData &d : r.store.getDxDataList(-1, 0, -1, true))
         calls << d.m_stCall;
-    QCOMPARE(calls, QStringList({ "S1", "S2", "S3", "S6" }));
+    QCOMPARE(calls, QStringList({"S1", "S2", "S3", "S6"}));
 }
 
 void TstSpotStore::firstIdSkipsOlder()
@@ -249,7 +254,7 @@ void TstSpotStore::onePerCallByFrequency()
     QStringList got;
     for (const CKovDxData &d : lst)
         got << QStringLiteral("%1 %2 %3").arg(d.m_stCall).arg(d.m_dxQSOSource).arg(d.m_iFq);
-    QCOMPARE(got, QStringList({ "DL1AA 1 14030", "EA8AA 0 14040", "K1ABC 1 14050" }));
+    QCOMPARE(got, QStringList({"DL1AA 1 14030", "EA8AA 0 14040", "K1ABC 1 14050"}));
     QCOMPARE(r.store.getDxDataByFq(14000, 14100, -1, 600, false).size(), 6);
 }
 
@@ -282,24 +287,17 @@ void TstSpotStore::filter_data()
     const QStringList none;
     QTest::newRow("no filter") << "src=1 sp=W1AW mode=CW band=20m" << none << false << none << true;
     QTest::newRow("no spotters never pass") << "src=1 mode=CW band=20m" << none << false << none << false;
-    QTest::newRow("band listed") << "src=1 sp=W1AW band=20m" << QStringList { "20m" } << false << none
-                                 << true;
-    QTest::newRow("band not listed") << "src=1 sp=W1AW band=40m" << QStringList { "20m" } << false << none
-                                     << false;
-    QTest::newRow("no band with band filter")
-        << "src=1 sp=W1AW" << QStringList { "20m" } << false << none << true;
-    QTest::newRow("no band hidden") << "src=1 sp=W1AW" << QStringList { "20m" } << true << none << false;
-    QTest::newRow("PSK31 is OTHER") << "src=1 sp=W1AW mode=PSK31" << none << false << QStringList { "OTHER" }
-                                    << true;
-    QTest::newRow("PSK31 fails CW") << "src=1 sp=W1AW mode=PSK31" << none << false << QStringList { "CW" }
-                                    << false;
-    QTest::newRow("CW passes CW") << "src=1 sp=W1AW mode=CW" << none << false << QStringList { "CW" } << true;
-    QTest::newRow("CW fails OTHER") << "src=1 sp=W1AW mode=CW" << none << false << QStringList { "OTHER" }
-                                    << false;
-    QTest::newRow("empty mode is OTHER")
-        << "src=1 sp=W1AW" << none << false << QStringList { "OTHER" } << true;
-    QTest::newRow("All modes") << "src=1 sp=W1AW mode=PSK31" << none << false
-                               << QStringList { "CW", "All modes" } << true;
+    QTest::newRow("band listed") << "src=1 sp=W1AW band=20m" << QStringList {"20m"} << false << none << true;
+    QTest::newRow("band not listed") << "src=1 sp=W1AW band=40m" << QStringList {"20m"} << false << none << false;
+    QTest::newRow("no band with band filter") << "src=1 sp=W1AW" << QStringList {"20m"} << false << none << true;
+    QTest::newRow("no band hidden") << "src=1 sp=W1AW" << QStringList {"20m"} << true << none << false;
+    QTest::newRow("PSK31 is OTHER") << "src=1 sp=W1AW mode=PSK31" << none << false << QStringList {"OTHER"} << true;
+    QTest::newRow("PSK31 fails CW") << "src=1 sp=W1AW mode=PSK31" << none << false << QStringList {"CW"} << false;
+    QTest::newRow("CW passes CW") << "src=1 sp=W1AW mode=CW" << none << false << QStringList {"CW"} << true;
+    QTest::newRow("CW fails OTHER") << "src=1 sp=W1AW mode=CW" << none << false << QStringList {"OTHER"} << false;
+    QTest::newRow("empty mode is OTHER") << "src=1 sp=W1AW" << none << false << QStringList {"OTHER"} << true;
+    QTest::newRow("All modes") << "src=1 sp=W1AW mode=PSK31" << none << false << QStringList {"CW", "All modes"}
+                               << true;
 }
 
 void TstSpotStore::filter()
@@ -326,13 +324,13 @@ void TstSpotStore::filterAssignmentKeepsKnownModes()
 {
     SDxSpotFilter a;
     SDxSpotFilter b;
-    b.m_lstKnownModes = QStringList { "PSK31" };
+    b.m_lstKnownModes = QStringList {"PSK31"};
     b.m_iCountSpotters = 4;
     a = b;
     QCOMPARE(a.m_iCountSpotters, 4);
-    QCOMPARE(a.m_lstKnownModes, QStringList({ "CW", "RTTY", "FT8", "FT4", "SSB" }));
+    QCOMPARE(a.m_lstKnownModes, QStringList({"CW", "RTTY", "FT8", "FT4", "SSB"}));
     const SDxSpotFilter c(b);
-    QCOMPARE(c.m_lstKnownModes, QStringList { "PSK31" });
+    QCOMPARE(c.m_lstKnownModes, QStringList {"PSK31"});
     CKovDxDataContainer store;
     store.setFilter(b);
     QVERIFY(store.isOtherMode("PSK31"));

@@ -126,14 +126,14 @@ void TstWorkedIndex::contestState()
     QFETCH(QString, mode);
     QFETCH(int, state);
     CWorkedIndex &w = CWorkedIndex::instance();
-    w.setContestBandsModes(QStringList { "'20m'", "40m", "''" }, QStringList { "CW", "'" });
+    w.setContestBandsModes(QStringList {"'20m'", "40m", "''"}, QStringList {"CW", "'"});
     QCOMPARE(int(w.contestState("DL1AA#" + band + "#" + mode, mode, band)), state);
 }
 
 void TstWorkedIndex::contestQsoCountsAndUncounts()
 {
     CWorkedIndex &w = CWorkedIndex::instance();
-    w.setContestBandsModes(QStringList { "20m" }, QStringList { "CW" });
+    w.setContestBandsModes(QStringList {"20m"}, QStringList {"CW"});
     w.clearContestLists(QString(), QString());
     const QsoData q = qso("DL1AA", "20m", "CW", 230);
     w.addContestQso(q, "DL1AA#20m#CW", QString());
@@ -148,7 +148,7 @@ void TstWorkedIndex::contestQsoCountsAndUncounts()
 void TstWorkedIndex::secondListGivesNewQso()
 {
     CWorkedIndex &w = CWorkedIndex::instance();
-    w.setContestBandsModes(QStringList { "20m" }, QStringList { "PSK" });
+    w.setContestBandsModes(QStringList {"20m"}, QStringList {"PSK"});
     w.addContestQso(QsoData(), QString(), "DL1AA");
     // Contest modes are stored as given, the asked mode is normalised.
     QCOMPARE(int(w.contestState("DL1AA", "BPSK", "20m")), 1);

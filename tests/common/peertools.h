@@ -24,8 +24,7 @@ inline bool available(const QString &tool)
 // Runs tool in dir (a fresh temporary folder when dir is empty); returns
 // its standard output followed by its standard error, or a null string
 // when it could not be started or did not end within the timeout.
-inline QString run(const QString &tool, const QStringList &args, const QString &dir = QString(),
-                   int timeoutMs = 60000)
+inline QString run(const QString &tool, const QStringList &args, const QString &dir = QString(), int timeoutMs = 60000)
 {
     QTemporaryDir scratch;
     if (!scratch.isValid())

@@ -50,9 +50,9 @@ void TstGeneralSettings::defaultsWithoutGroup()
     QCOMPARE(g.m_dWaterfallMouseCtrlWhellStep, 100.0);
     QCOMPARE(g.m_dShiftTxOptimalAudioFq, 1000.0);
     QCOMPARE(g.m_stCurWaterfallName, QString(":/res/24x24/arrow_up_red.png"));
-    const bool others[] = { g.m_bNewQsoOnNewCall, g.m_bNewQsoOnNewFq, g.m_bShowHairLines, g.m_bShowFlags,
-        g.m_bStringLocationFormat, g.m_bEnableHook, g.m_setFqOnModeChange, g.m_bShiftTxEnabled,
-        g.m_bEnableUDPService };
+    const bool others[] = {g.m_bNewQsoOnNewCall,  g.m_bNewQsoOnNewFq,        g.m_bShowHairLines,
+                           g.m_bShowFlags,        g.m_bStringLocationFormat, g.m_bEnableHook,
+                           g.m_setFqOnModeChange, g.m_bShiftTxEnabled,       g.m_bEnableUDPService};
     for (bool b : others)
         QCOMPARE(b, false);
 }

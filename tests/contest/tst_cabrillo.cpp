@@ -126,7 +126,7 @@ void TstCabrillo::frequencyColumn()
 {
     QFETCH(uint, hz);
     QFETCH(QString, column);
-    CCabrilloWriter w{SCabrilloSettings()};
+    CCabrilloWriter w {SCabrilloSettings()};
     QsoData q = lineQso();
     q.uiFqRx = hz;
     QCOMPARE(w.qsoLine(q).mid(5, 5), column);
@@ -178,22 +178,40 @@ void TstCabrillo::qsoLine_data()
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("line");
     const QString p = QStringLiteral("QSO: 14025 CW 2024-03-02 0905 ");
-    QTest::newRow("simple") << 0 << "001" << "017" << "" << ""
-                            << p + "DL0KOV        599 001    OK1ABC        579 017    0";
-    QTest::newRow("NAQP, transmitter 1") << 1 << "001" << "017" << "TX:1" << ""
-                                         << p + "DL0KOV          JAN        BA  OK1ABC         JAN        017  1";
-    QTest::newRow("NA Sprint, TX: with text after") << 2 << "001" << "017" << "note TX:1 x" << ""
-                                                    << p + "DL0KOV     001  JAN        BA  OK1ABC     017 JAN             0";
-    QTest::newRow("CQ WW RTTY: DX and zero") << 3 << "14" << "5 OH" << "" << ""
-                                              << p + "DL0KOV        599 14 DX  OK1ABC        579 05 OH  0";
-    QTest::newRow("BARTG sprint: padded numbers") << 4 << "1" << "17" << "" << ""
-                                                  << p + "DL0KOV            0001   OK1ABC            0017  ";
-    QTest::newRow("BARTG RTTY: sent time") << 5 << "001 1200" << "17" << "" << ""
-                                           << p + "DL0KOV     599 0001 1200 OK1ABC     579 0017     ";
-    QTest::newRow("BARTG RTTY: start time, received time") << 5 << "1" << "17 1130" << "" << ""
-                                                           << p + "DL0KOV     599 0001 0905 OK1ABC     579 0017 1130";
-    QTest::newRow("SWL: info as own call, cut") << 7 << "001" << "17" << "" << "swl-de1234567890"
-                                                << p + "OK1ABC     579 0017   SWL-DE1234";
+    QTest::newRow("simple") << 0 << "001"
+                            << "017"
+                            << ""
+                            << "" << p + "DL0KOV        599 001    OK1ABC        579 017    0";
+    QTest::newRow("NAQP, transmitter 1") << 1 << "001"
+                                         << "017"
+                                         << "TX:1"
+                                         << "" << p + "DL0KOV          JAN        BA  OK1ABC         JAN        017  1";
+    QTest::newRow("NA Sprint, TX: with text after")
+        << 2 << "001"
+        << "017"
+        << "note TX:1 x"
+        << "" << p + "DL0KOV     001  JAN        BA  OK1ABC     017 JAN             0";
+    QTest::newRow("CQ WW RTTY: DX and zero") << 3 << "14"
+                                             << "5 OH"
+                                             << ""
+                                             << "" << p + "DL0KOV        599 14 DX  OK1ABC        579 05 OH  0";
+    QTest::newRow("BARTG sprint: padded numbers") << 4 << "1"
+                                                  << "17"
+                                                  << ""
+                                                  << "" << p + "DL0KOV            0001   OK1ABC            0017  ";
+    QTest::newRow("BARTG RTTY: sent time") << 5 << "001 1200"
+                                           << "17"
+                                           << ""
+                                           << "" << p + "DL0KOV     599 0001 1200 OK1ABC     579 0017     ";
+    QTest::newRow("BARTG RTTY: start time, received time")
+        << 5 << "1"
+        << "17 1130"
+        << ""
+        << "" << p + "DL0KOV     599 0001 0905 OK1ABC     579 0017 1130";
+    QTest::newRow("SWL: info as own call, cut") << 7 << "001"
+                                                << "17"
+                                                << ""
+                                                << "swl-de1234567890" << p + "OK1ABC     579 0017   SWL-DE1234";
 }
 
 void TstCabrillo::qsoLine()
@@ -315,9 +333,10 @@ void TstCabrillo::exportWritesSelectedQsos()
     QVERIFY(log.exportCabrillo(QStringLiteral("sortby=UTC ASC"), w, 3, QStringLiteral("DL9OWN")));
     const QString stText = readAll(stFile);
     QVERIFY(stText.startsWith(w.headerText()));
-    QVERIFY2(stText.endsWith(QStringLiteral("QSO:  7150 PH 2024-03-02 0901 DL0KOV        599 002    SP9XYZ        579 123    0\n"
-                                            "QSO: 14025 CW 2024-03-02 0905 DL0KOV        599 001    OK1ABC        579 017    0\n"
-                                            "END-OF-LOG:\n")),
+    QVERIFY2(stText.endsWith(
+                 QStringLiteral("QSO:  7150 PH 2024-03-02 0901 DL0KOV        599 002    SP9XYZ        579 123    0\n"
+                                "QSO: 14025 CW 2024-03-02 0905 DL0KOV        599 001    OK1ABC        579 017    0\n"
+                                "END-OF-LOG:\n")),
              qPrintable(stText));
     QVERIFY(!stText.contains(QLatin1String("F5OUT"))); // outside every band
     QCOMPARE(progress.lRanges.last(), qMakePair(0, 2));
@@ -348,7 +367,7 @@ void TstCabrillo::confirmation()
     QFile::remove(stFile);
     m_pPrompt->m_qAnswers.enqueue(yes);
     m_pPrompt->m_qFiles.enqueue(stFile);
-    CCabrilloWriter w{SCabrilloSettings()};
+    CCabrilloWriter w {SCabrilloSettings()};
     CHamLog log;
     QCOMPARE(log.exportCabrillo(QString(), w, count, QStringLiteral("DL9OWN")), result);
     QCOMPARE(m_pPrompt->count(QStringLiteral("question")), question.isEmpty() ? 0 : 1);
@@ -363,13 +382,25 @@ void TstCabrillo::confirmation()
 void TstCabrillo::fileName_data()
 {
     QTest::addColumn<QString>("contestCall");
-    QTest::addColumn<QString>("typed");   // empty: file dialog cancelled
+    QTest::addColumn<QString>("typed"); // empty: file dialog cancelled
     QTest::addColumn<QString>("proposed");
     QTest::addColumn<QString>("written"); // empty: nothing written
-    QTest::newRow("no suffix gets .cbr") << "DL0KOV" << "mylog" << "DL0KOV" << "mylog.cbr";
-    QTest::newRow("other suffix kept") << "DL0KOV" << "mylog.log" << "DL0KOV" << "mylog.log";
-    QTest::newRow("own call proposed") << "" << "mylog.cbr" << "DL9OWN" << "mylog.cbr";
-    QTest::newRow("file dialog cancelled") << "DL0KOV" << "" << "DL0KOV" << "";
+    QTest::newRow("no suffix gets .cbr") << "DL0KOV"
+                                         << "mylog"
+                                         << "DL0KOV"
+                                         << "mylog.cbr";
+    QTest::newRow("other suffix kept") << "DL0KOV"
+                                       << "mylog.log"
+                                       << "DL0KOV"
+                                       << "mylog.log";
+    QTest::newRow("own call proposed") << ""
+                                       << "mylog.cbr"
+                                       << "DL9OWN"
+                                       << "mylog.cbr";
+    QTest::newRow("file dialog cancelled") << "DL0KOV"
+                                           << ""
+                                           << "DL0KOV"
+                                           << "";
 }
 
 void TstCabrillo::fileName()
@@ -406,7 +437,7 @@ void TstCabrillo::emptySelection()
     CLogDb db;
     QsoData q = lineQso();
     QVERIFY(db.insertQsoIfNew(q));
-    CCabrilloWriter w{SCabrilloSettings()};
+    CCabrilloWriter w {SCabrilloSettings()};
     const QString stFile = m_log.dir.filePath(QStringLiteral("empty.cbr"));
     QVERIFY(w.writeFile(stFile, QStringLiteral("stcall=NOBODY")));
     QCOMPARE(readAll(stFile), w.headerText() + QStringLiteral("END-OF-LOG:\n"));
@@ -416,8 +447,10 @@ void TstCabrillo::unwritableFile_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("folder missing") << "no/such/folder/x.cbr" << "Can't open/create file \"%1\"";
-    QTest::newRow("disk full") << "/dev/full" << "Can't write file \"%1\"";
+    QTest::newRow("folder missing") << "no/such/folder/x.cbr"
+                                    << "Can't open/create file \"%1\"";
+    QTest::newRow("disk full") << "/dev/full"
+                               << "Can't write file \"%1\"";
 }
 
 // A file that cannot be created, or not be written to the end, is reported
@@ -433,7 +466,7 @@ void TstCabrillo::unwritableFile()
     CLogDb db;
     QsoData q = lineQso();
     QVERIFY(db.insertQsoIfNew(q));
-    CCabrilloWriter w{SCabrilloSettings()};
+    CCabrilloWriter w {SCabrilloSettings()};
     QVERIFY(!w.writeFile(file, QString()));
     QCOMPARE(m_pPrompt->count(QStringLiteral("warning")), 1);
     QCOMPARE(m_pPrompt->m_lEntries.first().stText, warning.arg(file));

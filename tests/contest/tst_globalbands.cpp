@@ -163,17 +163,17 @@ void TstGlobalBands::fileLines_data()
     QTest::addColumn<QStringList>("base"); // "key start end def"
     QTest::newRow("comment, four parts, empty line")
         << QByteArray("; 20m CW 1 2 3\n20m CW 14000 14070\n\n   \n40m CW 7000 7040 7010\n")
-        << QStringList{"40mCW 7000 7040 7010"};
+        << QStringList {"40mCW 7000 7040 7010"};
     QTest::newRow("six parts and runs of blanks")
-        << QByteArray("  20m   CW  14000    14070 14010 extra\n") << QStringList{"20mCW 14000 14070 14010"};
-    QTest::newRow("semicolon later in a line") << QByteArray("20m CW;x 14000 14070 14010\n")
-                                               << QStringList{"20mCW;x 14000 14070 14010"};
-    QTest::newRow("tabs do not separate") << QByteArray("20m\tCW\t14000\t14070\t14010\n") << QStringList{};
+        << QByteArray("  20m   CW  14000    14070 14010 extra\n") << QStringList {"20mCW 14000 14070 14010"};
+    QTest::newRow("semicolon later in a line")
+        << QByteArray("20m CW;x 14000 14070 14010\n") << QStringList {"20mCW;x 14000 14070 14010"};
+    QTest::newRow("tabs do not separate") << QByteArray("20m\tCW\t14000\t14070\t14010\n") << QStringList {};
     QTest::newRow("later line replaces") << QByteArray("20m CW 1 2 3\n20m CW 14000 14070 14010\n")
-                                         << QStringList{"20mCW 14000 14070 14010"};
-    QTest::newRow("number text gives 0") << QByteArray("6m ALL 50M 54000 x\r\n") << QStringList{"6mALL 0 54000 0"};
+                                         << QStringList {"20mCW 14000 14070 14010"};
+    QTest::newRow("number text gives 0") << QByteArray("6m ALL 50M 54000 x\r\n") << QStringList {"6mALL 0 54000 0"};
     QTest::newRow("CRLF line ends") << QByteArray("20m CW 14000 14070 14010\r\n40m CW 7000 7040 7010\r\n")
-                                    << QStringList{"20mCW 14000 14070 14010", "40mCW 7000 7040 7010"};
+                                    << QStringList {"20mCW 14000 14070 14010", "40mCW 7000 7040 7010"};
 }
 
 void TstGlobalBands::fileLines()
@@ -197,10 +197,11 @@ void TstGlobalBands::firstStartReplacesDefaultRows()
 {
     writePlan(kThreeLines);
     CGlobalBands bands;
-    QCOMPARE(peerRows(m_stDbPath, QStringLiteral("SELECT bandName, modeName, trcvrName, startFq, endFq, defFq, "
-                                                 "isActive, isModified FROM tbl_bandsList ORDER BY bandName, modeName")),
-             QStringList({"20m|ALL||14000|14350|14100|1|0", "20m|CW||14000|14070|14010|1|0",
-                          "40m|ALL||7000|7200|7040|1|0"}));
+    QCOMPARE(
+        peerRows(m_stDbPath, QStringLiteral("SELECT bandName, modeName, trcvrName, startFq, endFq, defFq, "
+                                            "isActive, isModified FROM tbl_bandsList ORDER BY bandName, modeName")),
+        QStringList(
+            {"20m|ALL||14000|14350|14100|1|0", "20m|CW||14000|14070|14010|1|0", "40m|ALL||7000|7200|7040|1|0"}));
     QCOMPARE(storedCrc(), QString::number(crc12(kThreeLines.constData(), quint32(kThreeLines.size()))));
     QCOMPARE(bands.rows().size(), 3);
     QCOMPARE(bands.defaultFrequency(QStringLiteral("20m"), QStringLiteral("CW")), 14010u);
@@ -224,7 +225,9 @@ void TstGlobalBands::laterStartFollowsFile()
     QFETCH(bool, modified);
     QFETCH(QString, row);
     writePlan(kThreeLines);
-    { CGlobalBands first; }
+    {
+        CGlobalBands first;
+    }
     if (modified)
         QVERIFY(exec(QStringLiteral("UPDATE tbl_bandsList SET defFq = 14033, isModified = 1 "
                                     "WHERE bandName = '20m' AND modeName = 'CW'")));
@@ -240,7 +243,9 @@ void TstGlobalBands::laterStartFollowsFile()
 void TstGlobalBands::unchangedValuesClearTheMark()
 {
     writePlan(kThreeLines);
-    { CGlobalBands first; }
+    {
+        CGlobalBands first;
+    }
     // Marked as changed, yet holding exactly the file's values.
     QVERIFY(exec(QStringLiteral("UPDATE tbl_bandsList SET isModified = 1 WHERE bandName = '40m'")));
     CGlobalBands bands;
@@ -250,7 +255,9 @@ void TstGlobalBands::unchangedValuesClearTheMark()
 void TstGlobalBands::operatorRowsSurvive()
 {
     writePlan(kThreeLines);
-    { CGlobalBands first; }
+    {
+        CGlobalBands first;
+    }
     QVERIFY(exec(QStringLiteral("INSERT INTO tbl_bandsList (bandName, modeName, trcvrName, startFq, endFq, defFq, "
                                 "isActive, isModified) VALUES ('2200m', 'CW', 'CW', 135, 138, 136, 0, 1)")));
     const QString stOwn = QStringLiteral("2200m CW CW 135 138 136 0 1");
@@ -276,7 +283,9 @@ void TstGlobalBands::deletedBaseRowComesBack()
     QFETCH(bool, modified);
     QFETCH(QString, row);
     writePlan(kThreeLines);
-    { CGlobalBands first; }
+    {
+        CGlobalBands first;
+    }
     if (modified)
         QVERIFY(exec(QStringLiteral("UPDATE tbl_bandsList SET defFq = 14055, trcvrName = 'CW', isModified = 1 "
                                     "WHERE bandName = '20m' AND modeName = 'CW'")));
@@ -292,10 +301,14 @@ void TstGlobalBands::defaultFrequency_data()
     QTest::addColumn<QString>("band");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<uint>("kHz");
-    QTest::newRow("table row") << "40m" << "ALL" << 7040u;
-    QTest::newRow("no such mode") << "40m" << "CW" << 0u;
-    QTest::newRow("no such band") << "2m" << "ALL" << 0u;
-    QTest::newRow("key is band then mode") << "40" << "mALL" << 7040u;
+    QTest::newRow("table row") << "40m"
+                               << "ALL" << 7040u;
+    QTest::newRow("no such mode") << "40m"
+                                  << "CW" << 0u;
+    QTest::newRow("no such band") << "2m"
+                                  << "ALL" << 0u;
+    QTest::newRow("key is band then mode") << "40"
+                                           << "mALL" << 7040u;
 }
 
 void TstGlobalBands::defaultFrequency()

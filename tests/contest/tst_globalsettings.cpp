@@ -28,10 +28,18 @@ void TstGlobalSettings::currentMode_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("subMode");
     QTest::addColumn<QString>("current");
-    QTest::newRow("BPSK submode taken") << "PSK" << "BPSK63" << "BPSK63";
-    QTest::newRow("other submode not") << "PSK" << "QPSK31" << "PSK";
-    QTest::newRow("case-sensitive") << "FT8" << "bpsk" << "FT8";
-    QTest::newRow("BPSK anywhere") << "PSK" << "XBPSK" << "XBPSK";
+    QTest::newRow("BPSK submode taken") << "PSK"
+                                        << "BPSK63"
+                                        << "BPSK63";
+    QTest::newRow("other submode not") << "PSK"
+                                       << "QPSK31"
+                                       << "PSK";
+    QTest::newRow("case-sensitive") << "FT8"
+                                    << "bpsk"
+                                    << "FT8";
+    QTest::newRow("BPSK anywhere") << "PSK"
+                                   << "XBPSK"
+                                   << "XBPSK";
 }
 
 void TstGlobalSettings::currentMode()
@@ -74,15 +82,24 @@ void TstGlobalSettings::spotQsoState_data()
     QTest::addColumn<int>("pfx");
     QTest::addColumn<int>("state");
     // The log holds DL1ABC on 20m in FT8; the global mode is FT8.
-    QTest::newRow("NONE: global mode, worked") << true << "NONE" << "DL1ABC" << 230 << 0;
-    QTest::newRow("ALL: global mode") << true << "ALL" << "DL1ABC" << 230 << 0;
-    QTest::newRow("empty: global mode") << true << "" << "DL1ABC" << 230 << 0;
-    QTest::newRow("own mode CW: new QSO") << true << "CW" << "DL1ABC" << 230 << 1;
-    QTest::newRow("lower-case none is a mode") << true << "none" << "DL1ABC" << 230 << 1;
-    QTest::newRow("country worked") << true << "FT8" << "DL2XYZ" << 230 << 1;
-    QTest::newRow("new country") << true << "FT8" << "JA1XYZ" << 339 << 101;
-    QTest::newRow("no country") << true << "FT8" << "QQ1XYZ" << 0 << -1;
-    QTest::newRow("no global settings: NONE stays") << false << "NONE" << "DL1ABC" << 230 << 1;
+    QTest::newRow("NONE: global mode, worked") << true << "NONE"
+                                               << "DL1ABC" << 230 << 0;
+    QTest::newRow("ALL: global mode") << true << "ALL"
+                                      << "DL1ABC" << 230 << 0;
+    QTest::newRow("empty: global mode") << true << ""
+                                        << "DL1ABC" << 230 << 0;
+    QTest::newRow("own mode CW: new QSO") << true << "CW"
+                                          << "DL1ABC" << 230 << 1;
+    QTest::newRow("lower-case none is a mode") << true << "none"
+                                               << "DL1ABC" << 230 << 1;
+    QTest::newRow("country worked") << true << "FT8"
+                                    << "DL2XYZ" << 230 << 1;
+    QTest::newRow("new country") << true << "FT8"
+                                 << "JA1XYZ" << 339 << 101;
+    QTest::newRow("no country") << true << "FT8"
+                                << "QQ1XYZ" << 0 << -1;
+    QTest::newRow("no global settings: NONE stays") << false << "NONE"
+                                                    << "DL1ABC" << 230 << 1;
 }
 
 void TstGlobalSettings::spotQsoState()

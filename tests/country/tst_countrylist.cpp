@@ -66,7 +66,7 @@ void TstCountryList::firstStartWritesTheCodeTable()
     QCOMPARE(list[0].stEntityDeleted, QStringLiteral("N"));
     QCOMPARE(list[0].iDxPfx, -1);
     QCOMPARE(list[1].stEntityDeleted, QStringLiteral("Y")); // Abu Ail Is
-    QCOMPARE(list[72].iCountryCode, 73);                     // unassigned code
+    QCOMPARE(list[72].iCountryCode, 73); // unassigned code
     QVERIFY(list[72].stCountry.isEmpty());
     QCOMPARE(list[72].stEntityDeleted, QStringLiteral("Y"));
 
@@ -77,9 +77,9 @@ void TstCountryList::firstStartWritesTheCodeTable()
     QVERIFY(ba.startsWith("[\n    {\n"));
     const int iFirst = ba.indexOf('{');
     const QByteArray first = ba.mid(iFirst, ba.indexOf('}') - iFirst);
-    const QList<QByteArray> keys = {"\"CRC12\"",   "\"Country\"", "\"CountryCode\"", "\"CountryFlag\"",
-                                    "\"EntityDeleted\"", "\"dxPfx\"", "\"notes\"", "\"reserv2\"",
-                                    "\"reserv3\"", "\"reserv4\""};
+    const QList<QByteArray> keys = {"\"CRC12\"",         "\"Country\"", "\"CountryCode\"", "\"CountryFlag\"",
+                                    "\"EntityDeleted\"", "\"dxPfx\"",   "\"notes\"",       "\"reserv2\"",
+                                    "\"reserv3\"",       "\"reserv4\""};
     int iLast = -1;
     for (const QByteArray &k : keys) {
         const int i = first.indexOf(k);
@@ -176,9 +176,9 @@ void TstCountryList::verifyAppendsMissingEntities()
 void TstCountryList::nameMatchingTwoRecords()
 {
     loadSequence({countryData(QStringLiteral("resolver_cty.dat"))});
-    const QString stPath = writeTextFile(
-        dir(), QStringLiteral("dxccEntity.json"),
-        "[{\"Country\":\"Austria\",\"CountryCode\":206},{\"Country\":\"Austria\",\"CountryCode\":999}]");
+    const QString stPath =
+        writeTextFile(dir(), QStringLiteral("dxccEntity.json"),
+                      "[{\"Country\":\"Austria\",\"CountryCode\":206},{\"Country\":\"Austria\",\"CountryCode\":999}]");
     QVERIFY(loadDxccEntityJson(stPath));
     const int iAdded = verifyDxcc_DxPfx();
     QCOMPARE(iAdded, 10); // every other entity of the file
@@ -189,10 +189,10 @@ void TstCountryList::nameMatchingTwoRecords()
 
 void TstCountryList::scriptDoublesApostrophes()
 {
-    const QString stPath = writeTextFile(
-        dir(), QStringLiteral("dxccEntity.json"),
-        "[{\"Country\":\"Cote d'Ivoire\",\"CountryCode\":428,\"CountryFlag\":\"flag_ivory_coast.png\","
-        "\"EntityDeleted\":\"N\",\"CRC12\":5,\"dxPfx\":3,\"notes\":\"#stCountry#\"}]");
+    const QString stPath =
+        writeTextFile(dir(), QStringLiteral("dxccEntity.json"),
+                      "[{\"Country\":\"Cote d'Ivoire\",\"CountryCode\":428,\"CountryFlag\":\"flag_ivory_coast.png\","
+                      "\"EntityDeleted\":\"N\",\"CRC12\":5,\"dxPfx\":3,\"notes\":\"#stCountry#\"}]");
     QVERIFY(loadDxccEntityJson(stPath));
     const QString stScript = buildCty2DxccScript();
     QVERIFY(stScript.startsWith(QLatin1String("DROP TABLE IF EXISTS tbl_Cty2Dxcc;")));
@@ -272,8 +272,8 @@ void TstCountryList::defaultDataFiles()
     loadSequence({stData + QStringLiteral("/cty.dat"), stData + QStringLiteral("/pfx.dat")});
     QCOMPARE(prompt.m_lEntries.size(), 0);
     QString stName;
-    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &stName)
+    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, &stName)
             >= 0);
     QCOMPARE(stName, QStringLiteral("Fed. Rep. of Germany"));
 

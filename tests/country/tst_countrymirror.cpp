@@ -125,7 +125,8 @@ void TstCountryMirror::firstStartBuildsMirror()
     QVERIFY(QFile::exists(m_stData + QStringLiteral("/dxccEntity.json")));
     QCOMPARE(cty2DxccSnapshot().size(), 530);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tbl_Cty2Dxcc")).toInt(), 530);
-    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tbl_Cty2Dxcc WHERE stNotes = 'Missed data for dxPfx'")).toInt(), 8);
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM tbl_Cty2Dxcc WHERE stNotes = 'Missed data for dxPfx'")).toInt(), 8);
     // Bound values: the apostrophe is stored once; the checksum column is 0.
     QCOMPARE(scalar(QStringLiteral("SELECT stCountry FROM tbl_Cty2Dxcc WHERE iCountryCode = 428")).toString(),
              QStringLiteral("Cote d'Ivoire"));
@@ -234,7 +235,7 @@ void TstCountryMirror::progressOfTheFullSequence()
         iEntities = int(::dxccTables().vEntities.size());
         iEntries = ::dxccTables().vPrefixEntries.size();
     }
-    QCOMPARE(progress.m_lRanges, (QList<QPair<int, int>>{{0, iEntities}, {0, iEntries}, {0, 2 + 530}}));
+    QCOMPARE(progress.m_lRanges, (QList<QPair<int, int>> {{0, iEntities}, {0, iEntries}, {0, 2 + 530}}));
     QVERIFY(progress.m_lValues.contains(9));
     QVERIFY(progress.m_lValues.contains(19));
     QVERIFY(!progress.m_lValues.contains(10));

@@ -15,9 +15,18 @@ const DxccPrefixKey *keyOf(const QString &st)
     return i < 0 ? nullptr : &dxccTables().vPrefixIndex[size_t(i)];
 }
 
-int keyCount() { return int(dxccTables().vPrefixIndex.size()); }
-int entityCount() { return int(dxccTables().vEntities.size()); }
-int entryCount() { return dxccTables().vPrefixEntries.size(); }
+int keyCount()
+{
+    return int(dxccTables().vPrefixIndex.size());
+}
+int entityCount()
+{
+    return int(dxccTables().vEntities.size());
+}
+int entryCount()
+{
+    return dxccTables().vPrefixEntries.size();
+}
 
 } // namespace
 
@@ -330,12 +339,18 @@ void TstCtyFiles::callsFile_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("lower case, blanks") << QByteArray("  k9xyz  :  kh6  \n") << "K9XYZ" << "KH6";
-    QTest::newRow("comment cut") << QByteArray("DL1ABC:OE ; moved\n") << "DL1ABC" << "OE";
-    QTest::newRow("one-character key ignored") << QByteArray("X:OE\n") << "X" << "";
-    QTest::newRow("colon inside comment") << QByteArray("DL1ABC ; :OE\n") << "DL1ABC" << "";
-    QTest::newRow("empty value") << QByteArray("DL1ABC:   \n") << "DL1ABC" << "";
-    QTest::newRow("later line wins") << QByteArray("AB1C:K\nAB1C:VE\n") << "AB1C" << "VE";
+    QTest::newRow("lower case, blanks") << QByteArray("  k9xyz  :  kh6  \n") << "K9XYZ"
+                                        << "KH6";
+    QTest::newRow("comment cut") << QByteArray("DL1ABC:OE ; moved\n") << "DL1ABC"
+                                 << "OE";
+    QTest::newRow("one-character key ignored") << QByteArray("X:OE\n") << "X"
+                                               << "";
+    QTest::newRow("colon inside comment") << QByteArray("DL1ABC ; :OE\n") << "DL1ABC"
+                                          << "";
+    QTest::newRow("empty value") << QByteArray("DL1ABC:   \n") << "DL1ABC"
+                                 << "";
+    QTest::newRow("later line wins") << QByteArray("AB1C:K\nAB1C:VE\n") << "AB1C"
+                                     << "VE";
 }
 
 void TstCtyFiles::callsFile()

@@ -46,15 +46,24 @@ void TstDxccCodes::flagPathOfName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("Canada") << "Canada" << ":/res/flags/24x24/flag_canada.png";
-    QTest::newRow("Aland shows Finland") << "Aland Islands" << ":/res/flags/24x24/flag_finland.png";
-    QTest::newRow("Alaska shows USA") << "Alaska" << ":/res/flags/24x24/flag_usa.png";
-    QTest::newRow("Aves Island") << "Aves Island" << ":/res/flags/24x24/flag_india.png";
-    QTest::newRow("Amsterdam & St. Paul") << "Amsterdam & St. Paul Is." << ":/res/flags/24x24/flag_france.png";
-    QTest::newRow("Antarctica has no flag") << "Antarctica" << ":/res/flags/24x24/";
-    QTest::newRow("deleted entity has no flag") << "Canal Zone" << ":/res/flags/24x24/";
-    QTest::newRow("not in table") << "Atlantis" << "";
-    QTest::newRow("empty name") << "" << "";
+    QTest::newRow("Canada") << "Canada"
+                            << ":/res/flags/24x24/flag_canada.png";
+    QTest::newRow("Aland shows Finland") << "Aland Islands"
+                                         << ":/res/flags/24x24/flag_finland.png";
+    QTest::newRow("Alaska shows USA") << "Alaska"
+                                      << ":/res/flags/24x24/flag_usa.png";
+    QTest::newRow("Aves Island") << "Aves Island"
+                                 << ":/res/flags/24x24/flag_india.png";
+    QTest::newRow("Amsterdam & St. Paul") << "Amsterdam & St. Paul Is."
+                                          << ":/res/flags/24x24/flag_france.png";
+    QTest::newRow("Antarctica has no flag") << "Antarctica"
+                                            << ":/res/flags/24x24/";
+    QTest::newRow("deleted entity has no flag") << "Canal Zone"
+                                                << ":/res/flags/24x24/";
+    QTest::newRow("not in table") << "Atlantis"
+                                  << "";
+    QTest::newRow("empty name") << ""
+                                << "";
 }
 
 void TstDxccCodes::flagPathOfName()

@@ -20,7 +20,8 @@ void haversine(double dLat1, double dLon1, double dLat2, double dLon2, double &d
     const double f2 = dLat2 * M_PI / 180.0;
     const double dF = f2 - f1;
     const double dL = (dLon2 - dLon1) * M_PI / 180.0;
-    const double h = std::sin(dF / 2) * std::sin(dF / 2) + std::cos(f1) * std::cos(f2) * std::sin(dL / 2) * std::sin(dL / 2);
+    const double h =
+        std::sin(dF / 2) * std::sin(dF / 2) + std::cos(f1) * std::cos(f2) * std::sin(dL / 2) * std::sin(dL / 2);
     dKm = 2.0 * kRadiusKm * std::asin(std::min(1.0, std::sqrt(h)));
     const double y = std::sin(dL) * std::cos(f2);
     const double x = std::cos(f1) * std::sin(f2) - std::sin(f1) * std::cos(f2) * std::cos(dL);
@@ -133,14 +134,14 @@ void TstLocator::fromDmsRanges_data()
 {
     QTest::addColumn<QList<int>>("dms");
     QTest::addColumn<QString>("locator");
-    QTest::newRow("4 E 52 N") << QList<int>{4, 0, 0, 52, 0, 0} << "JO22AA";
-    QTest::newRow("lon 179 59 59") << QList<int>{179, 59, 59, 0, 0, 0} << "RJ90XA";
-    QTest::newRow("lon degrees 180") << QList<int>{180, 0, 0, 0, 0, 0} << "";
-    QTest::newRow("lat degrees 90") << QList<int>{0, 0, 0, 90, 0, 0} << "";
-    QTest::newRow("minutes 60") << QList<int>{4, 60, 0, 52, 0, 0} << "";
-    QTest::newRow("seconds 60") << QList<int>{4, 0, 0, 52, 0, 60} << "";
-    QTest::newRow("negative minutes") << QList<int>{4, -1, 0, 52, 0, 0} << "";
-    QTest::newRow("negative degrees") << QList<int>{-4, 0, 0, 52, 0, 0} << "";
+    QTest::newRow("4 E 52 N") << QList<int> {4, 0, 0, 52, 0, 0} << "JO22AA";
+    QTest::newRow("lon 179 59 59") << QList<int> {179, 59, 59, 0, 0, 0} << "RJ90XA";
+    QTest::newRow("lon degrees 180") << QList<int> {180, 0, 0, 0, 0, 0} << "";
+    QTest::newRow("lat degrees 90") << QList<int> {0, 0, 0, 90, 0, 0} << "";
+    QTest::newRow("minutes 60") << QList<int> {4, 60, 0, 52, 0, 0} << "";
+    QTest::newRow("seconds 60") << QList<int> {4, 0, 0, 52, 0, 60} << "";
+    QTest::newRow("negative minutes") << QList<int> {4, -1, 0, 52, 0, 0} << "";
+    QTest::newRow("negative degrees") << QList<int> {-4, 0, 0, 52, 0, 0} << "";
 }
 
 void TstLocator::fromDmsRanges()
@@ -189,8 +190,7 @@ void TstLocator::randomPairsAgainstHaversine()
         dDiff = std::min(dDiff, 360.0 - dDiff);
         dWorstKm = std::max(dWorstKm, std::fabs(dDistance - dKm));
         dWorstDeg = std::max(dWorstDeg, dDiff);
-        QVERIFY2(std::fabs(dDistance - dKm) < 0.5,
-                 qPrintable(QStringLiteral("%1 km vs %2").arg(dDistance).arg(dKm)));
+        QVERIFY2(std::fabs(dDistance - dKm) < 0.5, qPrintable(QStringLiteral("%1 km vs %2").arg(dDistance).arg(dKm)));
         QVERIFY2(dDiff < 0.1, qPrintable(QStringLiteral("%1 deg vs %2").arg(dAzimuth).arg(dBearing)));
         QVERIFY(dAzimuth >= 0.0 && dAzimuth < 360.0 + 1e-9);
         ++iPairs;
@@ -260,19 +260,32 @@ void TstLocator::wpx_data()
 {
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("DL1ABC") << "DL1ABC" << "DL1";
-    QTest::newRow("2E0ABC") << "2E0ABC" << "2E0";
-    QTest::newRow("all letters") << "RAEM" << "RA0";
-    QTest::newRow("two digits") << "DL10ABC" << "DL10";
-    QTest::newRow("K1ABC/4") << "K1ABC/4" << "K4";
-    QTest::newRow("PA/DL1ABC") << "PA/DL1ABC" << "PA0";
-    QTest::newRow("DL1ABC/P") << "DL1ABC/P" << "DL1";
-    QTest::newRow("DL1ABC/QRP") << "DL1ABC/QRP" << "DL1";
-    QTest::newRow("shorter part after slash") << "DL1ABC/HB9" << "HB9";
-    QTest::newRow("VP2E/K1ABC") << "VP2E/K1ABC" << "VP2";
-    QTest::newRow("one-letter part with digit") << "K/4" << "K4";
-    QTest::newRow("prefix too short for the digit") << "-A/4" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("DL1ABC") << "DL1ABC"
+                            << "DL1";
+    QTest::newRow("2E0ABC") << "2E0ABC"
+                            << "2E0";
+    QTest::newRow("all letters") << "RAEM"
+                                 << "RA0";
+    QTest::newRow("two digits") << "DL10ABC"
+                                << "DL10";
+    QTest::newRow("K1ABC/4") << "K1ABC/4"
+                             << "K4";
+    QTest::newRow("PA/DL1ABC") << "PA/DL1ABC"
+                               << "PA0";
+    QTest::newRow("DL1ABC/P") << "DL1ABC/P"
+                              << "DL1";
+    QTest::newRow("DL1ABC/QRP") << "DL1ABC/QRP"
+                                << "DL1";
+    QTest::newRow("shorter part after slash") << "DL1ABC/HB9"
+                                              << "HB9";
+    QTest::newRow("VP2E/K1ABC") << "VP2E/K1ABC"
+                                << "VP2";
+    QTest::newRow("one-letter part with digit") << "K/4"
+                                                << "K4";
+    QTest::newRow("prefix too short for the digit") << "-A/4"
+                                                    << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstLocator::wpx()
@@ -340,7 +353,8 @@ void TstLocator::scrambledBlockList()
     QVERIFY(country_detail::beginsWithFirstScrambledEntry(ba, cMask, QStringLiteral("XX1XXA")));
     QVERIFY(!country_detail::beginsWithFirstScrambledEntry(ba, cMask, QStringLiteral("XX1X")));
     QVERIFY(!country_detail::beginsWithFirstScrambledEntry(ba, cMask, QStringLiteral("YY1YY")));
-    QVERIFY(!country_detail::beginsWithFirstScrambledEntry(QByteArray(1, char(cMask)), cMask, QStringLiteral("DL1ABC")));
+    QVERIFY(
+        !country_detail::beginsWithFirstScrambledEntry(QByteArray(1, char(cMask)), cMask, QStringLiteral("DL1ABC")));
     // The built-in list blocks no ordinary call.
     QVERIFY(!isBlockedCall(QStringLiteral("DL1ABC")));
 }

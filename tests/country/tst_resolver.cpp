@@ -17,8 +17,9 @@ namespace {
 QString countryOf(const QString &stCall)
 {
     QString st;
-    if (lookupDxcc(stCall, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, nullptr, nullptr, &st) < 0)
+    if (lookupDxcc(stCall, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, &st)
+        < 0)
         return QStringLiteral("<none>");
     return st;
 }
@@ -99,28 +100,68 @@ void TstResolver::realCalls_data()
     QTest::addColumn<int>("itu");
     QTest::addColumn<QString>("continent");
     // Known answers of Debian's cty.dat (hamradio-files 20230502).
-    QTest::newRow("DL1ABC") << "DL1ABC" << "Fed. Rep. of Germany" << "DL" << 230 << 14 << 28 << "EU";
-    QTest::newRow("dl1abc lower case") << "dl1abc" << "Fed. Rep. of Germany" << "DL" << 230 << 14 << 28 << "EU";
-    QTest::newRow("DL/K1ABC") << "DL/K1ABC" << "Fed. Rep. of Germany" << "DL" << 230 << 14 << 28 << "EU";
-    QTest::newRow("DL1ABC/MM") << "DL1ABC/MM" << "Fed. Rep. of Germany" << "DL" << 230 << 14 << 28 << "EU";
-    QTest::newRow("DL1ABC!") << "DL1ABC!" << "Fed. Rep. of Germany" << "DL" << 230 << 14 << 28 << "EU";
+    QTest::newRow("DL1ABC") << "DL1ABC"
+                            << "Fed. Rep. of Germany"
+                            << "DL" << 230 << 14 << 28 << "EU";
+    QTest::newRow("dl1abc lower case") << "dl1abc"
+                                       << "Fed. Rep. of Germany"
+                                       << "DL" << 230 << 14 << 28 << "EU";
+    QTest::newRow("DL/K1ABC") << "DL/K1ABC"
+                              << "Fed. Rep. of Germany"
+                              << "DL" << 230 << 14 << 28 << "EU";
+    QTest::newRow("DL1ABC/MM") << "DL1ABC/MM"
+                               << "Fed. Rep. of Germany"
+                               << "DL" << 230 << 14 << 28 << "EU";
+    QTest::newRow("DL1ABC!") << "DL1ABC!"
+                             << "Fed. Rep. of Germany"
+                             << "DL" << 230 << 14 << 28 << "EU";
     // The file spells the country "United States of America", the table
     // "United States": the alias gives code 291.
-    QTest::newRow("K1ABC") << "K1ABC" << "United States of America" << "K" << 291 << 5 << 8 << "NA";
-    QTest::newRow("K1ABC/P") << "K1ABC/P" << "United States of America" << "K" << 291 << 5 << 8 << "NA";
-    QTest::newRow("AA0 zone override") << "AA0ABC" << "United States of America" << "K" << 291 << 4 << 7 << "NA";
-    QTest::newRow("KH6ABC") << "KH6ABC" << "Hawaii" << "KH6" << 110 << 31 << 61 << "OC";
-    QTest::newRow("K1ABC/KH6") << "K1ABC/KH6" << "Hawaii" << "KH6" << 110 << 31 << 61 << "OC";
-    QTest::newRow("VP2EAB") << "VP2EAB" << "Anguilla" << "VP2E" << 12 << 8 << 11 << "NA";
-    QTest::newRow("KG4AB stays") << "KG4AB" << "Guantanamo Bay" << "KG4" << 105 << 8 << 11 << "NA";
-    QTest::newRow("KG4ABC is K4ABC") << "KG4ABC" << "United States of America" << "K" << 291 << 5 << 8 << "NA";
-    QTest::newRow("exact key with slash") << "W1AW/KG4" << "Guantanamo Bay" << "KG4" << 105 << 8 << 11 << "NA";
-    QTest::newRow("G4ABC") << "G4ABC" << "England" << "G" << 223 << 14 << 27 << "EU";
-    QTest::newRow("2E0ABC") << "2E0ABC" << "England" << "G" << 223 << 14 << 27 << "EU";
-    QTest::newRow("F/DL1ABC") << "F/DL1ABC" << "France" << "F" << 227 << 14 << 27 << "EU";
-    QTest::newRow("JA1ABC") << "JA1ABC" << "Japan" << "JA" << 339 << 25 << 45 << "AS";
-    QTest::newRow("UA9ABC") << "UA9ABC" << "Asiatic Russia" << "UA9" << 15 << 17 << 30 << "AS";
-    QTest::newRow("VE1ABC") << "VE1ABC" << "Canada" << "VE" << 1 << 5 << 9 << "NA";
+    QTest::newRow("K1ABC") << "K1ABC"
+                           << "United States of America"
+                           << "K" << 291 << 5 << 8 << "NA";
+    QTest::newRow("K1ABC/P") << "K1ABC/P"
+                             << "United States of America"
+                             << "K" << 291 << 5 << 8 << "NA";
+    QTest::newRow("AA0 zone override") << "AA0ABC"
+                                       << "United States of America"
+                                       << "K" << 291 << 4 << 7 << "NA";
+    QTest::newRow("KH6ABC") << "KH6ABC"
+                            << "Hawaii"
+                            << "KH6" << 110 << 31 << 61 << "OC";
+    QTest::newRow("K1ABC/KH6") << "K1ABC/KH6"
+                               << "Hawaii"
+                               << "KH6" << 110 << 31 << 61 << "OC";
+    QTest::newRow("VP2EAB") << "VP2EAB"
+                            << "Anguilla"
+                            << "VP2E" << 12 << 8 << 11 << "NA";
+    QTest::newRow("KG4AB stays") << "KG4AB"
+                                 << "Guantanamo Bay"
+                                 << "KG4" << 105 << 8 << 11 << "NA";
+    QTest::newRow("KG4ABC is K4ABC") << "KG4ABC"
+                                     << "United States of America"
+                                     << "K" << 291 << 5 << 8 << "NA";
+    QTest::newRow("exact key with slash") << "W1AW/KG4"
+                                          << "Guantanamo Bay"
+                                          << "KG4" << 105 << 8 << 11 << "NA";
+    QTest::newRow("G4ABC") << "G4ABC"
+                           << "England"
+                           << "G" << 223 << 14 << 27 << "EU";
+    QTest::newRow("2E0ABC") << "2E0ABC"
+                            << "England"
+                            << "G" << 223 << 14 << 27 << "EU";
+    QTest::newRow("F/DL1ABC") << "F/DL1ABC"
+                              << "France"
+                              << "F" << 227 << 14 << 27 << "EU";
+    QTest::newRow("JA1ABC") << "JA1ABC"
+                            << "Japan"
+                            << "JA" << 339 << 25 << 45 << "AS";
+    QTest::newRow("UA9ABC") << "UA9ABC"
+                            << "Asiatic Russia"
+                            << "UA9" << 15 << 17 << 30 << "AS";
+    QTest::newRow("VE1ABC") << "VE1ABC"
+                            << "Canada"
+                            << "VE" << 1 << 5 << 9 << "NA";
 }
 
 void TstResolver::realCalls()
@@ -156,8 +197,8 @@ void TstResolver::masterCallList()
     for (const QString &st : lCalls) {
         qint32 iCountry = 0;
         QString stName;
-        if (lookupDxcc(st, nullptr, &iCountry, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr, &stName)
+        if (lookupDxcc(st, nullptr, &iCountry, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, &stName)
                 >= 0
             && !stName.isEmpty())
             ++iResolved;
@@ -189,9 +230,9 @@ void TstResolver::countryNamesAgainstCodeTable()
     QCOMPARE(verifyDxccCountry(), lMissing.size());
     lMissing.sort();
     // Not DXCC entities; the two differently spelt ones are aliased.
-    const QStringList lExpected = {QStringLiteral("African Italy"),    QStringLiteral("Bear Island"),
-                                   QStringLiteral("European Turkey"),  QStringLiteral("Shetland Islands"),
-                                   QStringLiteral("Sicily"),           QStringLiteral("Vienna Intl Ctr")};
+    const QStringList lExpected = {QStringLiteral("African Italy"),   QStringLiteral("Bear Island"),
+                                   QStringLiteral("European Turkey"), QStringLiteral("Shetland Islands"),
+                                   QStringLiteral("Sicily"),          QStringLiteral("Vienna Intl Ctr")};
     QCOMPARE(lMissing, lExpected);
 }
 
@@ -200,28 +241,72 @@ void TstResolver::slashRules_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("country");
     QTest::addColumn<QString>("key");
-    QTest::newRow("/P dropped") << "DL1ABC/P" << "Fed. Rep. of Germany" << "DL";
-    QTest::newRow("/3 replaces the digit") << "DL1ABC/3" << "Austria" << "DL3";
-    QTest::newRow("/2 replaces the digit") << "K1ABC/2" << "Hawaii" << "K2";
-    QTest::newRow("no digit: appended") << "DLABC/4" << "Austria" << "DLABC4";
-    QTest::newRow("digit run ends the call") << "DLABC1/3" << "Fed. Rep. of Germany" << "DL";
-    QTest::newRow("prefix before the call") << "F/DL1ABC" << "France" << "F";
-    QTest::newRow("prefix after the call") << "DL1ABC/F" << "France" << "F";
-    QTest::newRow("/MM cut") << "DL1ABC/MM" << "Fed. Rep. of Germany" << "DL";
-    QTest::newRow("/QRP cut") << "DL1ABC/QRP" << "Fed. Rep. of Germany" << "DL";
-    QTest::newRow("/AM cut") << "DL1ABC/AM" << "Fed. Rep. of Germany" << "DL";
-    QTest::newRow("two slashes") << "F/DL1ABC/P" << "France" << "F";
-    QTest::newRow("FR /G") << "FR5ABC/G" << "Glorioso Islands" << "FR/G";
-    QTest::newRow("FR /X keeps its text") << "FR5XAB/X" << "Mayotte" << "FR5X";
-    QTest::newRow("KG4 five characters") << "KG4AB" << "Guantanamo Bay" << "KG4";
-    QTest::newRow("KG4 six characters") << "KG4ABC" << "Hawaii" << "K4";
-    QTest::newRow("exclamation mark") << "DL1ABC!" << "Fed. Rep. of Germany" << "DL";
-    QTest::newRow("exact key whole") << "DL1XYZ" << "Austria" << "DL1XYZ";
-    QTest::newRow("exact key plus letter") << "DL1XYZA" << "Fed. Rep. of Germany" << "DL";
-    QTest::newRow("replacement from calls.dat") << "K9XYZ" << "Hawaii" << "KH6";
-    QTest::newRow("not suffix-like part") << "DL1ABC/ABCDEFG" << "Fed. Rep. of Germany" << "DL";
-    QTest::newRow("unknown prefix") << "QQ1ABC" << "<none>" << "<none>";
-    QTest::newRow("empty") << "" << "<none>" << "<none>";
+    QTest::newRow("/P dropped") << "DL1ABC/P"
+                                << "Fed. Rep. of Germany"
+                                << "DL";
+    QTest::newRow("/3 replaces the digit") << "DL1ABC/3"
+                                           << "Austria"
+                                           << "DL3";
+    QTest::newRow("/2 replaces the digit") << "K1ABC/2"
+                                           << "Hawaii"
+                                           << "K2";
+    QTest::newRow("no digit: appended") << "DLABC/4"
+                                        << "Austria"
+                                        << "DLABC4";
+    QTest::newRow("digit run ends the call") << "DLABC1/3"
+                                             << "Fed. Rep. of Germany"
+                                             << "DL";
+    QTest::newRow("prefix before the call") << "F/DL1ABC"
+                                            << "France"
+                                            << "F";
+    QTest::newRow("prefix after the call") << "DL1ABC/F"
+                                           << "France"
+                                           << "F";
+    QTest::newRow("/MM cut") << "DL1ABC/MM"
+                             << "Fed. Rep. of Germany"
+                             << "DL";
+    QTest::newRow("/QRP cut") << "DL1ABC/QRP"
+                              << "Fed. Rep. of Germany"
+                              << "DL";
+    QTest::newRow("/AM cut") << "DL1ABC/AM"
+                             << "Fed. Rep. of Germany"
+                             << "DL";
+    QTest::newRow("two slashes") << "F/DL1ABC/P"
+                                 << "France"
+                                 << "F";
+    QTest::newRow("FR /G") << "FR5ABC/G"
+                           << "Glorioso Islands"
+                           << "FR/G";
+    QTest::newRow("FR /X keeps its text") << "FR5XAB/X"
+                                          << "Mayotte"
+                                          << "FR5X";
+    QTest::newRow("KG4 five characters") << "KG4AB"
+                                         << "Guantanamo Bay"
+                                         << "KG4";
+    QTest::newRow("KG4 six characters") << "KG4ABC"
+                                        << "Hawaii"
+                                        << "K4";
+    QTest::newRow("exclamation mark") << "DL1ABC!"
+                                      << "Fed. Rep. of Germany"
+                                      << "DL";
+    QTest::newRow("exact key whole") << "DL1XYZ"
+                                     << "Austria"
+                                     << "DL1XYZ";
+    QTest::newRow("exact key plus letter") << "DL1XYZA"
+                                           << "Fed. Rep. of Germany"
+                                           << "DL";
+    QTest::newRow("replacement from calls.dat") << "K9XYZ"
+                                                << "Hawaii"
+                                                << "KH6";
+    QTest::newRow("not suffix-like part") << "DL1ABC/ABCDEFG"
+                                          << "Fed. Rep. of Germany"
+                                          << "DL";
+    QTest::newRow("unknown prefix") << "QQ1ABC"
+                                    << "<none>"
+                                    << "<none>";
+    QTest::newRow("empty") << ""
+                           << "<none>"
+                           << "<none>";
 }
 
 void TstResolver::slashRules()
@@ -242,13 +327,23 @@ void TstResolver::exceptionsAndDomains_data()
     QTest::addColumn<int>("waz");
     QTest::addColumn<double>("lat");
     QTest::addColumn<double>("lon");
-    QTest::newRow("pattern, name [id]") << "DL1BAA" << "Bavaria" << "BY" << 14 << 48.79 << 11.5;
-    QTest::newRow("pattern, [id] first") << "DL1SXX" << "SX" << "SX" << 15 << 51.0 << 13.2;
-    QTest::newRow("pattern, name only") << "OE3ABC" << "Lower Austria" << "" << 15 << 48.2 << 15.8;
-    QTest::newRow("no exception matches") << "DL5ABC" << "" << "" << 14 << 51.0 << 10.0;
+    QTest::newRow("pattern, name [id]") << "DL1BAA"
+                                        << "Bavaria"
+                                        << "BY" << 14 << 48.79 << 11.5;
+    QTest::newRow("pattern, [id] first") << "DL1SXX"
+                                         << "SX"
+                                         << "SX" << 15 << 51.0 << 13.2;
+    QTest::newRow("pattern, name only") << "OE3ABC"
+                                        << "Lower Austria"
+                                        << "" << 15 << 48.2 << 15.8;
+    QTest::newRow("no exception matches") << "DL5ABC"
+                                          << ""
+                                          << "" << 14 << 51.0 << 10.0;
     // A plain pfx.dat item is replaced by the entity's prefix, so it takes
     // the entity's own entry.
-    QTest::newRow("plain item replaced") << "DL2ABC" << "" << "" << 14 << 51.0 << 10.0;
+    QTest::newRow("plain item replaced") << "DL2ABC"
+                                         << ""
+                                         << "" << 14 << 51.0 << 10.0;
 }
 
 void TstResolver::exceptionsAndDomains()
@@ -283,8 +378,8 @@ void TstResolver::onlyRequestedOutputs()
     qint32 iItu = -5;
     QString stContinent = QStringLiteral("untouched");
     QString stFull = QStringLiteral("untouched");
-    QVERIFY(lookupDxcc(QStringLiteral("KH6XX"), nullptr, nullptr, nullptr, &iWaz, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &stContinent)
+    QVERIFY(lookupDxcc(QStringLiteral("KH6XX"), nullptr, nullptr, nullptr, &iWaz, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &stContinent)
             >= 0);
     QCOMPARE(iWaz, 31);
     QCOMPARE(iItu, -5);
@@ -292,8 +387,8 @@ void TstResolver::onlyRequestedOutputs()
     QCOMPARE(stFull, QStringLiteral("untouched"));
     // The second look-up comes from the cache and gives the same values.
     iWaz = 0;
-    QVERIFY(lookupDxcc(QStringLiteral("KH6XX"), nullptr, nullptr, nullptr, &iWaz, &iItu, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &stFull)
+    QVERIFY(lookupDxcc(QStringLiteral("KH6XX"), nullptr, nullptr, nullptr, &iWaz, &iItu, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &stFull)
             >= 0);
     QCOMPARE(iWaz, 31);
     QCOMPARE(iItu, 61);
@@ -305,13 +400,13 @@ void TstResolver::failedLookupIsCached()
     loadSequence({countryData(QStringLiteral("resolver_cty.dat"))});
     QString stName = QStringLiteral("sentinel");
     qint32 iWaz = 77;
-    QCOMPARE(lookupDxcc(QStringLiteral("QQ1ABC"), nullptr, nullptr, nullptr, &iWaz, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &stName),
+    QCOMPARE(lookupDxcc(QStringLiteral("QQ1ABC"), nullptr, nullptr, nullptr, &iWaz, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr, nullptr, nullptr, &stName),
              -1);
     QCOMPARE(stName, QStringLiteral("sentinel"));
     QCOMPARE(iWaz, 77);
-    QCOMPARE(lookupDxcc(QStringLiteral("QQ1ABC"), nullptr, nullptr, nullptr, &iWaz, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &stName),
+    QCOMPARE(lookupDxcc(QStringLiteral("QQ1ABC"), nullptr, nullptr, nullptr, &iWaz, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr, nullptr, nullptr, &stName),
              -1);
     QCOMPARE(stName, QString());
     QCOMPARE(iWaz, 0);
@@ -322,32 +417,32 @@ void TstResolver::gridPositionReplacesCachedRecord()
     loadSequence({countryData(QStringLiteral("resolver_cty.dat"))});
     setHomePosition(52.0, 13.0);
     double dDistance = 0.0;
-    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, &dDistance)
+    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, &dDistance)
             >= 0);
     const double dToEntity = dDistance;
     // Locator JO62 (52.5 N, 13 E) lies 55.6 km north of the home position.
     const GridPosition grid = locatorToGrid(QStringLiteral("JO62"));
     double dDirection = -1.0;
     double dLat = 0.0;
-    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dLat,
-                       nullptr, &dDirection, &dDistance, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, &grid)
+    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dLat, nullptr,
+                       &dDirection, &dDistance, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       &grid)
             >= 0);
     QVERIFY(std::fabs(dDistance - 55.6) < 0.1);
     QVERIFY(std::fabs(dDirection) < 0.01);
     QCOMPARE(dLat, 51.0); // the position fields stay those of the prefix entry
     double dCached = 0.0;
-    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, &dCached)
+    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, &dCached)
             >= 0);
     QCOMPARE(dCached, dDistance);
     QVERIFY(std::fabs(dCached - dToEntity) > 10.0);
     // An invalid locator (level 3) leaves the target at the prefix entry.
     const GridPosition bad = locatorToGrid(QStringLiteral("JS22"));
-    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, &dDistance, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, &bad)
+    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, &dDistance, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       &bad)
             >= 0);
     QCOMPARE(dDistance, dToEntity);
 }
@@ -357,16 +452,16 @@ void TstResolver::cacheKeepsOldBearingUntilCleared()
     loadSequence({countryData(QStringLiteral("resolver_cty.dat"))});
     setHomePosition(0.0, 0.0);
     double d1 = 0.0;
-    lookupDxcc(QStringLiteral("F1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-               nullptr, &d1);
+    lookupDxcc(QStringLiteral("F1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               &d1);
     setHomePosition(46.0, 2.0);
     double d2 = 0.0;
-    lookupDxcc(QStringLiteral("F1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-               nullptr, &d2);
+    lookupDxcc(QStringLiteral("F1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               &d2);
     QCOMPARE(d2, d1);
     clearDxccCache();
-    lookupDxcc(QStringLiteral("F1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-               nullptr, &d2);
+    lookupDxcc(QStringLiteral("F1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               &d2);
     QVERIFY(d2 < 0.001);
 }
 
@@ -402,9 +497,9 @@ void TstResolver::bearingTexts()
     grid.dLon = lon;
     grid.cLevel = 0;
     QString stBearing;
-    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, &stBearing, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, &grid)
+    QVERIFY(lookupDxcc(QStringLiteral("DL1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, &stBearing, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       &grid)
             >= 0);
     QCOMPARE(stBearing, text);
 }
@@ -490,21 +585,36 @@ void TstResolver::matchCallPattern_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("call");
     QTest::addColumn<bool>("result");
-    QTest::newRow("equal") << "DL1ABC" << "DL1ABC" << true;
-    QTest::newRow("pattern shorter, no star") << "DL1AB" << "DL1ABC" << false;
-    QTest::newRow("head star") << "DL1*" << "DL1ABC" << true;
-    QTest::newRow("head mismatch") << "DL2*" << "DL1ABC" << false;
-    QTest::newRow("question mark") << "DL?ABC" << "DL1ABC" << true;
-    QTest::newRow("tail star") << "*ABC" << "DL1ABC" << true;
-    QTest::newRow("tail mismatch") << "*ABD" << "DL1ABC" << false;
-    QTest::newRow("head and tail") << "DL*C" << "DL1ABC" << true;
-    QTest::newRow("middle run") << "*1A*" << "DL1ABC" << true;
-    QTest::newRow("middle run absent") << "*9Z*" << "DL1ABC" << false;
-    QTest::newRow("middle letter class") << "*#@B*" << "DL1ABC" << true;
-    QTest::newRow("middle digit class fails") << "*##*" << "DL1ABC" << false;
-    QTest::newRow("runs independent of order") << "*BC*1A*" << "DL1ABC" << true;
-    QTest::newRow("star alone") << "*" << "DL1ABC" << true;
-    QTest::newRow("empty pattern") << "" << "DL1ABC" << false;
+    QTest::newRow("equal") << "DL1ABC"
+                           << "DL1ABC" << true;
+    QTest::newRow("pattern shorter, no star") << "DL1AB"
+                                              << "DL1ABC" << false;
+    QTest::newRow("head star") << "DL1*"
+                               << "DL1ABC" << true;
+    QTest::newRow("head mismatch") << "DL2*"
+                                   << "DL1ABC" << false;
+    QTest::newRow("question mark") << "DL?ABC"
+                                   << "DL1ABC" << true;
+    QTest::newRow("tail star") << "*ABC"
+                               << "DL1ABC" << true;
+    QTest::newRow("tail mismatch") << "*ABD"
+                                   << "DL1ABC" << false;
+    QTest::newRow("head and tail") << "DL*C"
+                                   << "DL1ABC" << true;
+    QTest::newRow("middle run") << "*1A*"
+                                << "DL1ABC" << true;
+    QTest::newRow("middle run absent") << "*9Z*"
+                                       << "DL1ABC" << false;
+    QTest::newRow("middle letter class") << "*#@B*"
+                                         << "DL1ABC" << true;
+    QTest::newRow("middle digit class fails") << "*##*"
+                                              << "DL1ABC" << false;
+    QTest::newRow("runs independent of order") << "*BC*1A*"
+                                               << "DL1ABC" << true;
+    QTest::newRow("star alone") << "*"
+                                << "DL1ABC" << true;
+    QTest::newRow("empty pattern") << ""
+                                   << "DL1ABC" << false;
 }
 
 void TstResolver::matchCallPattern()
@@ -532,8 +642,8 @@ void TstResolver::concurrentLookups()
     }
     clearDxccCache();
 
-    std::atomic<int> iMismatches{0};
-    std::atomic<int> iDone{0};
+    std::atomic<int> iMismatches {0};
+    std::atomic<int> iDone {0};
     // std::thread rather than QThread: its join is visible to
     // ThreadSanitizer, which the test is also run under.
     std::vector<std::thread> vThreads;

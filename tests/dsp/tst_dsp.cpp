@@ -147,7 +147,7 @@ void TstDsp::firLowPass()
     f.m_nLength = 63;
     f.m_nWindowType = 6;
     f.Update();
-    QCOMPARE(f.m_afCoefficients[31], 2.0f * 0.1f);           // centre tap 2f
+    QCOMPARE(f.m_afCoefficients[31], 2.0f * 0.1f); // centre tap 2f
     QCOMPARE(f.m_afCoefficients[30], f.m_afCoefficients[32]); // symmetric
     QVERIFY(std::fabs(response(f.m_afCoefficients, 63, 0.0) - 1.0) < 0.01);
     QVERIFY(response(f.m_afCoefficients, 63, 0.25) < 0.001);
@@ -251,9 +251,9 @@ void TstDsp::resamplerRatios_data()
     QTest::addColumn<QVector<int>>("outputsPerInput");
     QTest::addColumn<double>("step"); // output step on a ramp of input step 1
 
-    QTest::newRow("2") << 2.0 << QVector<int>{2, 2, 2, 2, 2, 2, 2, 2} << 0.5;
-    QTest::newRow("0.5") << 0.5 << QVector<int>{0, 1, 0, 1, 0, 1, 0, 1} << 2.0;
-    QTest::newRow("4") << 4.0 << QVector<int>{4, 4, 4, 4, 4, 4, 4, 4} << 0.25;
+    QTest::newRow("2") << 2.0 << QVector<int> {2, 2, 2, 2, 2, 2, 2, 2} << 0.5;
+    QTest::newRow("0.5") << 0.5 << QVector<int> {0, 1, 0, 1, 0, 1, 0, 1} << 2.0;
+    QTest::newRow("4") << 4.0 << QVector<int> {4, 4, 4, 4, 4, 4, 4, 4} << 0.25;
 }
 
 void TstDsp::resamplerRatios()
@@ -360,14 +360,14 @@ void TstDsp::localPeak_data()
     QTest::addColumn<int>("end");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("monotonic") << QVector<float>{1, 2, 3, 4, 5} << 0 << 4 << -1;
-    QTest::newRow("strongest") << QVector<float>{0, 3, 0, 5, 0, 4, 0} << 0 << 6 << 3;
-    QTest::newRow("backwards") << QVector<float>{0, 3, 0, 5, 0, 4, 0} << 6 << 0 << 3;
-    QTest::newRow("tie, forwards first") << QVector<float>{0, 5, 0, 5, 0} << 0 << 4 << 1;
-    QTest::newRow("tie, backwards first") << QVector<float>{0, 5, 0, 5, 0} << 4 << 0 << 3;
-    QTest::newRow("below -200") << QVector<float>{-300, -250, -300} << 0 << 2 << -1;
-    QTest::newRow("end is a neighbour") << QVector<float>{0, 1, 2, 9} << 0 << 3 << -1;
-    QTest::newRow("start equals end") << QVector<float>{0, 1, 0} << 1 << 1 << -1;
+    QTest::newRow("monotonic") << QVector<float> {1, 2, 3, 4, 5} << 0 << 4 << -1;
+    QTest::newRow("strongest") << QVector<float> {0, 3, 0, 5, 0, 4, 0} << 0 << 6 << 3;
+    QTest::newRow("backwards") << QVector<float> {0, 3, 0, 5, 0, 4, 0} << 6 << 0 << 3;
+    QTest::newRow("tie, forwards first") << QVector<float> {0, 5, 0, 5, 0} << 0 << 4 << 1;
+    QTest::newRow("tie, backwards first") << QVector<float> {0, 5, 0, 5, 0} << 4 << 0 << 3;
+    QTest::newRow("below -200") << QVector<float> {-300, -250, -300} << 0 << 2 << -1;
+    QTest::newRow("end is a neighbour") << QVector<float> {0, 1, 2, 9} << 0 << 3 << -1;
+    QTest::newRow("start equals end") << QVector<float> {0, 1, 0} << 1 << 1 << -1;
 }
 
 void TstDsp::localPeak()
@@ -386,10 +386,10 @@ void TstDsp::argMaxInterpolated_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<float>("expected");
 
-    QTest::newRow("both neighbours low") << QVector<float>{0, 1, 3, 1, 0} << 0 << 4 << 2.0f;
-    QTest::newRow("left reaches threshold") << QVector<float>{2, 4, 5, 0} << 0 << 3 << float(2.0 - 4.0 / 9.0);
-    QTest::newRow("all zero") << QVector<float>{0, 0, 0, 0} << 1 << 2 << 1.0f;
-    QTest::newRow("single element") << QVector<float>{6, 6, 2} << 1 << 1 << 0.5f;
+    QTest::newRow("both neighbours low") << QVector<float> {0, 1, 3, 1, 0} << 0 << 4 << 2.0f;
+    QTest::newRow("left reaches threshold") << QVector<float> {2, 4, 5, 0} << 0 << 3 << float(2.0 - 4.0 / 9.0);
+    QTest::newRow("all zero") << QVector<float> {0, 0, 0, 0} << 1 << 2 << 1.0f;
+    QTest::newRow("single element") << QVector<float> {6, 6, 2} << 1 << 1 << 0.5f;
 }
 
 void TstDsp::argMaxInterpolated()
@@ -407,18 +407,18 @@ void TstDsp::sorting()
     float values[4];
     int idx[4];
     SortWithIndex(src, 4, values, idx);
-    QCOMPARE(std::vector<float>(values, values + 4), (std::vector<float>{1, 1, 2, 3}));
+    QCOMPARE(std::vector<float>(values, values + 4), (std::vector<float> {1, 1, 2, 3}));
     // selection sort: the first 1 (index 1) moves first; the swap carries 3 to index 3
-    QCOMPARE(std::vector<int>(idx, idx + 4), (std::vector<int>{1, 3, 2, 0}));
+    QCOMPARE(std::vector<int>(idx, idx + 4), (std::vector<int> {1, 3, 2, 0}));
 
     int order[4];
     ArgSort(src, 4, order);
-    QCOMPARE(std::vector<int>(order, order + 4), (std::vector<int>{1, 3, 2, 0}));
+    QCOMPARE(std::vector<int>(order, order + 4), (std::vector<int> {1, 3, 2, 0}));
     QCOMPARE(src[0], 3.0f); // input untouched
 
     double d[] = {2.5, -1.0, 2.5, 0.0};
     SortInPlace(d, 4);
-    QCOMPARE(std::vector<double>(d, d + 4), (std::vector<double>{-1.0, 0.0, 2.5, 2.5}));
+    QCOMPARE(std::vector<double>(d, d + 4), (std::vector<double> {-1.0, 0.0, 2.5, 2.5}));
     double one[] = {7.0};
     SortInPlace(one, 1);
     QCOMPARE(one[0], 7.0);
@@ -516,7 +516,8 @@ void TstDsp::windowValues()
     QFETCH(int, type);
     QFETCH(float, x);
     QFETCH(float, expected);
-    QVERIFY2(std::fabs(WindowFunction(x, type) - expected) < 1e-5f, qPrintable(QString::number(WindowFunction(x, type))));
+    QVERIFY2(std::fabs(WindowFunction(x, type) - expected) < 1e-5f,
+             qPrintable(QString::number(WindowFunction(x, type))));
 }
 
 void TstDsp::makeAndApplyWindow()

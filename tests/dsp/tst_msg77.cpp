@@ -151,7 +151,7 @@ void TstMsg77::lists()
         QCOMPARE(int(strlen(s)), 3);
         sections.insert(QLatin1String(s));
     }
-    QCOMPARE(states.size(), 65);   // all distinct, entry 63 included
+    QCOMPARE(states.size(), 65); // all distinct, entry 63 included
     QCOMPARE(sections.size(), 84);
     QCOMPARE(QLatin1String(StateProvinceList[0]), QLatin1String("AL "));
     QCOMPARE(QLatin1String(StateProvinceList[49]), QLatin1String("WY "));
@@ -561,15 +561,24 @@ void TstMsg77::packFreeText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("two calls and words") << "K1ABC W9XYZ HELLO WORLD" << "K1ABC W9XYZ H";
-    QTest::newRow("longest, all ?") << "?????????????" << "?????????????";
-    QTest::newRow("longest, all 0") << "0000000000000" << "0000000000000";
-    QTest::newRow("longer than 13") << "THIS IS A LONG TEXT" << "THIS IS A LON";
-    QTest::newRow("outside alphabet") << "A#B*C" << "A B C";
-    QTest::newRow("lower case") << "tnx fer qso" << "TNX FER QSO";
-    QTest::newRow("one character") << "Z" << "Z";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("blank") << "   \t " << "";
+    QTest::newRow("two calls and words") << "K1ABC W9XYZ HELLO WORLD"
+                                         << "K1ABC W9XYZ H";
+    QTest::newRow("longest, all ?") << "?????????????"
+                                    << "?????????????";
+    QTest::newRow("longest, all 0") << "0000000000000"
+                                    << "0000000000000";
+    QTest::newRow("longer than 13") << "THIS IS A LONG TEXT"
+                                    << "THIS IS A LON";
+    QTest::newRow("outside alphabet") << "A#B*C"
+                                      << "A B C";
+    QTest::newRow("lower case") << "tnx fer qso"
+                                << "TNX FER QSO";
+    QTest::newRow("one character") << "Z"
+                                   << "Z";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blank") << "   \t "
+                           << "";
 }
 
 void TstMsg77::packFreeText()
@@ -600,26 +609,66 @@ void TstMsg77::valuesThatDoNotFit_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("report -31 limited") << "K1ABC W9XYZ -31" << "1.0" << "K1ABC W9XYZ -30";
-    QTest::newRow("report +50 limited") << "K1ABC W9XYZ +50" << "1.0" << "K1ABC W9XYZ +49";
-    QTest::newRow("report no number") << "K1ABC W9XYZ -X" << "0.0" << "K1ABC W9XYZ -";
-    QTest::newRow("EU VHF serial 4095") << "K1ABC 594095 IO91NP" << "0.2" << "K1ABC 594095 IO91NP";
-    QTest::newRow("EU VHF serial 4096") << "K1ABC 594096 IO91NP" << "0.0" << "K1ABC 594096";
-    QTest::newRow("EU VHF stray word") << "K1ABC X 590001 IO91NP" << "0.0" << "K1ABC X 59000";
-    QTest::newRow("RTTY serial 7999") << "K1ABC W9XYZ 579 7999" << "3.0" << "K1ABC W9XYZ 579 7999";
-    QTest::newRow("RTTY serial 8000") << "K1ABC W9XYZ 579 8000" << "0.0" << "K1ABC W9XYZ 5";
-    QTest::newRow("Field Day class H") << "K1ABC W9XYZ 3H WI" << "0.3" << "K1ABC W9XYZ 3H WI";
-    QTest::newRow("Field Day class I") << "K1ABC W9XYZ 3I WI" << "0.0" << "K1ABC W9XYZ 3";
-    QTest::newRow("RTTY no RST") << "K1ABC W9XYZ 123 MA" << "0.0" << "K1ABC W9XYZ 1";
-    QTest::newRow("RTTY stray word") << "K1ABC W9XYZ 579 HI MA" << "0.0" << "K1ABC W9XYZ 5";
-    QTest::newRow("RTTY R form") << "K1ABC W9XYZ R 559 MA" << "3.0" << "K1ABC W9XYZ R 559 MA";
-    QTest::newRow("Field Day 33 transmitters") << "K1ABC W9XYZ 33A WI" << "0.0" << "K1ABC W9XYZ 3";
-    QTest::newRow("two standard calls, /P") << "K1ABC W9XYZ/P" << "0.0" << "K1ABC W9XYZ/P";
-    QTest::newRow("two calls, stray word") << "K1ABC PJ4/W9XYZ HI" << "0.0" << "K1ABC PJ4/W9X";
-    QTest::newRow("type 4, report") << "<W9XYZ> PJ4/K1ABC -05" << "0.0" << "W9XYZ  PJ4/K";
-    QTest::newRow("type 4, 12 characters") << "CQ ABCDEFGHIJKL" << "0.0" << "CQ ABCDEFGHIJ";
-    QTest::newRow("type 4 CQ, third word") << "CQ PJ4/K1ABC HI" << "0.0" << "CQ PJ4/K1ABC";
-    QTest::newRow("type 4, 11 characters") << "CQ ABCDE/FGHIJ" << "4.0" << "CQ ABCDE/FGHIJ";
+    QTest::newRow("report -31 limited") << "K1ABC W9XYZ -31"
+                                        << "1.0"
+                                        << "K1ABC W9XYZ -30";
+    QTest::newRow("report +50 limited") << "K1ABC W9XYZ +50"
+                                        << "1.0"
+                                        << "K1ABC W9XYZ +49";
+    QTest::newRow("report no number") << "K1ABC W9XYZ -X"
+                                      << "0.0"
+                                      << "K1ABC W9XYZ -";
+    QTest::newRow("EU VHF serial 4095") << "K1ABC 594095 IO91NP"
+                                        << "0.2"
+                                        << "K1ABC 594095 IO91NP";
+    QTest::newRow("EU VHF serial 4096") << "K1ABC 594096 IO91NP"
+                                        << "0.0"
+                                        << "K1ABC 594096";
+    QTest::newRow("EU VHF stray word") << "K1ABC X 590001 IO91NP"
+                                       << "0.0"
+                                       << "K1ABC X 59000";
+    QTest::newRow("RTTY serial 7999") << "K1ABC W9XYZ 579 7999"
+                                      << "3.0"
+                                      << "K1ABC W9XYZ 579 7999";
+    QTest::newRow("RTTY serial 8000") << "K1ABC W9XYZ 579 8000"
+                                      << "0.0"
+                                      << "K1ABC W9XYZ 5";
+    QTest::newRow("Field Day class H") << "K1ABC W9XYZ 3H WI"
+                                       << "0.3"
+                                       << "K1ABC W9XYZ 3H WI";
+    QTest::newRow("Field Day class I") << "K1ABC W9XYZ 3I WI"
+                                       << "0.0"
+                                       << "K1ABC W9XYZ 3";
+    QTest::newRow("RTTY no RST") << "K1ABC W9XYZ 123 MA"
+                                 << "0.0"
+                                 << "K1ABC W9XYZ 1";
+    QTest::newRow("RTTY stray word") << "K1ABC W9XYZ 579 HI MA"
+                                     << "0.0"
+                                     << "K1ABC W9XYZ 5";
+    QTest::newRow("RTTY R form") << "K1ABC W9XYZ R 559 MA"
+                                 << "3.0"
+                                 << "K1ABC W9XYZ R 559 MA";
+    QTest::newRow("Field Day 33 transmitters") << "K1ABC W9XYZ 33A WI"
+                                               << "0.0"
+                                               << "K1ABC W9XYZ 3";
+    QTest::newRow("two standard calls, /P") << "K1ABC W9XYZ/P"
+                                            << "0.0"
+                                            << "K1ABC W9XYZ/P";
+    QTest::newRow("two calls, stray word") << "K1ABC PJ4/W9XYZ HI"
+                                           << "0.0"
+                                           << "K1ABC PJ4/W9X";
+    QTest::newRow("type 4, report") << "<W9XYZ> PJ4/K1ABC -05"
+                                    << "0.0"
+                                    << "W9XYZ  PJ4/K";
+    QTest::newRow("type 4, 12 characters") << "CQ ABCDEFGHIJKL"
+                                           << "0.0"
+                                           << "CQ ABCDEFGHIJ";
+    QTest::newRow("type 4 CQ, third word") << "CQ PJ4/K1ABC HI"
+                                           << "0.0"
+                                           << "CQ PJ4/K1ABC";
+    QTest::newRow("type 4, 11 characters") << "CQ ABCDE/FGHIJ"
+                                           << "4.0"
+                                           << "CQ ABCDE/FGHIJ";
 }
 
 void TstMsg77::valuesThatDoNotFit()
@@ -739,15 +788,16 @@ void TstMsg77::unpackValidity_data()
     const uint64_t fn42 = 5 * 1800 + 13 * 100 + 42;
     QTest::newRow("free text 0") << payload(0, 0, {}) << true << "";
     QTest::newRow("CQ call") << payload(1, 0, {{0, 28, 2}, {29, 28, w9xyz}, {59, 15, 32401}}) << true << "CQ W9XYZ";
-    QTest::newRow("CQ R locator") << payload(1, 0, {{0, 28, 2}, {29, 28, w9xyz}, {58, 1, 1}, {59, 15, fn42}})
-                                  << false << "CQ W9XYZ R FN42";
+    QTest::newRow("CQ R locator") << payload(1, 0, {{0, 28, 2}, {29, 28, w9xyz}, {58, 1, 1}, {59, 15, fn42}}) << false
+                                  << "CQ W9XYZ R FN42";
     QTest::newRow("CQ report") << payload(1, 0, {{0, 28, 2}, {29, 28, w9xyz}, {59, 15, 32440}}) << false
                                << "CQ W9XYZ +05";
     QTest::newRow("CQ RR73") << payload(1, 0, {{0, 28, 2}, {29, 28, w9xyz}, {59, 15, 32403}}) << false
                              << "CQ W9XYZ RR73";
     QTest::newRow("CQ 7 locator") << payload(1, 0, {{0, 28, 10}, {29, 28, w9xyz}, {59, 15, fn42}}) << true
                                   << "CQ 7 W9XYZ FN42";
-    QTest::newRow("CQ DX R report") << payload(1, 0, {{0, 28, 1135}, {29, 28, w9xyz}, {58, 1, 1}, {59, 15, 30 + 32400 + 35}})
+    QTest::newRow("CQ DX R report") << payload(1, 0,
+                                               {{0, 28, 1135}, {29, 28, w9xyz}, {58, 1, 1}, {59, 15, 30 + 32400 + 35}})
                                     << false << "CQ DX W9XYZ R+30";
     QTest::newRow("R report") << payload(1, 0, {{0, 28, k1abc}, {29, 28, w9xyz}, {58, 1, 1}, {59, 15, 32400 + 35 - 12}})
                               << true << "K1ABC W9XYZ R-12";
@@ -760,13 +810,15 @@ void TstMsg77::unpackValidity_data()
                             << "K1ABC/P 590003 AA00AA";
     QTest::newRow("Field Day DE") << payload(0, 3, {{0, 28, 0}, {28, 28, w9xyz}, {64, 7, 11}}) << false
                                   << "DE W9XYZ 1A EMA";
-    QTest::newRow("Field Day 32F") << payload(0, 4, {{0, 28, k1abc}, {28, 28, w9xyz}, {57, 4, 15}, {61, 3, 5}, {64, 7, 84}})
+    QTest::newRow("Field Day 32F") << payload(0, 4,
+                                              {{0, 28, k1abc}, {28, 28, w9xyz}, {57, 4, 15}, {61, 3, 5}, {64, 7, 84}})
                                    << true << "K1ABC W9XYZ 32F DX";
     QTest::newRow("CQ hashed") << payload(4, 0, {{70, 1, 1}, {73, 1, 1}}) << false << "CQ <...>";
     QTest::newRow("RTTY no exchange") << payload(3, 0, {{1, 28, k1abc}, {29, 28, w9xyz}}) << true << "";
     QTest::newRow("RTTY state 63") << payload(3, 0, {{1, 28, k1abc}, {29, 28, w9xyz}, {58, 3, 7}, {61, 13, 8063}})
                                    << true << "K1ABC W9XYZ 599 YT";
-    QTest::newRow("RTTY serial") << payload(3, 0, {{0, 1, 1}, {1, 28, k1abc}, {29, 28, w9xyz}, {57, 1, 1}, {61, 13, 13}})
+    QTest::newRow("RTTY serial") << payload(3, 0,
+                                            {{0, 1, 1}, {1, 28, k1abc}, {29, 28, w9xyz}, {57, 1, 1}, {61, 13, 13}})
                                  << true << "TU; K1ABC W9XYZ R 529 0013";
 }
 
@@ -811,7 +863,8 @@ void TstMsg77::hashedCallLearnedFromStandardMessage()
     QCOMPARE(u.second, QStringLiteral("<W9XYZ>"));
 
     // Type 4 remembers its full call and shows its hashed one.
-    const QByteArray t4 = payload(4, 0, {{0, 12, uint64_t(HashCall(QStringLiteral("K1ABC"), 12))}, {70, 1, 1}, {71, 2, 2}});
+    const QByteArray t4 =
+        payload(4, 0, {{0, 12, uint64_t(HashCall(QStringLiteral("K1ABC"), 12))}, {70, 1, 1}, {71, 2, 2}});
     CallHashTable fresh;
     RememberCall(&fresh, QStringLiteral("K1ABC"));
     const Unpacked v = unpack(fresh, raw(t4));

@@ -129,8 +129,8 @@ void TstMsg77Peer::agreesWithPeer_data()
         {"KH7Z W9XYZ -03", "1."},
         {"9A1AA W9XYZ -15", "1."},
         {"KH1ABC 2E0XYZ IO91", "1."},
-        {"CQ K1ABC FN42XY", "1."},        // a six-character locator goes as four
-        {"PJ4/K1ABC W9XYZ FN42", "1."},   // the base call is what type 1 carries
+        {"CQ K1ABC FN42XY", "1."}, // a six-character locator goes as four
+        {"PJ4/K1ABC W9XYZ FN42", "1."}, // the base call is what type 1 carries
         // /R and /P suffixes
         {"K1ABC/R W9XYZ EN37", "1."},
         {"W9XYZ K1ABC/R R FN42", "1."},
@@ -175,7 +175,7 @@ void TstMsg77Peer::agreesWithPeer_data()
         {"K1ABC W9XYZ 579 PEI", "3."},
         // free text, 1 to 13 characters and longer
         {"Z", "0.0"},
-        {"K1ABC W9XYZ R RR73", "1."},      // RR73 goes as the locator RR73
+        {"K1ABC W9XYZ R RR73", "1."}, // RR73 goes as the locator RR73
         {"CQ", "0.0"},
         {"73 GL", "0.0"},
         {"HELLO WORLD", "0.0"},
@@ -184,7 +184,7 @@ void TstMsg77Peer::agreesWithPeer_data()
         {"WHAT? +-./?", "0.0"},
         {"FT8 IS FUN TODAY", "0.0"},
         {"K1ABC W9XYZ HELLO WORLD", "0.0"},
-        {"K1ABC W9XYZ +ABC", "0.0"},      // a report that is no number
+        {"K1ABC W9XYZ +ABC", "0.0"}, // a report that is no number
     };
     for (const auto &row : corpus)
         QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
@@ -218,27 +218,62 @@ void TstMsg77Peer::deliberateDifferences_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("peerType");
     QTest::addColumn<QString>("ourType");
-    QTest::addColumn<QString>("ourText");   // our unpacking of our bits
+    QTest::addColumn<QString>("ourText"); // our unpacking of our bits
     QTest::addColumn<bool>("peerReadable"); // our unpacking of the peer's bits gives its text
 
     // EU VHF contest messages of type 0.2, which the peer no longer packs.
-    QTest::newRow("0.2 with R and /P") << "PA3XYZ/P R 590003 IO91NP" << "0.0" << "0.2"
+    QTest::newRow("0.2 with R and /P") << "PA3XYZ/P R 590003 IO91NP"
+                                       << "0.0"
+                                       << "0.2"
                                        << "PA3XYZ/P R 590003 IO91NP" << true;
-    QTest::newRow("0.2 plain") << "PA3XYZ 570123 IO91NP" << "0.0" << "0.2" << "PA3XYZ 570123 IO91NP" << true;
+    QTest::newRow("0.2 plain") << "PA3XYZ 570123 IO91NP"
+                               << "0.0"
+                               << "0.2"
+                               << "PA3XYZ 570123 IO91NP" << true;
     // Reports are limited to -30..+49 dB; the peer's wider codes still read.
-    QTest::newRow("report -31") << "K1ABC W9XYZ -31" << "1." << "1." << "K1ABC W9XYZ -30" << true;
-    QTest::newRow("report R-45") << "K1ABC W9XYZ R-45" << "1." << "1." << "K1ABC W9XYZ R-30" << true;
-    QTest::newRow("report +50") << "K1ABC W9XYZ +50" << "1." << "1." << "K1ABC W9XYZ +49" << true;
+    QTest::newRow("report -31") << "K1ABC W9XYZ -31"
+                                << "1."
+                                << "1."
+                                << "K1ABC W9XYZ -30" << true;
+    QTest::newRow("report R-45") << "K1ABC W9XYZ R-45"
+                                 << "1."
+                                 << "1."
+                                 << "K1ABC W9XYZ R-30" << true;
+    QTest::newRow("report +50") << "K1ABC W9XYZ +50"
+                                << "1."
+                                << "1."
+                                << "K1ABC W9XYZ +49" << true;
     // Telemetry is not sent: a hexadecimal word goes as free text.
-    QTest::newRow("telemetry 18") << "123456789ABCDEF012" << "0.5" << "0.0" << "123456789ABCD" << true;
-    QTest::newRow("telemetry 1") << "A" << "0.5" << "0.0" << "A" << true;
-    QTest::newRow("telemetry 13") << "1234567890ABC" << "0.5" << "0.0" << "1234567890ABC" << true;
+    QTest::newRow("telemetry 18") << "123456789ABCDEF012"
+                                  << "0.5"
+                                  << "0.0"
+                                  << "123456789ABCD" << true;
+    QTest::newRow("telemetry 1") << "A"
+                                 << "0.5"
+                                 << "0.0"
+                                 << "A" << true;
+    QTest::newRow("telemetry 13") << "1234567890ABC"
+                                  << "0.5"
+                                  << "0.0"
+                                  << "1234567890ABC" << true;
     // Values that do not fit their field fall back to free text.
-    QTest::newRow("RTTY serial 9000") << "K1ABC W9XYZ 579 9000" << "3." << "0.0" << "K1ABC W9XYZ 5" << false;
-    QTest::newRow("Field Day class I") << "W9XYZ K1ABC R 17I EMA" << "0.4" << "0.0" << "W9XYZ K1ABC R" << false;
+    QTest::newRow("RTTY serial 9000") << "K1ABC W9XYZ 579 9000"
+                                      << "3."
+                                      << "0.0"
+                                      << "K1ABC W9XYZ 5" << false;
+    QTest::newRow("Field Day class I") << "W9XYZ K1ABC R 17I EMA"
+                                       << "0.4"
+                                       << "0.0"
+                                       << "W9XYZ K1ABC R" << false;
     // Two plain calls have no hashed call for type 4.
-    QTest::newRow("two calls, /P") << "K1ABC W9XYZ/P" << "4." << "0.0" << "K1ABC W9XYZ/P" << false;
-    QTest::newRow("two calls, prefix") << "K1ABC PJ4/W9XYZ" << "4." << "0.0" << "K1ABC PJ4/W9X" << false;
+    QTest::newRow("two calls, /P") << "K1ABC W9XYZ/P"
+                                   << "4."
+                                   << "0.0"
+                                   << "K1ABC W9XYZ/P" << false;
+    QTest::newRow("two calls, prefix") << "K1ABC PJ4/W9XYZ"
+                                       << "4."
+                                       << "0.0"
+                                       << "K1ABC PJ4/W9X" << false;
 }
 
 void TstMsg77Peer::deliberateDifferences()

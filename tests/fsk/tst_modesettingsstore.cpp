@@ -71,8 +71,7 @@ void TstModeSettingsStore::missingFileCreatedEmpty()
 
 void TstModeSettingsStore::readsModeData()
 {
-    writeFile(QStringLiteral("RTTYM.set"),
-              R"({"ModeName": "RTTYM", "ModeData": {"m_iTxShape": 1, "other": "x"}})");
+    writeFile(QStringLiteral("RTTYM.set"), R"({"ModeName": "RTTYM", "ModeData": {"m_iTxShape": 1, "other": "x"}})");
     ModeSettingsStore store(QStringLiteral("RTTYM"));
     const QJsonObject &data = store.loadModeSettings();
     QCOMPARE(data.value(QStringLiteral("m_iTxShape")).toInt(), 1);
@@ -122,7 +121,7 @@ void TstModeSettingsStore::writeReplacesFile()
     QFile f(m_stUserData + QStringLiteral("/RTTYM.set"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-    QCOMPARE(root.keys(), (QStringList{QStringLiteral("ModeData"), QStringLiteral("ModeName")}));
+    QCOMPARE(root.keys(), (QStringList {QStringLiteral("ModeData"), QStringLiteral("ModeName")}));
     QCOMPARE(root.value(QStringLiteral("ModeName")).toString(), QStringLiteral("RTTYM"));
     QCOMPARE(root.value(QStringLiteral("ModeData")).toObject(), data);
     QCOMPARE(ModeSettingsStore(QStringLiteral("RTTYM")).loadModeSettings(), data);

@@ -17,7 +17,10 @@
 
 namespace {
 const double kPi = 3.14159265358979323846;
-int popcount(unsigned v) { return int(std::bitset<32>(v).count()); }
+int popcount(unsigned v)
+{
+    return int(std::bitset<32>(v).count());
+}
 } // namespace
 
 class TstMtFskDsp : public QObject
@@ -207,8 +210,7 @@ void TstMtFskDsp::fftMatchesDft()
     for (int k = 0; k < n; ++k) {
         std::complex<double> s;
         for (int m = 0; m < n; ++m)
-            s += std::complex<double>(re0[size_t(m)], im0[size_t(m)])
-                * std::polar(1.0, 2.0 * kPi * m * k / n);
+            s += std::complex<double>(re0[size_t(m)], im0[size_t(m)]) * std::polar(1.0, 2.0 * kPi * m * k / n);
         QVERIFY(std::fabs(s.real() - re[size_t(k)]) < 1e-3);
         QVERIFY(std::fabs(s.imag() - im[size_t(k)]) < 1e-3);
     }
@@ -301,10 +303,9 @@ void TstMtFskDsp::firBandsMerge_data()
 {
     QTest::addColumn<QVector<double>>("centres");
     QTest::addColumn<QVector<double>>("edges");
-    QTest::newRow("apart") << QVector<double>{0.1, 0.3} << QVector<double>{0.08, 0.12, 0.28, 0.32};
-    QTest::newRow("unsorted") << QVector<double>{0.3, 0.1} << QVector<double>{0.08, 0.12, 0.28, 0.32};
-    QTest::newRow("overlapping merge") << QVector<double>{0.1, 0.13, 0.3}
-                                       << QVector<double>{0.08, 0.15, 0.28, 0.32};
+    QTest::newRow("apart") << QVector<double> {0.1, 0.3} << QVector<double> {0.08, 0.12, 0.28, 0.32};
+    QTest::newRow("unsorted") << QVector<double> {0.3, 0.1} << QVector<double> {0.08, 0.12, 0.28, 0.32};
+    QTest::newRow("overlapping merge") << QVector<double> {0.1, 0.13, 0.3} << QVector<double> {0.08, 0.15, 0.28, 0.32};
 }
 
 void TstMtFskDsp::firBandsMerge()
@@ -394,8 +395,7 @@ void TstMtFskDsp::carrierEstimateKeepsCentre()
 {
     std::vector<short> s(20000, 0);
     double est = -1.0;
-    MFSK_EstimateCarrierFrequency(s.data(), int(s.size()), 16384, 11025.0, 1000.0, 31.25, 10.0,
-                                  984.375, &est);
+    MFSK_EstimateCarrierFrequency(s.data(), int(s.size()), 16384, 11025.0, 1000.0, 31.25, 10.0, 984.375, &est);
     QCOMPARE(est, 984.375);
 }
 

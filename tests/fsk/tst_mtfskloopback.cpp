@@ -24,8 +24,14 @@ private slots:
 namespace {
 // 2000 Hz needs more than 8 kHz sampling once the signal sits two half
 // spacings off and the mixer's images come close to the band.
-double rateFor(int bw) { return bw == 2000 ? 48000.0 : 8000.0; }
-float rxStartFor(int tones, int bw) { return float(300 + bw / tones); }
+double rateFor(int bw)
+{
+    return bw == 2000 ? 48000.0 : 8000.0;
+}
+float rxStartFor(int tones, int bw)
+{
+    return float(300 + bw / tones);
+}
 } // namespace
 
 void TstMtFskLoopback::initTestCase()
@@ -101,8 +107,8 @@ void TstMtFskLoopback::atThreshold()
     for (unsigned seed = 1; seed <= 3; ++seed) {
         c.uSeed = seed;
         const mtfskloop::Result r = mtfskloop::run(c);
-        QVERIFY2(r.decoded(c.text), qPrintable(QStringLiteral("seed %1: %2").arg(seed)
-                                                   .arg(QString::fromLatin1(r.text))));
+        QVERIFY2(r.decoded(c.text),
+                 qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(QString::fromLatin1(r.text))));
     }
     // 4 dB below the threshold the text no longer comes through whole, so
     // the figure above is a real limit.

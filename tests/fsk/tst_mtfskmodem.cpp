@@ -48,10 +48,7 @@ public:
         return true;
     }
     void dataReceived(int iChar) override { m_rx.append(char(iChar)); }
-    void forwardCommand(int iCode, int64_t a, int64_t b) override
-    {
-        m_commands.push_back({iCode, a, b});
-    }
+    void forwardCommand(int iCode, int64_t a, int64_t b) override { m_commands.push_back({iCode, a, b}); }
     void transmissionFinished() override { ++m_iFinished; }
     void stopAutoCQ() override { ++m_iStop; }
     int m_iStop = 0;
@@ -220,9 +217,15 @@ void TstMtFskModem::scrambleVectors_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<quint64>("vector");
     const quint64 olivia = 0xE257E6D0291574ECull;
-    auto rot64 = [](quint64 v, int n) { n %= 64; return n ? (v >> n) | (v << (64 - n)) : v; };
+    auto rot64 = [](quint64 v, int n) {
+        n %= 64;
+        return n ? (v >> n) | (v << (64 - n)) : v;
+    };
     const quint64 cont = 0xEDB88320ull;
-    auto rot32 = [](quint64 v, int n) { n %= 32; return n ? ((v >> n) | (v << (32 - n))) & 0xFFFFFFFFull : v; };
+    auto rot32 = [](quint64 v, int n) {
+        n %= 32;
+        return n ? ((v >> n) | (v << (32 - n))) & 0xFFFFFFFFull : v;
+    };
     QTest::newRow("olivia 0") << 0 << 0 << olivia;
     QTest::newRow("olivia 1") << 0 << 1 << rot64(olivia, 13);
     QTest::newRow("olivia 5 wraps to 1") << 0 << 5 << rot64(olivia, 1);
@@ -608,7 +611,7 @@ void TstMtFskModem::carrierEstimateLogLine()
     qInstallMessageHandler(old);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.fsk.debug=false"));
     const QStringList lines = g_log.filter(QStringLiteral("EstimateCarrierFrequency"));
-    QCOMPARE(lines, QStringList{QStringLiteral("OLIVIA_EstimateCarrierFrequency(20000):984.375->984.375")});
+    QCOMPARE(lines, QStringList {QStringLiteral("OLIVIA_EstimateCarrierFrequency(20000):984.375->984.375")});
 }
 
 void TstMtFskModem::bandwidthChangeDuringReception()
@@ -625,7 +628,7 @@ void TstMtFskModem::bandwidthChangeDuringReception()
     auto rx = makeModem(c.profile, &host);
     rx->setSampleRates(c.dRate, c.dRate);
     rx->setupModem();
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::thread worker([&] {
         for (int round = 0; round < 3; ++round) {
             for (size_t pos = 0; pos < in.size(); pos += 512)

@@ -41,8 +41,8 @@ inline float amplitudeFor(double snrDb)
 
 // Adds message at frequency (tone 0) with Costas block A starting at
 // startSeconds into the slot (80000 samples at 10666.67 Hz).
-inline void addSignal(FT4_DecoderContext *context, std::vector<float> &slot, const QString &message,
-                      double frequency, double startSeconds, float amplitude)
+inline void addSignal(FT4_DecoderContext *context, std::vector<float> &slot, const QString &message, double frequency,
+                      double startSeconds, float amplitude)
 {
     int tones[kFt4Symbols];
     FT4_EncodeMessage(context, message, tones);

@@ -134,8 +134,8 @@ void TstFt4Decoder::overlappingSignalsNeedTwoPasses()
     QCOMPARE(spy.size(), two.size());
     for (const QList<QVariant> &args : qAsConst(spy)) {
         if (args.at(0).toString() == weak->m_sText)
-            QCOMPARE(args.at(4).toString(), weak->m_sDecoderKind == QLatin1String("OSD") ? QStringLiteral("Os")
-                                                                                          : QStringLiteral("s"));
+            QCOMPARE(args.at(4).toString(),
+                     weak->m_sDecoderKind == QLatin1String("OSD") ? QStringLiteral("Os") : QStringLiteral("s"));
     }
 }
 

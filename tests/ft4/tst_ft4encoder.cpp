@@ -110,42 +110,40 @@ void TstFt4Encoder::tonesMatchPeer_data()
 {
     QTest::addColumn<QString>("message");
     const char *const messages[] = {
-        "CQ K1ABC FN42",                    // 1. standard, grid
-        "K1ABC W9XYZ EN37",                 // 1.
-        "W9XYZ K1ABC -11",                  // report
-        "K1ABC W9XYZ R-09",                 // R report
-        "W9XYZ K1ABC RRR",
-        "K1ABC W9XYZ RR73",
-        "K1ABC W9XYZ 73",
-        "CQ DX K1ABC FN42",                 // directed CQ
+        "CQ K1ABC FN42", // 1. standard, grid
+        "K1ABC W9XYZ EN37", // 1.
+        "W9XYZ K1ABC -11", // report
+        "K1ABC W9XYZ R-09", // R report
+        "W9XYZ K1ABC RRR", "K1ABC W9XYZ RR73", "K1ABC W9XYZ 73",
+        "CQ DX K1ABC FN42", // directed CQ
         "CQ TEST K1ABC FN42",
-        "K1ABC/R W9XYZ EN37",               // 1. with /R
-        "G4ABC/P PA9XYZ JO22",              // 2. with /P
-        "PJ4/K1ABC <W9XYZ>",                // 4. nonstandard call
-        "<W9XYZ> PJ4/K1ABC RR73",           // 4.
-        "CQ PJ4/K1ABC",                     // 4. CQ
-        "TNX BOB 73 GL",                    // 0.0 free text
+        "K1ABC/R W9XYZ EN37", // 1. with /R
+        "G4ABC/P PA9XYZ JO22", // 2. with /P
+        "PJ4/K1ABC <W9XYZ>", // 4. nonstandard call
+        "<W9XYZ> PJ4/K1ABC RR73", // 4.
+        "CQ PJ4/K1ABC", // 4. CQ
+        "TNX BOB 73 GL", // 0.0 free text
         "K1ABC RR73; W9XYZ <KH1/KH7Z> -08", // 0.1 DXpedition
-        "K1ABC W9XYZ 6A WI",                // 0.3 Field Day
-        "W9XYZ K1ABC R 17B EMA",            // 0.4 Field Day
-        "K1ABC W9XYZ 579 WI",               // 3. RTTY Roundup
-        "TU; W9XYZ K1ABC R 579 MA",         // 3.
-        "73",                               // lone hexadecimal word: telemetry
-        "CAFE",                             // telemetry
-        "0123456789ABC",                    // telemetry, 13 digits
-        "RR73",                             // not hexadecimal: goes on to free text
+        "K1ABC W9XYZ 6A WI", // 0.3 Field Day
+        "W9XYZ K1ABC R 17B EMA", // 0.4 Field Day
+        "K1ABC W9XYZ 579 WI", // 3. RTTY Roundup
+        "TU; W9XYZ K1ABC R 579 MA", // 3.
+        "73", // lone hexadecimal word: telemetry
+        "CAFE", // telemetry
+        "0123456789ABC", // telemetry, 13 digits
+        "RR73", // not hexadecimal: goes on to free text
         // One letter, a digit and four letters is no standard call in FT4.
-        "K1ABCD W9XYZ EN37",                // free text
-        "W9XYZ K1ABCD -11",                 // free text
-        "CQ K1ABCD",                        // 4. CQ
-        "K1ABCD <W9XYZ>",                   // 4.
-        "<W9XYZ> K1ABCD RR73",              // 4.
-        "CQ DX K1ABCD",                     // no CQ_DX merge: free text
+        "K1ABCD W9XYZ EN37", // free text
+        "W9XYZ K1ABCD -11", // free text
+        "CQ K1ABCD", // 4. CQ
+        "K1ABCD <W9XYZ>", // 4.
+        "<W9XYZ> K1ABCD RR73", // 4.
+        "CQ DX K1ABCD", // no CQ_DX merge: free text
         "K1ABCD RR73; W9XYZ <KH1/KH7Z> -08", // no DXpedition: free text
-        "K1ABCD W9XYZ 6A WI",               // no Field Day: free text
-        "K1ABCD W9XYZ 579 WI",              // no RTTY Roundup: free text
-        "KA1ABC W9XYZ EN37",                // two letters, digit, three: standard
-        "W9XYZ K1AB R-09",                  // one letter, digit, two: standard
+        "K1ABCD W9XYZ 6A WI", // no Field Day: free text
+        "K1ABCD W9XYZ 579 WI", // no RTTY Roundup: free text
+        "KA1ABC W9XYZ EN37", // two letters, digit, three: standard
+        "W9XYZ K1AB R-09", // one letter, digit, two: standard
     };
     for (const char *m : messages)
         QTest::newRow(m) << QString::fromLatin1(m);
@@ -244,7 +242,7 @@ void TstFt4Encoder::peerDecodesOurSlot()
             QVERIFY2(std::abs(line.mid(plus - 4, 4).toDouble() - frequency) <= 3.0, qPrintable(line));
         }
     }
-    QCOMPARE(texts, QStringList{message});
+    QCOMPARE(texts, QStringList {message});
 }
 
 void TstFt4Encoder::costasAndRange()

@@ -311,10 +311,12 @@ void TstFt4Receiver::threadedReceiverDecodes()
     r->m_dHighFrequency = 2200.0;
     QStringList fromSlot, fromStep;
     QObject sink;
-    connect(r->m_pSlotWorker, &FT4_StepProcessor::SignalOnNewMessage, &sink,
-            [&](const QString &text) { fromSlot << text; }, Qt::QueuedConnection);
-    connect(r->m_pStepWorker, &FT4_StepProcessor::SignalOnNewMessage, &sink,
-            [&](const QString &text) { fromStep << text; }, Qt::QueuedConnection);
+    connect(
+        r->m_pSlotWorker, &FT4_StepProcessor::SignalOnNewMessage, &sink, [&](const QString &text) { fromSlot << text; },
+        Qt::QueuedConnection);
+    connect(
+        r->m_pStepWorker, &FT4_StepProcessor::SignalOnNewMessage, &sink, [&](const QString &text) { fromStep << text; },
+        Qt::QueuedConnection);
     // Delivered in blocks of 20 ms, as a sound card would, but all at once:
     // the step worker, busy with an early window, takes the newest one next
     // (the 8th, which holds the whole transmission); the slot hand-off comes
@@ -365,9 +367,9 @@ void TstFt4Receiver::peerOverlappingSignals()
     // such slots the strong one decoded in pass 1 every time and the weak one
     // in pass 2 in 201 (never in pass 1).
     const int files = 6;
-    QVERIFY(runSimulator(dir.path(), files,
-                         {{-6, 1500, QStringLiteral("CQ K1ABC FN42")},
-                          {-14, 1510, QStringLiteral("W9XYZ K1ABC R-09")}}));
+    QVERIFY(
+        runSimulator(dir.path(), files,
+                     {{-6, 1500, QStringLiteral("CQ K1ABC FN42")}, {-14, 1510, QStringLiteral("W9XYZ K1ABC R-09")}}));
     auto r = makeReceiver(false);
     r->m_pStepWorker->m_bEnabled = false;
     r->m_dLowFrequency = 1300.0;

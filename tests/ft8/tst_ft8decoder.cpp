@@ -126,8 +126,8 @@ void TstFt8Decoder::contextTables()
 
     // The Costas reference: tone 3 first, 6.25 Hz x 3 at 200 Hz.
     const double dphi = 2 * M_PI * 3 * 6.25 / 200.0;
-    QVERIFY(std::abs(ctx->m_aCostasReference[5] - DspComplex(float(std::cos(5 * dphi)), float(std::sin(5 * dphi)))) <
-            1e-4f);
+    QVERIFY(std::abs(ctx->m_aCostasReference[5] - DspComplex(float(std::cos(5 * dphi)), float(std::sin(5 * dphi))))
+            < 1e-4f);
 }
 
 void TstFt8Decoder::normalizeSoftBits_data()
@@ -360,8 +360,8 @@ void TstFt8Decoder::hashTablesAreSeparate()
 void TstFt8Decoder::toneSnr_data()
 {
     QTest::addColumn<double>("otherPower"); // power of each of the seven other tones
-    QTest::addColumn<double>("excess");     // sent-tone power above that, in the same units
-    QTest::addColumn<double>("expected");   // dB in 2500 Hz
+    QTest::addColumn<double>("excess"); // sent-tone power above that, in the same units
+    QTest::addColumn<double>("expected"); // dB in 2500 Hz
     // One 6.25-Hz bin is 26.02 dB narrower than 2500 Hz.
     QTest::newRow("equal to one bin of noise") << 1.0 << 1.0 << -26.0206;
     QTest::newRow("-18 dB") << 1.0 << 400.0 * std::pow(10.0, -1.8) << -18.0;

@@ -23,10 +23,10 @@ namespace {
 struct PeerCode
 {
     bool ok = false;
-    QByteArray bits;   // 77 x '0'/'1'
-    QByteArray crc;    // 14
+    QByteArray bits; // 77 x '0'/'1'
+    QByteArray crc; // 14
     QByteArray parity; // 83
-    QByteArray tones;  // 79 digits
+    QByteArray tones; // 79 digits
 };
 
 PeerCode runFt8code(const QString &program, const QString &message)
@@ -61,13 +61,39 @@ QByteArray bitText(const bool *bits, int n)
 
 // Messages of the 77-bit codec's peer corpus, every type.
 const char *const kCorpus[] = {
-    "CQ K1ABC FN42", "CQ DX K1ABC FN42", "CQ 145 K1ABC FN42", "QRZ K1ABC FN42", "K1ABC W9XYZ EN37",
-    "K1ABC W9XYZ R EN37", "W9XYZ K1ABC -11", "K1ABC W9XYZ R+12", "K1ABC W9XYZ -30", "W9XYZ K1ABC RRR",
-    "K1ABC W9XYZ RR73", "K1ABC W9XYZ 73", "KH1ABC 2E0XYZ IO91", "K1ABC/R W9XYZ EN37", "CQ G4ABC/P IO91",
-    "PA9XYZ G4ABC/P R-04", "<PJ4/K1ABC> W9XYZ", "W9XYZ <PJ4/K1ABC> -11", "CQ PJ4/K1ABC", "CQ YW18FIFA",
-    "<W9XYZ> PJ4/K1ABC RRR", "PJ4/K1ABC <W9XYZ> RR73", "K1ABC RR73; W9XYZ <KH1/KH7Z> -08",
-    "K1ABC W9XYZ 6A WI", "W9XYZ K1ABC R 2B EMA", "W9XYZ K1ABC 17B EMA", "K1ABC W9XYZ 579 WI",
-    "TU; W9XYZ K1ABC R 529 7999", "Z", "73 GL", "TNX BOB 73 GL", "PSE QSY 7.074", "WHAT? +-./?",
+    "CQ K1ABC FN42",
+    "CQ DX K1ABC FN42",
+    "CQ 145 K1ABC FN42",
+    "QRZ K1ABC FN42",
+    "K1ABC W9XYZ EN37",
+    "K1ABC W9XYZ R EN37",
+    "W9XYZ K1ABC -11",
+    "K1ABC W9XYZ R+12",
+    "K1ABC W9XYZ -30",
+    "W9XYZ K1ABC RRR",
+    "K1ABC W9XYZ RR73",
+    "K1ABC W9XYZ 73",
+    "KH1ABC 2E0XYZ IO91",
+    "K1ABC/R W9XYZ EN37",
+    "CQ G4ABC/P IO91",
+    "PA9XYZ G4ABC/P R-04",
+    "<PJ4/K1ABC> W9XYZ",
+    "W9XYZ <PJ4/K1ABC> -11",
+    "CQ PJ4/K1ABC",
+    "CQ YW18FIFA",
+    "<W9XYZ> PJ4/K1ABC RRR",
+    "PJ4/K1ABC <W9XYZ> RR73",
+    "K1ABC RR73; W9XYZ <KH1/KH7Z> -08",
+    "K1ABC W9XYZ 6A WI",
+    "W9XYZ K1ABC R 2B EMA",
+    "W9XYZ K1ABC 17B EMA",
+    "K1ABC W9XYZ 579 WI",
+    "TU; W9XYZ K1ABC R 529 7999",
+    "Z",
+    "73 GL",
+    "TNX BOB 73 GL",
+    "PSE QSY 7.074",
+    "WHAT? +-./?",
     "K1ABC W9XYZ HELLO WORLD",
 };
 
@@ -151,7 +177,7 @@ void TstFt8Ldpc::tablesMatchDataFiles()
         if (parts.size() != 3)
             continue;
         bool ok1, ok2, ok3;
-        QVector<int> c{parts[0].toInt(&ok1), parts[1].toInt(&ok2), parts[2].toInt(&ok3)};
+        QVector<int> c {parts[0].toInt(&ok1), parts[1].toInt(&ok2), parts[2].toInt(&ok3)};
         if (ok1 && ok2 && ok3)
             columns << c;
     }

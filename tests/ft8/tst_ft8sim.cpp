@@ -56,7 +56,7 @@ struct SimSignal
     const char *text;
     double frequency;
     double dt;
-    double snr;  // dB in 2500 Hz
+    double snr; // dB in 2500 Hz
     bool hidden; // within 4 Hz of a stronger signal at the same time
 };
 
@@ -66,11 +66,11 @@ struct SimSignal
 // the stronger has been subtracted. Two more lie 3 Hz apart at different
 // times.
 const SimSignal kCrowd[10] = {
-    {"CQ K1ABC FN42", 400.0, 0.0, -12, false},       {"K1ABC W9XYZ EN37", 650.0, 0.2, -12, false},
-    {"W9XYZ K1ABC -11", 880.0, -0.3, -12, false},    {"CQ DX G4ABC IO91", 1020.0, 0.1, -10, false},
-    {"G4ABC PA9XYZ JO22", 1022.5, 0.1, -16, true},  {"K1ABC W9XYZ R-09", 1150.0, 0.5, -12, false},
-    {"W9XYZ K1ABC RRR", 1400.0, 0.0, -12, false},    {"PA9XYZ G4ABC +05", 2150.0, -0.2, -12, false},
-    {"TNX BOB 73 GL", 2400.0, 0.3, -12, false},      {"CQ TEST K9AN EN50", 2403.0, -0.7, -12, false},
+    {"CQ K1ABC FN42", 400.0, 0.0, -12, false},     {"K1ABC W9XYZ EN37", 650.0, 0.2, -12, false},
+    {"W9XYZ K1ABC -11", 880.0, -0.3, -12, false},  {"CQ DX G4ABC IO91", 1020.0, 0.1, -10, false},
+    {"G4ABC PA9XYZ JO22", 1022.5, 0.1, -16, true}, {"K1ABC W9XYZ R-09", 1150.0, 0.5, -12, false},
+    {"W9XYZ K1ABC RRR", 1400.0, 0.0, -12, false},  {"PA9XYZ G4ABC +05", 2150.0, -0.2, -12, false},
+    {"TNX BOB 73 GL", 2400.0, 0.3, -12, false},    {"CQ TEST K9AN EN50", 2403.0, -0.7, -12, false},
 };
 
 } // namespace
@@ -113,13 +113,12 @@ void TstFt8Sim::weakSignals_data()
     QTest::addColumn<double>("snrTolerance"); // dB, mean reported SNR against the simulated one
     const QString still = QStringLiteral("0 0");
     const QString faded = QStringLiteral("0.1 1.0");
-    QTest::newRow("-6 dB, 1000 Hz")
-        << QStringLiteral("CQ K1ABC FN42") << 1000.0 << 0.0 << still << -6 << 5 << 5 << 1.0;
+    QTest::newRow("-6 dB, 1000 Hz") << QStringLiteral("CQ K1ABC FN42") << 1000.0 << 0.0 << still << -6 << 5 << 5 << 1.0;
     // About one slot in a thousand at -16 dB is lost (its candidate gets the
     // lag of a partial Costas match); one loss in 20 is allowed so that the
     // test does not fail by chance, two fail it.
-    QTest::newRow("-16 dB, 1500 Hz")
-        << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << still << -16 << 20 << 19 << 1.5;
+    QTest::newRow("-16 dB, 1500 Hz") << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << still << -16 << 20 << 19
+                                     << 1.5;
     QTest::newRow("-16 dB, 2610 Hz, late")
         << QStringLiteral("CQ DX W9XYZ EN37") << 2610.0 << 0.6 << still << -16 << 20 << 19 << 1.5;
     QTest::newRow("-16 dB, 310 Hz, early")
@@ -164,17 +163,17 @@ void TstFt8Sim::weakSignals()
         QVector<Ft8HarnessDecode> decodes;
     };
     const std::function<SlotOutcome(const QString &)> decodeFile = [&dir](const QString &f) {
-            thread_local std::unique_ptr<Ft8Harness> harness;
-            if (!harness)
-                harness = std::make_unique<Ft8Harness>();
-            SlotOutcome o;
-            QVector<float> samples;
-            double rate = 0.0;
-            o.read = Ft8Harness::ReadWav(dir.filePath(f), samples, &rate);
-            if (o.read)
-                o.decodes = harness->DecodeSlot(samples.constData(), samples.size(), rate);
-            return o;
-        };
+        thread_local std::unique_ptr<Ft8Harness> harness;
+        if (!harness)
+            harness = std::make_unique<Ft8Harness>();
+        SlotOutcome o;
+        QVector<float> samples;
+        double rate = 0.0;
+        o.read = Ft8Harness::ReadWav(dir.filePath(f), samples, &rate);
+        if (o.read)
+            o.decodes = harness->DecodeSlot(samples.constData(), samples.size(), rate);
+        return o;
+    };
     const QVector<SlotOutcome> outcomes = QtConcurrent::blockingMapped<QVector<SlotOutcome>>(names, decodeFile);
     int good = 0;
     double snrSum = 0.0;
@@ -188,8 +187,7 @@ void TstFt8Sim::weakSignals()
                 ++good;
                 snrSum += d.m_dSNR;
             } else {
-                qWarning("%s: %s at %.1f Hz DT %.2f", qPrintable(f), qPrintable(d.m_sMessage), d.m_dFrequency,
-                         d.m_dDT);
+                qWarning("%s: %s at %.1f Hz DT %.2f", qPrintable(f), qPrintable(d.m_sMessage), d.m_dFrequency, d.m_dDT);
             }
         }
     }
@@ -210,14 +208,12 @@ void TstFt8Sim::recordedSlots_data()
     // 3509" near 2913 Hz) and beside a faded -18 dB signal ("<...>
     // BVY0CZCYMK3 RR73" near 3320 Hz).
     QTest::newRow("noise") << QStringLiteral("noise-osd-false.wav") << QString();
-    QTest::newRow("faded signal") << QStringLiteral("fading-18db-osd-false.wav")
-                                  << QStringLiteral("K1ABC W9XYZ EN37");
+    QTest::newRow("faded signal") << QStringLiteral("fading-18db-osd-false.wav") << QStringLiteral("K1ABC W9XYZ EN37");
     // A -16 dB slot (ft8sim "W9XYZ K1ABC R-09" 310 -0.4 0 0 1 -16) in which
     // the middle array alone, its last one outside the slot, once outscored
     // the whole signal at its true lag, so the candidate carried a time 3 s
     // off.
-    QTest::newRow("lone middle array") << QStringLiteral("partial-array-lag.wav")
-                                       << QStringLiteral("W9XYZ K1ABC R-09");
+    QTest::newRow("lone middle array") << QStringLiteral("partial-array-lag.wav") << QStringLiteral("W9XYZ K1ABC R-09");
 }
 
 void TstFt8Sim::recordedSlots()
@@ -231,7 +227,7 @@ void TstFt8Sim::recordedSlots()
     QStringList texts;
     for (const Ft8HarnessDecode &d : out)
         texts << d.m_sMessage;
-    QCOMPARE(texts, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(texts, message.isEmpty() ? QStringList() : QStringList {message});
 }
 
 void TstFt8Sim::secondLook()
@@ -254,9 +250,8 @@ void TstFt8Sim::pureNoise()
 {
     // Gaussian noise at the level ft8sim gives its slots. The harness bench
     // runs 200 slots; here KOVA_FT8_NOISE_SLOTS (default 40) keeps ctest short.
-    const int slotCount = qEnvironmentVariableIsSet("KOVA_FT8_NOISE_SLOTS")
-                          ? qEnvironmentVariableIntValue("KOVA_FT8_NOISE_SLOTS")
-                          : 40;
+    const int slotCount =
+        qEnvironmentVariableIsSet("KOVA_FT8_NOISE_SLOTS") ? qEnvironmentVariableIntValue("KOVA_FT8_NOISE_SLOTS") : 40;
     QRandomGenerator rng(20240601);
     QVector<float> samples(180000);
     int decodes = 0;
@@ -302,15 +297,15 @@ void TstFt8Sim::crowdedSlot()
     // A^2 / 2 = sigma^2 x 2500/6000 x 10^(S/10).
     const double noiseGain = 1.0;
     // Repeatable (-R) and without dither (-D): the mix is the same in every run.
-    QStringList mix{QStringLiteral("-R"), QStringLiteral("-D"), QStringLiteral("-m"),
-                    QStringLiteral("-v"), QString::number(noiseGain), noiseFile};
+    QStringList mix {QStringLiteral("-R"), QStringLiteral("-D"),       QStringLiteral("-m"),
+                     QStringLiteral("-v"), QString::number(noiseGain), noiseFile};
     for (int i = 0; i < 10; ++i) {
         const QString sub = QStringLiteral("s%1").arg(i);
         QDir(dir.path()).mkpath(sub);
         QVERIFY(runTool(m_sFt8sim,
                         {QString::fromLatin1(kCrowd[i].text), QString::number(kCrowd[i].frequency),
-                         QString::number(kCrowd[i].dt), QStringLiteral("0"), QStringLiteral("0"),
-                         QStringLiteral("1"), QStringLiteral("99")},
+                         QString::number(kCrowd[i].dt), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"),
+                         QStringLiteral("99")},
                         dir.filePath(sub)));
         const QString file = dir.filePath(sub + QStringLiteral("/000000_000001.wav"));
         QVector<float> sig;

@@ -91,7 +91,8 @@ QStringList messagesOf(const QSignalSpy &spy)
 {
     QStringList out;
     for (const QList<QVariant> &args : spy)
-        out << args.at(0).toString() + QLatin1Char('|') + args.at(1).toString() + QLatin1Char('|') + args.at(2).toString();
+        out << args.at(0).toString() + QLatin1Char('|') + args.at(1).toString() + QLatin1Char('|')
+                   + args.at(2).toString();
     return out;
 }
 } // namespace
@@ -353,12 +354,14 @@ void TestJt65Collector::decodesPeerSimulation()
     QFETCH(int, block);
     for (const char *tool : {"jt65sim", "sox"})
         if (!peer::available(QLatin1String(tool)))
-            QSKIP(qPrintable(QStringLiteral("%1 (Debian packages wsjtx, sox) is not installed").arg(QLatin1String(tool))));
+            QSKIP(qPrintable(
+                QStringLiteral("%1 (Debian packages wsjtx, sox) is not installed").arg(QLatin1String(tool))));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // Ten signals of one message, 600 .. 2400 Hz, all at -12 dB.
-    peer::run(QStringLiteral("jt65sim"), {QStringLiteral("-n"), QStringLiteral("10"), QStringLiteral("-s"),
-                                          QStringLiteral("\\-12"), QStringLiteral("-f"), QStringLiteral("1")},
+    peer::run(QStringLiteral("jt65sim"),
+              {QStringLiteral("-n"), QStringLiteral("10"), QStringLiteral("-s"), QStringLiteral("\\-12"),
+               QStringLiteral("-f"), QStringLiteral("1")},
               dir.path());
     const QString sim = dir.filePath(QStringLiteral("000000_0001.wav"));
     QVERIFY2(QFile::exists(sim), "jt65sim wrote no file");

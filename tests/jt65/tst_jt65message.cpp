@@ -88,7 +88,7 @@ private slots:
 
 void TestJt65Message::workedExample()
 {
-    QCOMPARE(pack(QStringLiteral("CQ Q1ABC FN42")), (QVector<int>{62, 32, 32, 49, 39, 56, 11, 7, 27, 5, 33, 40}));
+    QCOMPARE(pack(QStringLiteral("CQ Q1ABC FN42")), (QVector<int> {62, 32, 32, 49, 39, 56, 11, 7, 27, 5, 33, 40}));
     const Unpacked u = unpack(pack(QStringLiteral("CQ Q1ABC FN42")));
     QVERIFY(u.standard);
     QCOMPARE(u.c1, QStringLiteral("CQ    "));
@@ -155,16 +155,36 @@ void TestJt65Message::standardMessages_data()
     QTest::addColumn<QString>("c1");
     QTest::addColumn<QString>("c2");
     QTest::addColumn<QString>("c3");
-    QTest::newRow("report") << "Q1ABC Q9XYZ -15" << 32416 << "Q1ABC" << "Q9XYZ" << "-15 ";
-    QTest::newRow("R report") << "Q1ABC Q9XYZ R-15" << 32446 << "Q1ABC" << "Q9XYZ" << "R-15";
-    QTest::newRow("short report") << "Q1ABC Q9XYZ -5" << 32406 << "Q1ABC" << "Q9XYZ" << "- 5 ";
-    QTest::newRow("RRR") << "Q1ABC Q9XYZ RRR" << 32463 << "Q1ABC" << "Q9XYZ" << "RRR";
-    QTest::newRow("RO") << "Q1ABC Q9XYZ RO" << 32462 << "Q1ABC" << "Q9XYZ" << "RO";
-    QTest::newRow("73") << "Q1ABC Q9XYZ 73" << 32464 << "Q1ABC" << "Q9XYZ" << "73";
-    QTest::newRow("QRZ") << "QRZ Q9XYZ EN37" << -1 << "QRZ   " << "Q9XYZ" << "EN37  ";
-    QTest::newRow("six-character call") << "PA0XYZ Q1ABC JO22" << -1 << "PA0XYZ" << "Q1ABC" << "JO22  ";
-    QTest::newRow("double blanks") << "Q1ABC  Q9XYZ   -15" << 32416 << "Q1ABC" << "Q9XYZ" << "-15 ";
-    QTest::newRow("lower-case calls") << "q1abc q9xyz -15" << 32416 << "Q1ABC" << "Q9XYZ" << "-15 ";
+    QTest::newRow("report") << "Q1ABC Q9XYZ -15" << 32416 << "Q1ABC"
+                            << "Q9XYZ"
+                            << "-15 ";
+    QTest::newRow("R report") << "Q1ABC Q9XYZ R-15" << 32446 << "Q1ABC"
+                              << "Q9XYZ"
+                              << "R-15";
+    QTest::newRow("short report") << "Q1ABC Q9XYZ -5" << 32406 << "Q1ABC"
+                                  << "Q9XYZ"
+                                  << "- 5 ";
+    QTest::newRow("RRR") << "Q1ABC Q9XYZ RRR" << 32463 << "Q1ABC"
+                         << "Q9XYZ"
+                         << "RRR";
+    QTest::newRow("RO") << "Q1ABC Q9XYZ RO" << 32462 << "Q1ABC"
+                        << "Q9XYZ"
+                        << "RO";
+    QTest::newRow("73") << "Q1ABC Q9XYZ 73" << 32464 << "Q1ABC"
+                        << "Q9XYZ"
+                        << "73";
+    QTest::newRow("QRZ") << "QRZ Q9XYZ EN37" << -1 << "QRZ   "
+                         << "Q9XYZ"
+                         << "EN37  ";
+    QTest::newRow("six-character call") << "PA0XYZ Q1ABC JO22" << -1 << "PA0XYZ"
+                                        << "Q1ABC"
+                                        << "JO22  ";
+    QTest::newRow("double blanks") << "Q1ABC  Q9XYZ   -15" << 32416 << "Q1ABC"
+                                   << "Q9XYZ"
+                                   << "-15 ";
+    QTest::newRow("lower-case calls") << "q1abc q9xyz -15" << 32416 << "Q1ABC"
+                                      << "Q9XYZ"
+                                      << "-15 ";
 }
 
 void TestJt65Message::standardMessages()
@@ -189,17 +209,28 @@ void TestJt65Message::freeText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("text");
-    QTest::newRow("lower-case locator") << "Q1ABC Q9XYZ fn42" << "Q1ABC Q9XYZ F";
-    QTest::newRow("compound call") << "Q1ABC/P Q9XYZ FN42" << "Q1ABC/P Q9XYZ";
-    QTest::newRow("two words") << "Q1ABC 73" << "Q1ABC 73     ";
-    QTest::newRow("one word") << "hello" << "HELLO        ";
-    QTest::newRow("four words") << "CQ DX Q1ABC FN42" << "CQ DX Q1ABC F";
-    QTest::newRow("leading blank") << " TNX 73 GL" << "TNX 73 GL    ";
-    QTest::newRow("empty") << "" << "             ";
-    QTest::newRow("positive report") << "Q1ABC Q9XYZ +05" << "Q1ABC Q9XYZ +";
-    QTest::newRow("report not a number") << "Q1ABC Q9XYZ -AB" << "Q1ABC Q9XYZ -";
-    QTest::newRow("call too long") << "QQ1ABCD Q9XYZ FN42" << "QQ1ABCD Q9XYZ";
-    QTest::newRow("outside alphabet") << "A*B#C" << "A B C        ";
+    QTest::newRow("lower-case locator") << "Q1ABC Q9XYZ fn42"
+                                        << "Q1ABC Q9XYZ F";
+    QTest::newRow("compound call") << "Q1ABC/P Q9XYZ FN42"
+                                   << "Q1ABC/P Q9XYZ";
+    QTest::newRow("two words") << "Q1ABC 73"
+                               << "Q1ABC 73     ";
+    QTest::newRow("one word") << "hello"
+                              << "HELLO        ";
+    QTest::newRow("four words") << "CQ DX Q1ABC FN42"
+                                << "CQ DX Q1ABC F";
+    QTest::newRow("leading blank") << " TNX 73 GL"
+                                   << "TNX 73 GL    ";
+    QTest::newRow("empty") << ""
+                           << "             ";
+    QTest::newRow("positive report") << "Q1ABC Q9XYZ +05"
+                                     << "Q1ABC Q9XYZ +";
+    QTest::newRow("report not a number") << "Q1ABC Q9XYZ -AB"
+                                         << "Q1ABC Q9XYZ -";
+    QTest::newRow("call too long") << "QQ1ABCD Q9XYZ FN42"
+                                   << "QQ1ABCD Q9XYZ";
+    QTest::newRow("outside alphabet") << "A*B#C"
+                                      << "A B C        ";
 }
 
 void TestJt65Message::freeText()

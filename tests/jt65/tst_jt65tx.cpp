@@ -175,7 +175,8 @@ void TestJt65Tx::peerDecodesOurPeriod()
 {
     for (const char *tool : {"jt9", "sox"})
         if (!peer::available(QLatin1String(tool)))
-            QSKIP(qPrintable(QStringLiteral("%1 (Debian packages wsjtx, sox) is not installed").arg(QLatin1String(tool))));
+            QSKIP(qPrintable(
+                QStringLiteral("%1 (Debian packages wsjtx, sox) is not installed").arg(QLatin1String(tool))));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     CJT65Tx tx;
@@ -192,10 +193,13 @@ void TestJt65Tx::peerDecodesOurPeriod()
     for (size_t i = 0; i < tx.samples().size(); ++i)
         period[11025 + i] = short(period[11025 + i] + tx.samples()[i] / 32);
     QVERIFY(wavio::write(dir.filePath(QStringLiteral("ours.wav")), period, 11025));
-    peer::run(QStringLiteral("sox"), {QStringLiteral("ours.wav"), QStringLiteral("-r"), QStringLiteral("12000"),
-                                      QStringLiteral("ours12k.wav")}, dir.path());
+    peer::run(
+        QStringLiteral("sox"),
+        {QStringLiteral("ours.wav"), QStringLiteral("-r"), QStringLiteral("12000"), QStringLiteral("ours12k.wav")},
+        dir.path());
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("ours12k.wav"))));
-    const QString out = peer::run(QStringLiteral("jt9"), {QStringLiteral("-6"), QStringLiteral("ours12k.wav")}, dir.path());
+    const QString out =
+        peer::run(QStringLiteral("jt9"), {QStringLiteral("-6"), QStringLiteral("ours12k.wav")}, dir.path());
     QVERIFY2(out.contains(QLatin1String("CQ Q1ABC FN42")), qPrintable(out));
     // Frequency column near the sync tone.
     QVERIFY2(out.contains(QLatin1String(" 1270 ")) || out.contains(QLatin1String(" 1271 ")), qPrintable(out));

@@ -76,9 +76,10 @@ QsoData generated(int i)
 // Members the ADIF file does not carry.
 bool notExported(const char *szName)
 {
-    static const QStringList s_l{QStringLiteral("uiRecId"), QStringLiteral("uiMyIdx"), QStringLiteral("uiDxPfx"),
-                                 QStringLiteral("stateFlags"), QStringLiteral("priority"), QStringLiteral("stDxPfx"),
-                                 QStringLiteral("stCardFileName"), QStringLiteral("varData"), QStringLiteral("jsObj")};
+    static const QStringList s_l {
+        QStringLiteral("uiRecId"),        QStringLiteral("uiMyIdx"),  QStringLiteral("uiDxPfx"),
+        QStringLiteral("stateFlags"),     QStringLiteral("priority"), QStringLiteral("stDxPfx"),
+        QStringLiteral("stCardFileName"), QStringLiteral("varData"),  QStringLiteral("jsObj")};
     return s_l.contains(QLatin1String(szName));
 }
 
@@ -142,7 +143,7 @@ private:
     bool runPeer(const QStringList &lArgs, QString *pstError)
     {
         QProcess p;
-        p.start(nodePath(), QStringList{QStringLiteral(KOVA_ADIF_PEER_DIR "/peer.js")} + lArgs);
+        p.start(nodePath(), QStringList {QStringLiteral(KOVA_ADIF_PEER_DIR "/peer.js")} + lArgs);
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             *pstError = QString::fromUtf8(p.readAllStandardError());
             return false;
@@ -233,7 +234,8 @@ private slots:
                  qPrintable(stError));
         QFile f(path("peer_out.json"));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QJsonArray aRecords = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("records")).toArray();
+        const QJsonArray aRecords =
+            QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("records")).toArray();
         const QStringList lOurs = adifRecords(path("peer_in.adi"));
         QCOMPARE(aRecords.size(), 200);
         QCOMPARE(lOurs.size(), 200);
@@ -250,36 +252,38 @@ private slots:
         requirePeer();
         ScriptedUserPrompt prompt;
         QJsonArray aRecords;
-        QJsonObject r1{{QStringLiteral("call"), QStringLiteral("dl1abc")},
-                       {QStringLiteral("qso_date"), QStringLiteral("20240101")},
-                       {QStringLiteral("time_on"), QStringLiteral("2350")},
-                       {QStringLiteral("time_off"), QStringLiteral("0010")},
-                       {QStringLiteral("freq"), QStringLiteral("14.07412")},
-                       {QStringLiteral("mode"), QStringLiteral("MFSK")},
-                       {QStringLiteral("submode"), QStringLiteral("FT4")},
-                       // The package's writer counts UTF-8 bytes, not characters,
-                       // so its files are compared on ASCII values only.
-                       {QStringLiteral("name"), QStringLiteral("Juergen")},
-                       {QStringLiteral("comment"), QStringLiteral("two\r\nlines")},
-                       {QStringLiteral("cnty"), QStringLiteral("MA,MIDDLESEX")},
-                       {QStringLiteral("qslrdate"), QStringLiteral("20240105")},
-                       {QStringLiteral("qsl_rcvd"), QStringLiteral("Y")}};
-        QJsonObject r2{{QStringLiteral("call"), QStringLiteral("F5AAA")},
-                       {QStringLiteral("qso_date"), QStringLiteral("20240102")},
-                       {QStringLiteral("time_on"), QStringLiteral("101500")},
-                       {QStringLiteral("band"), QStringLiteral("40m")},
-                       {QStringLiteral("mode"), QStringLiteral("BPSK31")},
-                       {QStringLiteral("srx_string"), QStringLiteral("004")}};
+        QJsonObject r1 {{QStringLiteral("call"), QStringLiteral("dl1abc")},
+                        {QStringLiteral("qso_date"), QStringLiteral("20240101")},
+                        {QStringLiteral("time_on"), QStringLiteral("2350")},
+                        {QStringLiteral("time_off"), QStringLiteral("0010")},
+                        {QStringLiteral("freq"), QStringLiteral("14.07412")},
+                        {QStringLiteral("mode"), QStringLiteral("MFSK")},
+                        {QStringLiteral("submode"), QStringLiteral("FT4")},
+                        // The package's writer counts UTF-8 bytes, not characters,
+                        // so its files are compared on ASCII values only.
+                        {QStringLiteral("name"), QStringLiteral("Juergen")},
+                        {QStringLiteral("comment"), QStringLiteral("two\r\nlines")},
+                        {QStringLiteral("cnty"), QStringLiteral("MA,MIDDLESEX")},
+                        {QStringLiteral("qslrdate"), QStringLiteral("20240105")},
+                        {QStringLiteral("qsl_rcvd"), QStringLiteral("Y")}};
+        QJsonObject r2 {{QStringLiteral("call"), QStringLiteral("F5AAA")},
+                        {QStringLiteral("qso_date"), QStringLiteral("20240102")},
+                        {QStringLiteral("time_on"), QStringLiteral("101500")},
+                        {QStringLiteral("band"), QStringLiteral("40m")},
+                        {QStringLiteral("mode"), QStringLiteral("BPSK31")},
+                        {QStringLiteral("srx_string"), QStringLiteral("004")}};
         aRecords.append(r1);
         aRecords.append(r2);
-        const QJsonObject doc{{QStringLiteral("header"), QJsonObject{{QStringLiteral("adif_ver"), QStringLiteral("3.1.2")}}},
-                              {QStringLiteral("records"), aRecords}};
+        const QJsonObject doc {
+            {QStringLiteral("header"), QJsonObject {{QStringLiteral("adif_ver"), QStringLiteral("3.1.2")}}},
+            {QStringLiteral("records"), aRecords}};
         QFile f(path("peer.json"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QJsonDocument(doc).toJson());
         f.close();
         QString stError;
-        QVERIFY2(runPeer({QStringLiteral("format"), path("peer.json"), path("peer.adi")}, &stError), qPrintable(stError));
+        QVERIFY2(runPeer({QStringLiteral("format"), path("peer.json"), path("peer.adi")}, &stError),
+                 qPrintable(stError));
         CHamLog ham;
         QVERIFY(ham.importAdif(path("peer.adi"), false));
         QCOMPARE(ham.lastImport().iAdded, 2);

@@ -77,31 +77,46 @@ private slots:
         QTest::newRow("only TIME_OFF") << base + field("TIME_OFF", "101112") << true << "dtStartTime"
                                        << QVariant(utc("2024-01-01T10:11:12"));
         QTest::newRow("no time") << base << false << "stCall" << QVariant(QStringLiteral("DL1ABC"));
-        const QString noDate = field("CALL", "DL1ABC") + field("MODE", "CW") + field("FREQ", "14.025") + field("TIME_ON", "1000");
-        QTest::newRow("yyMMdd 24") << noDate + field("QSO_DATE", "240315") << true << "dtStartTime" << QVariant(utc("2024-03-15T10:00:00"));
-        QTest::newRow("yyMMdd 99") << noDate + field("QSO_DATE", "991231") << true << "dtStartTime" << QVariant(utc("1999-12-31T10:00:00"));
-        QTest::newRow("yyMMdd 50") << noDate + field("QSO_DATE", "500101") << true << "dtStartTime" << QVariant(utc("2050-01-01T10:00:00"));
-        const QString noFreq = field("CALL", "DL1ABC") + field("MODE", "CW") + field("QSO_DATE", "20240101") + field("TIME_ON", "1000");
+        const QString noDate =
+            field("CALL", "DL1ABC") + field("MODE", "CW") + field("FREQ", "14.025") + field("TIME_ON", "1000");
+        QTest::newRow("yyMMdd 24") << noDate + field("QSO_DATE", "240315") << true << "dtStartTime"
+                                   << QVariant(utc("2024-03-15T10:00:00"));
+        QTest::newRow("yyMMdd 99") << noDate + field("QSO_DATE", "991231") << true << "dtStartTime"
+                                   << QVariant(utc("1999-12-31T10:00:00"));
+        QTest::newRow("yyMMdd 50") << noDate + field("QSO_DATE", "500101") << true << "dtStartTime"
+                                   << QVariant(utc("2050-01-01T10:00:00"));
+        const QString noFreq =
+            field("CALL", "DL1ABC") + field("MODE", "CW") + field("QSO_DATE", "20240101") + field("TIME_ON", "1000");
         QTest::newRow("FREQ 14.07412") << noFreq + field("FREQ", "14.07412") << true << "uiFqRx" << QVariant(14074120u);
         QTest::newRow("BAND only") << noFreq + field("BAND", "20m") << true << "uiFqTx" << QVariant(14070000u);
-        QTest::newRow("FREQ_RX 0") << noFreq + field("FREQ", "7.01") + field("FREQ_RX", "0") << true << "uiFqRx" << QVariant(7010000u);
+        QTest::newRow("FREQ_RX 0") << noFreq + field("FREQ", "7.01") + field("FREQ_RX", "0") << true << "uiFqRx"
+                                   << QVariant(7010000u);
         QTest::newRow("no frequency") << noFreq + field("BAND", "99m") << false << "stMode" << QVariant(QString());
-        const QString noMode = field("CALL", "DL1ABC") + field("FREQ", "14.07") + field("QSO_DATE", "20240101") + field("TIME_ON", "1000");
-        QTest::newRow("BPSK31") << noMode + field("MODE", "BPSK31") << true << "stMode" << QVariant(QStringLiteral("PSK31"));
-        QTest::newRow("PSK + PSK31") << noMode + field("MODE", "PSK") + field("SUBMODE", "psk31") << true << "stMode" << QVariant(QStringLiteral("PSK31"));
-        QTest::newRow("unknown mode") << noMode + field("MODE", "NOSUCHMODE") << false << "stMode" << QVariant(QString());
+        const QString noMode =
+            field("CALL", "DL1ABC") + field("FREQ", "14.07") + field("QSO_DATE", "20240101") + field("TIME_ON", "1000");
+        QTest::newRow("BPSK31") << noMode + field("MODE", "BPSK31") << true << "stMode"
+                                << QVariant(QStringLiteral("PSK31"));
+        QTest::newRow("PSK + PSK31") << noMode + field("MODE", "PSK") + field("SUBMODE", "psk31") << true << "stMode"
+                                     << QVariant(QStringLiteral("PSK31"));
+        QTest::newRow("unknown mode") << noMode + field("MODE", "NOSUCHMODE") << false << "stMode"
+                                      << QVariant(QString());
         const QString ok = base + field("TIME_ON", "1000");
-        QTest::newRow("CNTY with state") << ok + field("CNTY", "MA,MIDDLESEX") << true << "stState" << QVariant(QStringLiteral("MA"));
-        QTest::newRow("CNTY county part") << ok + field("CNTY", "ma,MIDDLESEX") << true << "stCnty" << QVariant(QStringLiteral("MIDDLESEX"));
-        QTest::newRow("CNTY leading comma") << ok + field("CNTY", ",MIDDLESEX") << true << "stCnty" << QVariant(QStringLiteral(",MIDDLESEX"));
-        QTest::newRow("QSL_RCVD y") << ok + field("QSL_RCVD", "y") << true << "dateQslRcvd" << QVariant(QDate::currentDate());
-        QTest::newRow("LoTW report") << ok + field("APP_LoTW_RXQSL", "2024-02-01 12:00:00") + field("QSLRDATE", "20240105")
-                                            + field("QSL_RCVD", "Y")
+        QTest::newRow("CNTY with state") << ok + field("CNTY", "MA,MIDDLESEX") << true << "stState"
+                                         << QVariant(QStringLiteral("MA"));
+        QTest::newRow("CNTY county part")
+            << ok + field("CNTY", "ma,MIDDLESEX") << true << "stCnty" << QVariant(QStringLiteral("MIDDLESEX"));
+        QTest::newRow("CNTY leading comma")
+            << ok + field("CNTY", ",MIDDLESEX") << true << "stCnty" << QVariant(QStringLiteral(",MIDDLESEX"));
+        QTest::newRow("QSL_RCVD y") << ok + field("QSL_RCVD", "y") << true << "dateQslRcvd"
+                                    << QVariant(QDate::currentDate());
+        QTest::newRow("LoTW report") << ok + field("APP_LoTW_RXQSL", "2024-02-01 12:00:00")
+                                            + field("QSLRDATE", "20240105") + field("QSL_RCVD", "Y")
                                      << true << "dateQslRcvd" << QVariant(QDate());
         QTest::newRow("lower-case tag") << QString(ok).replace(QStringLiteral("<CALL:"), QStringLiteral("<call:"))
                                         << true << "stCall" << QVariant(QStringLiteral("DL1ABC"));
         QTest::newRow("length 0") << ok + QStringLiteral("<NAME:0>Hans") << true << "stName" << QVariant(QString());
-        QTest::newRow("length not a number") << ok + QStringLiteral("<NAME:x>Hans") << true << "stName" << QVariant(QString());
+        QTest::newRow("length not a number")
+            << ok + QStringLiteral("<NAME:x>Hans") << true << "stName" << QVariant(QString());
         QTest::newRow("line ends in value") << ok + field("COMMENT", QStringLiteral("a\r\nb\nc")) << true << "stInfo"
                                             << QVariant(QStringLiteral("a\r\nb\nc"));
     }
@@ -125,10 +140,14 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("modeField");
-        QTest::newRow("PSK31") << "PSK31" << "<MODE:3>PSK<SUBMODE:5>PSK31";
-        QTest::newRow("RTTY") << "RTTY" << "<MODE:4>RTTY<RST_RCVD";
-        QTest::newRow("FSK441") << "FSK441" << "<MODE:3>PSK<SUBMODE:6>FSK441";
-        QTest::newRow("BPSK63") << "BPSK63" << "<MODE:3>PSK<SUBMODE:5>PSK63";
+        QTest::newRow("PSK31") << "PSK31"
+                               << "<MODE:3>PSK<SUBMODE:5>PSK31";
+        QTest::newRow("RTTY") << "RTTY"
+                              << "<MODE:4>RTTY<RST_RCVD";
+        QTest::newRow("FSK441") << "FSK441"
+                                << "<MODE:3>PSK<SUBMODE:6>FSK441";
+        QTest::newRow("BPSK63") << "BPSK63"
+                                << "<MODE:3>PSK<SUBMODE:5>PSK63";
     }
     void writeRecord()
     {
@@ -163,9 +182,10 @@ private slots:
         QTest::newRow("header only") << QString::fromLatin1(kHeader) << false << 0 << 0
                                      << "Total: 0 QSO's\r\nAdded into LOG: 0\r\nBad QSO: 0\r\nExist QSO: 0";
         // Two on one line, lower-case end mark, an unclosed last record.
-        const QString stMixed = QLatin1String(kHeader) + record("DL1A", "20240101", "1000").trimmed()
-                                + record("DL1B", "20240101", "1000").replace(QStringLiteral("<EOR>"), QStringLiteral("<eor>"))
-                                + field("CALL", "DL1C") + field("QSO_DATE", "20240101");
+        const QString stMixed =
+            QLatin1String(kHeader) + record("DL1A", "20240101", "1000").trimmed()
+            + record("DL1B", "20240101", "1000").replace(QStringLiteral("<EOR>"), QStringLiteral("<eor>"))
+            + field("CALL", "DL1C") + field("QSO_DATE", "20240101");
         QTest::newRow("mixed") << stMixed << false << 2 << 1
                                << "Total: 2 QSO's\r\nAdded into LOG: 2\r\nBad QSO: 0\r\nExist QSO: 0";
     }
@@ -206,7 +226,8 @@ private slots:
         const QString stBadFile = QFileInfo(userDataDir() + QStringLiteral("/bad_qso.adi")).absoluteFilePath();
         QCOMPARE(prompt.m_lEntries.first().stText,
                  QStringLiteral("Total: 4 QSO's\r\nAdded into LOG: 1\r\nBad QSO: 1\r\nExist QSO: 2"
-                                "\r\n\nSee %1 for details\r\n\nSee %2 for details").arg(stExists, stBadFile));
+                                "\r\n\nSee %1 for details\r\n\nSee %2 for details")
+                     .arg(stExists, stBadFile));
         QCOMPARE(readFile(stBadFile), stBad.trimmed() + QLatin1Char('\n'));
         QCOMPARE(readFile(stExists).count(QStringLiteral("<EOR>")), 2);
     }
@@ -218,7 +239,8 @@ private slots:
         QsoData old = makeQso(QStringLiteral("DL1OLD"), utc("2024-01-01T10:00:00"));
         old.stName = QStringLiteral("old");
         QVERIFY(log.insertQso(old));
-        QVERIFY(writeFile(path("in.adi"), QLatin1String(kHeader) + record("DL1OLD", "20240101", "100000", field("NAME", "new"))
+        QVERIFY(writeFile(path("in.adi"), QLatin1String(kHeader)
+                                              + record("DL1OLD", "20240101", "100000", field("NAME", "new"))
                                               + record("DL1N", "20240101", "120000")));
         CHamLog ham;
         QVERIFY(ham.importAdif(path("in.adi"), true));
@@ -230,7 +252,8 @@ private slots:
         // A failing batch in replace mode loses nothing: the row it would
         // have replaced is still there.
         QVERIFY(addFailTrigger());
-        QVERIFY(writeFile(path("in2.adi"), QLatin1String(kHeader) + record("DL1OLD", "20240101", "100000", field("NAME", "newer"))
+        QVERIFY(writeFile(path("in2.adi"), QLatin1String(kHeader)
+                                               + record("DL1OLD", "20240101", "100000", field("NAME", "newer"))
                                                + record("FAIL01", "20240101", "130000")));
         CHamLog ham2;
         QVERIFY(ham2.importAdif(path("in2.adi"), true));
@@ -248,7 +271,8 @@ private slots:
         ScriptedUserPrompt prompt;
         const QString stLine = QStringLiteral("DL0KOV;DL1ABC;20240102030405;90;;;7074000;7074000;DL;CW;599;579;;;Hans;"
                                               "Berlin;;;;;;;;;;");
-        QVERIFY(writeFile(path("old.log"), QStringLiteral("MyCall;Call;Start\n") + stLine + QLatin1Char('\n') + stLine + QLatin1Char('\n')));
+        QVERIFY(writeFile(path("old.log"), QStringLiteral("MyCall;Call;Start\n") + stLine + QLatin1Char('\n') + stLine
+                                               + QLatin1Char('\n')));
         CHamLog ham;
         QVERIFY(ham.importCsv(path("old.log")));
         QCOMPARE(rowCount(), 1);

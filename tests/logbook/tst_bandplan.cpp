@@ -162,20 +162,33 @@ void TstBandPlan::findBandByFrequency_data()
     QTest::addColumn<QString>("band");
     QTest::addColumn<QString>("mode");
 
-    QTest::newRow("14070 -> 20m CW, not ALL") << 14070.0 << false << true << "20m" << "CW";
-    QTest::newRow("14070 ALL only -> 20m ALL") << 14070.0 << true << true << "20m" << "ALL";
-    QTest::newRow("7400 upper edge excluded") << 7400.0 << false << false << "" << "";
-    QTest::newRow("7400 ALL only excluded") << 7400.0 << true << false << "" << "";
-    QTest::newRow("7399.5 only the ALL row") << 7399.5 << false << true << "40m" << "ALL";
-    QTest::newRow("1810 lower edge included") << 1810.0 << false << true << "160m" << "CW";
-    QTest::newRow("1809.9 below 160m") << 1809.9 << false << false << "" << "";
-    QTest::newRow("5300 60m has only ALL") << 5300.0 << false << true << "60m" << "ALL";
+    QTest::newRow("14070 -> 20m CW, not ALL") << 14070.0 << false << true << "20m"
+                                              << "CW";
+    QTest::newRow("14070 ALL only -> 20m ALL") << 14070.0 << true << true << "20m"
+                                               << "ALL";
+    QTest::newRow("7400 upper edge excluded") << 7400.0 << false << false << ""
+                                              << "";
+    QTest::newRow("7400 ALL only excluded") << 7400.0 << true << false << ""
+                                            << "";
+    QTest::newRow("7399.5 only the ALL row") << 7399.5 << false << true << "40m"
+                                             << "ALL";
+    QTest::newRow("1810 lower edge included") << 1810.0 << false << true << "160m"
+                                              << "CW";
+    QTest::newRow("1809.9 below 160m") << 1809.9 << false << false << ""
+                                       << "";
+    QTest::newRow("5300 60m has only ALL") << 5300.0 << false << true << "60m"
+                                           << "ALL";
     // 6m ALL (50000-50200) comes first but lets the walk go on to 6m SSB.
-    QTest::newRow("50150 ALL then SSB") << 50150.0 << false << true << "6m" << "SSB";
-    QTest::newRow("51000 beyond 6m ALL") << 51000.0 << false << true << "6m" << "SSB";
-    QTest::newRow("51000 ALL only") << 51000.0 << true << false << "" << "";
-    QTest::newRow("between bands") << 2500.0 << false << false << "" << "";
-    QTest::newRow("negative") << -14070.0 << false << false << "" << "";
+    QTest::newRow("50150 ALL then SSB") << 50150.0 << false << true << "6m"
+                                        << "SSB";
+    QTest::newRow("51000 beyond 6m ALL") << 51000.0 << false << true << "6m"
+                                         << "SSB";
+    QTest::newRow("51000 ALL only") << 51000.0 << true << false << ""
+                                    << "";
+    QTest::newRow("between bands") << 2500.0 << false << false << ""
+                                   << "";
+    QTest::newRow("negative") << -14070.0 << false << false << ""
+                              << "";
 }
 
 void TstBandPlan::findBandByFrequency()
@@ -205,15 +218,24 @@ void TstBandPlan::bandNameForFrequency_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("band");
 
-    QTest::newRow("7400000 CW, ALL row edge") << 7400000u << "CW" << "40m";
-    QTest::newRow("14074000 FT8 via ALL row") << 14074000u << "FT8" << "20m";
-    QTest::newRow("1810000 lower edge") << 1810000u << "SSB" << "160m";
-    QTest::newRow("1300000000 upper edge 23cm") << 1300000000u << "CW" << "23cm";
-    QTest::newRow("1300000001 above 23cm") << 1300000001u << "CW" << "";
-    QTest::newRow("51000000 SSB row beyond ALL") << 51000000u << "SSB" << "6m";
-    QTest::newRow("51000000 CW nothing") << 51000000u << "CW" << "";
-    QTest::newRow("mode compared exactly") << 51000000u << "ssb" << "";
-    QTest::newRow("zero") << 0u << "CW" << "";
+    QTest::newRow("7400000 CW, ALL row edge") << 7400000u << "CW"
+                                              << "40m";
+    QTest::newRow("14074000 FT8 via ALL row") << 14074000u << "FT8"
+                                              << "20m";
+    QTest::newRow("1810000 lower edge") << 1810000u << "SSB"
+                                        << "160m";
+    QTest::newRow("1300000000 upper edge 23cm") << 1300000000u << "CW"
+                                                << "23cm";
+    QTest::newRow("1300000001 above 23cm") << 1300000001u << "CW"
+                                           << "";
+    QTest::newRow("51000000 SSB row beyond ALL") << 51000000u << "SSB"
+                                                 << "6m";
+    QTest::newRow("51000000 CW nothing") << 51000000u << "CW"
+                                         << "";
+    QTest::newRow("mode compared exactly") << 51000000u << "ssb"
+                                           << "";
+    QTest::newRow("zero") << 0u << "CW"
+                          << "";
 }
 
 void TstBandPlan::bandNameForFrequency()
@@ -236,7 +258,7 @@ void TstBandPlan::highBandsDoNotWrapOntoLowFrequencies()
 void TstBandPlan::defaultPlanMarksExactlyTwoRows()
 {
     const QList<BandRecord> bad = validateBandPlan();
-    QCOMPARE(names(bad), (QStringList{QStringLiteral("20m/HELL"), QStringLiteral("6m/ALL")}));
+    QCOMPARE(names(bad), (QStringList {QStringLiteral("20m/HELL"), QStringLiteral("6m/ALL")}));
     for (const BandRecord &r : bad)
         QCOMPARE(r.errorFlag, 1);
     QCOMPARE(bandErrorFlag(21), 1); // 20m HELL
@@ -269,45 +291,44 @@ void TstBandPlan::validateHandMadeLists_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("duplicate band and mode")
-        << QList<BandRecord>{rec("20m", "CW", 14000, 14070, 14010), rec("20m", "CW", 14000, 14070, 14010)}
-        << QStringList{"20m/CW", "20m/CW"};
+        << QList<BandRecord> {rec("20m", "CW", 14000, 14070, 14010), rec("20m", "CW", 14000, 14070, 14010)}
+        << QStringList {"20m/CW", "20m/CW"};
     QTest::newRow("mode row beyond its ALL row")
-        << QList<BandRecord>{rec("20m", "ALL", 14000, 14350, 14070), rec("20m", "RTTY", 14065, 14400, 14080)}
-        << QStringList{"20m/RTTY"};
+        << QList<BandRecord> {rec("20m", "ALL", 14000, 14350, 14070), rec("20m", "RTTY", 14065, 14400, 14080)}
+        << QStringList {"20m/RTTY"};
     QTest::newRow("mode row before its ALL row, outside")
-        << QList<BandRecord>{rec("20m", "CW", 13900, 14070, 14010), rec("20m", "ALL", 14000, 14350, 14070)}
-        << QStringList{"20m/CW"};
+        << QList<BandRecord> {rec("20m", "CW", 13900, 14070, 14010), rec("20m", "ALL", 14000, 14350, 14070)}
+        << QStringList {"20m/CW"};
     QTest::newRow("mode row on the ALL edges")
-        << QList<BandRecord>{rec("20m", "ALL", 14000, 14350, 14070), rec("20m", "SSB", 14000, 14350, 14100)}
-        << QStringList{};
-    QTest::newRow("start above end") << QList<BandRecord>{rec("20m", "CW", 14350, 14000, 14100)}
-                                     << QStringList{"20m/CW"};
-    QTest::newRow("default above end") << QList<BandRecord>{rec("20m", "CW", 14000, 14350, 14351)}
-                                       << QStringList{"20m/CW"};
+        << QList<BandRecord> {rec("20m", "ALL", 14000, 14350, 14070), rec("20m", "SSB", 14000, 14350, 14100)}
+        << QStringList {};
+    QTest::newRow("start above end") << QList<BandRecord> {rec("20m", "CW", 14350, 14000, 14100)}
+                                     << QStringList {"20m/CW"};
+    QTest::newRow("default above end") << QList<BandRecord> {rec("20m", "CW", 14000, 14350, 14351)}
+                                       << QStringList {"20m/CW"};
     QTest::newRow("default on both edges")
-        << QList<BandRecord>{rec("20m", "CW", 14000, 14350, 14000), rec("17m", "CW", 18068, 18168, 18168)}
-        << QStringList{};
+        << QList<BandRecord> {rec("20m", "CW", 14000, 14350, 14000), rec("17m", "CW", 18068, 18168, 18168)}
+        << QStringList {};
     QTest::newRow("overlapping ALL rows of two bands")
-        << QList<BandRecord>{rec("80m", "ALL", 3500, 4000, 3600), rec("75m", "ALL", 3900, 4100, 3950)}
-        << QStringList{"80m/ALL", "75m/ALL"};
+        << QList<BandRecord> {rec("80m", "ALL", 3500, 4000, 3600), rec("75m", "ALL", 3900, 4100, 3950)}
+        << QStringList {"80m/ALL", "75m/ALL"};
     QTest::newRow("ALL rows that only touch")
-        << QList<BandRecord>{rec("80m", "ALL", 3500, 4000, 3600), rec("75m", "ALL", 4000, 4100, 4050)}
-        << QStringList{};
+        << QList<BandRecord> {rec("80m", "ALL", 3500, 4000, 3600), rec("75m", "ALL", 4000, 4100, 4050)}
+        << QStringList {};
     QTest::newRow("mode rows of two bands overlap freely")
-        << QList<BandRecord>{rec("80m", "CW", 3500, 4000, 3600), rec("75m", "CW", 3900, 4100, 3950)}
-        << QStringList{};
+        << QList<BandRecord> {rec("80m", "CW", 3500, 4000, 3600), rec("75m", "CW", 3900, 4100, 3950)} << QStringList {};
     QTest::newRow("two mode rows of one band are not compared")
-        << QList<BandRecord>{rec("20m", "CW", 14000, 14350, 14010), rec("20m", "SSB", 14100, 14400, 14100)}
-        << QStringList{};
+        << QList<BandRecord> {rec("20m", "CW", 14000, 14350, 14010), rec("20m", "SSB", 14100, 14400, 14100)}
+        << QStringList {};
     // The first conflict ends the comparisons of a row: SSB lies outside
     // the ALL row too, but the ALL row stopped at CW.
     QTest::newRow("first conflict stops the walk")
-        << QList<BandRecord>{rec("20m", "ALL", 14000, 14350, 14070), rec("20m", "CW", 13000, 14070, 14010),
-                             rec("20m", "SSB", 14000, 15000, 14100)}
-        << QStringList{"20m/CW"};
+        << QList<BandRecord> {rec("20m", "ALL", 14000, 14350, 14070), rec("20m", "CW", 13000, 14070, 14010),
+                              rec("20m", "SSB", 14000, 15000, 14100)}
+        << QStringList {"20m/CW"};
     QTest::newRow("broken row is not compared")
-        << QList<BandRecord>{rec("20m", "ALL", 14000, 14350, 14500), rec("20m", "CW", 13000, 14070, 14010)}
-        << QStringList{"20m/ALL"};
+        << QList<BandRecord> {rec("20m", "ALL", 14000, 14350, 14500), rec("20m", "CW", 13000, 14070, 14010)}
+        << QStringList {"20m/ALL"};
 }
 
 void TstBandPlan::validateHandMadeLists()

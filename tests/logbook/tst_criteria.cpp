@@ -33,10 +33,13 @@ private slots:
         m_pLog = new TempLog;
         QVERIFY(m_pLog->reset());
         // recId 1..6
-        store(QStringLiteral("DL1ABC"), "2024-01-01T10:00:00", QStringLiteral("CW"), 14025000, QStringLiteral("Hans"), QStringLiteral("Berlin"));
-        store(QStringLiteral("DL2XYZ"), "2024-01-02T10:00:00", QStringLiteral("SSB"), 14200000, QStringLiteral("Bert"), QStringLiteral("Bonn"));
+        store(QStringLiteral("DL1ABC"), "2024-01-01T10:00:00", QStringLiteral("CW"), 14025000, QStringLiteral("Hans"),
+              QStringLiteral("Berlin"));
+        store(QStringLiteral("DL2XYZ"), "2024-01-02T10:00:00", QStringLiteral("SSB"), 14200000, QStringLiteral("Bert"),
+              QStringLiteral("Bonn"));
         store(QStringLiteral("BERT1"), "2024-01-03T10:00:00", QStringLiteral("CW"), 7020000);
-        store(QStringLiteral("F5AAA"), "2024-01-04T10:00:00", QStringLiteral("FT8"), 14074000, QStringLiteral("Jean"), QStringLiteral("Paris"));
+        store(QStringLiteral("F5AAA"), "2024-01-04T10:00:00", QStringLiteral("FT8"), 14074000, QStringLiteral("Jean"),
+              QStringLiteral("Paris"));
         store(QStringLiteral("OUT1"), "2024-01-05T10:00:00", QStringLiteral("CW"), 12000000); // in no band
         store(QStringLiteral("DL1ABC"), "2024-01-06T10:00:00", QStringLiteral("CW"), 7030000);
     }
@@ -47,23 +50,23 @@ private slots:
         QTest::addColumn<QString>("criteria");
         QTest::addColumn<QList<quint32>>("ids");
         using L = QList<quint32>;
-        QTest::newRow("mode and band") << "mode=CW;band=20m" << L{1};
-        QTest::newRow("key case") << "MODE=CW;Band=40m" << L{3, 6};
-        QTest::newRow("unknown key and bare word") << "foo=1;mode;mode=SSB" << L{2};
-        QTest::newRow("stext") << "stext=dl ber" << L{1, 2, 3, 6};
-        QTest::newRow("stext blanks") << "stext=   ;mode=FT8" << L{4};
-        QTest::newRow("stcall") << "stcall=DL1ABC" << L{1, 6};
-        QTest::newRow("dates") << "fromdate=2024-01-02T00:00:00;todate=2024-01-04T23:00:00" << L{2, 3, 4};
-        QTest::newRow("recid list") << "recid=IN (2, 4,6)" << L{2, 4, 6};
-        QTest::newRow("sort UTC ASC") << "sortby=UTC ASC" << L{1, 2, 3, 4, 6};
-        QTest::newRow("sort Call desc") << "band=40m;sortby=Call" << L{6, 3};
-        QTest::newRow("sort first of list") << "sortby=*Name* DESC|Call ASC;mode=CW" << L{1, 3, 6};
+        QTest::newRow("mode and band") << "mode=CW;band=20m" << L {1};
+        QTest::newRow("key case") << "MODE=CW;Band=40m" << L {3, 6};
+        QTest::newRow("unknown key and bare word") << "foo=1;mode;mode=SSB" << L {2};
+        QTest::newRow("stext") << "stext=dl ber" << L {1, 2, 3, 6};
+        QTest::newRow("stext blanks") << "stext=   ;mode=FT8" << L {4};
+        QTest::newRow("stcall") << "stcall=DL1ABC" << L {1, 6};
+        QTest::newRow("dates") << "fromdate=2024-01-02T00:00:00;todate=2024-01-04T23:00:00" << L {2, 3, 4};
+        QTest::newRow("recid list") << "recid=IN (2, 4,6)" << L {2, 4, 6};
+        QTest::newRow("sort UTC ASC") << "sortby=UTC ASC" << L {1, 2, 3, 4, 6};
+        QTest::newRow("sort Call desc") << "band=40m;sortby=Call" << L {6, 3};
+        QTest::newRow("sort first of list") << "sortby=*Name* DESC|Call ASC;mode=CW" << L {1, 3, 6};
         // Texts from a filter or a file that try to carry SQL.
-        QTest::newRow("quote injection") << "stcall=x' OR '1'='1" << L{};
-        QTest::newRow("custom after value") << "stcall=x;custom=1 OR 1" << L{};
-        QTest::newRow("custom from filter") << "custom=1=1" << L{};
-        QTest::newRow("recid with SQL") << "recid=IN (1) OR 1=1" << L{};
-        QTest::newRow("recid text") << "recid=IN (1,x)" << L{};
+        QTest::newRow("quote injection") << "stcall=x' OR '1'='1" << L {};
+        QTest::newRow("custom after value") << "stcall=x;custom=1 OR 1" << L {};
+        QTest::newRow("custom from filter") << "custom=1=1" << L {};
+        QTest::newRow("recid with SQL") << "recid=IN (1) OR 1=1" << L {};
+        QTest::newRow("recid text") << "recid=IN (1,x)" << L {};
     }
     void criteriaSelect()
     {
@@ -87,10 +90,14 @@ private slots:
     {
         QTest::addColumn<QString>("sort");
         QTest::addColumn<QString>("clause");
-        QTest::newRow("UTC ASC") << "UTC ASC" << " datetime(startTime)  ASC ";
-        QTest::newRow("Call") << "Call" << "stCall DESC ";
-        QTest::newRow("QSL-S DESC") << "QSL-S DESC" << " date(qslSent)  DESC ";
-        QTest::newRow("unknown") << "Nothing ASC" << "";
+        QTest::newRow("UTC ASC") << "UTC ASC"
+                                 << " datetime(startTime)  ASC ";
+        QTest::newRow("Call") << "Call"
+                              << "stCall DESC ";
+        QTest::newRow("QSL-S DESC") << "QSL-S DESC"
+                                    << " date(qslSent)  DESC ";
+        QTest::newRow("unknown") << "Nothing ASC"
+                                 << "";
     }
     void sortClauses()
     {
@@ -107,8 +114,9 @@ private slots:
         QCOMPARE(log.selectQsos(QStringLiteral("custom=stMode IN ('SSB')"), CLogDb::CriteriaSource::Module).size(), 1);
         // Outside SQL cannot write: a second statement is refused and the
         // read-only connection could not run it anyway.
-        QCOMPARE(log.selectQsos(QStringLiteral("custom=1); DELETE FROM tbl_logQSO; --"),
-                                CLogDb::CriteriaSource::Module).size(), 0);
+        QCOMPARE(log.selectQsos(QStringLiteral("custom=1); DELETE FROM tbl_logQSO; --"), CLogDb::CriteriaSource::Module)
+                     .size(),
+                 0);
         QSqlDatabase ro = QSqlDatabase::database(QStringLiteral("kova_logdb_ro_0"), false);
         QVERIFY(ro.isOpen());
         QSqlQuery write(ro);
@@ -135,7 +143,8 @@ private slots:
         QVERIFY(log.selectRecIds(QStringLiteral("stcall=OUT1")).isEmpty());
         QCOMPARE(log.countQsos(QString(), QString()), 5);
         QCOMPARE(log.countQsos(QStringLiteral("CW"), QStringLiteral("40m")), 2);
-        QCOMPARE(log.selectQsoList(QStringLiteral("mode=FT8")).first().value<QsoData>().stCall, QStringLiteral("F5AAA"));
+        QCOMPARE(log.selectQsoList(QStringLiteral("mode=FT8")).first().value<QsoData>().stCall,
+                 QStringLiteral("F5AAA"));
 
         QCOMPARE(log.lastQsoWithCall(QString(), QString()).uiRecId, 6u);
         QCOMPARE(log.lastQsoWithCall(QStringLiteral("DL2XYZ"), QStringLiteral("DL0KOV")).uiRecId, 2u);
@@ -166,8 +175,8 @@ private slots:
         QStringList lCalls;
         for (const QsoData &q : l)
             lCalls.append(q.stCall + QLatin1Char('/') + q.stBand + QLatin1Char('/') + q.stMode);
-        QCOMPARE(lCalls, (QStringList{QStringLiteral("DL2XYZ/20m/SSB"), QStringLiteral("BERT1/40m/CW"),
-                                      QStringLiteral("F5AAA/20m/FT8")}));
+        QCOMPARE(lCalls, (QStringList {QStringLiteral("DL2XYZ/20m/SSB"), QStringLiteral("BERT1/40m/CW"),
+                                       QStringLiteral("F5AAA/20m/FT8")}));
         QVERIFY(log.selectQsosBetween(utc("2024-01-02T10:00:01"), utc("2024-01-02T10:01:00")).isEmpty());
         QVERIFY(log.selectQsosBetween(utc("2024-01-02T09:00:00"), utc("2024-01-02T10:00:59")).isEmpty());
     }

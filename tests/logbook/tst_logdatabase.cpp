@@ -92,14 +92,10 @@ const Column kLogQsoCols[] = {
 
 // After the upgrade that every open runs.
 const Column kBandsListCols[] = {
-    {"recId", "integer", 1, nullptr, 1},
-    {"bandName", "varchar(32)", 0, nullptr, 0},
-    {"modeName", "varchar(128)", 0, nullptr, 0},
-    {"trcvrName", "varchar(128)", 0, nullptr, 0},
-    {"startFq", "BIGINT", 0, nullptr, 0},
-    {"endFq", "BIGINT", 0, nullptr, 0},
-    {"defFq", "BIGINT", 0, nullptr, 0},
-    {"isActive", "INTEGER", 0, "1", 0},
+    {"recId", "integer", 1, nullptr, 1},         {"bandName", "varchar(32)", 0, nullptr, 0},
+    {"modeName", "varchar(128)", 0, nullptr, 0}, {"trcvrName", "varchar(128)", 0, nullptr, 0},
+    {"startFq", "BIGINT", 0, nullptr, 0},        {"endFq", "BIGINT", 0, nullptr, 0},
+    {"defFq", "BIGINT", 0, nullptr, 0},          {"isActive", "INTEGER", 0, "1", 0},
     {"isModified", "INTEGER", 0, "0", 0},
 };
 
@@ -227,7 +223,7 @@ const char kDefaultPlan[] = R"(160m SSB LSB 1830 2000 1838
 23cm CW CW 1200000 1300000 1200150
 23cm ALL DEFAULT 1200000 1300000 1200150)";
 
-const char *const kExpectedTables[] = {"tbl_logQSO", "tbl_settings", "tbl_bandsList", "tbl_Contest",
+const char *const kExpectedTables[] = {"tbl_logQSO",   "tbl_settings", "tbl_bandsList",  "tbl_Contest",
                                        "tbl_Cty2Dxcc", "tbl_mainMode", "tbl_qsoContest", "tbl_dbVersion"};
 
 int countRows(const QString &stSql)
@@ -422,8 +418,8 @@ void TstLogDatabase::defaultBandRows()
     int n = 0;
     while (q.next()) {
         QCOMPARE(q.value(0).toInt(), n + 1);
-        const QString row = QStringList{q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                                        q.value(4).toString(), q.value(5).toString(), q.value(6).toString()}
+        const QString row = QStringList {q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                         q.value(4).toString(), q.value(5).toString(), q.value(6).toString()}
                                 .join(QLatin1Char(' '));
         QCOMPARE(row, expected.at(n));
         QCOMPARE(q.value(7).toInt(), 1);
@@ -499,7 +495,7 @@ void TstLogDatabase::upgradeAddsOnlyMissingColumns()
                                        "defFq) values ('20m', 'ALL', 'DEFAULT', 14000, 14350, 14070)")});
     QVERIFY(m_db->openFile(stOld));
     QCOMPARE(columnNames(QStringLiteral("tbl_bandsList")).mid(7),
-             (QStringList{QStringLiteral("isActive"), QStringLiteral("isModified")}));
+             (QStringList {QStringLiteral("isActive"), QStringLiteral("isModified")}));
     QCOMPARE(countRows(QStringLiteral("select count(*) from tbl_bandsList where isActive=1 and isModified=0")), 1);
     QCOMPARE(countRows(QStringLiteral("select count(*) from tbl_bandsList")), 1);
     m_db.reset();
@@ -513,7 +509,7 @@ void TstLogDatabase::upgradeAddsOnlyMissingColumns()
     m_db.reset(new CDBQuorvel);
     QVERIFY(m_db->openFile(stHalf));
     QCOMPARE(columnNames(QStringLiteral("tbl_bandsList")).mid(7),
-             (QStringList{QStringLiteral("isActive"), QStringLiteral("isModified")}));
+             (QStringList {QStringLiteral("isActive"), QStringLiteral("isModified")}));
     QCOMPARE(countRows(QStringLiteral("select count(*) from tbl_bandsList where isActive=0 and isModified=0")), 1);
     m_db.reset();
 
@@ -610,9 +606,8 @@ void TstLogDatabase::sqliteToolSeesTables()
     proc.start(stTool, {dbPath(), QStringLiteral(".tables")});
     QVERIFY(proc.waitForFinished(60000));
     QCOMPARE(proc.exitCode(), 0);
-    const QStringList words =
-        QString::fromUtf8(proc.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")),
-                                                              Qt::SkipEmptyParts);
+    const QStringList words = QString::fromUtf8(proc.readAllStandardOutput())
+                                  .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     for (const char *sz : kExpectedTables)
         QVERIFY2(words.contains(QLatin1String(sz)), sz);
     QCOMPARE(words.size(), 8);

@@ -29,7 +29,11 @@ class FakeScanDialog : public QObject
 public:
     static int s_iMade;
     static QList<FakeScanDialog *> s_lLive;
-    FakeScanDialog() { ++s_iMade; s_lLive.append(this); }
+    FakeScanDialog()
+    {
+        ++s_iMade;
+        s_lLive.append(this);
+    }
     ~FakeScanDialog() override { s_lLive.removeAll(this); }
 
     QList<QPair<int, int>> lRanges;
@@ -40,7 +44,11 @@ public:
     Qt::HANDLE hThread = nullptr; // thread the slots ran in
 
 public slots:
-    void setProgressData(int iMin, int iMax) { lRanges.append({iMin, iMax}); hThread = QThread::currentThreadId(); }
+    void setProgressData(int iMin, int iMax)
+    {
+        lRanges.append({iMin, iMax});
+        hThread = QThread::currentThreadId();
+    }
     void setValue(int i) { lValues.append(i); }
     void updateStatusInfo(const QString &st) { lTexts.append(st); }
     void close()
@@ -161,10 +169,18 @@ void TstLogScans::emptyLogEveryScan()
     CLogDb db;
     bool bEmpty = false;
     switch (scan) {
-    case 0: bEmpty = db.runDistinctListTask(true).isEmpty(); break;
-    case 1: bEmpty = db.runDistinctListTask(false).isEmpty(); break;
-    case 2: bEmpty = db.runCountryListTask().isEmpty(); break;
-    default: bEmpty = db.runVerifyCallsTask(); break;
+    case 0:
+        bEmpty = db.runDistinctListTask(true).isEmpty();
+        break;
+    case 1:
+        bEmpty = db.runDistinctListTask(false).isEmpty();
+        break;
+    case 2:
+        bEmpty = db.runCountryListTask().isEmpty();
+        break;
+    default:
+        bEmpty = db.runVerifyCallsTask();
+        break;
     }
     QVERIFY(bEmpty);
     QCOMPARE(FakeScanDialog::s_iMade, 1);
@@ -216,7 +232,7 @@ void TstLogScans::modeListInTextOrder()
 void TstLogScans::countryListNamesEntities()
 {
     const QDateTime t = utc("2024-03-01T10:00:00");
-    QList<QsoData> l{makeQso("DL1AAA", t), makeQso("K1AAA", t), makeQso("DL2AAA", t), makeQso("JA1AAA", t)};
+    QList<QsoData> l {makeQso("DL1AAA", t), makeQso("K1AAA", t), makeQso("DL2AAA", t), makeQso("JA1AAA", t)};
     const int kCodes[] = {230, 291, 230, 339};
     for (int i = 0; i < l.size(); ++i)
         l[i].iDxcc = kCodes[i];
@@ -229,8 +245,7 @@ void TstLogScans::countryListNamesEntities()
         QVERIFY2(!stName.isEmpty(), "the country file names the entity");
         QCOMPARE(h.value(stName), iCode);
     }
-    QCOMPARE(FakeScanDialog::s_lLast.lTexts.last(),
-             QStringLiteral("Load countries. Procceded 3 from 3 countries"));
+    QCOMPARE(FakeScanDialog::s_lLast.lTexts.last(), QStringLiteral("Load countries. Procceded 3 from 3 countries"));
 }
 
 void TstLogScans::renumberingMatchesResolver()
@@ -248,7 +263,8 @@ void TstLogScans::renumberingMatchesResolver()
 
     // Read back by the sqlite3 tool, an independent reader of the file.
     QProcess p;
-    p.start(QStringLiteral("sqlite3"), {m_log.stPath, QStringLiteral("SELECT stCall || '|' || dxPfx FROM tbl_logQSO ORDER BY recId")});
+    p.start(QStringLiteral("sqlite3"),
+            {m_log.stPath, QStringLiteral("SELECT stCall || '|' || dxPfx FROM tbl_logQSO ORDER BY recId")});
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 0);
     const QStringList lRows = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -268,7 +284,7 @@ void TstLogScans::renumberingMatchesResolver()
     }
     QVERIFY(hByCall.value("DL1ABC") != hByCall.value("K1ABC"));
     QVERIFY(hByCall.value("K1ABC") != hByCall.value("KH6ABC"));
-    QCOMPARE(hByCall.value("QQ"), QStringLiteral("-1"));   // the resolver cannot place it
+    QCOMPARE(hByCall.value("QQ"), QStringLiteral("-1")); // the resolver cannot place it
     QCOMPARE(hByCall.value(QString()), QStringLiteral("9999")); // an empty call is not resolved
 }
 
@@ -345,10 +361,18 @@ void TstLogScans::missingLogbookIsReported()
         QVERIFY(QFile::remove(stGone));
         CLogDb db;
         switch (scan) {
-        case 0: QVERIFY(db.runDistinctListTask(true).isEmpty()); break;
-        case 1: QVERIFY(db.runDistinctListTask(false).isEmpty()); break;
-        case 2: QVERIFY(db.runCountryListTask().isEmpty()); break;
-        default: QVERIFY(!db.runVerifyCallsTask()); break;
+        case 0:
+            QVERIFY(db.runDistinctListTask(true).isEmpty());
+            break;
+        case 1:
+            QVERIFY(db.runDistinctListTask(false).isEmpty());
+            break;
+        case 2:
+            QVERIFY(db.runCountryListTask().isEmpty());
+            break;
+        default:
+            QVERIFY(!db.runVerifyCallsTask());
+            break;
         }
         QVERIFY(!db.lastError().isEmpty());
         QCOMPARE(m_pPrompt->count(QStringLiteral("warning")), 1);

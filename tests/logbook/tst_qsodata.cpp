@@ -182,7 +182,9 @@ void TstQsoData::firstRecordFillsTablesOnce()
     QVERIFY(QsoData::mainModeOfSubmode(QStringLiteral("USB")).isEmpty()); // nothing built yet
     QCOMPARE(QsoData::bandFrequency(QStringLiteral("20M")), 0.0);
 
-    { QsoData first; }
+    {
+        QsoData first;
+    }
     QCOMPARE(QsoData::mainModeOfSubmode(QStringLiteral("DIGIVOICE")), QStringLiteral("SSB"));
     QCOMPARE(QsoData::mainModeOfSubmode(QStringLiteral("USB")), QStringLiteral("SSB"));
     QCOMPARE(QsoData::bandFrequency(QStringLiteral("20M")), 14.07);
@@ -192,9 +194,8 @@ void TstQsoData::firstRecordFillsTablesOnce()
     QVERIFY(doc.isObject());
     const QJsonObject obj = doc.object();
     QCOMPARE(obj.size(), adifModeTable().size());
-    QCOMPARE(jsonList(obj, QStringLiteral("SSB")),
-             (QStringList{QStringLiteral("SSB"), QStringLiteral("LSB"), QStringLiteral("USB"),
-                          QStringLiteral("DIGIVOICE")}));
+    QCOMPARE(jsonList(obj, QStringLiteral("SSB")), (QStringList {QStringLiteral("SSB"), QStringLiteral("LSB"),
+                                                                 QStringLiteral("USB"), QStringLiteral("DIGIVOICE")}));
     for (auto it = adifModeTable().constBegin(); it != adifModeTable().constEnd(); ++it) {
         if (it.key() != QLatin1String("SSB"))
             QCOMPARE(jsonList(obj, it.key()), it.value());
@@ -203,7 +204,9 @@ void TstQsoData::firstRecordFillsTablesOnce()
     // Later records neither read nor write the file.
     const QByteArray baOther = R"({"CW": ["NEWCW"]})";
     QVERIFY(writeFile(m_stSubModesPath, baOther));
-    { QsoData second; }
+    {
+        QsoData second;
+    }
     QsoData::initModeTables();
     QCOMPARE(readFile(m_stSubModesPath), baOther);
     QVERIFY(QsoData::mainModeOfSubmode(QStringLiteral("NEWCW")).isEmpty());
@@ -213,20 +216,20 @@ void TstQsoData::firstRecordFillsTablesOnce()
 void TstQsoData::propertiesInOrder()
 {
     const QStringList expected = {
-        "dtStartTime", "dtEndTime", "stateFlags", "uiRecId", "uiMyIdx", "uiDxPfx", "uiFqRx",
-        "uiFqTx", "qslFlags", "iDxcc", "iItuz", "iCqz", "priority", "dateQslSent", "dateQslRcvd",
-        "dateEQslSent", "dateEQslRcvd", "dateLoTWQslSent", "dateLoTWQslRcvd", "stMyCall", "stCall",
-        "stDxPfx", "stMode", "stRstSent", "stRstRcvd", "stExchgSent", "stExchgRcvd", "stName",
-        "stQTH", "stInfo", "stQslVia", "stQslMessage", "stState", "stCardFileName", "stCnty",
-        "stIota", "stLoc", "stCustom", "stLat", "stLon", "stCont", "stCountry", "stRegion",
-        "stQslRcvdVia", "stQslSentVia", "stBand", "varData", "jsObj"};
+        "dtStartTime",     "dtEndTime",    "stateFlags",   "uiRecId",        "uiMyIdx",      "uiDxPfx",
+        "uiFqRx",          "uiFqTx",       "qslFlags",     "iDxcc",          "iItuz",        "iCqz",
+        "priority",        "dateQslSent",  "dateQslRcvd",  "dateEQslSent",   "dateEQslRcvd", "dateLoTWQslSent",
+        "dateLoTWQslRcvd", "stMyCall",     "stCall",       "stDxPfx",        "stMode",       "stRstSent",
+        "stRstRcvd",       "stExchgSent",  "stExchgRcvd",  "stName",         "stQTH",        "stInfo",
+        "stQslVia",        "stQslMessage", "stState",      "stCardFileName", "stCnty",       "stIota",
+        "stLoc",           "stCustom",     "stLat",        "stLon",          "stCont",       "stCountry",
+        "stRegion",        "stQslRcvdVia", "stQslSentVia", "stBand",         "varData",      "jsObj"};
     const QMetaObject &mo = QsoData::staticMetaObject;
     QStringList actual;
     for (int i = mo.propertyOffset(); i < mo.propertyCount(); ++i) {
         const QMetaProperty p = mo.property(i);
         actual << QLatin1String(p.name());
-        QVERIFY(p.isReadable() && p.isWritable() && p.isStored() && p.isScriptable()
-                && p.isDesignable());
+        QVERIFY(p.isReadable() && p.isWritable() && p.isStored() && p.isScriptable() && p.isDesignable());
         QVERIFY(!p.hasNotifySignal());
     }
     QCOMPARE(actual, expected);
@@ -291,8 +294,7 @@ void TstQsoData::timeSetters_data()
     QTest::newRow("start after end moves the end") << t11 << t12 << true << t13 << t13 << t13;
     QTest::newRow("start before end leaves it") << t11 << t12 << true << t10 << t10 << t12;
     QTest::newRow("across midnight") << utc(2024, 1, 1, 23, 50) << utc(2024, 1, 1, 23, 50) << false
-                                     << utc(2024, 1, 2, 0, 10) << utc(2024, 1, 1, 23, 50)
-                                     << utc(2024, 1, 2, 0, 10);
+                                     << utc(2024, 1, 2, 0, 10) << utc(2024, 1, 1, 23, 50) << utc(2024, 1, 2, 0, 10);
     // Instants are compared, not clock digits: 12:30+02:00 is before 11:00 UTC.
     const QDateTime offset(QDate(2024, 1, 1), QTime(12, 30), Qt::OffsetFromUTC, 2 * 3600);
     QTest::newRow("other zone earlier instant") << t11 << t12 << false << offset << t11 << t11;
@@ -509,22 +511,38 @@ void TstQsoData::normalizeModeName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("adif");
-    QTest::newRow("BPSK") << "BPSK" << "PSK";
-    QTest::newRow("BPSK31") << "BPSK31" << "PSK31";
-    QTest::newRow("BPSK63") << "BPSK63" << "PSK63";
-    QTest::newRow("BPSK125") << "BPSK125" << "PSK125";
-    QTest::newRow("AMTOR") << "AMTOR" << "TOR";
-    QTest::newRow("PACKET") << "PACKET" << "PKT";
-    QTest::newRow("AX25") << "AX25" << "PKT";
-    QTest::newRow("AX.25") << "AX.25" << "PKT";
-    QTest::newRow("THROB") << "THROB" << "THRB";
-    QTest::newRow("THORB") << "THORB" << "THRB";
-    QTest::newRow("PACTOR") << "PACTOR" << "PAC";
-    QTest::newRow("CLOVER") << "CLOVER" << "CLO";
-    QTest::newRow("CONTESTIA") << "CONTESTIA" << "CONTESTI";
-    QTest::newRow("ADIF name unchanged") << "RTTY" << "RTTY";
-    QTest::newRow("case matters") << "bpsk" << "bpsk";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("BPSK") << "BPSK"
+                          << "PSK";
+    QTest::newRow("BPSK31") << "BPSK31"
+                            << "PSK31";
+    QTest::newRow("BPSK63") << "BPSK63"
+                            << "PSK63";
+    QTest::newRow("BPSK125") << "BPSK125"
+                             << "PSK125";
+    QTest::newRow("AMTOR") << "AMTOR"
+                           << "TOR";
+    QTest::newRow("PACKET") << "PACKET"
+                            << "PKT";
+    QTest::newRow("AX25") << "AX25"
+                          << "PKT";
+    QTest::newRow("AX.25") << "AX.25"
+                           << "PKT";
+    QTest::newRow("THROB") << "THROB"
+                           << "THRB";
+    QTest::newRow("THORB") << "THORB"
+                           << "THRB";
+    QTest::newRow("PACTOR") << "PACTOR"
+                            << "PAC";
+    QTest::newRow("CLOVER") << "CLOVER"
+                            << "CLO";
+    QTest::newRow("CONTESTIA") << "CONTESTIA"
+                               << "CONTESTI";
+    QTest::newRow("ADIF name unchanged") << "RTTY"
+                                         << "RTTY";
+    QTest::newRow("case matters") << "bpsk"
+                                  << "bpsk";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstQsoData::normalizeModeName()
@@ -539,16 +557,26 @@ void TstQsoData::mainModeOfSubmode_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("USB") << "USB" << "SSB";
-    QTest::newRow("SSB itself") << "SSB" << "SSB";
-    QTest::newRow("FT4") << "FT4" << "MFSK";
-    QTest::newRow("blank in name") << "OLIVIA 8/250" << "OLIVIA";
-    QTest::newRow("PSK31") << "PSK31" << "PSK";
-    QTest::newRow("mode without submodes") << "FT8" << "FT8";
-    QTest::newRow("added by the file") << "DIGIVOICE" << "SSB";
-    QTest::newRow("unknown") << "NOSUCHMODE" << "";
-    QTest::newRow("lower case") << "usb" << "";
-    QTest::newRow("legacy name") << "BPSK31" << "";
+    QTest::newRow("USB") << "USB"
+                         << "SSB";
+    QTest::newRow("SSB itself") << "SSB"
+                                << "SSB";
+    QTest::newRow("FT4") << "FT4"
+                         << "MFSK";
+    QTest::newRow("blank in name") << "OLIVIA 8/250"
+                                   << "OLIVIA";
+    QTest::newRow("PSK31") << "PSK31"
+                           << "PSK";
+    QTest::newRow("mode without submodes") << "FT8"
+                                           << "FT8";
+    QTest::newRow("added by the file") << "DIGIVOICE"
+                                       << "SSB";
+    QTest::newRow("unknown") << "NOSUCHMODE"
+                             << "";
+    QTest::newRow("lower case") << "usb"
+                                << "";
+    QTest::newRow("legacy name") << "BPSK31"
+                                 << "";
 }
 
 void TstQsoData::mainModeOfSubmode()
@@ -590,27 +618,23 @@ void TstQsoData::loadModeTable_data()
 
     const QStringList ssb = {"SSB", "LSB", "USB"};
     const QStringList cw = {"CW", "PCW"};
-    QTest::newRow("object adds a submode") << QByteArray(R"({"SSB": ["DIGIVOICE"]})") << "SSB"
-                                           << (ssb + QStringList{"DIGIVOICE"});
+    QTest::newRow("object adds a submode")
+        << QByteArray(R"({"SSB": ["DIGIVOICE"]})") << "SSB" << (ssb + QStringList {"DIGIVOICE"});
     QTest::newRow("object skips names present")
-        << QByteArray(R"({"SSB": ["USB", "DIGIVOICE", "DIGIVOICE"]})") << "SSB"
-        << (ssb + QStringList{"DIGIVOICE"});
+        << QByteArray(R"({"SSB": ["USB", "DIGIVOICE", "DIGIVOICE"]})") << "SSB" << (ssb + QStringList {"DIGIVOICE"});
     QTest::newRow("object adds a mode") << QByteArray(R"({"NEWMODE": ["A", "B"]})") << "NEWMODE"
-                                        << QStringList{"A", "B"};
-    QTest::newRow("object value not an array") << QByteArray(R"({"SSB": "DIGIVOICE"})") << "SSB"
-                                               << ssb;
-    QTest::newRow("object element not a text") << QByteArray(R"({"SSB": [7, "X"]})") << "SSB"
-                                               << (ssb + QStringList{"", "X"});
-    QTest::newRow("array splits at semicolons") << QByteArray(R"([{"CW": "FOO;BAR;"}])") << "CW"
-                                                << (cw + QStringList{"FOO", "BAR", ""});
+                                        << QStringList {"A", "B"};
+    QTest::newRow("object value not an array") << QByteArray(R"({"SSB": "DIGIVOICE"})") << "SSB" << ssb;
+    QTest::newRow("object element not a text")
+        << QByteArray(R"({"SSB": [7, "X"]})") << "SSB" << (ssb + QStringList {"", "X"});
+    QTest::newRow("array splits at semicolons")
+        << QByteArray(R"([{"CW": "FOO;BAR;"}])") << "CW" << (cw + QStringList {"FOO", "BAR", ""});
     QTest::newRow("array uses first key by name")
-        << QByteArray(R"([{"ZZ": "X", "AA": "Y"}])") << "AA" << QStringList{"Y"};
-    QTest::newRow("array ignores other keys") << QByteArray(R"([{"ZZ": "X", "AA": "Y"}])") << "ZZ"
-                                              << QStringList();
-    QTest::newRow("array value not a text") << QByteArray(R"([{"CW": 5}])") << "CW"
-                                            << (cw + QStringList{""});
+        << QByteArray(R"([{"ZZ": "X", "AA": "Y"}])") << "AA" << QStringList {"Y"};
+    QTest::newRow("array ignores other keys") << QByteArray(R"([{"ZZ": "X", "AA": "Y"}])") << "ZZ" << QStringList();
+    QTest::newRow("array value not a text") << QByteArray(R"([{"CW": 5}])") << "CW" << (cw + QStringList {""});
     QTest::newRow("array skips non-objects and empty objects")
-        << QByteArray(R"(["CW", {}, {"CW": "X"}])") << "CW" << (cw + QStringList{"X"});
+        << QByteArray(R"(["CW", {}, {"CW": "X"}])") << "CW" << (cw + QStringList {"X"});
     QTest::newRow("missing file") << QByteArray() << "SSB" << ssb;
 }
 
@@ -685,13 +709,17 @@ void TstQsoData::reverseTableLaterModeWins_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("mode");
     // PCW is listed under CW; SSB sorts later and takes it.
-    QTest::newRow("later mode takes the name") << QByteArray(R"({"SSB": ["PCW"]})") << "PCW" << "SSB";
+    QTest::newRow("later mode takes the name") << QByteArray(R"({"SSB": ["PCW"]})") << "PCW"
+                                               << "SSB";
     // USB is listed under SSB; AM sorts earlier and does not.
-    QTest::newRow("earlier mode does not") << QByteArray(R"({"AM": ["USB"]})") << "USB" << "SSB";
-    QTest::newRow("new mode is not its own name") << QByteArray(R"({"NEWMODE": ["A"]})")
-                                                   << "NEWMODE" << "";
-    QTest::newRow("name of a new mode") << QByteArray(R"({"NEWMODE": ["A"]})") << "A" << "NEWMODE";
-    QTest::newRow("every mode maps to itself") << QByteArray("{}") << "WSPR" << "WSPR";
+    QTest::newRow("earlier mode does not") << QByteArray(R"({"AM": ["USB"]})") << "USB"
+                                           << "SSB";
+    QTest::newRow("new mode is not its own name") << QByteArray(R"({"NEWMODE": ["A"]})") << "NEWMODE"
+                                                  << "";
+    QTest::newRow("name of a new mode") << QByteArray(R"({"NEWMODE": ["A"]})") << "A"
+                                        << "NEWMODE";
+    QTest::newRow("every mode maps to itself") << QByteArray("{}") << "WSPR"
+                                               << "WSPR";
 }
 
 void TstQsoData::reverseTableLaterModeWins()

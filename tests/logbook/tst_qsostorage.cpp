@@ -77,8 +77,8 @@ private slots:
         const QString base26 = QStringLiteral(
             "dl0kov;dl1abc;20240102030405;90;20240105;;7074000;7074000;DL;%1;599;579;1;2;Hans;Berlin;note;BE;"
             "buro;cnty;EU-001;;msg;20240106;;custom");
-        QTest::newRow("25 fields") << base26.section(QLatin1Char(';'), 0, 24).arg(QStringLiteral("CW")) << false
-                                   << 0u << 0u << QString() << 0u << QDate();
+        QTest::newRow("25 fields") << base26.section(QLatin1Char(';'), 0, 24).arg(QStringLiteral("CW")) << false << 0u
+                                   << 0u << QString() << 0u << QDate();
         QTest::newRow("26 fields") << base26.arg(QStringLiteral("CW")) << true << 7074000u << 7074000u
                                    << QStringLiteral("CW") << (1u | 2u) << QDate();
         QTest::newRow("legacy mode") << base26.arg(QStringLiteral("BPSK31")) << true << 7074000u << 7074000u
@@ -88,9 +88,9 @@ private slots:
         QString rx0 = base26.arg(QStringLiteral("CW"));
         rx0.replace(QStringLiteral(";7074000;7074000;"), QStringLiteral(";0;7074000;"));
         QTest::newRow("rx 0") << rx0 << true << 7074000u << 7074000u << QStringLiteral("CW") << (1u | 2u) << QDate();
-        QTest::newRow("29 fields, flags 0") << base26.arg(QStringLiteral("CW")) + QStringLiteral(";20240107;20240108;0")
-                                            << true << 7074000u << 7074000u << QStringLiteral("CW") << 0u
-                                            << QDate(2024, 1, 7);
+        QTest::newRow("29 fields, flags 0")
+            << base26.arg(QStringLiteral("CW")) + QStringLiteral(";20240107;20240108;0") << true << 7074000u << 7074000u
+            << QStringLiteral("CW") << 0u << QDate(2024, 1, 7);
     }
     void csvLines()
     {
@@ -187,10 +187,14 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("callModeSecond");
         QTest::addColumn<bool>("callSecond");
-        QTest::newRow("same") << "2024-01-01T10:00:00.000" << "CW" << true << true;
-        QTest::newRow("milliseconds") << "2024-01-01T10:00:00.900" << "CW" << true << true;
-        QTest::newRow("next second") << "2024-01-01T10:00:01.000" << "CW" << false << false;
-        QTest::newRow("other mode") << "2024-01-01T10:00:00.000" << "SSB" << false << true;
+        QTest::newRow("same") << "2024-01-01T10:00:00.000"
+                              << "CW" << true << true;
+        QTest::newRow("milliseconds") << "2024-01-01T10:00:00.900"
+                                      << "CW" << true << true;
+        QTest::newRow("next second") << "2024-01-01T10:00:01.000"
+                                     << "CW" << false << false;
+        QTest::newRow("other mode") << "2024-01-01T10:00:00.000"
+                                    << "SSB" << false << true;
     }
     void duplicateRules()
     {
@@ -213,14 +217,16 @@ private slots:
     {
         QSqlQuery q;
         QVERIFY(q.exec(QStringLiteral(
-            "EXPLAIN QUERY PLAN select count(r00), r00 from ( select r0 as r00 from ( select recid as r0 FROM tbl_logQSO "
+            "EXPLAIN QUERY PLAN select count(r00), r00 from ( select r0 as r00 from ( select recid as r0 FROM "
+            "tbl_logQSO "
             "where stCall = 'X' ) join ( select recid as r11  FROM tbl_logQSO  where ((strftime('%Y%m%d%H%M%S', "
             "'2024-01-01') - strftime('%Y%m%d%H%M%S', startTime))=0)  ) ON (r11=r00) )")));
         QStringList lPlan;
         while (q.next())
             lPlan.append(q.value(3).toString());
         QVERIFY2(lPlan.join(QLatin1Char('\n')).contains(QStringLiteral("INDEX idxCall")), qPrintable(lPlan.join('\n')));
-        QVERIFY2(!lPlan.join(QLatin1Char('\n')).contains(QStringLiteral("SCAN tbl_logQSO")), qPrintable(lPlan.join('\n')));
+        QVERIFY2(!lPlan.join(QLatin1Char('\n')).contains(QStringLiteral("SCAN tbl_logQSO")),
+                 qPrintable(lPlan.join('\n')));
     }
 
     void insertIfNewSetsRecIdAndIgnoresDuplicates()
@@ -313,7 +319,7 @@ private slots:
         QCOMPARE(prompt.m_lEntries.size(), 1);
         QCOMPARE(prompt.m_lEntries.first().stText, QStringLiteral("Total: 0 QSO's\r\nAdded into LOG: 0\r\nBad QSO: 0"));
         log.m_bQuiet = true;
-        QList<QsoData> lOne{makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:00"))};
+        QList<QsoData> lOne {makeQso(QStringLiteral("DL1ABC"), utc("2024-01-01T10:00:00"))};
         QVERIFY(log.insertQsoList(lOne, lInserted, nullptr));
         QCOMPARE(prompt.m_lEntries.size(), 1);
         // The prefix index is stored as the record holds it.

@@ -128,22 +128,38 @@ void TstSettingsTable::readRules_data()
     QTest::addColumn<QString>("expected");
 
     const QVariant none;
-    QTest::newRow("bool 1 over default false") << "bool" << QVariant("1") << "0" << "1";
-    QTest::newRow("bool true is not 1") << "bool" << QVariant("true") << "1" << "0";
-    QTest::newRow("bool 0 over default true") << "bool" << QVariant("0") << "1" << "0";
-    QTest::newRow("bool 01 is not 1") << "bool" << QVariant("01") << "1" << "0";
-    QTest::newRow("bool empty over default true") << "bool" << QVariant("") << "1" << "0";
-    QTest::newRow("bool missing, default true") << "bool" << none << "1" << "1";
-    QTest::newRow("bool missing, default false") << "bool" << none << "0" << "0";
-    QTest::newRow("int decimal") << "int" << QVariant("42") << "7" << "42";
-    QTest::newRow("int negative") << "int" << QVariant("-4095") << "7" << "-4095";
-    QTest::newRow("int not a number") << "int" << QVariant("abc") << "7" << "0";
-    QTest::newRow("int beyond 32 bits") << "int" << QVariant("4294967296") << "7" << "0";
-    QTest::newRow("int empty gives default") << "int" << QVariant("") << "7" << "7";
-    QTest::newRow("int missing gives default") << "int" << none << "65535" << "65535";
-    QTest::newRow("string stored") << "string" << QVariant("hello world") << "def" << "hello world";
-    QTest::newRow("string stored empty") << "string" << QVariant("") << "def" << "";
-    QTest::newRow("string missing") << "string" << none << "def" << "def";
+    QTest::newRow("bool 1 over default false") << "bool" << QVariant("1") << "0"
+                                               << "1";
+    QTest::newRow("bool true is not 1") << "bool" << QVariant("true") << "1"
+                                        << "0";
+    QTest::newRow("bool 0 over default true") << "bool" << QVariant("0") << "1"
+                                              << "0";
+    QTest::newRow("bool 01 is not 1") << "bool" << QVariant("01") << "1"
+                                      << "0";
+    QTest::newRow("bool empty over default true") << "bool" << QVariant("") << "1"
+                                                  << "0";
+    QTest::newRow("bool missing, default true") << "bool" << none << "1"
+                                                << "1";
+    QTest::newRow("bool missing, default false") << "bool" << none << "0"
+                                                 << "0";
+    QTest::newRow("int decimal") << "int" << QVariant("42") << "7"
+                                 << "42";
+    QTest::newRow("int negative") << "int" << QVariant("-4095") << "7"
+                                  << "-4095";
+    QTest::newRow("int not a number") << "int" << QVariant("abc") << "7"
+                                      << "0";
+    QTest::newRow("int beyond 32 bits") << "int" << QVariant("4294967296") << "7"
+                                        << "0";
+    QTest::newRow("int empty gives default") << "int" << QVariant("") << "7"
+                                             << "7";
+    QTest::newRow("int missing gives default") << "int" << none << "65535"
+                                               << "65535";
+    QTest::newRow("string stored") << "string" << QVariant("hello world") << "def"
+                                   << "hello world";
+    QTest::newRow("string stored empty") << "string" << QVariant("") << "def"
+                                         << "";
+    QTest::newRow("string missing") << "string" << none << "def"
+                                    << "def";
 }
 
 void TstSettingsTable::readRules()
@@ -159,7 +175,7 @@ void TstSettingsTable::readRules()
     QString got;
     if (kind == QLatin1String("bool"))
         got = m_db->valueBool(QStringLiteral("key"), def == QLatin1String("1")) ? QStringLiteral("1")
-                                                                                 : QStringLiteral("0");
+                                                                                : QStringLiteral("0");
     else if (kind == QLatin1String("int"))
         got = QString::number(m_db->valueUInt(QStringLiteral("key"), def.toInt()));
     else
@@ -173,13 +189,27 @@ void TstSettingsTable::writeEncodings_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("bool true") << "bool" << "1" << "1";
-    QTest::newRow("bool false") << "bool" << "0" << "0";
-    QTest::newRow("int zero") << "int" << "0" << "0";
-    QTest::newRow("int negative") << "int" << "-17" << "-17";
-    QTest::newRow("int max") << "int" << "2147483647" << "2147483647";
-    QTest::newRow("string") << "string" << "a b;c" << "a b;c";
-    QTest::newRow("string empty") << "string" << "" << "";
+    QTest::newRow("bool true") << "bool"
+                               << "1"
+                               << "1";
+    QTest::newRow("bool false") << "bool"
+                                << "0"
+                                << "0";
+    QTest::newRow("int zero") << "int"
+                              << "0"
+                              << "0";
+    QTest::newRow("int negative") << "int"
+                                  << "-17"
+                                  << "-17";
+    QTest::newRow("int max") << "int"
+                             << "2147483647"
+                             << "2147483647";
+    QTest::newRow("string") << "string"
+                            << "a b;c"
+                            << "a b;c";
+    QTest::newRow("string empty") << "string"
+                                  << ""
+                                  << "";
 }
 
 void TstSettingsTable::writeEncodings()
@@ -206,7 +236,7 @@ void TstSettingsTable::writeEncodings()
     m_db->endGroup();
 
     const QStringList rows = storedValues(QStringLiteral("Enc"), QStringLiteral("k"));
-    QCOMPARE(rows, QStringList{stored});
+    QCOMPARE(rows, QStringList {stored});
     // Stored as text, never as NULL.
     QSqlQuery q(QStringLiteral("select count(*) from tbl_settings where propertyvalue is null"));
     QVERIFY(q.next());
@@ -223,7 +253,7 @@ void TstSettingsTable::writingTwiceLeavesOneRow()
     QVERIFY(m_db->setValue(QStringLiteral("geometry"), QStringLiteral("second")));
     QCOMPARE(m_db->value(QStringLiteral("geometry")), QStringLiteral("second"));
     m_db->endGroup();
-    QCOMPARE(storedValues(QStringLiteral("Dlg"), QStringLiteral("geometry")), QStringList{QStringLiteral("second")});
+    QCOMPARE(storedValues(QStringLiteral("Dlg"), QStringLiteral("geometry")), QStringList {QStringLiteral("second")});
 }
 
 void TstSettingsTable::sectionsAreSeparate()
@@ -257,7 +287,7 @@ void TstSettingsTable::withoutGroupNothingIsReadOrWritten()
     QVERIFY(!m_db->setValueUInt(QStringLiteral("k2"), 1));
     QVERIFY(!m_db->writeValue(QStringLiteral("k"), QStringLiteral("v")));
     QCOMPARE(settingsRowCount(), before);
-    QCOMPARE(storedValues(QStringLiteral(""), QStringLiteral("k")), QStringList{QStringLiteral("stored")});
+    QCOMPARE(storedValues(QStringLiteral(""), QStringLiteral("k")), QStringList {QStringLiteral("stored")});
 }
 
 void TstSettingsTable::endGroupWithoutBeginDoesNothing()
@@ -280,7 +310,7 @@ void TstSettingsTable::emptySectionIsRefusedAndLeavesStoreFree()
     QVERIFY(!m_db->setValue(QStringLiteral("k"), QStringLiteral("v"))); // no group was opened
 
     // If the refused call had kept the lock, this thread could never enter.
-    std::atomic<bool> bEntered{false};
+    std::atomic<bool> bEntered {false};
     CDBQuorvel *pDb = m_db.get();
     std::unique_ptr<QThread> t(QThread::create([pDb, &bEntered] {
         if (pDb->beginGroup(QStringLiteral("Other"))) {
@@ -305,15 +335,15 @@ void TstSettingsTable::nestedGroupIsRefused()
     QVERIFY(m_db->setValue(QStringLiteral("k"), QStringLiteral("v")));
     m_db->endGroup();
     QCOMPARE(m_db->currentSection(), QString());
-    QCOMPARE(storedValues(QStringLiteral("Outer"), QStringLiteral("k")), QStringList{QStringLiteral("v")});
+    QCOMPARE(storedValues(QStringLiteral("Outer"), QStringLiteral("k")), QStringList {QStringLiteral("v")});
     QVERIFY(storedValues(QStringLiteral("Inner"), QStringLiteral("k")).isEmpty());
 }
 
 void TstSettingsTable::secondThreadWaitsForEndGroup()
 {
-    std::atomic<bool> bFirstEnded{false};
-    std::atomic<bool> bEntered{false};
-    std::atomic<bool> bSawFirstEnded{false};
+    std::atomic<bool> bFirstEnded {false};
+    std::atomic<bool> bEntered {false};
+    std::atomic<bool> bSawFirstEnded {false};
     QSemaphore started;
     CDBQuorvel *pDb = m_db.get();
 
@@ -365,7 +395,7 @@ void TstSettingsTable::quotesAndSqlAreData()
     QCOMPARE(m_db->value(stKey), stValue);
     QCOMPARE(m_db->value(QStringLiteral("key"), QStringLiteral("def")), QStringLiteral("def"));
     m_db->endGroup();
-    QCOMPARE(storedValues(stSection, stKey), QStringList{stValue});
+    QCOMPARE(storedValues(stSection, stKey), QStringList {stValue});
     QCOMPARE(settingsRowCount(), 1);
 }
 
@@ -379,7 +409,7 @@ void TstSettingsTable::failedDeleteFailsTheWrite()
     QVERIFY(!m_db->setValue(QStringLiteral("k"), QStringLiteral("new")));
     QCOMPARE(m_db->value(QStringLiteral("k")), QStringLiteral("old"));
     m_db->endGroup();
-    QCOMPARE(storedValues(QStringLiteral("S"), QStringLiteral("k")), QStringList{QStringLiteral("old")});
+    QCOMPARE(storedValues(QStringLiteral("S"), QStringLiteral("k")), QStringList {QStringLiteral("old")});
 }
 
 void TstSettingsTable::failedInsertFailsTheWrite()
@@ -396,7 +426,7 @@ void TstSettingsTable::failedInsertFailsTheWrite()
 
 void TstSettingsTable::allSettingsQueryOrdersBySection()
 {
-    const QStringList sections{QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("mid")};
+    const QStringList sections {QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("mid")};
     for (const QString &st : sections) {
         QVERIFY(m_db->beginGroup(st));
         QVERIFY(m_db->setValue(QStringLiteral("k"), st));
@@ -406,7 +436,7 @@ void TstSettingsTable::allSettingsQueryOrdersBySection()
     QStringList seen;
     while (all.next())
         seen << all.value(QStringLiteral("sectionName")).toString();
-    QCOMPARE(seen, (QStringList{QStringLiteral("alpha"), QStringLiteral("mid"), QStringLiteral("zeta")}));
+    QCOMPARE(seen, (QStringList {QStringLiteral("alpha"), QStringLiteral("mid"), QStringLiteral("zeta")}));
 }
 
 QTEST_GUILESS_MAIN(TstSettingsTable)

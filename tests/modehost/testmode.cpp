@@ -28,11 +28,7 @@ class CTestMode : public CKovMode
     Q_OBJECT
 
 public:
-    explicit CTestMode(QObject *pParent)
-        : CKovMode(pParent)
-    {
-        setObjectName(QStringLiteral(TESTMODE_OBJECT_NAME));
-    }
+    explicit CTestMode(QObject *pParent) : CKovMode(pParent) { setObjectName(QStringLiteral(TESTMODE_OBJECT_NAME)); }
 
     ~CTestMode() override
     {
@@ -349,8 +345,8 @@ public:
         QWidget *&pWidget = bTx ? m_pTxControls : m_pRxControls;
         if (!pWidget) {
             pWidget = new QLabel(bTx ? QStringLiteral("tx") : QStringLiteral("rx"));
-            pWidget->setObjectName(QStringLiteral(TESTMODE_OBJECT_NAME) + (bTx ? QStringLiteral("Tx")
-                                                                              : QStringLiteral("Rx")));
+            pWidget->setObjectName(QStringLiteral(TESTMODE_OBJECT_NAME)
+                                   + (bTx ? QStringLiteral("Tx") : QStringLiteral("Rx")));
         }
         pHost->statusBar()->addWidget(pWidget, 0);
         pWidget->show();

@@ -59,8 +59,7 @@ quint64 asNumber(const void *p)
 // Index of a virtual function's slot in its class's vtable, read from the
 // pointer-to-member representation of the Itanium C++ ABI; -1 when the
 // representation is unknown or the function is not virtual.
-template <typename Pmf>
-qint64 vtableSlot(Pmf pmf)
+template <typename Pmf> qint64 vtableSlot(Pmf pmf)
 {
 #if defined(__GNUC__)
     struct SRep
@@ -492,8 +491,7 @@ void TestKovMode::textCommandThroughCommand114()
     QCOMPARE(mode.onCommand(114, asNumber(baHandled.constData()), 0, 0), 0);
     QCOMPARE(mode.rxFrequency(), 1200.0);
     const QByteArray baOther("NOTHING");
-    QCOMPARE(mode.onCommand(114, asNumber(baOther.constData()), 0, 0),
-             qint64(asNumber(baOther.constData())));
+    QCOMPARE(mode.onCommand(114, asNumber(baOther.constData()), 0, 0), qint64(asNumber(baOther.constData())));
     QCOMPARE(mode.onCommand(114, 0, 0, 0), 0); // a null text is ignored
 }
 
@@ -554,12 +552,12 @@ void TestKovMode::pushRxText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<QVariantList>>("expected");
-    QTest::newRow("empty") << QString() << QList<QVariantList>{{0u, 7u}};
-    QTest::newRow("AB") << QStringLiteral("AB") << QList<QVariantList>{{uint('A'), 7u}, {uint('B'), 0u}};
-    QTest::newRow("one") << QStringLiteral("x") << QList<QVariantList>{{uint('x'), 7u}};
+    QTest::newRow("empty") << QString() << QList<QVariantList> {{0u, 7u}};
+    QTest::newRow("AB") << QStringLiteral("AB") << QList<QVariantList> {{uint('A'), 7u}, {uint('B'), 0u}};
+    QTest::newRow("one") << QStringLiteral("x") << QList<QVariantList> {{uint('x'), 7u}};
     // One emit per UTF-16 unit: a character outside the BMP gives two.
     QTest::newRow("surrogates") << QString::fromUcs4(U"\U0001F600!")
-                                << QList<QVariantList>{{0xD83Du, 7u}, {0xDE00u, 0u}, {uint('!'), 0u}};
+                                << QList<QVariantList> {{0xD83Du, 7u}, {0xDE00u, 0u}, {uint('!'), 0u}};
 }
 
 void TestKovMode::pushRxText()
@@ -568,8 +566,9 @@ void TestKovMode::pushRxText()
     QFETCH(QList<QVariantList>, expected);
     CKovMode mode;
     QList<QVariantList> got;
-    QObject::connect(&mode, &CKovMode::signalDataReceived,
-                     [&](uint32_t d, uint32_t s) { got.append({uint(d), uint(s)}); });
+    QObject::connect(&mode, &CKovMode::signalDataReceived, [&](uint32_t d, uint32_t s) {
+        got.append({uint(d), uint(s)});
+    });
     mode.pushRxText(text, 7);
     QCOMPARE(got, expected);
 }
@@ -645,11 +644,14 @@ void TestKovMode::modeChangedQueuedAcrossThreads()
     receiver.moveToThread(&thread);
     CKovMode *pSeen = nullptr;
     QThread *pWhere = nullptr;
-    QObject::connect(&mode, &CKovMode::signalModeChanged, &receiver, [&](CKovMode *p) {
-        pSeen = p;
-        pWhere = QThread::currentThread();
-        thread.quit();
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        &mode, &CKovMode::signalModeChanged, &receiver,
+        [&](CKovMode *p) {
+            pSeen = p;
+            pWhere = QThread::currentThread();
+            thread.quit();
+        },
+        Qt::QueuedConnection);
     thread.start();
     emit mode.signalModeChanged(&mode);
     QVERIFY(thread.wait(10000));

@@ -102,9 +102,7 @@ class CFakeRxView : public QMainWindow
     Q_OBJECT
 
 public:
-    CFakeRxView(CFakeTxView *pTx, QString stPluginDir)
-        : m_pTx(pTx)
-        , m_stPluginDir(std::move(stPluginDir))
+    CFakeRxView(CFakeTxView *pTx, QString stPluginDir) : m_pTx(pTx), m_stPluginDir(std::move(stPluginDir))
     {
         setCentralWidget(new QLabel(QStringLiteral("rx text")));
     }
@@ -248,8 +246,7 @@ private:
             if (!m_pLibrary->load()) {
                 delete m_pLibrary;
                 m_pLibrary = nullptr;
-            } else if (auto pInit = reinterpret_cast<KovModeInitFunc>(
-                           m_pLibrary->resolve(KOVA_MODE_INIT_SYMBOL))) {
+            } else if (auto pInit = reinterpret_cast<KovModeInitFunc>(m_pLibrary->resolve(KOVA_MODE_INIT_SYMBOL))) {
                 pMode = pInit(0, this, "");
             }
         }
@@ -263,8 +260,7 @@ private:
             connect(pMode, &CKovMode::signalModeChanged, this, &CFakeRxView::slotModeChanged);
             connect(pMode, &CKovMode::signalPTTChanged, this, &CFakeRxView::slotModePTTChanged);
             connect(pMode, &CKovMode::signalTxChanged, this, &CFakeRxView::slotModeTxChanged);
-            connect(pMode, &CKovMode::signalCheckCall, this, &CFakeRxView::slotCheckCall,
-                    Qt::DirectConnection);
+            connect(pMode, &CKovMode::signalCheckCall, this, &CFakeRxView::slotCheckCall, Qt::DirectConnection);
             pMode->setShiftTxEnabled(true);
             pMode->setShiftTxOptimalAudioFq(1500.0);
         }
@@ -324,8 +320,8 @@ bool plausibleTxBlock(const short *p, int n)
         return std::all_of(p, p + n, [](short s) { return s == 0; });
     if (p[0] != kTestTxMarker)
         return false;
-    return std::all_of(p + 1, p + n, [p, n](short s) { return n < 2 || s == p[1]; }) &&
-           (n < 2 || p[1] == 'C' || p[1] == 'Q' || p[1] == 0xB0 || p[1] == ' ');
+    return std::all_of(p + 1, p + n, [p, n](short s) { return n < 2 || s == p[1]; })
+           && (n < 2 || p[1] == 'C' || p[1] == 'Q' || p[1] == 0xB0 || p[1] == ' ');
 }
 
 } // namespace
@@ -389,9 +385,9 @@ void TestModeHost::bindRunSwitchUnbind()
 
         // The playback thread pulls transmit blocks the whole time.
         tx.queueText(QStringLiteral("CQ CQ") + QChar(0xB0));
-        std::atomic<bool> bStop{false};
-        std::atomic<int> iBlocks{0};
-        std::atomic<int> iBad{0};
+        std::atomic<bool> bStop {false};
+        std::atomic<int> iBlocks {0};
+        std::atomic<int> iBad {0};
         struct SJoin
         {
             std::atomic<bool> &bStop;
@@ -404,7 +400,7 @@ void TestModeHost::bindRunSwitchUnbind()
             }
         };
         std::thread playback;
-        SJoin joiner{bStop, playback};
+        SJoin joiner {bStop, playback};
         playback = std::thread([&] {
             short aTx[128];
             while (!bStop.load()) {

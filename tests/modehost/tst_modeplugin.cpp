@@ -67,50 +67,166 @@ short g_aBlock[8] = {1, 2, 3, 4, 5, 6, 7, 8};
 const QVector<SOpCall> &opCalls()
 {
     static const QVector<SOpCall> s_calls = {
-        {TestOp::OnCommand, "onCommand", [](CKovMode *p, QMainWindow *) { return QVariant(p->onCommand(2, 0, 0, 0)); }, QVariant(qint64(0))},
-        {TestOp::ForwardCommand, "forwardCommand", [](CKovMode *p, QMainWindow *) { return QVariant(p->forwardCommand(7, 0, 0, 0)); }, QVariant(qint64(0))},
-        {TestOp::GetTxSamples, "getTxSamples", [](CKovMode *p, QMainWindow *) { return QVariant(p->getTxSamples(g_aBlock, 8)); }, QVariant(8)},
-        {TestOp::ProcessRxSamples, "processRxSamples", [](CKovMode *p, QMainWindow *) { return QVariant(p->processRxSamples(g_aBlock, 4)); }, QVariant(4)},
-        {TestOp::SetTxSampleRate, "setTxSampleRate", [](CKovMode *p, QMainWindow *) { p->setTxSampleRate(48000.0); return QVariant(); }, QVariant()},
-        {TestOp::SetRxSampleRate, "setRxSampleRate", [](CKovMode *p, QMainWindow *) { p->setRxSampleRate(12000.0); return QVariant(); }, QVariant()},
-        {TestOp::SetTxFrequency, "setTxFrequency", [](CKovMode *p, QMainWindow *) { p->setTxFrequency(900.0, true); return QVariant(p->m_dTxFrequency); }, QVariant(900.0)},
-        {TestOp::SetRxFrequency, "setRxFrequency", [](CKovMode *p, QMainWindow *) { p->setRxFrequency(1100.0, true); return QVariant(p->m_dRxFrequency); }, QVariant(1100.0)},
-        {TestOp::TxFrequency, "txFrequency", [](CKovMode *p, QMainWindow *) { return QVariant(p->txFrequency()); }, QVariant(0.0)},
-        {TestOp::RxFrequency, "rxFrequency", [](CKovMode *p, QMainWindow *) { return QVariant(p->rxFrequency()); }, QVariant(0.0)},
-        {TestOp::SetRxLocked, "setRxLocked", [](CKovMode *p, QMainWindow *) { p->setRxLocked(true); return QVariant(p->m_bRxLocked); }, QVariant(true)},
-        {TestOp::SetTxLocked, "setTxLocked", [](CKovMode *p, QMainWindow *) { p->setTxLocked(true); return QVariant(p->m_bTxLocked); }, QVariant(true)},
-        {TestOp::IsRxLocked, "isRxLocked", [](CKovMode *p, QMainWindow *) { return QVariant(p->isRxLocked()); }, QVariant(false)},
-        {TestOp::IsTxLocked, "isTxLocked", [](CKovMode *p, QMainWindow *) { return QVariant(p->isTxLocked()); }, QVariant(false)},
-        {TestOp::IsRxTunable, "isRxTunable", [](CKovMode *p, QMainWindow *) { return QVariant(p->isRxTunable()); }, QVariant(true)},
-        {TestOp::SetScaleFactor, "setScaleFactor", [](CKovMode *p, QMainWindow *) { p->setScaleFactor(2.0f); return QVariant(); }, QVariant()},
-        {TestOp::FloatValue, "floatValue", [](CKovMode *p, QMainWindow *) { return QVariant(p->floatValue(3)); }, QVariant(3.5f)},
-        {TestOp::Bandwidth, "bandwidth", [](CKovMode *p, QMainWindow *) { return QVariant(p->bandwidth()); }, QVariant(250.0)},
-        {TestOp::CenterOffset, "centerOffset", [](CKovMode *p, QMainWindow *) { return QVariant(p->centerOffset()); }, QVariant(12.5)},
-        {TestOp::ClearReceiver, "clearReceiver", [](CKovMode *p, QMainWindow *) { p->clearReceiver(); return QVariant(); }, QVariant()},
-        {TestOp::SetShiftTxEnabled, "setShiftTxEnabled", [](CKovMode *p, QMainWindow *) { p->setShiftTxEnabled(true); return QVariant(p->m_bShiftTxEnabled); }, QVariant(true)},
-        {TestOp::SetShiftTxOptimalAudioFq, "setShiftTxOptimalAudioFq", [](CKovMode *p, QMainWindow *) { p->setShiftTxOptimalAudioFq(1300.0); return QVariant(p->m_dShiftTxOptimalAudioFq); }, QVariant(1300.0)},
-        {TestOp::ShowSettingsDialog, "showSettingsDialog", [](CKovMode *p, QMainWindow *) { p->showSettingsDialog(); return QVariant(); }, QVariant()},
-        {TestOp::LoadSettings, "loadSettings", [](CKovMode *p, QMainWindow *) { p->loadSettings(QJsonObject{{"txFrequency", 321.0}}); return QVariant(p->m_dTxFrequency); }, QVariant(321.0)},
-        {TestOp::SaveSettings, "saveSettings", [](CKovMode *p, QMainWindow *) { QJsonObject jo; p->saveSettings(jo); return QVariant(jo.contains(QLatin1String("rxText"))); }, QVariant(true)},
-        {TestOp::SetStateColors, "setStateColors", [](CKovMode *p, QMainWindow *) { p->setStateColors(QJsonObject()); return QVariant(); }, QVariant()},
-        {TestOp::SetParameter, "setParameter", [](CKovMode *p, QMainWindow *) { p->setParameter(QStringLiteral("K1ABC"), 7); return QVariant(p->onCommand(TestCmd::LastParameterKind, 0, 0, 0)); }, QVariant(qint64(7))},
-        {TestOp::ModeName, "modeName", [](CKovMode *p, QMainWindow *) { return QVariant(p->modeName()); }, QVariant(QStringLiteral("TestMode"))},
-        {TestOp::SubModeName, "subModeName", [](CKovMode *p, QMainWindow *) { return QVariant(p->subModeName()); }, QVariant(QStringLiteral("TestMode-A"))},
-        {TestOp::Description, "description", [](CKovMode *p, QMainWindow *) { return QVariant(p->description()); }, QVariant(QStringLiteral("test mode"))},
-        {TestOp::CutZeroAsT, "cutZeroAsT", [](CKovMode *p, QMainWindow *) { return QVariant(p->cutZeroAsT()); }, QVariant(true)},
-        {TestOp::CutOneAsA, "cutOneAsA", [](CKovMode *p, QMainWindow *) { return QVariant(p->cutOneAsA()); }, QVariant(true)},
-        {TestOp::CutNineAsN, "cutNineAsN", [](CKovMode *p, QMainWindow *) { return QVariant(p->cutNineAsN()); }, QVariant(true)},
+        {TestOp::OnCommand, "onCommand", [](CKovMode *p, QMainWindow *) { return QVariant(p->onCommand(2, 0, 0, 0)); },
+         QVariant(qint64(0))},
+        {TestOp::ForwardCommand, "forwardCommand",
+         [](CKovMode *p, QMainWindow *) { return QVariant(p->forwardCommand(7, 0, 0, 0)); }, QVariant(qint64(0))},
+        {TestOp::GetTxSamples, "getTxSamples",
+         [](CKovMode *p, QMainWindow *) { return QVariant(p->getTxSamples(g_aBlock, 8)); }, QVariant(8)},
+        {TestOp::ProcessRxSamples, "processRxSamples",
+         [](CKovMode *p, QMainWindow *) { return QVariant(p->processRxSamples(g_aBlock, 4)); }, QVariant(4)},
+        {TestOp::SetTxSampleRate, "setTxSampleRate",
+         [](CKovMode *p, QMainWindow *) {
+             p->setTxSampleRate(48000.0);
+             return QVariant();
+         },
+         QVariant()},
+        {TestOp::SetRxSampleRate, "setRxSampleRate",
+         [](CKovMode *p, QMainWindow *) {
+             p->setRxSampleRate(12000.0);
+             return QVariant();
+         },
+         QVariant()},
+        {TestOp::SetTxFrequency, "setTxFrequency",
+         [](CKovMode *p, QMainWindow *) {
+             p->setTxFrequency(900.0, true);
+             return QVariant(p->m_dTxFrequency);
+         },
+         QVariant(900.0)},
+        {TestOp::SetRxFrequency, "setRxFrequency",
+         [](CKovMode *p, QMainWindow *) {
+             p->setRxFrequency(1100.0, true);
+             return QVariant(p->m_dRxFrequency);
+         },
+         QVariant(1100.0)},
+        {TestOp::TxFrequency, "txFrequency", [](CKovMode *p, QMainWindow *) { return QVariant(p->txFrequency()); },
+         QVariant(0.0)},
+        {TestOp::RxFrequency, "rxFrequency", [](CKovMode *p, QMainWindow *) { return QVariant(p->rxFrequency()); },
+         QVariant(0.0)},
+        {TestOp::SetRxLocked, "setRxLocked",
+         [](CKovMode *p, QMainWindow *) {
+             p->setRxLocked(true);
+             return QVariant(p->m_bRxLocked);
+         },
+         QVariant(true)},
+        {TestOp::SetTxLocked, "setTxLocked",
+         [](CKovMode *p, QMainWindow *) {
+             p->setTxLocked(true);
+             return QVariant(p->m_bTxLocked);
+         },
+         QVariant(true)},
+        {TestOp::IsRxLocked, "isRxLocked", [](CKovMode *p, QMainWindow *) { return QVariant(p->isRxLocked()); },
+         QVariant(false)},
+        {TestOp::IsTxLocked, "isTxLocked", [](CKovMode *p, QMainWindow *) { return QVariant(p->isTxLocked()); },
+         QVariant(false)},
+        {TestOp::IsRxTunable, "isRxTunable", [](CKovMode *p, QMainWindow *) { return QVariant(p->isRxTunable()); },
+         QVariant(true)},
+        {TestOp::SetScaleFactor, "setScaleFactor",
+         [](CKovMode *p, QMainWindow *) {
+             p->setScaleFactor(2.0f);
+             return QVariant();
+         },
+         QVariant()},
+        {TestOp::FloatValue, "floatValue", [](CKovMode *p, QMainWindow *) { return QVariant(p->floatValue(3)); },
+         QVariant(3.5f)},
+        {TestOp::Bandwidth, "bandwidth", [](CKovMode *p, QMainWindow *) { return QVariant(p->bandwidth()); },
+         QVariant(250.0)},
+        {TestOp::CenterOffset, "centerOffset", [](CKovMode *p, QMainWindow *) { return QVariant(p->centerOffset()); },
+         QVariant(12.5)},
+        {TestOp::ClearReceiver, "clearReceiver",
+         [](CKovMode *p, QMainWindow *) {
+             p->clearReceiver();
+             return QVariant();
+         },
+         QVariant()},
+        {TestOp::SetShiftTxEnabled, "setShiftTxEnabled",
+         [](CKovMode *p, QMainWindow *) {
+             p->setShiftTxEnabled(true);
+             return QVariant(p->m_bShiftTxEnabled);
+         },
+         QVariant(true)},
+        {TestOp::SetShiftTxOptimalAudioFq, "setShiftTxOptimalAudioFq",
+         [](CKovMode *p, QMainWindow *) {
+             p->setShiftTxOptimalAudioFq(1300.0);
+             return QVariant(p->m_dShiftTxOptimalAudioFq);
+         },
+         QVariant(1300.0)},
+        {TestOp::ShowSettingsDialog, "showSettingsDialog",
+         [](CKovMode *p, QMainWindow *) {
+             p->showSettingsDialog();
+             return QVariant();
+         },
+         QVariant()},
+        {TestOp::LoadSettings, "loadSettings",
+         [](CKovMode *p, QMainWindow *) {
+             p->loadSettings(QJsonObject {{"txFrequency", 321.0}});
+             return QVariant(p->m_dTxFrequency);
+         },
+         QVariant(321.0)},
+        {TestOp::SaveSettings, "saveSettings",
+         [](CKovMode *p, QMainWindow *) {
+             QJsonObject jo;
+             p->saveSettings(jo);
+             return QVariant(jo.contains(QLatin1String("rxText")));
+         },
+         QVariant(true)},
+        {TestOp::SetStateColors, "setStateColors",
+         [](CKovMode *p, QMainWindow *) {
+             p->setStateColors(QJsonObject());
+             return QVariant();
+         },
+         QVariant()},
+        {TestOp::SetParameter, "setParameter",
+         [](CKovMode *p, QMainWindow *) {
+             p->setParameter(QStringLiteral("K1ABC"), 7);
+             return QVariant(p->onCommand(TestCmd::LastParameterKind, 0, 0, 0));
+         },
+         QVariant(qint64(7))},
+        {TestOp::ModeName, "modeName", [](CKovMode *p, QMainWindow *) { return QVariant(p->modeName()); },
+         QVariant(QStringLiteral("TestMode"))},
+        {TestOp::SubModeName, "subModeName", [](CKovMode *p, QMainWindow *) { return QVariant(p->subModeName()); },
+         QVariant(QStringLiteral("TestMode-A"))},
+        {TestOp::Description, "description", [](CKovMode *p, QMainWindow *) { return QVariant(p->description()); },
+         QVariant(QStringLiteral("test mode"))},
+        {TestOp::CutZeroAsT, "cutZeroAsT", [](CKovMode *p, QMainWindow *) { return QVariant(p->cutZeroAsT()); },
+         QVariant(true)},
+        {TestOp::CutOneAsA, "cutOneAsA", [](CKovMode *p, QMainWindow *) { return QVariant(p->cutOneAsA()); },
+         QVariant(true)},
+        {TestOp::CutNineAsN, "cutNineAsN", [](CKovMode *p, QMainWindow *) { return QVariant(p->cutNineAsN()); },
+         QVariant(true)},
         {TestOp::Wpm, "wpm", [](CKovMode *p, QMainWindow *) { return QVariant(p->wpm()); }, QVariant(25.0)},
         {TestOp::Cpm, "cpm", [](CKovMode *p, QMainWindow *) { return QVariant(p->cpm()); }, QVariant(125.0)},
-        {TestOp::SetWpm, "setWpm", [](CKovMode *p, QMainWindow *) { return QVariant(p->setWpm(30.0)); }, QVariant(true)},
-        {TestOp::SetCpm, "setCpm", [](CKovMode *p, QMainWindow *) { return QVariant(p->setCpm(150.0)); }, QVariant(true)},
-        {TestOp::OptionFlag, "optionFlag", [](CKovMode *p, QMainWindow *) { return QVariant(p->optionFlag()); }, QVariant(true)},
-        {TestOp::InstallControls, "installControls", [](CKovMode *p, QMainWindow *h) { p->installControls(h, false); return QVariant(p->m_pRxControls && p->m_pRxControls->parent() != nullptr); }, QVariant(true)},
-        {TestOp::RemoveControls, "removeControls", [](CKovMode *p, QMainWindow *h) { p->removeControls(h, false); return QVariant(); }, QVariant()},
-        {TestOp::RxControlWidget, "rxControlWidget", [](CKovMode *p, QMainWindow *) { return QVariant(p->rxControlWidget() == nullptr); }, QVariant(true)},
-        {TestOp::TxControlWidget, "txControlWidget", [](CKovMode *p, QMainWindow *) { return QVariant(p->txControlWidget() == nullptr); }, QVariant(true)},
-        {TestOp::HandleTextCommand, "handleTextCommand", [](CKovMode *p, QMainWindow *) { return QVariant(QByteArray(p->handleTextCommand("HELLO"))); }, QVariant(QByteArray("HELLO"))},
-        {TestOp::SetTxOn, "setTxOn", [](CKovMode *p, QMainWindow *) { p->setTxOn(true, false); return QVariant(p->m_bTxOn); }, QVariant(true)},
+        {TestOp::SetWpm, "setWpm", [](CKovMode *p, QMainWindow *) { return QVariant(p->setWpm(30.0)); },
+         QVariant(true)},
+        {TestOp::SetCpm, "setCpm", [](CKovMode *p, QMainWindow *) { return QVariant(p->setCpm(150.0)); },
+         QVariant(true)},
+        {TestOp::OptionFlag, "optionFlag", [](CKovMode *p, QMainWindow *) { return QVariant(p->optionFlag()); },
+         QVariant(true)},
+        {TestOp::InstallControls, "installControls",
+         [](CKovMode *p, QMainWindow *h) {
+             p->installControls(h, false);
+             return QVariant(p->m_pRxControls && p->m_pRxControls->parent() != nullptr);
+         },
+         QVariant(true)},
+        {TestOp::RemoveControls, "removeControls",
+         [](CKovMode *p, QMainWindow *h) {
+             p->removeControls(h, false);
+             return QVariant();
+         },
+         QVariant()},
+        {TestOp::RxControlWidget, "rxControlWidget",
+         [](CKovMode *p, QMainWindow *) { return QVariant(p->rxControlWidget() == nullptr); }, QVariant(true)},
+        {TestOp::TxControlWidget, "txControlWidget",
+         [](CKovMode *p, QMainWindow *) { return QVariant(p->txControlWidget() == nullptr); }, QVariant(true)},
+        {TestOp::HandleTextCommand, "handleTextCommand",
+         [](CKovMode *p, QMainWindow *) { return QVariant(QByteArray(p->handleTextCommand("HELLO"))); },
+         QVariant(QByteArray("HELLO"))},
+        {TestOp::SetTxOn, "setTxOn",
+         [](CKovMode *p, QMainWindow *) {
+             p->setTxOn(true, false);
+             return QVariant(p->m_bTxOn);
+         },
+         QVariant(true)},
         {TestOp::IsTxOn, "isTxOn", [](CKovMode *p, QMainWindow *) { return QVariant(p->isTxOn()); }, QVariant(false)},
     };
     return s_calls;
@@ -212,8 +328,8 @@ void TestModePlugin::onlyTheCExportsAreVisible()
 {
     QVERIFY(m_library.resolve(KOVA_MODE_GETNAME_SYMBOL));
 #if defined(__GNUC__) && !defined(_WIN32)
-    for (const char *pHidden : {"_ZN8CKovMode9onCommandEyyyy", "_ZN8CKovMode16staticMetaObjectE",
-                                "_ZN13CKovCmdTarget16staticMetaObjectE"}) {
+    for (const char *pHidden :
+         {"_ZN8CKovMode9onCommandEyyyy", "_ZN8CKovMode16staticMetaObjectE", "_ZN13CKovCmdTarget16staticMetaObjectE"}) {
         QVERIFY2(!m_library.resolve(pHidden), pHidden);
     }
 #endif
@@ -237,8 +353,7 @@ void TestModePlugin::initParentsAndDeleteDestroys()
     QCOMPARE(QByteArray(pBase->className()), QByteArray("CKovMode"));
     QCOMPARE(pBase->methodCount(), CKovMode::staticMetaObject.methodCount());
     for (int i = pBase->methodOffset(); i < pBase->methodCount(); ++i)
-        QCOMPARE(pBase->method(i).methodSignature(),
-                 CKovMode::staticMetaObject.method(i).methodSignature());
+        QCOMPARE(pBase->method(i).methodSignature(), CKovMode::staticMetaObject.method(i).methodSignature());
     m_pDelete(pMode);
     QVERIFY(pMode.isNull());
     m_pDelete(nullptr);
@@ -297,15 +412,14 @@ void TestModePlugin::signalsAcrossLibrary()
     QString stCheckedCall;
     double dCheckedFrequency = 0.0;
     QObject::connect(pMode, &CKovMode::signalCharReceived, m_pHost, [&](QChar ch) { stChars += ch; });
-    QObject::connect(pMode, &CKovMode::signalDataReceived, m_pHost,
-                     [&](uint32_t d, uint32_t s) { aData.append({d, s}); });
+    QObject::connect(pMode, &CKovMode::signalDataReceived, m_pHost, [&](uint32_t d, uint32_t s) {
+        aData.append({d, s});
+    });
     QObject::connect(pMode, &CKovMode::signalModeChanged, m_pHost, [&](CKovMode *p) { aChanged << p; });
-    QObject::connect(pMode, &CKovMode::signalPTTChanged, m_pHost, [&](QObject *p, bool b) {
-        aEvents << QStringLiteral("ptt %1 %2").arg(p == pMode).arg(b);
-    });
-    QObject::connect(pMode, &CKovMode::signalTxChanged, m_pHost, [&](QObject *p, bool b) {
-        aEvents << QStringLiteral("tx %1 %2").arg(p == pMode).arg(b);
-    });
+    QObject::connect(pMode, &CKovMode::signalPTTChanged, m_pHost,
+                     [&](QObject *p, bool b) { aEvents << QStringLiteral("ptt %1 %2").arg(p == pMode).arg(b); });
+    QObject::connect(pMode, &CKovMode::signalTxChanged, m_pHost,
+                     [&](QObject *p, bool b) { aEvents << QStringLiteral("tx %1 %2").arg(p == pMode).arg(b); });
     QObject::connect(pMode, &CKovMode::signalStopAutoCQ, m_pHost, [&] { aEvents << QStringLiteral("stop"); });
     QObject::connect(
         pMode, &CKovMode::signalCheckCall, m_pHost,
@@ -351,7 +465,7 @@ void TestModePlugin::signalsAcrossLibrary()
     QCOMPARE(pMode->onCommand(TestCmd::RxSamples, 0, 0, 0), qint64(160));
 
     pMode->setRxFrequency(1234.0, false);
-    QCOMPARE(aChanged, QList<CKovMode *>{pMode});
+    QCOMPARE(aChanged, QList<CKovMode *> {pMode});
 
     pMode->setTxOn(true, true);
     pMode->setTxOn(false, true);

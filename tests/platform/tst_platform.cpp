@@ -41,7 +41,8 @@ private slots:
     void registryValuesWinAndAreCached()
     {
         QTemporaryDir tmp;
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), tmp.path() + QStringLiteral("/"));
+        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"),
+                                  tmp.path() + QStringLiteral("/"));
         InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("QtPath"), QStringLiteral("/opt/qt"));
         InstallRegistry::setValue(QStringLiteral("Kova-3.2"), QStringLiteral("UserData"), QStringLiteral("/old/kova"));
         // Qt path first, then the root: both come from the record.
@@ -69,8 +70,9 @@ private slots:
         const QString stRoot = tmp.path() + QStringLiteral("/root");
         InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stRoot);
         createUserFolders();
-        const char *expected[] = {"Macros", "KovPlugins", "RxLog", "AudioLog", "JS", "translations",
-                                  "Data", "CWT", "Contests", "ecards", "Contests/Macros", "Contests/Cabrillo"};
+        const char *expected[] = {
+            "Macros",   "KovPlugins", "RxLog",           "AudioLog",         "JS", "translations", "Data", "CWT",
+            "Contests", "ecards",     "Contests/Macros", "Contests/Cabrillo"};
         for (const char *st : expected)
             QVERIFY2(QDir(stRoot + QLatin1Char('/') + QLatin1String(st)).exists(), st);
         QCOMPARE(catDllDir(), QCoreApplication::applicationDirPath() + QStringLiteral("/CatDLLs"));

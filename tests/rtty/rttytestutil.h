@@ -76,8 +76,7 @@ inline void configureRx(RTTY_Modem &modem, const Settings &s)
 
 // Transmits the text with idle before and after it; block is the size of
 // one fillTx request.
-inline std::vector<int16_t> transmit(const Settings &s, const QByteArray &text, int tailIdle = 3,
-                                     int block = 1024)
+inline std::vector<int16_t> transmit(const Settings &s, const QByteArray &text, int tailIdle = 3, int block = 1024)
 {
     RTTY_Modem modem;
     TextSource source;
@@ -130,8 +129,7 @@ inline QString receive(const Settings &s, const std::vector<int16_t> &audio)
 }
 
 // Adds white noise for the given SNR measured in a 3 kHz bandwidth.
-inline std::vector<int16_t> addNoise(const std::vector<int16_t> &audio, double rate, double snrDb,
-                                     unsigned seed = 1)
+inline std::vector<int16_t> addNoise(const std::vector<int16_t> &audio, double rate, double snrDb, unsigned seed = 1)
 {
     double power = 0.0;
     int active = 0;

@@ -63,19 +63,16 @@ void TestRttyCodec::encodeSequence_data()
     QTest::addColumn<QList<int>>("codes");
 
     // A=3 B=25 sp=4 1=23 2=19 LTRS=31 FIGS=27
-    QTest::newRow("letters, space, figures") << false << true << QByteArray("AB 12")
-                                             << QList<int>{3, 25, 31, 4, 27, 23, 19};
-    QTest::newRow("digit after reset") << true << true << QByteArray("5") << QList<int>{27, 16};
-    QTest::newRow("lower case folds") << false << true << QByteArray("e") << QList<int>{1};
-    QTest::newRow("no unshift on space") << false << false << QByteArray("1 2")
-                                         << QList<int>{27, 23, 4, 19};
-    QTest::newRow("second space needs no shift") << false << true << QByteArray("A  B")
-                                                 << QList<int>{3, 31, 4, 4, 25};
-    QTest::newRow("CR LF bring figures back to letters") << false << true << QByteArray("1\r\nA")
-                                                         << QList<int>{27, 23, 31, 8, 2, 3};
-    QTest::newRow("NUL is five marks") << false << true << QByteArray(1, '\0') << QList<int>{31};
-    QTest::newRow("unknown character sends space") << false << true << QByteArray("@")
-                                                   << QList<int>{4};
+    QTest::newRow("letters, space, figures")
+        << false << true << QByteArray("AB 12") << QList<int> {3, 25, 31, 4, 27, 23, 19};
+    QTest::newRow("digit after reset") << true << true << QByteArray("5") << QList<int> {27, 16};
+    QTest::newRow("lower case folds") << false << true << QByteArray("e") << QList<int> {1};
+    QTest::newRow("no unshift on space") << false << false << QByteArray("1 2") << QList<int> {27, 23, 4, 19};
+    QTest::newRow("second space needs no shift") << false << true << QByteArray("A  B") << QList<int> {3, 31, 4, 4, 25};
+    QTest::newRow("CR LF bring figures back to letters")
+        << false << true << QByteArray("1\r\nA") << QList<int> {27, 23, 31, 8, 2, 3};
+    QTest::newRow("NUL is five marks") << false << true << QByteArray(1, '\0') << QList<int> {31};
+    QTest::newRow("unknown character sends space") << false << true << QByteArray("@") << QList<int> {4};
 }
 
 void TestRttyCodec::encodeSequence()
@@ -124,17 +121,14 @@ void TestRttyCodec::decodeSequence_data()
     QTest::addColumn<QList<int>>("codes");
     QTest::addColumn<QByteArray>("text");
 
-    QTest::newRow("CR LF swallows LF") << false << true << QList<int>{8, 2} << QByteArray("\r_");
-    QTest::newRow("LF CR swallows CR") << false << true << QList<int>{2, 8} << QByteArray("\n_");
-    QTest::newRow("shift between CR and LF") << false << true << QList<int>{8, 27, 2}
-                                             << QByteArray("\r_\n");
-    QTest::newRow("space unshifts") << false << true << QList<int>{27, 1, 4, 1} << QByteArray("_3 E");
-    QTest::newRow("space keeps figures") << false << false << QList<int>{27, 1, 4, 1}
-                                         << QByteArray("_3 3");
-    QTest::newRow("nothing until a shift after reset") << true << true << QList<int>{3, 1, 31, 3}
-                                                       << QByteArray("___A");
-    QTest::newRow("figures table") << false << true << QList<int>{27, 17, 11, 5, 28, 29}
-                                   << QByteArray("_\"''./");
+    QTest::newRow("CR LF swallows LF") << false << true << QList<int> {8, 2} << QByteArray("\r_");
+    QTest::newRow("LF CR swallows CR") << false << true << QList<int> {2, 8} << QByteArray("\n_");
+    QTest::newRow("shift between CR and LF") << false << true << QList<int> {8, 27, 2} << QByteArray("\r_\n");
+    QTest::newRow("space unshifts") << false << true << QList<int> {27, 1, 4, 1} << QByteArray("_3 E");
+    QTest::newRow("space keeps figures") << false << false << QList<int> {27, 1, 4, 1} << QByteArray("_3 3");
+    QTest::newRow("nothing until a shift after reset")
+        << true << true << QList<int> {3, 1, 31, 3} << QByteArray("___A");
+    QTest::newRow("figures table") << false << true << QList<int> {27, 17, 11, 5, 28, 29} << QByteArray("_\"''./");
 }
 
 void TestRttyCodec::decodeSequence()

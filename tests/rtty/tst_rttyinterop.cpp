@@ -53,9 +53,10 @@ QStringList peerArgs(const rttytest::Settings &s)
 {
     const double mark = s.carrier + s.shift / 2.0;
     const double space = s.carrier - s.shift / 2.0;
-    return {QStringLiteral("-R"), QString::number(s.rate), QStringLiteral("-M"), QString::number(mark),
-            QStringLiteral("-S"), QString::number(space), QStringLiteral("--baudot"),
-            QStringLiteral("--stopbits"), QString::number(s.stopBits), QString::number(s.baud)};
+    return {QStringLiteral("-R"),       QString::number(s.rate),      QStringLiteral("-M"),
+            QString::number(mark),      QStringLiteral("-S"),         QString::number(space),
+            QStringLiteral("--baudot"), QStringLiteral("--stopbits"), QString::number(s.stopBits),
+            QString::number(s.baud)};
 }
 
 QString peer()
@@ -135,7 +136,8 @@ void TestRttyInterop::peerToUs()
     // The peer's file stops right after its last character, which our
     // receiver frames only when a following start edge arrives: the line
     // end is that last character and is not expected back.
-    QVERIFY(runPeer(QStringList{QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), kText + '\n', nullptr));
+    QVERIFY(
+        runPeer(QStringList {QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), kText + '\n', nullptr));
     double fileRate = 0.0;
     const std::vector<int16_t> audio = readWav(path, &fileRate);
     QVERIFY(!audio.empty());
@@ -161,8 +163,9 @@ void TestRttyInterop::usToPeer()
     const QString path = m_dir.filePath(QStringLiteral("ours_%1_%2_%3.wav").arg(rate).arg(baud).arg(shift));
     QVERIFY(writeWav(path, rttytest::transmit(s, kText), rate));
     QByteArray decoded;
-    QVERIFY(runPeer(QStringList{QStringLiteral("--rx"), QStringLiteral("-q"), QStringLiteral("-f"), path} + peerArgs(s),
-                    QByteArray(), &decoded));
+    QVERIFY(
+        runPeer(QStringList {QStringLiteral("--rx"), QStringLiteral("-q"), QStringLiteral("-f"), path} + peerArgs(s),
+                QByteArray(), &decoded));
     QCOMPARE(QString::fromLatin1(decoded), QString::fromLatin1(kText));
 }
 
@@ -176,7 +179,8 @@ void TestRttyInterop::peerToUsWithNoise()
     for (int i = 0; i < 3; ++i)
         text += "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890 ";
     const QString path = m_dir.filePath(QStringLiteral("peer_noise.wav"));
-    QVERIFY(runPeer(QStringList{QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), text + '\n', nullptr));
+    QVERIFY(
+        runPeer(QStringList {QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), text + '\n', nullptr));
     double fileRate = 0.0;
     const std::vector<int16_t> noisy = rttytest::addNoise(readWav(path, &fileRate), fileRate, 10.0, 5);
     const QString got = rttytest::receive(s, noisy);
@@ -196,8 +200,9 @@ void TestRttyInterop::usToPeerWithNoise()
     const QString path = m_dir.filePath(QStringLiteral("ours_noise.wav"));
     QVERIFY(writeWav(path, rttytest::addNoise(rttytest::transmit(s, text), s.rate, 10.0, 6), s.rate));
     QByteArray decoded;
-    QVERIFY(runPeer(QStringList{QStringLiteral("--rx"), QStringLiteral("-q"), QStringLiteral("-f"), path} + peerArgs(s),
-                    QByteArray(), &decoded));
+    QVERIFY(
+        runPeer(QStringList {QStringLiteral("--rx"), QStringLiteral("-q"), QStringLiteral("-f"), path} + peerArgs(s),
+                QByteArray(), &decoded));
     const int errors = rttytest::editDistance(QString::fromLatin1(decoded), QString::fromLatin1(text));
     const double rate = double(errors) / text.size();
     qInfo("peer's character error rate at 10 dB SNR: %d of %d (%.1f %%)", errors, int(text.size()), 100.0 * rate);

@@ -244,15 +244,14 @@ void TestRttyReceiver::decoderFraming()
         if (dec.Process(in[i])) {
             ++frames;
             QCOMPARE(i, nextStart);
-            QCOMPARE(QList<int>({dec.m_anHardBits[0], dec.m_anHardBits[1], dec.m_anHardBits[2],
-                                 dec.m_anHardBits[3], dec.m_anHardBits[4]}),
+            QCOMPARE(QList<int>({dec.m_anHardBits[0], dec.m_anHardBits[1], dec.m_anHardBits[2], dec.m_anHardBits[3],
+                                 dec.m_anHardBits[4]}),
                      QList<int>({0, 0, 0, 0, 1}));
             QVERIFY(dec.m_fQuality > 2.0f);
         }
     }
     QCOMPARE(frames, framed ? 1 : 0);
-    QVERIFY2(std::fabs(dec.m_fAdaptedLength - adapted) < 0.3f,
-             qPrintable(QString::number(dec.m_fAdaptedLength)));
+    QVERIFY2(std::fabs(dec.m_fAdaptedLength - adapted) < 0.3f, qPrintable(QString::number(dec.m_fAdaptedLength)));
 }
 
 void TestRttyReceiver::extremeSettingsFitScopeBuffers()
@@ -338,20 +337,18 @@ void TestRttyReceiver::parityCheck_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QList<float>>("after");
     // Three data bits and the parity bit, last.
-    const QList<float> twoOnesP0{1.0f, 1.0f, -1.0f, -1.0f};  // even total
-    const QList<float> twoOnesP1{1.0f, 1.0f, -1.0f, 1.0f};   // odd total
-    const QList<float> weak{1.0f, 0.3f, -1.0f, -1.0f};       // even, weak data bit 1
+    const QList<float> twoOnesP0 {1.0f, 1.0f, -1.0f, -1.0f}; // even total
+    const QList<float> twoOnesP1 {1.0f, 1.0f, -1.0f, 1.0f}; // odd total
+    const QList<float> weak {1.0f, 0.3f, -1.0f, -1.0f}; // even, weak data bit 1
     QTest::newRow("none accepts") << 0 << 1 << twoOnesP1 << true << twoOnesP1;
     QTest::newRow("action 0 accepts") << 1 << 0 << twoOnesP0 << true << twoOnesP0;
     QTest::newRow("odd passes odd") << 1 << 1 << twoOnesP1 << true << twoOnesP1;
     QTest::newRow("odd drops even") << 1 << 1 << twoOnesP0 << false << twoOnesP0;
     QTest::newRow("even passes even") << 2 << 1 << twoOnesP0 << true << twoOnesP0;
     QTest::newRow("even drops odd") << 2 << 1 << twoOnesP1 << false << twoOnesP1;
-    QTest::newRow("odd corrects weakest") << 1 << 2 << weak << true
-                                          << QList<float>{1.0f, -0.3f, -1.0f, -1.0f};
+    QTest::newRow("odd corrects weakest") << 1 << 2 << weak << true << QList<float> {1.0f, -0.3f, -1.0f, -1.0f};
     QTest::newRow("very weak last data bit skips the check")
-        << 1 << 1 << QList<float>{1.0f, 1.0f, 0.01f, -1.0f} << true
-        << QList<float>{1.0f, 1.0f, 0.01f, -1.0f};
+        << 1 << 1 << QList<float> {1.0f, 1.0f, 0.01f, -1.0f} << true << QList<float> {1.0f, 1.0f, 0.01f, -1.0f};
 }
 
 void TestRttyReceiver::parityCheck()

@@ -27,10 +27,7 @@ QList<int> toneSequence(const RTTY_Transmitter &tx, int samples, int perBit)
 struct CountingSource
 {
     int calls = 0;
-    static void next(void *user, unsigned char *, unsigned char *)
-    {
-        ++static_cast<CountingSource *>(user)->calls;
-    }
+    static void next(void *user, unsigned char *, unsigned char *) { ++static_cast<CountingSource *>(user)->calls; }
 };
 
 } // namespace
@@ -93,16 +90,14 @@ void TestRttyTransmitter::framing_data()
     QTest::addColumn<char>("ch");
     QTest::addColumn<QList<int>>("tones"); // start, data bits, stop
     // E = code 1: bits 1 0 0 0 0.
-    QTest::newRow("Baudot E") << 0 << 0 << false << 'E' << QList<int>{-1, 1, -1, -1, -1, -1, 1};
-    QTest::newRow("Baudot E reversed") << 0 << 0 << true << 'E' << QList<int>{1, -1, 1, 1, 1, 1, -1};
+    QTest::newRow("Baudot E") << 0 << 0 << false << 'E' << QList<int> {-1, 1, -1, -1, -1, -1, 1};
+    QTest::newRow("Baudot E reversed") << 0 << 0 << true << 'E' << QList<int> {1, -1, 1, 1, 1, 1, -1};
     // 'A' = 0x41: 1 0 0 0 0 0 1, two ones.
-    QTest::newRow("ASCII 7 odd") << 1 << 1 << false << 'A'
-                                 << QList<int>{-1, 1, -1, -1, -1, -1, -1, 1, 1, 1};
-    QTest::newRow("ASCII 7 even") << 1 << 2 << false << 'A'
-                                  << QList<int>{-1, 1, -1, -1, -1, -1, -1, 1, -1, 1};
+    QTest::newRow("ASCII 7 odd") << 1 << 1 << false << 'A' << QList<int> {-1, 1, -1, -1, -1, -1, -1, 1, 1, 1};
+    QTest::newRow("ASCII 7 even") << 1 << 2 << false << 'A' << QList<int> {-1, 1, -1, -1, -1, -1, -1, 1, -1, 1};
     // 'C' = 0x43: three ones.
-    QTest::newRow("ASCII 7 odd, three ones") << 1 << 1 << false << 'C'
-                                             << QList<int>{-1, 1, 1, -1, -1, -1, -1, 1, -1, 1};
+    QTest::newRow("ASCII 7 odd, three ones")
+        << 1 << 1 << false << 'C' << QList<int> {-1, 1, 1, -1, -1, -1, -1, 1, -1, 1};
 }
 
 void TestRttyTransmitter::framing()
@@ -148,7 +143,7 @@ void TestRttyTransmitter::idleIsLettersShift()
         modem.fillTx(audio.data() + i, 1000);
     RTTY_Transmitter &tx = *modem.m_pTransmitter;
     QCOMPARE(tx.m_nSampleCount, 1980);
-    QCOMPARE(toneSequence(tx, tx.m_nSampleCount, 264), (QList<int>{-1, 1, 1, 1, 1, 1, 1}));
+    QCOMPARE(toneSequence(tx, tx.m_nSampleCount, 264), (QList<int> {-1, 1, 1, 1, 1, 1, 1}));
     QCOMPARE(tx.m_Codec.m_cLast, char(0));
 
     rttytest::Settings s;
@@ -268,15 +263,20 @@ void TestRttyTransmitter::loopback_data()
     QTest::addColumn<QByteArray>("expected");
     const QByteArray baudot("CQ CQ DE TEST 599 5NN -'$!:(\")#&?,./; K\r\n");
     const QByteArray ascii("Hello, World! {ascii} ~ 0123456789\r\n");
-    QTest::newRow("Baudot 45.45/170 12k") << 12000.0 << 45.45 << 170.0 << 1.5 << 0 << 0 << false << baudot << QByteArray(baudot).replace("\n", "");
-    QTest::newRow("Baudot 50/450 48k") << 48000.0 << 50.0 << 450.0 << 1.5 << 0 << 0 << false << baudot << QByteArray(baudot).replace("\n", "");
-    QTest::newRow("Baudot reversed 8k") << 8000.0 << 45.45 << 170.0 << 1.0 << 0 << 0 << true << baudot << QByteArray(baudot).replace("\n", "");
-    QTest::newRow("Baudot 22.5/850 2 stop 96k") << 96000.0 << 22.5 << 850.0 << 2.0 << 0 << 0 << false << QByteArray("RYRY 73\r") << QByteArray("RYRY 73\r");
+    QTest::newRow("Baudot 45.45/170 12k")
+        << 12000.0 << 45.45 << 170.0 << 1.5 << 0 << 0 << false << baudot << QByteArray(baudot).replace("\n", "");
+    QTest::newRow("Baudot 50/450 48k") << 48000.0 << 50.0 << 450.0 << 1.5 << 0 << 0 << false << baudot
+                                       << QByteArray(baudot).replace("\n", "");
+    QTest::newRow("Baudot reversed 8k") << 8000.0 << 45.45 << 170.0 << 1.0 << 0 << 0 << true << baudot
+                                        << QByteArray(baudot).replace("\n", "");
+    QTest::newRow("Baudot 22.5/850 2 stop 96k")
+        << 96000.0 << 22.5 << 850.0 << 2.0 << 0 << 0 << false << QByteArray("RYRY 73\r") << QByteArray("RYRY 73\r");
     QTest::newRow("ASCII 7 odd") << 12000.0 << 110.0 << 170.0 << 1.0 << 1 << 1 << false << ascii << ascii;
     QTest::newRow("ASCII 7 even") << 12000.0 << 110.0 << 170.0 << 1.0 << 1 << 2 << false << ascii << ascii;
-    QTest::newRow("ASCII 8 + parity, 8-bit bytes reduce to 7") << 11025.0 << 100.0 << 200.0 << 2.0 << 2 << 1 << false
-                                                 << QByteArray("\xC1\xC2 ok") << QByteArray("AB ok");
-    QTest::newRow("ASCII 8 22.5/850 96k") << 96000.0 << 22.5 << 850.0 << 2.0 << 2 << 2 << false << QByteArray("Az 9") << QByteArray("Az 9");
+    QTest::newRow("ASCII 8 + parity, 8-bit bytes reduce to 7")
+        << 11025.0 << 100.0 << 200.0 << 2.0 << 2 << 1 << false << QByteArray("\xC1\xC2 ok") << QByteArray("AB ok");
+    QTest::newRow("ASCII 8 22.5/850 96k")
+        << 96000.0 << 22.5 << 850.0 << 2.0 << 2 << 2 << false << QByteArray("Az 9") << QByteArray("Az 9");
 }
 
 void TestRttyTransmitter::loopback()

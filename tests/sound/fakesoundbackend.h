@@ -60,7 +60,7 @@ struct FakeCard
     std::mutex mutex;
     // capture
     QByteArray captureSource;
-    qint64 chunk = 1000;     // bytesReady() offers at most this much
+    qint64 chunk = 1000; // bytesReady() offers at most this much
     qint64 maxRead = 1 << 30;
     int captureStarts = 0;
     qint64 captureConsumed = 0;
@@ -95,10 +95,7 @@ public:
         m_stream.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         return &m_stream;
     }
-    qint64 bytesReady() override
-    {
-        return std::min(m_card->chunk, m_stream.remaining());
-    }
+    qint64 bytesReady() override { return std::min(m_card->chunk, m_stream.remaining()); }
     void stop() override
     {
         std::lock_guard<std::mutex> lock(m_card->mutex);

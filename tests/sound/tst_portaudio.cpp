@@ -24,7 +24,7 @@ PaError countingTerminate()
     return paNoError;
 }
 
-const PortAudioSession::Calls kCounting = { &countingInitialize, &countingTerminate };
+const PortAudioSession::Calls kCounting = {&countingInitialize, &countingTerminate};
 
 bool libraryInitialised()
 {

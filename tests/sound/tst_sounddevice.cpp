@@ -48,15 +48,16 @@ class InputRecorder : public QObject
 public:
     explicit InputRecorder(SoundDevice *dev)
     {
-        connect(dev, &SoundDevice::signalInputReady, this,
-                [this](int chan, short *buf, int n, int type) {
-                    Block b{chan, {}, n, type, buf == nullptr};
-                    if (buf && type == 0)
-                        b.samples = QVector<qint16>(buf, buf + n);
-                    std::lock_guard<std::mutex> lock(mutex);
-                    blocks.append(b);
-                },
-                Qt::DirectConnection);
+        connect(
+            dev, &SoundDevice::signalInputReady, this,
+            [this](int chan, short *buf, int n, int type) {
+                Block b {chan, {}, n, type, buf == nullptr};
+                if (buf && type == 0)
+                    b.samples = QVector<qint16>(buf, buf + n);
+                std::lock_guard<std::mutex> lock(mutex);
+                blocks.append(b);
+            },
+            Qt::DirectConnection);
     }
     std::mutex mutex;
     QVector<Block> blocks;
@@ -240,12 +241,11 @@ void TestSoundDevice::spectrumWindowPerChannel()
     SoundDevice dev(freshInput(12000));
     writeBlock(dev.soundInput(), {3, 4, 5, 6});
     QVector<QPair<int, qint16>> got;
-    connect(&dev, &SoundDevice::signalSpectrumReady, this,
-            [&](SoundDevice *sender, int chan, short *window) {
-                QCOMPARE(sender, &dev);
-                QVERIFY(window);
-                got.append({chan, window[AudioHistoryRing::kWindow - 1]});
-            });
+    connect(&dev, &SoundDevice::signalSpectrumReady, this, [&](SoundDevice *sender, int chan, short *window) {
+        QCOMPARE(sender, &dev);
+        QVERIFY(window);
+        got.append({chan, window[AudioHistoryRing::kWindow - 1]});
+    });
     dev.slotSpectrumTiming();
     QCOMPARE(got.size(), 2);
     QCOMPARE(got[0], qMakePair(1, qint16(5)));
@@ -415,8 +415,7 @@ void TestSoundDevice::outputStopsWhenSourceRunsDry()
     DrySource dry;
     out->setSource(&dry);
     QVector<bool> stopRequestedAtReport;
-    connect(&dev, &SoundDevice::signalStopAudioOut, this,
-            [&] { stopRequestedAtReport.append(out->stopRequested()); });
+    connect(&dev, &SoundDevice::signalStopAudioOut, this, [&] { stopRequestedAtReport.append(out->stopRequested()); });
     // A short read of the stream device reports the dry source.
     char buf[8];
     QCOMPARE(out->audioInfo()->read(buf, sizeof buf), qint64(1));

@@ -128,7 +128,7 @@ void TestSoundDevices::lookups()
 
 void TestSoundDevices::emptyList()
 {
-    SoundDevices reg(std::vector<SoundCardEntry>{}, std::vector<SoundCardEntry>{});
+    SoundDevices reg(std::vector<SoundCardEntry> {}, std::vector<SoundCardEntry> {});
     QVERIFY(reg.descriptors().empty()); // not even the KiwiSDR descriptor
     SoundDeviceInfo *d = reg.deviceInfo(0);
     QVERIFY(d);
@@ -174,8 +174,8 @@ void TestSoundDevices::channelCountRule()
     QFETCH(bool, input);
     QFETCH(int, counts);
     QFETCH(int, expected);
-    SoundDevices reg(input ? std::vector<SoundCardEntry>{entry("X", counts)} : std::vector<SoundCardEntry>{},
-                     input ? std::vector<SoundCardEntry>{} : std::vector<SoundCardEntry>{entry("X", counts)});
+    SoundDevices reg(input ? std::vector<SoundCardEntry> {entry("X", counts)} : std::vector<SoundCardEntry> {},
+                     input ? std::vector<SoundCardEntry> {} : std::vector<SoundCardEntry> {entry("X", counts)});
     QCOMPARE(reg.descriptors()[0].channelCount(), expected);
 }
 

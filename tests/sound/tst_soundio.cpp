@@ -37,8 +37,7 @@ struct RunningInput
     SoundDevices reg;
     SoundDeviceInfo device;
     AudioIn in;
-    explicit RunningInput(int frames)
-        : reg({entry("A")}, {})
+    explicit RunningInput(int frames) : reg({entry("A")}, {})
     {
         fake.factory.card.captureSource = toneBytes(frames, 2, 1000, 48000);
         device = firstDevice(reg, 48000);
@@ -54,7 +53,8 @@ class BlockCollector : public QObject
 public:
     explicit BlockCollector(AudioIn *in) : m_in(in)
     {
-        connect(in, &AudioIn::signalAudioInputReady, this, [this](int n) { take(n); }, Qt::DirectConnection);
+        connect(
+            in, &AudioIn::signalAudioInputReady, this, [this](int n) { take(n); }, Qt::DirectConnection);
     }
     // Runs in the capture thread (the segment is only valid during the call);
     // the test thread reads what arrived through the locked accessors.
@@ -85,7 +85,7 @@ class CountingSource : public TxSampleSource
 public:
     int answer = -1; // -1: the full count
     qint16 value = 1000;
-    std::atomic<int> calls{0};
+    std::atomic<int> calls {0};
     int getTxSamples(qint16 *buffer, int count) override
     {
         ++calls;
@@ -288,7 +288,7 @@ void TestSoundIo::stopBeforeTheLoopBegins()
             thread.quit();
             thread.wait();
         }
-    } join{worker, thread};
+    } join {worker, thread};
     worker.moveToThread(&thread);
     connect(&thread, &QThread::started, &worker, &CInputProc::inData);
     thread.start();

@@ -95,20 +95,25 @@ void TestSoundPulse::toneLoop()
     int rightCount = 0;
     SoundDevice *dev = reg.openDevice(*monitor, nullptr);
     QCOMPARE(dev->channelCount(), 2);
-    connect(dev, &SoundDevice::signalInputReady, this,
-            [&](int chan, short *buf, int n, int type) {
-                if (!buf || type != 0)
-                    return;
-                QMutexLocker lock(&mutex);
-                if (chan == 1)
-                    left.append(QVector<qint16>(buf, buf + n));
-                else
-                    rightCount += n;
-            },
-            Qt::DirectConnection);
+    connect(
+        dev, &SoundDevice::signalInputReady, this,
+        [&](int chan, short *buf, int n, int type) {
+            if (!buf || type != 0)
+                return;
+            QMutexLocker lock(&mutex);
+            if (chan == 1)
+                left.append(QVector<qint16>(buf, buf + n));
+            else
+                rightCount += n;
+        },
+        Qt::DirectConnection);
     QVERIFY(dev->soundInput()->isRunning());
     // 12 s of captured samples: start-up, then the 10 s that are measured.
-    QTRY_VERIFY_WITH_TIMEOUT(([&] { QMutexLocker l(&mutex); return left.size() >= 12 * kRate; }()), 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 QMutexLocker l(&mutex);
+                                 return left.size() >= 12 * kRate;
+                             }()),
+                             40000);
     dev->stop();
     out.stop();
 
@@ -136,8 +141,7 @@ void TestSoundPulse::toneLoop()
     const double period = kRate / kTone;
     for (int i = 1; i < crossings.size(); ++i) {
         const double d = crossings[i] - crossings[i - 1];
-        QVERIFY2(std::abs(d - period) < 2.0,
-                 qPrintable(QString("period %1 at sample %2").arg(d).arg(crossings[i])));
+        QVERIFY2(std::abs(d - period) < 2.0, qPrintable(QString("period %1 at sample %2").arg(d).arg(crossings[i])));
     }
 }
 

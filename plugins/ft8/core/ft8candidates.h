@@ -15,9 +15,9 @@
 
 struct FT8V2_Candidate
 {
-    double m_dFrequency = 0.0;  // Hz from the sub-band centre
+    double m_dFrequency = 0.0; // Hz from the sub-band centre
     double m_dTimeOffset = 0.0; // s from the start of the slot signal
-    double m_dSync = 0.0;       // normalised
+    double m_dSync = 0.0; // normalised
     double m_dNoiseFloor = 0.0; // dB
 };
 

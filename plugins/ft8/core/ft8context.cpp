@@ -206,8 +206,8 @@ void FT8V2_DecoderContext::computeBitMetrics(const DspComplex symbols[79][8], fl
                     else if (nsym == 2)
                         z = symbols[s0][kFt8GrayMap[d2]] + symbols[s0 + 1][kFt8GrayMap[d3]];
                     else
-                        z = symbols[s0][kFt8GrayMap[d1]] + symbols[s0 + 1][kFt8GrayMap[d2]] +
-                            symbols[s0 + 2][kFt8GrayMap[d3]];
+                        z = symbols[s0][kFt8GrayMap[d1]] + symbols[s0 + 1][kFt8GrayMap[d2]]
+                            + symbols[s0 + 2][kFt8GrayMap[d3]];
                     s2[v] = std::abs(z);
                 }
                 const int f = 3 * (k - 1) + 87 * (h - 1);
@@ -257,7 +257,8 @@ double ToneSnr2500(const float magnitudes[79][8], const int32_t tones[79])
     if (!(noise > 0.0))
         return signal > 0.0 ? kFt8MaxSnr : kFt8MinSnr;
     const double excess = signal / noise - 1.0;
-    const double snr = excess > 0.0 ? 10.0 * std::log10(excess) - 10.0 * std::log10(2500.0 / kFt8ToneSpacing) : kFt8MinSnr;
+    const double snr =
+        excess > 0.0 ? 10.0 * std::log10(excess) - 10.0 * std::log10(2500.0 / kFt8ToneSpacing) : kFt8MinSnr;
     return std::max(kFt8MinSnr, std::min(kFt8MaxSnr, snr));
 }
 
@@ -281,9 +282,9 @@ void FT8V2_DecoderContext::DecodeCandidate(DspComplex *slot, bool subtract, int 
     // propagation alone, since the OSD finds noise codewords there, next to
     // the real signal.
     const double span = kFt8Symbols * kFt8SymbolSeconds;
-    const double alias = timeOffset < 0.0 ? timeOffset + kFt8ArraySpacingSeconds
+    const double alias = timeOffset < 0.0                      ? timeOffset + kFt8ArraySpacingSeconds
                          : timeOffset + span > kFt8SlotSeconds ? timeOffset - kFt8ArraySpacingSeconds
-                                                                 : timeOffset;
+                                                               : timeOffset;
     if (alias != timeOffset) {
         result->m_dFrequency = frequency;
         result->m_dTimeOffset = alias;
@@ -390,8 +391,8 @@ void FT8V2_DecoderContext::decodeAt(DspComplex *slot, bool subtract, int *status
         if (hardErrors < 0 && osd) {
             float copy[174];
             std::memcpy(copy, llr, sizeof(copy));
-            m_pLdpc->DecodeOrderedStatistics(copy, apmask, 3, result->m_abMessage, result->m_abCodeword,
-                                             &hardErrors, &distance);
+            m_pLdpc->DecodeOrderedStatistics(copy, apmask, 3, result->m_abMessage, result->m_abCodeword, &hardErrors,
+                                             &distance);
             result->m_sDecoderName = QStringLiteral("OSD");
         }
         result->m_nHardErrors = hardErrors;
@@ -417,8 +418,8 @@ void FT8V2_DecoderContext::decodeAt(DspComplex *slot, bool subtract, int *status
             bits[i] = result->m_abMessage[i] ? 1 : 0;
         QString text;
         int n3 = 0, i3 = 0;
-        if (!UnpackMessage77(m_pCallHash, bits, result->m_sFirstCall, result->m_sSecondCall, result->m_sThirdCall,
-                             text, &n3, &i3, result->m_sTypeName))
+        if (!UnpackMessage77(m_pCallHash, bits, result->m_sFirstCall, result->m_sSecondCall, result->m_sThirdCall, text,
+                             &n3, &i3, result->m_sTypeName))
             continue;
         // A payload that unpacks to nothing but blanks carries no message.
         if (text.trimmed().isEmpty())

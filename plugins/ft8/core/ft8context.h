@@ -122,7 +122,6 @@ public:
     ComplexFFT m_FFT32;
 
 private:
-    void decodeAt(DspComplex *slot, bool subtract, int *status, bool *newData, FT8V2_DecodeResult *result,
-                  bool osd);
+    void decodeAt(DspComplex *slot, bool subtract, int *status, bool *newData, FT8V2_DecodeResult *result, bool osd);
     void computeBitMetrics(const DspComplex symbols[79][8], float metrics[3][174]) const;
 };

@@ -43,9 +43,18 @@ const CrcTable &crcTable()
     return table;
 }
 
-inline void setBit(uint64_t *v, int i) { v[i >> 6] |= uint64_t(1) << (i & 63); }
-inline bool getBit(const uint64_t *v, int i) { return (v[i >> 6] >> (i & 63)) & 1u; }
-inline void flipBit(uint64_t *v, int i) { v[i >> 6] ^= uint64_t(1) << (i & 63); }
+inline void setBit(uint64_t *v, int i)
+{
+    v[i >> 6] |= uint64_t(1) << (i & 63);
+}
+inline bool getBit(const uint64_t *v, int i)
+{
+    return (v[i >> 6] >> (i & 63)) & 1u;
+}
+inline void flipBit(uint64_t *v, int i)
+{
+    v[i >> 6] ^= uint64_t(1) << (i & 63);
+}
 
 inline void xor3(uint64_t *d, const uint64_t *s)
 {
@@ -206,8 +215,8 @@ int Ldpc174Decoder::CountParityErrors(const bool *hard) const
     return errors;
 }
 
-bool Ldpc174Decoder::DecodeBeliefPropagation(const float *llr, const bool *apmask, bool *message77,
-                                             bool *codeword174, int *hardErrors, int *iteration)
+bool Ldpc174Decoder::DecodeBeliefPropagation(const float *llr, const bool *apmask, bool *message77, bool *codeword174,
+                                             int *hardErrors, int *iteration)
 {
     float tov[kN][3];
     float toc[kM][7];

@@ -3,6 +3,7 @@
 
 #include "plugins/ft8/core/ldpctables.h"
 
+// clang-format off
 const char *const kLdpcGeneratorHex[kLdpcParityBits] = {
     "8329CE11BF31EAF509F27FC",
     "761C264E25C259335493132",
@@ -359,3 +360,4 @@ const int16_t kLdpcBitChecks[kLdpcCodewordBits][3] = {
     {20, 44, 48},
     {42, 49, 57},
 };
+// clang-format on

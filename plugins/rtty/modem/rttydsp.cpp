@@ -87,8 +87,7 @@ DspComplex DualConvolutor::Process(DspComplex x)
     return Convolve();
 }
 
-DualFIRFilter::DualFIRFilter()
-    : m_dCutOff(m_dSampleRate / 4.0)
+DualFIRFilter::DualFIRFilter() : m_dCutOff(m_dSampleRate / 4.0)
 {
     m_nLength = 15;
 }
@@ -96,8 +95,7 @@ DualFIRFilter::DualFIRFilter()
 void DualFIRFilter::Update()
 {
     DualConvolutor::Update();
-    DesignLowPass(m_afCoefficients, m_nLength, float(m_dCutOff * 0.5 * m_dSamplePeriod),
-                  m_nWindowType);
+    DesignLowPass(m_afCoefficients, m_nLength, float(m_dCutOff * 0.5 * m_dSamplePeriod), m_nWindowType);
 }
 
 // ---------------------------------------------------------------- detector
@@ -182,11 +180,7 @@ const DspComplex *oscillatorTable()
 }
 } // namespace
 
-ComplexOscillator::ComplexOscillator()
-    : m_dTableScale(double(kTableSize) / (2.0 * kPi))
-    , m_pTable(oscillatorTable())
-{
-}
+ComplexOscillator::ComplexOscillator() : m_dTableScale(double(kTableSize) / (2.0 * kPi)), m_pTable(oscillatorTable()) {}
 
 void ComplexOscillator::Update()
 {
@@ -305,8 +299,7 @@ void ComplexRationalResampler::SetRates()
     if (m_dRatio < 1.0) {
         m_Filter.m_dCutOff = m_dRatio;
         const double taps = double(m_nBaseTaps) / m_dRatio;
-        m_Filter.m_nLength = taps >= double(DualConvolutor::kMaxTaps) ? DualConvolutor::kMaxTaps
-                                                                       : int32_t(taps);
+        m_Filter.m_nLength = taps >= double(DualConvolutor::kMaxTaps) ? DualConvolutor::kMaxTaps : int32_t(taps);
     } else {
         m_Filter.m_dCutOff = 1.0;
         m_Filter.m_nLength = m_nBaseTaps;

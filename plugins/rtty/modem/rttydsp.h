@@ -88,8 +88,8 @@ public:
 
     int32_t m_nType = 0;
     float m_fLast = 0.0f;
-    DspComplex m_Prev{0.0f, 0.0f};
-    DspComplex m_PrevPrev{0.0f, 0.0f};
+    DspComplex m_Prev {0.0f, 0.0f};
+    DspComplex m_PrevPrev {0.0f, 0.0f};
     float m_fScale = 1.0f;
 };
 

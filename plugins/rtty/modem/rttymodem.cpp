@@ -79,8 +79,8 @@ void RTTY_Modem::applyRxParameters(bool force)
     r->m_bUnshiftOnSpace = m_Rx.bUnshiftOnSpace;
     r->m_Codec.m_bUnshiftOnSpace = m_Rx.bUnshiftOnSpace;
     if (p.changed || force) {
-        qCDebug(lcRtty) << "receiver set-up: rate" << r->m_dSampleRate << "baud" << r->m_dBaudRate
-                        << "shift" << r->m_dShift;
+        qCDebug(lcRtty) << "receiver set-up: rate" << r->m_dSampleRate << "baud" << r->m_dBaudRate << "shift"
+                        << r->m_dShift;
         r->Update();
     }
 }

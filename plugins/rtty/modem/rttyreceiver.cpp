@@ -69,8 +69,8 @@ void RTTY_Receiver::Update()
             f->m_dSampleRate = d;
             f->m_dCutOff = m_dFilterWidth * m_dBaudRate;
             f->m_nWindowType = m_nFilterType == ThreeBit ? 5 : 9;
-            f->m_nLength = int32_t(std::min(b * (m_nFilterType == ThreeBit ? 3 : 5),
-                                            double(DualConvolutor::kMaxTaps + 1))) - 1;
+            f->m_nLength =
+                int32_t(std::min(b * (m_nFilterType == ThreeBit ? 3 : 5), double(DualConvolutor::kMaxTaps + 1))) - 1;
             f->Update();
             break;
         default:

@@ -25,7 +25,7 @@ public:
 
     void Update() override;
     void ClearBuffer() override; // empties the text
-    void Reset() override;       // offset, tone averages and noise to 0
+    void Reset() override; // offset, tone averages and noise to 0
 
     // True when a character passed the quality and parity tests.
     bool Process(float x);
@@ -67,7 +67,7 @@ public:
     double m_dWorkingRate = 0.0;
     double m_dWorkingPeriod = 0.0;
     double m_dDecimation = 0.0;
-    DspComplex m_Baseband{0.0f, 0.0f};
+    DspComplex m_Baseband {0.0f, 0.0f};
     float m_fSpaceLevel = 0.0f;
     float m_fMarkLevel = 0.0f;
     float m_fSpaceAverage = 0.0f;

@@ -22,7 +22,7 @@ public:
 
     void Update() override;
     void ClearBuffer() override; // bit buffer and sample buffer
-    void Reset() override;       // codec reset, oscillator phase 0
+    void Reset() override; // codec reset, oscillator phase 0
 
     // Fills m_aSamples with ch (preceded by a shift code where needed);
     // returns the number of samples.
