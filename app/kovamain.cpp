@@ -4,10 +4,10 @@
 
 #include "app/appstyle.h"
 #include "app/mainwindow.h"
-#include "app/settings.h"
 #include "app/startup.h"
+#include "config/settings.h"
 #include "logbook/cdbquorvel.h"
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/qtuserprompt.h"
 
 #include <QApplication>

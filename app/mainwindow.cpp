@@ -1,14 +1,14 @@
 #include "app/mainwindow.h"
 
 #include "app/appstyle.h"
-#include "app/managerslotsignal.h"
-#include "app/settings.h"
+#include "app/hub/managerslotsignal.h"
 #include "app/startup.h"
 #include "cluster/kovdxdatacontainer.h"
+#include "config/settings.h"
 #include "logbook/qsodata.h"
-#include "modehost/folders.h"
 #include "modehost/kovaudio.h"
 #include "modehost/sounddevices.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 
 #include <QDockWidget>

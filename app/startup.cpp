@@ -2,7 +2,7 @@
 
 #include "cluster/workedindex.h"
 #include "logbook/qsodata.h"
-#include "modehost/folders.h"
+#include "platform/folders.h"
 
 #include <QDir>
 #include <QFile>

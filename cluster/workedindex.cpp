@@ -8,6 +8,17 @@ CWorkedIndex &CWorkedIndex::instance()
     return s_index;
 }
 
+CWorkedIndex::CWorkedIndex()
+{
+    CWorkedLog::setCurrent(this);
+}
+
+CWorkedIndex::~CWorkedIndex()
+{
+    if (CWorkedLog::current() == this)
+        CWorkedLog::setCurrent(nullptr);
+}
+
 template <typename K> void CWorkedIndex::count(QMap<K, int> &map, const K &key)
 {
     map[key] += 1;

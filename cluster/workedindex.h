@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cluster/kovdxdata.h"
+#include "logbook/workedlog.h"
 
 #include <QMap>
 #include <QSet>
@@ -17,12 +18,21 @@ class QsoData;
 // key raises it; removing an absent key does nothing, removing a key whose
 // count is below 2 deletes it.
 //
-// One instance serves the process (instance()). Threading: GUI thread only
+// One instance serves the process (instance()); created on first use, it
+// hands itself to the logbook as its worked-before log, so that changed and
+// deleted QSOs leave it and spots get their state. Threading: GUI thread only
 // (the start-up preload runs before the event loop); no lock.
-class CWorkedIndex
+class CWorkedIndex : public CWorkedLog
 {
 public:
     static CWorkedIndex &instance();
+    ~CWorkedIndex() override;
+
+    void forgetQso(const QsoData &qso) override { removeQso(qso); }
+    int spotState(const QString &stCall, const QString &stMode, const QString &stBand, int iCountry) const override
+    {
+        return qsoState(stCall, stMode, stBand, iCountry);
+    }
 
     void addQso(const QsoData &qso);
     void removeQso(const QsoData &qso);
@@ -49,6 +59,7 @@ public:
     int countryCount() const { return m_mapCountries.size(); }
 
 private:
+    CWorkedIndex();
     template <typename K> static void count(QMap<K, int> &map, const K &key);
     template <typename K> static void uncount(QMap<K, int> &map, const K &key);
     static QString callBandModeKey(const QString &stCall, const QString &stBand, const QString &stMode);

@@ -1,6 +1,6 @@
 #include "config/generalsettings.h"
 
-#include "app/settings.h"
+#include "config/settings.h"
 
 #include <QPixmap>
 

@@ -1,10 +1,10 @@
 #include "contest/globalbands.h"
 
-#include "cluster/crc12.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/initdb.h"
 #include "logbook/logdb.h"
-#include "modehost/folders.h"
+#include "platform/crc12.h"
+#include "platform/folders.h"
 #include "platform/userprompt.h"
 
 #include <QCoreApplication>

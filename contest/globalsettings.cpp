@@ -1,5 +1,7 @@
 #include "contest/globalsettings.h"
 
+#include "logbook/logdb.h"
+
 #include <QtDebug>
 
 CGlobalSettings *globalSettings = nullptr;
@@ -12,7 +14,16 @@ void CGlobalMode::setMode(const QString &stMode)
     m_stMode = stMode;
 }
 
-CGlobalSettings::CGlobalSettings(QObject *parent) : QObject(parent), m_mode(this) {}
+CGlobalSettings::CGlobalSettings(QObject *parent) : QObject(parent), m_mode(this)
+{
+    // The logbook judges spots without a mode in the current mode; it reads
+    // it through this source rather than reaching up into the contest code.
+    CLogDb::setCurrentModeSource([]() -> std::optional<QString> {
+        if (!globalSettings)
+            return std::nullopt;
+        return globalSettings->currentMode();
+    });
+}
 
 CGlobalSettings::~CGlobalSettings()
 {

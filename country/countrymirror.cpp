@@ -1,11 +1,11 @@
 #include "country/countrymirror.h"
 
-#include "cluster/crc12.h"
 #include "country/countrylist.h"
+#include "country/countrystore.h"
 #include "country/dxccdatabase.h"
 #include "country/dxcctablebuilder.h"
 #include "country/progressrelay.h"
-#include "logbook/cdbquorvel.h"
+#include "platform/crc12.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +31,7 @@ QVariant text(const QString &st)
 
 // Drops, creates and fills tbl_Cty2Dxcc in one transaction. False (rolled
 // back) at the first failing statement.
-bool rebuildMirror(CDBQuorvel &db, ProgressRelay &progress)
+bool rebuildMirror(CountryStore &db, ProgressRelay &progress)
 {
     const QVector<Cty2DxccEntry> list = cty2DxccSnapshot();
     const int iStatements = 2 + list.size();
@@ -110,7 +110,7 @@ QString dxccEntitySqlName()
     return QStringLiteral("dxccEntity.sql");
 }
 
-MirrorResult syncCountryList(CDBQuorvel &db, const QString &stDataDir, QObject *pProgress, bool bShowStatus)
+MirrorResult syncCountryList(CountryStore &db, const QString &stDataDir, QObject *pProgress, bool bShowStatus)
 {
     ProgressRelay progress(pProgress);
     const QDir dir(stDataDir);
@@ -150,7 +150,8 @@ MirrorResult syncCountryList(CDBQuorvel &db, const QString &stDataDir, QObject *
     return MirrorResult::Rebuilt;
 }
 
-MirrorResult runCountryDataSequence(CDBQuorvel &db, const QString &stDataDir, QObject *pProgress, bool bSkipInitCtyData)
+MirrorResult runCountryDataSequence(CountryStore &db, const QString &stDataDir, QObject *pProgress,
+                                    bool bSkipInitCtyData)
 {
     const QDir dir(stDataDir);
     {

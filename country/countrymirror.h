@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class CDBQuorvel;
+class CountryStore;
 
 // The country-list half of the country-data sequence, and the sequence
 // itself without its dialog. GUI thread, on the logbook connection.
@@ -28,12 +28,12 @@ enum class MirrorResult {
 // commit, so a failed rebuild is tried again at the next start.
 // pProgress: the progress dialog or null (see ProgressRelay); the status
 // text "Verifying data" goes to it only with bShowStatus.
-MirrorResult syncCountryList(CDBQuorvel &db, const QString &stDataDir, QObject *pProgress, bool bShowStatus = true);
+MirrorResult syncCountryList(CountryStore &db, const QString &stDataDir, QObject *pProgress, bool bShowStatus = true);
 
 // The country-data sequence of the start-up and of the refresh button, less
 // the dialog itself: reads cty.dat, pfx.dat and calls.dat from stDataDir
 // into the prefix database; unless bSkipInitCtyData, rebuilds tbl_Dxcc and
 // tbl_PfxInfo (with the dialog); then runs syncCountryList. The status text
 // "Verifying data" is shown only when not skipping.
-MirrorResult runCountryDataSequence(CDBQuorvel &db, const QString &stDataDir, QObject *pProgress,
+MirrorResult runCountryDataSequence(CountryStore &db, const QString &stDataDir, QObject *pProgress,
                                     bool bSkipInitCtyData);

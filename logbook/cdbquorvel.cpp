@@ -4,7 +4,7 @@
 #include "logbook/logbooklog.h"
 #include "logbook/logdb.h"
 #include "modehost/adifmodes.h"
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/userprompt.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include "country/countrystore.h"
+
 class QsoData;
 
 #include <atomic>
@@ -28,7 +30,7 @@ class QsoData;
 // Failures: when the file cannot be opened the user is told once, the
 // connection stays closed, and every later read yields the caller's default
 // while every write reports false.
-class CDBQuorvel : public QObject
+class CDBQuorvel : public QObject, public CountryStore
 {
     Q_OBJECT
 public:
@@ -49,7 +51,7 @@ public:
     // and returns false; the connection stays closed.
     bool openFile(const QString &stPath);
     bool isOpen() const;
-    QSqlDatabase database() const { return m_db; }
+    QSqlDatabase database() const override { return m_db; }
 
     // Creates the missing ones of the eight expected tables, then always
     // upgrades tbl_bandsList's columns and refills tbl_mainMode.
@@ -71,8 +73,8 @@ public:
     // empty section name or a nested call; otherwise it waits for the store
     // lock and returns true. endGroup does nothing unless the calling thread
     // holds the open group.
-    bool beginGroup(const QString &stSection);
-    void endGroup();
+    bool beginGroup(const QString &stSection) override;
+    void endGroup() override;
     QString currentSection() const;
 
     // Reads return the default when no group is open or no row exists.
@@ -80,11 +82,11 @@ public:
     bool valueBool(const QString &stKey, bool bDefault = false);
     // Signed 32-bit despite the name; stored text that is not a number reads
     // 0, an empty stored text reads the default.
-    int valueUInt(const QString &stKey, int iDefault = 0);
+    int valueUInt(const QString &stKey, int iDefault = 0) override;
     // Writes return false when no group is open or the row was not written.
     bool setValue(const QString &stKey, const QString &stValue);
     bool setValueBool(const QString &stKey, bool bValue);
-    bool setValueUInt(const QString &stKey, int iValue);
+    bool setValueUInt(const QString &stKey, int iValue) override;
 
     bool readValue(const QString &stKey, QString &stValue);
     bool writeValue(const QString &stKey, const QString &stValue);

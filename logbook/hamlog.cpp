@@ -6,7 +6,7 @@
 #include "logbook/logbooklog.h"
 #include "logbook/logdb.h"
 #include "logbook/logprogress.h"
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/userprompt.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 
 #include "logbook/logdb.h"
 
-#include "cluster/workedindex.h"
 #include "logbook/logbatch.h"
 #include "logbook/logbooklog.h"
 #include "logbook/logprogress.h"
+#include "logbook/workedlog.h"
 #include "platform/userprompt.h"
 
 #include <QCoreApplication>
@@ -328,7 +328,8 @@ bool CLogDb::updateQso(QsoData newQso, QsoData oldQso)
         return false;
     }
     // Only a QSO that really changed stops counting as worked.
-    CWorkedIndex::instance().removeQso(oldQso);
+    if (CWorkedLog *pWorked = CWorkedLog::current())
+        pWorked->forgetQso(oldQso);
     return true;
 }
 

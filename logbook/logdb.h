@@ -14,8 +14,8 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
-class CKovDxData;
 class CLogProgress;
 class QWidget;
 
@@ -143,7 +143,19 @@ public:
     // Sets the spot's QSO state from the worked-calls index for its call,
     // the band row's name and the prefix number. A spot without a mode of
     // its own (empty, "NONE", "ALL") is judged in the current global mode.
-    bool checkSpotQsoState(CKovDxData &spot, BandRecord band, int iPfx);
+    // Spot is the spot record (CKovDxData): the logbook reads its call and
+    // mode and writes its state without depending on the spot code above it.
+    template <class Spot> bool checkSpotQsoState(Spot &spot, BandRecord band, int iPfx)
+    {
+        spot.m_dxQSOState = decltype(spot.m_dxQSOState)(spotQsoState(spot.m_stCall, spot.m_stMode, band, iPfx));
+        return true;
+    }
+    // The state code itself (-1 while no worked-before index exists).
+    static int spotQsoState(const QString &stCall, const QString &stSpotMode, const BandRecord &band, int iPfx);
+    // Where the current global mode comes from: installed by the owner of
+    // the global settings. While it has none to give (or none is installed)
+    // a spot keeps its own mode.
+    static void setCurrentModeSource(std::function<std::optional<QString>()> fn);
 
     // --- Log scans ---
     // Whole-log scans run as tasks on the global thread pool, each on a

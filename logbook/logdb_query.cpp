@@ -3,11 +3,9 @@
 
 #include "logbook/logdb.h"
 
-#include "cluster/kovdxdata.h"
-#include "cluster/workedindex.h"
-#include "contest/globalsettings.h"
 #include "country/resolver.h"
 #include "logbook/logbooklog.h"
+#include "logbook/workedlog.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -597,11 +595,39 @@ QList<BandRecord> CLogDb::loadBandList(bool bActiveOnly)
     return ::loadBandList(bActiveOnly);
 }
 
-bool CLogDb::checkSpotQsoState(CKovDxData &spot, BandRecord band, int iPfx)
+namespace {
+CWorkedLog *g_pWorkedLog = nullptr;
+
+std::function<std::optional<QString>()> &currentModeSource()
 {
-    QString stMode = spot.m_stMode;
-    if ((stMode.isEmpty() || stMode == QLatin1String("NONE") || stMode == QLatin1String("ALL")) && globalSettings)
-        stMode = globalSettings->currentMode();
-    spot.m_dxQSOState = CWorkedIndex::instance().qsoState(spot.m_stCall, stMode, band.bandName, iPfx);
-    return true;
+    static std::function<std::optional<QString>()> fn;
+    return fn;
+}
+} // namespace
+
+void CWorkedLog::setCurrent(CWorkedLog *pLog)
+{
+    g_pWorkedLog = pLog;
+}
+
+CWorkedLog *CWorkedLog::current()
+{
+    return g_pWorkedLog;
+}
+
+void CLogDb::setCurrentModeSource(std::function<std::optional<QString>()> fn)
+{
+    currentModeSource() = std::move(fn);
+}
+
+int CLogDb::spotQsoState(const QString &stCall, const QString &stSpotMode, const BandRecord &band, int iPfx)
+{
+    QString stMode = stSpotMode;
+    if ((stMode.isEmpty() || stMode == QLatin1String("NONE") || stMode == QLatin1String("ALL"))
+        && currentModeSource()) {
+        if (const std::optional<QString> current = currentModeSource()())
+            stMode = *current;
+    }
+    const CWorkedLog *pWorked = CWorkedLog::current();
+    return pWorked ? pWorked->spotState(stCall, stMode, band.bandName, iPfx) : -1;
 }

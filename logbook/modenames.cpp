@@ -2,7 +2,7 @@
 
 #include "logbook/qsodata.h"
 #include "modehost/adifmodes.h"
-#include "modehost/folders.h"
+#include "platform/folders.h"
 
 #include <QFile>
 #include <QJsonArray>

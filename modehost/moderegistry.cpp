@@ -1,10 +1,10 @@
 #include "modehost/moderegistry.h"
 
 #include "modehost/adifmodes.h"
-#include "modehost/folders.h"
 #include "modehost/kovmode.h"
 #include "modehost/modeexports.h"
 #include "modehost/modehostlog.h"
+#include "platform/folders.h"
 
 #include <QDir>
 #include <QFileInfo>

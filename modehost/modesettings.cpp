@@ -1,8 +1,8 @@
 #include "modehost/modesettings.h"
 
-#include "modehost/folders.h"
 #include "modehost/kovmode.h"
 #include "modehost/modehostlog.h"
+#include "platform/folders.h"
 
 #include <QFile>
 #include <QJsonDocument>

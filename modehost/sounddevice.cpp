@@ -1,8 +1,8 @@
 #include "modehost/sounddevice.h"
 
 #include "modehost/audiohistory.h"
-#include "modehost/folders.h"
 #include "modehost/wavfile.h"
+#include "platform/folders.h"
 
 #include <QDir>
 #include <QSharedMemory>

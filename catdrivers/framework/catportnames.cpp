@@ -1,6 +1,6 @@
 #include "catdrivers/framework/catportnames.h"
 
-#include "modehost/folders.h"
+#include "platform/folders.h"
 
 #include <QCoreApplication>
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "catdrivers/framework/catsettings.h"
 
 #include "catdrivers/framework/catlog.h"
-#include "modehost/folders.h"
+#include "platform/folders.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "plugins/fsk/modesettingsstore.h"
 
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "plugins/fsk/mtfsklog.h"
 
 #include <QDir>

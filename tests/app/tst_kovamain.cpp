@@ -1,10 +1,10 @@
+#include "app/hub/managerslotsignal.h"
 #include "app/kovamain.h"
 #include "app/mainwindow.h"
-#include "app/managerslotsignal.h"
-#include "app/settings.h"
 #include "cluster/workedindex.h"
-#include "modehost/folders.h"
+#include "config/settings.h"
 #include "modehost/sounddevices.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
 

@@ -4,10 +4,10 @@
 // neither stops the registry nor gets a terminate it must not get.
 
 #include "app/mainwindow.h"
-#include "app/settings.h"
-#include "modehost/folders.h"
+#include "config/settings.h"
 #include "modehost/portaudiosession.h"
 #include "modehost/sounddevices.h"
+#include "platform/folders.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

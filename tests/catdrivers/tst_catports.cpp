@@ -6,7 +6,7 @@
 #include "catdrivers/framework/catsettings.h"
 #include "catdrivers/framework/com.h"
 
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 
 #include "fakehid.h"

@@ -3,7 +3,7 @@
 
 #include "catdrivers/framework/catsettings.h"
 
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "catdrivers/flexradio/flexmodels.h"
 #include "catdrivers/flexradio/rigflexradio.h"
 
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 
 #include "fakecathost.h"

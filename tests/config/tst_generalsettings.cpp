@@ -1,5 +1,5 @@
-#include "app/settings.h"
 #include "config/generalsettings.h"
+#include "config/settings.h"
 
 #include <QFile>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "country/dxccdatabase.h"
 #include "logbook/hamlog.h"
 #include "logbook/logdb.h"
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // The base band plan file and the synchronisation of the band table.
 
-#include "cluster/crc12.h"
 #include "contest/globalbands.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/initdb.h"
-#include "modehost/folders.h"
+#include "platform/crc12.h"
+#include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "countrytest.h"
 
-#include "cluster/crc12.h"
 #include "country/countrylist.h"
 #include "country/countrymirror.h"
 #include "country/dxccdatabase.h"
 #include "country/dxcctablebuilder.h"
 #include "logbook/cdbquorvel.h"
+#include "platform/crc12.h"
 #include "platform/scriptedprompt.h"
 
 #include <QSqlError>

@@ -1,7 +1,7 @@
 // The "<mode>.set" store in a temporary user data folder, and the modem's
 // pulse-shape choice read from it.
 
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "plugins/fsk/modesettingsstore.h"
 #include "plugins/fsk/mtfskmodem.h"

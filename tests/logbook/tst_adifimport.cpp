@@ -4,7 +4,7 @@
 #include "logbook/hamlog.h"
 #include "logbook/logdb.h"
 #include "logtesthelpers.h"
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "logbook/cdbquorvel.h"
 #include "modehost/adifmodes.h"
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "logbook/modenames.h"
 #include "logbook/qsodata.h"
 #include "modehost/adifmodes.h"
-#include "modehost/folders.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 
 #include <QDir>

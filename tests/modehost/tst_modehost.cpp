@@ -3,11 +3,11 @@
 // playback thread pull transmit blocks, send commands, switch modes and
 // unbind, many times over (run it under ASan to see the heap stay clean).
 
-#include "modehost/folders.h"
 #include "modehost/kovmode.h"
 #include "modehost/modeexports.h"
 #include "modehost/moderegistry.h"
 #include "modehost/modesettings.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 
 #include "tests/modehost/testmodeops.h"

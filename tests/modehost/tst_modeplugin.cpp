@@ -3,11 +3,11 @@
 // CKovMode base, its signals, the command chain across the library border
 // and its settings file in the C numeric locale.
 
-#include "modehost/folders.h"
 #include "modehost/kovmode.h"
 #include "modehost/modeexports.h"
 #include "modehost/moderegistry.h"
 #include "modehost/modesettings.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 
 #include "tests/modehost/commalocale.h"

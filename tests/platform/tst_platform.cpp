@@ -1,5 +1,5 @@
-#include "app/settings.h"
-#include "modehost/folders.h"
+#include "config/settings.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
 

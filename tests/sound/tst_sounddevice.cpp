@@ -6,10 +6,10 @@
 
 #include "modehost/audiohistory.h"
 #include "modehost/audioinfo.h"
-#include "modehost/folders.h"
 #include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
 #include "modehost/wavfile.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 
 #include <QProcess>

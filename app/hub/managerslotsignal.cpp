@@ -1,4 +1,4 @@
-#include "app/managerslotsignal.h"
+#include "app/hub/managerslotsignal.h"
 
 #include <QPointer>
 

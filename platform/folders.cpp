@@ -1,4 +1,4 @@
-#include "modehost/folders.h"
+#include "platform/folders.h"
 
 #include "platform/installregistry.h"
 

@@ -1,4 +1,4 @@
-#include "cluster/crc12.h"
+#include "platform/crc12.h"
 
 #include <array>
 
