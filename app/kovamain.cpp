@@ -55,6 +55,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
             previousHandler = startDebugLog();
             bHandlerInstalled = true;
         }
+        logCommandLine();
 
         QSplashScreen splash(QPixmap(QStringLiteral(":/res/splash.png")));
         splash.show();

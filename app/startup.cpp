@@ -86,6 +86,10 @@ void applyCommandLine(const SCommandLine &cmd)
     g_iDebugMask = cmd.iDebugMask;
     g_stTcpHost = cmd.stTcpHost;
     g_iTcpPort = cmd.iTcpPort;
+}
+
+void logCommandLine()
+{
     if (!g_stTcpHost.isEmpty())
         qInfo() << "TCP host:" << g_stTcpHost << g_iTcpPort;
 }

@@ -37,8 +37,11 @@ struct SCommandLine
 SCommandLine parseCommandLine(const QStringList &lstArgs);
 
 // Copies the parsed values into the process-wide ones, starting from their
-// defaults, and logs "TCP host:" with host and port when a server was named.
+// defaults.
 void applyCommandLine(const SCommandLine &cmd);
+// Logs "TCP host:" with host and port when a server was named. Called once
+// the debug log exists, so that the line reaches its file.
+void logCommandLine();
 
 // The Qt level name of the debug log ("Debug", "Info", ...).
 QString debugLevelName(QtMsgType type);

@@ -7,6 +7,7 @@ if(KOVA_WERROR)
 endif()
 
 set_property(GLOBAL PROPERTY KOVA_ENGINE_LIBRARIES "")
+set_property(GLOBAL PROPERTY KOVA_TEST_TARGETS "")
 
 function(_kova_common target)
   target_compile_options(${target} PRIVATE ${KOVA_WARNINGS})
@@ -35,14 +36,23 @@ function(kova_ui_library name)
   target_link_libraries(${name} PUBLIC Qt5::Widgets ${K_LIBS})
 endfunction()
 
+# A library loaded at run time: only its exported C functions leave it (hidden
+# visibility, the static libraries' symbols kept inside, so that two loaded
+# modules never bind to each other's copies), and every symbol it uses must
+# be resolved at link time, so a missing library shows when it is built.
 function(_kova_module name outdir)
   cmake_parse_arguments(K "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${K_SOURCES})
   _kova_common(${name})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY "${KOVA_OUTPUT_DIR}/${outdir}")
+    LIBRARY_OUTPUT_DIRECTORY "${KOVA_OUTPUT_DIR}/${outdir}"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE ${K_LIBS})
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+  endif()
 endfunction()
 
 # kova_mode_plugin(Name SOURCES ... LIBS ...): build/bin/plugins/Name.so
@@ -63,6 +73,7 @@ function(kova_add_test name)
   cmake_parse_arguments(K "BERLIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${K_SOURCES})
   _kova_common(${name})
+  set_property(GLOBAL APPEND PROPERTY KOVA_TEST_TARGETS ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
   target_link_libraries(${name} PRIVATE Qt5::Test ${K_LIBS})
   target_compile_definitions(${name} PRIVATE
@@ -110,6 +121,74 @@ function(kova_check_engine_layers)
           endif()
         endif()
       endif()
+    endwhile()
+  endforeach()
+endfunction()
+
+# Every target the project defines, in every folder.
+function(_kova_all_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _kova_all_targets("${sub}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The project's own libraries that a target links directly.
+function(_kova_project_links target out)
+  set(result "")
+  get_target_property(ttype ${target} TYPE)
+  if(NOT ttype STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(deps ${target} LINK_LIBRARIES)
+    if(deps)
+      foreach(d IN LISTS deps)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" d "${d}")
+        if(TARGET ${d} AND NOT d MATCHES "::")
+          list(APPEND result ${d})
+        endif()
+      endforeach()
+    endif()
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The layer rule, checked at configure time:
+# - no cycle among the project's libraries (a library never reaches itself
+#   through what it links);
+# - the composition root app_ui is linked only by the Kova4 executable and by
+#   tests: no engine, window library, plug-in or driver reaches up into the
+#   main window.
+function(kova_check_layers)
+  kova_check_engine_layers()
+  _kova_all_targets("${PROJECT_SOURCE_DIR}" all)
+  get_property(tests GLOBAL PROPERTY KOVA_TEST_TARGETS)
+  set(libs "")
+  foreach(t IN LISTS all)
+    get_target_property(ttype ${t} TYPE)
+    if(ttype MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+      list(APPEND libs ${t})
+    endif()
+    _kova_project_links(${t} direct)
+    if("app_ui" IN_LIST direct AND NOT t STREQUAL "Kova4" AND NOT t IN_LIST tests)
+      message(FATAL_ERROR "'${t}' links app_ui: only Kova4 and tests may; move what it needs into a lower library.")
+    endif()
+  endforeach()
+  foreach(lib IN LISTS libs)
+    _kova_project_links(${lib} todo)
+    set(seen "")
+    while(todo)
+      list(POP_FRONT todo cur)
+      if(cur STREQUAL lib)
+        message(FATAL_ERROR "Library cycle: '${lib}' reaches itself; it links, directly or not: ${seen}. One of these links must go.")
+      endif()
+      if(cur IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${cur})
+      _kova_project_links(${cur} next)
+      list(APPEND todo ${next})
     endwhile()
   endforeach()
 endfunction()

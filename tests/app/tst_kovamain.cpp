@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -120,6 +121,7 @@ private slots:
     void styleSheet();
     void translatorsLookInTheTranslationsFolder();
     void secondLoggedRunKeepsOnlyItsOwnLines();
+    void tcpHostReachesTheDebugLog();
     void preloadFillsTheWorkedIndex();
     void noLogWithoutTheSwitch();
 
@@ -303,6 +305,20 @@ void TstKovaMain::secondLoggedRunKeepsOnlyItsOwnLines()
     QCOMPARE(lines.filter("second run marker").size(), 1);
     QCOMPARE(lines.filter("first run marker").size(), 0);
     QCOMPARE(lines.filter("Kova4 done!").size(), 1);
+}
+
+void TstKovaMain::tcpHostReachesTheDebugLog()
+{
+    // The command line is read before the log file exists; its own line
+    // must still reach the file. A server of the test's own on loopback.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString stPort = QString::number(server.serverPort());
+    const SRunResult run = runProgram({"-log", "/server=127.0.0.1:" + stPort}, QStringLiteral("tcp run marker"));
+    QCOMPARE(run.iExitCode, 0);
+    const QStringList lines = readLines(m_stData + "/kova4-debug.log").filter("TCP host:");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("Info: TCP host: \"127.0.0.1\" " + stPort + " ("), qPrintable(lines.first()));
 }
 
 void TstKovaMain::preloadFillsTheWorkedIndex()
