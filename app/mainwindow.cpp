@@ -5,13 +5,15 @@
 #include "app/startup.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "config/settings.h"
+#include "contest/globalsettings.h"
+#include "logbook/bandplan.h"
 #include "logbook/qsodata.h"
-#include "modehost/kovaudio.h"
+#include "modehost/moderegistry.h"
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 
-#include <QDockWidget>
+#include <QEvent>
 #include <QIcon>
 #include <QTimerEvent>
 
@@ -39,6 +41,18 @@ void MainWindow::destroyInstance()
 
 MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentModeName(QStringLiteral("BPSK63"))
 {
+    createServices();
+    connectHub();
+    createSoundDevices();
+    loadProgramData();
+    setUpWindow();
+    show();
+}
+
+// The spot store, the first-installation mark, the hub, the global
+// settings, the folders and the meta-types; then the window is published.
+void MainWindow::createServices()
+{
     // The spot store is the window's child and lives as long as the window.
     m_pDxDataContainer = new CKovDxDataContainer(this);
     CKovDxDataContainer::setInstance(m_pDxDataContainer);
@@ -54,9 +68,11 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     delete m_pManagerSS;
     m_pManagerSS = new CManagerSlotSignal(this);
 
-    // The snapshot of the Qt Multimedia devices that the sound device
-    // registry is built from; devices plugged in later need a restart.
-    new CKovAudio(this);
+    // The global settings hold the one snapshot of the Qt Multimedia devices
+    // that the sound device registry is built from; devices plugged in later
+    // need a restart.
+    m_pGlobalSettings = new CGlobalSettings(this);
+    globalSettings = m_pGlobalSettings;
 
     createUserFolders();
 
@@ -68,6 +84,11 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     g_bHeapInstance = false;
     CManagerSlotSignal::setDefaultParent(this);
 
+    installEventFilter(this);
+}
+
+void MainWindow::connectHub()
+{
     connect(this, &MainWindow::signalAudioFqChanged, m_pManagerSS, &CManagerSlotSignal::slotAudioRxFqChangedSS);
     connect(this, &MainWindow::signalSetFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSSetFocusTxView);
     connect(this, &MainWindow::signalStopFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSStopFocusTxView);
@@ -76,14 +97,27 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     connect(this, &MainWindow::signalChangeReversePaddle, m_pManagerSS, &CManagerSlotSignal::slotSSChangeReversePaddle);
 
     setStyleSheet(kovaMainWindowStyleSheet());
+}
 
+void MainWindow::createSoundDevices()
+{
     // No sound path opens a PortAudio stream, so a library that does not
     // initialise is logged and the registry is built all the same; it is
     // then not terminated either.
     m_portAudio.initialize();
     g_pSoundDevices = new SoundDevices;
     g_pSoundDevices->setTcpServer(g_stTcpHost, g_iTcpPort);
+}
 
+// The mode plug-ins of the program folder and the logbook's band lists.
+void MainWindow::loadProgramData()
+{
+    loadModePlugins();
+    reloadBandLists();
+}
+
+void MainWindow::setUpWindow()
+{
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Kova4"));
     setDockNestingEnabled(false);
@@ -98,8 +132,6 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
 
     resize(1024, 700);
     m_tmID = startTimer(1000, Qt::CoarseTimer);
-
-    show();
 }
 
 MainWindow::~MainWindow()
@@ -107,31 +139,16 @@ MainWindow::~MainWindow()
     qInfo("MainWindow::~MainWindow()");
     Settings settings;
     try {
-        qInfo("MainWindow::~MainWindow() - delete m_pManagerSS ...");
-        delete m_pManagerSS;
-        m_pManagerSS = nullptr;
-        CManagerSlotSignal::setDefaultParent(nullptr);
-
-        qInfo("MainWindow::~MainWindow() - killTimer(m_tmID) ...");
-        killTimer(m_tmID);
-        m_tmID = 0;
-
-        // No contest runs yet: the saved contest is always the empty one.
-        settings.beginGroup(QStringLiteral("Contest"));
-        settings.setValue(QStringLiteral("CurrentContest"), QString());
-        settings.endGroup();
-
-        stopOpenInputDevices();
-        removeAllDocks();
-
-        qInfo("MainWindow::~MainWindow() - delete g_pSoundDevices ...");
-        delete g_pSoundDevices;
-        g_pSoundDevices = nullptr;
-
-        qInfo("MainWindow::~MainWindow() - Pa_Terminate() ...");
-        m_portAudio.terminate();
-
-        qInfo("MainWindow::~MainWindow() - Done!");
+        int iCount = 0;
+        const STeardownStep *pSteps = teardownSteps(&iCount);
+        for (int i = 0; i < iCount; ++i) {
+            const STeardownStep &step = pSteps[i];
+            if (!(this->*step.pApplies)())
+                continue;
+            if (step.pszLog)
+                qInfo("%s", step.pszLog);
+            (this->*step.pRun)(settings);
+        }
     } catch (...) {
         // Teardown goes on to the members whatever a service threw.
     }
@@ -147,25 +164,14 @@ void MainWindow::setTranslators(QTranslator *pQtTranslator, QTranslator *pProgra
     m_pProgramTranslator = pProgramTranslator;
 }
 
+bool MainWindow::eventFilter(QObject *pWatched, QEvent *pEvent)
+{
+    return CKovMainWindow::eventFilter(pWatched, pEvent);
+}
+
 void MainWindow::timerEvent(QTimerEvent *pEvent)
 {
     // The one-second tick refreshes the status-bar clock once that exists.
     if (pEvent->timerId() != m_tmID)
         CKovMainWindow::timerEvent(pEvent);
-}
-
-void MainWindow::stopOpenInputDevices()
-{
-    if (!g_pSoundDevices)
-        return;
-    for (const SoundDeviceInfo &device : g_pSoundDevices->descriptors())
-        g_pSoundDevices->stopInputDevice(device);
-}
-
-void MainWindow::removeAllDocks()
-{
-    while (QDockWidget *pDock = findChild<QDockWidget *>()) {
-        removeDockWidget(pDock);
-        delete pDock;
-    }
 }

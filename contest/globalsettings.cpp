@@ -14,7 +14,9 @@ void CGlobalMode::setMode(const QString &stMode)
     m_stMode = stMode;
 }
 
-CGlobalSettings::CGlobalSettings(QObject *parent) : QObject(parent), m_mode(this)
+CGlobalSounds::CGlobalSounds(QObject *parent) : CGlobalObject(parent), m_audio(this) {}
+
+CGlobalSettings::CGlobalSettings(QObject *parent) : QObject(parent), m_mode(this), m_sounds(this)
 {
     // The logbook judges spots without a mode in the current mode; it reads
     // it through this source rather than reaching up into the contest code.

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "contest/globalobject.h"
+#include "modehost/kovaudio.h"
 
+#include <QAudioDeviceInfo>
+#include <QList>
 #include <QString>
 
 // The current mode of the receive windows, as the global settings last
@@ -22,6 +25,23 @@ private:
     QString m_stMode;
 };
 
+// The global object for sounds: it holds the one snapshot of the Qt
+// Multimedia devices (CKovAudio), taken when it is built, for the sound
+// device registry and for QML plug-ins.
+class CGlobalSounds : public CGlobalObject
+{
+    Q_OBJECT
+public:
+    explicit CGlobalSounds(QObject *parent = nullptr);
+
+    // Input (0) or output (1) devices of the snapshot, in its own order.
+    QList<QAudioDeviceInfo> devices(int iDirection) const { return CKovAudio::devices(iDirection); }
+    int deviceCount() const { return CKovAudio::deviceCount(); }
+
+private:
+    CKovAudio m_audio;
+};
+
 // The process-wide global settings object. This is its mode part; the
 // colour table, sound lists, plug-in registry and the band plan object join
 // it with the contest and plug-in host. Created by the main window and
@@ -39,6 +59,11 @@ public:
     void setCurrentMode(const QString &stMode, const QString &stSubMode);
     QString currentMode() const { return m_mode.mode(); }
 
+    // Inputs plus outputs of the device snapshot, and one direction's list
+    // (0 input, 1 output), forwarded from the sounds object.
+    int soundDeviceCount() const { return m_sounds.deviceCount(); }
+    QList<QAudioDeviceInfo> soundDevices(int iDirection) const { return m_sounds.devices(iDirection); }
+
     bool implicitModeByBandPlan() const { return m_mode.m_bImplicitModeByBandPlan; }
     void setImplicitModeByBandPlan(bool b) { m_mode.m_bImplicitModeByBandPlan = b; }
 
@@ -47,6 +72,7 @@ signals:
 
 private:
     CGlobalMode m_mode;
+    CGlobalSounds m_sounds;
 };
 
 // The one global settings object, or null while none exists (callers then

@@ -212,7 +212,10 @@ void TstKovaMain::logLinesAreFormattedAndOrdered()
     }
     QVERIFY(lines.filter("Kova4 done!").first().endsWith("kovamain.cpp)"));
     QVERIFY(lines.filter("- Done!").first().endsWith("mainwindow.cpp)"));
-    QVERIFY(lines.last().contains("MainWindow::~MainWindow() - Done!"));
+    // The window's own teardown ends with "Done!"; the objects it owns as
+    // children (the global settings) are destroyed after it and log last.
+    QVERIFY(lines.filter("MainWindow::~MainWindow()").last().contains("MainWindow::~MainWindow() - Done!"));
+    QVERIFY(lines.last().contains("CGlobalSettings::~CGlobalSettings()"));
 }
 
 void TstKovaMain::identityAndPaths()

@@ -1,0 +1,98 @@
+// The main window's ordered teardown: a table of steps, each with the exact
+// info line it logs, run by the destructor from top to bottom.
+
+#include "app/hub/managerslotsignal.h"
+#include "app/mainwindow.h"
+#include "config/settings.h"
+#include "modehost/sounddevices.h"
+
+#include <QDockWidget>
+
+const MainWindow::STeardownStep *MainWindow::teardownSteps(int *pCount)
+{
+    static const STeardownStep kSteps[] = {
+        {"MainWindow::~MainWindow() - delete m_pManagerSS ...", &MainWindow::always, &MainWindow::deleteHub},
+        {"MainWindow::~MainWindow() - killTimer(m_tmID) ...", &MainWindow::always, &MainWindow::killClock},
+        {nullptr, &MainWindow::always, &MainWindow::saveContest},
+        {nullptr, &MainWindow::always, &MainWindow::removeRxViewDocks},
+        {nullptr, &MainWindow::always, &MainWindow::stopOpenInputDevices},
+        {nullptr, &MainWindow::always, &MainWindow::removeAllDocks},
+        {"MainWindow::~MainWindow() - delete g_pSoundDevices ...", &MainWindow::always,
+         &MainWindow::deleteSoundDevices},
+        {"MainWindow::~MainWindow() - Pa_Terminate() ...", &MainWindow::always, &MainWindow::terminatePortAudio},
+        {"MainWindow::~MainWindow() - Done!", &MainWindow::always, &MainWindow::logDone},
+    };
+    *pCount = int(sizeof(kSteps) / sizeof(kSteps[0]));
+    return kSteps;
+}
+
+void MainWindow::deleteHub(Settings &)
+{
+    delete m_pManagerSS;
+    m_pManagerSS = nullptr;
+    CManagerSlotSignal::setDefaultParent(nullptr);
+}
+
+void MainWindow::killClock(Settings &)
+{
+    killTimer(m_tmID);
+    m_tmID = 0;
+}
+
+void MainWindow::saveContest(Settings &settings)
+{
+    // No contest runs yet: the saved contest is always the empty one.
+    settings.beginGroup(QStringLiteral("Contest"));
+    settings.setValue(QStringLiteral("CurrentContest"), QString());
+    settings.endGroup();
+}
+
+QDockWidget *MainWindow::firstRxViewDock() const
+{
+    for (QDockWidget *pDock : findChildren<QDockWidget *>()) {
+        if (pDock->findChild<QWidget *>(QStringLiteral("rxView")))
+            return pDock;
+    }
+    return nullptr;
+}
+
+// Receive windows go first, one at a time, each searched for again from the
+// start, so a dock deleted with another is never touched.
+void MainWindow::removeRxViewDocks(Settings &)
+{
+    while (QDockWidget *pDock = firstRxViewDock()) {
+        qInfo("MainWindow::~MainWindow() - removeDockWidget(dw) %s...", qPrintable(pDock->objectName()));
+        removeDockWidget(pDock);
+        qInfo("MainWindow::~MainWindow() - delete dw ...");
+        delete pDock;
+    }
+}
+
+void MainWindow::stopOpenInputDevices(Settings &)
+{
+    if (!g_pSoundDevices)
+        return;
+    for (const SoundDeviceInfo &device : g_pSoundDevices->descriptors())
+        g_pSoundDevices->stopInputDevice(device);
+}
+
+void MainWindow::removeAllDocks(Settings &)
+{
+    while (QDockWidget *pDock = findChild<QDockWidget *>()) {
+        removeDockWidget(pDock);
+        delete pDock;
+    }
+}
+
+void MainWindow::deleteSoundDevices(Settings &)
+{
+    delete g_pSoundDevices;
+    g_pSoundDevices = nullptr;
+}
+
+void MainWindow::terminatePortAudio(Settings &)
+{
+    m_portAudio.terminate();
+}
+
+void MainWindow::logDone(Settings &) {}
