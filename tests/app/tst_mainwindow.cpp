@@ -10,6 +10,7 @@
 #include "platform/folders.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,6 +37,25 @@ PaError recordTerminate()
 }
 
 const PortAudioSession::Calls kRecording = {&recordInitialize, &recordTerminate};
+
+// The window's info lines while a test runs.
+QStringList g_lstInfo;
+void recordInfo(QtMsgType type, const QMessageLogContext &, const QString &st)
+{
+    if (type == QtInfoMsg)
+        g_lstInfo << st;
+}
+
+QDockWidget *addDock(MainWindow &window, const QString &stName, const QString &stContent)
+{
+    auto *pDock = new QDockWidget(stName, &window);
+    pDock->setObjectName(stName);
+    auto *pContent = new QWidget(pDock);
+    pContent->setObjectName(stContent);
+    pDock->setWidget(pContent);
+    window.addDockWidget(Qt::LeftDockWidgetArea, pDock);
+    return pDock;
+}
 } // namespace
 
 class TstMainWindow : public QObject
@@ -47,6 +67,7 @@ private slots:
     void cleanup();
     void portAudioAroundTheRegistry_data();
     void portAudioAroundTheRegistry();
+    void receiveDocksGoFirst();
 
 private:
     QTemporaryDir m_dir;
@@ -94,6 +115,33 @@ void TstMainWindow::portAudioAroundTheRegistry()
     }
     QVERIFY(!g_pSoundDevices);
     QCOMPARE(g_lstEvents, events);
+}
+
+void TstMainWindow::receiveDocksGoFirst()
+{
+    g_lstInfo.clear();
+    auto *pWindow = new MainWindow;
+    // A dock of another kind comes first among the children, yet the
+    // receive windows are taken out before it, one by one.
+    QDockWidget *pOther = addDock(*pWindow, "LogBarDock", "logBar");
+    for (int i = 0; i < 3; ++i)
+        addDock(*pWindow, "RxViewDock", "rxView");
+    QObject::connect(pOther, &QObject::destroyed, [] { g_lstInfo << "other dock deleted"; });
+    const QtMessageHandler previous = qInstallMessageHandler(recordInfo);
+    delete pWindow;
+    qInstallMessageHandler(previous);
+
+    QStringList expected = {"MainWindow::~MainWindow()", "MainWindow::~MainWindow() - delete m_pManagerSS ...",
+                            "MainWindow::~MainWindow() - killTimer(m_tmID) ..."};
+    for (int i = 0; i < 3; ++i)
+        expected << "MainWindow::~MainWindow() - removeDockWidget(dw) RxViewDock..."
+                 << "MainWindow::~MainWindow() - delete dw ...";
+    expected << "other dock deleted"
+             << "MainWindow::~MainWindow() - delete g_pSoundDevices ..."
+             << "MainWindow::~MainWindow() - Pa_Terminate() ..."
+             << "MainWindow::~MainWindow() - Done!"
+             << "CGlobalSettings::~CGlobalSettings()";
+    QCOMPARE(g_lstInfo, expected);
 }
 
 QTEST_MAIN(TstMainWindow)
