@@ -1,25 +1,19 @@
-// A small host drives the test plug-in the way a receive window and its
-// transmit window do: bind in the fixed order, feed received blocks, let a
-// playback thread pull transmit blocks, send commands, switch modes and
-// unbind, many times over (run it under ASan to see the heap stay clean).
+// The model host (modelhost.h) drives the test plug-in the way a receive
+// window and its transmit window do: bind in the fixed order, feed received
+// blocks, let a playback thread pull transmit blocks, send commands, switch
+// modes and unbind, many times over (run it under ASan to see the heap stay
+// clean).
 
 #include "modehost/kovmode.h"
-#include "modehost/modeexports.h"
 #include "modehost/moderegistry.h"
-#include "modehost/modesettings.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 
 #include "tests/modehost/modelhost.h"
 #include "tests/modehost/testmodeops.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QLibrary>
-#include <QMainWindow>
-#include <QMutex>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
