@@ -6,9 +6,10 @@
 
 // Reaches the shared progress dialog through its slots by name, so that the
 // country engines drive it without linking the widget library. Any object
-// with the slots setProgressData(int,int,int), setValue(int) and
-// updateStatusInfo(QString) serves; a null object makes every call a no-op.
-// GUI thread only.
+// with the slots of the relay's rows in platform/progresscontract.h
+// (setProgressData(int,int,int), setValue(int), updateStatusInfo(QString))
+// serves; a null object makes every call a no-op. A call the object cannot
+// take is logged and otherwise ignored. GUI thread only.
 class ProgressRelay
 {
 public:
@@ -22,5 +23,7 @@ public:
     static void processEvents();
 
 private:
+    void reportFailure(const char *pszSignature) const;
+
     QPointer<QObject> m_pDialog;
 };

@@ -6,6 +6,7 @@
 #include "country/countrylist.h"
 #include "country/resolver.h"
 #include "logbook/logbooklog.h"
+#include "platform/progresscontract.h"
 #include "platform/userprompt.h"
 
 #include <QAtomicInt>
@@ -131,19 +132,19 @@ template <typename T> T CLogDb::runScan(const std::function<T(CLogScanReporter *
     if (dialogFactory())
         pDialog.reset(dialogFactory()(m_pParent));
     if (pDialog) {
-        if (iMaximum > 0)
-            QMetaObject::invokeMethod(pDialog.get(), "setProgressData", Qt::DirectConnection, Q_ARG(int, 0),
-                                      Q_ARG(int, iMaximum));
+        if (iMaximum > 0 && !progressInvoke(pDialog.get(), kProgressSetRange, Q_ARG(int, 0), Q_ARG(int, iMaximum)))
+            qCWarning(lcLogbook) << "log scan: the progress dialog did not take" << kProgressSetRange;
         // The task's reports are posted to the GUI thread before the end of
         // the task is, so the dialog shows them all before it closes. The
         // watcher's own progress signals stay unconnected: it reports an
         // empty range of its own when it is given the future.
-        QObject::connect(&watcher, SIGNAL(finished()), pDialog.get(), SLOT(close()));
-        QObject::connect(&reporter, SIGNAL(progressRangeChanged(int, int)), pDialog.get(),
-                         SLOT(setProgressData(int, int)));
-        QObject::connect(&reporter, SIGNAL(progressValueChanged(int)), pDialog.get(), SLOT(setValue(int)));
-        QObject::connect(&reporter, SIGNAL(progressTextChanged(QString)), pDialog.get(),
-                         SLOT(updateStatusInfo(QString)));
+        const auto connectDialog = [&pDialog](const SProgressConnection &row, QObject *pSender) {
+            if (!progressConnect(row, pSender, pDialog.get()))
+                qCWarning(lcLogbook) << "log scan: progress" << row.pszSignal << "not connected to" << row.pszSlot;
+        };
+        connectDialog(kProgressFinishedConnection, &watcher);
+        for (const SProgressConnection &row : kProgressReportConnections)
+            connectDialog(row, &reporter);
     }
     // The pool thread must not touch the GUI thread's connection: the task
     // gets the file name and opens its own.
@@ -154,10 +155,12 @@ template <typename T> T CLogDb::runScan(const std::function<T(CLogScanReporter *
     const QFuture<T> future =
         QtConcurrent::run(QThreadPool::globalInstance(), [task, pReporter, stFile] { return task(pReporter, stFile); });
     watcher.setFuture(future);
-    if (pDialog)
-        QMetaObject::invokeMethod(pDialog.get(), "exec", Qt::DirectConnection);
-    else if (!future.isFinished())
+    if (pDialog) {
+        if (!progressInvoke(pDialog.get(), kProgressExec))
+            qCWarning(lcLogbook) << "log scan: the progress dialog did not take" << kProgressExec;
+    } else if (!future.isFinished()) {
         loop.exec();
+    }
     watcher.waitForFinished();
     return future.result();
 }

@@ -1,16 +1,22 @@
 #include "app/startup.h"
 
+#include "tests/common/messagerecorder.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
+#include <memory>
 #include <vector>
 
 class TstStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
     void commandLine_data();
     void commandLine();
     void applyResetsToDefaults();
@@ -22,7 +28,27 @@ private slots:
     void logLineWithoutContext();
     void handlerAppendsWholeLinesFromManyThreads();
     void handlerLosesLineWhenFileCannotOpen();
+
+private:
+    // Fails a test on Qt's warnings. The debug-log handler under test takes
+    // its place while a test installs it, and hands it back.
+    std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
 };
+
+void TstStartup::initTestCase()
+{
+    m_pRecorder = std::make_unique<kovatest::MessageRecorder>();
+}
+
+void TstStartup::cleanupTestCase()
+{
+    m_pRecorder.reset();
+}
+
+void TstStartup::cleanup()
+{
+    m_pRecorder->check();
+}
 
 void TstStartup::commandLine_data()
 {

@@ -1,5 +1,7 @@
 #include "modehost/tcpaudiofeed.h"
 
+#include "tests/common/messagerecorder.h"
+
 #include <QCoreApplication>
 #include <QSharedMemory>
 #include <QTcpServer>
@@ -11,23 +13,19 @@
 
 namespace {
 
-// Log lines of the sound and mode host, captured so tests can wait for them.
-QStringList g_log;
-QtMessageHandler g_previous = nullptr;
+// Records the test's messages; the lines of the sound and mode host are
+// kept out of the output, so tests can wait for them quietly.
+kovatest::MessageRecorder *g_pRecorder = nullptr;
 
-void captureLog(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+QStringList hostLog()
 {
-    if (ctx.category && qstrcmp(ctx.category, "kova.modehost") == 0) {
-        g_log << msg;
-        return;
-    }
-    if (g_previous)
-        g_previous(type, ctx, msg);
+    return g_pRecorder->texts("kova.modehost");
 }
 
 bool logged(const QString &prefix)
 {
-    for (const QString &l : qAsConst(g_log))
+    const QStringList log = hostLog();
+    for (const QString &l : log)
         if (l.startsWith(prefix))
             return true;
     return false;
@@ -124,6 +122,7 @@ class TestTcpAudioFeed : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -149,16 +148,25 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<TcpAudioFeed> m_feed;
     QTcpSocket *m_peer = nullptr;
+    std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
 };
 
 void TestTcpAudioFeed::initTestCase()
 {
-    g_previous = qInstallMessageHandler(captureLog);
+    m_pRecorder = std::make_unique<kovatest::MessageRecorder>();
+    m_pRecorder->quiet("kova.modehost");
+    g_pRecorder = m_pRecorder.get();
+}
+
+void TestTcpAudioFeed::cleanupTestCase()
+{
+    g_pRecorder = nullptr;
+    m_pRecorder.reset();
 }
 
 void TestTcpAudioFeed::init()
 {
-    g_log.clear();
+    m_pRecorder->clear("kova.modehost");
     m_server.reset(new QTcpServer);
     QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
     m_feed.reset(new TcpAudioFeed);
@@ -170,6 +178,7 @@ void TestTcpAudioFeed::cleanup()
     m_feed.reset();
     m_server.reset();
     m_peer = nullptr;
+    m_pRecorder->check();
 }
 
 bool TestTcpAudioFeed::connectInputs(const QList<FakeInput *> &inputs)
@@ -257,9 +266,9 @@ void TestTcpAudioFeed::badPrefixResynchronises()
 
     // The frame found right after skipping is dropped with everything buffered.
     send(bad + sampleFrame(1));
-    QTRY_VERIFY2(logged(QStringLiteral("Kova TCP protocol error")), qPrintable(g_log.join(QLatin1Char('|'))));
+    QTRY_VERIFY2(logged(QStringLiteral("Kova TCP protocol error")), qPrintable(hostLog().join(QLatin1Char('|'))));
     if (!note.isEmpty())
-        QVERIFY2(logged(note), qPrintable(g_log.join(QLatin1Char('|'))));
+        QVERIFY2(logged(note), qPrintable(hostLog().join(QLatin1Char('|'))));
     QCOMPARE(m_feed->socket()->bytesAvailable(), qint64(0));
     QCOMPARE(in.sizes.size(), 0);
 
@@ -296,7 +305,7 @@ void TestTcpAudioFeed::nonSampleFrames()
     QTRY_COMPARE(in.sizes.size(), 1);
     QCOMPARE(in.blocks.at(0), expectedBlock(42));
     if (!line.isEmpty())
-        QVERIFY2(logged(line), qPrintable(g_log.join(QLatin1Char('|'))));
+        QVERIFY2(logged(line), qPrintable(hostLog().join(QLatin1Char('|'))));
     QCOMPARE(m_feed->sampleCounter(), 480); // every frame counts 240
 }
 
@@ -368,7 +377,7 @@ void TestTcpAudioFeed::supervisionCountsSamples()
     QTRY_COMPARE(in.sizes.size(), 10);
     QCOMPARE(m_feed->sampleCounter(), 2400);
     m_feed->slotOnTimer();
-    QVERIFY(g_log.contains(QStringLiteral("TCP RX samples received 2400")));
+    QVERIFY(hostLog().contains(QStringLiteral("TCP RX samples received 2400")));
     QCOMPARE(m_feed->sampleCounter(), 0);
     QVERIFY(!logged(QStringLiteral("Audio Echo client")));
 }
@@ -384,9 +393,9 @@ void TestTcpAudioFeed::lastDetachDisconnects()
     QVERIFY(!m_feed->timerActive());
     QTRY_COMPARE(m_peer->state(), QAbstractSocket::UnconnectedState);
     // Detaching an input that is not attached does nothing.
-    g_log.clear();
+    m_pRecorder->clear("kova.modehost");
     m_feed->detach(&in);
-    QVERIFY(g_log.isEmpty());
+    QVERIFY(hostLog().isEmpty());
 }
 
 void TestTcpAudioFeed::unreachableServerRetried()
@@ -397,8 +406,8 @@ void TestTcpAudioFeed::unreachableServerRetried()
     m_feed->attach(&in, QStringLiteral("127.0.0.1"), port);
     QTRY_COMPARE(m_feed->socket()->state(), QAbstractSocket::UnconnectedState);
     m_feed->slotOnTimer();
-    QVERIFY2(g_log.contains(QStringLiteral("Audio Echo client: Can't connect 127.0.0.1:%1").arg(port)),
-             qPrintable(g_log.join(QLatin1Char('|'))));
+    QVERIFY2(hostLog().contains(QStringLiteral("Audio Echo client: Can't connect 127.0.0.1:%1").arg(port)),
+             qPrintable(hostLog().join(QLatin1Char('|'))));
 
     // Once the server is back, the next tick connects.
     QTRY_COMPARE(m_feed->socket()->state(), QAbstractSocket::UnconnectedState);

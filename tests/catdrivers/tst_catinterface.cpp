@@ -4,24 +4,9 @@
 
 #include "catdrivers/framework/catinterface.h"
 
+#include "tests/common/messagerecorder.h"
+
 #include <QtTest>
-
-namespace {
-
-// Fails the test on any warning while connections are made: a text that
-// does not match a declaration makes Qt warn.
-QStringList g_listWarnings;
-QtMessageHandler g_pPrevious = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-        g_listWarnings << msg;
-    if (g_pPrevious)
-        g_pPrevious(type, ctx, msg);
-}
-
-} // namespace
 
 // The host side, declared with the types a host uses.
 class FakeHost : public QObject
@@ -145,16 +130,16 @@ private slots:
 
     void hostConnectionsMatchDeclarations()
     {
+        // Fails the test on any warning: a text that does not match a
+        // declaration makes Qt warn.
+        kovatest::MessageRecorder recorder;
         FakeHost host;
         FakeDriver driver;
-        g_listWarnings.clear();
-        g_pPrevious = qInstallMessageHandler(recordWarnings);
         const bool bError = bool(catConnect(kCatErrorConnection, &driver, &host));
         int iMade = 0;
         for (const SCatConnection &row : kCatHostConnections)
             iMade += bool(catConnect(row, &driver, &host)) ? 1 : 0;
-        qInstallMessageHandler(g_pPrevious);
-        QCOMPARE(g_listWarnings, QStringList());
+        QCOMPARE(recorder.unexpected(), QStringList());
         QVERIFY(bError);
         QCOMPARE(iMade, 14);
 

@@ -8,38 +8,25 @@
 
 #include "fakecathost.h"
 
+#include "tests/common/messagerecorder.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibrary>
-#include <QMutex>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 namespace {
-
-// Fails the test on any connection the driver could not make.
-QMutex g_mutexMessages;
-QStringList g_listConnectWarnings;
-QtMessageHandler g_pPreviousHandler = nullptr;
-
-void recordMessages(QtMsgType type, const QMessageLogContext &context, const QString &stMessage)
-{
-    if (stMessage.contains(QLatin1String("QObject::connect"))) {
-        QMutexLocker lock(&g_mutexMessages);
-        g_listConnectWarnings << stMessage;
-    }
-    if (g_pPreviousHandler)
-        g_pPreviousHandler(type, context, stMessage);
-}
 
 // The radio's end of a pseudo-terminal. One slave descriptor stays open so
 // the terminal outlives the driver's port.
@@ -130,6 +117,11 @@ private:
     FakeRadio m_radioKenwood;
     FakeRadio m_radioZz3;
     FakeRadio m_radioZz4;
+    // Fails the test on any Qt warning, a connection the driver could not
+    // make among them.
+    std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
+
+    QStringList connectWarnings() const { return m_pRecorder->texts().filter(QStringLiteral("QObject::connect")); }
 
     quint32 connectCat(const QString &stName, FakeCatHost &host, bool *pOpen = nullptr)
     {
@@ -180,7 +172,7 @@ private slots:
         file.write(QJsonDocument(QJsonObject {{"Settings", settings}}).toJson());
         file.close();
 
-        g_pPreviousHandler = qInstallMessageHandler(recordMessages);
+        m_pRecorder = std::make_unique<kovatest::MessageRecorder>();
 
         m_library.setFileName(QStringLiteral(KOVA_BIN_DIR "/CatDLLs/RigFlexRadio.so"));
         QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
@@ -198,9 +190,11 @@ private slots:
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(g_pPreviousHandler);
+        m_pRecorder.reset();
         m_library.unload();
     }
+
+    void cleanup() { m_pRecorder->check(); }
 
     void libraryIdentity()
     {
@@ -234,10 +228,7 @@ private slots:
         QVERIFY(uId != 0);
         QVERIFY(bOpen);
         QCOMPARE(host.m_listStates, (QList<int> {1, 0}));
-        {
-            QMutexLocker lock(&g_mutexMessages);
-            QCOMPARE(g_listConnectWarnings, QStringList());
-        }
+        QCOMPARE(connectWarnings(), QStringList());
 
         QStringList list;
         m_lib.pfnDescription(uId, &list);
@@ -286,10 +277,7 @@ private slots:
         QVERIFY(uId5 != 0 && uId6 != 0 && uId5 != uId6);
         QCOMPARE(host5.m_listStates, (QList<int> {1, 0}));
         QCOMPARE(host6.m_listStates, (QList<int> {1, 0}));
-        {
-            QMutexLocker lock(&g_mutexMessages);
-            QCOMPARE(g_listConnectWarnings, QStringList());
-        }
+        QCOMPARE(connectWarnings(), QStringList());
 
         // Model 3: a frequency is set once the radio has reported one.
         m_radioZz3.reply("ZZFA00007074000;");
@@ -330,17 +318,15 @@ private slots:
     {
         // The settings dialog is such a host: the connections it lacks are
         // not made, the instance works all the same.
+        m_pRecorder->allow(QStringLiteral("QObject::connect:"));
         QObject dialog;
         QString stCat = QStringLiteral("Kenwood");
         quint32 uId = 0;
         int iErr = -1;
         QVERIFY(m_lib.pfnConnect(&stCat, &dialog, &uId, &iErr));
         QCOMPARE(iErr, 0);
-        {
-            QMutexLocker lock(&g_mutexMessages);
-            QVERIFY(!g_listConnectWarnings.isEmpty());
-            g_listConnectWarnings.clear();
-        }
+        QVERIFY(!connectWarnings().isEmpty());
+        m_pRecorder->clear();
         m_lib.pfnDisconnect(uId);
     }
 };

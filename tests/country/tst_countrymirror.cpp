@@ -6,6 +6,7 @@
 #include "country/dxcctablebuilder.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/crc12.h"
+#include "platform/progresscontract.h"
 #include "platform/scriptedprompt.h"
 
 #include <QSqlError>
@@ -67,6 +68,7 @@ private slots:
     void dxccTables();
     void exceptionsNotCopied();
     void emptyPrefixDatabase();
+    void fakeProgressKeepsTheContract();
 
 private:
     int storedCrc();
@@ -323,6 +325,13 @@ void TstCountryMirror::emptyPrefixDatabase()
     QVERIFY(tableExists(QStringLiteral("tbl_PfxInfo")));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tbl_Dxcc")).toInt(), 0);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tbl_PfxInfo")).toInt(), 0);
+}
+
+void TstCountryMirror::fakeProgressKeepsTheContract()
+{
+    // The stand-in serves every signature the relay reaches by text, as the
+    // real dialog does.
+    QCOMPARE(progressContractMissing(FakeProgress::staticMetaObject, PROGRESS_USER_RELAY), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstCountryMirror)

@@ -4,6 +4,8 @@
 #include "bench/mtfsk_loop/loopback.h"
 #include "plugins/fsk/mtfskmodem.h"
 
+#include "tests/common/messagerecorder.h"
+
 #include <QtTest>
 
 #include <QLoggingCategory>
@@ -587,30 +589,24 @@ void TstMtFskModem::detectorStopsAutoCq()
     QVERIFY(r.iStopAutoCq >= 1);
 }
 
-namespace {
-QStringList g_log;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &msg)
-{
-    g_log.append(msg);
-}
-} // namespace
-
 void TstMtFskModem::carrierEstimateLogLine()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("kova.fsk.debug=true"));
-    g_log.clear();
-    const QtMessageHandler old = qInstallMessageHandler(captureLog);
-    auto olivia = makeModem(oliviaProfile());
-    auto contestia = makeModem(contestiaProfile());
-    std::vector<int16_t> buf(20000, 0);
-    olivia->processRxSamples(buf.data(), 16384); // not above 16384: no estimate
-    contestia->processRxSamples(buf.data(), 20000);
-    olivia->processRxSamples(buf.data(), 20000);
-    olivia->setRxLocked(true);
-    olivia->processRxSamples(buf.data(), 20000);
-    qInstallMessageHandler(old);
+    QStringList lines;
+    {
+        kovatest::MessageRecorder recorder;
+        recorder.quiet("kova.fsk");
+        auto olivia = makeModem(oliviaProfile());
+        auto contestia = makeModem(contestiaProfile());
+        std::vector<int16_t> buf(20000, 0);
+        olivia->processRxSamples(buf.data(), 16384); // not above 16384: no estimate
+        contestia->processRxSamples(buf.data(), 20000);
+        olivia->processRxSamples(buf.data(), 20000);
+        olivia->setRxLocked(true);
+        olivia->processRxSamples(buf.data(), 20000);
+        lines = recorder.texts().filter(QStringLiteral("EstimateCarrierFrequency"));
+    }
     QLoggingCategory::setFilterRules(QStringLiteral("kova.fsk.debug=false"));
-    const QStringList lines = g_log.filter(QStringLiteral("EstimateCarrierFrequency"));
     QCOMPARE(lines, QStringList {QStringLiteral("OLIVIA_EstimateCarrierFrequency(20000):984.375->984.375")});
 }
 

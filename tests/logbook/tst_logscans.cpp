@@ -7,6 +7,7 @@
 #include "country/dxccdatabase.h"
 #include "country/resolver.h"
 #include "logbook/logdb.h"
+#include "platform/progresscontract.h"
 #include "platform/scriptedprompt.h"
 
 #include <QEventLoop>
@@ -106,6 +107,7 @@ private slots:
     void failedUpdateIsReported();
     void missingLogbookIsReported_data();
     void missingLogbookIsReported();
+    void fakeDialogKeepsTheContract();
 
 private:
     void addQsos(const QList<QsoData> &l);
@@ -380,6 +382,13 @@ void TstLogScans::missingLogbookIsReported()
         QVERIFY(!QFile::exists(stGone));
     }
     QVERIFY(m_log.open()); // back to the shared file
+}
+
+void TstLogScans::fakeDialogKeepsTheContract()
+{
+    // The stand-in serves every signature the scans reach by text, as the
+    // real dialog does.
+    QCOMPARE(progressContractMissing(FakeScanDialog::staticMetaObject, PROGRESS_USER_SCAN), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstLogScans)

@@ -5,10 +5,13 @@
 // host through binding, running, switching and unbinding.
 //
 // Built in three variants: TESTMODE_NAME gives GetName that name, and
-// TESTMODE_NO_DELETE leaves the Delete export out.
+// TESTMODE_NO_DELETE leaves the Delete export out; with TESTMODE_LOG_DATA
+// Init connects the QSO-data signal to a host that has the receive window's
+// slot for it, as the weak-signal modes do.
 
 #include "modehost/kovmode.h"
 #include "modehost/modeexports.h"
+#include "modehost/rxviewcontract.h"
 
 #include "tests/modehost/testmodeops.h"
 
@@ -53,6 +56,11 @@ public:
             return static_cast<qint64>(m_dRxRate);
         case TestCmd::TxRate:
             return static_cast<qint64>(m_dTxRate);
+        case TestCmd::EmitLogData:
+            emit SignalOnLogQSOData(static_cast<qint32>(uP1),
+                                    QString::fromUtf8(reinterpret_cast<const char *>(quintptr(uP2))),
+                                    QString::fromUtf8(reinterpret_cast<const char *>(quintptr(uP3))));
+            return 0;
         default:
             break;
         }
@@ -393,6 +401,9 @@ public:
         return CKovMode::isTxOn();
     }
 
+signals:
+    void SignalOnLogQSOData(qint32 DataType, QString Data, QString Info);
+
 private:
     void note(int iOp) { m_iLastOp.storeRelease(iOp); }
 
@@ -412,7 +423,12 @@ KOVA_MODE_EXPORT CKovMode *Init(int, QObject *pHost, const char *)
 {
     if (!pHost)
         return nullptr;
-    return new CTestMode(pHost);
+    auto *pMode = new CTestMode(pHost);
+#ifdef TESTMODE_LOG_DATA
+    if (rxViewHostServes(kRxViewLogDataConnection, pHost))
+        rxViewConnect(kRxViewLogDataConnection, pMode, pHost);
+#endif
+    return pMode;
 }
 
 #ifndef TESTMODE_NO_DELETE

@@ -71,6 +71,9 @@ constexpr quint64 LastParameterKind = 9005;
 constexpr quint64 RxRate = 9006;
 // Returns the sample rate last set by setTxSampleRate, in whole hertz.
 constexpr quint64 TxRate = 9007;
+// Emits SignalOnLogQSOData with p1 as DataType and the texts at the
+// addresses p2 (Data) and p3 (Info).
+constexpr quint64 EmitLogData = 9008;
 } // namespace TestCmd
 
 // The first sample of every transmit block the test mode writes while it has
