@@ -3,10 +3,12 @@
 #include "app/appstyle.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/startup.h"
+#include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
 #include "logbook/bandplan.h"
+#include "logbook/logdb.h"
 #include "logbook/qsodata.h"
 #include "modehost/moderegistry.h"
 #include "modehost/sounddevices.h"
@@ -85,6 +87,9 @@ void MainWindow::createServices()
     CManagerSlotSignal::setDefaultParent(this);
 
     installEventFilter(this);
+
+    // Whole-log scans show the shared progress dialog over this window.
+    CLogDb::setScanDialogFactory([this](QWidget *pParent) { return new CProgressDlg(pParent ? pParent : this); });
 }
 
 void MainWindow::connectHub()

@@ -4,6 +4,7 @@
 #include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
+#include "logbook/logdb.h"
 #include "modehost/sounddevices.h"
 
 #include <QDockWidget>
@@ -28,6 +29,8 @@ const MainWindow::STeardownStep *MainWindow::teardownSteps(int *pCount)
 
 void MainWindow::deleteHub(Settings &)
 {
+    // No scan may open a dialog over a window that is going away.
+    CLogDb::setScanDialogFactory(nullptr);
     delete m_pManagerSS;
     m_pManagerSS = nullptr;
     CManagerSlotSignal::setDefaultParent(nullptr);

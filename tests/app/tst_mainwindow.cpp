@@ -4,13 +4,18 @@
 // neither stops the registry nor gets a terminate it must not get.
 
 #include "app/mainwindow.h"
+#include "app/widgets/progressdlg.h"
 #include "config/settings.h"
+#include "logbook/logdb.h"
 #include "modehost/portaudiosession.h"
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
+#include "tests/logbook/logtesthelpers.h"
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QProgressBar>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +51,30 @@ void recordInfo(QtMsgType type, const QMessageLogContext &, const QString &st)
         g_lstInfo << st;
 }
 
+// The bar of every progress dialog as it closes.
+struct SClosedBar
+{
+    int iValue = -1;
+    int iMaximum = -1;
+    QObject *pParent = nullptr;
+};
+
+class ProgressWatcher : public QObject
+{
+public:
+    QList<SClosedBar> closed;
+
+protected:
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::Close && pObject->inherits("CProgressDlg")) {
+            const auto *pBar = pObject->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+            closed << SClosedBar {pBar ? pBar->value() : -1, pBar ? pBar->maximum() : -1, pObject->parent()};
+        }
+        return false;
+    }
+};
+
 QDockWidget *addDock(MainWindow &window, const QString &stName, const QString &stContent)
 {
     auto *pDock = new QDockWidget(stName, &window);
@@ -68,6 +97,7 @@ private slots:
     void portAudioAroundTheRegistry_data();
     void portAudioAroundTheRegistry();
     void receiveDocksGoFirst();
+    void logScansShowTheProgressDialog();
 
 private:
     QTemporaryDir m_dir;
@@ -142,6 +172,42 @@ void TstMainWindow::receiveDocksGoFirst()
              << "MainWindow::~MainWindow() - Done!"
              << "CGlobalSettings::~CGlobalSettings()";
     QCOMPARE(g_lstInfo, expected);
+}
+
+void TstMainWindow::logScansShowTheProgressDialog()
+{
+    using namespace logtest;
+    TempLog log;
+    QVERIFY(log.open());
+    const int kCalls = 2000;
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        QVERIFY(db.transaction());
+        const QDateTime t = utc("2024-03-01T10:00:00");
+        CLogDb logDb;
+        for (int i = 0; i < kCalls; ++i) {
+            QsoData q = makeQso(QStringLiteral("DL%1KV").arg(i), t.addSecs(60 * i));
+            QVERIFY(logDb.insertQsoIfNew(q));
+        }
+        QVERIFY(db.commit());
+    }
+    ProgressWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    {
+        MainWindow window;
+        CLogDb scan;
+        QVERIFY2(scan.runVerifyCallsTask(), qPrintable(scan.lastError()));
+        QCOMPARE(watcher.closed.size(), 1);
+        QCOMPARE(watcher.closed.first().pParent, &window);
+        QVERIFY(watcher.closed.first().iMaximum > 0);
+        QCOMPARE(watcher.closed.first().iValue, watcher.closed.first().iMaximum);
+    }
+    // Without the window a scan shows no dialog.
+    watcher.closed.clear();
+    CLogDb scan;
+    QVERIFY(scan.runVerifyCallsTask());
+    QCOMPARE(watcher.closed.size(), 0);
+    qApp->removeEventFilter(&watcher);
 }
 
 QTEST_MAIN(TstMainWindow)
