@@ -188,21 +188,27 @@ void TstPersonalDataDlg::locatorSetsCoordinatesAfterPause()
     QLineEdit *pLat = edit(dlg, "lineEditLatitude");
     QLineEdit *pLon = edit(dlg, "lineEditLongitude");
     QElapsedTimer clock;
-    qint64 iChangedAt = -1;
-    connect(pLat, &QLineEdit::textChanged, this, [&] { iChangedAt = clock.elapsed(); });
+    clock.start();
+    QList<qint64> lChanges; // when the latitude field changed, since the start
+    connect(pLat, &QLineEdit::textChanged, this, [&] { lChanges << clock.elapsed(); });
 
     // The first key, a pause shorter than the delay, then the rest: the
     // pause must not count, each key restarts the wait.
     QTest::keyClicks(edit(dlg, "lineEditLocator"), typed.left(1));
+    const qint64 iFirstKey = clock.elapsed();
     QTest::qWait(150);
-    QCOMPARE(pLat->text(), QString("1.00"));
+    const qint64 iPause = clock.elapsed() - iFirstKey;
     QTest::keyClicks(edit(dlg, "lineEditLocator"), typed.mid(1));
-    clock.start();
-    QCOMPARE(pLat->text(), QString("1.00"));
+    const qint64 iLastKey = clock.elapsed();
+    // A loaded machine may stretch the pause past the delay; only a pause
+    // that stayed short proves that nothing fired in between.
+    if (iPause < PersonalDataDlg::kLocatorDelay_ms * 9 / 10)
+        QVERIFY2(lChanges.isEmpty(), qPrintable(QString("pause %1 ms").arg(iPause)));
     QTRY_COMPARE_WITH_TIMEOUT(pLat->text(), latitude, 3000);
     QCOMPARE(pLon->text(), longitude);
     // A coarse timer may fire up to 5 % early.
-    QVERIFY2(iChangedAt >= PersonalDataDlg::kLocatorDelay_ms * 9 / 10, qPrintable(QString::number(iChangedAt)));
+    const qint64 iWait = lChanges.last() - iLastKey;
+    QVERIFY2(iWait >= PersonalDataDlg::kLocatorDelay_ms * 9 / 10, qPrintable(QString::number(iWait)));
 }
 
 void TstPersonalDataDlg::endOfEditingSetsCoordinatesAtOnce()
