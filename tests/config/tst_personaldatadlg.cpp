@@ -1,5 +1,6 @@
 #include "config/personaldatadlg.h"
 #include "config/settings.h"
+#include "tests/common/warningrecorder.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -13,6 +14,7 @@ class TstPersonalDataDlg : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
     void form_data();
     void form();
     void fieldsShowTheRecord();
@@ -26,6 +28,7 @@ private slots:
     void languageChangeKeepsFieldsAndReappliesTexts();
 
 private:
+    QScopedPointer<WarningRecorder> m_pWarnings;
     QLineEdit *edit(PersonalDataDlg &dlg, const char *name)
     {
         auto *p = dlg.findChild<QLineEdit *>(QLatin1String(name));
@@ -38,9 +41,17 @@ private:
 
 void TstPersonalDataDlg::init()
 {
+    m_pWarnings.reset();
+    m_pWarnings.reset(new WarningRecorder);
     m_pDir.reset(new QTemporaryDir);
     QVERIFY(m_pDir->isValid());
     setSettingsFile(m_pDir->filePath(QStringLiteral("Kova4.ini")));
+}
+
+void TstPersonalDataDlg::cleanup()
+{
+    const QStringList lWarnings = WarningRecorder::finish(m_pWarnings);
+    QVERIFY2(lWarnings.isEmpty(), qPrintable(lWarnings.join('\n')));
 }
 
 void TstPersonalDataDlg::form_data()

@@ -3,6 +3,7 @@
 #include "app/widgets/menubutton.h"
 #include "config/settings.h"
 #include "modehost/moderegistry.h"
+#include "tests/common/warningrecorder.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -41,6 +42,7 @@ private slots:
     void pageZeroShowsMode();
 
 private:
+    QScopedPointer<WarningRecorder> m_pWarnings;
     MainStatusBarParts install() { return installMainStatusBar(*m_pWindow, modeRegistry(), std::nullopt); }
     QScopedPointer<QTemporaryDir> m_pDir;
     QScopedPointer<QMainWindow> m_pWindow;
@@ -54,6 +56,8 @@ void TstMainStatusBar::initTestCase()
 
 void TstMainStatusBar::init()
 {
+    m_pWarnings.reset();
+    m_pWarnings.reset(new WarningRecorder);
     m_pDir.reset(new QTemporaryDir);
     QVERIFY(m_pDir->isValid());
     setSettingsFile(m_pDir->filePath(QStringLiteral("Kova4.ini")));
@@ -64,6 +68,8 @@ void TstMainStatusBar::init()
 void TstMainStatusBar::cleanup()
 {
     m_pWindow.reset();
+    const QStringList lWarnings = WarningRecorder::finish(m_pWarnings);
+    QVERIFY2(lWarnings.isEmpty(), qPrintable(lWarnings.join('\n')));
 }
 
 void TstMainStatusBar::objectNames_data()

@@ -1,4 +1,5 @@
 #include "app/widgets/menubutton.h"
+#include "tests/common/warningrecorder.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -11,11 +12,16 @@ class TstMenuButton : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void entriesAreCheckableAndExclusive();
     void choosingShowsTheEntry();
     void manualButtonLeavesItsFace();
     void checkByUnknownDataChangesNothing();
     void uncheckCurrentClearsTheFace();
+
+private:
+    QScopedPointer<WarningRecorder> m_pWarnings;
 };
 
 static QIcon redIcon()
@@ -23,6 +29,18 @@ static QIcon redIcon()
     QPixmap pm(16, 16);
     pm.fill(Qt::red);
     return QIcon(pm);
+}
+
+void TstMenuButton::init()
+{
+    m_pWarnings.reset();
+    m_pWarnings.reset(new WarningRecorder);
+}
+
+void TstMenuButton::cleanup()
+{
+    const QStringList lWarnings = WarningRecorder::finish(m_pWarnings);
+    QVERIFY2(lWarnings.isEmpty(), qPrintable(lWarnings.join('\n')));
 }
 
 void TstMenuButton::entriesAreCheckableAndExclusive()

@@ -1,5 +1,6 @@
 #include "app/statusbar/statuspanetime.h"
 #include "config/settings.h"
+#include "tests/common/warningrecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@ class TstStatusPaneTime : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
     void withoutKeyStartsInUtc();
     void storedLocalTimeStartsLocal();
     void choosingAnEntry_data();
@@ -24,14 +26,23 @@ private slots:
     void showTimeFollowsTheChoice();
 
 private:
+    QScopedPointer<WarningRecorder> m_pWarnings;
     QScopedPointer<QTemporaryDir> m_pDir;
 };
 
 void TstStatusPaneTime::init()
 {
+    m_pWarnings.reset();
+    m_pWarnings.reset(new WarningRecorder);
     m_pDir.reset(new QTemporaryDir);
     QVERIFY(m_pDir->isValid());
     setSettingsFile(m_pDir->filePath(QStringLiteral("Kova4.ini")));
+}
+
+void TstStatusPaneTime::cleanup()
+{
+    const QStringList lWarnings = WarningRecorder::finish(m_pWarnings);
+    QVERIFY2(lWarnings.isEmpty(), qPrintable(lWarnings.join('\n')));
 }
 
 void TstStatusPaneTime::withoutKeyStartsInUtc()
