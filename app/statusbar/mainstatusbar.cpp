@@ -146,6 +146,16 @@ CMainStatusBar::CMainStatusBar(const QMap<QString, SModePluginInfo> &modes, std:
     auto *pSpacerLayout = new QHBoxLayout(pSpacer);
     pSpacerLayout->setObjectName(QStringLiteral("hboxLayout"));
     pSpacerLayout->setContentsMargins(1, 0, 1, 0);
+    // Every widget of the bar is permanent, which leaves QStatusBar no room
+    // of its own to paint a message in; the spacer's room shows it instead.
+    auto *pMessage = new QLabel(pSpacer);
+    pMessage->setObjectName(QStringLiteral("statusMessageLabel"));
+    pMessage->hide();
+    pSpacerLayout->addWidget(pMessage);
+    connect(this, &QStatusBar::messageChanged, pMessage, [pMessage](const QString &stMessage) {
+        pMessage->setText(stMessage);
+        pMessage->setVisible(!stMessage.isEmpty());
+    });
     pSpacerLayout->addItem(new QSpacerItem(1, 20, QSizePolicy::Expanding, QSizePolicy::Expanding));
     addPermanentWidget(pSpacer, 1);
 

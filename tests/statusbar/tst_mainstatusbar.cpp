@@ -40,6 +40,7 @@ private slots:
     void chosenModeOpensRxView();
     void laterSpectrumDockWins();
     void pageZeroShowsMode();
+    void messageIsShownInTheSpacer();
 
 private:
     QScopedPointer<WarningRecorder> m_pWarnings;
@@ -352,6 +353,26 @@ void TstMainStatusBar::pageZeroShowsMode()
     pStack->setCurrentIndex(0);
     QCOMPARE(parts.bar->modeButton()->text(), QString("Mode"));
     QVERIFY(parts.bar->modeButton()->menu()->actions().at(0)->isChecked());
+}
+
+void TstMainStatusBar::messageIsShownInTheSpacer()
+{
+    const MainStatusBarParts parts = install();
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.data()));
+    auto *pLabel = parts.bar->findChild<QLabel *>("statusMessageLabel");
+    QVERIFY(pLabel);
+    QVERIFY(!pLabel->isVisible());
+    parts.bar->showMessage("QSO saved", 200);
+    QVERIFY(pLabel->isVisible());
+    QCOMPARE(pLabel->text(), QString("QSO saved"));
+    auto *pSpacer = parts.bar->findChild<QWidget *>("spacerWidget");
+    QCOMPARE(pLabel->parentWidget(), pSpacer);
+    QVERIFY(pLabel->width() >= pLabel->fontMetrics().horizontalAdvance("QSO saved"));
+    // The mode button and the tool buttons stay while a message shows.
+    QVERIFY(parts.bar->modeButton()->isVisible());
+    QVERIFY(parts.bar->findChild<QWidget *>("buttonSettings")->isVisible());
+    QTRY_VERIFY(!pLabel->isVisible());
 }
 
 QTEST_MAIN(TstMainStatusBar)
