@@ -28,6 +28,7 @@ public:
     }
     QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getFileName(const QString &, const QString &, const QString &) override { return {}; }
 };
 
 LoggingPrompt g_loggingPrompt;

@@ -20,6 +20,10 @@ public:
     // Empty string when the user cancels.
     virtual QString getOpenFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) = 0;
     virtual QString getSaveFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) = 0;
+    // A file to read or to write: the name may be of a file that does not
+    // exist yet (the dialog neither asks to overwrite nor insists on an
+    // existing file). An absolute path, or empty when the user cancels.
+    virtual QString getFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) = 0;
 
     // The process-wide prompt. Until one is installed a logging prompt is used,
     // which writes every message to the debug log and answers No / cancel.
