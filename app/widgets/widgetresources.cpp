@@ -8,6 +8,7 @@
 static void registerWidgetResources()
 {
     Q_INIT_RESOURCE(appwidgets);
+    Q_INIT_RESOURCE(flags);
 }
 
 void initWidgetResources()
