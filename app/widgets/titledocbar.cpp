@@ -22,7 +22,16 @@ void CTitleDocBar::paintEvent(QPaintEvent *pEvent)
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     const QSize hint = sizeHint();
-    painter.translate(hint.width(), hint.height());
+    if (height() >= hint.height() + 5) {
+        painter.translate(hint.width(), hint.height());
+        painter.rotate(270);
+        painter.drawText(-5, -2, text());
+        return;
+    }
+    // A bar shorter than its title (a small dock): the title starts at the
+    // bottom edge and is cut short with an ellipsis, so that its beginning
+    // stays readable instead of its end.
+    painter.translate(hint.width(), height() - 5);
     painter.rotate(270);
-    painter.drawText(-5, -2, text());
+    painter.drawText(-5, -2, fontMetrics().elidedText(text(), Qt::ElideRight, height()));
 }

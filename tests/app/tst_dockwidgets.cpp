@@ -23,6 +23,19 @@ QVariant dockState(const QString &stName)
     return settings.value(stName);
 }
 
+// The box around the dark pixels of a picture; invalid when there are none.
+QRect inkBox(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 void removeDockState()
 {
     Settings settings;
@@ -244,22 +257,22 @@ void TstDockWidgets::titleBarReadsBottomToTop()
     // Black text on white: the text runs along the height, not the width.
     label.setStyleSheet(QStringLiteral("background-color: white; color: black; "));
     label.resize(label.sizeHint() + QSize(0, 10));
-    const QImage image = label.grab().toImage();
-    int iTop = image.height(), iBottom = -1, iLeft = image.width(), iRight = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 128) {
-                iTop = qMin(iTop, y);
-                iBottom = qMax(iBottom, y);
-                iLeft = qMin(iLeft, x);
-                iRight = qMax(iRight, x);
-            }
-        }
-    }
-    QVERIFY(iBottom >= 0);
-    QVERIFY2(iBottom - iTop > 3 * (iRight - iLeft),
-             qPrintable(QStringLiteral("%1..%2 x %3..%4").arg(iLeft).arg(iRight).arg(iTop).arg(iBottom)));
-    QVERIFY(iRight < image.width());
+    const QRect ink = inkBox(label.grab().toImage());
+    QVERIFY(ink.isValid());
+    QVERIFY2(ink.height() > 3 * ink.width(), qPrintable(QStringLiteral("%1 x %2").arg(ink.width()).arg(ink.height())));
+
+    // Squeezed below its title, the bar shows the title's beginning: titles
+    // that differ only at the end look the same, others do not.
+    const auto squeezed = [&label](const QString &stTitle) {
+        CTitleDocBar bar(stTitle);
+        bar.setStyleSheet(label.styleSheet());
+        bar.resize(label.sizeHint().width(), label.sizeHint().height() / 2);
+        return bar.grab().toImage();
+    };
+    const QImage first = squeezed(QStringLiteral("Receive window 1"));
+    QVERIFY(inkBox(first).isValid());
+    QCOMPARE(squeezed(QStringLiteral("Receive window 2")), first);
+    QVERIFY(squeezed(QStringLiteral("Transmit window 1")) != first);
 }
 
 void TstDockWidgets::destructionIsTraced()

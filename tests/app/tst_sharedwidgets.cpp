@@ -224,6 +224,7 @@ void TstSharedWidgets::menuButtonPressOpensTheMenuThenSignals()
     auto *pButton = new MenuButton(QStringLiteral("Mode"), &window);
     pButton->setObjectName(QStringLiteral("modeButton"));
     pButton->addAction(QIcon(), QStringLiteral("FT8"), 8);
+    QAction *pRtty = pButton->addAction(QIcon(), QStringLiteral("RTTY"), 3);
     pButton->checkActionByData(true, 8);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -234,13 +235,15 @@ void TstSharedWidgets::menuButtonPressOpensTheMenuThenSignals()
         pressType = ev->type();
     });
 
-    // The press opens the menu in a local loop; close it from inside.
+    // The press opens the menu in a local loop; the operator picks an entry.
     QPointer<QWidget> pOpened;
     int iSignalsWhileOpen = -1;
     QTimer::singleShot(100, [&] {
         pOpened = QApplication::activePopupWidget();
         iSignalsWhileOpen = iSignals;
-        if (pOpened)
+        if (auto *pMenu = qobject_cast<QMenu *>(pOpened.data()))
+            QTest::mouseClick(pMenu, Qt::LeftButton, {}, pMenu->actionGeometry(pRtty).center());
+        if (pOpened && pOpened->isVisible())
             pOpened->close();
     });
     QTest::mousePress(pButton, Qt::LeftButton);
@@ -249,6 +252,9 @@ void TstSharedWidgets::menuButtonPressOpensTheMenuThenSignals()
     QCOMPARE(pOpened.data(), static_cast<QWidget *>(pButton->entryMenu()));
     QCOMPARE(iSignalsWhileOpen, 0);
     QTest::mouseRelease(pButton, Qt::LeftButton);
+    QVERIFY(pRtty->isChecked());
+    QCOMPARE(pButton->text(), QStringLiteral("RTTY"));
+    QCOMPARE(pButton->currentAction(), pRtty);
 }
 
 void TstSharedWidgets::rightClickButtonReportsOnlyRightPresses()
