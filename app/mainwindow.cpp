@@ -3,10 +3,15 @@
 #include "app/appstyle.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/startup.h"
+#include "app/statusbar/mainstatusbar.h"
+#include "app/statusbar/statuspanetime.h"
+#include "app/widgets/countryflags.h"
 #include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
+#include "config/personaldatadlg.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
+#include "country/resolver.h"
 #include "logbook/bandplan.h"
 #include "logbook/logdb.h"
 #include "logbook/qsodata.h"
@@ -14,10 +19,17 @@
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "platform/userprompt.h"
+#include "services/searchcallbookdata.h"
+#include "services/udpservice.h"
 
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QIcon>
 #include <QTimerEvent>
+#include <QVBoxLayout>
 
 namespace {
 MainWindow *g_pMainWindow = nullptr;
@@ -48,7 +60,20 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     createSoundDevices();
     loadProgramData();
     setUpWindow();
+    createStatusBar();
+
+    // Queued, so that the personal data page opens only once the event
+    // loop runs.
+    connect(this, &MainWindow::signalShowPersonalDataDialog, this, &MainWindow::slotShowPersonalDataDialog,
+            Qt::QueuedConnection);
+    connect(this, &MainWindow::signalShowImport32Dialog, this, &MainWindow::slotShowImport32Dialog,
+            Qt::QueuedConnection);
+    m_tmID = startTimer(1000, Qt::CoarseTimer);
+
     show();
+
+    if (m_bFirstInstallation || m_personalData.call.isEmpty())
+        emit signalShowPersonalDataDialog();
 }
 
 // The spot store, the first-installation mark, the hub, the global
@@ -84,7 +109,11 @@ void MainWindow::createServices()
     setCentralWidget(nullptr);
     g_pMainWindow = this;
     g_bHeapInstance = false;
+    CMainServices::setInstance(this);
     CManagerSlotSignal::setDefaultParent(this);
+
+    // The local UDP service binds when its settings are applied.
+    m_pUdpService = new CUdpService(this, QStringLiteral("127.0.0.1"), 2333, m_pManagerSS);
 
     installEventFilter(this);
 
@@ -114,11 +143,22 @@ void MainWindow::createSoundDevices()
     g_pSoundDevices->setTcpServer(g_stTcpHost, g_iTcpPort);
 }
 
-// The mode plug-ins of the program folder and the logbook's band lists.
+// The country flag table, the mode plug-ins of the program folder, the
+// logbook's band lists, the callbook client and the home position.
 void MainWindow::loadProgramData()
 {
+    {
+        // Filling the process-wide name-to-flag table is all it does.
+        CCountryMap flags;
+    }
     loadModePlugins();
     reloadBandLists();
+
+    pCallBookData = new CSearchCallBookData(this);
+    connect(pCallBookData, &CSearchCallBookData::signalTestConnectionFinished, m_pManagerSS,
+            &CManagerSlotSignal::slotTestConnectionFinished);
+
+    setHomePosition(m_personalData.latitude, m_personalData.longitude);
 }
 
 void MainWindow::setUpWindow()
@@ -136,7 +176,28 @@ void MainWindow::setUpWindow()
     setWindowIcon(icon);
 
     resize(1024, 700);
-    m_tmID = startTimer(1000, Qt::CoarseTimer);
+}
+
+// The status bar with its text and clock panes; its commands reach the
+// window's slots.
+void MainWindow::createStatusBar()
+{
+    std::optional<QString> contestModes; // no contest runs yet
+    const MainStatusBarParts parts = installMainStatusBar(*this, modeRegistry(), contestModes);
+    m_pStatusBar = parts.bar;
+    statusPaneDate = parts.textPane;
+    statusPaneTime = parts.clock;
+    connect(m_pStatusBar, &CMainStatusBar::signalCreateRxView, this, &MainWindow::createRxView);
+    connect(m_pStatusBar, &CMainStatusBar::signalShowExtentions, this, &MainWindow::slotShowExtentions);
+    connect(m_pStatusBar, &CMainStatusBar::signalView, this, &MainWindow::slotView);
+    connect(m_pStatusBar, &CMainStatusBar::signalShowConfigDialog, this, &MainWindow::slotShowConfigDialog);
+    connect(m_pStatusBar, &CMainStatusBar::signalSearchLog, this, &MainWindow::searchLog);
+    connect(m_pStatusBar, &CMainStatusBar::signalStatistics, this, &MainWindow::statistics);
+    connect(m_pStatusBar, &CMainStatusBar::signalLoadLayout, this, &MainWindow::onLoadLayout);
+    connect(m_pStatusBar, &CMainStatusBar::signalSaveLayout, this, &MainWindow::onSaveLayout);
+    connect(m_pStatusBar, &CMainStatusBar::signalResetLayout, this, &MainWindow::onResetLayout);
+    if (statusPaneTime)
+        statusPaneTime->showTime(QDateTime::currentDateTimeUtc());
 }
 
 MainWindow::~MainWindow()
@@ -161,6 +222,8 @@ MainWindow::~MainWindow()
         g_pMainWindow = nullptr;
         g_bHeapInstance = false;
     }
+    if (CMainServices::instance() == this)
+        CMainServices::setInstance(nullptr);
 }
 
 void MainWindow::setTranslators(QTranslator *pQtTranslator, QTranslator *pProgramTranslator)
@@ -176,7 +239,56 @@ bool MainWindow::eventFilter(QObject *pWatched, QEvent *pEvent)
 
 void MainWindow::timerEvent(QTimerEvent *pEvent)
 {
-    // The one-second tick refreshes the status-bar clock once that exists.
-    if (pEvent->timerId() != m_tmID)
+    if (pEvent->timerId() != m_tmID) {
         CKovMainWindow::timerEvent(pEvent);
+        return;
+    }
+    if (statusPaneTime)
+        statusPaneTime->showTime(QDateTime::currentDateTimeUtc());
 }
+
+void MainWindow::slotShowPersonalDataDialog()
+{
+    // The personal data page in a dialog of its own: the configuration
+    // dialog that also holds it comes with the settings pages.
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgPersonalData"));
+    dialog.setWindowTitle(tr("Personal data"));
+    auto *pLayout = new QVBoxLayout(&dialog);
+    auto *pPage = new PersonalDataDlg(m_personalData, &dialog);
+    pLayout->addWidget(pPage);
+    auto *pButtons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
+    pButtons->setObjectName(QStringLiteral("buttonBox"));
+    pLayout->addWidget(pButtons);
+    connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (UserPrompt::instance()->runDialog(&dialog)) {
+        pPage->accept();
+        slotPersonalData(pPage->personalData());
+    }
+    if (m_bFirstInstallation)
+        emit signalShowImport32Dialog();
+}
+
+void MainWindow::slotShowImport32Dialog()
+{
+    // The older edition's logs are offered with the import prompt once that
+    // exists; the first-installation mark ends here either way.
+    m_bFirstInstallation = false;
+}
+
+void MainWindow::slotPersonalData(const PersonalData &data)
+{
+    m_personalData = data;
+    setHomePosition(m_personalData.latitude, m_personalData.longitude);
+}
+
+void MainWindow::createRxView(const QString &, QWidget *) {}
+void MainWindow::slotShowExtentions() {}
+void MainWindow::slotView() {}
+void MainWindow::slotShowConfigDialog() {}
+void MainWindow::searchLog() {}
+void MainWindow::statistics() {}
+void MainWindow::onLoadLayout() {}
+void MainWindow::onSaveLayout() {}
+void MainWindow::onResetLayout() {}

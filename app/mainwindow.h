@@ -1,12 +1,18 @@
 #pragma once
 
+#include "app/hub/mainservices.h"
 #include "app/kovmainwindow.h"
 #include "config/generalsettings.h"
+#include "config/personaldata.h"
 #include "modehost/portaudiosession.h"
 
 #include <QString>
 
 class CKovDxDataContainer;
+class CMainStatusBar;
+class CSearchCallBookData;
+class CUdpService;
+class StatusPaneTime;
 class CGlobalSettings;
 class QDockWidget;
 class QTranslator;
@@ -19,7 +25,7 @@ class Settings;
 // of steps in mainwindow_teardown.cpp).
 //
 // Threading: GUI thread only.
-class MainWindow : public CKovMainWindow
+class MainWindow : public CKovMainWindow, public CMainServices
 {
     Q_OBJECT
 public:
@@ -40,8 +46,17 @@ public:
     QTranslator *programTranslator() const { return m_pProgramTranslator; }
 
     const SGeneralSettings &generalSettings() const { return m_generalSettings; }
+    const PersonalData &personalData() const { return m_personalData; }
     bool isFirstInstallation() const { return m_bFirstInstallation; }
-    QString currentModeName() const { return m_stCurrentModeName; }
+
+    // The own call: the personal data's (a running contest's call joins it
+    // with the contest engine).
+    QString myCall() const override { return m_personalData.call; }
+    QString currentModeName() const override { return m_stCurrentModeName; }
+
+    CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
+    CUdpService *udpService() const { return m_pUdpService; }
+    CSearchCallBookData *callBookData() const { return pCallBookData; }
 
     // One step of the ordered teardown: its log line (null for a silent
     // step), whether it applies now, and what it does.
@@ -59,6 +74,28 @@ signals:
     void signalClearFocusTxView(QObject *sender);
     void signalOnAFC(QObject *sender, bool state);
     void signalChangeReversePaddle(QObject *sender);
+    // Queued: the personal data page opens once the event loop runs.
+    void signalShowPersonalDataDialog();
+    void signalShowImport32Dialog();
+
+public slots:
+    // Runs the personal data page; on a first installation the import of
+    // the older edition's logs is offered next.
+    void slotShowPersonalDataDialog();
+    void slotShowImport32Dialog();
+    // Takes new personal data and moves the home position to it.
+    void slotPersonalData(const PersonalData &data);
+
+    // The status bar's commands; their windows come with their areas.
+    void createRxView(const QString &stModeName, QWidget *pSpectrum);
+    void slotShowExtentions();
+    void slotView();
+    void slotShowConfigDialog();
+    void searchLog();
+    void statistics();
+    void onLoadLayout();
+    void onSaveLayout();
+    void onResetLayout();
 
 protected:
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
@@ -71,6 +108,7 @@ private:
     void createSoundDevices();
     void loadProgramData();
     void setUpWindow();
+    void createStatusBar();
 
     // Teardown steps (mainwindow_teardown.cpp).
     static const STeardownStep *teardownSteps(int *pCount);
@@ -83,12 +121,24 @@ private:
     void removeAllDocks(Settings &settings);
     void deleteSoundDevices(Settings &settings);
     void terminatePortAudio(Settings &settings);
+    bool hasCallBook() const { return pCallBookData != nullptr; }
+    bool hasTimePane() const { return statusPaneTime != nullptr; }
+    bool hasDatePane() const { return statusPaneDate != nullptr; }
+    void deleteCallBook(Settings &settings);
+    void deleteTimePane(Settings &settings);
+    void deleteDatePane(Settings &settings);
     void logDone(Settings &settings);
     QDockWidget *firstRxViewDock() const;
 
     QTranslator *m_pQtTranslator = nullptr;
     QTranslator *m_pProgramTranslator = nullptr;
+    CMainStatusBar *m_pStatusBar = nullptr;
+    CSearchCallBookData *pCallBookData = nullptr;
+    CUdpService *m_pUdpService = nullptr;
+    QWidget *statusPaneDate = nullptr;
+    StatusPaneTime *statusPaneTime = nullptr;
     QString m_stCurrentModeName;
+    PersonalData m_personalData;
     SGeneralSettings m_generalSettings;
     CKovDxDataContainer *m_pDxDataContainer = nullptr;
     CGlobalSettings *m_pGlobalSettings = nullptr;

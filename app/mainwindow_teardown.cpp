@@ -3,11 +3,14 @@
 
 #include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
+#include "app/statusbar/statuspanetime.h"
 #include "config/settings.h"
 #include "logbook/logdb.h"
 #include "modehost/sounddevices.h"
+#include "services/searchcallbookdata.h"
 
 #include <QDockWidget>
+#include <QStatusBar>
 
 const MainWindow::STeardownStep *MainWindow::teardownSteps(int *pCount)
 {
@@ -18,8 +21,11 @@ const MainWindow::STeardownStep *MainWindow::teardownSteps(int *pCount)
         {nullptr, &MainWindow::always, &MainWindow::removeRxViewDocks},
         {nullptr, &MainWindow::always, &MainWindow::stopOpenInputDevices},
         {nullptr, &MainWindow::always, &MainWindow::removeAllDocks},
+        {"MainWindow::~MainWindow() - delete pCallBookData ...", &MainWindow::hasCallBook, &MainWindow::deleteCallBook},
         {"MainWindow::~MainWindow() - delete g_pSoundDevices ...", &MainWindow::always,
          &MainWindow::deleteSoundDevices},
+        {nullptr, &MainWindow::hasTimePane, &MainWindow::deleteTimePane},
+        {nullptr, &MainWindow::hasDatePane, &MainWindow::deleteDatePane},
         {"MainWindow::~MainWindow() - Pa_Terminate() ...", &MainWindow::always, &MainWindow::terminatePortAudio},
         {"MainWindow::~MainWindow() - Done!", &MainWindow::always, &MainWindow::logDone},
     };
@@ -85,6 +91,32 @@ void MainWindow::removeAllDocks(Settings &)
         removeDockWidget(pDock);
         delete pDock;
     }
+}
+
+void MainWindow::deleteCallBook(Settings &)
+{
+    delete pCallBookData;
+    pCallBookData = nullptr;
+}
+
+// The clock and text panes leave the status bar before they are deleted,
+// each with its line after the removal.
+void MainWindow::deleteTimePane(Settings &)
+{
+    if (QStatusBar *pBar = statusBar())
+        pBar->removeWidget(statusPaneTime);
+    qInfo("MainWindow::~MainWindow() - delete statusPaneTime ...");
+    delete statusPaneTime;
+    statusPaneTime = nullptr;
+}
+
+void MainWindow::deleteDatePane(Settings &)
+{
+    if (QStatusBar *pBar = statusBar())
+        pBar->removeWidget(statusPaneDate);
+    qInfo("MainWindow::~MainWindow() - delete statusPaneDate ...");
+    delete statusPaneDate;
+    statusPaneDate = nullptr;
 }
 
 void MainWindow::deleteSoundDevices(Settings &)

@@ -1,7 +1,10 @@
 #include "platform/qtuserprompt.h"
 
+#include <QDialog>
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 void QtUserPrompt::information(const QString &stTitle, const QString &stText)
@@ -33,4 +36,20 @@ QString QtUserPrompt::getOpenFileName(const QString &stTitle, const QString &stD
 QString QtUserPrompt::getSaveFileName(const QString &stTitle, const QString &stDir, const QString &stFilter)
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), stTitle, stDir, stFilter);
+}
+
+QString QtUserPrompt::getFileName(const QString &stTitle, const QString &stDir, const QString &stFilter)
+{
+    QFileDialog dialog(nullptr, stTitle, stDir);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(stFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+bool QtUserPrompt::runDialog(QObject *pDialog)
+{
+    auto *pModal = qobject_cast<QDialog *>(pDialog);
+    return pModal && pModal->exec() == QDialog::Accepted;
 }

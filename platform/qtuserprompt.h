@@ -3,7 +3,7 @@
 #include "platform/userprompt.h"
 
 // The prompt of the running program: Qt message boxes and file dialogs,
-// parented to the active window.
+// parented to the active window (getFileName's dialog has no parent).
 class QtUserPrompt final : public UserPrompt
 {
 public:
@@ -13,4 +13,7 @@ public:
     bool question(const QString &stTitle, const QString &stText) override;
     QString getOpenFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) override;
     QString getSaveFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) override;
+    // A file dialog of its own (no parent), run modally.
+    QString getFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) override;
+    bool runDialog(QObject *pDialog) override;
 };

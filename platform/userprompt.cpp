@@ -1,6 +1,7 @@
 #include "platform/userprompt.h"
 
 #include <QLoggingCategory>
+#include <QObject>
 
 Q_LOGGING_CATEGORY(lcPrompt, "kova.prompt")
 
@@ -28,6 +29,12 @@ public:
     }
     QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getFileName(const QString &, const QString &, const QString &) override { return {}; }
+    bool runDialog(QObject *pDialog) override
+    {
+        qCInfo(lcPrompt).noquote() << "dialog" << (pDialog ? pDialog->objectName() : QString()) << "-> cancelled";
+        return false;
+    }
 };
 
 LoggingPrompt g_loggingPrompt;

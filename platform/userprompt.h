@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 // Stands in for the message boxes and file dialogs the program shows: every
 // question to the user goes through this one interface, so that engines
 // never open a window themselves and tests can answer from a script.
@@ -20,6 +22,13 @@ public:
     // Empty string when the user cancels.
     virtual QString getOpenFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) = 0;
     virtual QString getSaveFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) = 0;
+    // A file to read or to write: the name may be of a file that does not
+    // exist yet (the dialog neither asks to overwrite nor insists on an
+    // existing file). An absolute path, or empty when the user cancels.
+    virtual QString getFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) = 0;
+    // Runs a modal dialog the program has built (a QDialog); true when the
+    // user accepted it. The caller reads the dialog's fields afterwards.
+    virtual bool runDialog(QObject *pDialog) = 0;
 
     // The process-wide prompt. Until one is installed a logging prompt is used,
     // which writes every message to the debug log and answers No / cancel.

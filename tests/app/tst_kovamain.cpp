@@ -45,6 +45,7 @@ struct SRunResult
     QStringList lstLibraryPaths;
     QIcon icon;
     int iCriticals = 0;
+    int iPersonalDataPrompts = 0; // personal data pages that opened (and were cancelled)
 };
 
 SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
@@ -91,6 +92,8 @@ SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
     r.bRegistryGoneAfterRun = g_pSoundDevices == nullptr;
     r.bPortAudioGoneAfterRun = Pa_GetDeviceCount() == paNotInitialized;
     r.iCriticals = prompt.count(QStringLiteral("critical")) + prompt.count(QStringLiteral("information"));
+    for (const ScriptedUserPrompt::Entry &e : prompt.m_lEntries)
+        r.iPersonalDataPrompts += e.stKind == QLatin1String("dialog") && e.stTitle == QLatin1String("dlgPersonalData");
     return r;
 }
 
@@ -175,6 +178,8 @@ void TstKovaMain::firstRunCreatesTheUserFiles()
     QVERIFY(m_first.bWindowPublished);
     QVERIFY(m_first.bHubOfWindow);
     QVERIFY(m_first.bHubGoneAfterRun);
+    // No call yet: the personal data page was offered once, by the loop.
+    QCOMPARE(m_first.iPersonalDataPrompts, 1);
     QVERIFY(m_first.bRegistryDuringRun);
     QVERIFY(m_first.bPortAudioDuringRun);
     QVERIFY(m_first.bRegistryGoneAfterRun);
@@ -197,7 +202,10 @@ void TstKovaMain::logLinesAreFormattedAndOrdered()
         "Info: MainWindow::~MainWindow() (",
         "Info: MainWindow::~MainWindow() - delete m_pManagerSS ... (",
         "Info: MainWindow::~MainWindow() - killTimer(m_tmID) ... (",
+        "Info: MainWindow::~MainWindow() - delete pCallBookData ... (",
         "Info: MainWindow::~MainWindow() - delete g_pSoundDevices ... (",
+        "Info: MainWindow::~MainWindow() - delete statusPaneTime ... (",
+        "Info: MainWindow::~MainWindow() - delete statusPaneDate ... (",
         "Info: MainWindow::~MainWindow() - Pa_Terminate() ... (",
         "Info: MainWindow::~MainWindow() - Done! (",
     };

@@ -4,19 +4,25 @@
 // neither stops the registry nor gets a terminate it must not get.
 
 #include "app/mainwindow.h"
+#include "app/statusbar/mainstatusbar.h"
+#include "app/statusbar/statuspanetime.h"
 #include "app/widgets/progressdlg.h"
 #include "config/settings.h"
 #include "logbook/logdb.h"
 #include "modehost/portaudiosession.h"
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
+#include "platform/installregistry.h"
+#include "platform/scriptedprompt.h"
 #include "tests/logbook/logtesthelpers.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QProgressBar>
 #include <QSqlDatabase>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -98,8 +104,13 @@ private slots:
     void portAudioAroundTheRegistry();
     void receiveDocksGoFirst();
     void logScansShowTheProgressDialog();
+    void personalDataPageAtFirstStart_data();
+    void personalDataPageAtFirstStart();
+    void acceptedPageGivesTheOwnCall();
+    void statusBarAndClock();
 
 private:
+    static void setOwnCall(const QString &stCall);
     QTemporaryDir m_dir;
 };
 
@@ -107,6 +118,15 @@ void TstMainWindow::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
+    setOwnCall(QStringLiteral("DL1TST")); // no personal data prompt unless a test asks
+}
+
+void TstMainWindow::setOwnCall(const QString &stCall)
+{
+    Settings settings;
+    settings.beginGroup(PersonalData::groupName());
+    settings.setValue(QStringLiteral("call"), stCall);
+    settings.endGroup();
 }
 
 void TstMainWindow::init()
@@ -167,7 +187,10 @@ void TstMainWindow::receiveDocksGoFirst()
         expected << "MainWindow::~MainWindow() - removeDockWidget(dw) RxViewDock..."
                  << "MainWindow::~MainWindow() - delete dw ...";
     expected << "other dock deleted"
+             << "MainWindow::~MainWindow() - delete pCallBookData ..."
              << "MainWindow::~MainWindow() - delete g_pSoundDevices ..."
+             << "MainWindow::~MainWindow() - delete statusPaneTime ..."
+             << "MainWindow::~MainWindow() - delete statusPaneDate ..."
              << "MainWindow::~MainWindow() - Pa_Terminate() ..."
              << "MainWindow::~MainWindow() - Done!"
              << "CGlobalSettings::~CGlobalSettings()";
@@ -208,6 +231,92 @@ void TstMainWindow::logScansShowTheProgressDialog()
     QVERIFY(scan.runVerifyCallsTask());
     QCOMPARE(watcher.closed.size(), 0);
     qApp->removeEventFilter(&watcher);
+}
+
+void TstMainWindow::personalDataPageAtFirstStart_data()
+{
+    QTest::addColumn<QString>("firstInstallation");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("prompts");
+    QTest::newRow("first start, no call") << "1"
+                                          << "" << 1;
+    QTest::newRow("first start, a call") << "1"
+                                         << "K1ABC" << 1;
+    QTest::newRow("no call") << "0"
+                             << "" << 1;
+    QTest::newRow("missing mark, no call") << ""
+                                           << "" << 1;
+    QTest::newRow("a call") << "0"
+                            << "K1ABC" << 0;
+}
+
+void TstMainWindow::personalDataPageAtFirstStart()
+{
+    QFETCH(QString, firstInstallation);
+    QFETCH(QString, call);
+    QFETCH(int, prompts);
+    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("FirstInstallation"), firstInstallation);
+    setOwnCall(call);
+    ScriptedUserPrompt prompt;
+    {
+        MainWindow window;
+        // Queued: nothing has opened while the window was being built.
+        QCOMPARE(prompt.count("dialog"), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(prompt.count("dialog"), prompts);
+        if (prompts)
+            QCOMPARE(prompt.m_lEntries.last().stTitle, QStringLiteral("dlgPersonalData"));
+        QTRY_COMPARE(window.isFirstInstallation(), false); // ended after the page (queued), or never set
+        QCOMPARE(CMainServices::instance(), static_cast<CMainServices *>(&window));
+        QCOMPARE(CMainServices::instance()->myCall(), call);
+    }
+    QCOMPARE(CMainServices::instance(), nullptr);
+    QCOMPARE(InstallRegistry::value(QStringLiteral("Kova4"), QStringLiteral("FirstInstallation")), QString("0"));
+    setOwnCall(QStringLiteral("DL1TST"));
+}
+
+void TstMainWindow::acceptedPageGivesTheOwnCall()
+{
+    setOwnCall(QStringLiteral("dl1abc"));
+    ScriptedUserPrompt prompt;
+    prompt.m_qDialogs.enqueue(true);
+    MainWindow window;
+    QCOMPARE(window.myCall(), QStringLiteral("dl1abc"));
+    window.slotShowPersonalDataDialog();
+    QCOMPARE(prompt.count("dialog"), 1);
+    // The page's accept upper-cases the call and sets the report.
+    QCOMPARE(window.myCall(), QStringLiteral("DL1ABC"));
+    QCOMPARE(window.personalData().rst, QStringLiteral("599"));
+    setOwnCall(QStringLiteral("DL1TST"));
+}
+
+void TstMainWindow::statusBarAndClock()
+{
+    g_lstInfo.clear();
+    auto *pWindow = new MainWindow;
+    CMainStatusBar *pBar = pWindow->mainStatusBar();
+    QVERIFY(pBar);
+    QCOMPARE(pWindow->statusBar(), static_cast<QStatusBar *>(pBar));
+    QCOMPARE(pBar->objectName(), QStringLiteral("MainStatusBar"));
+    auto *pClock = pBar->findChild<StatusPaneTime *>();
+    QVERIFY(pClock);
+    QVERIFY(!pClock->text().isEmpty());
+    QVERIFY(pWindow->udpService());
+    QVERIFY(pWindow->callBookData());
+    const QtMessageHandler previous = qInstallMessageHandler(recordInfo);
+    delete pWindow;
+    qInstallMessageHandler(previous);
+    const QStringList expected = {"MainWindow::~MainWindow() - delete pCallBookData ...",
+                                  "MainWindow::~MainWindow() - delete g_pSoundDevices ...",
+                                  "MainWindow::~MainWindow() - delete statusPaneTime ...",
+                                  "MainWindow::~MainWindow() - delete statusPaneDate ...",
+                                  "MainWindow::~MainWindow() - Pa_Terminate() ..."};
+    int iFrom = 0;
+    for (const QString &st : expected) {
+        const int i = g_lstInfo.indexOf(st, iFrom);
+        QVERIFY2(i >= 0, qPrintable("missing in order: " + st));
+        iFrom = i + 1;
+    }
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -129,6 +129,23 @@ private slots:
         QCOMPARE(prompt.count(QStringLiteral("critical")), 1);
         QCOMPARE(prompt.m_lEntries.last().stText, QStringLiteral("boom"));
     }
+
+    void fileNamePromptCancelsUnlessAnswered()
+    {
+        // Without an installed prompt the logging prompt cancels.
+        QVERIFY(
+            UserPrompt::instance()->getFileName(QString(), QStringLiteral("/tmp"), QStringLiteral("*.adi")).isEmpty());
+
+        ScriptedUserPrompt prompt;
+        prompt.m_qFiles.enqueue(QStringLiteral("/tmp/new.adi"));
+        QCOMPARE(UserPrompt::instance()->getFileName(QStringLiteral("t"), QStringLiteral("/tmp"),
+                                                     QStringLiteral("ADIF files (*.adi)")),
+                 QStringLiteral("/tmp/new.adi"));
+        QVERIFY(UserPrompt::instance()->getFileName(QString(), QString(), QString()).isEmpty());
+        QCOMPARE(prompt.count(QStringLiteral("file")), 2);
+        QCOMPARE(prompt.m_lEntries.first().stText, QStringLiteral("/tmp"));
+        QCOMPARE(prompt.m_lEntries.first().stFilter, QStringLiteral("ADIF files (*.adi)"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstPlatform)
