@@ -6,6 +6,7 @@
 #include "logbook/hamlog.h"
 #include "logbook/logdb.h"
 #include "logtesthelpers.h"
+#include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 
 #include <QFile>
@@ -185,6 +186,43 @@ private slots:
             QCOMPARE(l.at(i).stInfo, QString::fromUtf8(kExpected[i][3]));
             QCOMPARE(l.at(i).stMode, QStringLiteral("CW"));
         }
+    }
+
+    void hostileFile()
+    {
+        // Values holding "<" and field-shaped text, one record counted in
+        // both units, words between fields, a typed field, a rejected
+        // record, and a file that ends inside its last record.
+        ScriptedUserPrompt prompt;
+        CHamLog ham;
+        QVERIFY(ham.importAdif(QStringLiteral(KOVA_TEST_DATA "/adif/hostile.adi"), false));
+        const CHamLog::ImportSummary &s = ham.lastImport();
+        QCOMPARE(s.iRead, 7);
+        QCOMPARE(s.iAdded, 5);
+        QCOMPARE(s.iBad, 2);
+        QCOMPARE(s.iAdded + s.iBad + s.iExisting, s.iRead);
+        QVERIFY(prompt.m_lEntries.first().stText.startsWith(
+            QStringLiteral("Total: 7 QSO's\r\nAdded into LOG: 5\r\nBad QSO: 2\r\nExist QSO: 0\r\n\nSee ")));
+        const QList<QsoData> l = CLogDb().selectQsos(QStringLiteral("sortby=UTC ASC"));
+        QCOMPARE(l.size(), 5);
+        const char *const kExpected[5][3] = {
+            {"DL1H", "öööööö<X:1>a", "Jörg <3 <x:3> ok"},
+            {"DL2H", "Jörg", "Grüße"},
+            {"DL3H", "Jörg", "Grüße"},
+            {"DL4H", "ö<b", "x<y ö"},
+            {"DL6H", "Zoë", ""},
+        };
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(l.at(i).stCall, QString::fromUtf8(kExpected[i][0]));
+            QCOMPARE(l.at(i).stName, QString::fromUtf8(kExpected[i][1]));
+            QCOMPARE(l.at(i).stInfo, QString::fromUtf8(kExpected[i][2]));
+        }
+        QFile bad(userDataDir() + QStringLiteral("/bad_qso.adi"));
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(bad.readAll()),
+                 QStringLiteral("<NAME:5>Jörg<QSO_DATE:8>20240405<EOR>\n"
+                                "<CALL:4>DL7H<QSO_DATE:8>20240407<TIME_ON:4>1000<FREQ:5>7.025<MODE:2>CW"
+                                "<COMMENT:20>tnx fer\n"));
     }
 };
 
