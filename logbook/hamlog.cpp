@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextCodec>
@@ -97,8 +96,15 @@ namespace {
 // ":"): a record the input ended in, not trailing text.
 bool holdsAdifField(const QString &st)
 {
-    static const QRegularExpression s_reField(QStringLiteral("<[^<>:\\s]+:"));
-    return st.contains(s_reField);
+    for (int i = st.indexOf(QLatin1Char('<')); i >= 0; i = st.indexOf(QLatin1Char('<'), i + 1)) {
+        int j = i + 1;
+        while (j < st.size() && !st.at(j).isSpace() && st.at(j) != QLatin1Char('<') && st.at(j) != QLatin1Char('>')
+               && st.at(j) != QLatin1Char(':'))
+            ++j;
+        if (j > i + 1 && j < st.size() && st.at(j) == QLatin1Char(':'))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
