@@ -90,6 +90,25 @@ bool CHamLog::addQso(QsoData *pQso)
     return CDBQuorvel::instance()->addQso(pQso);
 }
 
+namespace {
+
+// True when text left after the last "<EOR>" holds a field ("<" + name +
+// ":"): a record the input ended in, not trailing text.
+bool holdsAdifField(const QString &st)
+{
+    for (int i = st.indexOf(QLatin1Char('<')); i >= 0; i = st.indexOf(QLatin1Char('<'), i + 1)) {
+        int j = i + 1;
+        while (j < st.size() && !st.at(j).isSpace() && st.at(j) != QLatin1Char('<') && st.at(j) != QLatin1Char('>')
+               && st.at(j) != QLatin1Char(':'))
+            ++j;
+        if (j > i + 1 && j < st.size() && st.at(j) == QLatin1Char(':'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString CHamLog::readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd)
 {
     static const QString s_stEor = QStringLiteral("<EOR>");
@@ -100,8 +119,24 @@ QString CHamLog::readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd)
         // exactly as written and their ADIF lengths still add up.
         const QString stBlock = in.read(16384);
         if (stBlock.isEmpty()) {
-            *pbAtEnd = true;
-            return QString();
+            if (!holdsAdifField(m_stAdifBuffer)) {
+                *pbAtEnd = true;
+                return QString();
+            }
+            // The input ends inside a record: report it as rejected rather
+            // than lose it. It is not stored even when its fields would do,
+            // since a file cut short may have lost fields of it, and a
+            // shortened QSO in the log would make the whole one count as
+            // already there when the repaired file is imported again. The
+            // end is seen on the next call.
+            QString stRecord = m_stAdifBuffer.trimmed();
+            m_stAdifBuffer.clear();
+            qCWarning(lcLogbook) << "ADIF input ends inside a record (no <EOR>):" << stRecord.left(80);
+            pQso->fromAdif(stRecord);
+            pQso->stateFlags &= ~QsoData::StateComplete;
+            if (m_pBadStream)
+                *m_pBadStream << stRecord << '\n';
+            return stRecord;
         }
         m_stAdifBuffer += stBlock;
         const int iEoh = m_stAdifBuffer.indexOf(s_stEoh, 0, Qt::CaseInsensitive);

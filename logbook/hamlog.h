@@ -67,7 +67,9 @@ public:
     bool importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress, qint64 iTotalSize, bool bReplaceExisting);
     // The next ADIF record (up to and including "<EOR>", line ends kept),
     // parsed into *pQso; the empty text with *pbAtEnd set at the end of the
-    // input. A rejected record is written to the bad-record stream.
+    // input. A rejected record is written to the bad-record stream. A last
+    // record that the input ends in before its "<EOR>" is returned as a
+    // rejected one; the end is reported on the next call.
     QString readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd);
     QString readCsvRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd);
     bool addQso(QsoData *pQso);

@@ -185,6 +185,9 @@ public:
     // The ADIF file header, ending with "<EOH>\n".
     static QString adifHeader();
     // Value of the first occurrence of a tag (case-insensitive), or empty.
+    // Lengths are read as characters; a record whose lengths count the UTF-8
+    // bytes of its values (as many other programs write them) is recognised
+    // and read by bytes.
     static QString adifTagValue(const QString &stRecord, const QString &stTag);
     // One field; empty when the value is blank after trimming. The length
     // counts the untrimmed value in UTF-16 units.

@@ -86,9 +86,197 @@ void writerModes(QString stName, QString *pMode, QString *pSubmode)
     }
 }
 
-} // namespace
+// --- Reading values whose lengths count UTF-8 bytes ---
+//
+// Our own writer counts the characters of a value (UTF-16 units); many other
+// programs count the bytes of its UTF-8 text. For ASCII both agree. For other
+// text the character count of such a file runs past the value into the next
+// field ("<NAME:5>Jörg<COMMENT..." would read "Jörg<"). The unit of a record
+// is found by walking its fields one after the other, each length read as
+// characters and as bytes: a unit fits when every value ends right before
+// the next field (blanks and line ends in between allowed) or before "<EOR>".
+// When both fit, the one whose gaps between fields look alike wins (a writer
+// puts the same separator after every field; "Jörg\n" read as characters
+// leaves no gap where every other field has a line end), characters on a tie.
+// When neither fits (a damaged record, text between fields) each value
+// decides alone: the byte-counted value is taken only when the character
+// count would take in the "<" of a following field and the byte count ends
+// right before it (blanks allowed). A value our own writer made therefore
+// never reads differently.
 
-QString QsoData::adifTagValue(const QString &stRecord, const QString &stTag)
+enum class LengthUnit { NotScanned, Characters, Bytes, PerValue };
+
+bool isNameChar(QChar c)
+{
+    return !c.isSpace() && c != QLatin1Char('<') && c != QLatin1Char('>') && c != QLatin1Char(':')
+           && c != QLatin1Char(',') && c != QLatin1Char('{') && c != QLatin1Char('}');
+}
+
+enum class TagKind { None, Field, EndOfRecord, EndOfHeader };
+
+// The tag that begins at i: a field "<NAME:LENGTH[:TYPE]>" (LENGTH digits,
+// TYPE letters) or one of the end marks. For a field, *piValue is the index
+// after ">" and *piLength the length.
+TagKind tagAt(const QString &st, int i, int *piValue = nullptr, int *piLength = nullptr)
+{
+    const int n = st.size();
+    if (i >= n || st.at(i) != QLatin1Char('<'))
+        return TagKind::None;
+    int j = i + 1;
+    while (j < n && isNameChar(st.at(j)))
+        ++j;
+    if (j == i + 1 || j >= n)
+        return TagKind::None;
+    if (st.at(j) == QLatin1Char('>')) {
+        const QStringRef name = st.midRef(i + 1, j - i - 1);
+        if (name.compare(QLatin1String("EOR"), Qt::CaseInsensitive) == 0)
+            return TagKind::EndOfRecord;
+        if (name.compare(QLatin1String("EOH"), Qt::CaseInsensitive) == 0)
+            return TagKind::EndOfHeader;
+        return TagKind::None;
+    }
+    if (st.at(j) != QLatin1Char(':'))
+        return TagKind::None;
+    ++j;
+    qint64 iLength = 0;
+    const int iDigits = j;
+    while (j < n && st.at(j).isDigit() && st.at(j).unicode() < 0x80 && j - iDigits < 9)
+        iLength = iLength * 10 + (st.at(j++).unicode() - '0');
+    if (j == iDigits || j >= n)
+        return TagKind::None;
+    if (st.at(j) == QLatin1Char(':')) {
+        const int iType = ++j;
+        while (j < n && st.at(j).unicode() < 0x80 && st.at(j).isLetter())
+            ++j;
+        if (j == iType || j >= n)
+            return TagKind::None;
+    }
+    if (st.at(j) != QLatin1Char('>'))
+        return TagKind::None;
+    if (piValue)
+        *piValue = j + 1;
+    if (piLength)
+        *piLength = static_cast<int>(iLength);
+    return TagKind::Field;
+}
+
+bool isAscii(const QString &st, int iFrom, int iTo)
+{
+    for (int i = iFrom; i < iTo; ++i)
+        if (st.at(i).unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The number of UTF-16 units from i whose UTF-8 text is exactly iBytes long;
+// -1 when the text ends first or a character straddles the end.
+int unitsOfBytes(const QString &st, int i, int iBytes)
+{
+    const int iStart = i;
+    int iCount = 0;
+    while (iCount < iBytes && i < st.size()) {
+        const ushort u = st.at(i).unicode();
+        if (u < 0x80) {
+            iCount += 1;
+        } else if (u < 0x800) {
+            iCount += 2;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < st.size() && QChar::isLowSurrogate(st.at(i + 1).unicode())) {
+            iCount += 4;
+            ++i;
+        } else {
+            iCount += 3;
+        }
+        ++i;
+    }
+    return iCount == iBytes ? i - iStart : -1;
+}
+
+int skipSpace(const QString &st, int i)
+{
+    while (i < st.size() && st.at(i).isSpace())
+        ++i;
+    return i;
+}
+
+// Walks the record field by field with lengths in one unit. False when a
+// value does not end before a field, "<EOR>" (followed by nothing but
+// blanks) or the end of the text; else the distinct gaps between fields.
+bool walkRecord(const QString &st, bool bBytes, QStringList *plGaps)
+{
+    int i = st.indexOf(QLatin1Char('<'));
+    if (i < 0)
+        return false;
+    for (;;) {
+        int iValue = 0;
+        int iLength = 0;
+        switch (tagAt(st, i, &iValue, &iLength)) {
+        case TagKind::EndOfRecord:
+            return skipSpace(st, i + 5) == st.size();
+        case TagKind::EndOfHeader:
+            i = skipSpace(st, i + 5);
+            if (i == st.size())
+                return true;
+            continue;
+        case TagKind::None:
+            return false;
+        case TagKind::Field:
+            break;
+        }
+        const int iUnits = bBytes ? unitsOfBytes(st, iValue, iLength) : iLength;
+        if (iUnits < 0 || iValue + iUnits > st.size())
+            return false;
+        const int iEnd = iValue + iUnits;
+        i = skipSpace(st, iEnd);
+        const QString stGap = st.mid(iEnd, i - iEnd);
+        if (!plGaps->contains(stGap))
+            plGaps->append(stGap);
+        if (i == st.size())
+            return true;
+        if (st.at(i) != QLatin1Char('<'))
+            return false;
+    }
+}
+
+LengthUnit recordUnit(const QString &st)
+{
+    if (isAscii(st, 0, st.size()))
+        return LengthUnit::Characters;
+    QStringList lCharGaps;
+    QStringList lByteGaps;
+    const bool bChars = walkRecord(st, false, &lCharGaps);
+    const bool bBytes = walkRecord(st, true, &lByteGaps);
+    if (bChars && bBytes)
+        return lByteGaps.size() < lCharGaps.size() ? LengthUnit::Bytes : LengthUnit::Characters;
+    if (bChars)
+        return LengthUnit::Characters;
+    if (bBytes)
+        return LengthUnit::Bytes;
+    return LengthUnit::PerValue;
+}
+
+// The iLength-long value at iValue; *pUnit is the record's length unit,
+// found on first need.
+QString valueAt(const QString &st, int iValue, int iLength, LengthUnit *pUnit)
+{
+    const QString stChars = st.mid(iValue, iLength);
+    if (isAscii(stChars, 0, stChars.size()))
+        return stChars;
+    if (*pUnit == LengthUnit::NotScanned)
+        *pUnit = recordUnit(st);
+    if (*pUnit == LengthUnit::Characters)
+        return stChars;
+    const int iUnits = unitsOfBytes(st, iValue, iLength);
+    if (iUnits < 0 || iUnits >= stChars.size())
+        return stChars;
+    if (*pUnit == LengthUnit::PerValue) {
+        const int iNext = skipSpace(st, iValue + iUnits);
+        if (iNext >= iValue + stChars.size() || tagAt(st, iNext) == TagKind::None)
+            return stChars;
+    }
+    return st.mid(iValue, iUnits);
+}
+
+QString tagValue(const QString &stRecord, const QString &stTag, LengthUnit *pUnit)
 {
     const int iTag = stRecord.indexOf(QLatin1Char('<') + stTag + QLatin1Char(':'), 0, Qt::CaseInsensitive);
     if (iTag < 0)
@@ -102,7 +290,15 @@ QString QsoData::adifTagValue(const QString &stRecord, const QString &stTag)
     const int iLen = stLengthPart.split(QLatin1Char(':'), Qt::KeepEmptyParts).value(0).toInt(&bOk);
     if (!bOk || iLen <= 0)
         return QString();
-    return stRecord.mid(iClose + 1, iLen);
+    return valueAt(stRecord, iClose + 1, iLen, pUnit);
+}
+
+} // namespace
+
+QString QsoData::adifTagValue(const QString &stRecord, const QString &stTag)
+{
+    LengthUnit unit = LengthUnit::NotScanned;
+    return tagValue(stRecord, stTag, &unit);
 }
 
 QString QsoData::adifField(const QString &stTag, const QString &stType, const QString &stValue)
@@ -135,7 +331,8 @@ QString QsoData::adifHeader()
 bool QsoData::fromAdif(const QString &stRecord)
 {
     qCInfo(lcLogbook) << "fromAdif" << stRecord;
-    const auto tag = [&stRecord](const char *szTag) { return adifTagValue(stRecord, QLatin1String(szTag)); };
+    LengthUnit unit = LengthUnit::NotScanned;
+    const auto tag = [&stRecord, &unit](const char *szTag) { return tagValue(stRecord, QLatin1String(szTag), &unit); };
     clear();
     stateFlags &= ~StateComplete;
 

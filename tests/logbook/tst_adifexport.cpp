@@ -259,8 +259,8 @@ private slots:
                         {QStringLiteral("freq"), QStringLiteral("14.07412")},
                         {QStringLiteral("mode"), QStringLiteral("MFSK")},
                         {QStringLiteral("submode"), QStringLiteral("FT4")},
-                        // The package's writer counts UTF-8 bytes, not characters,
-                        // so its files are compared on ASCII values only.
+                        // ASCII values here; the package's writer counts UTF-8
+                        // bytes, which ourImportReadsTheParsersNonAsciiValues checks.
                         {QStringLiteral("name"), QStringLiteral("Juergen")},
                         {QStringLiteral("comment"), QStringLiteral("two\r\nlines")},
                         {QStringLiteral("cnty"), QStringLiteral("MA,MIDDLESEX")},
@@ -304,6 +304,61 @@ private slots:
         QCOMPARE(l.at(1).stMode, QStringLiteral("PSK31"));
         QCOMPARE(l.at(1).stExchgRcvd, QStringLiteral("004"));
         QCOMPARE(l.at(1).stBand, QStringLiteral("40m"));
+    }
+
+    void ourImportReadsTheParsersNonAsciiValues()
+    {
+        // The package's writer counts the UTF-8 bytes of each value and puts
+        // a line end after every field.
+        requirePeer();
+        ScriptedUserPrompt prompt;
+        const char *const kValues[][3] = {
+            // name, QTH, comment
+            {"Jörg", "Köln", "tnx fer qso 73 es gl"}, {"Jörgen Müller", "Zürich", "Grüße aus der Schweiz"},
+            {"太郎", "東京", "73 お疲れ様でした"},    {"Сергей", "Москва", "Спасибо за связь"},
+            {"Zoë 🙂", "Nîmes", "𝄞 music <3 cu"},  {"Ørjan", "Tromsø", "zwei\r\nZeilen ä"},
+            {"Hans", "Berlin", "ascii only"},         {"Łukasz", "Łódź", "dzięki <b>QSO</b>"},
+        };
+        const int n = int(sizeof kValues / sizeof kValues[0]);
+        QJsonArray aRecords;
+        for (int i = 0; i < n; ++i) {
+            aRecords.append(
+                QJsonObject {{QStringLiteral("call"), QStringLiteral("DL%1XY").arg(i)},
+                             {QStringLiteral("qso_date"), QStringLiteral("20240301")},
+                             {QStringLiteral("time_on"), QStringLiteral("10%1").arg(i, 2, 10, QLatin1Char('0'))},
+                             {QStringLiteral("freq"), QStringLiteral("7.025")},
+                             {QStringLiteral("mode"), QStringLiteral("CW")},
+                             {QStringLiteral("name"), QString::fromUtf8(kValues[i][0])},
+                             {QStringLiteral("qth"), QString::fromUtf8(kValues[i][1])},
+                             {QStringLiteral("comment"), QString::fromUtf8(kValues[i][2])}});
+        }
+        const QJsonObject doc {
+            {QStringLiteral("header"), QJsonObject {{QStringLiteral("programid"), QStringLiteral("Prüfprogramm")}}},
+            {QStringLiteral("records"), aRecords}};
+        QFile f(path("peer_utf8.json"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(doc).toJson());
+        f.close();
+        QString stError;
+        QVERIFY2(runPeer({QStringLiteral("format"), path("peer_utf8.json"), path("peer_utf8.adi")}, &stError),
+                 qPrintable(stError));
+        QFile adi(path("peer_utf8.adi"));
+        QVERIFY(adi.open(QIODevice::ReadOnly));
+        QVERIFY(adi.readAll().contains("<name:15>Jörgen Müller\n")); // bytes, not characters
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("peer_utf8.adi"), false));
+        QCOMPARE(ham.lastImport().iAdded, n);
+        QCOMPARE(ham.lastImport().iBad, 0);
+        const QList<QsoData> l = CLogDb().selectQsos(QStringLiteral("sortby=UTC ASC"));
+        QCOMPARE(l.size(), n);
+        for (int i = 0; i < n; ++i) {
+            QCOMPARE(l.at(i).stCall, QStringLiteral("DL%1XY").arg(i));
+            QCOMPARE(l.at(i).stName, QString::fromUtf8(kValues[i][0]));
+            QCOMPARE(l.at(i).stQTH, QString::fromUtf8(kValues[i][1]));
+            QCOMPARE(l.at(i).stInfo, QString::fromUtf8(kValues[i][2]));
+            QCOMPARE(l.at(i).stMode, QStringLiteral("CW"));
+            QCOMPARE(l.at(i).uiFqTx, 7025000u);
+        }
     }
 };
 

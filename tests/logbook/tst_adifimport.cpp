@@ -173,21 +173,42 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("batches");
         QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("bad");
+        const QString stSeeBad = QStringLiteral("\r\n\nSee %1 for details")
+                                     .arg(QFileInfo(userDataDir() + QStringLiteral("/bad_qso.adi")).absoluteFilePath());
         QString st301 = QLatin1String(kHeader);
         for (int i = 0; i < 301; ++i)
             st301 += record(QStringLiteral("DL%1X").arg(i), QStringLiteral("20240101"),
                             QTime(0, 0).addSecs(i).toString(QStringLiteral("hhmmss")));
         QTest::newRow("300 + 1") << st301 << false << 301 << 2
-                                 << "Total: 301 QSO's\r\nAdded into LOG: 301\r\nBad QSO: 0\r\nExist QSO: 0";
+                                 << "Total: 301 QSO's\r\nAdded into LOG: 301\r\nBad QSO: 0\r\nExist QSO: 0"
+                                 << QString();
         QTest::newRow("header only") << QString::fromLatin1(kHeader) << false << 0 << 0
-                                     << "Total: 0 QSO's\r\nAdded into LOG: 0\r\nBad QSO: 0\r\nExist QSO: 0";
-        // Two on one line, lower-case end mark, an unclosed last record.
+                                     << "Total: 0 QSO's\r\nAdded into LOG: 0\r\nBad QSO: 0\r\nExist QSO: 0"
+                                     << QString();
+        // Two on one line, lower-case end mark, an unclosed last record: the
+        // last one is reported as rejected, so the counts add up to the
+        // records of the file.
+        const QString stUnclosed = field("CALL", "DL1C") + field("QSO_DATE", "20240101");
         const QString stMixed =
             QLatin1String(kHeader) + record("DL1A", "20240101", "1000").trimmed()
-            + record("DL1B", "20240101", "1000").replace(QStringLiteral("<EOR>"), QStringLiteral("<eor>"))
-            + field("CALL", "DL1C") + field("QSO_DATE", "20240101");
+            + record("DL1B", "20240101", "1000").replace(QStringLiteral("<EOR>"), QStringLiteral("<eor>")) + stUnclosed;
         QTest::newRow("mixed") << stMixed << false << 2 << 1
-                               << "Total: 2 QSO's\r\nAdded into LOG: 2\r\nBad QSO: 0\r\nExist QSO: 0";
+                               << "Total: 3 QSO's\r\nAdded into LOG: 2\r\nBad QSO: 1\r\nExist QSO: 0" + stSeeBad
+                               << stUnclosed + QLatin1Char('\n');
+        // A last record that would parse is not stored either: the file may
+        // have been cut between two of its fields.
+        const QString stWhole = record("DL1E", "20240101", "1100").remove(QStringLiteral("<EOR>\n"));
+        QTest::newRow("unclosed, parsable")
+            << QLatin1String(kHeader) + record("DL1D", "20240101", "1000") + stWhole + QStringLiteral("\n\n") << true
+            << 1 << 1 << "Total: 2 QSO's\r\nAdded into LOG: 1\r\nReplaced QSO: 0\r\nBad QSO: 1" + stSeeBad
+            << stWhole + QLatin1Char('\n');
+        // Text after the last end mark that holds no field is no record.
+        QTest::newRow("trailing text") << QLatin1String(kHeader) + record("DL1F", "20240101", "1000")
+                                              + QStringLiteral("\n-- end of log --\n\x1a")
+                                       << false << 1 << 1
+                                       << "Total: 1 QSO's\r\nAdded into LOG: 1\r\nBad QSO: 0\r\nExist QSO: 0"
+                                       << QString();
     }
     void importSummaries()
     {
@@ -196,6 +217,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, batches);
         QFETCH(QString, summary);
+        QFETCH(QString, bad);
         ScriptedUserPrompt prompt;
         QVERIFY(writeFile(path("in.adi"), file));
         CHamLog ham;
@@ -205,8 +227,39 @@ private slots:
         QCOMPARE(prompt.m_lEntries.size(), 1);
         QCOMPARE(prompt.m_lEntries.first().stTitle, QStringLiteral("Import completed"));
         QCOMPARE(prompt.m_lEntries.first().stText, summary);
-        QCOMPARE(readFile(userDataDir() + QStringLiteral("/bad_qso.adi")), QString());
+        QCOMPARE(readFile(userDataDir() + QStringLiteral("/bad_qso.adi")), bad);
         QCOMPARE(readFile(userDataDir() + QStringLiteral("/exists_qso.adi")), QString());
+    }
+
+    void readerReturnsAnUnclosedLastRecordOnce()
+    {
+        // As the log views' background reader uses it: a fresh record per
+        // call, the valid ones kept.
+        QString stInput = record("DL1A", "20240101", "1000") + QStringLiteral("\n")
+                          + record("DL1B", "20240101", "1100").remove(QStringLiteral("<EOR>\n"));
+        QTextStream in(&stInput);
+        CHamLog ham;
+        QString stBad;
+        QTextStream bad(&stBad);
+        ham.m_pBadStream = &bad;
+        bool bAtEnd = false;
+        QStringList lValid;
+        QStringList lRejected;
+        for (int i = 0; i < 5 && !bAtEnd; ++i) {
+            QsoData q;
+            const QString stRecord = ham.readAdifRecord(in, &q, &bAtEnd);
+            if (bAtEnd)
+                QVERIFY(stRecord.isEmpty());
+            else
+                (q.stateFlags & QsoData::StateComplete ? lValid : lRejected).append(q.stCall);
+        }
+        ham.m_pBadStream = nullptr;
+        QVERIFY(bAtEnd);
+        QCOMPARE(lValid, QStringList {QStringLiteral("DL1A")});
+        QCOMPARE(lRejected, QStringList {QStringLiteral("DL1B")}); // read, but not valid
+        bad.flush();
+        QCOMPARE(stBad, record("DL1B", "20240101", "1100").remove(QStringLiteral("<EOR>")));
+        QVERIFY(ham.m_stAdifBuffer.isEmpty());
     }
 
     void skipModeImportsNewAndCatchesDuplicates()
