@@ -86,6 +86,8 @@ bool rebuildMirror(CountryStore &db, ProgressRelay &progress)
         conn.rollback();
         return false;
     }
+    // The bar moves every tenth statement; a finished rebuild shows it full.
+    progress.setValue(iStatements);
     return true;
 }
 

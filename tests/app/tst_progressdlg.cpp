@@ -5,13 +5,17 @@
 
 #include "app/widgets/progressdlg.h"
 
+#include "country/countrymirror.h"
 #include "country/progressrelay.h"
 #include "logbook/logdb.h"
 #include "platform/progresscontract.h"
+#include "platform/scriptedprompt.h"
 
 #include "tests/common/messagerecorder.h"
+#include "tests/country/countrytest.h"
 #include "tests/logbook/logtesthelpers.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
@@ -50,6 +54,19 @@ struct SFinalState
 };
 
 // The real dialog, noting its last state when its caller deletes it.
+// Every status line a caller gives the real dialog, in order.
+class StatusRecordingDlg : public CProgressDlg
+{
+public:
+    using CProgressDlg::CProgressDlg;
+    QStringList lStatus;
+    void updateStatusInfo(const QString &stText) override
+    {
+        lStatus << stText;
+        CProgressDlg::updateStatusInfo(stText);
+    }
+};
+
 class ObservedProgressDlg : public CProgressDlg
 {
 public:
@@ -104,6 +121,7 @@ private slots:
     void throughProgressRelay();
     void relayToObjectWithoutSlots();
     void throughLogScan();
+    void throughCountryDataSequence();
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
@@ -361,6 +379,30 @@ void TestProgressDlg::throughLogScan()
     QCOMPARE(seen.stText, QStringLiteral("100%"));
     QCOMPARE(seen.stStatus, QStringLiteral("DXCC procceded %1 from %1 calls").arg(kCalls));
     QCOMPARE(m_pRecorder->texts("kova.logbook").filter(QStringLiteral("progress")), QStringList());
+}
+
+void TestProgressDlg::throughCountryDataSequence()
+{
+    // The start-up's country sequence, with the real dialog as its progress.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ScriptedUserPrompt prompt;
+    CDBQuorvel db;
+    QVERIFY(db.openFile(dir.filePath(QStringLiteral("quorvel.db3"))));
+    QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    const QString stData = dir.filePath(QStringLiteral("Data"));
+    QVERIFY(QDir().mkpath(stData));
+    QVERIFY(QFile::copy(shippedCtyPath(), stData + QStringLiteral("/cty.dat")));
+    writeTextFile(dir, QStringLiteral("Data/pfx.dat"), QByteArray());
+    StatusRecordingDlg dlg(nullptr);
+    QCOMPARE(runCountryDataSequence(db, stData, &dlg, false), MirrorResult::Rebuilt);
+    QCOMPARE(dlg.lStatus,
+             QStringList({QStringLiteral("Preparing DXCC table..."), QStringLiteral("Inserting DXCC entries"),
+                          QStringLiteral("Preparing PfxInfo table..."), QStringLiteral("Inserting PfxInfo entries"),
+                          QStringLiteral("Verifying data")}));
+    QCOMPARE(bar(dlg)->value(), bar(dlg)->maximum());
+    QCOMPARE(m_pRecorder->texts("kova.country").filter(QStringLiteral("did not take")), QStringList());
+    clearDxccTables();
 }
 
 QTEST_MAIN(TestProgressDlg)
