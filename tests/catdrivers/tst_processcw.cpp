@@ -125,12 +125,24 @@ public:
     // the time they need.
     QStringList receive(int iMs, const QString &stUntil = QString())
     {
+        return receiveUntil(stUntil.isEmpty() ? iMs : 5000,
+                            [&](const QStringList &list) { return !stUntil.isEmpty() && list.contains(stUntil); });
+    }
+    // Every message received until iCount have come, and 50 ms more (or
+    // until 5 s have passed).
+    QStringList receiveCount(int iCount)
+    {
+        return receiveUntil(5000, [&](const QStringList &list) { return list.size() >= iCount; });
+    }
+
+private:
+    template <typename Done> QStringList receiveUntil(qint64 iEnd, Done bDone)
+    {
         QStringList list;
         QElapsedTimer t;
         t.start();
-        qint64 iEnd = stUntil.isEmpty() ? iMs : 5000;
         while (t.elapsed() < iEnd) {
-            if (!stUntil.isEmpty() && list.contains(stUntil))
+            if (bDone(list))
                 iEnd = qMin(iEnd, t.elapsed() + 50);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             while (m_socket.hasPendingDatagrams()) {
@@ -147,7 +159,6 @@ public:
         return list;
     }
 
-private:
     QUdpSocket m_socket;
 };
 
@@ -329,12 +340,14 @@ private slots:
         CProcessCW cw(0, keyer.port());
         EdgeRecorder rec(&cw);
         keyer.send(message("CH", "1,3000;2,0"), cw.inPort());
-        QStringList received = keyer.receive(2500);
-        QCOMPARE(rec.names(), QStringList {"key down"});
-        QCOMPARE(received, QStringList());
-        received = keyer.receive(1000, "NC ");
-        QCOMPARE(rec.keyEdges().size(), 2);
+        // Judged by the times of the edges, not by when this thread looks:
+        // a loaded machine may hold this thread off past the key-up.
+        const QStringList received = keyer.receive(0, "NC ");
         QCOMPARE(received, QStringList {"NC "});
+        QCOMPARE(rec.names(), (QStringList {"key down", "key up"}));
+        const QList<EdgeRecorder::SEdge> edges = rec.keyEdges();
+        const qint64 iDownMs = (edges.at(1).iNs - edges.at(0).iNs) / 1000000;
+        QVERIFY2(iDownMs >= 2998 && iDownMs <= 3500, qPrintable(QString::number(iDownMs)));
     }
 
     void watchdogReleasesPtt()
@@ -402,7 +415,7 @@ private slots:
         CProcessCW cw(0, keyer.port());
         cw.setUseWinKey(true);
         cw.handleDatagram(message("CH", "3,E"));
-        const QStringList received = keyer.receive(300);
+        const QStringList received = keyer.receiveCount(2);
         QVERIFY(received.size() >= 2);
         QCOMPARE(QSet<QString>(received.begin(), received.end()), QSet<QString> {"NC "});
     }

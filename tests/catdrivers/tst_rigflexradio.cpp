@@ -162,6 +162,9 @@ private slots:
         QTest::newRow("ZZMD02 ignored") << 1 << false << QStringList {"ZZMD02;"} << QStringList() << QByteArray();
         QTest::newRow("frequency 0 ignored")
             << 0 << false << QStringList {"FA00000000000;"} << QStringList() << QByteArray();
+        QTest::newRow("frequency 0 after a frequency ignored")
+            << 0 << false << QStringList {"FA00014074000;FA00000000000;"} << QStringList {"fqA 14074000"}
+            << QByteArray();
         QTest::newRow("same frequency once") << 0 << false << QStringList {"FA00014074000;FA00014074000;"}
                                              << QStringList {"fqA 14074000"} << QByteArray();
         QTest::newRow("reply split across reads")
@@ -223,6 +226,9 @@ private slots:
             << 0 << false << QByteArray() << "fqA 14074000" << QByteArray();
         QTest::newRow("frequency equal to the read-back")
             << 0 << false << QByteArray("FA00014074000;") << "fqA 14074000" << QByteArray();
+        QTest::newRow("frequency out of range keeps the read-back")
+            << 0 << false << QByteArray("FA00014074000;FA99999999999;") << "fqA 7074000"
+            << QByteArray("FA00007074000;");
         QTest::newRow("unknown model sends no frequency")
             << 9 << false << QByteArray("FA00014074000;") << "fqA 7000000" << QByteArray();
         QTest::newRow("Kenwood USB") << 0 << false << QByteArray() << "mode 0" << QByteArray("MD2;");

@@ -175,12 +175,21 @@ void TstSpotStore::scenarios_data()
     QTest::newRow("removeOld 900 drops only minutes 15 or more ago") << QStringList {
         "add src=1 call=DL1AA fq=14025 sp=W1AW -> new", "add src=1 call=EA8AA fq=7005 sp=W1AW min=-20 -> new",
         "removeOld 900", "get@1 invalid", "get@0 valid"} << "DL1AA 14025 1";
+    QTest::newRow("removeOld 900 drops minute 15, keeps minute 14") << QStringList {
+        "add src=1 call=DL1AA fq=14025 sp=W1AW min=-15 -> new", "add src=1 call=EA8AA fq=7005 sp=W1AW min=-14 -> new",
+        "removeOld 900", "get@0 invalid", "get@1 valid"} << "EA8AA 7005 1";
 }
 
 void TstSpotStore::scenarios()
 {
     QFETCH(QStringList, steps);
     QFETCH(QString, listing);
+    // The spots are placed against the clock at the start and removeOld
+    // reads the clock again: a scenario begun in the last seconds of a
+    // minute could see the minute turn between the two, so it starts in the
+    // next one.
+    while (QDateTime::currentDateTimeUtc().time().second() >= 58)
+        QTest::qSleep(100);
     Runner r;
     for (const QString &st : steps) {
         r.step(st);

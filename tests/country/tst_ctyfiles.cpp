@@ -144,6 +144,7 @@ void TstCtyFiles::zoneOverrides_data()
     QTest::newRow("CF1(4)[9]") << QByteArray("CF1(4)[9]") << "CF1" << 4 << 9 << true;
     QTest::newRow("CQ 45 keeps header zone") << QByteArray("CF2(45)") << "CF2" << 5 << 9 << false;
     QTest::newRow("ITU 76 keeps header zone") << QByteArray("CF3[76]") << "CF3" << 5 << 9 << false;
+    QTest::newRow("CQ 40 and ITU 75 are kept") << QByteArray("CF6(40)[75]") << "CF6" << 40 << 75 << true;
     QTest::newRow("ITU only") << QByteArray("CF4[2]") << "CF4" << 5 << 2 << true;
     QTest::newRow("braces removed, position kept") << QByteArray("CF5{45.0 70.0 5.0}") << "CF5" << 5 << 9 << false;
     QTest::newRow("exact with zones") << QByteArray("=CF1ABC(3)[4]") << "CF1ABC" << 3 << 4 << true;

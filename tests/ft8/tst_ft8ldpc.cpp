@@ -205,6 +205,12 @@ void TstFt8Ldpc::tablesMatchDataFiles()
         ldpc.Encode(msg, cw);
         QCOMPARE(ldpc.CountParityErrors(cw), 0);
         QVERIFY(CheckCrc14(cw));
+        // Every bit lies in three checks, so one flipped bit breaks three.
+        for (int n = 0; n < 174; ++n) {
+            cw[n] = !cw[n];
+            QCOMPARE(ldpc.CountParityErrors(cw), 3);
+            cw[n] = !cw[n];
+        }
     }
 }
 

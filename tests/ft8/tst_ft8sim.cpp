@@ -51,6 +51,90 @@ void fillGaussianNoise(QRandomGenerator &rng, QVector<float> &samples, double si
     }
 }
 
+// The samples of a signal delayed by a quarter period of its centre
+// frequency, which for a signal as narrow as FT8's (50 Hz) is its quadrature
+// to within a few degrees; 0 before the start.
+QVector<float> quarterPeriodLater(const QVector<float> &x, int delay)
+{
+    QVector<float> y(x.size(), 0.0f);
+    for (int i = delay; i < x.size(); ++i)
+        y[i] = x[i - delay];
+    return y;
+}
+
+// One path of a slowly fading channel: a complex gain of mean power 1/2
+// with a Gaussian spectrum, as a sum of sinusoids of random frequency and
+// phase, sampled every 10 ms and interpolated in between. The standard
+// deviation of the spectrum is a sixth of ft8sim's spread: with it the
+// power of a faded transmission varies from symbol to symbol as in
+// ft8sim's faded slots (by 0.45 of its mean, the weakest symbol at 0.4 of
+// the mean, measured over 30 slots of spread 0.1 Hz).
+struct FadingPath
+{
+    QVector<double> re, im;
+
+    FadingPath(QRandomGenerator &rng, double spread, int count, double rate)
+    {
+        constexpr int kSinusoids = 64;
+        constexpr int kStep = 120;
+        double freq[kSinusoids], phase[kSinusoids];
+        for (int k = 0; k < kSinusoids; ++k) {
+            double u1 = rng.generateDouble();
+            if (u1 < 1e-12)
+                u1 = 1e-12;
+            freq[k] = std::sqrt(-2.0 * std::log(u1)) * std::cos(2 * M_PI * rng.generateDouble()) * spread / 6;
+            phase[k] = 2 * M_PI * rng.generateDouble();
+        }
+        const int points = count / kStep + 2;
+        QVector<double> cre(points), cim(points);
+        for (int n = 0; n < points; ++n) {
+            const double t = double(n * kStep) / rate;
+            double a = 0.0, b = 0.0;
+            for (int k = 0; k < kSinusoids; ++k) {
+                a += std::cos(2 * M_PI * freq[k] * t + phase[k]);
+                b += std::sin(2 * M_PI * freq[k] * t + phase[k]);
+            }
+            cre[n] = a / std::sqrt(2.0 * kSinusoids);
+            cim[n] = b / std::sqrt(2.0 * kSinusoids);
+        }
+        re.resize(count);
+        im.resize(count);
+        for (int i = 0; i < count; ++i) {
+            const int n = i / kStep;
+            const double w = double(i % kStep) / kStep;
+            re[i] = cre[n] * (1.0 - w) + cre[n + 1] * w;
+            im[i] = cim[n] * (1.0 - w) + cim[n + 1] * w;
+        }
+    }
+};
+
+// The signal through two fading paths, the second delayed by delay
+// samples: Re{g1 z(t) + g2 z(t - delay)}, z = signal + j quadrature. The
+// result is scaled to the power of the signal, so that the SNR of a faded
+// slot is that of the transmission as a whole, as in ft8sim's slots.
+QVector<float> faded(const QVector<float> &signal, const QVector<float> &quadrature, QRandomGenerator &rng,
+                     double spread, int delay, double rate)
+{
+    const FadingPath first(rng, spread, signal.size(), rate);
+    const FadingPath second(rng, spread, signal.size(), rate);
+    QVector<float> out(signal.size());
+    for (int i = 0; i < signal.size(); ++i) {
+        double v = first.re[i] * signal[i] - first.im[i] * quadrature[i];
+        if (i >= delay)
+            v += second.re[i] * signal[i - delay] - second.im[i] * quadrature[i - delay];
+        out[i] = float(v);
+    }
+    double in = 0.0, got = 0.0;
+    for (int i = 0; i < signal.size(); ++i) {
+        in += double(signal[i]) * signal[i];
+        got += double(out[i]) * out[i];
+    }
+    const float scale = got > 0.0 ? float(std::sqrt(in / got)) : 0.0f;
+    for (float &v : out)
+        v *= scale;
+    return out;
+}
+
 struct SimSignal
 {
     const char *text;
@@ -113,10 +197,12 @@ void TstFt8Sim::weakSignals_data()
     QTest::addColumn<double>("snrTolerance"); // dB, mean reported SNR against the simulated one
     const QString still = QStringLiteral("0 0");
     const QString faded = QStringLiteral("0.1 1.0");
+    // The slots are the same in every run (see weakSignals), so a row
+    // cannot fail by chance; each mark is set so that a decoder losing one
+    // slot in ten more than today fails.
     QTest::newRow("-6 dB, 1000 Hz") << QStringLiteral("CQ K1ABC FN42") << 1000.0 << 0.0 << still << -6 << 5 << 5 << 1.0;
     // About one slot in a thousand at -16 dB is lost (its candidate gets the
-    // lag of a partial Costas match); one loss in 20 is allowed so that the
-    // test does not fail by chance, two fail it.
+    // lag of a partial Costas match): one loss in 20 is allowed, two fail.
     QTest::newRow("-16 dB, 1500 Hz") << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << still << -16 << 20 << 19
                                      << 1.5;
     QTest::newRow("-16 dB, 2610 Hz, late")
@@ -128,11 +214,11 @@ void TstFt8Sim::weakSignals_data()
     // lie before the window.
     QTest::newRow("-16 dB, 1500 Hz, very late")
         << QStringLiteral("CQ K1ABC FN42") << 1500.0 << 2.2 << still << -16 << 20 << 19 << 1.5;
-    // About 2.5 % of faded slots at -18 dB are lost even by the reference
-    // decoder without a-priori help; 70 of 80 keeps a chance failure far
-    // below one in a thousand runs while a 10 % loss still fails.
+    // A few per cent of faded slots at -18 dB are lost even by the reference
+    // decoder without a-priori help: 3 of these 80 (31 of 640 over eight
+    // sets of seeds). 73 leaves room for a small change in either direction.
     QTest::newRow("-18 dB, 1500 Hz, fading")
-        << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << faded << -18 << 80 << 70 << 2.5;
+        << QStringLiteral("K1ABC W9XYZ EN37") << 1500.0 << 0.0 << faded << -18 << 80 << 73 << 2.5;
 }
 
 void TstFt8Sim::weakSignals()
@@ -147,47 +233,80 @@ void TstFt8Sim::weakSignals()
     QFETCH(int, files);
     QFETCH(int, needed);
     QFETCH(double, snrTolerance);
+    // ft8sim draws its noise and fading from a generator of its own that
+    // nothing seeds, so its slots differ from run to run and a row near its
+    // mark would pass or fail by chance. Without noise (SNR 99) and without
+    // fading its signal is the same in every run; the noise, and the fading
+    // of the faded row, are mixed in here from generators of fixed seeds,
+    // one for each slot.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QStringList channel = fading.split(QLatin1Char(' '));
     QVERIFY(runTool(m_sFt8sim,
-                    {text, QString::number(frequency), QString::number(dt), channel.at(0), channel.at(1),
-                     QString::number(files), QString::number(snr)},
+                    {text, QString::number(frequency), QString::number(dt), QStringLiteral("0"), QStringLiteral("0"),
+                     QStringLiteral("1"), QStringLiteral("99")},
                     dir.path()));
-    const QStringList names = QDir(dir.path()).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
-    QCOMPARE(names.size(), files);
+    QVector<float> signal;
+    double rate = 0.0;
+    QVERIFY(Ft8Harness::ReadWav(dir.filePath(QStringLiteral("000000_000001.wav")), signal, &rate));
+    QCOMPARE(rate, 12000.0);
+    float peak = 0.0f;
+    for (float v : signal)
+        peak = std::max(peak, std::fabs(v));
+    QVERIFY(peak > 0.5f);
+    // A signal of S dB in 2500 Hz has the amplitude
+    // A^2 / 2 = sigma^2 x 2500/6000 x 10^(S/10).
+    const double sigma = 0.1;
+    const double amplitude = sigma * std::sqrt(2.0 * 2500.0 / 6000.0 * std::pow(10.0, snr / 10.0));
+    for (float &v : signal)
+        v = float(v * amplitude / peak);
+    const QStringList channel = fading.split(QLatin1Char(' '));
+    const double spread = channel.at(0).toDouble();
+    const int delay = int(std::lround(channel.at(1).toDouble() * rate / 1000.0));
+    QVector<float> quadrature;
+    if (spread > 0.0) {
+        const double quarter = rate / (4.0 * frequency);
+        QVERIFY2(std::fabs(quarter - std::round(quarter)) < 0.05, "a quarter period must be whole samples");
+        quadrature = quarterPeriodLater(signal, int(std::lround(quarter)));
+    }
+    const quint32 rowSeed = quint32(std::lround(frequency * 10.0 + dt * 100.0)) * 1000u;
+
     // The slots are decoded side by side, one harness per worker thread.
     struct SlotOutcome
     {
-        bool read = false;
+        int slot = 0;
         QVector<Ft8HarnessDecode> decodes;
     };
-    const std::function<SlotOutcome(const QString &)> decodeFile = [&dir](const QString &f) {
+    QVector<int> slotIndices;
+    for (int i = 0; i < files; ++i)
+        slotIndices << i;
+    const std::function<SlotOutcome(int)> decodeSlot = [&](int slot) {
         thread_local std::unique_ptr<Ft8Harness> harness;
         if (!harness)
             harness = std::make_unique<Ft8Harness>();
+        QRandomGenerator rng(rowSeed + quint32(slot));
+        QVector<float> samples =
+            spread > 0.0 ? faded(signal, quadrature, rng, spread, delay, rate) : QVector<float>(signal);
+        QVector<float> noise(samples.size());
+        fillGaussianNoise(rng, noise, sigma);
+        for (int i = 0; i < samples.size(); ++i)
+            samples[i] = float(std::round((samples[i] + noise[i]) * 32768.0) / 32768.0); // as in a 16-bit file
         SlotOutcome o;
-        QVector<float> samples;
-        double rate = 0.0;
-        o.read = Ft8Harness::ReadWav(dir.filePath(f), samples, &rate);
-        if (o.read)
-            o.decodes = harness->DecodeSlot(samples.constData(), samples.size(), rate);
+        o.slot = slot;
+        o.decodes = harness->DecodeSlot(samples.constData(), samples.size(), rate);
         return o;
     };
-    const QVector<SlotOutcome> outcomes = QtConcurrent::blockingMapped<QVector<SlotOutcome>>(names, decodeFile);
+    const QVector<SlotOutcome> outcomes = QtConcurrent::blockingMapped<QVector<SlotOutcome>>(slotIndices, decodeSlot);
     int good = 0;
     double snrSum = 0.0;
-    for (int i = 0; i < names.size(); ++i) {
-        const QString &f = names.at(i);
-        QVERIFY2(outcomes.at(i).read, qPrintable(f));
-        for (const Ft8HarnessDecode &d : outcomes.at(i).decodes) {
+    for (const SlotOutcome &o : outcomes) {
+        for (const Ft8HarnessDecode &d : o.decodes) {
             // Nothing but the sent message may come out of the slot.
-            QCOMPARE(d.m_sMessage, text);
+            QVERIFY2(d.m_sMessage == text, qPrintable(QStringLiteral("slot %1: %2").arg(o.slot).arg(d.m_sMessage)));
             if (std::fabs(d.m_dFrequency - frequency) <= 2.0 && std::fabs(d.m_dDT - dt) <= 0.1) {
                 ++good;
                 snrSum += d.m_dSNR;
             } else {
-                qWarning("%s: %s at %.1f Hz DT %.2f", qPrintable(f), qPrintable(d.m_sMessage), d.m_dFrequency, d.m_dDT);
+                qWarning("slot %d: %s at %.1f Hz DT %.2f", o.slot, qPrintable(d.m_sMessage), d.m_dFrequency, d.m_dDT);
             }
         }
     }

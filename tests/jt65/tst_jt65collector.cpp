@@ -358,10 +358,13 @@ void TestJt65Collector::decodesPeerSimulation()
                 QStringLiteral("%1 (Debian packages wsjtx, sox) is not installed").arg(QLatin1String(tool))));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    // Ten signals of one message, 600 .. 2400 Hz, all at -12 dB.
+    // Ten signals of one message, 600 .. 2400 Hz, all at -12 dB. Without -p
+    // the simulator seeds its generators afresh in each run, and the noise
+    // would decide now and then whether the 600 Hz signal decodes; with it
+    // the file is the same in every run.
     peer::run(QStringLiteral("jt65sim"),
-              {QStringLiteral("-n"), QStringLiteral("10"), QStringLiteral("-s"), QStringLiteral("\\-12"),
-               QStringLiteral("-f"), QStringLiteral("1")},
+              {QStringLiteral("-p"), QStringLiteral("-n"), QStringLiteral("10"), QStringLiteral("-s"),
+               QStringLiteral("\\-12"), QStringLiteral("-f"), QStringLiteral("1")},
               dir.path());
     const QString sim = dir.filePath(QStringLiteral("000000_0001.wav"));
     QVERIFY2(QFile::exists(sim), "jt65sim wrote no file");
