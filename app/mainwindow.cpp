@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QIcon>
 #include <QTimerEvent>
@@ -89,6 +90,8 @@ void MainWindow::createServices()
         InstallRegistry::value(QStringLiteral("Kova4"), QStringLiteral("FirstInstallation")) == QLatin1String("1");
     InstallRegistry::setFirstInstallation(false);
 
+    logPendingSqlUpdates();
+
     hide();
 
     // A hub that the accessor made before the window existed is replaced.
@@ -119,6 +122,15 @@ void MainWindow::createServices()
 
     // Whole-log scans show the shared progress dialog over this window.
     CLogDb::setScanDialogFactory([this](QWidget *pParent) { return new CProgressDlg(pParent ? pParent : this); });
+}
+
+// Update scripts of the Data folder are applied only by the add-on service,
+// which verifies them first; until it exists they are listed and left.
+void MainWindow::logPendingSqlUpdates()
+{
+    const QDir data(dataDir());
+    for (const QString &stName : data.entryList({QStringLiteral("*.sql_upd")}, QDir::Files, QDir::Name))
+        qInfo("MainWindow: update script %s left unapplied", qPrintable(data.filePath(stName)));
 }
 
 void MainWindow::connectHub()

@@ -104,6 +104,7 @@ protected:
 private:
     // Construction, in order (mainwindow.cpp).
     void createServices();
+    void logPendingSqlUpdates();
     void connectHub();
     void createSoundDevices();
     void loadProgramData();

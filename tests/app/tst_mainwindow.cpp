@@ -108,6 +108,7 @@ private slots:
     void personalDataPageAtFirstStart();
     void acceptedPageGivesTheOwnCall();
     void statusBarAndClock();
+    void updateScriptsAreListedAndLeft();
 
 private:
     static void setOwnCall(const QString &stCall);
@@ -317,6 +318,28 @@ void TstMainWindow::statusBarAndClock()
         QVERIFY2(i >= 0, qPrintable("missing in order: " + st));
         iFrom = i + 1;
     }
+}
+
+void TstMainWindow::updateScriptsAreListedAndLeft()
+{
+    QVERIFY(QDir().mkpath(dataDir()));
+    const QString stScript = QDir(dataDir()).filePath(QStringLiteral("fix.sql_upd"));
+    {
+        QFile f(stScript);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("DROP TABLE tbl_logQSO;");
+    }
+    g_lstInfo.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordInfo);
+    {
+        MainWindow window;
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_lstInfo.filter("update script").size(), 1);
+    QVERIFY(g_lstInfo.filter("update script").first().contains(stScript));
+    QVERIFY(QFile::exists(stScript)); // neither run nor renamed
+    QVERIFY(!QFile::exists(QDir(dataDir()).filePath(QStringLiteral("fix.sql"))));
+    QFile::remove(stScript);
 }
 
 QTEST_MAIN(TstMainWindow)
