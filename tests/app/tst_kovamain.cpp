@@ -1,3 +1,4 @@
+#include "app/appstyle.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/kovamain.h"
 #include "app/mainwindow.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPalette>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -122,6 +124,7 @@ private slots:
     void palette();
     void styleSheet_data();
     void styleSheet();
+    void styleSheetPicturesExist();
     void translatorsLookInTheTranslationsFolder();
     void secondLoggedRunKeepsOnlyItsOwnLines();
     void tcpHostReachesTheDebugLog();
@@ -294,6 +297,20 @@ void TstKovaMain::styleSheet()
 {
     QFETCH(QString, rule);
     QVERIFY2(m_first.stStyleSheet.contains(rule), qPrintable(rule));
+}
+
+void TstKovaMain::styleSheetPicturesExist()
+{
+    // Every picture the style sheets name is in the program's resources
+    // (the program's run has registered them).
+    const QString stSheets = kovaStyleSheet() + kovaMainWindowStyleSheet();
+    QRegularExpression re(QStringLiteral("url\\((:/[^)]+)\\)"));
+    int n = 0;
+    for (auto it = re.globalMatch(stSheets); it.hasNext(); ++n) {
+        const QString stPath = it.next().captured(1);
+        QVERIFY2(!QImage(stPath).isNull(), qPrintable(stPath));
+    }
+    QVERIFY(n > 0);
 }
 
 void TstKovaMain::translatorsLookInTheTranslationsFolder()
