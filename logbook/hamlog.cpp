@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -69,11 +70,16 @@ QString callSecondKey(const QsoData &qso)
     return qso.stCall + QLatin1Char('|') + qso.startTime(false).toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-QString insertStatement()
+const QString &insertStatement()
 {
-    return QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns() + QStringLiteral("VALUES ")
-           + QsoData::sqlBindNames();
+    static const QString s_st = QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                                + QStringLiteral("VALUES ") + QsoData::sqlBindNames();
+    return s_st;
 }
+
+// How often the import lets the event loop run: often enough for a smooth
+// progress dialog, rarely enough that polling costs nothing per record.
+constexpr qint64 kEventIntervalMs = 20;
 
 } // namespace
 
@@ -204,8 +210,11 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
             .arg(s.iExisting + s.iBad)
             .arg((QDateTime::currentMSecsSinceEpoch() - t0) / 1000);
     };
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     {
         CBulkWriteMode bulk(db);
+        CCallSecondLookup duplicates(db);
         QList<QVariantList> lRows;
         QHash<QString, int> hashPending; // call+second -> row in lRows
         QList<quint32> lDelete;
@@ -213,6 +222,7 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
             if (lRows.isEmpty() && lDelete.isEmpty())
                 return;
             ++s.iBatches;
+            duplicates.release();
             QString stError;
             if (writeLogBatch(db, lDelete, insertStatement(), lRows, &stError)) {
                 s.iAdded += lRows.size();
@@ -236,7 +246,7 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 quint32 uiExisting = 0;
                 const auto itPending = hashPending.constFind(stKey);
                 const bool bInBatch = itPending != hashPending.constEnd();
-                const bool bInLog = !bInBatch && logDb.countDuplicates(qso, &uiExisting);
+                const bool bInLog = !bInBatch && duplicates.find(qso, &uiExisting);
                 if (bInBatch || bInLog) {
                     if (m_pExistsStream)
                         *m_pExistsStream << stRecord << '\n';
@@ -265,7 +275,10 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 pProgress->setValue(static_cast<int>(qMin<qint64>(iBytes, INT_MAX)));
                 pProgress->updateStatusInfo(status());
             }
-            QCoreApplication::processEvents();
+            if (sinceEvents.hasExpired(kEventIntervalMs)) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
         }
         writeBatch();
     }

@@ -39,7 +39,7 @@ public:
 // summary. Rejected records go to "bad_qso.adi" / "bad_qso.log" and records
 // already in the log to "exists_qso.adi" in the user data folder.
 //
-// Threading: GUI thread (pending events are processed after every record);
+// Threading: GUI thread (pending events are processed every 20 ms of import);
 // readAdifRecord alone may run on a worker thread with an object of its own.
 class CHamLog
 {

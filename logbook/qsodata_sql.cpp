@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace {
 
 const char kColumnsBody[] =
@@ -108,6 +110,18 @@ QString QsoData::sqlTimeText(const QDateTime &dt)
 {
     if (!dt.isValid())
         return QString();
+    // UTC times of years 1..9999 (all of a log) are written digit by digit:
+    // Qt's formatter consults the locale and the time zone for each call.
+    if (dt.timeSpec() == Qt::UTC) {
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        if (d.year() >= 1 && d.year() <= 9999) {
+            char sz[25];
+            const int n = std::snprintf(sz, sizeof sz, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year(), d.month(),
+                                        d.day(), t.hour(), t.minute(), t.second(), t.msec());
+            return QString::fromLatin1(sz, n);
+        }
+    }
     return dt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
