@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -52,6 +53,7 @@ public:
     // one when none is open), so that SQLite checks the file and its lock
     // once, not for every record.
     bool find(const QsoData &qso, quint32 *pRecId);
+    bool find(const QString &stCall, const QDateTime &dtStart, quint32 *pRecId);
     // Ends that read transaction; call before writing on the connection.
     void release();
 

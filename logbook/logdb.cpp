@@ -266,16 +266,27 @@ bool CCallSecondLookup::find(const QsoData &qso, quint32 *pRecId)
 {
     if (!m_pStmt)
         return CLogDb().countDuplicates(qso, pRecId);
+    return find(qso.stCall, qso.startTime(false), pRecId);
+}
+
+bool CCallSecondLookup::find(const QString &stCall, const QDateTime &dtStart, quint32 *pRecId)
+{
+    if (!m_pStmt) {
+        QsoData qso;
+        qso.stCall = stCall;
+        qso.setStartTime(dtStart);
+        return CLogDb().countDuplicates(qso, pRecId);
+    }
     if (!m_bReading && sqlite3_get_autocommit(m_pDb))
         m_bReading = sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const QString stTime = QsoData::sqlTimeText(qso.startTime(false));
+    const QString stTime = QsoData::sqlTimeText(dtStart);
     const auto text = [this](int iParam, const QString &st) {
         return st.isNull()
                    ? sqlite3_bind_null(m_pStmt, iParam)
                    : sqlite3_bind_text16(m_pStmt, iParam, st.utf16(), st.size() * int(sizeof(QChar)), SQLITE_STATIC);
     };
     bool bFound = false;
-    if (text(1, qso.stCall) == SQLITE_OK && text(2, stTime) == SQLITE_OK && sqlite3_step(m_pStmt) == SQLITE_ROW
+    if (text(1, stCall) == SQLITE_OK && text(2, stTime) == SQLITE_OK && sqlite3_step(m_pStmt) == SQLITE_ROW
         && sqlite3_column_int64(m_pStmt, 0) > 0) {
         bFound = true;
         if (pRecId)

@@ -11,8 +11,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-#include <cstdio>
-
 namespace {
 
 const char kColumnsBody[] =
@@ -116,10 +114,29 @@ QString QsoData::sqlTimeText(const QDateTime &dt)
         const QDate d = dt.date();
         const QTime t = dt.time();
         if (d.year() >= 1 && d.year() <= 9999) {
-            char sz[25];
-            const int n = std::snprintf(sz, sizeof sz, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year(), d.month(),
-                                        d.day(), t.hour(), t.minute(), t.second(), t.msec());
-            return QString::fromLatin1(sz, n);
+            QString st(24, Qt::Uninitialized);
+            QChar *p = st.data();
+            const auto put = [&p](int v, int nDigits) {
+                for (int i = nDigits - 1; i >= 0; --i, v /= 10)
+                    p[i] = QLatin1Char(char('0' + v % 10));
+                p += nDigits;
+            };
+            const auto sep = [&p](char c) { *p++ = QLatin1Char(c); };
+            put(d.year(), 4);
+            sep('-');
+            put(d.month(), 2);
+            sep('-');
+            put(d.day(), 2);
+            sep('T');
+            put(t.hour(), 2);
+            sep(':');
+            put(t.minute(), 2);
+            sep(':');
+            put(t.second(), 2);
+            sep('.');
+            put(t.msec(), 3);
+            sep('Z');
+            return st;
         }
     }
     return dt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
