@@ -83,6 +83,11 @@ public:
     float SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak);
     void PrepareSync(const DspComplex signal[kFt4BandSize]);
     float PreparedSyncPower(int start, int tweak) const;
+    // PreparedSyncPower(start, t) for the nine tweaks t = -12, -9, ..., 12
+    // at once (out[i] for t = 3 i - 12): each block is taken against its
+    // Costas reference once, and a tweak and its opposite share one set of
+    // products. Equal to the single calls but for rounding.
+    void PreparedCoarseSyncPowers(int start, float out[9]) const;
 
     // Decodes the candidate in record (frequency, score) from the context's
     // slot buffer. *result is 1 on return unless a message was decoded (0).
@@ -113,6 +118,12 @@ public:
     // separate real and imaginary parts (the correlation's inner loop).
     float m_afTweakedCostasRe[kFt4TweakCount][4][kFt4SyncSamples];
     float m_afTweakedCostasIm[kFt4TweakCount][4][kFt4SyncSamples];
+    // The untweaked Costas references and the tweak tables as separate real
+    // and imaginary parts, for the coarse search.
+    float m_afCostasRe[4][kFt4SyncSamples];
+    float m_afCostasIm[4][kFt4SyncSamples];
+    float m_afTweakRe[kFt4TweakCount][kFt4SyncSamples];
+    float m_afTweakIm[kFt4TweakCount][kFt4SyncSamples];
     // The prepared signal: even and odd samples, real and imaginary parts.
     float m_afSyncRe[2][kFt4BandSize / 2];
     float m_afSyncIm[2][kFt4BandSize / 2];

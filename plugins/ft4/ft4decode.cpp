@@ -34,6 +34,7 @@ struct SearchSegment
 };
 // Nominal start first, then later, then earlier than the slot buffer.
 constexpr SearchSegment kSegments[3] = {{108, 560}, {560, 1012}, {-344, 108}};
+constexpr int kMaxCoarseStarts = 114; // (452 / 4) + 1 per segment
 
 // The Costas blocks as the 206 bit positions carry them (symbol values
 // through the inverse Gray map): blocks A-D at positions 0, 66, 132, 198.
@@ -76,6 +77,7 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
 
     PrepareSync(band);
     float reference = 0.0f;
+    float coarse[kMaxCoarseStarts][9];
     for (int segment = 0; segment < 3; ++segment) {
         float best = -200.0f;
         int bestStart = -1;
@@ -95,7 +97,26 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
                 }
             }
         };
-        search(-12, 12, 3, kSegments[segment].m_nFirst, kSegments[segment].m_nLast, 4);
+        // Coarse grid: the nine tweaks of each start at once, then taken in
+        // the order of the fine search (tweak by tweak, first best kept).
+        {
+            const int first = kSegments[segment].m_nFirst;
+            const int starts = (kSegments[segment].m_nLast - first) / 4 + 1;
+            for (int i = 0; i < starts; ++i)
+                PreparedCoarseSyncPowers(first + 4 * i, coarse[i]);
+            best = -200.0f;
+            bestStart = -1;
+            bestTweak = 0;
+            for (int t = 0; t < 9; ++t) {
+                for (int i = 0; i < starts; ++i) {
+                    if (coarse[i][t] > best) {
+                        best = coarse[i][t];
+                        bestStart = first + 4 * i;
+                        bestTweak = 3 * t - 12;
+                    }
+                }
+            }
+        }
         const int coarseTweak = bestTweak;
         const int coarseStart = bestStart;
         search(coarseTweak - 4, coarseTweak + 4, 1, coarseStart - 5, coarseStart + 5, 1);
