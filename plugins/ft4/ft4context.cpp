@@ -19,7 +19,7 @@ constexpr double kSpectrumBinWidth = kFt4SampleRate / kFt4SpectrumSize; // 0.081
 FT4_DecoderContext::FT4_DecoderContext()
     : m_adGfskPulse(kFt4PulseSamples), m_adGfskIncrements(kFt4IncrementSamples, 0.0), m_pLdpc(new Ldpc174Decoder),
       m_pCallHash(new CallHashTable), m_afSlot(kFt4SlotSamples, 0.0f), m_aSearchBand(kFt4BandSize),
-      m_aFrameBand(kFt4BandSize), m_aFrame(kFt4BandSize)
+      m_aSearchRaw(kFt4BandSize), m_aFrameBand(kFt4BandSize), m_aFrame(kFt4BandSize)
 {
     m_aSubtractReference.resize(kFt4WaveformSamples);
     m_aSubtractAmplitude.resize(kFt4SpectrumSize);
@@ -130,7 +130,7 @@ void FT4_DecoderContext::Downsample(const float *slot, bool *newSlot, double fre
             m_afDownsampleWindow[i] = w[(i + 256) % kFt4BandSize];
         m_bWindowPending = false;
     }
-    const int c = 2 + int(frequency / kSpectrumBinWidth);
+    const int c = BandCentreBin(frequency);
     auto bin = [this](int k) {
         return k >= 0 && k <= kFt4SpectrumSize / 2 ? m_aSlotSpectrum[k] : DspComplex(0.0f, 0.0f);
     };
@@ -144,6 +144,11 @@ void FT4_DecoderContext::Downsample(const float *slot, bool *newSlot, double fre
     for (int i = 0; i < kFt4BandSize; ++i)
         out[i] *= m_afDownsampleWindow[i] * scale;
     m_BandFft.Transform(out, false);
+}
+
+int FT4_DecoderContext::BandCentreBin(double frequency)
+{
+    return 2 + int(frequency / kSpectrumBinWidth);
 }
 
 float FT4_DecoderContext::SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak)

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
     // true the slot spectrum is first retaken from slot (80000 samples) and
     // *newSlot cleared; otherwise the spectrum of the last such call is used.
     void Downsample(const float *slot, bool *newSlot, double frequency, DspComplex out[kFt4BandSize]);
+    // The spectrum bin Downsample centres on for frequency: equal bins give
+    // equal bands.
+    static int BandCentreBin(double frequency);
 
     // Summed magnitude of the four Costas correlations at every second
     // sample of signal, block A at start (may be negative), with the
@@ -155,6 +159,12 @@ private:
     bool demodulate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record, double f1, int b);
 
     std::vector<DspComplex> m_aSearchBand; // band at the candidate frequency
+    // Within one candidate the slot spectrum stays, so a band is a function
+    // of its centre bin: the search band as Downsample gave it and the
+    // scaled frame band are kept with their bins (INT_MIN: none).
+    std::vector<DspComplex> m_aSearchRaw;
+    int m_nSearchBin = INT_MIN;
+    int m_nFrameBin = INT_MIN;
     std::vector<DspComplex> m_aFrameBand; // band at the refined frequency
     std::vector<DspComplex> m_aFrame;
 };

@@ -65,6 +65,9 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
     const double f0 = record->m_dFrequency;
     DspComplex *band = m_aSearchBand.data();
     Downsample(slot, newSlot, f0, band);
+    std::copy(band, band + kFt4BandSize, m_aSearchRaw.begin());
+    m_nSearchBin = BandCentreBin(f0);
+    m_nFrameBin = INT_MIN;
     double power = 0.0;
     for (int i = 0; i < kFt4BandSize; ++i)
         power += std::norm(band[i]);
@@ -135,14 +138,23 @@ bool FT4_DecoderContext::demodulate(float *slot, bool subtract, int *result, boo
                                     double f1, int b)
 {
     DspComplex *band = m_aFrameBand.data();
-    Downsample(slot, newSlot, f1, band);
-    double power = 0.0;
-    for (int i = 0; i < kFt4BandSize; ++i)
-        power += std::norm(band[i]);
-    if (power > 0.0) {
-        const float scale = float(1.0 / std::sqrt(power / kFrameSamples));
+    // Segments often agree on the frequency: the band of an earlier one (or
+    // the search band) is the band Downsample would give again.
+    const int centre = BandCentreBin(f1);
+    if (centre != m_nFrameBin) {
+        if (centre == m_nSearchBin)
+            std::copy(m_aSearchRaw.begin(), m_aSearchRaw.end(), band);
+        else
+            Downsample(slot, newSlot, f1, band);
+        double power = 0.0;
         for (int i = 0; i < kFt4BandSize; ++i)
-            band[i] *= scale;
+            power += std::norm(band[i]);
+        if (power > 0.0) {
+            const float scale = float(1.0 / std::sqrt(power / kFrameSamples));
+            for (int i = 0; i < kFt4BandSize; ++i)
+                band[i] *= scale;
+        }
+        m_nFrameBin = centre;
     }
     DspComplex *frame = m_aFrame.data();
     std::fill(m_aFrame.begin(), m_aFrame.end(), DspComplex(0.0f, 0.0f));
