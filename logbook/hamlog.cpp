@@ -384,6 +384,9 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                     pProgress->updateStatusInfo(status());
                 }
                 if (sinceEvents.hasExpired(kEventIntervalMs)) {
+                    // What runs in the event loop finds the connection as
+                    // before the import: no transaction open.
+                    duplicates.release();
                     QCoreApplication::processEvents();
                     sinceEvents.restart();
                 }
