@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -174,6 +175,17 @@ void TstFt4Sync::coarseSearchAgreesWithSingleCalls()
     }
     // The signal at start 200 and +6 Hz is the best of the grid.
     QCOMPARE(bestAt, 200 * 100 + 6);
+    // Two blocks at a time in wide vectors (where the processor has them)
+    // give the four-lane path's powers to the bit.
+    for (int start : {-344, -93, 0, 108, 200, 201, 1012}) {
+        float wide[9], narrow[9];
+        FT4_DecoderContext::AllowWideVectors(true);
+        c->PreparedCoarseSyncPowers(start, wide);
+        FT4_DecoderContext::AllowWideVectors(false);
+        c->PreparedCoarseSyncPowers(start, narrow);
+        FT4_DecoderContext::AllowWideVectors(true);
+        QVERIFY2(std::memcmp(wide, narrow, sizeof wide) == 0, qPrintable(QString::number(start)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFt4Sync)
