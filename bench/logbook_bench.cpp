@@ -1,6 +1,12 @@
 // Logbook speed: import of 50,000 ADIF records into a 100,000-QSO log
 // (records per second), a call search and a filtered query on that log.
 // Runs in a temporary folder; prints one line per measurement.
+//
+// Beside the fill and the import it prints SQLite's own rate for the same
+// rows on a second log of the same schema: the column values made ready in
+// memory, one prepared statement per transaction, and for the import rows
+// the same duplicate look-up per row and batches of the import's size. The
+// ratio says how much of our time is SQLite's and how much our own.
 
 #include "logbook/cdbquorvel.h"
 #include "logbook/hamlog.h"
@@ -14,7 +20,11 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +46,89 @@ QsoData makeQso(int i)
     return q;
 }
 
+// One column value, as SQLite is handed it.
+struct RawValue
+{
+    enum Kind { Null, Integer, Text } kind = Null;
+    sqlite3_int64 iValue = 0;
+    std::string stText;
+};
+using RawRow = std::vector<RawValue>;
+
+RawRow rawRow(const QVariantList &values)
+{
+    RawRow row;
+    for (const QVariant &v : values) {
+        RawValue r;
+        if (v.userType() == QMetaType::QString) {
+            if (!v.toString().isNull()) {
+                r.kind = RawValue::Text;
+                r.stText = v.toString().toStdString();
+            }
+        } else {
+            r.kind = RawValue::Integer;
+            r.iValue = v.toLongLong();
+        }
+        row.push_back(r);
+    }
+    return row;
+}
+
+const char kDupCallSecond[] =
+    "select count(r00), r00 from ( select r0 as r00 from ( select recid as r0 FROM tbl_logQSO where "
+    "stCall = :stCall ) join ( select recid as r11  FROM tbl_logQSO  where ((strftime('%Y%m%d%H%M%S', "
+    ":startTime) - strftime('%Y%m%d%H%M%S', startTime))=0)  ) ON (r11=r00) )";
+
+// Seconds SQLite takes for the rows in transactions of iBatch rows, each
+// with one prepared insert (and, with bLookUp, one prepared duplicate
+// look-up per row, call and start time from columns 2 and 3); -1 on error.
+double sqliteSeconds(sqlite3 *pDb, const std::vector<RawRow> &rows, int iBatch, bool bLookUp)
+{
+    const QByteArray baInsert = (QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                                 + QStringLiteral("VALUES ") + QsoData::sqlBindNames())
+                                    .toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(pDb, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    for (size_t first = 0; first < rows.size(); first += size_t(iBatch)) {
+        if (sqlite3_exec(pDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return -1;
+        sqlite3_stmt *pInsert = nullptr;
+        sqlite3_stmt *pLookUp = nullptr;
+        if (sqlite3_prepare_v2(pDb, baInsert.constData(), -1, &pInsert, nullptr) != SQLITE_OK
+            || (bLookUp && sqlite3_prepare_v2(pDb, kDupCallSecond, -1, &pLookUp, nullptr) != SQLITE_OK))
+            return -1;
+        for (size_t r = first; r < std::min(rows.size(), first + size_t(iBatch)); ++r) {
+            const RawRow &row = rows[r];
+            if (pLookUp) {
+                sqlite3_bind_text(pLookUp, 1, row[2].stText.c_str(), int(row[2].stText.size()), SQLITE_STATIC);
+                sqlite3_bind_text(pLookUp, 2, row[3].stText.c_str(), int(row[3].stText.size()), SQLITE_STATIC);
+                if (sqlite3_step(pLookUp) != SQLITE_ROW || sqlite3_column_int(pLookUp, 0) != 0)
+                    return -1;
+                sqlite3_reset(pLookUp);
+            }
+            for (size_t c = 0; c < row.size(); ++c) {
+                const RawValue &v = row[c];
+                if (v.kind == RawValue::Text)
+                    sqlite3_bind_text(pInsert, int(c + 1), v.stText.c_str(), int(v.stText.size()), SQLITE_STATIC);
+                else if (v.kind == RawValue::Integer)
+                    sqlite3_bind_int64(pInsert, int(c + 1), v.iValue);
+                else
+                    sqlite3_bind_null(pInsert, int(c + 1));
+            }
+            if (sqlite3_step(pInsert) != SQLITE_DONE)
+                return -1;
+            sqlite3_reset(pInsert);
+        }
+        sqlite3_finalize(pInsert);
+        sqlite3_finalize(pLookUp);
+        if (sqlite3_exec(pDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return -1;
+    }
+    sqlite3_exec(pDb, "PRAGMA synchronous=2", nullptr, nullptr, nullptr);
+    return timer.nsecsElapsed() / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -45,6 +138,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     CDBQuorvel db;
     if (!dir.isValid() || !db.openFile(dir.filePath(QStringLiteral("quorvel.db3"))))
+        return 1;
+
+    // The empty log, schema and indexes, for SQLite's own run.
+    const QString stRef = dir.filePath(QStringLiteral("reference.db3"));
+    if (!QFile::copy(dir.filePath(QStringLiteral("quorvel.db3")), stRef))
         return 1;
 
     const int nLog = 100000;
@@ -67,6 +165,29 @@ int main(int argc, char **argv)
     }
     std::printf("fill log: %d QSOs in %.2f s\n", nLog, timer.elapsed() / 1000.0);
 
+    const double dFillSec = timer.elapsed() / 1000.0;
+
+    // SQLite alone on a second log of the same schema, with the same rows.
+    double dSqliteFill = -1;
+    double dSqliteImport = -1;
+    {
+        sqlite3 *pRef = nullptr;
+        if (sqlite3_open(QFile::encodeName(stRef).constData(), &pRef) == SQLITE_OK) {
+            std::vector<RawRow> rows;
+            rows.reserve(nLog);
+            for (int i = 0; i < nLog; ++i)
+                rows.push_back(rawRow(makeQso(i).sqlValues()));
+            dSqliteFill = sqliteSeconds(pRef, rows, 1000, false);
+            rows.clear();
+            for (int i = 0; i < nImport; ++i)
+                rows.push_back(rawRow(makeQso(nLog + i).sqlValues()));
+            dSqliteImport = sqliteSeconds(pRef, rows, 300, true);
+        }
+        sqlite3_close(pRef);
+    }
+    std::printf("fill log, SQLite alone: %d rows in %.2f s (ours %.2f s = %.2f x)\n", nLog, dSqliteFill, dFillSec,
+                dFillSec / dSqliteFill);
+
     const QString stAdif = dir.filePath(QStringLiteral("import.adi"));
     {
         QFile f(stAdif);
@@ -87,6 +208,8 @@ int main(int argc, char **argv)
     const double dSec = timer.elapsed() / 1000.0;
     std::printf("import: %d of %d records added in %.2f s = %.0f records/s\n", ham.lastImport().iAdded, nImport, dSec,
                 nImport / dSec);
+    std::printf("import, SQLite alone (look-up + insert per row): %.2f s = %.0f rows/s (ours %.1f x its time)\n",
+                dSqliteImport, nImport / dSqliteImport, dSec / dSqliteImport);
 
     CLogDb log;
     const int nSearch = 200;

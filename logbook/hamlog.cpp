@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -20,7 +21,13 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,11 +62,9 @@ QVariantList importValues(const QsoData &qso)
 {
     qint32 iCountry = 0;
     const qint32 iPfx = lookupDxcc(qso.stCall, nullptr, &iCountry);
-    QsoData row(qso);
-    row.uiDxPfx = static_cast<uint>(iPfx);
-    QVariantList values = row.sqlValues();
-    values[9] = iPfx; // dxPfx, signed
-    if (row.iDxcc == 0)
+    QVariantList values = qso.sqlValues();
+    values[9] = iPfx; // dxPfx, signed (the record's own prefix index is not stored)
+    if (qso.iDxcc == 0)
         values[31] = static_cast<uint>(qMax(iCountry, 0));
     return values;
 }
@@ -69,11 +74,115 @@ QString callSecondKey(const QsoData &qso)
     return qso.stCall + QLatin1Char('|') + qso.startTime(false).toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
-QString insertStatement()
+const QString &insertStatement()
 {
-    return QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns() + QStringLiteral("VALUES ")
-           + QsoData::sqlBindNames();
+    static const QString s_st = QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                                + QStringLiteral("VALUES ") + QsoData::sqlBindNames();
+    return s_st;
 }
+
+// How often the import lets the event loop run: often enough for a smooth
+// progress dialog, rarely enough that polling costs nothing per record.
+constexpr qint64 kEventIntervalMs = 20;
+
+// One record as the reading thread hands it over: the text, and for a
+// complete record what the checks and the batch need.
+struct ImportItem
+{
+    QString stRecord;
+    bool bComplete = false;
+    QString stCall;
+    QDateTime dtStart;
+    QString stKey;
+    QVariantList values;
+};
+
+// Reads and parses the input on a thread of its own, a few chunks ahead of
+// the thread that checks and writes the records, in the input's order.
+// Only the reading thread touches the input, the parse record and the
+// bad-record stream while it runs; it ends at the input's end or when the
+// object goes.
+class CImportReader
+{
+public:
+    using ReadFn = std::function<QString(QsoData *, bool *)>;
+
+    CImportReader(ReadFn read, QsoData *pParse) : m_read(std::move(read)), m_pParse(pParse)
+    {
+        m_thread = std::thread([this]() { run(); });
+    }
+    ~CImportReader()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        m_cvSpace.notify_all();
+        m_thread.join();
+    }
+    CImportReader(const CImportReader &) = delete;
+    CImportReader &operator=(const CImportReader &) = delete;
+
+    // The next records in order; empty once the input is exhausted.
+    std::vector<ImportItem> next()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cvData.wait(lock, [this]() { return !m_queue.empty() || m_bEnd; });
+        if (m_queue.empty())
+            return {};
+        std::vector<ImportItem> chunk = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        m_cvSpace.notify_one();
+        return chunk;
+    }
+
+private:
+    static constexpr size_t kChunk = 64;
+    static constexpr size_t kMaxChunks = 16;
+
+    void run()
+    {
+        bool bEnd = false;
+        while (!bEnd) {
+            std::vector<ImportItem> chunk;
+            chunk.reserve(kChunk);
+            while (chunk.size() < kChunk) {
+                ImportItem item;
+                item.stRecord = m_read(m_pParse, &bEnd);
+                if (bEnd)
+                    break;
+                item.bComplete = (m_pParse->stateFlags & QsoData::StateComplete) != 0;
+                if (item.bComplete) {
+                    item.stCall = m_pParse->stCall;
+                    item.dtStart = m_pParse->startTime(false);
+                    item.stKey = callSecondKey(*m_pParse);
+                    item.values = importValues(*m_pParse);
+                }
+                chunk.push_back(std::move(item));
+            }
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cvSpace.wait(lock, [this]() { return m_queue.size() < kMaxChunks || m_bStop; });
+            if (m_bStop)
+                return;
+            if (!chunk.empty())
+                m_queue.push_back(std::move(chunk));
+            m_bEnd = bEnd;
+            lock.unlock();
+            m_cvData.notify_one();
+        }
+    }
+
+    ReadFn m_read;
+    QsoData *m_pParse;
+    std::mutex m_mutex;
+    std::condition_variable m_cvData;
+    std::condition_variable m_cvSpace;
+    std::deque<std::vector<ImportItem>> m_queue;
+    bool m_bEnd = false;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -217,7 +326,6 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
     m_summary = ImportSummary();
     ImportSummary &s = m_summary;
     QsoData qso;
-    bool bAtEnd = false;
     const QString stRead = tr("read %1 bytes, from %2");
     const QString stStatus = tr("%3 QSO's, %4 not taken entries, read %1 bytes, from %2, time %5 sec");
     if (pProgress) {
@@ -239,8 +347,11 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
             .arg(s.iExisting + s.iBad)
             .arg((QDateTime::currentMSecsSinceEpoch() - t0) / 1000);
     };
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     {
         CBulkWriteMode bulk(db);
+        CCallSecondLookup duplicates(db);
         QList<QVariantList> lRows;
         QHash<QString, int> hashPending; // call+second -> row in lRows
         QList<quint32> lDelete;
@@ -248,6 +359,7 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
             if (lRows.isEmpty() && lDelete.isEmpty())
                 return;
             ++s.iBatches;
+            duplicates.release();
             QString stError;
             if (writeLogBatch(db, lDelete, insertStatement(), lRows, &stError)) {
                 s.iAdded += lRows.size();
@@ -259,48 +371,61 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
             hashPending.clear();
             lDelete.clear();
         };
-        for (;;) {
-            const QString stRecord = bAdif ? readAdifRecord(in, &qso, &bAtEnd) : readCsvRecord(in, &qso, &bAtEnd);
-            if (bAtEnd)
-                break;
-            ++s.iRead;
-            if (!(qso.stateFlags & QsoData::StateComplete)) {
-                ++s.iBad;
-            } else {
-                const QString stKey = callSecondKey(qso);
-                quint32 uiExisting = 0;
-                const auto itPending = hashPending.constFind(stKey);
-                const bool bInBatch = itPending != hashPending.constEnd();
-                const bool bInLog = !bInBatch && logDb.countDuplicates(qso, &uiExisting);
-                if (bInBatch || bInLog) {
-                    if (m_pExistsStream)
-                        *m_pExistsStream << stRecord << '\n';
-                    ++s.iExisting;
-                    if (bReplaceExisting) {
-                        if (bInBatch) {
-                            lRows[itPending.value()] = importValues(qso);
-                        } else {
-                            if (!lDelete.contains(uiExisting))
-                                lDelete.append(uiExisting);
-                            hashPending.insert(stKey, lRows.size());
-                            lRows.append(importValues(qso));
-                        }
-                    }
+        // The parse record is made here: its first construction fills the
+        // shared mode tables.
+        CImportReader reader(
+            [this, bAdif, &in](QsoData *pQso, bool *pbAtEnd) {
+                return bAdif ? readAdifRecord(in, pQso, pbAtEnd) : readCsvRecord(in, pQso, pbAtEnd);
+            },
+            &qso);
+        for (std::vector<ImportItem> chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
+            for (ImportItem &item : chunk) {
+                const QString &stRecord = item.stRecord;
+                ++s.iRead;
+                if (!item.bComplete) {
+                    ++s.iBad;
                 } else {
-                    hashPending.insert(stKey, lRows.size());
-                    lRows.append(importValues(qso));
+                    const QString &stKey = item.stKey;
+                    quint32 uiExisting = 0;
+                    const auto itPending = hashPending.constFind(stKey);
+                    const bool bInBatch = itPending != hashPending.constEnd();
+                    const bool bInLog = !bInBatch && duplicates.find(item.stCall, item.dtStart, &uiExisting);
+                    if (bInBatch || bInLog) {
+                        if (m_pExistsStream)
+                            *m_pExistsStream << stRecord << '\n';
+                        ++s.iExisting;
+                        if (bReplaceExisting) {
+                            if (bInBatch) {
+                                lRows[itPending.value()] = std::move(item.values);
+                            } else {
+                                if (!lDelete.contains(uiExisting))
+                                    lDelete.append(uiExisting);
+                                hashPending.insert(stKey, lRows.size());
+                                lRows.append(std::move(item.values));
+                            }
+                        }
+                    } else {
+                        hashPending.insert(stKey, lRows.size());
+                        lRows.append(std::move(item.values));
+                    }
+                }
+                if (lRows.size() >= m_iBatchSize)
+                    writeBatch();
+                iBytes += stRecord.size() + (bAdif ? 0 : 2);
+                iSinceUpdate += stRecord.size() + (bAdif ? 0 : 2);
+                if (iSinceUpdate > iStep && pProgress) {
+                    iSinceUpdate = 0;
+                    pProgress->setValue(static_cast<int>(qMin<qint64>(iBytes, INT_MAX)));
+                    pProgress->updateStatusInfo(status());
+                }
+                if (sinceEvents.hasExpired(kEventIntervalMs)) {
+                    // What runs in the event loop finds the connection as
+                    // before the import: no transaction open.
+                    duplicates.release();
+                    QCoreApplication::processEvents();
+                    sinceEvents.restart();
                 }
             }
-            if (lRows.size() >= m_iBatchSize)
-                writeBatch();
-            iBytes += stRecord.size() + (bAdif ? 0 : 2);
-            iSinceUpdate += stRecord.size() + (bAdif ? 0 : 2);
-            if (iSinceUpdate > iStep && pProgress) {
-                iSinceUpdate = 0;
-                pProgress->setValue(static_cast<int>(qMin<qint64>(iBytes, INT_MAX)));
-                pProgress->updateStatusInfo(status());
-            }
-            QCoreApplication::processEvents();
         }
         writeBatch();
     }

@@ -39,8 +39,12 @@ public:
 // summary. Rejected records go to "bad_qso.adi" / "bad_qso.log" and records
 // already in the log to "exists_qso.adi" in the user data folder.
 //
-// Threading: GUI thread (pending events are processed after every record);
-// readAdifRecord alone may run on a worker thread with an object of its own.
+// Threading: called on the GUI thread (pending events are processed every
+// 20 ms of import). During an import the records are read and parsed, with
+// their column values, on a thread of the import's own a few chunks ahead,
+// in order; checks, counters, reports and batches stay on the calling
+// thread. readAdifRecord alone may also run on a worker thread with an
+// object of its own.
 class CHamLog
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -31,6 +32,36 @@ private:
 // back and gives false with the driver's text in *pstError.
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
                    const QList<QVariantList> &lstRows, QString *pstError);
+
+struct sqlite3;
+struct sqlite3_stmt;
+class QsoData;
+
+// The call-and-second duplicate rule of CLogDb::countDuplicates with its
+// statement prepared once, for the many look-ups of one import on one
+// connection. Same answers: a failing statement counts as no duplicate.
+class CCallSecondLookup
+{
+public:
+    explicit CCallSecondLookup(QSqlDatabase db);
+    ~CCallSecondLookup();
+    CCallSecondLookup(const CCallSecondLookup &) = delete;
+    CCallSecondLookup &operator=(const CCallSecondLookup &) = delete;
+
+    // True when a row matches; *pRecId then receives one matching row's id.
+    // Look-ups run in one read transaction of their own (opened by the first
+    // one when none is open), so that SQLite checks the file and its lock
+    // once, not for every record.
+    bool find(const QsoData &qso, quint32 *pRecId);
+    bool find(const QString &stCall, const QDateTime &dtStart, quint32 *pRecId);
+    // Ends that read transaction; call before writing on the connection.
+    void release();
+
+private:
+    sqlite3 *m_pDb = nullptr;
+    sqlite3_stmt *m_pStmt = nullptr; // null: each look-up goes through Qt
+    bool m_bReading = false; // the read transaction is ours
+};
 
 // "delete FROM tbl_logQSO  WHERE recId IN ( ids ) " for up to 100 ids each.
 QStringList deleteByIdsStatements(const QList<quint32> &lstRecIds);

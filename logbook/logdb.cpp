@@ -12,8 +12,11 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -103,18 +106,105 @@ QStringList deleteByIdsStatements(const QList<quint32> &lstRecIds)
     return lStatements;
 }
 
+namespace {
+
+// The SQLite handle under a connection of Qt's SQLite driver, or null.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// Whether every value is of a type bindValue() below binds exactly as Qt's
+// driver does (null strings as NULL, unsigned and 64-bit numbers as 64-bit
+// integers, texts as UTF-16 without a copy).
+bool directlyBindable(const QList<QVariantList> &lstRows, int nColumns)
+{
+    for (const QVariantList &row : lstRows) {
+        if (row.size() != nColumns)
+            return false;
+        for (const QVariant &v : row) {
+            switch (v.userType()) {
+            case QMetaType::QString:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::Double:
+                break;
+            default:
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int bindValue(sqlite3_stmt *pStmt, int iParam, const QVariant &v)
+{
+    switch (v.userType()) {
+    case QMetaType::QString: {
+        const QString *pSt = static_cast<const QString *>(v.constData());
+        if (pSt->isNull())
+            return sqlite3_bind_null(pStmt, iParam);
+        return sqlite3_bind_text16(pStmt, iParam, pSt->utf16(), pSt->size() * int(sizeof(QChar)), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+        return sqlite3_bind_int(pStmt, iParam, *static_cast<const int *>(v.constData()));
+    case QMetaType::UInt:
+        return sqlite3_bind_int64(pStmt, iParam, *static_cast<const uint *>(v.constData()));
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(pStmt, iParam, *static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::Double:
+        return sqlite3_bind_double(pStmt, iParam, *static_cast<const double *>(v.constData()));
+    default:
+        return SQLITE_MISUSE;
+    }
+}
+
+// The rows through one statement of SQLite itself: Qt's batch emulation
+// re-binds every value through its own layers for each row, which costs
+// several times what SQLite spends storing the row. Empty when written,
+// else the error text.
+QString insertDirect(sqlite3 *pDb, const QString &stSql, const QList<QVariantList> &lstRows)
+{
+    sqlite3_stmt *pStmt = nullptr;
+    if (sqlite3_prepare16_v2(pDb, stSql.utf16(), stSql.size() * int(sizeof(QChar)), &pStmt, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(pDb));
+    QString stError;
+    const int nColumns = lstRows.first().size();
+    if (sqlite3_bind_parameter_count(pStmt) != nColumns)
+        stError = QStringLiteral("parameter count mismatch");
+    for (int r = 0; r < lstRows.size() && stError.isEmpty(); ++r) {
+        const QVariantList &row = lstRows.at(r);
+        for (int c = 0; c < nColumns && stError.isEmpty(); ++c) {
+            if (bindValue(pStmt, c + 1, row.at(c)) != SQLITE_OK)
+                stError = QString::fromUtf8(sqlite3_errmsg(pDb));
+        }
+        if (stError.isEmpty() && sqlite3_step(pStmt) != SQLITE_DONE)
+            stError = QString::fromUtf8(sqlite3_errmsg(pDb)) + QStringLiteral(" Unable to fetch row");
+        sqlite3_reset(pStmt);
+    }
+    sqlite3_finalize(pStmt);
+    return stError;
+}
+
+} // namespace
+
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
                    const QList<QVariantList> &lstRows, QString *pstError)
 {
     if (lstDeleteIds.isEmpty() && lstRows.isEmpty())
         return true;
-    const auto fail = [&db, pstError](const QSqlError &err) {
+    const auto failText = [&db, pstError](const QString &stText) {
         if (pstError)
-            *pstError = err.text();
-        qCWarning(lcLogbook) << "log batch rolled back:" << err.text();
+            *pstError = stText;
+        qCWarning(lcLogbook) << "log batch rolled back:" << stText;
         db.rollback();
         return false;
     };
+    const auto fail = [&failText](const QSqlError &err) { return failText(err.text()); };
     if (!db.transaction())
         return fail(db.lastError());
     for (const QString &stDelete : deleteByIdsStatements(lstDeleteIds)) {
@@ -123,24 +213,88 @@ bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QS
             return fail(del.lastError());
     }
     if (!lstRows.isEmpty()) {
-        QSqlQuery query(db);
-        if (!query.prepare(stSql))
-            return fail(query.lastError());
         const int nColumns = lstRows.first().size();
-        for (int c = 0; c < nColumns; ++c) {
-            QVariantList lColumn;
-            lColumn.reserve(lstRows.size());
-            for (const QVariantList &row : lstRows)
-                lColumn.append(row.value(c));
-            query.addBindValue(lColumn);
+        sqlite3 *pDb = sqliteHandle(db);
+        if (pDb && directlyBindable(lstRows, nColumns)) {
+            const QString stError = insertDirect(pDb, stSql, lstRows);
+            if (!stError.isEmpty())
+                return failText(stError);
+        } else {
+            QSqlQuery query(db);
+            if (!query.prepare(stSql))
+                return fail(query.lastError());
+            for (int c = 0; c < nColumns; ++c) {
+                QVariantList lColumn;
+                lColumn.reserve(lstRows.size());
+                for (const QVariantList &row : lstRows)
+                    lColumn.append(row.value(c));
+                query.addBindValue(lColumn);
+            }
+            if (!query.execBatch())
+                return fail(query.lastError());
+            query.finish();
         }
-        if (!query.execBatch())
-            return fail(query.lastError());
-        query.finish();
     }
     if (!db.commit())
         return fail(db.lastError());
     return true;
+}
+
+CCallSecondLookup::CCallSecondLookup(QSqlDatabase db)
+{
+    m_pDb = sqliteHandle(db);
+    if (m_pDb && sqlite3_prepare_v2(m_pDb, kDupCallSecond, -1, &m_pStmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_pStmt);
+        m_pStmt = nullptr;
+    }
+}
+
+CCallSecondLookup::~CCallSecondLookup()
+{
+    release();
+    sqlite3_finalize(m_pStmt);
+}
+
+void CCallSecondLookup::release()
+{
+    if (m_bReading && !sqlite3_get_autocommit(m_pDb))
+        sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr);
+    m_bReading = false;
+}
+
+bool CCallSecondLookup::find(const QsoData &qso, quint32 *pRecId)
+{
+    if (!m_pStmt)
+        return CLogDb().countDuplicates(qso, pRecId);
+    return find(qso.stCall, qso.startTime(false), pRecId);
+}
+
+bool CCallSecondLookup::find(const QString &stCall, const QDateTime &dtStart, quint32 *pRecId)
+{
+    if (!m_pStmt) {
+        QsoData qso;
+        qso.stCall = stCall;
+        qso.setStartTime(dtStart);
+        return CLogDb().countDuplicates(qso, pRecId);
+    }
+    if (!m_bReading && sqlite3_get_autocommit(m_pDb))
+        m_bReading = sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QString stTime = QsoData::sqlTimeText(dtStart);
+    const auto text = [this](int iParam, const QString &st) {
+        return st.isNull()
+                   ? sqlite3_bind_null(m_pStmt, iParam)
+                   : sqlite3_bind_text16(m_pStmt, iParam, st.utf16(), st.size() * int(sizeof(QChar)), SQLITE_STATIC);
+    };
+    bool bFound = false;
+    if (text(1, stCall) == SQLITE_OK && text(2, stTime) == SQLITE_OK && sqlite3_step(m_pStmt) == SQLITE_ROW
+        && sqlite3_column_int64(m_pStmt, 0) > 0) {
+        bFound = true;
+        if (pRecId)
+            *pRecId = static_cast<quint32>(sqlite3_column_int64(m_pStmt, 1));
+    }
+    sqlite3_reset(m_pStmt);
+    sqlite3_clear_bindings(m_pStmt);
+    return bFound;
 }
 
 // --- CLogDb storage -------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "country/locator.h"
 #include "country/resolver.h"
+#include "logbook/adiftagindex.h"
 #include "logbook/logbooklog.h"
 
 #include <QCoreApplication>
@@ -19,13 +20,39 @@ bool isYes(const QString &st)
     return !st.isEmpty() && st.at(0).toUpper() == QLatin1Char('Y');
 }
 
+// The value of n ASCII digits at st, or -1 when st is not exactly that.
+int digitsValue(const QString &st, int n)
+{
+    if (st.size() != n)
+        return -1;
+    int v = 0;
+    for (const QChar c : st) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+// Qt's format parser looks up the time zone for every call; plain digits,
+// nearly every value of a file, are read directly with the same outcome,
+// anything else goes through the parser.
 QDate adifDate(const QString &st)
 {
+    const int v = digitsValue(st, 8);
+    if (v >= 0 && QDate::isValid(v / 10000, v / 100 % 100, v % 100) && v / 10000 > 0)
+        return QDate(v / 10000, v / 100 % 100, v % 100);
     return QDate::fromString(st, QStringLiteral("yyyyMMdd"));
 }
 
 QTime adifTime(const QString &st)
 {
+    const int v6 = digitsValue(st, 6);
+    if (v6 >= 0 && QTime::isValid(v6 / 10000, v6 / 100 % 100, v6 % 100))
+        return QTime(v6 / 10000, v6 / 100 % 100, v6 % 100);
+    const int v4 = digitsValue(st, 4);
+    if (v4 >= 0 && QTime::isValid(v4 / 100, v4 % 100, 0))
+        return QTime(v4 / 100, v4 % 100);
     QTime t = QTime::fromString(st, QStringLiteral("hhmmss"));
     if (!t.isValid())
         t = QTime::fromString(st, QStringLiteral("hhmm"));
@@ -276,11 +303,9 @@ QString valueAt(const QString &st, int iValue, int iLength, LengthUnit *pUnit)
     return st.mid(iValue, iUnits);
 }
 
-QString tagValue(const QString &stRecord, const QString &stTag, LengthUnit *pUnit)
+// The value of the field whose '<' stands at iTag of the whole record.
+QString valueOfTagAt(const QString &stRecord, int iTag, LengthUnit *pUnit)
 {
-    const int iTag = stRecord.indexOf(QLatin1Char('<') + stTag + QLatin1Char(':'), 0, Qt::CaseInsensitive);
-    if (iTag < 0)
-        return QString();
     const int iColon = stRecord.indexOf(QLatin1Char(':'), iTag);
     const int iClose = stRecord.indexOf(QLatin1Char('>'), iColon + 1);
     if (iClose < 0)
@@ -291,6 +316,12 @@ QString tagValue(const QString &stRecord, const QString &stTag, LengthUnit *pUni
     if (!bOk || iLen <= 0)
         return QString();
     return valueAt(stRecord, iClose + 1, iLen, pUnit);
+}
+
+QString tagValue(const QString &stRecord, const QString &stTag, LengthUnit *pUnit)
+{
+    const int iTag = stRecord.indexOf(QLatin1Char('<') + stTag + QLatin1Char(':'), 0, Qt::CaseInsensitive);
+    return iTag < 0 ? QString() : valueOfTagAt(stRecord, iTag, pUnit);
 }
 
 } // namespace
@@ -331,8 +362,14 @@ QString QsoData::adifHeader()
 bool QsoData::fromAdif(const QString &stRecord)
 {
     qCInfo(lcLogbook) << "fromAdif" << stRecord;
+    // Tags are found in one pass; every value is read in the whole record,
+    // whose length unit (characters or UTF-8 bytes) is judged once.
+    const AdifTagIndex index(stRecord);
     LengthUnit unit = LengthUnit::NotScanned;
-    const auto tag = [&stRecord, &unit](const char *szTag) { return tagValue(stRecord, QLatin1String(szTag), &unit); };
+    const auto tag = [&stRecord, &index, &unit](const char *szTag) {
+        const int iAt = index.position(szTag);
+        return iAt < 0 ? QString() : valueOfTagAt(stRecord, iAt, &unit);
+    };
     clear();
     stateFlags &= ~StateComplete;
 
@@ -435,7 +472,14 @@ bool QsoData::fromAdif(const QString &stRecord)
     stQslMessage = tag("QSLMSG");
 
     // QSL state.
-    const QDate today = QDate::currentDate();
+    // Read once, and only for a QSL flag without its date: the local date
+    // costs a time-zone look-up.
+    QDate dToday;
+    const auto today = [&dToday]() {
+        if (!dToday.isValid())
+            dToday = QDate::currentDate();
+        return dToday;
+    };
     const auto readDate = [](const QString &st, QDate &d) {
         const QDate r = adifDate(st);
         if (r.isValid())
@@ -471,7 +515,7 @@ bool QsoData::fromAdif(const QString &stRecord)
         if (isYes(stQslRcvd)) {
             qslFlags |= QslRcvdPaper;
             if (!dateQslRcvd.isValid())
-                dateQslRcvd = today;
+                dateQslRcvd = today();
         }
     } else {
         dateQslRcvd = QDate();
@@ -483,7 +527,7 @@ bool QsoData::fromAdif(const QString &stRecord)
     } else if (isYes(stQslSent)) {
         qslFlags |= QslSentPaper;
         if (!dateQslSent.isValid())
-            dateQslSent = today;
+            dateQslSent = today();
     }
     const QString stESDate = tag("EQSL_QSLSDATE");
     if (stESDate.isEmpty())
@@ -502,7 +546,7 @@ bool QsoData::fromAdif(const QString &stRecord)
     } else if (isYes(stERcvd)) {
         qslFlags |= QslRcvdEQsl;
         if (!dateEQslRcvd.isValid())
-            dateEQslRcvd = today;
+            dateEQslRcvd = today();
     }
     qslFlags &= ~uint(QslSentEQsl);
     const QString stESent = tag("EQSL_QSL_SENT");
@@ -511,7 +555,7 @@ bool QsoData::fromAdif(const QString &stRecord)
     } else if (isYes(stESent)) {
         qslFlags |= QslSentEQsl;
         if (!dateEQslSent.isValid())
-            dateEQslSent = today;
+            dateEQslSent = today();
     }
     const QString stLSDate = tag("LOTW_QSLSDATE");
     if (stLSDate.isEmpty())
@@ -528,7 +572,7 @@ bool QsoData::fromAdif(const QString &stRecord)
         if (isYes(stLRcvd)) {
             qslFlags |= QslRcvdLoTW;
             if (!dateLoTWQslRcvd.isValid())
-                dateLoTWQslRcvd = today;
+                dateLoTWQslRcvd = today();
         }
     } else if (!bLoTWReport) {
         dateLoTWQslRcvd = QDate();
@@ -540,7 +584,7 @@ bool QsoData::fromAdif(const QString &stRecord)
     } else if (isYes(stLSent)) {
         qslFlags |= QslSentLoTW;
         if (!dateLoTWQslSent.isValid())
-            dateLoTWQslSent = today;
+            dateLoTWQslSent = today();
     }
 
     stCustom = tag("CUSTOM");

@@ -108,6 +108,37 @@ QString QsoData::sqlTimeText(const QDateTime &dt)
 {
     if (!dt.isValid())
         return QString();
+    // UTC times of years 1..9999 (all of a log) are written digit by digit:
+    // Qt's formatter consults the locale and the time zone for each call.
+    if (dt.timeSpec() == Qt::UTC) {
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        if (d.year() >= 1 && d.year() <= 9999) {
+            QString st(24, Qt::Uninitialized);
+            QChar *p = st.data();
+            const auto put = [&p](int v, int nDigits) {
+                for (int i = nDigits - 1; i >= 0; --i, v /= 10)
+                    p[i] = QLatin1Char(char('0' + v % 10));
+                p += nDigits;
+            };
+            const auto sep = [&p](char c) { *p++ = QLatin1Char(c); };
+            put(d.year(), 4);
+            sep('-');
+            put(d.month(), 2);
+            sep('-');
+            put(d.day(), 2);
+            sep('T');
+            put(t.hour(), 2);
+            sep(':');
+            put(t.minute(), 2);
+            sep(':');
+            put(t.second(), 2);
+            sep('.');
+            put(t.msec(), 3);
+            sep('Z');
+            return st;
+        }
+    }
     return dt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 

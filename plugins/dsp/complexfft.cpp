@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 ComplexFFT::ComplexFFT()
 {
     SetSize(1024);
@@ -65,7 +69,27 @@ void ComplexFFT::Transform(DspComplex *data, bool forward) const
         for (int block = 0; block < n; block += 2 * half) {
             float *a = x + 2 * block;
             float *b = a + 2 * half;
-            for (int k = 0; k < half; ++k) {
+            int k = 0;
+#if defined(__SSE__)
+            // Two butterflies at a time with the scalar loop's operations in
+            // its order (products, then their sum or difference), so the
+            // results are the same to the bit.
+            const __m128 negateOdd = _mm_set_ps(-0.0f, -0.0f, 0.0f, 0.0f);
+            for (; k + 2 <= half; k += 2) {
+                const __m128 vw = _mm_loadu_ps(w + 2 * k); // wr0 wi0 wr1 wi1
+                const __m128 vb = _mm_loadu_ps(b + 2 * k); // vr0 vi0 vr1 vi1
+                const __m128 va = _mm_loadu_ps(a + 2 * k);
+                const __m128 m1 = _mm_mul_ps(vb, vw); // vr wr, vi wi
+                const __m128 m2 = _mm_mul_ps(_mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 3, 0, 1)), vw); // vi wr, vr wi
+                const __m128 first = _mm_shuffle_ps(m1, m2, _MM_SHUFFLE(2, 0, 2, 0)); // vr wr, vi wr
+                const __m128 second = _mm_xor_ps(_mm_shuffle_ps(m1, m2, _MM_SHUFFLE(3, 1, 3, 1)), negateOdd);
+                const __m128 sum = _mm_add_ps(first, second); // tr0 tr1 ti0 ti1
+                const __m128 t = _mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 1, 2, 0)); // tr0 ti0 tr1 ti1
+                _mm_storeu_ps(b + 2 * k, _mm_sub_ps(va, t));
+                _mm_storeu_ps(a + 2 * k, _mm_add_ps(va, t));
+            }
+#endif
+            for (; k < half; ++k) {
                 const float wr = w[2 * k], wi = w[2 * k + 1];
                 const float vr = b[2 * k], vi = b[2 * k + 1];
                 // v times the conjugate of w

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
     // true the slot spectrum is first retaken from slot (80000 samples) and
     // *newSlot cleared; otherwise the spectrum of the last such call is used.
     void Downsample(const float *slot, bool *newSlot, double frequency, DspComplex out[kFt4BandSize]);
+    // The spectrum bin Downsample centres on for frequency: equal bins give
+    // equal bands.
+    static int BandCentreBin(double frequency);
 
     // Summed magnitude of the four Costas correlations at every second
     // sample of signal, block A at start (may be negative), with the
@@ -83,6 +87,15 @@ public:
     float SyncPower(const DspComplex signal[kFt4BandSize], int start, int tweak);
     void PrepareSync(const DspComplex signal[kFt4BandSize]);
     float PreparedSyncPower(int start, int tweak) const;
+    // PreparedSyncPower(start, t) for the nine tweaks t = -12, -9, ..., 12
+    // at once (out[i] for t = 3 i - 12): each block is taken against its
+    // Costas reference once, and a tweak and its opposite share one set of
+    // products. Equal to the single calls but for rounding.
+    void PreparedCoarseSyncPowers(int start, float out[9]) const;
+    // Whether the coarse search may take two blocks at a time in eight-lane
+    // vectors where the processor has them (the default); the results are
+    // the same either way. For tests that compare the two.
+    static void AllowWideVectors(bool allow);
 
     // Decodes the candidate in record (frequency, score) from the context's
     // slot buffer. *result is 1 on return unless a message was decoded (0).
@@ -113,6 +126,12 @@ public:
     // separate real and imaginary parts (the correlation's inner loop).
     float m_afTweakedCostasRe[kFt4TweakCount][4][kFt4SyncSamples];
     float m_afTweakedCostasIm[kFt4TweakCount][4][kFt4SyncSamples];
+    // The untweaked Costas references and the tweak tables as separate real
+    // and imaginary parts, for the coarse search.
+    float m_afCostasRe[4][kFt4SyncSamples];
+    float m_afCostasIm[4][kFt4SyncSamples];
+    float m_afTweakRe[kFt4TweakCount][kFt4SyncSamples];
+    float m_afTweakIm[kFt4TweakCount][kFt4SyncSamples];
     // The prepared signal: even and odd samples, real and imaginary parts.
     float m_afSyncRe[2][kFt4BandSize / 2];
     float m_afSyncIm[2][kFt4BandSize / 2];
@@ -144,6 +163,12 @@ private:
     bool demodulate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record, double f1, int b);
 
     std::vector<DspComplex> m_aSearchBand; // band at the candidate frequency
+    // Within one candidate the slot spectrum stays, so a band is a function
+    // of its centre bin: the search band as Downsample gave it and the
+    // scaled frame band are kept with their bins (INT_MIN: none).
+    std::vector<DspComplex> m_aSearchRaw;
+    int m_nSearchBin = INT_MIN;
+    int m_nFrameBin = INT_MIN;
     std::vector<DspComplex> m_aFrameBand; // band at the refined frequency
     std::vector<DspComplex> m_aFrame;
 };

@@ -34,6 +34,7 @@ struct SearchSegment
 };
 // Nominal start first, then later, then earlier than the slot buffer.
 constexpr SearchSegment kSegments[3] = {{108, 560}, {560, 1012}, {-344, 108}};
+constexpr int kMaxCoarseStarts = 114; // (452 / 4) + 1 per segment
 
 // The Costas blocks as the 206 bit positions carry them (symbol values
 // through the inverse Gray map): blocks A-D at positions 0, 66, 132, 198.
@@ -64,6 +65,9 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
     const double f0 = record->m_dFrequency;
     DspComplex *band = m_aSearchBand.data();
     Downsample(slot, newSlot, f0, band);
+    std::copy(band, band + kFt4BandSize, m_aSearchRaw.begin());
+    m_nSearchBin = BandCentreBin(f0);
+    m_nFrameBin = INT_MIN;
     double power = 0.0;
     for (int i = 0; i < kFt4BandSize; ++i)
         power += std::norm(band[i]);
@@ -76,6 +80,7 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
 
     PrepareSync(band);
     float reference = 0.0f;
+    float coarse[kMaxCoarseStarts][9];
     for (int segment = 0; segment < 3; ++segment) {
         float best = -200.0f;
         int bestStart = -1;
@@ -95,7 +100,26 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
                 }
             }
         };
-        search(-12, 12, 3, kSegments[segment].m_nFirst, kSegments[segment].m_nLast, 4);
+        // Coarse grid: the nine tweaks of each start at once, then taken in
+        // the order of the fine search (tweak by tweak, first best kept).
+        {
+            const int first = kSegments[segment].m_nFirst;
+            const int starts = (kSegments[segment].m_nLast - first) / 4 + 1;
+            for (int i = 0; i < starts; ++i)
+                PreparedCoarseSyncPowers(first + 4 * i, coarse[i]);
+            best = -200.0f;
+            bestStart = -1;
+            bestTweak = 0;
+            for (int t = 0; t < 9; ++t) {
+                for (int i = 0; i < starts; ++i) {
+                    if (coarse[i][t] > best) {
+                        best = coarse[i][t];
+                        bestStart = first + 4 * i;
+                        bestTweak = 3 * t - 12;
+                    }
+                }
+            }
+        }
         const int coarseTweak = bestTweak;
         const int coarseStart = bestStart;
         search(coarseTweak - 4, coarseTweak + 4, 1, coarseStart - 5, coarseStart + 5, 1);
@@ -114,14 +138,23 @@ bool FT4_DecoderContext::demodulate(float *slot, bool subtract, int *result, boo
                                     double f1, int b)
 {
     DspComplex *band = m_aFrameBand.data();
-    Downsample(slot, newSlot, f1, band);
-    double power = 0.0;
-    for (int i = 0; i < kFt4BandSize; ++i)
-        power += std::norm(band[i]);
-    if (power > 0.0) {
-        const float scale = float(1.0 / std::sqrt(power / kFrameSamples));
+    // Segments often agree on the frequency: the band of an earlier one (or
+    // the search band) is the band Downsample would give again.
+    const int centre = BandCentreBin(f1);
+    if (centre != m_nFrameBin) {
+        if (centre == m_nSearchBin)
+            std::copy(m_aSearchRaw.begin(), m_aSearchRaw.end(), band);
+        else
+            Downsample(slot, newSlot, f1, band);
+        double power = 0.0;
         for (int i = 0; i < kFt4BandSize; ++i)
-            band[i] *= scale;
+            power += std::norm(band[i]);
+        if (power > 0.0) {
+            const float scale = float(1.0 / std::sqrt(power / kFrameSamples));
+            for (int i = 0; i < kFt4BandSize; ++i)
+                band[i] *= scale;
+        }
+        m_nFrameBin = centre;
     }
     DspComplex *frame = m_aFrame.data();
     std::fill(m_aFrame.begin(), m_aFrame.end(), DspComplex(0.0f, 0.0f));

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -54,6 +55,7 @@ private slots:
     void fftRoundTrip();
     void fftMatchesDft();
     void fftSize();
+    void fftIsTheScalarButterflyToTheBit();
     void windowValues_data();
     void windowValues();
     void makeAndApplyWindow();
@@ -458,6 +460,54 @@ void TstDsp::fftMatchesDft()
             for (int m = 0; m < n; ++m)
                 s += std::complex<double>(x[size_t(m)]) * std::polar(1.0, sign * 2.0 * kPi * k * m / n);
             QVERIFY(std::abs(std::complex<double>(y[size_t(k)]) - s) < 1e-4);
+        }
+    }
+}
+
+// The transform's vector path must give the plain radix-2 loop's results
+// to the bit: the decoders were tuned on them.
+void TstDsp::fftIsTheScalarButterflyToTheBit()
+{
+    QRandomGenerator rng(11);
+    for (int n : {1, 2, 4, 8, 32, 1024, 8192}) {
+        ComplexFFT fft;
+        fft.SetSize(n);
+        std::vector<DspComplex> x(static_cast<size_t>(n));
+        for (auto &v : x)
+            v = DspComplex(float(rng.generateDouble() - 0.5) * 1e3f, float(rng.generateDouble() - 0.5));
+        for (bool forward : {true, false}) {
+            std::vector<DspComplex> ours = x;
+            fft.Transform(ours.data(), forward);
+            // The plain loop, from the tables of the object.
+            std::vector<DspComplex> plain = x;
+            for (int i = 0; i < n; ++i) {
+                const int r = fft.m_anBitReverse[size_t(i)];
+                if (i < r)
+                    std::swap(plain[size_t(i)], plain[size_t(r)]);
+            }
+            if (!forward) {
+                for (auto &v : plain)
+                    v = DspComplex(v.imag(), v.real());
+            }
+            for (int half = 1; half < n; half *= 2) {
+                for (int block = 0; block < n; block += 2 * half) {
+                    for (int k = 0; k < half; ++k) {
+                        const DspComplex w = fft.m_aStageTwiddle[size_t(half + k)];
+                        DspComplex &a = plain[size_t(block + k)];
+                        DspComplex &b = plain[size_t(block + half + k)];
+                        const float tr = b.real() * w.real() + b.imag() * w.imag();
+                        const float ti = b.imag() * w.real() - b.real() * w.imag();
+                        b = DspComplex(a.real() - tr, a.imag() - ti);
+                        a = DspComplex(a.real() + tr, a.imag() + ti);
+                    }
+                }
+            }
+            if (!forward) {
+                for (auto &v : plain)
+                    v = DspComplex(v.imag(), v.real());
+            }
+            QVERIFY2(std::memcmp(ours.data(), plain.data(), size_t(n) * sizeof(DspComplex)) == 0,
+                     qPrintable(QStringLiteral("n %1 forward %2").arg(n).arg(forward)));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ private slots:
     void syncFindsStartAndTweak_data();
     void syncFindsStartAndTweak();
     void shortBlockAContributesNothing();
+    void coarseSearchAgreesWithSingleCalls();
 };
 
 void TstFt4Sync::tables()
@@ -134,6 +136,56 @@ void TstFt4Sync::shortBlockAContributesNothing()
     // start -93: 17 usable points; start -95: 16, none used.
     QVERIFY(c->SyncPower(band.data(), -93, 0) > 0.0f);
     QCOMPARE(c->SyncPower(band.data(), -95, 0), 0.0f);
+}
+
+void TstFt4Sync::coarseSearchAgreesWithSingleCalls()
+{
+    auto c = std::make_unique<FT4_DecoderContext>();
+    placeSignal(c.get(), QStringLiteral("CQ K1ABC FN42"), 1006.0, 200, 1000.0f);
+    // Noise all over the band, so that every tweak correlates with something.
+    uint32_t seed = 12345u;
+    for (float &x : c->m_afSlot) {
+        seed = seed * 1664525u + 1013904223u;
+        x += float(int32_t(seed >> 8) % 2001 - 1000);
+    }
+    std::vector<DspComplex> band(kFt4BandSize);
+    bool newSlot = true;
+    c->Downsample(c->m_afSlot.data(), &newSlot, 1000.0, band.data());
+    c->PrepareSync(band.data());
+    float bestCoarse = -1.0f;
+    int bestAt = 0;
+    // Every kind of start: block A partly before the buffer (with and
+    // without usable points), whole blocks, block D past the end.
+    for (int start : {-344, -200, -95, -93, -40, 0, 1, 108, 200, 201, 560, 1012}) {
+        float powers[9];
+        c->PreparedCoarseSyncPowers(start, powers);
+        for (int i = 0; i < 9; ++i) {
+            const float single = c->PreparedSyncPower(start, 3 * i - 12);
+            QVERIFY2(std::fabs(powers[i] - single) <= 1e-4f * std::max(1.0f, std::fabs(single)),
+                     qPrintable(QStringLiteral("start %1 tweak %2: %3 against %4")
+                                    .arg(start)
+                                    .arg(3 * i - 12)
+                                    .arg(double(powers[i]))
+                                    .arg(double(single))));
+            if (powers[i] > bestCoarse) {
+                bestCoarse = powers[i];
+                bestAt = start * 100 + (3 * i - 12);
+            }
+        }
+    }
+    // The signal at start 200 and +6 Hz is the best of the grid.
+    QCOMPARE(bestAt, 200 * 100 + 6);
+    // Two blocks at a time in wide vectors (where the processor has them)
+    // give the four-lane path's powers to the bit.
+    for (int start : {-344, -93, 0, 108, 200, 201, 1012}) {
+        float wide[9], narrow[9];
+        FT4_DecoderContext::AllowWideVectors(true);
+        c->PreparedCoarseSyncPowers(start, wide);
+        FT4_DecoderContext::AllowWideVectors(false);
+        c->PreparedCoarseSyncPowers(start, narrow);
+        FT4_DecoderContext::AllowWideVectors(true);
+        QVERIFY2(std::memcmp(wide, narrow, sizeof wide) == 0, qPrintable(QString::number(start)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFt4Sync)

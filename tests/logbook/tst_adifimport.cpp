@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
 
@@ -334,6 +335,37 @@ private slots:
             QStringLiteral("Total: 3 QSO's\r\nAdded into LOG: 1\r\nBad QSO: 1\r\nExist QSO: 1\r\n\nSee ")));
         QVERIFY(!prompt.m_lEntries.first().stText.contains(QStringLiteral("exists_qso")));
         QVERIFY(!ham.importCsv(path("missing.log")));
+    }
+
+    void eventsDuringAnImportFindNoOpenTransaction()
+    {
+        // Enough records that the import lets the event loop run many times.
+        const int nRecords = 20000;
+        QString st = QLatin1String(kHeader);
+        for (int i = 0; i < nRecords; ++i)
+            st += record(QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("20240102"),
+                         QTime(0, 0).addSecs(i % 86400).toString(QStringLiteral("hhmmss")));
+        QVERIFY(writeFile(path("events.adi"), st));
+        int nTicks = 0;
+        int nRefused = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&]() {
+            // What a settings write in the event loop does on the connection.
+            QSqlDatabase db = QSqlDatabase::database();
+            if (db.transaction())
+                db.commit();
+            else
+                ++nRefused;
+            ++nTicks;
+        });
+        timer.start(0);
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("events.adi"), false));
+        timer.stop();
+        QCOMPARE(ham.lastImport().iAdded, nRecords);
+        QVERIFY2(nTicks > 0, "the event loop never ran during the import");
+        QCOMPARE(nRefused, 0);
+        QCOMPARE(rowCount(), nRecords);
     }
 
     void killedImportLeavesWholeBatches()

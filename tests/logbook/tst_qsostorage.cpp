@@ -349,6 +349,113 @@ private slots:
         QCOMPARE(CWorkedIndex::instance().callCount(), 0);
     }
 
+    void batchBindsEveryValueAsQtDoes()
+    {
+        // Columns without a type keep what was bound, so typeof() shows it.
+        QSqlQuery create;
+        QVERIFY(create.exec(QStringLiteral("CREATE TABLE kova_bind (a, b, c, d, e, f, g, h)")));
+        const QList<QVariantList> lRows = {
+            {QString(), QStringLiteral(""), QString::fromUtf8("J\u00FCrgen \U0001F600"), -7, 4294967295u,
+             Q_INT64_C(-9000000000), 2.5, QVariant(QVariant::String)},
+            {QStringLiteral("x"), QString(), QStringLiteral("0"), 0, 0u, qlonglong(0), -0.125, QStringLiteral("")},
+        };
+        // A row of a type the direct path does not take: the whole batch
+        // then goes through Qt.
+        QList<QVariantList> lMixed = lRows;
+        lMixed.append({QDate(2024, 1, 2), QString(), QString(), 1, 2u, qlonglong(3), 4.0, QString()});
+        const QString stSql =
+            QStringLiteral("INSERT INTO kova_bind (a, b, c, d, e, f, g, h) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        const auto stored = [](const QString &stWhere) {
+            QStringList l;
+            QSqlQuery q;
+            const QString stColumns = QStringLiteral("a b c d e f g h");
+            for (const QString &c : stColumns.split(QLatin1Char(' ')))
+                l << QStringLiteral("typeof(%1)||':'||quote(%1)").arg(c);
+            if (!q.exec(QStringLiteral("SELECT %1 FROM kova_bind WHERE %2 ORDER BY rowid").arg(l.join(", "), stWhere)))
+                return QStringList {q.lastError().text()};
+            QStringList lOut;
+            while (q.next()) {
+                for (int i = 0; i < 8; ++i)
+                    lOut << q.value(i).toString();
+            }
+            return lOut;
+        };
+        QString stError;
+        QVERIFY2(writeLogBatch(QSqlDatabase::database(), {}, stSql, lRows, &stError), qPrintable(stError));
+        QVERIFY2(writeLogBatch(QSqlDatabase::database(), {}, stSql, lMixed, &stError), qPrintable(stError));
+        // The same rows one by one through Qt's own binding.
+        for (const QVariantList &row : lRows + lMixed) {
+            QSqlQuery q;
+            QVERIFY(q.prepare(stSql));
+            for (const QVariant &v : row)
+                q.addBindValue(v);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        const QStringList lOurs = stored(QStringLiteral("rowid <= 5"));
+        QCOMPARE(lOurs.size(), 5 * 8);
+        QCOMPARE(lOurs, stored(QStringLiteral("rowid > 5")));
+        QCOMPARE(lOurs.at(0), QStringLiteral("null:NULL"));
+        QCOMPARE(lOurs.at(1), QStringLiteral("text:''"));
+        QCOMPARE(lOurs.at(4), QStringLiteral("integer:4294967295"));
+    }
+
+    void batchFailureRollsBackTheDirectPath()
+    {
+        QVERIFY(addFailTrigger());
+        QList<QVariantList> lRows;
+        for (const char *sz : {"DL1AAA", "FAIL01", "DL1CCC"})
+            lRows.append(makeQso(QLatin1String(sz), utc("2024-01-01T00:00:00")).sqlValues());
+        QString stError;
+        QVERIFY(!writeLogBatch(QSqlDatabase::database(), {1},
+                               QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                                   + QStringLiteral("VALUES ") + QsoData::sqlBindNames(),
+                               lRows, &stError));
+        QVERIFY2(stError.contains(QStringLiteral("refused")), qPrintable(stError));
+        QCOMPARE(rowCount(), 0);
+        // The connection is usable again at once.
+        lRows.removeAt(1);
+        QVERIFY2(writeLogBatch(QSqlDatabase::database(), {},
+                               QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                                   + QStringLiteral("VALUES ") + QsoData::sqlBindNames(),
+                               lRows, &stError),
+                 qPrintable(stError));
+        QCOMPARE(rowCount(), 2);
+    }
+
+    void preparedLookUpAnswersAsCountDuplicates()
+    {
+        CLogDb log;
+        QVERIFY(log.insertQso(makeQso(QStringLiteral("DL1ABC"), utc("2024-03-01T10:00:00.250"))));
+        QVERIFY(log.insertQso(makeQso(QStringLiteral("DL2XYZ"), utc("2024-03-01T11:00:00"), QStringLiteral("SSB"))));
+        const QList<QsoData> lProbes = {
+            makeQso(QStringLiteral("DL1ABC"), utc("2024-03-01T10:00:00.900"), QStringLiteral("FT8")),
+            makeQso(QStringLiteral("DL1ABC"), utc("2024-03-01T10:00:01")),
+            makeQso(QStringLiteral("dl1abc"), utc("2024-03-01T10:00:00")),
+            makeQso(QStringLiteral("DL2XYZ"), utc("2024-03-01T11:00:00")),
+            makeQso(QStringLiteral("DL9NEW"), utc("2024-03-01T11:00:00")),
+        };
+        CCallSecondLookup lookUp(QSqlDatabase::database());
+        int nFound = 0;
+        for (const QsoData &q : lProbes) {
+            quint32 uiExpected = 0, uiGot = 0;
+            const bool bExpected = log.countDuplicates(q, &uiExpected);
+            QCOMPARE(lookUp.find(q, &uiGot), bExpected);
+            QCOMPARE(uiGot, uiExpected);
+            nFound += bExpected ? 1 : 0;
+        }
+        QCOMPARE(nFound, 2);
+        // Released, the connection writes, and the next look-up sees the row.
+        lookUp.release();
+        QList<QVariantList> lRows = {makeQso(QStringLiteral("DL9NEW"), utc("2024-03-01T11:00:00")).sqlValues()};
+        QVERIFY(writeLogBatch(QSqlDatabase::database(), {},
+                              QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                                  + QStringLiteral("VALUES ") + QsoData::sqlBindNames(),
+                              lRows, nullptr));
+        quint32 uiId = 0;
+        QVERIFY(lookUp.find(lProbes.last(), &uiId));
+        QCOMPARE(uiId, 3u);
+    }
+
     void deletesInChunks()
     {
         QList<QVariantList> lRows;

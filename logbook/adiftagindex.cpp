@@ -1,0 +1,70 @@
+#include "logbook/adiftagindex.h"
+
+#include "logbook/qsodata.h"
+
+#include <cstring>
+
+namespace {
+
+ushort folded(ushort u)
+{
+    if (u < 0x80)
+        return u >= 'A' && u <= 'Z' ? ushort(u + ('a' - 'A')) : u;
+    return QChar(u).toCaseFolded().unicode();
+}
+
+uint mix(uint h, ushort u)
+{
+    return (h ^ u) * 16777619u;
+}
+
+constexpr uint kHashSeed = 2166136261u;
+
+} // namespace
+
+AdifTagIndex::AdifTagIndex(const QString &stRecord) : m_stRecord(stRecord)
+{
+    const QChar *p = stRecord.constData();
+    const int n = stRecord.size();
+    m_entries.reserve(64);
+    for (int i = 0; i < n; ++i) {
+        if (p[i] != QLatin1Char('<'))
+            continue;
+        uint h = kHashSeed;
+        int j = i + 1;
+        while (j < n && p[j] != QLatin1Char(':')) {
+            h = mix(h, folded(p[j].unicode()));
+            ++j;
+        }
+        if (j >= n)
+            break; // no ':' after this '<', so none after any later one
+        m_entries.push_back({i, j - i - 1, h});
+    }
+}
+
+int AdifTagIndex::position(const char *szTag) const
+{
+    const int iLength = int(std::strlen(szTag));
+    uint h = kHashSeed;
+    for (int k = 0; k < iLength; ++k)
+        h = mix(h, folded(uchar(szTag[k])));
+    const QChar *p = m_stRecord.constData();
+    for (const Entry &e : m_entries) {
+        if (e.uiHash != h || e.iLength != iLength)
+            continue;
+        int k = 0;
+        while (k < iLength && folded(p[e.iAt + 1 + k].unicode()) == folded(uchar(szTag[k])))
+            ++k;
+        if (k == iLength)
+            return e.iAt;
+    }
+    return -1;
+}
+
+QString AdifTagIndex::value(const char *szTag) const
+{
+    // The value is read in the whole record: whether its lengths count
+    // characters or UTF-8 bytes is a property of the record, not of the
+    // text after one tag.
+    return position(szTag) < 0 ? QString() : QsoData::adifTagValue(m_stRecord, QLatin1String(szTag));
+}
