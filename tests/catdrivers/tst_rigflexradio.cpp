@@ -14,6 +14,7 @@
 #include "recordingport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -316,13 +317,13 @@ private slots:
         TestFlex flex(settingsFor(model(modelId)));
         QVERIFY(flex.attachHost(&host));
         // The first tick comes 300 ms after the open, clear of the change
-        // time set at construction.
-        QTest::qWait(450);
+        // time set at construction (later on a loaded machine).
         if (poll.isEmpty()) {
+            QTest::qWait(450);
             QCOMPARE(flex.m_pCat->written(), QByteArray());
             return;
         }
-        QVERIFY(flex.m_pCat->writes().size() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(flex.m_pCat->writes().size() >= 1, 5000);
         QCOMPARE(flex.m_pCat->writes().first(), poll);
         QVERIFY(flex.pollRig());
         // A frequency read back holds the next poll back.
@@ -515,13 +516,24 @@ private slots:
         file.close();
         QUdpSocket keyer;
         QVERIFY(keyer.bind(QHostAddress(QHostAddress::LocalHost), 0));
-        auto received = [&keyer]() {
+        // Waits for the datagrams a step should bring (a loaded machine may
+        // deliver them late), then a little longer for any that should not.
+        auto received = [&keyer](int iExpected) {
             QStringList list;
-            QTest::qWait(100);
-            while (keyer.hasPendingDatagrams()) {
-                const QJsonObject obj = fromBinary(keyer.receiveDatagram().data());
-                list << obj.value("subcommand").toString() + ' ' + obj.value("data").toVariant().toString();
+            auto take = [&] {
+                while (keyer.hasPendingDatagrams()) {
+                    const QJsonObject obj = fromBinary(keyer.receiveDatagram().data());
+                    list << obj.value("subcommand").toString() + ' ' + obj.value("data").toVariant().toString();
+                }
+            };
+            QElapsedTimer clock;
+            clock.start();
+            while (list.size() < iExpected && clock.elapsed() < 5000) {
+                QTest::qWait(10);
+                take();
             }
+            QTest::qWait(100);
+            take();
             return list;
         };
 
@@ -534,11 +546,11 @@ private slots:
         QVERIFY(flex.m_pWinKey);
         QVERIFY(flex.processCW()->useWinKey());
         QCOMPARE(flex.m_pWinKey->writes(), initWrites);
-        QCOMPARE(received(), initSent);
+        QCOMPARE(received(initSent.size()), initSent);
 
         flex.m_pWinKey->clearRecords();
         flex.m_pWinKey->feed(QByteArray::fromHex("8a"));
-        QCOMPARE(received(), potSent);
+        QCOMPARE(received(potSent.size()), potSent);
         QCOMPARE(flex.m_pWinKey->writes(), potWrites);
     }
 
