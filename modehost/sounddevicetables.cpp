@@ -91,6 +91,10 @@ void checkOnly(QStandardItemModel &model, QStandardItem *pItem, QTableView *pVie
 
 void sizeTable(QTableView *pView, QWidget *pWindow)
 {
+    // Measured with the fonts and margins the window will be shown with.
+    pWindow->ensurePolished();
+    // The columns measured at their contents, the last one unstretched.
+    pView->horizontalHeader()->setStretchLastSection(false);
     pView->resizeRowsToContents();
     pView->resizeColumnsToContents();
     const int iRows = pView->model()->rowCount();
@@ -99,13 +103,14 @@ void sizeTable(QTableView *pView, QWidget *pWindow)
     int iWidth = pView->verticalHeader()->sizeHint().width() + iFrame + 4;
     for (int c = 0; c < pView->model()->columnCount(); ++c) {
         if (!pView->isColumnHidden(c))
-            iWidth += std::max(pView->columnWidth(c), pView->horizontalHeader()->sectionSizeHint(c));
+            iWidth += pView->columnWidth(c);
     }
     const int iHeader = pView->horizontalHeader()->sizeHint().height();
     const int iContent = pView->verticalHeader()->length();
     const int iShown = std::min(iContent, kMaxRowsShown * iRowHeight);
     if (iRows > kMaxRowsShown)
         iWidth += pView->verticalScrollBar()->sizeHint().width();
+    pView->horizontalHeader()->setStretchLastSection(true);
     pView->setMinimumWidth(iWidth);
     // At least every row (up to the scrolling limit); a taller window gives
     // the tables the room.
