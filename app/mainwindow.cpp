@@ -2,6 +2,7 @@
 
 #include "app/appstyle.h"
 #include "app/hub/managerslotsignal.h"
+#include "app/layouts/layoutfiles.h"
 #include "app/startup.h"
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
@@ -205,9 +206,9 @@ void MainWindow::createStatusBar()
     connect(m_pStatusBar, &CMainStatusBar::signalShowConfigDialog, this, &MainWindow::slotShowConfigDialog);
     connect(m_pStatusBar, &CMainStatusBar::signalSearchLog, this, &MainWindow::searchLog);
     connect(m_pStatusBar, &CMainStatusBar::signalStatistics, this, &MainWindow::statistics);
-    connect(m_pStatusBar, &CMainStatusBar::signalLoadLayout, this, &MainWindow::onLoadLayout);
-    connect(m_pStatusBar, &CMainStatusBar::signalSaveLayout, this, &MainWindow::onSaveLayout);
-    connect(m_pStatusBar, &CMainStatusBar::signalResetLayout, this, &MainWindow::onResetLayout);
+    connect(m_pStatusBar, &CMainStatusBar::signalLoadLayout, this, qOverload<>(&MainWindow::onLoadLayout));
+    connect(m_pStatusBar, &CMainStatusBar::signalSaveLayout, this, qOverload<>(&MainWindow::onSaveLayout));
+    connect(m_pStatusBar, &CMainStatusBar::signalResetLayout, this, qOverload<>(&MainWindow::onResetLayout));
     if (statusPaneTime)
         statusPaneTime->showTime(QDateTime::currentDateTimeUtc());
 }
@@ -301,6 +302,33 @@ void MainWindow::slotView() {}
 void MainWindow::slotShowConfigDialog() {}
 void MainWindow::searchLog() {}
 void MainWindow::statistics() {}
-void MainWindow::onLoadLayout() {}
-void MainWindow::onSaveLayout() {}
-void MainWindow::onResetLayout() {}
+
+void MainWindow::onLoadLayout(const QString &name)
+{
+    LayoutFiles(*this).load(name);
+}
+
+void MainWindow::onSaveLayout(const QString &name)
+{
+    LayoutFiles(*this).save(name);
+}
+
+void MainWindow::onResetLayout(const QString &name)
+{
+    LayoutFiles(*this).reset(name);
+}
+
+void MainWindow::onLoadLayout()
+{
+    onLoadLayout(QString());
+}
+
+void MainWindow::onSaveLayout()
+{
+    onSaveLayout(QString());
+}
+
+void MainWindow::onResetLayout()
+{
+    onResetLayout(QString());
+}

@@ -93,6 +93,11 @@ public slots:
     void slotShowConfigDialog();
     void searchLog();
     void statistics();
+    // Layout files (app/layouts/layoutfiles.h); an empty name asks for the
+    // file, or resets to "panels.ini".
+    void onLoadLayout(const QString &name);
+    void onSaveLayout(const QString &name);
+    void onResetLayout(const QString &name);
     void onLoadLayout();
     void onSaveLayout();
     void onResetLayout();

@@ -16,8 +16,12 @@
 #include "platform/scriptedprompt.h"
 #include "tests/logbook/logtesthelpers.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QMenu>
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QStatusBar>
@@ -109,6 +113,7 @@ private slots:
     void acceptedPageGivesTheOwnCall();
     void statusBarAndClock();
     void updateScriptsAreListedAndLeft();
+    void layoutCommands();
 
 private:
     static void setOwnCall(const QString &stCall);
@@ -340,6 +345,40 @@ void TstMainWindow::updateScriptsAreListedAndLeft()
     QVERIFY(QFile::exists(stScript)); // neither run nor renamed
     QVERIFY(!QFile::exists(QDir(dataDir()).filePath(QStringLiteral("fix.sql"))));
     QFile::remove(stScript);
+}
+
+void TstMainWindow::layoutCommands()
+{
+    ScriptedUserPrompt prompt; // every file dialog cancelled
+    QVERIFY(QDir().mkpath(userDataDir()));
+    const QString stIni = g_stSettingsFile;
+    MainWindow window;
+    QDockWidget *pDock = addDock(window, "LogBarDock", "logBar");
+    window.onSaveLayout(QStringLiteral("mw"));
+    const QString stFile = QDir(userDataDir()).filePath(QStringLiteral("mw.layout"));
+    QVERIFY(QFile::exists(stFile));
+    window.addDockWidget(Qt::RightDockWidgetArea, pDock);
+    window.onLoadLayout(QStringLiteral("mw"));
+    QCOMPARE(window.dockWidgetArea(pDock), Qt::LeftDockWidgetArea);
+
+    // The status bar's layout menu: load and save ask for the file, reset
+    // writes the reset layout (none here) into the program's settings.
+    const QList<QAction *> actions = window.mainStatusBar()->layoutMenu()->actions();
+    QCOMPARE(actions.size(), 3);
+    actions[0]->trigger();
+    actions[1]->trigger();
+    QCOMPARE(prompt.count(QStringLiteral("open")), 1);
+    QCOMPARE(prompt.count(QStringLiteral("save")), 1);
+    QCOMPARE(prompt.m_lEntries[0].stTitle, QStringLiteral("Load layout"));
+    QCOMPARE(prompt.m_lEntries[1].stTitle, QStringLiteral("Save layout"));
+    {
+        Settings settings;
+        settings.setValue(QStringLiteral("Panels/state"), QByteArray("before reset"));
+    }
+    actions[2]->trigger();
+    QCOMPARE(Settings().value(QStringLiteral("Panels/state")).toByteArray(), QByteArray());
+    QCOMPARE(window.dockWidgetArea(pDock), Qt::LeftDockWidgetArea);
+    QCOMPARE(g_stSettingsFile, stIni);
 }
 
 QTEST_MAIN(TstMainWindow)
