@@ -451,7 +451,16 @@ void TestSoundIo::silenceWithoutSource()
     QVERIFY(out.CreateAudio(d));
     out.requestStop(true); // pending until the next tick: silence, source not asked
     QVERIFY(out.start());
-    QThread::msleep(20); // no event loop: the timer cannot consume the request
+    // No event loop: the timer cannot consume the request. Wait (a loaded
+    // machine may start the worker late) until the card has played.
+    for (int i = 0; i < 1000; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(fake.factory.card.mutex);
+            if (!fake.factory.card.played.isEmpty())
+                break;
+        }
+        QThread::msleep(5);
+    }
     out.stop();
     QCOMPARE(src.calls.load(), 0);
     const QByteArray played = fake.factory.card.played;
