@@ -11,7 +11,7 @@
 
 #include "fakecathost.h"
 #include "fakehid.h"
-#include "recordingport.h"
+#include "recordingdriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,30 +27,7 @@
 namespace {
 
 // The driver with recording ports in place of serial ports.
-class TestFlex : public CRigFlexRadio
-{
-public:
-    explicit TestFlex(const QString &stName, quint16 uCwOut = 0) : CRigFlexRadio(stName, 0, uCwOut) {}
-    RecordingPort *m_pCat = nullptr;
-    RecordingPort *m_pPtt = nullptr;
-    RecordingPort *m_pWinKey = nullptr;
-    bool m_bCatFails = false;
-
-protected:
-    Com *createPort(ECatPortRole eRole, int iChannel) override
-    {
-        auto *pPort = new RecordingPort(iChannel);
-        if (eRole == CAT_PORT_CAT) {
-            pPort->m_bFailOpen = m_bCatFails;
-            m_pCat = pPort;
-        } else if (eRole == CAT_PORT_PTT) {
-            m_pPtt = pPort;
-        } else {
-            m_pWinKey = pPort;
-        }
-        return new Com(pPort);
-    }
-};
+using TestFlex = RecordingDriver<CRigFlexRadio>;
 
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
@@ -309,9 +286,12 @@ private slots:
         FakeCatHost host;
         TestFlex flex(settingsFor(model(modelId)));
         QVERIFY(flex.attachHost(&host));
-        // The first tick comes 300 ms after the open, clear of the change
-        // time set at construction.
-        QTest::qWait(450);
+        // Within 300 ms of construction the tick sends nothing.
+        flex.m_clock.advance(299);
+        flex.tick();
+        QCOMPARE(flex.m_pCat->written(), QByteArray());
+        flex.m_clock.advance(1);
+        flex.tick();
         if (poll.isEmpty()) {
             QCOMPARE(flex.m_pCat->written(), QByteArray());
             return;
