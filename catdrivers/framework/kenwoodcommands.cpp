@@ -79,7 +79,10 @@ void KenwoodCat::takeRecords(QByteArray &baBuffer, const std::function<void(cons
 {
     static const QRegularExpression reRecord(QStringLiteral("([A-Z]{2,5})(\\d+);"));
     for (;;) {
-        const QRegularExpressionMatch match = reRecord.match(QString::fromLatin1(baBuffer));
+        // With its length: QString::fromLatin1(QByteArray) would stop at the
+        // first zero byte.
+        const QRegularExpressionMatch match =
+            reRecord.match(QString::fromLatin1(baBuffer.constData(), baBuffer.size()));
         if (!match.hasMatch())
             return;
         bool bOk = false;

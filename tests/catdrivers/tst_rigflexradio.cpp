@@ -166,6 +166,8 @@ private slots:
         QTest::newRow("value beyond 32 bits")
             << 0 << false << QStringList {"FA99999999999;"} << QStringList() << QByteArray();
         QTest::newRow("VFO 2 ignored") << 0 << false << QStringList {"FT2;FT0;"} << QStringList() << QByteArray();
+        QTest::newRow("a zero byte first")
+            << 0 << false << QStringList {QString(QChar(0)) + "FT1;"} << QStringList {"vfo 2"} << QByteArray();
         QTest::newRow("text before a match dropped")
             << 0 << false << QStringList {"garbage;FT1;"} << QStringList {"vfo 2"} << QByteArray();
     }
