@@ -271,6 +271,23 @@ private slots:
         });
     }
 
+    void sentFrequencyIsNotReportedBack()
+    {
+        // After a request the radio's confirmation is no news; a value of
+        // its own is.
+        forVendors(QString(), [this](const QString &stVendor) {
+            FakeCatHost host;
+            SRig rig = rigFor(stVendor, {});
+            QVERIFY(rig.pRig->attachHost(&host));
+            rig.cat()->feed("FA00007074000;FB00007074000;");
+            request(host, "fqA 14074000");
+            request(host, "fqB 3573000");
+            QCOMPARE(rig.pRig->lastFrequencyA(), quint32(14074000));
+            rig.cat()->feed("FA00014074000;FB00003573000;FA00014075000;");
+            QCOMPARE(host.eventsWithout("state"), (QStringList {"fqA 7074000", "fqB 7074000", "fqA 14075000"}));
+        });
+    }
+
     void replies_data()
     {
         QTest::addColumn<QString>("vendor");
