@@ -42,7 +42,7 @@ QMap<QByteArray, QByteArray> radioAnswers(const QByteArray &baId)
         {"K2;", "K20;"},
         {"K3;", "K30;"},
         {"OM;", "OM AP----L-----;"},
-        {"FW;", "FW00000;"},
+        {"FW;", "FW000000;"},
         {"RVM;", "RVM04.67;"},
     };
 }
@@ -56,6 +56,8 @@ class TestHamlibFrames : public QObject
 private:
     QTemporaryDir m_dirData;
     int m_iName = 0;
+    // hamlib models that did not get through our scripted radio's open.
+    QMap<int, QString> m_mapNoOpen;
 
     // What our driver writes for the request, after the radio reported
     // 7 MHz, LSB and VFO A.
@@ -156,6 +158,8 @@ private slots:
 
         const QByteArray baOurs = ours(kenwood, ourModel, action);
         QVERIFY(!baOurs.isEmpty());
+        if (m_mapNoOpen.contains(hamlibModel))
+            QSKIP(qPrintable(m_mapNoOpen.value(hamlibModel)));
 
         hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("m%1").arg(hamlibModel));
         QVERIFY(pair.isValid());
@@ -172,9 +176,10 @@ private slots:
         if (!records.contains(baExpected) && !kenwood) {
             // An Elecraft model hamlib would not drive through our scripted
             // radio's open: reported, not compared.
-            QSKIP(qPrintable(QStringLiteral("hamlib %1 did not get through the open: %2 / %3")
-                                 .arg(hamlibModel)
-                                 .arg(QString::fromLatin1(baAll), stOut.simplified())));
+            m_mapNoOpen.insert(hamlibModel, QStringLiteral("hamlib %1 did not get through the open: %2 / %3")
+                                                .arg(hamlibModel)
+                                                .arg(QString::fromLatin1(baAll), stOut.simplified()));
+            QSKIP(qPrintable(m_mapNoOpen.value(hamlibModel)));
         }
         QVERIFY2(records.contains(baExpected),
                  qPrintable(QStringLiteral("ours %1, hamlib wrote %2; rigctl: %3")
