@@ -101,11 +101,6 @@ int zzModeIn(int iZz)
     return -1;
 }
 
-// The mode names reported with a read-back code.
-constexpr SCatModeCode kModeNames[] = {
-    {0, "USB"}, {1, "LSB"}, {2, "CW"}, {11, "CWR"}, {3, "AM"}, {4, "FM"}, {9, "FSK"}, {10, "FSKR"},
-};
-
 } // namespace
 
 CRigFlexRadio::CRigFlexRadio(const QString &stInstanceName, quint16 uCwInPort, quint16 uCwOutPort)
@@ -142,8 +137,7 @@ bool CRigFlexRadio::setupModes()
         if (m_settings.imodelID < 0)
             m_settings.imodelID = 0;
     }
-    for (const SCatModeCode &m : kModeNames)
-        m_mapModes.insert(m.uCode, QString::fromLatin1(m.pszName));
+    KenwoodCat::fillModeNames(m_mapModes);
     return true;
 }
 

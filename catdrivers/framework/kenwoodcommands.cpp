@@ -27,7 +27,17 @@ constexpr SModeIn kModesIn[] = {
     {1, 1}, {2, 0}, {3, 2}, {4, 4}, {5, 3}, {6, 5}, {7, 11}, {9, 6},
 };
 
+constexpr SCatModeCode kModeNames[] = {
+    {0, "USB"}, {1, "LSB"}, {2, "CW"}, {11, "CWR"}, {3, "AM"}, {4, "FM"}, {9, "FSK"}, {10, "FSKR"},
+};
+
 } // namespace
+
+void KenwoodCat::fillModeNames(QMap<quint32, QString> &map)
+{
+    for (const SCatModeCode &m : kModeNames)
+        map.insert(m.uCode, QString::fromLatin1(m.pszName));
+}
 
 quint32 KenwoodCat::exchangeCw(quint32 uCode, bool bSwap)
 {

@@ -6,6 +6,7 @@
 // tables map CAT mode codes to the rig's mode digit and back.
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,10 @@ quint32 exchangeCw(quint32 uCode, bool bSwap);
 QByteArray frequencyDigits(uint uHz, int iDigits = kFrequencyDigits);
 // "FA" or "FB" (pszPrefix), 11 digits, ";".
 QByteArray frequencyCommand(const char *pszPrefix, uint uHz);
+
+// Fills the mode-name map: the names reported with a read-back code (PKT
+// and PKTR have none).
+void fillModeNames(QMap<quint32, QString> &map);
 
 // The rig's mode digit for a CAT mode code; -1 for a code without one.
 int modeDigit(quint32 uCode);

@@ -3,15 +3,6 @@
 #include "catdrivers/framework/catlog.h"
 #include "catdrivers/framework/kenwoodcommands.h"
 
-namespace {
-
-// The mode names reported with a read-back code; PKT and PKTR have none.
-constexpr SCatModeCode kModeNames[] = {
-    {0, "USB"}, {1, "LSB"}, {2, "CW"}, {11, "CWR"}, {3, "AM"}, {4, "FM"}, {9, "FSK"}, {10, "FSKR"},
-};
-
-} // namespace
-
 CKenwoodTextRig::CKenwoodTextRig(const SKenwoodDialect &dialect, const QString &stInstanceName, quint16 uCwInPort,
                                  quint16 uCwOutPort)
     : CCatBase(stInstanceName, QString::fromLatin1(dialect.pszSettingsFile), nullptr, uCwInPort, uCwOutPort),
@@ -38,8 +29,7 @@ bool CKenwoodTextRig::setupModes()
 {
     if (m_dialect.bAnnouncesSetup)
         emit signalCatError(CAT_STATE_INIT);
-    for (const SCatModeCode &m : kModeNames)
-        m_mapModes.insert(m.uCode, QString::fromLatin1(m.pszName));
+    KenwoodCat::fillModeNames(m_mapModes);
     return true;
 }
 
