@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -462,6 +463,31 @@ private slots:
             QCOMPARE(lines(rig.cat()), catLines);
             QCOMPARE(lines(rig.pPorts->m_pPtt), pttLines);
             QCOMPARE(rig.cat()->written(), QByteArray());
+        });
+    }
+
+    void keyingThreadKeysPttByCommand()
+    {
+        // The CW process keys PTT from its own thread: the model's command
+        // goes out from the driver's thread, in order, and the key line
+        // moves.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        const QByteArray baKeying =
+            QJsonDocument(QJsonObject {{"command", "CW"}, {"subcommand", "CH"}, {"data", "4,1;1,40;0,10;4,0"}})
+                .toBinaryData();
+        QT_WARNING_POP
+        forVendors(QString(), [&](const QString &stVendor) {
+            FakeCatHost host;
+            SRig rig = rigFor(stVendor, {{"imodelID", 3}, {"bPTTviaCat", true}});
+            QVERIFY(rig.pRig->attachHost(&host));
+            rig.cat()->clearRecords();
+            QUdpSocket keyer;
+            keyer.writeDatagram(baKeying, QHostAddress(QHostAddress::LocalHost), rig.pRig->processCW()->inPort());
+            const QByteArray baOn = stVendor == "Kenwood" ? "TX1;" : "TX0;";
+            QTRY_COMPARE(rig.cat()->written(), baOn + "RX;");
+            QVERIFY(rig.cat()->events().contains("DTR=1"));
+            QVERIFY(!rig.cat()->dtr());
         });
     }
 
