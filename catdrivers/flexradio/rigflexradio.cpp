@@ -2,8 +2,7 @@
 
 #include "catdrivers/flexradio/flexmodels.h"
 #include "catdrivers/framework/catlog.h"
-
-#include <QRegularExpression>
+#include "catdrivers/framework/kenwoodcommands.h"
 
 namespace {
 
@@ -25,8 +24,13 @@ struct SFlexCommandSet
     const char *pszReplies[5];
 };
 
+// The Kenwood-style set of the framework, as the FlexRadio radios take it.
 constexpr SFlexCommandSet kKenwoodSet {
-    "FA;FB;MD;FT;", "FA", "FB", "MD", "MD", 1, "FT", "TX;", "RX;", {"FA", "FB", "FT", "MD", nullptr},
+    KenwoodCat::kPoll,   KenwoodCat::kFqA,
+    KenwoodCat::kFqB,    KenwoodCat::kMode,
+    KenwoodCat::kMode,   1,
+    KenwoodCat::kVfo,    KenwoodCat::kPttOn,
+    KenwoodCat::kPttOff, {KenwoodCat::kFqA, KenwoodCat::kFqB, KenwoodCat::kVfo, KenwoodCat::kMode, nullptr},
 };
 constexpr SFlexCommandSet kZzSet {
     "ZZFA;ZZFB;ZZMD;ZZME;ZZSW;",
@@ -58,50 +62,43 @@ const SFlexCommandSet *commandSet(int iModel)
     return nullptr;
 }
 
-// CAT mode code -> the rig's code. Codes absent here send nothing.
+// CAT mode code -> the ZZ mode code. Codes absent here send nothing.
 struct SModeOut
 {
     quint32 uCode;
     int iZz;
-    int iKenwood;
 };
-constexpr SModeOut kModesOut[] = {
-    {0, 1, 2},  {20, 1, 2}, {21, 1, 2}, {1, 0, 1},  {22, 0, 1}, {23, 0, 1}, {2, 4, 3},  {12, 4, 3},
-    {13, 4, 3}, {11, 3, 7}, {14, 3, 7}, {15, 3, 7}, {3, 6, 5},  {16, 6, 5}, {17, 6, 5}, {4, 5, 4},
-    {19, 5, 4}, {5, 9, 6},  {7, 9, 6},  {9, 9, 6},  {24, 9, 6}, {6, 7, 9},  {8, 7, 9},  {10, 7, 9},
+constexpr SModeOut kZzModesOut[] = {
+    {0, 1}, {20, 1}, {21, 1}, {1, 0}, {22, 0}, {23, 0}, {2, 4}, {12, 4}, {13, 4}, {11, 3}, {14, 3}, {15, 3},
+    {3, 6}, {16, 6}, {17, 6}, {4, 5}, {19, 5}, {5, 9},  {7, 9}, {9, 9},  {24, 9}, {6, 7},  {8, 7},  {10, 7},
 };
 
-// The rig's code -> CAT mode code. Values absent here are ignored.
+// The ZZ mode code -> CAT mode code. Values absent here are ignored.
 struct SModeIn
 {
     int iZz;
-    int iKenwood;
     quint32 uCode;
 };
-constexpr SModeIn kModesIn[] = {
-    {0, 1, 1}, {1, 2, 0}, {3, 7, 11}, {4, 3, 2}, {5, 4, 4}, {6, 5, 3}, {7, 9, 6}, {9, 6, 5},
+constexpr SModeIn kZzModesIn[] = {
+    {0, 1}, {1, 0}, {3, 11}, {4, 2}, {5, 4}, {6, 3}, {7, 6}, {9, 5},
 };
 
-// The mode names reported with a read-back code.
-constexpr SCatModeCode kModeNames[] = {
-    {0, "USB"}, {1, "LSB"}, {2, "CW"}, {11, "CWR"}, {3, "AM"}, {4, "FM"}, {9, "FSK"}, {10, "FSKR"},
-};
-
-// "CW is LSB": CW and CW-R trade places between the host and the rig.
-quint32 exchangeCw(quint32 uCode, bool bSwap)
+int zzModeOut(quint32 uCode)
 {
-    if (!bSwap)
-        return uCode;
-    if (uCode == CAT_MODE_CW)
-        return CAT_MODE_CWR;
-    if (uCode == CAT_MODE_CWR)
-        return CAT_MODE_CW;
-    return uCode;
+    for (const SModeOut &m : kZzModesOut) {
+        if (m.uCode == uCode)
+            return m.iZz;
+    }
+    return -1;
 }
 
-QByteArray frequencyDigits(uint uHz)
+int zzModeIn(int iZz)
 {
-    return QByteArray::number(uHz).rightJustified(CRigFlexRadio::kFrequencyDigits, '0');
+    for (const SModeIn &m : kZzModesIn) {
+        if (m.iZz == iZz)
+            return int(m.uCode);
+    }
+    return -1;
 }
 
 } // namespace
@@ -140,8 +137,7 @@ bool CRigFlexRadio::setupModes()
         if (m_settings.imodelID < 0)
             m_settings.imodelID = 0;
     }
-    for (const SCatModeCode &m : kModeNames)
-        m_mapModes.insert(m.uCode, QString::fromLatin1(m.pszName));
+    KenwoodCat::fillModeNames(m_mapModes);
     return true;
 }
 
@@ -206,7 +202,7 @@ void CRigFlexRadio::setFrequency(bool bVfoB, uint uHz)
         return;
     if (const SFlexCommandSet *pSet = commandSet(modelIdNow())) {
         restartChangeTime();
-        writeCat(QByteArray(bVfoB ? pSet->pszFqB : pSet->pszFqA) + frequencyDigits(uHz) + ';');
+        writeCat(QByteArray(bVfoB ? pSet->pszFqB : pSet->pszFqA) + KenwoodCat::frequencyDigits(uHz) + ';');
     }
     uLast = uHz;
     qCDebug(lcCatDriver) << "Set Vfo:" << uHz;
@@ -232,20 +228,17 @@ void CRigFlexRadio::slotOnModeChanged(uint uCode, QString)
         return;
     m_iCurrentMode = qint32(uCode);
     const bool bSwap = settings().bSWisLSB;
-    const quint32 uRig = exchangeCw(uCode, bSwap);
+    const quint32 uRig = KenwoodCat::exchangeCw(uCode, bSwap);
 
     const int iModel = modelIdNow();
     const SFlexCommandSet *pSet = commandSet(iModel);
     if (!pSet)
         return;
-    for (const SModeOut &m : kModesOut) {
-        if (m.uCode != uRig)
-            continue;
-        const int iRigCode = isZzModel(iModel) ? m.iZz : m.iKenwood;
-        const char *pszPrefix = m_iCurrentVfo < 1 ? pSet->pszModeVfoA : pSet->pszModeVfoB;
-        writeCat(QByteArray(pszPrefix) + QByteArray::number(iRigCode).rightJustified(pSet->iModeDigits, '0') + ';');
+    const int iRigCode = isZzModel(iModel) ? zzModeOut(uRig) : KenwoodCat::modeDigit(uRig);
+    if (iRigCode < 0)
         return;
-    }
+    const char *pszPrefix = m_iCurrentVfo < 1 ? pSet->pszModeVfoA : pSet->pszModeVfoB;
+    writeCat(QByteArray(pszPrefix) + QByteArray::number(iRigCode).rightJustified(pSet->iModeDigits, '0') + ';');
 }
 
 void CRigFlexRadio::slotOnVfoIndexChanged(int iVfo)
@@ -275,77 +268,62 @@ void CRigFlexRadio::parseReply()
     }
     const int iModel = modelIdNow();
     const SFlexCommandSet &names = isZzModel(iModel) ? kZzSet : kKenwoodSet;
-    static const QRegularExpression reReply(QStringLiteral("([A-Z]{2,5})(\\d+);"));
-
-    for (;;) {
-        const QString stText = QString::fromLatin1(m_bCatData);
-        const QRegularExpressionMatch match = reReply.match(stText);
-        if (!match.hasMatch())
-            break;
-        bool bOk = false;
-        int iValue = match.captured(2).toInt(&bOk);
-        if (!bOk)
-            iValue = 0;
-        const QString stName = match.captured(1);
+    KenwoodCat::takeRecords(m_bCatData, [&](const KenwoodCat::SRecord &r) {
         int iKind = -1;
         for (int i = 0; i < 5; ++i) {
-            if (names.pszReplies[i] && stName == QLatin1String(names.pszReplies[i]))
+            if (names.pszReplies[i] && r.stName == QLatin1String(names.pszReplies[i]))
                 iKind = i;
         }
+        takeRecord(iModel, iKind, r.iValue, r.stText);
+    });
+}
 
-        switch (iKind) {
-        case REPLY_FQ_A:
-        case REPLY_FQ_B: {
-            quint32 &uLast = iKind == REPLY_FQ_A ? m_uLastFqA : m_uLastFqB;
-            if (iValue != 0 && quint32(iValue) != uLast) {
-                uLast = quint32(iValue);
-                restartChangeTime();
-                if (iKind == REPLY_FQ_A)
-                    emit signalFqChanged_A(uLast);
-                else
-                    emit signalFqChanged_B(uLast);
-            }
-            break;
+void CRigFlexRadio::takeRecord(int iModel, int iKind, int iValue, const QString &stText)
+{
+    switch (iKind) {
+    case REPLY_FQ_A:
+    case REPLY_FQ_B: {
+        quint32 &uLast = iKind == REPLY_FQ_A ? m_uLastFqA : m_uLastFqB;
+        if (iValue != 0 && quint32(iValue) != uLast) {
+            uLast = quint32(iValue);
+            restartChangeTime();
+            if (iKind == REPLY_FQ_A)
+                emit signalFqChanged_A(uLast);
+            else
+                emit signalFqChanged_B(uLast);
         }
-        case REPLY_VFO:
-            if (iValue != m_iCurrentVfo && (iValue == 0 || iValue == 1)) {
-                m_iCurrentVfo = iValue;
-                emit signalVfoIndexChanged(iValue + 1);
-            }
-            break;
-        case REPLY_MODE:
-        case REPLY_MODE_B: {
-            int iFound = -1;
-            if (isZzModel(iModel)) {
-                const bool bOwnVfo = iKind == REPLY_MODE ? m_iCurrentVfo <= 0 : m_iCurrentVfo > 0;
-                if (bOwnVfo && iValue <= 9) {
-                    for (const SModeIn &m : kModesIn) {
-                        if (m.iZz == iValue)
-                            iFound = int(m.uCode);
-                    }
-                }
-            } else if (iModel == 0 && iValue >= 1 && iValue <= 9) {
-                for (const SModeIn &m : kModesIn) {
-                    if (m.iKenwood == iValue)
-                        iFound = int(m.uCode);
-                }
-            }
-            if (iFound < 0)
-                break;
-            const quint32 uCode = exchangeCw(quint32(iFound), settings().bSWisLSB);
-            if (qint32(uCode) != m_iCurrentMode) {
-                m_iCurrentMode = qint32(uCode);
-                restartChangeTime();
-                emit signalModeChanged(uCode, m_mapModes.value(uCode));
-            }
-            break;
+        break;
+    }
+    case REPLY_VFO:
+        if (iValue != m_iCurrentVfo && (iValue == 0 || iValue == 1)) {
+            m_iCurrentVfo = iValue;
+            emit signalVfoIndexChanged(iValue + 1);
         }
-        default:
-            qCDebug(lcCatDriver).noquote() << "===>"
-                                           << "unsupported:" << match.captured(0);
-            break;
+        break;
+    case REPLY_MODE:
+    case REPLY_MODE_B: {
+        int iFound = -1;
+        if (isZzModel(iModel)) {
+            const bool bOwnVfo = iKind == REPLY_MODE ? m_iCurrentVfo <= 0 : m_iCurrentVfo > 0;
+            if (bOwnVfo)
+                iFound = zzModeIn(iValue);
+        } else if (iModel == 0) {
+            iFound = KenwoodCat::modeFromDigit(iValue);
         }
-        m_bCatData.remove(0, match.capturedEnd());
+        if (iFound < 0)
+            break;
+        const quint32 uCode = KenwoodCat::exchangeCw(quint32(iFound), settings().bSWisLSB);
+        if (qint32(uCode) != m_iCurrentMode) {
+            m_iCurrentMode = qint32(uCode);
+            restartChangeTime();
+            emit signalModeChanged(uCode, m_mapModes.value(uCode));
+        }
+        break;
+    }
+    default:
+        qCDebug(lcCatDriver).noquote() << "===>"
+                                       << "unsupported:" << stText;
+        break;
     }
 }
 
@@ -389,11 +367,7 @@ void CRigFlexRadio::slotSendCatCommand(QString _stCmd, bool _basHex)
 {
     if (!hasPort(CAT_PORT_CAT) || commandSet(modelIdNow()) == nullptr)
         return;
-    QByteArray baCmd;
-    if (_basHex)
-        baCmd = QByteArray::fromHex(_stCmd.remove(QLatin1Char(' ')).toUpper().toLocal8Bit());
-    else
-        baCmd = _stCmd.toLocal8Bit();
+    const QByteArray baCmd = KenwoodCat::rawCommand(_stCmd, _basHex);
     if (!baCmd.isEmpty())
         writeCat(baCmd);
 }

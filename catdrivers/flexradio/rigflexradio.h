@@ -24,7 +24,6 @@ class CRigFlexRadio : public CCatBase
 public:
     static constexpr int kPollIntervalMs = 300;
     static constexpr int kReplyBufferMax = 500;
-    static constexpr int kFrequencyDigits = 11;
 
     explicit CRigFlexRadio(const QString &stInstanceName, quint16 uCwInPort = CW_LINK_IN_PORT,
                            quint16 uCwOutPort = CW_LINK_OUT_PORT);
@@ -62,6 +61,7 @@ protected:
 private:
     void setFrequency(bool bVfoB, uint uHz);
     void setPtt(bool bOn);
+    void takeRecord(int iModel, int iKind, int iValue, const QString &stText);
     int modelIdNow() const;
 
     QMap<quint32, QString> m_mapModes;

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -121,7 +122,7 @@ CCatBase::CCatBase(const QString &stInstanceName, const QString &stSettingsFile,
       m_fileSettings(stInstanceName)
 {
     m_pTimerPoll = new QTimer(this);
-    m_timerChange.start();
+    setChangeClock(Clock());
 
     m_pProcessCW = new CProcessCW(uCwInPort, uCwOutPort);
     // The key line and PTT follow the keying thread directly, within its tick.
@@ -162,6 +163,17 @@ void CCatBase::setSettings(const SCatDriverSettings &settings)
 {
     std::lock_guard<std::mutex> lock(m_mutexSettings);
     m_settings = settings;
+}
+
+void CCatBase::setChangeClock(Clock fnClock)
+{
+    if (!fnClock) {
+        auto pTimer = std::make_shared<QElapsedTimer>();
+        pTimer->start();
+        fnClock = [pTimer]() { return pTimer->elapsed(); };
+    }
+    m_fnClock = std::move(fnClock);
+    restartChangeTime();
 }
 
 bool CCatBase::hasPort(ECatPortRole eRole) const

@@ -33,6 +33,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <mutex>
 
 enum ECatPortRole {
@@ -97,6 +98,12 @@ public:
     CProcessCW *processCW() const { return m_pProcessCW; }
     QTimer *pollTimer() const { return m_pTimerPoll; }
     bool hasPort(ECatPortRole eRole) const;
+
+    // The clock of the change (guard) time, in milliseconds of any origin;
+    // a monotonic clock unless tests install one of their own. Installing a
+    // clock restarts the change time on it.
+    using Clock = std::function<qint64()>;
+    void setChangeClock(Clock fnClock);
 
     // Model-table look-ups over the library's table (modelTable()).
     int modelId(const QString &stName) const;
@@ -198,8 +205,8 @@ protected:
     // Stops the keying thread and deletes the CW process; idempotent.
     void stopCwProcess();
 
-    void restartChangeTime() { m_timerChange.restart(); }
-    qint64 sinceChange() const { return m_timerChange.elapsed(); }
+    void restartChangeTime() { m_iChangeStamp = m_fnClock(); }
+    qint64 sinceChange() const { return m_fnClock() - m_iChangeStamp; }
 
     // Members the vendor protocol code works on (GUI thread only).
     QByteArray m_bCatData;
@@ -218,7 +225,8 @@ private:
     bool driveLine(bool bPtt, bool bState);
 
     CProcessCW *m_pProcessCW = nullptr;
-    QElapsedTimer m_timerChange;
+    Clock m_fnClock;
+    qint64 m_iChangeStamp = 0;
     QString m_stInstanceName;
     QString m_stSettingsFile;
     CCatSettingsFile m_fileSettings;

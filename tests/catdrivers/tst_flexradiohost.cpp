@@ -6,105 +6,17 @@
 
 #include "platform/installregistry.h"
 
+#include "catlibraryloader.h"
 #include "fakecathost.h"
+#include "fakeradio.h"
 
-#include "tests/common/messagerecorder.h"
-
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibrary>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <fcntl.h>
-#include <memory>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-namespace {
-
-// The radio's end of a pseudo-terminal. One slave descriptor stays open so
-// the terminal outlives the driver's port.
-class FakeRadio
-{
-public:
-    FakeRadio()
-    {
-        m_iMaster = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_iMaster < 0 || grantpt(m_iMaster) != 0 || unlockpt(m_iMaster) != 0)
-            return;
-        m_stSlave = QString::fromLocal8Bit(ptsname(m_iMaster));
-        m_iSlave = ::open(ptsname(m_iMaster), O_RDWR | O_NOCTTY);
-    }
-    ~FakeRadio()
-    {
-        if (m_iSlave >= 0)
-            ::close(m_iSlave);
-        if (m_iMaster >= 0)
-            ::close(m_iMaster);
-    }
-    bool isValid() const { return m_iMaster >= 0 && m_iSlave >= 0; }
-    const QString &slaveName() const { return m_stSlave; }
-
-    void reply(const QByteArray &ba)
-    {
-        QCOMPARE(::write(m_iMaster, ba.constData(), size_t(ba.size())), ssize_t(ba.size()));
-    }
-
-    // Takes what the driver wrote, letting the driver's thread run.
-    void drain(int iMs = 0)
-    {
-        QElapsedTimer t;
-        t.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            pollfd p {m_iMaster, POLLIN, 0};
-            while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-                char buf[512];
-                const ssize_t r = ::read(m_iMaster, buf, sizeof(buf));
-                if (r <= 0)
-                    break;
-                m_baReceived.append(buf, int(r));
-            }
-            if (iMs > 0)
-                QThread::msleep(2);
-        } while (t.elapsed() < iMs);
-    }
-    // Waits up to 3 s for the text to arrive.
-    bool waitFor(const QByteArray &ba)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!m_baReceived.contains(ba) && t.elapsed() < 3000)
-            drain(20);
-        return m_baReceived.contains(ba);
-    }
-    QByteArray m_baReceived;
-
-private:
-    int m_iMaster = -1;
-    int m_iSlave = -1;
-    QString m_stSlave;
-};
-
-struct SDriverLibrary
-{
-    PFN_CatConnect pfnConnect = nullptr;
-    PFN_CatDisonnect pfnDisconnect = nullptr;
-    PFN_CatSetup pfnSetup = nullptr;
-    PFN_getDescription pfnDescription = nullptr;
-    PFN_getShortName pfnShortName = nullptr;
-    PFN_getVersionInfo pfnVersion = nullptr;
-    PFN_DoSettings pfnDoSettings = nullptr;
-    PFN_DoSettings pfnDoSettingsDecorated = nullptr;
-};
-
-} // namespace
 
 class TestFlexRadioHost : public QObject
 {
@@ -112,28 +24,20 @@ class TestFlexRadioHost : public QObject
 
 private:
     QTemporaryDir m_dirData;
-    QLibrary m_library;
+    CatLibraryLoader m_loader;
     SDriverLibrary m_lib;
     FakeRadio m_radioKenwood;
     FakeRadio m_radioZz3;
     FakeRadio m_radioZz4;
     // Fails the test on any Qt warning, a connection the driver could not
     // make among them.
-    std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
+    CatMessageWatch m_watch;
 
-    QStringList connectWarnings() const { return m_pRecorder->texts().filter(QStringLiteral("QObject::connect")); }
+    QStringList connectWarnings() const { return m_watch.connectWarnings(); }
 
     quint32 connectCat(const QString &stName, FakeCatHost &host, bool *pOpen = nullptr)
     {
-        QString stCat = stName;
-        quint32 uId = 0;
-        int iErr = -7;
-        const bool bOpen = m_lib.pfnConnect(&stCat, &host, &uId, &iErr);
-        if (pOpen)
-            *pOpen = bOpen;
-        if (iErr != 0)
-            return 0;
-        return uId;
+        return m_loader.connectCat(stName, &host, pOpen);
     }
 
 private slots:
@@ -172,29 +76,19 @@ private slots:
         file.write(QJsonDocument(QJsonObject {{"Settings", settings}}).toJson());
         file.close();
 
-        m_pRecorder = std::make_unique<kovatest::MessageRecorder>();
+        m_watch.start();
 
-        m_library.setFileName(QStringLiteral(KOVA_BIN_DIR "/CatDLLs/RigFlexRadio.so"));
-        QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
-        m_lib.pfnConnect = reinterpret_cast<PFN_CatConnect>(m_library.resolve(kCatExportConnect));
-        m_lib.pfnDisconnect = reinterpret_cast<PFN_CatDisonnect>(m_library.resolve(kCatExportDisconnect));
-        m_lib.pfnSetup = reinterpret_cast<PFN_CatSetup>(m_library.resolve(kCatExportSetup));
-        m_lib.pfnDescription = reinterpret_cast<PFN_getDescription>(m_library.resolve(kCatExportDescription));
-        m_lib.pfnShortName = reinterpret_cast<PFN_getShortName>(m_library.resolve(kCatExportShortName));
-        m_lib.pfnVersion = reinterpret_cast<PFN_getVersionInfo>(m_library.resolve(kCatExportVersionInfo));
-        m_lib.pfnDoSettings = reinterpret_cast<PFN_DoSettings>(m_library.resolve(kCatExportDoSettings));
-        m_lib.pfnDoSettingsDecorated = reinterpret_cast<PFN_DoSettings>(m_library.resolve("_Z10DoSettingsv"));
-        QVERIFY(m_lib.pfnConnect && m_lib.pfnDisconnect && m_lib.pfnSetup && m_lib.pfnDescription && m_lib.pfnShortName
-                && m_lib.pfnVersion && m_lib.pfnDoSettings && m_lib.pfnDoSettingsDecorated);
+        QVERIFY2(m_loader.load(QStringLiteral("RigFlexRadio.so")), qPrintable(m_loader.errorString()));
+        m_lib = m_loader.exports();
     }
 
     void cleanupTestCase()
     {
-        m_pRecorder.reset();
-        m_library.unload();
+        m_watch.stop();
+        m_loader.unload();
     }
 
-    void cleanup() { m_pRecorder->check(); }
+    void cleanup() { m_watch.recorder().check(); }
 
     void libraryIdentity()
     {
@@ -318,7 +212,7 @@ private slots:
     {
         // The settings dialog is such a host: the connections it lacks are
         // not made, the instance works all the same.
-        m_pRecorder->allow(QStringLiteral("QObject::connect:"));
+        m_watch.recorder().allow(QStringLiteral("QObject::connect:"));
         QObject dialog;
         QString stCat = QStringLiteral("Kenwood");
         quint32 uId = 0;
@@ -326,7 +220,7 @@ private slots:
         QVERIFY(m_lib.pfnConnect(&stCat, &dialog, &uId, &iErr));
         QCOMPARE(iErr, 0);
         QVERIFY(!connectWarnings().isEmpty());
-        m_pRecorder->clear();
+        m_watch.recorder().clear();
         m_lib.pfnDisconnect(uId);
     }
 };

@@ -11,7 +11,7 @@
 
 #include "fakecathost.h"
 #include "fakehid.h"
-#include "recordingport.h"
+#include "recordingdriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,30 +28,7 @@
 namespace {
 
 // The driver with recording ports in place of serial ports.
-class TestFlex : public CRigFlexRadio
-{
-public:
-    explicit TestFlex(const QString &stName, quint16 uCwOut = 0) : CRigFlexRadio(stName, 0, uCwOut) {}
-    RecordingPort *m_pCat = nullptr;
-    RecordingPort *m_pPtt = nullptr;
-    RecordingPort *m_pWinKey = nullptr;
-    bool m_bCatFails = false;
-
-protected:
-    Com *createPort(ECatPortRole eRole, int iChannel) override
-    {
-        auto *pPort = new RecordingPort(iChannel);
-        if (eRole == CAT_PORT_CAT) {
-            pPort->m_bFailOpen = m_bCatFails;
-            m_pCat = pPort;
-        } else if (eRole == CAT_PORT_PTT) {
-            m_pPtt = pPort;
-        } else {
-            m_pWinKey = pPort;
-        }
-        return new Com(pPort);
-    }
-};
+using TestFlex = RecordingDriver<CRigFlexRadio>;
 
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
@@ -193,6 +170,8 @@ private slots:
         QTest::newRow("value beyond 32 bits")
             << 0 << false << QStringList {"FA99999999999;"} << QStringList() << QByteArray();
         QTest::newRow("VFO 2 ignored") << 0 << false << QStringList {"FT2;FT0;"} << QStringList() << QByteArray();
+        QTest::newRow("a zero byte first")
+            << 0 << false << QStringList {QString(QChar(0)) + "FT1;"} << QStringList {"vfo 2"} << QByteArray();
         QTest::newRow("text before a match dropped")
             << 0 << false << QStringList {"garbage;FT1;"} << QStringList {"vfo 2"} << QByteArray();
     }
@@ -316,14 +295,17 @@ private slots:
         FakeCatHost host;
         TestFlex flex(settingsFor(model(modelId)));
         QVERIFY(flex.attachHost(&host));
-        // The first tick comes 300 ms after the open, clear of the change
-        // time set at construction (later on a loaded machine).
+        // Within 300 ms of construction the tick sends nothing.
+        flex.m_clock.advance(299);
+        flex.tick();
+        QCOMPARE(flex.m_pCat->written(), QByteArray());
+        flex.m_clock.advance(1);
+        flex.tick();
         if (poll.isEmpty()) {
-            QTest::qWait(450);
             QCOMPARE(flex.m_pCat->written(), QByteArray());
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(flex.m_pCat->writes().size() >= 1, 5000);
+        QVERIFY(flex.m_pCat->writes().size() >= 1);
         QCOMPARE(flex.m_pCat->writes().first(), poll);
         QVERIFY(flex.pollRig());
         // A frequency read back holds the next poll back.

@@ -1,0 +1,69 @@
+#pragma once
+
+// A driver class of any library with recording ports in place of serial
+// ports, and a clock the test moves by hand for the change (guard) time, so
+// the 300 ms rules run without sleeping.
+//
+//     RecordingDriver<CRigKenwood> rig(stName);
+//     rig.attachHost(&host);          // rig.m_pCat records and feeds
+//     rig.m_clock.advance(300);
+//     rig.tick();                     // one tick of the poll timer
+//
+// The driver's CW link listens on a free port (0) and sends to uCwOut.
+
+#include "recordingport.h"
+
+#include "catdrivers/framework/catbase.h"
+
+#include <memory>
+
+// Milliseconds that move only when the test says so.
+struct ManualClock
+{
+    std::shared_ptr<qint64> pNow = std::make_shared<qint64>(0);
+    void advance(qint64 iMs) { *pNow += iMs; }
+    CCatBase::Clock clock() const
+    {
+        auto p = pNow;
+        return [p]() { return *p; };
+    }
+};
+
+// What a recording driver records, apart from its driver class, so tests
+// over several libraries reach it through one type.
+struct RecordingPorts
+{
+    ManualClock m_clock;
+    RecordingPort *m_pCat = nullptr;
+    RecordingPort *m_pPtt = nullptr;
+    RecordingPort *m_pWinKey = nullptr;
+    bool m_bCatFails = false;
+    // Moves the clock past every rule, as a driver long running finds it.
+    void settle() { m_clock.advance(1000); }
+};
+
+template <class TDriver> class RecordingDriver : public TDriver, public RecordingPorts
+{
+public:
+    explicit RecordingDriver(const QString &stName, quint16 uCwOut = 0) : TDriver(stName, 0, uCwOut)
+    {
+        this->setChangeClock(m_clock.clock());
+    }
+    // One tick of the poll timer.
+    void tick() { QMetaObject::invokeMethod(this, "slotAutoHid", Qt::DirectConnection); }
+
+protected:
+    Com *createPort(ECatPortRole eRole, int iChannel) override
+    {
+        auto *pPort = new RecordingPort(iChannel);
+        if (eRole == CAT_PORT_CAT) {
+            pPort->m_bFailOpen = m_bCatFails;
+            m_pCat = pPort;
+        } else if (eRole == CAT_PORT_PTT) {
+            m_pPtt = pPort;
+        } else {
+            m_pWinKey = pPort;
+        }
+        return new Com(pPort);
+    }
+};
