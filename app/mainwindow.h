@@ -53,6 +53,20 @@ public:
     // with the contest engine).
     QString myCall() const override { return m_personalData.call; }
     QString currentModeName() const override { return m_stCurrentModeName; }
+    QString myLocator() const override { return m_personalData.stLocator; }
+    bool shiftTxEnabled() const override { return m_generalSettings.m_bShiftTxEnabled; }
+    double shiftTxOptimalAudioFq() const override { return m_generalSettings.m_dShiftTxOptimalAudioFq; }
+    // No contest engine yet: never running.
+    bool isContestRunning() const override { return false; }
+    bool isSearchAndPounce() const override { return m_bSP; }
+    void setSearchAndPounce(bool bOn) { m_bSP = bOn; }
+    // No log bar yet: no band.
+    QString currentQsoBand() const override { return QString(); }
+    QMap<uint, int> getQsoStates(const QList<QsoData> &list) override;
+    void addQsoSpot(const QsoData &qso, int iState, int iSource) override;
+    bool isExchValid(const QString &) override { return false; }
+    // With a CW mode in the active receive window: the mode's cut numbers.
+    void applyCutNumbers(QString &stText) const;
 
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
     CUdpService *udpService() const { return m_pUdpService; }
@@ -85,6 +99,9 @@ public slots:
     void slotShowImport32Dialog();
     // Takes new personal data and moves the home position to it.
     void slotPersonalData(const PersonalData &data);
+    // The log bar's QSO; nothing until the log bar exists.
+    void clearQSO() override {}
+    void saveQSO(bool) override {}
 
     // The status bar's commands; their windows come with their areas.
     void createRxView(const QString &stModeName, QWidget *pSpectrum);
@@ -143,6 +160,7 @@ private:
     CKovDxDataContainer *m_pDxDataContainer = nullptr;
     CGlobalSettings *m_pGlobalSettings = nullptr;
     bool m_bFirstInstallation = false;
+    bool m_bSP = false; // search-and-pounce operation
     int m_tmID = 0;
     // Initialised before the sound device registry is built, terminated
     // after it is deleted.
