@@ -1,4 +1,4 @@
-// The main window's shared QSO queries: QSO states for the windows that
+// The main window's shared QSO queries and its status line: QSO states for the windows that
 // colour calls, spots of calls the program noticed, the cut numbers of the
 // active CW window.
 
@@ -13,6 +13,7 @@
 #include "textviews/rxviewdock.h"
 
 #include <QDateTime>
+#include <QStatusBar>
 
 QMap<uint, int> MainWindow::getQsoStates(const QList<QsoData> &list)
 {
@@ -61,4 +62,10 @@ void MainWindow::applyCutNumbers(QString &stText) const
         stText.replace(QLatin1Char('1'), QLatin1Char('A'));
     if (pMode->cutNineAsN())
         stText.replace(QLatin1Char('9'), QLatin1Char('N'));
+}
+
+void MainWindow::statusMessage(const QString &stText)
+{
+    if (QStatusBar *pBar = statusBar())
+        pBar->showMessage(stText, 5000);
 }

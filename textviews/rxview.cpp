@@ -9,6 +9,7 @@
 #include "modehost/modeexports.h"
 #include "modehost/moderegistry.h"
 #include "modehost/modesettings.h"
+#include "modehost/sounddevice.h"
 #include "platform/userprompt.h"
 #include "textviews/rxviewdock.h"
 #include "textviews/rxviewtextedit.h"
@@ -162,7 +163,7 @@ void CRxView::InitMode()
 
     if (pNew) {
         if (m_pInputDevice) {
-            pNew->setRxSampleRate(m_iSampleRate);
+            pNew->setRxSampleRate(m_pInputDevice->deviceInfo().sampleRate);
             pNew->setTxSampleRate(static_cast<int>(m_pAudioOut->deviceInfo().sampleRate));
         }
         loadModeSettings(pNew);

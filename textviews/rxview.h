@@ -21,6 +21,7 @@ class CTxView;
 class QTextCursor;
 class QLibrary;
 class SoundDevice;
+struct SoundDeviceInfo;
 
 // A receive window: hosts one mode object of a mode plug-in, hands it the
 // received blocks of its channel, supplies the channel's audio output with
@@ -62,6 +63,16 @@ public:
     void SetDialFrequency(double dFrequencyKHz);
     bool hasTxSoundDevice() const;
     CTxView *createTxView();
+
+    // Sound-device binding.
+    void CreateInputDevice(int iDeviceId, int iChannel);
+    void setInputDevice(SoundDevice *pDevice, bool bTemporary);
+    void SetOutputDevice(SoundDevice *pInputDevice, SoundDeviceInfo *pOutput);
+    SoundDevice *ownInputDevice() const { return m_pOwnInputDevice; }
+    SoundDevice *inputDevice() const { return m_pInputDevice; }
+    QString soundInfoKey() const { return m_stSoundInfoKey; }
+    int sampleRate() const { return m_iSampleRate; }
+    int deviceIndex() const { return m_iDeviceIndex; }
 
     // Time the GUI thread rests after a completed or ignored SetMode; tests
     // shorten it (default 500 ms).
@@ -105,6 +116,10 @@ signals:
 
 public slots:
     void slotRxViewInputReady(int iChannel, short *pSamples, int iCount, int iDataType);
+    // A device went away: the window has none afterwards.
+    void slotDeviceReleased();
+    void slotSaveAudioHistory();
+    void slotBrowseAudioHistory();
     void slotStartTune(bool bState);
     void slotModePTTChanged(QObject *pMode, bool bState);
     void slotModeTxChanged(QObject *pMode, bool bState);

@@ -41,6 +41,8 @@ public:
     // The log bar's QSO: cleared, or saved (with an eQSL when asked).
     virtual void clearQSO() = 0;
     virtual void saveQSO(bool bWithEQsl) = 0;
+    // A message in the main window's status line.
+    virtual void statusMessage(const QString &stText) = 0;
     // Whether a contest accepts the received exchange.
     virtual bool isExchValid(const QString &stExchange) = 0;
 

@@ -49,6 +49,7 @@ public:
     }
     void clearQSO() override { m_lCommands << QStringLiteral("clear"); }
     void saveQSO(bool bWithEQsl) override { m_lCommands << QStringLiteral("save %1").arg(bWithEQsl); }
+    void statusMessage(const QString &st) override { m_lCommands << QStringLiteral("status ") + st; }
     bool isExchValid(const QString &st) override { return !st.isEmpty(); }
 
     QString m_stMyCall = QStringLiteral("DL9XYZ");

@@ -8,6 +8,8 @@
 #include "logbook/bandplan.h"
 #include "modehost/kovmode.h"
 #include "modehost/rxviewcontract.h"
+#include "modehost/sounddevice.h"
+#include "modehost/sounddevices.h"
 #include "platform/qtuserprompt.h"
 #include "platform/scriptedprompt.h"
 #include "textviews/rxview.h"
@@ -110,6 +112,12 @@ private slots:
     void slotsIgnoreEverySenderButTheMode();
     void transmitSupplySurvivesSwitchesAndTune();
     void contractSlotsDeclared();
+
+    void repeatedBindingConnectsOnce();
+    void temporaryFeedSurvivesRebinding();
+    void createInputDeviceTitles_data();
+    void createInputDeviceTitles();
+    void releasedDeviceLeavesNone();
 
     void receivedText_data();
     void receivedText();
@@ -513,6 +521,132 @@ void TestRxView::contractSlotsDeclared()
     view.mode()->onCommand(TestCmd::EmitLogData, 5, quint64(quintptr("DL1ABC")), quint64(quintptr("")));
     QCOMPARE(calls.count(), 1);
     QCOMPARE(calls.at(0).at(0).toString(), QStringLiteral("DL1ABC"));
+}
+
+// ---- sound-device binding -----------------------------------------------
+
+namespace {
+
+SoundDeviceInfo inputInfo(const QString &stName, int iId, int iChannel, double dRate)
+{
+    SoundDeviceInfo info;
+    info.input = true;
+    info.deviceId = iId;
+    info.name = stName;
+    info.key = stName + QStringLiteral("_audio_in");
+    info.channel = iChannel;
+    info.sampleRate = dRate;
+    return info;
+}
+
+qint64 rxSamples(CKovMode *pMode)
+{
+    return pMode->onCommand(TestCmd::RxSamples, 0, 0, 0);
+}
+
+} // namespace
+
+void TestRxView::repeatedBindingConnectsOnce()
+{
+    CRxView view(nullptr, QStringLiteral("PSK"));
+    SoundDevice device(inputInfo(QStringLiteral("Card"), 3, 1, 12000.5));
+    view.SetOutputDevice(&device, nullptr);
+    view.SetOutputDevice(&device, nullptr);
+    QCOMPARE(view.channel(), 1);
+    QCOMPARE(view.deviceIndex(), 3);
+    QCOMPARE(view.sampleRate(), 12000);
+    QCOMPARE(view.soundInfoKey(), QStringLiteral("Card_audio_in"));
+    QCOMPARE(view.mode()->m_iInputDevice, 3);
+    QCOMPARE(view.mode()->m_iInputChannel, 1);
+    QCOMPARE(view.mode()->onCommand(TestCmd::RxRate, 0, 0, 0), 12000);
+    QVERIFY(
+        view.trace().contains(QStringLiteral("SetInputDevice [Device = Card; Index = 3; Channel = 1; Rate = 12000]")));
+    short aBlock[16] = {};
+    const qint64 iBefore = rxSamples(view.mode());
+    emit device.signalInputReady(1, aBlock, 16, 0);
+    QCOMPARE(rxSamples(view.mode()) - iBefore, 16);
+}
+
+void TestRxView::temporaryFeedSurvivesRebinding()
+{
+    CRxView view(nullptr, QStringLiteral("PSK"));
+    SoundDevice own(inputInfo(QStringLiteral("Own"), 1, 1, 12000));
+    SoundDevice kiwi(inputInfo(QStringLiteral("Kiwi"), 2, 1, 12000));
+    SoundDevice other(inputInfo(QStringLiteral("Other"), 4, 1, 12000));
+    view.setInputDevice(&own, false);
+    view.setInputDevice(&kiwi, true);
+    QCOMPARE(view.ownInputDevice(), &own);
+    QCOMPARE(view.inputDevice(), &kiwi);
+    view.setInputDevice(&other, false);
+    QCOMPARE(view.ownInputDevice(), &other);
+    QCOMPARE(view.inputDevice(), &kiwi);
+    short aBlock[8] = {};
+    const qint64 iBefore = rxSamples(view.mode());
+    emit own.signalInputReady(1, aBlock, 8, 0);
+    emit other.signalInputReady(1, aBlock, 8, 0);
+    QCOMPARE(rxSamples(view.mode()), iBefore);
+    emit kiwi.signalInputReady(1, aBlock, 8, 0);
+    QCOMPARE(rxSamples(view.mode()) - iBefore, 8);
+}
+
+void TestRxView::createInputDeviceTitles_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cut at the colon") << "2: RTTY"
+                                      << "2: PSK";
+    QTest::newRow("leading colon stays") << ":x"
+                                         << ":x: PSK";
+    QTest::newRow("no colon") << "Rx"
+                              << "Rx: PSK";
+}
+
+void TestRxView::createInputDeviceTitles()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, expected);
+    SoundDevices devices(std::vector<SoundCardEntry> {}, std::vector<SoundCardEntry> {});
+    SoundDevices *pSaved = g_pSoundDevices;
+    g_pSoundDevices = &devices;
+    {
+        CRxViewDock dock;
+        auto *pView = new CRxView(&dock, QStringLiteral("PSK"));
+        dock.setWidget(pView);
+        dock.setWindowTitle(title);
+        // No registry entry of that id: nothing opened, no device in the trace.
+        pView->CreateInputDevice(0, 2);
+        QCOMPARE(dock.windowTitle(), expected);
+        QCOMPARE(pView->ownInputDevice(), nullptr);
+        QCOMPARE(pView->channel(), 2);
+        QCOMPARE(pView->mode()->m_iInputChannel, 2);
+        QVERIFY(pView->trace().contains(
+            QStringLiteral("CreateInputDevice [Device = ; Index = 0; Channel = 2; Rate = 12000]")));
+        // A negative id changes nothing.
+        pView->CreateInputDevice(-1, 5);
+        QCOMPARE(pView->channel(), 2);
+    }
+    g_pSoundDevices = pSaved;
+}
+
+void TestRxView::releasedDeviceLeavesNone()
+{
+    CRxViewDock dock;
+    auto *pView = new CRxView(&dock, QStringLiteral("PSK"));
+    dock.setWidget(pView);
+    dock.setWindowTitle(QStringLiteral("1: PSK"));
+    dock.setToolTip(QStringLiteral("Card"));
+    SoundDevice device(inputInfo(QStringLiteral("Card"), 3, 1, 12000));
+    pView->setInputDevice(&device, false);
+    QSignalSpy released(pView, &CRxView::deviceReleased);
+    pView->slotDeviceReleased();
+    QCOMPARE(released.count(), 1);
+    QCOMPARE(pView->ownInputDevice(), nullptr);
+    QCOMPARE(pView->inputDevice(), nullptr);
+    QCOMPARE(dock.windowTitle(), QStringLiteral("1"));
+    QCOMPARE(dock.toolTip(), QString());
+    // Nothing to save without an own device, and no message.
+    pView->slotSaveAudioHistory();
+    QCOMPARE(m_pMain->m_lCommands, QStringList());
 }
 
 // ---- receive text ---------------------------------------------------------
