@@ -6,8 +6,6 @@
 #include "cluster/kovdxdata.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "cluster/workedindex.h"
-#include "country/dxccinfo.h"
-#include "country/resolver.h"
 #include "modehost/kovmode.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
@@ -17,16 +15,8 @@
 
 QMap<uint, int> MainWindow::getQsoStates(const QList<QsoData> &list)
 {
-    QMap<uint, int> states;
-    for (const QsoData &qso : list) {
-        DxccInfoData info;
-        int iState = -1;
-        const qint32 iPrefix = lookupDxccInfo(qso.stCall, info);
-        if (iPrefix >= 0)
-            iState = CWorkedIndex::instance().qsoState(qso.stCall, qso.stMode, qso.stBand, iPrefix);
-        states.insert(qso.uiRecId, iState);
-    }
-    return states;
+    // The contest engine answers here once it exists.
+    return CWorkedIndex::instance().qsoStates(list);
 }
 
 void MainWindow::addQsoSpot(const QsoData &qso, int iState, int iSource)
