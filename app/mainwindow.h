@@ -13,6 +13,7 @@ class CMainStatusBar;
 class CSearchCallBookData;
 class CUdpService;
 class StatusPaneTime;
+class CContestMode;
 class CGlobalSettings;
 class QDockWidget;
 class QTranslator;
@@ -56,15 +57,15 @@ public:
     QString myLocator() const override { return m_personalData.stLocator; }
     bool shiftTxEnabled() const override { return m_generalSettings.m_bShiftTxEnabled; }
     double shiftTxOptimalAudioFq() const override { return m_generalSettings.m_dShiftTxOptimalAudioFq; }
-    // No contest engine yet: never running.
-    bool isContestRunning() const override { return false; }
+    // A contest runs while its engine exists.
+    bool isContestRunning() const override { return m_pContestMode != nullptr; }
     bool isSearchAndPounce() const override { return m_bSP; }
     void setSearchAndPounce(bool bOn) { m_bSP = bOn; }
     // No log bar yet: no band.
     QString currentQsoBand() const override { return QString(); }
     QMap<uint, int> getQsoStates(const QList<QsoData> &list) override;
     void addQsoSpot(const QsoData &qso, int iState, int iSource) override;
-    bool isExchValid(const QString &) override { return false; }
+    bool isExchValid(const QString &stExchange) override;
     void statusMessage(const QString &stText) override;
     // With a CW mode in the active receive window: the mode's cut numbers.
     void applyCutNumbers(QString &stText) const;
@@ -160,6 +161,7 @@ private:
     SGeneralSettings m_generalSettings;
     CKovDxDataContainer *m_pDxDataContainer = nullptr;
     CGlobalSettings *m_pGlobalSettings = nullptr;
+    CContestMode *m_pContestMode = nullptr; // the running contest; null outside one
     bool m_bFirstInstallation = false;
     bool m_bSP = false; // search-and-pounce operation
     int m_tmID = 0;

@@ -6,17 +6,28 @@
 #include "cluster/kovdxdata.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "cluster/workedindex.h"
+#include "contest/contestmode.h"
 #include "modehost/kovmode.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QStatusBar>
 
 QMap<uint, int> MainWindow::getQsoStates(const QList<QsoData> &list)
 {
-    // The contest engine answers here once it exists.
+    if (m_pContestMode) {
+        QMap<uint, int> states = m_pContestMode->checkQsoState(list, QJsonObject(), 0);
+        states.remove(0);
+        return states;
+    }
     return CWorkedIndex::instance().qsoStates(list);
+}
+
+bool MainWindow::isExchValid(const QString &stExchange)
+{
+    return m_pContestMode && m_pContestMode->isExchValid(stExchange) != 0;
 }
 
 void MainWindow::addQsoSpot(const QsoData &qso, int iState, int iSource)

@@ -7,6 +7,7 @@
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
 #include "app/widgets/progressdlg.h"
+#include "cluster/kovdxdatacontainer.h"
 #include "config/settings.h"
 #include "logbook/logdb.h"
 #include "modehost/portaudiosession.h"
@@ -108,6 +109,7 @@ private slots:
     void personalDataPageAtFirstStart();
     void acceptedPageGivesTheOwnCall();
     void statusBarAndClock();
+    void sharedQsoQueries();
 
 private:
     static void setOwnCall(const QString &stCall);
@@ -320,4 +322,39 @@ void TstMainWindow::statusBarAndClock()
 }
 
 QTEST_MAIN(TstMainWindow)
+void TstMainWindow::sharedQsoQueries()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    QCOMPARE(window.getQsoStates({}), (QMap<uint, int>()));
+    // A call no country takes: -1 under its record id.
+    QsoData unknown;
+    unknown.uiRecId = 7;
+    unknown.stCall = QStringLiteral("0");
+    QCOMPARE(window.getQsoStates({unknown}), (QMap<uint, int> {{7u, -1}}));
+
+    QsoData grabbed;
+    grabbed.stCall = QStringLiteral("K1ABC");
+    grabbed.stMyCall = QStringLiteral("DL1TST");
+    grabbed.uiFqRx = 14074000;
+    grabbed.stMode = QStringLiteral("FT8");
+    grabbed.stBand = QStringLiteral("20m");
+    window.addQsoSpot(grabbed, 4, 6);
+    const QList<CKovDxData> spots = CKovDxDataContainer::instance()->getDxDataList(0, 0, 0, false);
+    QCOMPARE(spots.size(), 1);
+    QCOMPARE(spots.first().m_stCall, QStringLiteral("K1ABC"));
+    QCOMPARE(spots.first().m_iFq, 14074.0);
+    QCOMPARE(spots.first().m_dxQSOState, 4);
+    QCOMPARE(spots.first().m_dxQSOSource, 6);
+    QCOMPARE(spots.first().spotterCount(), 1);
+    QCOMPARE(spots.first().spotters().first().m_stCallSpotter, QStringLiteral("DL1TST"));
+
+    // No active receive window: the numbers stay.
+    QString st = QStringLiteral("599");
+    window.applyCutNumbers(st);
+    QCOMPARE(st, QStringLiteral("599"));
+    window.statusMessage(QStringLiteral("Audio history saved!"));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Audio history saved!"));
+}
+
 #include "tst_mainwindow.moc"
