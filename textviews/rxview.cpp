@@ -257,8 +257,12 @@ void CRxView::SetMode(const QString &stModeName)
         if (globalSettings)
             globalSettings->setCurrentMode(m_stModeName, m_stModeName);
         InitMode();
-        if (m_pTxView)
+        if (m_pTxView) {
+            // The playback thread may already pull from the new mode: its
+            // character supply is wired while that thread stays out.
+            std::lock_guard<std::mutex> lock(m_txLock);
             m_pTxView->SetMode(m_pMode, m_stModeName);
+        }
         if (m_pTxDock) {
             if (closesTxDock(m_stModeName))
                 m_pTxDock->close();

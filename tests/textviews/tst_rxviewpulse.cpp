@@ -67,7 +67,9 @@ void TestRxViewPulse::switchesWhilePlaying()
     }
     QCOMPARE(prompt.count(QStringLiteral("dialog")), 20);
     QCOMPARE(view.modeName(), QStringLiteral("PSK"));
-    // The last mode takes the rest of the text from the playback thread.
+    // The last mode takes text from the playback thread (what was queued
+    // before may all have gone to the earlier modes).
+    view.txView()->queueText(QStringLiteral("TU 73"));
     QTRY_VERIFY_WITH_TIMEOUT(view.mode()->onCommand(TestCmd::TxChars, 0, 0, 0) > 0, 10000);
     QVERIFY(view.audioOut()->isRunning());
 }
