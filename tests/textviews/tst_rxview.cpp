@@ -122,6 +122,8 @@ private slots:
     void receivedText_data();
     void receivedText();
     void receivedMarkupStaysText();
+    void statusMarkers_data();
+    void statusMarkers();
     void logBufferFoldsLineEnds();
     void sentTextIsBold();
     void exchangePieces_data();
@@ -760,6 +762,42 @@ void TestRxView::receivedMarkupStaysText()
         for (auto it = b.begin(); !it.atEnd(); ++it)
             QVERIFY2(it.fragment().charFormat().fontWeight() <= QFont::Normal, qPrintable(it.fragment().text()));
     }
+}
+
+void TestRxView::statusMarkers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("statusAt"); // index of the character with the status
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("shown"); // the document's text afterwards
+    QTest::addColumn<bool>("clearNote");
+    QTest::newRow("start of message") << "AB" << 1 << 1 << "\nA\n<SOM>\nB" << false;
+    QTest::newRow("end of message") << "AB" << 1 << 2 << "\nA\n<EOM>\nB" << false;
+    QTest::newRow("both: end only") << "AB" << 1 << 3 << "\nA\n<EOM>\nB" << false;
+    QTest::newRow("marker after a word") << "A " << 1 << 1 << "\nA \n<SOM>\n" << false;
+    QTest::newRow("clear on a blank") << "K1ABC " << 5 << 4 << " " << true;
+    QTest::newRow("other bits ignored") << "AB" << 1 << 8 << "\nAB" << false;
+}
+
+void TestRxView::statusMarkers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, statusAt);
+    QFETCH(int, status);
+    QFETCH(QString, shown);
+    QFETCH(bool, clearNote);
+    m_pMain->m_states = {{QStringLiteral("K1ABC"), 1}};
+    CRxView view(nullptr, QStringLiteral("RTTYX"));
+    auto *pText = qobject_cast<CRxViewTextEdit *>(view.centralWidget());
+    setClassStyles(pText->document());
+    for (int i = 0; i < text.size(); ++i)
+        view.slotModeDataReceived(text.at(i).unicode(), i == statusAt ? uint32_t(status) : 0u);
+    view.processRxQueues();
+    QCOMPARE(pText->toPlainText(), shown);
+    QCOMPARE(view.trace().contains(QStringLiteral(" - Clear Rx\r\n")), clearNote);
+    // A cleared line has no call left to wrap.
+    if (clearNote)
+        QCOMPARE(spansOf(pText->document()), QStringList());
 }
 
 void TestRxView::logBufferFoldsLineEnds()
