@@ -70,6 +70,11 @@ public:
     // With a CW mode in the active receive window: the mode's cut numbers.
     void applyCutNumbers(QString &stText) const;
 
+    // A new receive window in a dock of its own at the top (an empty name
+    // takes the current mode name); never null. The binding to a spectrum
+    // window comes with the spectrum windows.
+    QDockWidget *createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *pSpectrum);
+
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
     CUdpService *udpService() const { return m_pUdpService; }
     CSearchCallBookData *callBookData() const { return pCallBookData; }
@@ -106,7 +111,7 @@ public slots:
     void saveQSO(bool) override {}
 
     // The status bar's commands; their windows come with their areas.
-    void createRxView(const QString &stModeName, QWidget *pSpectrum);
+    void slotCreateRxView(const QString &stModeName, QWidget *pSpectrum);
     void slotShowExtentions();
     void slotView();
     void slotShowConfigDialog();

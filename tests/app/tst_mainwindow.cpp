@@ -16,6 +16,7 @@
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
 #include "tests/logbook/logtesthelpers.h"
+#include "textviews/rxview.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -110,6 +111,7 @@ private slots:
     void acceptedPageGivesTheOwnCall();
     void statusBarAndClock();
     void sharedQsoQueries();
+    void receiveWindowInItsDock();
 
 private:
     static void setOwnCall(const QString &stCall);
@@ -355,6 +357,27 @@ void TstMainWindow::sharedQsoQueries()
     QCOMPARE(st, QStringLiteral("599"));
     window.statusMessage(QStringLiteral("Audio history saved!"));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Audio history saved!"));
+}
+
+void TstMainWindow::receiveWindowInItsDock()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    QDockWidget *pDock = window.createRxView(QString(), true, nullptr);
+    QVERIFY(pDock);
+    QCOMPARE(pDock->objectName(), QStringLiteral("RxViewDock"));
+    QCOMPARE(pDock->windowTitle(), QStringLiteral("RX"));
+    QVERIFY(pDock->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(window.dockWidgetArea(pDock), Qt::TopDockWidgetArea);
+    auto *pView = qobject_cast<CRxView *>(pDock->widget());
+    QVERIFY(pView);
+    QCOMPARE(pView->objectName(), QStringLiteral("rxView"));
+    // No name: the current mode's (no plug-in of that name here).
+    QCOMPARE(pView->modeName(), QStringLiteral("BPSK63"));
+    QDockWidget *pKept = window.createRxView(QStringLiteral("CW"), false, nullptr);
+    QVERIFY(!pKept->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(qobject_cast<CRxView *>(pKept->widget())->modeName(), QStringLiteral("CW"));
+    // Both go with the window's teardown.
 }
 
 #include "tst_mainwindow.moc"
