@@ -1,4 +1,6 @@
 #include "app/mainwindow.h"
+#include "textviews/rxview.h"
+#include "textviews/rxviewdock.h"
 
 #include "app/appstyle.h"
 #include "app/hub/managerslotsignal.h"
@@ -200,7 +202,7 @@ void MainWindow::createStatusBar()
     m_pStatusBar = parts.bar;
     statusPaneDate = parts.textPane;
     statusPaneTime = parts.clock;
-    connect(m_pStatusBar, &CMainStatusBar::signalCreateRxView, this, &MainWindow::createRxView);
+    connect(m_pStatusBar, &CMainStatusBar::signalCreateRxView, this, &MainWindow::slotCreateRxView);
     connect(m_pStatusBar, &CMainStatusBar::signalShowExtentions, this, &MainWindow::slotShowExtentions);
     connect(m_pStatusBar, &CMainStatusBar::signalView, this, &MainWindow::slotView);
     connect(m_pStatusBar, &CMainStatusBar::signalShowConfigDialog, this, &MainWindow::slotShowConfigDialog);
@@ -296,7 +298,27 @@ void MainWindow::slotPersonalData(const PersonalData &data)
     setHomePosition(m_personalData.latitude, m_personalData.longitude);
 }
 
-void MainWindow::createRxView(const QString &, QWidget *) {}
+void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
+{
+    createRxView(stModeName, true, pSpectrum);
+}
+
+QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *)
+{
+    const QString stMode = stModeName.isEmpty() ? m_stCurrentModeName : stModeName;
+    auto *pView = new CRxView(this, stMode);
+    pView->adjustSize();
+    auto *pDock = new CRxViewDock(this);
+    pDock->setObjectName(QStringLiteral("RxViewDock"));
+    pDock->setWindowTitle(tr("RX"));
+    pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    pDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                       | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetVerticalTitleBar);
+    pDock->setWidget(pView);
+    pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
+    addDockWidget(Qt::TopDockWidgetArea, pDock);
+    return pDock;
+}
 void MainWindow::slotShowExtentions() {}
 void MainWindow::slotView() {}
 void MainWindow::slotShowConfigDialog() {}

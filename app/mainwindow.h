@@ -13,6 +13,7 @@ class CMainStatusBar;
 class CSearchCallBookData;
 class CUdpService;
 class StatusPaneTime;
+class CContestMode;
 class CGlobalSettings;
 class QDockWidget;
 class QTranslator;
@@ -53,6 +54,26 @@ public:
     // with the contest engine).
     QString myCall() const override { return m_personalData.call; }
     QString currentModeName() const override { return m_stCurrentModeName; }
+    QString myLocator() const override { return m_personalData.stLocator; }
+    bool shiftTxEnabled() const override { return m_generalSettings.m_bShiftTxEnabled; }
+    double shiftTxOptimalAudioFq() const override { return m_generalSettings.m_dShiftTxOptimalAudioFq; }
+    // A contest runs while its engine exists.
+    bool isContestRunning() const override { return m_pContestMode != nullptr; }
+    bool isSearchAndPounce() const override { return m_bSP; }
+    void setSearchAndPounce(bool bOn) { m_bSP = bOn; }
+    // No log bar yet: no band.
+    QString currentQsoBand() const override { return QString(); }
+    QMap<uint, int> getQsoStates(const QList<QsoData> &list) override;
+    void addQsoSpot(const QsoData &qso, int iState, int iSource) override;
+    bool isExchValid(const QString &stExchange) override;
+    void statusMessage(const QString &stText) override;
+    // With a CW mode in the active receive window: the mode's cut numbers.
+    void applyCutNumbers(QString &stText) const;
+
+    // A new receive window in a dock of its own at the top (an empty name
+    // takes the current mode name); never null. The binding to a spectrum
+    // window comes with the spectrum windows.
+    QDockWidget *createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *pSpectrum);
 
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
     CUdpService *udpService() const { return m_pUdpService; }
@@ -85,9 +106,12 @@ public slots:
     void slotShowImport32Dialog();
     // Takes new personal data and moves the home position to it.
     void slotPersonalData(const PersonalData &data);
+    // The log bar's QSO; nothing until the log bar exists.
+    void clearQSO() override {}
+    void saveQSO(bool) override {}
 
     // The status bar's commands; their windows come with their areas.
-    void createRxView(const QString &stModeName, QWidget *pSpectrum);
+    void slotCreateRxView(const QString &stModeName, QWidget *pSpectrum);
     void slotShowExtentions();
     void slotView();
     void slotShowConfigDialog();
@@ -148,7 +172,9 @@ private:
     SGeneralSettings m_generalSettings;
     CKovDxDataContainer *m_pDxDataContainer = nullptr;
     CGlobalSettings *m_pGlobalSettings = nullptr;
+    CContestMode *m_pContestMode = nullptr; // the running contest; null outside one
     bool m_bFirstInstallation = false;
+    bool m_bSP = false; // search-and-pounce operation
     int m_tmID = 0;
     // Initialised before the sound device registry is built, terminated
     // after it is deleted.

@@ -1,5 +1,7 @@
 #include "cluster/workedindex.h"
 
+#include "country/dxccinfo.h"
+#include "country/resolver.h"
 #include "logbook/qsodata.h"
 
 CWorkedIndex &CWorkedIndex::instance()
@@ -121,4 +123,15 @@ void CWorkedIndex::clear()
     m_setContestBandsModes.clear();
     m_mapContestFirst.clear();
     m_mapContestSecond.clear();
+}
+
+QMap<uint, int> CWorkedIndex::qsoStates(const QList<QsoData> &list) const
+{
+    QMap<uint, int> states;
+    for (const QsoData &qso : list) {
+        DxccInfoData info;
+        const qint32 iPrefix = lookupDxccInfo(qso.stCall, info);
+        states.insert(qso.uiRecId, iPrefix >= 0 ? int(qsoState(qso.stCall, qso.stMode, qso.stBand, iPrefix)) : -1);
+    }
+    return states;
 }

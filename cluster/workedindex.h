@@ -3,6 +3,7 @@
 #include "cluster/kovdxdata.h"
 #include "logbook/workedlog.h"
 
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -39,6 +40,10 @@ public:
     // 0 worked on this band and mode, 1 call or country worked before,
     // 101 new country (iCountry > 0), else -1.
     DxQSOStates qsoState(const QString &stCall, const QString &stMode, const QString &stBand, int iCountry) const;
+    // Record id to state for each QSO in order (a later QSO of the same id
+    // wins): its call resolved to a country (-1 when that fails), then
+    // qsoState with the prefix entry the look-up gave.
+    QMap<uint, int> qsoStates(const QList<QsoData> &list) const;
 
     // Band + "#" + mode for every band and mode, with "'" removed and empty
     // names skipped; mode names are taken as they are.

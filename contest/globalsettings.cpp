@@ -42,3 +42,14 @@ void CGlobalSettings::setCurrentMode(const QString &stMode, const QString &stSub
         emit signalGlobalModeChanged();
     }
 }
+
+QColor CGlobalSettings::defaultTextColor(int iKind)
+{
+    // Kinds 0 to 11: background, received text, transmitted text, own call,
+    // new call, new country, new multiplier, new WPX, QSO before, QSO not
+    // allowed, and two spare kinds.
+    static const char *const s_aDefaults[] = {"#fffee2", "#000000", "#008080", "#000000", "#008080", "#808000",
+                                              "#008000", "#800080", "#800000", "#808080", "#000080", "#000080"};
+    constexpr int iCount = int(sizeof(s_aDefaults) / sizeof(s_aDefaults[0]));
+    return QColor(QLatin1String(s_aDefaults[iKind >= 0 && iKind < iCount ? iKind : 0]));
+}

@@ -4,6 +4,7 @@
 #include "modehost/kovaudio.h"
 
 #include <QAudioDeviceInfo>
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -63,6 +64,11 @@ public:
     // (0 input, 1 output), forwarded from the sounds object.
     int soundDeviceCount() const { return m_sounds.deviceCount(); }
     QList<QAudioDeviceInfo> soundDevices(int iDirection) const { return m_sounds.devices(iDirection); }
+
+    // The global text colour of a kind (0 to 11; any other kind gives kind
+    // 0). So far the defaults of the colour table.
+    QColor textColor(int iKind) const { return defaultTextColor(iKind); }
+    static QColor defaultTextColor(int iKind);
 
     bool implicitModeByBandPlan() const { return m_mode.m_bImplicitModeByBandPlan; }
     void setImplicitModeByBandPlan(bool b) { m_mode.m_bImplicitModeByBandPlan = b; }

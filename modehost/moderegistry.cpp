@@ -20,6 +20,12 @@ QMap<QString, SModePluginInfo> &registry()
     return s_map;
 }
 
+QString &scannedFolder()
+{
+    static QString s_stFolder;
+    return s_stFolder;
+}
+
 bool titleIsOneOf(const QString &stTitle, std::initializer_list<const char *> names)
 {
     for (const char *pName : names) {
@@ -56,6 +62,11 @@ const QMap<QString, SModePluginInfo> &modeRegistry()
     return registry();
 }
 
+QString modeRegistryFolder()
+{
+    return scannedFolder().isEmpty() ? modePluginDir() : scannedFolder();
+}
+
 QString modePluginFilePattern()
 {
 #if defined(Q_OS_WIN)
@@ -73,6 +84,7 @@ void loadModePlugins(const QString &stFolder)
     fillSubModeMap();
 
     const QString stDir = stFolder.isEmpty() ? modePluginDir() : stFolder;
+    scannedFolder() = stDir;
     const QDir dir(stDir);
     const QStringList entries =
         dir.entryList(QStringList {modePluginFilePattern()}, QDir::Files, QDir::Name | QDir::IgnoreCase);

@@ -34,5 +34,9 @@ const QMap<QString, SModePluginInfo> &modeRegistry();
 // earlier scan are kept (the program scans once).
 void loadModePlugins(const QString &stFolder = QString());
 
+// The folder the last scan read (modePluginDir() before any scan): the
+// registered file names are relative to it.
+QString modeRegistryFolder();
+
 // The name filter of the plug-in folder listing ("*.so", "*.dll", "*.dylib").
 QString modePluginFilePattern();

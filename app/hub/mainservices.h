@@ -1,5 +1,9 @@
 #pragma once
 
+#include "logbook/qsodata.h"
+
+#include <QList>
+#include <QMap>
 #include <QString>
 
 // What windows below the main window ask of it. The main window registers
@@ -17,6 +21,30 @@ public:
     virtual QString myCall() const = 0;
     // The mode name of the receive window that was active last.
     virtual QString currentModeName() const = 0;
+    // The operator's locator (personal data).
+    virtual QString myLocator() const = 0;
+    // The general settings' transmit shift.
+    virtual bool shiftTxEnabled() const = 0;
+    virtual double shiftTxOptimalAudioFq() const = 0;
+    // Whether a contest is running.
+    virtual bool isContestRunning() const = 0;
+    // Whether search-and-pounce operation is on.
+    virtual bool isSearchAndPounce() const = 0;
+    // The band of the QSO the log bar holds (empty without a log bar).
+    virtual QString currentQsoBand() const = 0;
+    // Record id to QSO state for each record (0 worked on this band and
+    // mode, 1 new QSO, 2 and 3 new multiplier, 101 new country, -1 no
+    // country found).
+    virtual QMap<uint, int> getQsoStates(const QList<QsoData> &list) = 0;
+    // Turns a QSO record into a spot of the spot store.
+    virtual void addQsoSpot(const QsoData &qso, int iState, int iSource) = 0;
+    // The log bar's QSO: cleared, or saved (with an eQSL when asked).
+    virtual void clearQSO() = 0;
+    virtual void saveQSO(bool bWithEQsl) = 0;
+    // A message in the main window's status line.
+    virtual void statusMessage(const QString &stText) = 0;
+    // Whether a contest accepts the received exchange.
+    virtual bool isExchValid(const QString &stExchange) = 0;
 
     static CMainServices *instance();
     static void setInstance(CMainServices *pServices);

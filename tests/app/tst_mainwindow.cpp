@@ -7,6 +7,7 @@
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
 #include "app/widgets/progressdlg.h"
+#include "cluster/kovdxdatacontainer.h"
 #include "config/settings.h"
 #include "logbook/logdb.h"
 #include "modehost/portaudiosession.h"
@@ -15,6 +16,7 @@
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
 #include "tests/logbook/logtesthelpers.h"
+#include "textviews/rxview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,6 +116,8 @@ private slots:
     void statusBarAndClock();
     void updateScriptsAreListedAndLeft();
     void layoutCommands();
+    void sharedQsoQueries();
+    void receiveWindowInItsDock();
 
 private:
     static void setOwnCall(const QString &stCall);
@@ -382,4 +386,60 @@ void TstMainWindow::layoutCommands()
 }
 
 QTEST_MAIN(TstMainWindow)
+void TstMainWindow::sharedQsoQueries()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    QCOMPARE(window.getQsoStates({}), (QMap<uint, int>()));
+    // A call no country takes: -1 under its record id.
+    QsoData unknown;
+    unknown.uiRecId = 7;
+    unknown.stCall = QStringLiteral("0");
+    QCOMPARE(window.getQsoStates({unknown}), (QMap<uint, int> {{7u, -1}}));
+
+    QsoData grabbed;
+    grabbed.stCall = QStringLiteral("K1ABC");
+    grabbed.stMyCall = QStringLiteral("DL1TST");
+    grabbed.uiFqRx = 14074000;
+    grabbed.stMode = QStringLiteral("FT8");
+    grabbed.stBand = QStringLiteral("20m");
+    window.addQsoSpot(grabbed, 4, 6);
+    const QList<CKovDxData> spots = CKovDxDataContainer::instance()->getDxDataList(0, 0, 0, false);
+    QCOMPARE(spots.size(), 1);
+    QCOMPARE(spots.first().m_stCall, QStringLiteral("K1ABC"));
+    QCOMPARE(spots.first().m_iFq, 14074.0);
+    QCOMPARE(spots.first().m_dxQSOState, 4);
+    QCOMPARE(spots.first().m_dxQSOSource, 6);
+    QCOMPARE(spots.first().spotterCount(), 1);
+    QCOMPARE(spots.first().spotters().first().m_stCallSpotter, QStringLiteral("DL1TST"));
+
+    // No active receive window: the numbers stay.
+    QString st = QStringLiteral("599");
+    window.applyCutNumbers(st);
+    QCOMPARE(st, QStringLiteral("599"));
+    window.statusMessage(QStringLiteral("Audio history saved!"));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Audio history saved!"));
+}
+
+void TstMainWindow::receiveWindowInItsDock()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    QDockWidget *pDock = window.createRxView(QString(), true, nullptr);
+    QVERIFY(pDock);
+    QCOMPARE(pDock->objectName(), QStringLiteral("RxViewDock"));
+    QCOMPARE(pDock->windowTitle(), QStringLiteral("RX"));
+    QVERIFY(pDock->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(window.dockWidgetArea(pDock), Qt::TopDockWidgetArea);
+    auto *pView = qobject_cast<CRxView *>(pDock->widget());
+    QVERIFY(pView);
+    QCOMPARE(pView->objectName(), QStringLiteral("rxView"));
+    // No name: the current mode's (no plug-in of that name here).
+    QCOMPARE(pView->modeName(), QStringLiteral("BPSK63"));
+    QDockWidget *pKept = window.createRxView(QStringLiteral("CW"), false, nullptr);
+    QVERIFY(!pKept->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(qobject_cast<CRxView *>(pKept->widget())->modeName(), QStringLiteral("CW"));
+    // Both go with the window's teardown.
+}
+
 #include "tst_mainwindow.moc"

@@ -4,8 +4,9 @@
 // of real modes (locks, control widgets, signals) closely enough to drive a
 // host through binding, running, switching and unbinding.
 //
-// Built in three variants: TESTMODE_NAME gives GetName that name, and
-// TESTMODE_NO_DELETE leaves the Delete export out; with TESTMODE_LOG_DATA
+// Built in several variants: TESTMODE_NAME gives GetName that name, and
+// TESTMODE_NO_DELETE leaves the Delete export out (TESTMODE_NO_INIT the Init
+// export); with TESTMODE_LOG_DATA
 // Init connects the QSO-data signal to a host that has the receive window's
 // slot for it, as the weak-signal modes do.
 
@@ -19,6 +20,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMutex>
 #include <QStatusBar>
 
 #include <cstdio>
@@ -56,6 +58,25 @@ public:
             return static_cast<qint64>(m_dRxRate);
         case TestCmd::TxRate:
             return static_cast<qint64>(m_dTxRate);
+        case TestCmd::TakeOpList: {
+            QMutexLocker lock(&m_opLock);
+            *reinterpret_cast<QList<int> *>(quintptr(uP1)) = m_lOps;
+            m_lOps.clear();
+            return 0;
+        }
+        case TestCmd::LastParameterText:
+            *reinterpret_cast<QString *>(quintptr(uP1)) = m_stParameter;
+            return 0;
+        case TestCmd::EmitCheckCall: {
+            int iResult = -99;
+            emit signalCheckCall(QString::fromUtf8(reinterpret_cast<const char *>(quintptr(uP1))),
+                                 static_cast<double>(uP2) / 1000.0, uP3 != 0, iResult);
+            return iResult;
+        }
+        case TestCmd::EmitText:
+            for (const QChar ch : QString::fromUtf8(reinterpret_cast<const char *>(quintptr(uP1))))
+                emit signalCharReceived(ch);
+            return 0;
         case TestCmd::EmitLogData:
             emit SignalOnLogQSOData(static_cast<qint32>(uP1),
                                     QString::fromUtf8(reinterpret_cast<const char *>(quintptr(uP2))),
@@ -65,6 +86,10 @@ public:
             break;
         }
         note(TestOp::OnCommand);
+        {
+            QMutexLocker lock(&m_opLock);
+            m_lOps.append(1000 + static_cast<int>(uCommand));
+        }
         const qint64 iResult = CKovMode::onCommand(uCommand, uP1, uP2, uP3);
         if (iResult != 0)
             return iResult;
@@ -273,10 +298,11 @@ public:
 
     void setStateColors(const QJsonObject &) override { note(TestOp::SetStateColors); }
 
-    void setParameter(QString, int iKind) override
+    void setParameter(QString stValue, int iKind) override
     {
         note(TestOp::SetParameter);
         m_iParameterKind = iKind;
+        m_stParameter = stValue;
     }
 
     QString modeName() override
@@ -405,9 +431,20 @@ signals:
     void SignalOnLogQSOData(qint32 DataType, QString Data, QString Info);
 
 private:
-    void note(int iOp) { m_iLastOp.storeRelease(iOp); }
+    void note(int iOp)
+    {
+        m_iLastOp.storeRelease(iOp);
+        // The sample paths run too often to list.
+        if (iOp == TestOp::OnCommand || iOp == TestOp::GetTxSamples || iOp == TestOp::ProcessRxSamples)
+            return;
+        QMutexLocker lock(&m_opLock);
+        m_lOps.append(iOp);
+    }
 
     QAtomicInt m_iLastOp;
+    QMutex m_opLock;
+    QList<int> m_lOps;
+    QString m_stParameter;
     QAtomicInt m_iTxChars;
     QAtomicInt m_iTxBlocks;
     qint32 m_iBlocks = 0;
@@ -419,6 +456,7 @@ private:
 
 } // namespace
 
+#ifndef TESTMODE_NO_INIT
 KOVA_MODE_EXPORT CKovMode *Init(int, QObject *pHost, const char *)
 {
     if (!pHost)
@@ -430,6 +468,7 @@ KOVA_MODE_EXPORT CKovMode *Init(int, QObject *pHost, const char *)
 #endif
     return pMode;
 }
+#endif
 
 #ifndef TESTMODE_NO_DELETE
 KOVA_MODE_EXPORT void Delete(CKovMode *pMode)

@@ -74,6 +74,16 @@ constexpr quint64 TxRate = 9007;
 // Emits SignalOnLogQSOData with p1 as DataType and the texts at the
 // addresses p2 (Data) and p3 (Info).
 constexpr quint64 EmitLogData = 9008;
+// Moves the list of operations called since the last take (onCommand as
+// 1000 + the command code) into the QList<int> at address p1.
+constexpr quint64 TakeOpList = 9009;
+// Copies the text of the last setParameter into the QString at address p1.
+constexpr quint64 LastParameterText = 9010;
+// Emits signalCheckCall with the call at address p1, p2 / 1000 kHz and
+// ShowBookMarks = p3; returns the result the host wrote (-99 untouched).
+constexpr quint64 EmitCheckCall = 9011;
+// Emits signalCharReceived for every character of the UTF-8 text at p1.
+constexpr quint64 EmitText = 9012;
 } // namespace TestCmd
 
 // The first sample of every transmit block the test mode writes while it has

@@ -3,8 +3,6 @@
 // value a loaded plug-in emits arrives at the host's slot through the
 // connection its Init made by the table's texts.
 //
-// The real receive window adds its row to hostDeclaresEverySlot once it
-// exists.
 
 #include "modehost/kovmode.h"
 #include "modehost/modeexports.h"
@@ -12,6 +10,7 @@
 #include "modehost/rxviewcontract.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "textviews/rxview.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/modehost/modelhost.h"
@@ -76,6 +75,7 @@ void TestRxViewContract::hostDeclaresEverySlot_data()
     QTest::addColumn<const QMetaObject *>("host");
     QTest::addColumn<QStringList>("missing");
     QTest::newRow("model receive host") << &CFakeRxView::staticMetaObject << QStringList();
+    QTest::newRow("receive window") << &CRxView::staticMetaObject << QStringList();
     // A window that is no receive window shows that the check can fail.
     QTest::newRow("plain main window") << &QMainWindow::staticMetaObject
                                        << QStringList {QStringLiteral("slotJTSetLogData(qint32,QString,QString)")};

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the receive window asks of the main window, answered by a test: a
+// fixed own call and locator, QSO states from a table by call, and a record
+// of every spot, state query and QSO command.
+
+#include "app/hub/mainservices.h"
+
+#include <QHash>
+#include <QStringList>
+
+class FakeMainServices : public CMainServices
+{
+public:
+    FakeMainServices() { setInstance(this); }
+    ~FakeMainServices() override
+    {
+        if (instance() == this)
+            setInstance(nullptr);
+    }
+
+    QString myCall() const override { return m_stMyCall; }
+    QString currentModeName() const override { return QString(); }
+    QString myLocator() const override { return QStringLiteral("JO62QM"); }
+    bool shiftTxEnabled() const override { return true; }
+    double shiftTxOptimalAudioFq() const override { return 1500.0; }
+    bool isContestRunning() const override { return m_bContest; }
+    bool isSearchAndPounce() const override { return m_bSP; }
+    QString currentQsoBand() const override { return m_stBand; }
+    QMap<uint, int> getQsoStates(const QList<QsoData> &list) override
+    {
+        QMap<uint, int> states;
+        for (const QsoData &qso : list) {
+            m_lQueries << qso;
+            if (m_states.contains(qso.stCall))
+                states.insert(qso.uiRecId, m_states.value(qso.stCall));
+        }
+        return states;
+    }
+    void addQsoSpot(const QsoData &qso, int iState, int iSource) override
+    {
+        m_lSpots << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                        .arg(qso.stCall)
+                        .arg(iState)
+                        .arg(iSource)
+                        .arg(qso.uiFqRx)
+                        .arg(qso.stBand)
+                        .arg(qso.stMode);
+    }
+    void clearQSO() override { m_lCommands << QStringLiteral("clear"); }
+    void saveQSO(bool bWithEQsl) override { m_lCommands << QStringLiteral("save %1").arg(bWithEQsl); }
+    void statusMessage(const QString &st) override { m_lCommands << QStringLiteral("status ") + st; }
+    bool isExchValid(const QString &st) override { return !st.isEmpty(); }
+
+    QString m_stMyCall = QStringLiteral("DL9XYZ");
+    QString m_stBand = QStringLiteral("20m");
+    bool m_bContest = false;
+    bool m_bSP = false;
+    QHash<QString, int> m_states; // by call; calls not listed get no entry
+    QList<QsoData> m_lQueries;
+    QStringList m_lSpots; // "call|state|source|fqRx|band|mode"
+    QStringList m_lCommands;
+};

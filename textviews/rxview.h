@@ -1,0 +1,211 @@
+#pragma once
+
+#include "catdrivers/framework/catinterface.h"
+#include "modehost/audioout.h"
+
+#include <QColor>
+#include <QMainWindow>
+#include <QMutex>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+#include <QVector>
+
+#include <mutex>
+
+class CDlgTune;
+class CKovDockWidget;
+class CKovMode;
+class CRxViewTextEdit;
+class CTxView;
+class QTextCursor;
+class QLibrary;
+class SoundDevice;
+struct SoundDeviceInfo;
+
+// A receive window: hosts one mode object of a mode plug-in, hands it the
+// received blocks of its channel, supplies the channel's audio output with
+// the mode's transmit samples (or the tune dialog's tone) and shows what the
+// mode receives.
+//
+// Threading: everything runs in the GUI thread except getTxSamples, which the
+// audio output's playback thread calls, and the queueing slots of the
+// received text, which any thread may call. Two locks:
+//  - the receive lock (m_mutexAddRxSamles) is held while the mode processes a
+//    received block and while the mode is switched; the receive side only
+//    tries it.
+//  - the transmit lock guards the mode and tune-dialog pointers for the
+//    playback thread: getTxSamples only tries it (0 samples while busy), the
+//    GUI thread takes it, waiting, while it destroys the mode or sets, clears
+//    and deletes the tune dialog. Received blocks never take it, so decoding
+//    cannot cut a transmission short.
+class CRxView : public QMainWindow, public TxSampleSource
+{
+    Q_OBJECT
+public:
+    // The record id of records built only to ask for a QSO state.
+    static constexpr int kQsoStateQueryRecId = -20000;
+    // The same marker as the unsigned record id carries it.
+    static constexpr uint kQsoStateQueryRecIdU = static_cast<uint>(kQsoStateQueryRecId);
+
+    CRxView(QWidget *parent, const QString &stModeName);
+    ~CRxView() override;
+
+    // Mode hosting.
+    void InitMode();
+    void DeleteMode(bool bRecreateView);
+    void SetMode(const QString &stModeName);
+    int getTxSamples(qint16 *pBuffer, int iCount) override;
+    void setModeTx(int iOn);
+    void clearReceiver();
+    void addLogNote(const QString &stWhat, const QString &stText);
+    void SetBand(const QString &stBand);
+    void SetDialFrequency(double dFrequencyKHz);
+    bool hasTxSoundDevice() const;
+    CTxView *createTxView();
+
+    // Sound-device binding.
+    void CreateInputDevice(int iDeviceId, int iChannel);
+    void setInputDevice(SoundDevice *pDevice, bool bTemporary);
+    void SetOutputDevice(SoundDevice *pInputDevice, SoundDeviceInfo *pOutput);
+    SoundDevice *ownInputDevice() const { return m_pOwnInputDevice; }
+    SoundDevice *inputDevice() const { return m_pInputDevice; }
+    QString soundInfoKey() const { return m_stSoundInfoKey; }
+    int sampleRate() const { return m_iSampleRate; }
+    int deviceIndex() const { return m_iDeviceIndex; }
+
+    // Time the GUI thread rests after a completed or ignored SetMode; tests
+    // shorten it (default 500 ms).
+    static void setModeSwitchPauseMs(int iMs);
+
+    CKovMode *mode() const { return m_pMode; }
+    QLibrary *library() const { return m_pLibrary; }
+    QString modeName() const { return m_stModeName; }
+    QString subModeName() const { return m_stSubModeName; }
+    QString trace() const { return m_stTrace; }
+    QString rxLog() const { return m_stRxLog; }
+    int viewNumber() const { return m_iViewNumber; }
+    bool isCW() const { return m_bCW; }
+    bool isVoice() const { return m_bVoice; }
+    bool isWeakSignal() const { return m_bWeakSignal; }
+    bool isHell() const { return m_bHell; }
+    CTxView *txView() const { return m_pTxView; }
+    CKovDockWidget *txDock() const { return m_pTxDock; }
+    AudioOut *audioOut() const { return m_pAudioOut; }
+    QString band() const { return m_stBand; }
+    double dialFrequency() const { return m_dDialFrequency; }
+    int channel() const { return m_iChannel; }
+    void setChannel(int iChannel) { m_iChannel = iChannel; }
+    // The lock a received block is processed under (see the class comment).
+    QMutex &receiveLock() { return m_mutexAddRxSamles; }
+
+signals:
+    void signalSSSendState(QObject *sender, bool bState);
+    void signalSetAudioFqToLogBar(quint32 uFq);
+    void signalRXGetCatSettings(CRxView *pView);
+    void inputReady(int iChannel, short *pSamples, int iCount);
+    // For the log bar: the received report and exchange from the text, and
+    // the fields a weak-signal mode hands over.
+    void signalLogRstChanged(QString stRst);
+    void signalLogExchChanged(QString stExchange);
+    void signalRxRstChanged(QString stRst);
+    void signalTxRstChanged(QString stRst);
+    void signalLogCallChanged(QString stCall);
+    void signalLogLocatorChanged(QString stLocator);
+    void deviceReleased();
+
+public slots:
+    void slotRxViewInputReady(int iChannel, short *pSamples, int iCount, int iDataType);
+    // A device went away: the window has none afterwards.
+    void slotDeviceReleased();
+    void slotSaveAudioHistory();
+    void slotBrowseAudioHistory();
+    void slotStartTune(bool bState);
+    void slotModePTTChanged(QObject *pMode, bool bState);
+    void slotModeTxChanged(QObject *pMode, bool bState);
+    void slotModeChanged(CKovMode *pMode);
+    bool IsModeTransmitting();
+    // Every receive window bound to the CAT bar takes the settings.
+    void slotRXSetCatSettings(CRxView *pView, CCatSettings &settings);
+    void slotAudioFqChanged(QObject *pSender, double dFqRx);
+    void slotCharReceived(QChar ch);
+    void slotEchoCharReceived(QChar ch);
+    void slotModeDataReceived(uint32_t uData, uint32_t uStatus);
+    void slotCheckCall(QString stCall, double dFrequency, bool bShowBookMarks, int &iResult);
+    void slotGraberCallsign(QObject *pSender, QString stCall);
+    void slotGraberRST(QObject *pSender, QString stRst);
+    void slotGraberExch(QObject *pSender, QString stExchange);
+    // Connected by weak-signal plug-ins by signature text (rxviewcontract.h).
+    void slotJTSetLogData(qint32 DataType, QString Data, QString Info);
+
+public:
+    // The receive text pipeline: the 100 ms tick and the drain.
+    void onTimerTick();
+    void processRxQueues();
+    // The last call the line analysis found.
+    QString grabCall() const { return m_stGrabCall; }
+    // The span class of a call in the given QSO state.
+    static QString spanClassForState(int iState);
+    // A "-"-separated exchange: its most frequent piece (the smallest of
+    // equally frequent ones); other texts unchanged.
+    static QString mostFrequentPiece(const QString &stExchange);
+
+private:
+    struct SLineAnalysis
+    {
+        QString stText; // the display line up to the blank
+        int iStart = 0; // its document position
+        int iLastCall = -1; // index of its last call word
+        int iState = -1; // the QSO state of that call
+    };
+    void showReceived(CRxViewTextEdit *pView, char c, quint32 uStatus);
+    SLineAnalysis analyseLine(QTextCursor cursor);
+    void applyPTT(CKovMode *pMode, bool bState);
+    void refreshDock();
+    // Appends a received or sent code with its status under the queue lock.
+    void queueRx(uint32_t uData, uint32_t uStatus);
+    void setModePointer(CKovMode *pMode);
+
+    using InitModeFunction = CKovMode *(*)(int, QObject *, const char *);
+
+    int m_iViewNumber = 0;
+    QLibrary *m_pLibrary = nullptr;
+    InitModeFunction m_pInitModeFunction = nullptr;
+    CKovMode *m_pMode = nullptr; // written under m_txLock
+    QString m_stModeName;
+    QString m_stSubModeName;
+    QColor m_colorTx {160, 0, 0};
+    QColor m_colorRx {Qt::black};
+    CTxView *m_pTxView = nullptr;
+    QUuid m_uuid;
+    bool m_bCW = false;
+    bool m_bVoice = false;
+    bool m_bWeakSignal = false;
+    bool m_bHell = false;
+    QString m_stFont;
+    CKovDockWidget *m_pTxDock = nullptr;
+    SoundDevice *m_pOwnInputDevice = nullptr;
+    SoundDevice *m_pInputDevice = nullptr;
+    AudioOut *m_pAudioOut = nullptr;
+    QString m_stSoundInfoKey;
+    int m_iChannel = -1;
+    int m_iSampleRate = 12000;
+    int m_iDeviceIndex = -1;
+    double m_dDialFrequency = 0.0;
+    QString m_stTrace;
+    QMutex m_mutexAddRxSamles;
+    CDlgTune *m_pTuneDialog = nullptr; // written under m_txLock
+    QString m_stBand;
+    std::mutex m_txLock;
+
+    // Receive text pipeline.
+    QMutex m_mutexRxQueue;
+    QVector<quint32> m_vecRxData;
+    QVector<quint32> m_vecRxStatus;
+    QString m_stRxLog;
+    char m_chLastLogChar = 0;
+    int m_iLastTickSecond = 0;
+    bool m_bClearRequest = false;
+    QString m_stGrabCall;
+    QTimer m_rxTimer;
+};

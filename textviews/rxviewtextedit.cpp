@@ -1,0 +1,8 @@
+#include "textviews/rxviewtextedit.h"
+
+CRxViewTextEdit::CRxViewTextEdit(QWidget *parent) : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setAcceptRichText(true);
+    setUndoRedoEnabled(false);
+}
