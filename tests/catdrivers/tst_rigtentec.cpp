@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -516,6 +517,27 @@ private slots:
         QCOMPARE(lines(rig->m_pPtt), QStringLiteral("0 0"));
         // By CAT the frames go out instead.
         QCOMPARE(rig->m_pCat->written().isEmpty(), !settings.value("bPTTviaCat").toBool());
+    }
+
+    void keyingThreadKeysPttByCommand()
+    {
+        // The CW process keys PTT from its own thread: the model's frames go
+        // out from the driver's thread, in order, and the key line moves.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        const QByteArray baKeying =
+            QJsonDocument(QJsonObject {{"command", "CW"}, {"subcommand", "CH"}, {"data", "4,1;1,40;0,10;4,0"}})
+                .toBinaryData();
+        QT_WARNING_POP
+        FakeCatHost host;
+        auto rig = rigFor(model(6, {{"bPTTviaCat", true}}));
+        QVERIFY(rig->attachHost(&host));
+        rig->m_pCat->clearRecords();
+        QUdpSocket keyer;
+        keyer.writeDatagram(baKeying, QHostAddress(QHostAddress::LocalHost), rig->processCW()->inPort());
+        QTRY_COMPARE(rig->m_pCat->writes(), frames({"2A 54 02 00 0D", "2A 54 00 00 0D"}));
+        QVERIFY(rig->m_pCat->events().contains("DTR=1"));
+        QVERIFY(!rig->m_pCat->dtr());
     }
 
     void modelTable()
