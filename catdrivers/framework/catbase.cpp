@@ -465,6 +465,44 @@ bool CCatBase::setCwLine(bool bState)
     return driveLine(false, bState);
 }
 
+bool CCatBase::openPortsAndPoll(int iPollMs)
+{
+    m_bClosed = false;
+    closePorts();
+    openPorts();
+    if (catPortError()) {
+        emit signalCatError(CAT_STATE_PORT_ERROR);
+        return false;
+    }
+    emit signalCatError(CAT_STATE_ON);
+    m_pTimerPoll->start(iPollMs);
+    return true;
+}
+
+void CCatBase::closePortsOnce(const std::function<void()> &fnPttOff)
+{
+    if (m_bClosed)
+        return;
+    m_bClosed = true;
+    m_pTimerPoll->stop();
+    if (fnPttOff)
+        fnPttOff();
+    disconnectHost();
+    closePorts();
+    emit signalCatError(CAT_STATE_OFF);
+}
+
+void CCatBase::setPttByCommandOrLine(bool bOn, const QByteArray &baCommand)
+{
+    if (isPttViaCat()) {
+        if (!baCommand.isEmpty() && hasPort(CAT_PORT_CAT))
+            writeCat(baCommand);
+        qCDebug(lcCatDriver) << (bOn ? "set ON Ptt via CAT" : "set OFF Ptt via CAT");
+        return;
+    }
+    setPttLine(bOn);
+}
+
 void CCatBase::slotComPortError(uint)
 {
     // The port has logged the error; state codes cover only the open.

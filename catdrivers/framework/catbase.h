@@ -205,6 +205,21 @@ protected:
     // Stops the keying thread and deletes the CW process; idempotent.
     void stopCwProcess();
 
+    // The open and close sequences of a driver that has nothing of its own
+    // to do there. Opening clears the closed flag, opens the ports afresh
+    // and reports either the CAT port's error (state 2, false) or state 0,
+    // starting the poll timer (true). Closing stops the poll timer, runs
+    // fnPttOff while the ports stand, breaks the host connections, closes
+    // the ports and reports state -1; a second close (CatDisonnect, then
+    // the destructor) sends and reports nothing.
+    bool openPortsAndPoll(int iPollMs);
+    void closePortsOnce(const std::function<void()> &fnPttOff);
+    // PTT by the model's CAT command when bPTTviaCat is set (an empty
+    // command, or no CAT port, sends nothing; the log line is written all
+    // the same), else by the line rule (setPttLine). Safe from the keying
+    // thread.
+    void setPttByCommandOrLine(bool bOn, const QByteArray &baCommand);
+
     void restartChangeTime() { m_iChangeStamp = m_fnClock(); }
     qint64 sinceChange() const { return m_fnClock() - m_iChangeStamp; }
 

@@ -108,7 +108,14 @@ inline void writeAll(int fd, const QByteArray &ba)
 class ScriptedResponder
 {
 public:
-    explicit ScriptedResponder(QMap<QByteArray, QByteArray> mapAnswers) : m_mapAnswers(std::move(mapAnswers)) {}
+    // cEnd ends a record: ";" for the text command sets, CR for byte
+    // frames. With CR, a frame sent without one of its own runs into the
+    // next query, so a record that ends in a query of the table is answered
+    // as that query.
+    explicit ScriptedResponder(QMap<QByteArray, QByteArray> mapAnswers, char cEnd = ';')
+        : m_mapAnswers(std::move(mapAnswers)), m_cEnd(cEnd)
+    {
+    }
     ~ScriptedResponder() { stop(); }
 
     bool start(const QString &stPath, const QString &stUpstream = QString())
@@ -174,6 +181,15 @@ private:
                 writeAll(m_fd, m_mapAnswers.value(baRecord));
             return;
         }
+        if (m_cEnd != ';') {
+            for (auto it = m_mapAnswers.cbegin(); it != m_mapAnswers.cend(); ++it) {
+                if (baRecord.endsWith(it.key())) {
+                    writeAll(m_fd, it.value());
+                    return;
+                }
+            }
+            return;
+        }
         if (m_fdUp >= 0) {
             writeAll(m_fdUp, baRecord);
             return;
@@ -208,11 +224,11 @@ private:
                     writeAll(m_fd, QByteArray(buf, int(r)));
             }
             int iEnd;
-            while ((iEnd = baBuffer.indexOf(';')) >= 0) {
+            while ((iEnd = baBuffer.indexOf(m_cEnd)) >= 0) {
                 QByteArray baRecord = baBuffer.left(iEnd + 1);
                 baBuffer.remove(0, iEnd + 1);
                 // Line ends some programs add before a record are not part of it.
-                while (!baRecord.isEmpty() && (baRecord.at(0) == '\r' || baRecord.at(0) == '\n'))
+                while (m_cEnd == ';' && !baRecord.isEmpty() && (baRecord.at(0) == '\r' || baRecord.at(0) == '\n'))
                     baRecord.remove(0, 1);
                 take(baRecord);
             }
@@ -220,6 +236,7 @@ private:
     }
 
     QMap<QByteArray, QByteArray> m_mapAnswers;
+    char m_cEnd;
     int m_fd = -1;
     int m_fdUp = -1;
     std::atomic<bool> m_bRun {false};

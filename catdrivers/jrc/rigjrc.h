@@ -1,0 +1,65 @@
+#pragma once
+
+// The JRC driver: remote-control frames for the VFO A frequency and the
+// mode, PTT by "X1"/"X0" or port lines, the status poll and its record,
+// from which only the VFO A frequency is read. VFO B, VFO selection and
+// raw CAT commands are accepted and ignored; no mode is read back.
+//
+// A frequency request is always sent (there is no comparison with what was
+// read). The last reported frequency belongs to the driver object and
+// starts with all bits set, so each CAT reports its own radio's first
+// record, whatever other CATs of the library report.
+//
+// Threading: lives in the host's GUI thread; the CW keying thread calls
+// slotSetCwState and slotSetPttState directly (the base serialises the
+// ports and hands CAT writes to this thread). No lock of its own.
+
+#include "catdrivers/framework/catbase.h"
+
+#include <QMap>
+
+class CRigJrc : public CCatBase
+{
+    Q_OBJECT
+public:
+    static constexpr int kPollIntervalMs = 300;
+    static constexpr int kReplyBufferMax = 500;
+
+    explicit CRigJrc(const QString &stInstanceName, quint16 uCwInPort = CW_LINK_IN_PORT,
+                     quint16 uCwOutPort = CW_LINK_OUT_PORT);
+    ~CRigJrc() override;
+
+    bool pollRig() override;
+    void showSettingsDialog() override;
+    bool openConnection() override;
+    void closeConnection() override;
+    bool setupModes() override;
+
+    const QMap<quint32, QString> &modeNames() const { return m_mapModes; }
+    QByteArray replyBuffer() const { return m_bCatData; }
+    quint32 lastReportedFrequency() const { return m_uLastReported; }
+
+public slots:
+    void slotOnModeChanged(uint uCode, QString stName) override;
+    void slotOnFqChanged_A(uint iFq) override;
+    void slotOnFqChanged_B(uint iFq) override;
+    void slotOnVfoIndexChanged(int iVfo) override;
+    void slotSetPttOn();
+    void slotSetPttOff();
+    void slotSetPttState(bool bState) override;
+    void slotSetCwState(bool bState) override;
+
+protected slots:
+    void onReadyRead() override;
+    void slotAutoHid();
+
+protected:
+    const CCatModelTable &modelTable() const override;
+    void parseReply();
+
+private:
+    void setPtt(bool bOn);
+
+    QMap<quint32, QString> m_mapModes;
+    quint32 m_uLastReported = 0xFFFFFFFFu;
+};
