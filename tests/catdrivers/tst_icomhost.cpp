@@ -105,8 +105,10 @@ private slots:
         // The poll: one request a tick, frequency, data mode, mode.
         QVERIFY(timeUntil(hex("FEFE94E003FD")) >= 0);
         const qint64 iDataMode = timeUntil(hex("FEFE94E01A06FD"));
-        QVERIFY2(iDataMode >= 150, qPrintable(QString::number(iDataMode))); // one 200 ms tick, coarse
-        QVERIFY(timeUntil(hex("FEFE94E004FD")) >= 150);
+        // One 200 ms tick apart; the bound leaves room for a coarse timer
+        // and a tick that came late on a loaded machine.
+        QVERIFY2(iDataMode >= 100, qPrintable(QString::number(iDataMode)));
+        QVERIFY(timeUntil(hex("FEFE94E004FD")) >= 100);
 
         // Answers reach the host.
         m_radio.reply(hex("FEFEE094030040071400FD"

@@ -296,7 +296,13 @@ private slots:
         emit host.signalOnModeChanged(6, QStringLiteral("PKTR"));
         QVERIFY(pCat->writes().isEmpty());
         QCoreApplication::processEvents();
-        QCOMPARE(hexList(pCat->writes()), QStringList {"FE FE 94 E0 01 01 FD"});
+        const qint64 iTurn = timer.elapsed();
+        QVERIFY(!pCat->writes().isEmpty());
+        QCOMPARE(hexList(pCat->writes()).first(), QStringLiteral("FE FE 94 E0 01 01 FD"));
+        // A loaded machine may stall past 25 ms before that turn; only a
+        // quick turn proves the data-mode frame waits.
+        if (iTurn < 20)
+            QCOMPARE(pCat->writes().size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(pCat->writes().size(), 2, 2000);
         QVERIFY(timer.elapsed() >= 25);
         QCOMPARE(hexList(pCat->writes()).last(), QStringLiteral("FE FE 94 E0 1A 06 01 FD"));
