@@ -45,7 +45,9 @@ public:
     QTranslator *qtTranslator() const { return m_pQtTranslator; }
     QTranslator *programTranslator() const { return m_pProgramTranslator; }
 
-    const SGeneralSettings &generalSettings() const { return m_generalSettings; }
+    const SGeneralSettings &generalSettings() const override { return m_generalSettings; }
+    // No contest engine runs in the main window yet.
+    bool isContestRunning() const override { return false; }
     const PersonalData &personalData() const { return m_personalData; }
     bool isFirstInstallation() const { return m_bFirstInstallation; }
 

@@ -1,5 +1,7 @@
 #include "contest/globalsettings.h"
 
+#include "contest/globalbands.h"
+
 #include "logbook/logdb.h"
 
 #include <QtDebug>
@@ -41,4 +43,16 @@ void CGlobalSettings::setCurrentMode(const QString &stMode, const QString &stSub
         m_mode.clearChanged();
         emit signalGlobalModeChanged();
     }
+}
+
+CGlobalBands &CGlobalSettings::bands()
+{
+    if (!m_pBands)
+        m_pBands = std::make_unique<CGlobalBands>();
+    return *m_pBands;
+}
+
+int CGlobalSettings::bandPlanValue(const QString &stBand, const QString &stMode)
+{
+    return int(bands().defaultFrequency(stBand, stMode));
 }
