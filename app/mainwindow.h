@@ -46,7 +46,8 @@ public:
     QTranslator *qtTranslator() const { return m_pQtTranslator; }
     QTranslator *programTranslator() const { return m_pProgramTranslator; }
 
-    const SGeneralSettings &generalSettings() const { return m_generalSettings; }
+    const SGeneralSettings &generalSettings() const override { return m_generalSettings; }
+    // No contest engine runs in the main window yet.
     const PersonalData &personalData() const { return m_personalData; }
     bool isFirstInstallation() const { return m_bFirstInstallation; }
 

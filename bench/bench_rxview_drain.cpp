@@ -4,6 +4,7 @@
 // index of 10,000 QSOs (or the count given as the first argument).
 #include "app/hub/mainservices.h"
 #include "cluster/workedindex.h"
+#include "config/generalsettings.h"
 #include "country/dxccdatabase.h"
 #include "country/resolver.h"
 #include "logbook/qsodata.h"
@@ -52,6 +53,10 @@ public:
     void saveQSO(bool) override {}
     void statusMessage(const QString &) override {}
     bool isExchValid(const QString &) override { return false; }
+    const SGeneralSettings &generalSettings() const override { return m_settings; }
+
+private:
+    SGeneralSettings m_settings;
 };
 
 } // namespace

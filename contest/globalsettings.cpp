@@ -1,5 +1,7 @@
 #include "contest/globalsettings.h"
 
+#include "contest/globalbands.h"
+
 #include "logbook/logdb.h"
 
 #include <QtDebug>
@@ -52,4 +54,16 @@ QColor CGlobalSettings::defaultTextColor(int iKind)
                                               "#008000", "#800080", "#800000", "#808080", "#000080", "#000080"};
     constexpr int iCount = int(sizeof(s_aDefaults) / sizeof(s_aDefaults[0]));
     return QColor(QLatin1String(s_aDefaults[iKind >= 0 && iKind < iCount ? iKind : 0]));
+}
+
+CGlobalBands &CGlobalSettings::bands()
+{
+    if (!m_pBands)
+        m_pBands = std::make_unique<CGlobalBands>();
+    return *m_pBands;
+}
+
+int CGlobalSettings::bandPlanValue(const QString &stBand, const QString &stMode)
+{
+    return int(bands().defaultFrequency(stBand, stMode));
 }

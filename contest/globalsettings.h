@@ -8,6 +8,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class CGlobalBands;
+
 // The current mode of the receive windows, as the global settings last
 // chose it, and the cluster's choice between the band plan's mode and the
 // current mode for spots without a mode of their own.
@@ -69,6 +73,11 @@ public:
     // 0). So far the defaults of the colour table.
     QColor textColor(int iKind) const { return defaultTextColor(iKind); }
     static QColor defaultTextColor(int iKind);
+    // The default frequency in kHz of the band plan's row for that band and
+    // mode, 0 when the plan has none. The band plan object is made on first
+    // use and owned here.
+    int bandPlanValue(const QString &stBand, const QString &stMode);
+    CGlobalBands &bands();
 
     bool implicitModeByBandPlan() const { return m_mode.m_bImplicitModeByBandPlan; }
     void setImplicitModeByBandPlan(bool b) { m_mode.m_bImplicitModeByBandPlan = b; }
@@ -79,6 +88,7 @@ signals:
 private:
     CGlobalMode m_mode;
     CGlobalSounds m_sounds;
+    std::unique_ptr<CGlobalBands> m_pBands;
 };
 
 // The one global settings object, or null while none exists (callers then

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QString>
 
+struct SGeneralSettings;
+
 // What windows below the main window ask of it. The main window registers
 // itself for its lifetime (setInstance in its constructor, cleared in its
 // destructor); outside that life instance() is null, and callers skip what
@@ -45,6 +47,8 @@ public:
     virtual void statusMessage(const QString &stText) = 0;
     // Whether a contest accepts the received exchange.
     virtual bool isExchValid(const QString &stExchange) = 0;
+    // The main window's copy of the general settings.
+    virtual const SGeneralSettings &generalSettings() const = 0;
 
     static CMainServices *instance();
     static void setInstance(CMainServices *pServices);

@@ -7,8 +7,8 @@
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
+#include "tests/common/fakemainservices.h"
 #include "tests/modehost/testmodeops.h"
-#include "tests/textviews/fakemainservices.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -17,8 +17,8 @@
 #include "textviews/rxviewtextedit.h"
 #include "textviews/txview.h"
 
+#include "tests/common/fakemainservices.h"
 #include "tests/common/messagerecorder.h"
-#include "tests/textviews/fakemainservices.h"
 #include "tests/textviews/rxviewfixture.h"
 
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 #include "textviews/rxview.h"
 #include "textviews/txview.h"
 
-#include "tests/textviews/fakemainservices.h"
+#include "tests/common/fakemainservices.h"
 #include "tests/textviews/rxviewfixture.h"
 
 #include <QtTest>

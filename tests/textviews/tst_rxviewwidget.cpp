@@ -10,8 +10,8 @@
 #include "textviews/rxviewdock.h"
 #include "textviews/rxviewtextedit.h"
 
+#include "tests/common/fakemainservices.h"
 #include "tests/common/messagerecorder.h"
-#include "tests/textviews/fakemainservices.h"
 #include "tests/textviews/rxviewfixture.h"
 
 #include <QApplication>

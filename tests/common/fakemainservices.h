@@ -1,10 +1,14 @@
 #pragma once
 
-// What the receive window asks of the main window, answered by a test: a
-// fixed own call and locator, QSO states from a table by call, and a record
-// of every spot, state query and QSO command.
+// What lower windows ask of the main window, answered by a test: a fixed own
+// call and locator, QSO states from a table by call, the general settings the
+// test gives (or a record of the fake's own), and a record of every spot,
+// state query and QSO command.
 
 #include "app/hub/mainservices.h"
+#include "config/generalsettings.h"
+
+#include <memory>
 
 #include <QHash>
 #include <QStringList>
@@ -20,7 +24,7 @@ public:
     }
 
     QString myCall() const override { return m_stMyCall; }
-    QString currentModeName() const override { return QString(); }
+    QString currentModeName() const override { return m_stMode; }
     QString myLocator() const override { return QStringLiteral("JO62QM"); }
     bool shiftTxEnabled() const override { return true; }
     double shiftTxOptimalAudioFq() const override { return 1500.0; }
@@ -51,8 +55,18 @@ public:
     void saveQSO(bool bWithEQsl) override { m_lCommands << QStringLiteral("save %1").arg(bWithEQsl); }
     void statusMessage(const QString &st) override { m_lCommands << QStringLiteral("status ") + st; }
     bool isExchValid(const QString &st) override { return !st.isEmpty(); }
+    const SGeneralSettings &generalSettings() const override
+    {
+        if (m_pSettings)
+            return *m_pSettings;
+        if (!m_pOwnSettings)
+            m_pOwnSettings = std::make_unique<SGeneralSettings>();
+        return *m_pOwnSettings;
+    }
 
     QString m_stMyCall = QStringLiteral("DL9XYZ");
+    QString m_stMode;
+    const SGeneralSettings *m_pSettings = nullptr; // the test's, when given
     QString m_stBand = QStringLiteral("20m");
     bool m_bContest = false;
     bool m_bSP = false;
@@ -60,4 +74,7 @@ public:
     QList<QsoData> m_lQueries;
     QStringList m_lSpots; // "call|state|source|fqRx|band|mode"
     QStringList m_lCommands;
+
+private:
+    mutable std::unique_ptr<SGeneralSettings> m_pOwnSettings;
 };

@@ -1,0 +1,3 @@
+#include "cathost/cathostlog.h"
+
+Q_LOGGING_CATEGORY(lcCatHost, "kova.cathost")

@@ -1,0 +1,1 @@
+#include "cathost/catsetuphost.h"
