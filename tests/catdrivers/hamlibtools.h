@@ -245,6 +245,61 @@ private:
     QList<QByteArray> m_listReceived;
 };
 
+// A radio of the binary command sets that answers nothing: it records
+// every byte the peer writes, in a thread of its own, so that the peer's
+// 5-byte frames can be read back in order.
+class ByteRecorder
+{
+public:
+    ~ByteRecorder() { stop(); }
+    bool start(const QString &stPath)
+    {
+        m_fd = openRaw(stPath);
+        if (m_fd < 0)
+            return false;
+        m_bRun = true;
+        m_thread = std::thread([this] {
+            while (m_bRun) {
+                pollfd p {m_fd, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0)
+                    continue;
+                char buf[512];
+                const ssize_t r = ::read(m_fd, buf, sizeof(buf));
+                if (r > 0) {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_baReceived.append(buf, int(r));
+                }
+            }
+        });
+        return true;
+    }
+    void stop()
+    {
+        m_bRun = false;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    // The bytes received, cut into frames of iSize from the first byte.
+    QList<QByteArray> frames(int iSize = 5) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QList<QByteArray> list;
+        for (int i = 0; i + iSize <= m_baReceived.size(); i += iSize)
+            list << m_baReceived.mid(i, iSize);
+        return list;
+    }
+
+private:
+    int m_fd = -1;
+    std::atomic<bool> m_bRun {false};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    QByteArray m_baReceived;
+};
+
 // rigctl with the arguments; its output, null when it did not end in time.
 inline QString rigctl(const QStringList &args, int iTimeoutMs = 30000)
 {
