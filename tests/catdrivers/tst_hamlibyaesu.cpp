@@ -166,14 +166,23 @@ private slots:
         QFETCH(QString, hamlibOnly);
         const QList<QByteArray> listOurs = ours(ourModel, swap, action);
         QCOMPARE(shown(listOurs), frame);
-        hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("b%1").arg(hamlibModel));
-        QVERIFY(pair.isValid());
-        hamlib::ByteRecorder radio;
-        QVERIFY(radio.start(pair.radioEnd()));
-        const QString stOut = hamlib::rigctl(
-            QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer + rigctl, 2 * kPeerMs);
-        radio.stop();
-        const QList<QByteArray> frames = radio.frames();
+        // A loaded machine can slow rigctl's open past the cut; such a run,
+        // which never reached the command, is made once more with more time.
+        const QByteArray baWanted =
+            hamlibOnly.isEmpty() ? listOurs.first() : QByteArray::fromHex(hamlibOnly.toLatin1());
+        QString stOut;
+        QList<QByteArray> frames;
+        for (int iTry = 0; iTry < 2 && !frames.contains(baWanted); ++iTry) {
+            hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("b%1_%2").arg(hamlibModel).arg(iTry));
+            QVERIFY(pair.isValid());
+            hamlib::ByteRecorder radio;
+            QVERIFY(radio.start(pair.radioEnd()));
+            stOut = hamlib::rigctl(QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer
+                                       + rigctl,
+                                   (iTry == 0 ? 2 : 6) * kPeerMs);
+            radio.stop();
+            frames = radio.frames();
+        }
         const QString stWhat = QStringLiteral("hamlib wrote %1; rigctl: %2").arg(shown(frames), stOut.simplified());
         if (hamlibOnly.isEmpty()) {
             QVERIFY2(frames.contains(listOurs.first()), qPrintable(stWhat));
@@ -237,9 +246,15 @@ private slots:
         });
         QVERIFY(radio.start(pair.radioEnd()));
         // A mode set waits for width read-backs the scripted radio does not
-        // answer; the run is cut after twice kPeerMs, the command already written.
-        const QString stOut = hamlib::rigctl(
+        // answer; the run is cut after twice kPeerMs, the command already
+        // written — or, on a loaded machine, not yet: then once more with
+        // more time.
+        QString stOut = hamlib::rigctl(
             QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer + rigctl, 2 * kPeerMs);
+        if (!radio.received().contains(command))
+            stOut = hamlib::rigctl(QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer
+                                       + rigctl,
+                                   6 * kPeerMs);
         radio.stop();
         QByteArray baAll;
         for (const QByteArray &ba : radio.received())
