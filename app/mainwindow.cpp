@@ -31,7 +31,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -190,7 +192,12 @@ void MainWindow::setUpWindow()
         icon.addFile(QStringLiteral(":/res/main-icon/kova%1.png").arg(iSize));
     setWindowIcon(icon);
 
-    resize(1024, 700);
+    // The first size fits a small screen too, so the status bar is never
+    // off the bottom edge.
+    QSize size(1024, 700);
+    if (const QScreen *pScreen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(pScreen->availableGeometry().size());
+    resize(size);
 }
 
 // The status bar with its text and clock panes; its commands reach the

@@ -81,7 +81,7 @@ void request(FakeCatHost &host, const QString &stAction)
         QFAIL(qPrintable("unknown action " + stAction));
 }
 
-// A mode name of the spec tables to its CAT code ("C14" for the unnamed).
+// A mode name of the driver's tables to its CAT code ("C14" for the unnamed).
 quint32 codeOf(const QString &st)
 {
     if (st.startsWith('C') && st.size() == 3 && st.at(1).isDigit())
