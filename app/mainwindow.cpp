@@ -310,22 +310,6 @@ void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
     createRxView(stModeName, true, pSpectrum);
 }
 
-QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *)
-{
-    const QString stMode = stModeName.isEmpty() ? m_stCurrentModeName : stModeName;
-    auto *pView = new CRxView(this, stMode);
-    pView->adjustSize();
-    auto *pDock = new CRxViewDock(this);
-    pDock->setObjectName(QStringLiteral("RxViewDock"));
-    pDock->setWindowTitle(tr("RX"));
-    pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
-    pDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                       | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetVerticalTitleBar);
-    pDock->setWidget(pView);
-    pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
-    addDockWidget(Qt::TopDockWidgetArea, pDock);
-    return pDock;
-}
 void MainWindow::slotShowExtentions() {}
 void MainWindow::slotView() {}
 void MainWindow::slotShowConfigDialog() {}

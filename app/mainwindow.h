@@ -75,6 +75,11 @@ public:
     // takes the current mode name); never null. The binding to a spectrum
     // window comes with the spectrum windows.
     QDockWidget *createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *pSpectrum);
+    // The common dock builder: the content in a scroll area ("Sroll_" + the
+    // dock's name) in a CKovDockWidget, added to the area; null and nothing
+    // added without content.
+    QDockWidget *createDock(const QString &stObjectName, const QString &stTitle, Qt::DockWidgetArea area,
+                            QWidget *pContent, bool bDeleteOnClose, bool bClosable = true);
 
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
     CUdpService *udpService() const { return m_pUdpService; }
