@@ -66,6 +66,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     createSoundDevices();
     loadProgramData();
     setUpWindow();
+    restorePanels();
     createStatusBar();
 
     // Queued, so that the personal data page opens only once the event
@@ -77,6 +78,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     m_tmID = startTimer(1000, Qt::CoarseTimer);
 
     show();
+    focusFirstRxView();
 
     if (m_bFirstInstallation || m_personalData.call.isEmpty())
         emit signalShowPersonalDataDialog();
