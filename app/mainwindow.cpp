@@ -9,11 +9,13 @@
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
 #include "app/widgets/countryflags.h"
+#include "app/widgets/kovdockwidget.h"
 #include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "config/personaldatadlg.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
+#include "country/earthview.h"
 #include "country/resolver.h"
 #include "logbook/bandplan.h"
 #include "logbook/logdb.h"
@@ -66,6 +68,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     createSoundDevices();
     loadProgramData();
     setUpWindow();
+    createEarthMapDock();
     createStatusBar();
 
     // Queued, so that the personal data page opens only once the event
@@ -302,7 +305,32 @@ void MainWindow::slotShowImport32Dialog()
 void MainWindow::slotPersonalData(const PersonalData &data)
 {
     m_personalData = data;
+    if (EarthView *pMap = earthView())
+        pMap->setHomeCoordinates(m_personalData.longitude, m_personalData.latitude);
     setHomePosition(m_personalData.latitude, m_personalData.longitude);
+}
+
+// The world map in a dock of its own on the right.
+void MainWindow::createEarthMapDock()
+{
+    auto *pMap = new EarthView(this);
+    pMap->setObjectName(QStringLiteral("earthView"));
+    auto *pDock = new CKovDockWidget(true, this);
+    pDock->setObjectName(QStringLiteral("DockEarthView"));
+    pDock->setWindowTitle(tr("Earth map"));
+    pDock->setWidget(pMap);
+    addDockWidget(Qt::RightDockWidgetArea, pDock);
+    connect(pMap, &EarthView::signalDxSelected, this, &MainWindow::slotDxSelected);
+}
+
+EarthView *MainWindow::earthView() const
+{
+    return findChild<EarthView *>(QStringLiteral("earthView"));
+}
+
+void MainWindow::slotDxSelected(CKovDxData spot)
+{
+    emit signalDxFqChanged(spot);
 }
 
 void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)

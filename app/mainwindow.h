@@ -2,6 +2,7 @@
 
 #include "app/hub/mainservices.h"
 #include "app/kovmainwindow.h"
+#include "cluster/kovdxdata.h"
 #include "config/generalsettings.h"
 #include "config/personaldata.h"
 #include "modehost/portaudiosession.h"
@@ -9,6 +10,7 @@
 #include <QString>
 
 class CKovDxDataContainer;
+class EarthView;
 class CMainStatusBar;
 class CSearchCallBookData;
 class CUdpService;
@@ -67,6 +69,10 @@ public:
     QMap<uint, int> getQsoStates(const QList<QsoData> &list) override;
     void addQsoSpot(const QsoData &qso, int iState, int iSource) override;
     bool isExchValid(const QString &stExchange) override;
+    double myLongitude() const override { return m_personalData.longitude; }
+    double myLatitude() const override { return m_personalData.latitude; }
+    // No log bar yet: nothing to focus.
+    void focusLogBar() override {}
     void statusMessage(const QString &stText) override;
     // With a CW mode in the active receive window: the mode's cut numbers.
     void applyCutNumbers(QString &stText) const;
@@ -79,6 +85,9 @@ public:
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
     CUdpService *udpService() const { return m_pUdpService; }
     CSearchCallBookData *callBookData() const { return pCallBookData; }
+    // The world map ("earthView"), in the right dock area; null once its
+    // dock is gone.
+    EarthView *earthView() const;
 
     // One step of the ordered teardown: its log line (null for a silent
     // step), whether it applies now, and what it does.
@@ -99,14 +108,20 @@ signals:
     // Queued: the personal data page opens once the event loop runs.
     void signalShowPersonalDataDialog();
     void signalShowImport32Dialog();
+    // Tunes the station to a spot.
+    void signalDxFqChanged(CKovDxData spot);
 
 public slots:
     // Runs the personal data page; on a first installation the import of
     // the older edition's logs is offered next.
     void slotShowPersonalDataDialog();
     void slotShowImport32Dialog();
-    // Takes new personal data and moves the home position to it.
+    // Takes new personal data and moves the map's centre and the home
+    // position to it.
     void slotPersonalData(const PersonalData &data);
+    // A spot chosen on the map: tunes to it (the frequency follows the
+    // active receive window's mode once receive windows have spectra).
+    void slotDxSelected(CKovDxData spot);
     // The log bar's QSO; nothing until the log bar exists.
     void clearQSO() override {}
     void saveQSO(bool) override {}
@@ -140,6 +155,7 @@ private:
     void loadProgramData();
     void setUpWindow();
     void createStatusBar();
+    void createEarthMapDock();
 
     // Teardown steps (mainwindow_teardown.cpp).
     static const STeardownStep *teardownSteps(int *pCount);
