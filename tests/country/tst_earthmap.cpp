@@ -11,6 +11,7 @@
 #include "country/earthscene.h"
 #include "country/earthview.h"
 #include "country/resolver.h"
+#include "country/sunterminator.h"
 #include "platform/scriptedprompt.h"
 
 #include "tests/common/fakemainservices.h"
@@ -215,7 +216,28 @@ void TstEarthMap::plainViewportOffscreen()
     QCOMPARE(pView->scene()->sceneRect(), QRectF(0, 0, 400, 300));
     // The map picture is 2a square, a the half of the smaller side.
     QCOMPARE(pView->earthScene()->mapPicture().size(), QSize(300, 300));
-    QCOMPARE(pView->earthScene()->nightPicture().size(), QSize(635, 317));
+    // The night picture is the world picture with the night cells of the
+    // moment 75 % opaque.
+    const QImage night = pView->earthScene()->nightPicture();
+    QCOMPARE(night.size(), QSize(635, 317));
+    const SunTerminator sun(635, 317, QDateTime::currentDateTimeUtc());
+    const int iNightCells = int(sun.mask().count('\0'));
+    int iNightPixels = 0, iOther = 0;
+    for (int y = 0; y < night.height(); ++y) {
+        for (int x = 0; x < night.width(); ++x) {
+            const int iAlpha = qAlpha(night.pixel(x, y));
+            iNightPixels += iAlpha == 191;
+            iOther += iAlpha != 191 && iAlpha != 255;
+        }
+    }
+    QCOMPARE(iOther, 0);
+    QVERIFY2(std::abs(iNightPixels - iNightCells) < 635 * 317 / 100,
+             qPrintable(QStringLiteral("%1 night pixels, %2 night cells").arg(iNightPixels).arg(iNightCells)));
+    // Night lies where the mask says: the subsolar column is day at the
+    // equator (picture row and mask row flip).
+    const int iNoonCol = qBound(0, int((std::atan2(sun.sunY(), sun.sunX()) * 180 / M_PI + 180) / 360 * 635), 634);
+    QCOMPARE(qAlpha(night.pixel(iNoonCol, 158)), 255);
+    QCOMPARE(qAlpha(night.pixel((iNoonCol + 317) % 635, 158)), 191);
     // The settings button sits two arrow widths and 4 px left of the corner.
     const QList<EarthButton *> buttons = pView->earthScene()->buttons();
     QCOMPARE(buttons.size(), 5);
