@@ -69,32 +69,10 @@ void TstEarthMapGl::mapDrawsThroughGl()
     QVERIFY(pGl);
     QVERIFY(pGl->format().sampleBuffers() || pGl->isValid());
 
-    // Spots of several states and the call being logged.
-    QList<CKovDxData> spots;
-    const QStringList calls = {"JA1XYZ", "W1AW", "VK2ABC", "ZS6AB", "PY2XX", "UA9AA", "VE3ABC", "LU1AA"};
-    for (int i = 0; i < calls.size(); ++i) {
-        CKovDxData d;
-        d.setValid(true);
-        d.m_stCall = calls.at(i);
-        d.m_iFq = 14000 + i;
-        d.m_stBand = QStringLiteral("20m");
-        d.m_timeUTC = QDateTime::currentDateTimeUtc();
-        d.m_dxQSOSource = DxSourceTelnet;
-        d.m_dxQSOState = QList<int> {0, 1, 2, 101, -1, 4, 1, 101}.at(i);
-        CDxSpotterData s;
-        s.m_stCallSpotter = QStringLiteral("DL0XX");
-        d.addSpotter(s);
-        spots << CKovDxDataContainer::instance()->getDxData(CKovDxDataContainer::instance()->addDxData(&d));
-    }
-    m_pManagerSS->slotSSNewListDxData(nullptr, spots);
-    m_pManagerSS->slotLogBarCallChanged(nullptr, QStringLiteral("VK2ABC"));
-    QTest::qWait(300);
-
+    QTest::qWait(100);
     const QImage frame = pGl->grabFrameBuffer();
     QVERIFY(!frame.isNull());
     QCOMPARE(frame.size(), pGl->size());
-    frame.save(screenshotDir() + QStringLiteral("/earthmap-dock.png"));
-    window.grab().save(screenshotDir() + QStringLiteral("/earthmap-window.png"));
 
     // The yellow centre point within a pixel of the middle of the view.
     const QPoint centre = QRect(QPoint(0, 0), frame.size()).center();
@@ -119,6 +97,38 @@ void TstEarthMapGl::mapDrawsThroughGl()
         }
     }
     QVERIFY2(iBlack < iSamples / 20, qPrintable(QStringLiteral("%1 of %2 black").arg(iBlack).arg(iSamples)));
+
+    // Spots of several states and the call being logged.
+    QList<CKovDxData> spots;
+    const QStringList calls = {"JA1XYZ", "W1AW", "VK2ABC", "ZS6AB", "PY2XX", "UA9AA", "VE3ABC", "LU1AA"};
+    for (int i = 0; i < calls.size(); ++i) {
+        CKovDxData d;
+        d.setValid(true);
+        d.m_stCall = calls.at(i);
+        d.m_iFq = 14000 + i;
+        d.m_stBand = QStringLiteral("20m");
+        d.m_timeUTC = QDateTime::currentDateTimeUtc();
+        d.m_dxQSOSource = DxSourceTelnet;
+        d.m_dxQSOState = QList<int> {0, 1, 2, 101, -1, 4, 1, 101}.at(i);
+        CDxSpotterData s;
+        s.m_stCallSpotter = QStringLiteral("DL0XX");
+        d.addSpotter(s);
+        spots << CKovDxDataContainer::instance()->getDxData(CKovDxDataContainer::instance()->addDxData(&d));
+    }
+    m_pManagerSS->slotSSNewListDxData(nullptr, spots);
+    m_pManagerSS->slotLogBarCallChanged(nullptr, QStringLiteral("VK2ABC"));
+    QTest::qWait(300);
+
+    const QImage marked = pGl->grabFrameBuffer();
+    marked.save(screenshotDir() + QStringLiteral("/earthmap-dock.png"));
+    window.grab().save(screenshotDir() + QStringLiteral("/earthmap-window.png"));
+    // The red line towards Australia now starts at the centre.
+    bool bRed = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+        const QRgb px = marked.pixel(centre + QPoint(4, dy));
+        bRed = bRed || (qRed(px) > 180 && qGreen(px) < 80 && qBlue(px) < 80);
+    }
+    QVERIFY(bRed);
 }
 
 void TstEarthMapGl::settingsDialogPicture()

@@ -58,6 +58,14 @@ quint32 encode(int iCol, int iRow)
     return 0xff000000u | (quint32(iCol & 0xff) << 16) | (quint32(iRow & 0xff) << 8)
            | quint32((iCol >> 8) | ((iRow >> 8) << 4));
 }
+QVector<quint32> syntheticWorld(int W, int H)
+{
+    QVector<quint32> src(W * H);
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c)
+            src[r * W + c] = encode(c, r);
+    return src;
+}
 void decode(quint32 px, int &iCol, int &iRow)
 {
     iCol = int((px >> 16) & 0xff) | int(px & 0x0f) << 8;
@@ -263,10 +271,7 @@ void TestSunMap::maskAgainstEphem()
 void TestSunMap::projectionFixedPoints()
 {
     const int W = 635, H = 317, a = 100;
-    QVector<quint32> src(W * H);
-    for (int r = 0; r < H; ++r)
-        for (int c = 0; c < W; ++c)
-            src[r * W + c] = encode(c, r);
+    const QVector<quint32> src = syntheticWorld(W, H);
     QVector<quint32> dst(4 * a * a, 0u);
     renderAzimuthalMap(src.constData(), W, H, dst.data(), a, 55.75, 37.6);
     struct Point
@@ -315,10 +320,7 @@ void TestSunMap::projectionAgainstProj()
     QFETCH(double, lon);
     QFETCH(double, projLat);
     const int W = 635, H = 317, a = 100;
-    QVector<quint32> src(W * H);
-    for (int r = 0; r < H; ++r)
-        for (int c = 0; c < W; ++c)
-            src[r * W + c] = encode(c, r);
+    const QVector<quint32> src = syntheticWorld(W, H);
     QVector<quint32> dst(4 * a * a, 0u);
     renderAzimuthalMap(src.constData(), W, H, dst.data(), a, lat, lon);
 
