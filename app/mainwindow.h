@@ -68,6 +68,9 @@ public:
     void addQsoSpot(const QsoData &qso, int iState, int iSource) override;
     bool isExchValid(const QString &stExchange) override;
     void statusMessage(const QString &stText) override;
+    // The macro command tags come with the macro engine; until then a tag
+    // the transmit window hands over is only logged.
+    void runSingleMacro(const QString &stTag) override;
     // With a CW mode in the active receive window: the mode's cut numbers.
     void applyCutNumbers(QString &stText) const;
 

@@ -14,6 +14,7 @@
 #include "textviews/rxviewdock.h"
 #include "textviews/rxviewtextedit.h"
 #include "textviews/txview.h"
+#include "textviews/txviewtextedit.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <QLoggingCategory>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -445,6 +447,7 @@ bool CRxView::hasTxSoundDevice() const
 CTxView *CRxView::createTxView()
 {
     auto *pTx = new CTxView(this);
+    pTx->m_pRxView = this;
     pTx->setObjectName(QStringLiteral("TXView"));
     pTx->hide();
     pTx->adjustSize();
@@ -469,3 +472,42 @@ CTxView *CRxView::createTxView()
         m_pTxDock->close();
     return pTx;
 }
+
+void CRxView::ShowHideTxControls()
+{
+    if (!m_pTxView) {
+        m_pTxView = createTxView();
+        m_pTxView->m_pRxView = this;
+        showTxDock();
+        return;
+    }
+    if (m_pTxDock && !m_pTxDock->isHidden()) {
+        m_pTxDock->hide();
+        if (m_pMode)
+            m_pMode->setTxOn(false, true);
+        addLogNote(QStringLiteral("HideTxControls"), QString());
+        return;
+    }
+    showTxDock();
+}
+
+void CRxView::ShowTxControls()
+{
+    if (!m_pTxView) {
+        m_pTxView = createTxView();
+        m_pTxView->m_pRxView = this;
+    }
+    showTxDock();
+}
+
+void CRxView::showTxDock()
+{
+    if (m_pTxDock)
+        m_pTxDock->show();
+    m_pTxView->setFocus();
+    // Once the dock's layout made the editor visible.
+    QTimer::singleShot(0, m_pTxView->textEdit(), [pEdit = m_pTxView->textEdit()] { pEdit->setFocus(); });
+    addLogNote(QStringLiteral("ShowTxControls"), QString());
+}
+
+void CRxView::selectSoundDevice() {}

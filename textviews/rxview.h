@@ -115,6 +115,12 @@ signals:
     void deviceReleased();
 
 public slots:
+    // The transmit window's dock: shown (created when missing) or hidden,
+    // which also ends a transmission in progress.
+    void ShowHideTxControls();
+    void ShowTxControls();
+    // The sound-device choice for this window's channel.
+    void selectSoundDevice();
     void slotRxViewInputReady(int iChannel, short *pSamples, int iCount, int iDataType);
     // A device went away: the window has none afterwards.
     void slotDeviceReleased();
@@ -165,6 +171,7 @@ private:
     // Appends a received or sent code with its status under the queue lock.
     void queueRx(uint32_t uData, uint32_t uStatus);
     void setModePointer(CKovMode *pMode);
+    void showTxDock();
 
     using InitModeFunction = CKovMode *(*)(int, QObject *, const char *);
 
