@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "spectrum/spectrumwidget.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
@@ -310,7 +311,7 @@ void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
     createRxView(stModeName, true, pSpectrum);
 }
 
-QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *)
+QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *pSpectrum)
 {
     const QString stMode = stModeName.isEmpty() ? m_stCurrentModeName : stModeName;
     auto *pView = new CRxView(this, stMode);
@@ -324,6 +325,18 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
     pDock->setWidget(pView);
     pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
     addDockWidget(Qt::TopDockWidgetArea, pDock);
+    if (auto *pSpectrumWidget = qobject_cast<SpectrumWidget *>(pSpectrum)) {
+        pDock->setWindowTitle(pView->windowTitle());
+        pSpectrumWidget->updateTitles(pView);
+        const int iOutput = pSpectrumWidget->outputDeviceIndex();
+        SoundDeviceInfo *pOutput = g_pSoundDevices && iOutput >= 0 ? g_pSoundDevices->deviceInfo(iOutput) : nullptr;
+        pView->SetOutputDevice(pSpectrumWidget->soundDevice(), pOutput);
+        // No log bar in the main window yet.
+        pView->connectModeSignals(pSpectrumWidget, nullptr);
+        connect(this, &MainWindow::signalDxFqChanged, pSpectrumWidget, &SpectrumWidget::slotDxClusterData);
+        pView->setFocus();
+        pDock->setFocus();
+    }
     return pDock;
 }
 void MainWindow::slotShowExtentions() {}

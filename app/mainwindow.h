@@ -2,6 +2,7 @@
 
 #include "app/hub/mainservices.h"
 #include "app/kovmainwindow.h"
+#include "cluster/kovdxdata.h"
 #include "config/generalsettings.h"
 #include "config/personaldata.h"
 #include "modehost/portaudiosession.h"
@@ -99,6 +100,8 @@ signals:
     void signalClearFocusTxView(QObject *sender);
     void signalOnAFC(QObject *sender, bool state);
     void signalChangeReversePaddle(QObject *sender);
+    // A cluster spot's frequency for the spectrum windows.
+    void signalDxFqChanged(CKovDxData &dxData);
     // Queued: the personal data page opens once the event loop runs.
     void signalShowPersonalDataDialog();
     void signalShowImport32Dialog();

@@ -11,6 +11,7 @@
 #include "modehost/modesettings.h"
 #include "modehost/sounddevice.h"
 #include "platform/userprompt.h"
+#include "spectrum/spectrumwidget.h"
 #include "textviews/rxviewdock.h"
 #include "textviews/rxviewtextedit.h"
 #include "textviews/txview.h"
@@ -77,9 +78,7 @@ CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(paren
     m_pTxView = createTxView();
     m_pTxView->m_pRxView = this;
 
-    CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
-    connect(pHub, &CManagerSlotSignal::signalAudioRxFqChangedSS, this, &CRxView::slotAudioFqChanged);
-    connect(this, &CRxView::signalSSSendState, pHub, &CManagerSlotSignal::slotSSSendState);
+    connectHub();
 
     m_rxTimer.setInterval(100);
     connect(&m_rxTimer, &QTimer::timeout, this, &CRxView::onTimerTick);
@@ -187,6 +186,7 @@ void CRxView::InitMode()
             pNew->setParameter(pMain ? pMain->myCall() : QString(), KovModeParam::OwnCall);
             pNew->setParameter(pMain ? pMain->myLocator() : QString(), KovModeParam::OwnLocator);
             pNew->setParameter(m_stBand, KovModeParam::BandName);
+            reconnectWeakSignalReports();
             adjustSize();
         }
         if (m_bCW)
@@ -363,6 +363,8 @@ void CRxView::applyPTT(CKovMode *pMode, bool bState)
 {
     if (pMode != m_pMode)
         return;
+    if (m_pSpectrum && m_pMode)
+        m_pSpectrum->slotPTTChanged(m_pMode, bState, m_pMode->txFrequency());
     addLogNote(QStringLiteral("SetPTT"),
                QStringLiteral("State = ") + (bState ? QStringLiteral("On") : QStringLiteral("Of")));
 }
@@ -448,6 +450,7 @@ CTxView *CRxView::createTxView()
 {
     auto *pTx = new CTxView(this);
     pTx->m_pRxView = this;
+    pTx->setLogBar(m_pLogBar);
     pTx->setObjectName(QStringLiteral("TXView"));
     pTx->hide();
     pTx->adjustSize();
@@ -509,5 +512,3 @@ void CRxView::showTxDock()
     QTimer::singleShot(0, m_pTxView->textEdit(), [pEdit = m_pTxView->textEdit()] { pEdit->setFocus(); });
     addLogNote(QStringLiteral("ShowTxControls"), QString());
 }
-
-void CRxView::selectSoundDevice() {}

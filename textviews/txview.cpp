@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "logbar/logbar.h"
 #include "textviews/rxview.h"
+#include "textviews/trylock.h"
 #include "textviews/txviewtextedit.h"
 
 #include <QAction>
@@ -170,25 +171,25 @@ void CTxView::setLogBar(LogBar *pLogBar)
 
 QString CTxView::snapshot()
 {
-    std::lock_guard<std::timed_mutex> lock(m_mutexTx);
+    std::lock_guard<std::mutex> lock(m_mutexTx);
     return m_stTxSnapshot;
 }
 
 int CTxView::sentPos()
 {
-    std::lock_guard<std::timed_mutex> lock(m_mutexTx);
+    std::lock_guard<std::mutex> lock(m_mutexTx);
     return m_iSentPos;
 }
 
 int CTxView::sendLimit()
 {
-    std::lock_guard<std::timed_mutex> lock(m_mutexTx);
+    std::lock_guard<std::mutex> lock(m_mutexTx);
     return m_iSendLimit;
 }
 
 void CTxView::setSendLimit(int iLimit)
 {
-    std::lock_guard<std::timed_mutex> lock(m_mutexTx);
+    std::lock_guard<std::mutex> lock(m_mutexTx);
     m_iSendLimit = iLimit;
 }
 
@@ -313,7 +314,7 @@ void CTxView::slotStopAutoCQ()
 void CTxView::ClearTX()
 {
     m_bClearPending.store(true);
-    std::lock_guard<std::timed_mutex> lock(m_mutexTx);
+    std::lock_guard<std::mutex> lock(m_mutexTx);
     m_iSentPos = m_iMarkedPos = m_iSendLimit = 0;
 }
 
@@ -371,9 +372,9 @@ QString CTxView::chunkToHtml(const QString &stChunk) const
 void CTxView::slotCentralViewTextChanged()
 {
     const QString stText = m_bClearPending.load() ? QString() : m_pTextEdit->toPlainText();
-    std::unique_lock<std::timed_mutex> lock(m_mutexTx, kLockWait);
-    if (!lock.owns_lock())
+    if (!tryLockFor(m_mutexTx, kLockWait))
         return; // the next change refreshes it
+    std::lock_guard<std::mutex> lock(m_mutexTx, std::adopt_lock);
     m_stTxSnapshot = stText;
     m_iSentPos = qMin(m_iSentPos, m_stTxSnapshot.size());
     m_iMarkedPos = qMin(m_iMarkedPos, m_iSentPos);
@@ -395,7 +396,7 @@ void CTxView::AsyncUpdateTimerTick()
     int iMarked = 0;
     int iSent = 0;
     {
-        std::lock_guard<std::timed_mutex> lock(m_mutexTx);
+        std::lock_guard<std::mutex> lock(m_mutexTx);
         iMarked = m_iMarkedPos;
         iSent = m_iSentPos;
         m_iMarkedPos = m_iSentPos;
@@ -468,9 +469,9 @@ void CTxView::slotGetData(uint32_t *pData, uint32_t *pCommand)
         pCommand = &uDummy;
     *pData = 0;
     *pCommand = 0;
-    std::unique_lock<std::timed_mutex> lock(m_mutexTx, kLockWait);
-    if (!lock.owns_lock())
+    if (!tryLockFor(m_mutexTx, kLockWait))
         return; // costs one call, changes nothing
+    std::lock_guard<std::mutex> lock(m_mutexTx, std::adopt_lock);
 
     const bool bCqSending = m_iAutoCqState.load() == 1;
     ushort ch = 0;

@@ -69,6 +69,8 @@ public:
     void ClearTX();
     void stopAutoCq() { slotStopAutoCQ(); }
     void processNextPart();
+    // Drops the macro parts not yet started.
+    void dropQueuedParts() { m_listParts.clear(); }
     // The CAT's CW-in-LSB flag for the bound mode (mode command 113).
     void applyCatSettings(const CCatSettings &settings);
     // The log bar whose send-as-you-type buffer and pending call the supply
@@ -137,7 +139,7 @@ private:
     std::atomic<bool> m_bLogBarSource {false};
     QString m_stInsertText; // playback side, under m_mutexTx
     QString m_stTxSnapshot; // under m_mutexTx
-    std::timed_mutex m_mutexTx;
+    std::mutex m_mutexTx;
     int m_iSentPos = 0; // under m_mutexTx
     int m_iMarkedPos = 0; // under m_mutexTx
     int m_iSendLimit = 0; // under m_mutexTx

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kova4"));
     auto *pDock = new CRxViewDock(&window);
-    auto *pView = new CRxView(pDock, QStringLiteral("PSK"));
+    auto *pView = new CRxView(&window, QStringLiteral("PSK")); // as the main window builds it
     pDock->setWidget(pView);
     pDock->setWindowTitle(QStringLiteral("Rx: PSK"));
     window.addDockWidget(Qt::TopDockWidgetArea, pDock);
