@@ -84,6 +84,9 @@ public:
     // No log bar yet: nothing to focus.
     void focusLogBar() override {}
     void statusMessage(const QString &stText) override;
+    // The macro command tags come with the macro engine; until then a tag
+    // the transmit window hands over is only logged.
+    void runSingleMacro(const QString &stTag) override;
     // With a CW mode in the active receive window: the mode's cut numbers.
     void applyCutNumbers(QString &stText) const;
 
@@ -159,7 +162,8 @@ signals:
     void signalShowPersonalDataDialog();
     void signalShowImport32Dialog();
     void signalSendSpotDlg(QObject *sender, CKovDxData dxData);
-    // Tunes the station to a spot.
+    // Tunes the station to a spot (the spectrum windows take its
+    // frequency).
     void signalDxFqChanged(CKovDxData spot);
 
 public slots:
@@ -242,7 +246,6 @@ private:
     // Docks (mainwindow_docks.cpp).
     QWidget *lastDockChild(const QString &stName) const;
     void connectRxViewToSpectrum(CRxView *pView, SpectrumWidget *pSpectrum);
-    QList<SpectrumWidget *> spectraShowing(CRxView *pView) const;
 
     QTranslator *m_pQtTranslator = nullptr;
     QTranslator *m_pProgramTranslator = nullptr;

@@ -78,9 +78,11 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
     if (auto *pSpectrum = qobject_cast<SpectrumWidget *>(pSpectrumObject)) {
         pDock->setWindowTitle(pView->windowTitle());
         pSpectrum->updateTitles(pView);
-        if (g_pSoundDevices)
-            pView->SetOutputDevice(pSpectrum->outputDevice(),
-                                   g_pSoundDevices->deviceInfo(pSpectrum->outputDeviceIndex()));
+        const int iOutput = pSpectrum->outputDeviceIndex();
+        SoundDeviceInfo *pOutput = g_pSoundDevices && iOutput >= 0 ? g_pSoundDevices->deviceInfo(iOutput) : nullptr;
+        // The first argument is the spectrum's input device: the view
+        // listens to it and plays into the output descriptor.
+        pView->SetOutputDevice(pSpectrum->soundDevice(), pOutput);
         connectRxViewToSpectrum(pView, pSpectrum);
         pView->setFocus();
         pDock->setFocus();
@@ -113,6 +115,9 @@ QDockWidget *MainWindow::createSpectrumDock(int iInputDeviceId, QSettings *pSett
     }
     pDock->setTitleBarWidget(pTitleBar);
     pDock->setWidget(pSpectrum);
+    // A spot the station tunes to reaches every spectrum window once.
+    connect(this, &MainWindow::signalDxFqChanged, pSpectrum,
+            [pSpectrum](CKovDxData spot) { pSpectrum->slotDxClusterData(spot); });
     if (bKiwi) {
         Settings settings;
         pSpectrum->restoreSettings(kKiwiDeviceId, &settings, pDock);
@@ -299,4 +304,8 @@ EarthView *MainWindow::createEarthMapDock()
     return pMap;
 }
 
-void MainWindow::connectRxViewToSpectrum(CRxView *, SpectrumWidget *) {}
+// The view's mode to the spectrum window and the log bar.
+void MainWindow::connectRxViewToSpectrum(CRxView *pView, SpectrumWidget *pSpectrum)
+{
+    pView->connectModeSignals(pSpectrum, m_pLogBar);
+}

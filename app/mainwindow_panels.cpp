@@ -166,7 +166,7 @@ void MainWindow::showEvent(QShowEvent *pEvent)
         return;
     if (g_pFocusedRxDock->isHidden()) {
         if (auto *pActive = g_pFocusedRxDock->findChild<CRxView *>()) {
-            for (SpectrumWidget *pSpectrum : spectraShowing(pActive)) {
+            for (SpectrumWidget *pSpectrum : CRxView::spectrumWidgets(pActive)) {
                 if (pSpectrum->isKiwi())
                     continue;
                 for (CRxView *pView : pSpectrum->rxViews()) {
@@ -183,17 +183,6 @@ void MainWindow::showEvent(QShowEvent *pEvent)
         }
     }
     focusFirstRxView();
-}
-
-// The spectrum windows that feed the view.
-QList<SpectrumWidget *> MainWindow::spectraShowing(CRxView *pView) const
-{
-    QList<SpectrumWidget *> found;
-    for (SpectrumWidget *pSpectrum : dockChildren<SpectrumWidget>(*this, QStringLiteral("SpectrumWidget"))) {
-        if (pSpectrum->rxViews().contains(pView))
-            found.append(pSpectrum);
-    }
-    return found;
 }
 
 void MainWindow::resetFirstShowForTest()

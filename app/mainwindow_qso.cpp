@@ -13,7 +13,10 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QStatusBar>
+
+Q_LOGGING_CATEGORY(lcMainWindowMacros, "kova.app.macros")
 
 QMap<uint, int> MainWindow::getQsoStates(const QList<QsoData> &list)
 {
@@ -69,4 +72,9 @@ void MainWindow::statusMessage(const QString &stText)
 {
     if (QStatusBar *pBar = statusBar())
         pBar->showMessage(stText, 5000);
+}
+
+void MainWindow::runSingleMacro(const QString &stTag)
+{
+    qCInfo(lcMainWindowMacros) << "runSingleMacro" << stTag;
 }

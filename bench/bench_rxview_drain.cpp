@@ -52,6 +52,7 @@ public:
     void clearQSO() override {}
     void saveQSO(bool) override {}
     void statusMessage(const QString &) override {}
+    void runSingleMacro(const QString &) override {}
     bool isExchValid(const QString &) override { return false; }
     const SGeneralSettings &generalSettings() const override { return m_settings; }
 

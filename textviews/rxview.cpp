@@ -11,9 +11,11 @@
 #include "modehost/modesettings.h"
 #include "modehost/sounddevice.h"
 #include "platform/userprompt.h"
+#include "spectrum/spectrumwidget.h"
 #include "textviews/rxviewdock.h"
 #include "textviews/rxviewtextedit.h"
 #include "textviews/txview.h"
+#include "textviews/txviewtextedit.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -75,9 +78,7 @@ CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(paren
     m_pTxView = createTxView();
     m_pTxView->m_pRxView = this;
 
-    CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
-    connect(pHub, &CManagerSlotSignal::signalAudioRxFqChangedSS, this, &CRxView::slotAudioFqChanged);
-    connect(this, &CRxView::signalSSSendState, pHub, &CManagerSlotSignal::slotSSSendState);
+    connectHub();
 
     m_rxTimer.setInterval(100);
     connect(&m_rxTimer, &QTimer::timeout, this, &CRxView::onTimerTick);
@@ -185,6 +186,7 @@ void CRxView::InitMode()
             pNew->setParameter(pMain ? pMain->myCall() : QString(), KovModeParam::OwnCall);
             pNew->setParameter(pMain ? pMain->myLocator() : QString(), KovModeParam::OwnLocator);
             pNew->setParameter(m_stBand, KovModeParam::BandName);
+            reconnectWeakSignalReports();
             adjustSize();
         }
         if (m_bCW)
@@ -361,6 +363,8 @@ void CRxView::applyPTT(CKovMode *pMode, bool bState)
 {
     if (pMode != m_pMode)
         return;
+    if (m_pSpectrum && m_pMode)
+        m_pSpectrum->slotPTTChanged(m_pMode, bState, m_pMode->txFrequency());
     addLogNote(QStringLiteral("SetPTT"),
                QStringLiteral("State = ") + (bState ? QStringLiteral("On") : QStringLiteral("Of")));
 }
@@ -445,6 +449,8 @@ bool CRxView::hasTxSoundDevice() const
 CTxView *CRxView::createTxView()
 {
     auto *pTx = new CTxView(this);
+    pTx->m_pRxView = this;
+    pTx->setLogBar(m_pLogBar);
     pTx->setObjectName(QStringLiteral("TXView"));
     pTx->hide();
     pTx->adjustSize();
@@ -468,4 +474,41 @@ CTxView *CRxView::createTxView()
     if (closesTxDock(m_stModeName))
         m_pTxDock->close();
     return pTx;
+}
+
+void CRxView::ShowHideTxControls()
+{
+    if (!m_pTxView) {
+        m_pTxView = createTxView();
+        m_pTxView->m_pRxView = this;
+        showTxDock();
+        return;
+    }
+    if (m_pTxDock && !m_pTxDock->isHidden()) {
+        m_pTxDock->hide();
+        if (m_pMode)
+            m_pMode->setTxOn(false, true);
+        addLogNote(QStringLiteral("HideTxControls"), QString());
+        return;
+    }
+    showTxDock();
+}
+
+void CRxView::ShowTxControls()
+{
+    if (!m_pTxView) {
+        m_pTxView = createTxView();
+        m_pTxView->m_pRxView = this;
+    }
+    showTxDock();
+}
+
+void CRxView::showTxDock()
+{
+    if (m_pTxDock)
+        m_pTxDock->show();
+    m_pTxView->setFocus();
+    // Once the dock's layout made the editor visible.
+    QTimer::singleShot(0, m_pTxView->textEdit(), [pEdit = m_pTxView->textEdit()] { pEdit->setFocus(); });
+    addLogNote(QStringLiteral("ShowTxControls"), QString());
 }

@@ -2,8 +2,10 @@
 
 #include "catdrivers/framework/catinterface.h"
 #include "modehost/audioout.h"
+#include "spectrum/spectrumclient.h"
 
 #include <QColor>
+#include <QList>
 #include <QMainWindow>
 #include <QMutex>
 #include <QString>
@@ -21,6 +23,8 @@ class CRxViewTextEdit;
 class QDockWidget;
 class QSettings;
 class CTxView;
+class LogBar;
+class SpectrumWidget;
 class QTextCursor;
 class QLibrary;
 class SoundDevice;
@@ -42,7 +46,7 @@ struct SoundDeviceInfo;
 //    GUI thread takes it, waiting, while it destroys the mode or sets, clears
 //    and deletes the tune dialog. Received blocks never take it, so decoding
 //    cannot cut a transmission short.
-class CRxView : public QMainWindow, public TxSampleSource
+class CRxView : public QMainWindow, public TxSampleSource, public CSpectrumClient
 {
     Q_OBJECT
 public:
@@ -84,6 +88,38 @@ public:
     // group; the save writes the mode name.
     void restoreSettings(int iIndex, QSettings *pSettings, QDockWidget *pDock);
     void saveSettings(int iIndex, QSettings *pSettings, QDockWidget *pDock);
+    // The spectrum window and log bar the main window put this window under
+    // (connected anew on every call; null: none).
+    void connectModeSignals(SpectrumWidget *pSpectrum, LogBar *pLogBar);
+    SpectrumWidget *spectrum() const { return m_pSpectrum; }
+    LogBar *logBar() const { return m_pLogBar; }
+    // The spectrum windows of the view's device, in the order of the main
+    // window's docks.
+    static QList<SpectrumWidget *> spectrumWidgets(const CRxView *pView);
+    void setDockTitleColor(const QString &stColor);
+    void setDockTitleText(const QString &stText);
+
+    // What the spectrum window asks of the windows it feeds.
+    CRxView *spectrumClientView() override { return this; }
+    CKovMode *spectrumClientMode() const override { return m_pMode; }
+    QString spectrumClientSoundKey() const override { return m_stSoundInfoKey; }
+    int spectrumClientChannel() const override { return m_iChannel; }
+    int spectrumClientSampleRate() const override { return m_iSampleRate; }
+    SpectrumWidget *spectrumClientSpectrum() const override { return m_pSpectrum; }
+    void spectrumClientSetOutputDevice(SoundDevice *pInput, SoundDeviceInfo *pOutput) override
+    {
+        SetOutputDevice(pInput, pOutput);
+    }
+    void spectrumClientSetDial(double dFrequencyKHz, const QString &stBand) override
+    {
+        SetBand(stBand);
+        SetDialFrequency(dFrequencyKHz);
+    }
+    void spectrumClientSetDockTitle(const QString &stText, const QString &stColor) override
+    {
+        setDockTitleText(stText);
+        setDockTitleColor(stColor);
+    }
 
     // Time the GUI thread rests after a completed or ignored SetMode; tests
     // shorten it (default 500 ms).
@@ -124,8 +160,16 @@ signals:
     void signalLogCallChanged(QString stCall);
     void signalLogLocatorChanged(QString stLocator);
     void deviceReleased();
+    void signalOnAFC(QObject *sender, bool state);
+    void signalChangeReversePaddle(QObject *sender);
 
 public slots:
+    // The transmit window's dock: shown (created when missing) or hidden,
+    // which also ends a transmission in progress.
+    void ShowHideTxControls();
+    void ShowTxControls();
+    // The sound-device choice for this window's channel.
+    void selectSoundDevice();
     void slotRxViewInputReady(int iChannel, short *pSamples, int iCount, int iDataType);
     // A device went away: the window has none afterwards.
     void slotDeviceReleased();
@@ -146,6 +190,13 @@ public slots:
     void slotGraberCallsign(QObject *pSender, QString stCall);
     void slotGraberRST(QObject *pSender, QString stRst);
     void slotGraberExch(QObject *pSender, QString stExchange);
+    // Commands from the hub: only the active receive window acts.
+    void slotSetFocusTxWiew(QObject *pSender);
+    void slotStopFocusTxWiew(QObject *pSender);
+    void slotClearFocusTxWiew(QObject *pSender);
+    void slotOnAFC(QObject *pSender, bool bState);
+    void slotChangeReversePaddle(QObject *pSender);
+    void slotSetContestMode(bool bOn);
     // Connected by weak-signal plug-ins by signature text (rxviewcontract.h).
     void slotJTSetLogData(qint32 DataType, QString Data, QString Info);
 
@@ -176,6 +227,9 @@ private:
     // Appends a received or sent code with its status under the queue lock.
     void queueRx(uint32_t uData, uint32_t uStatus);
     void setModePointer(CKovMode *pMode);
+    void showTxDock();
+    void connectHub();
+    void reconnectWeakSignalReports();
 
     using InitModeFunction = CKovMode *(*)(int, QObject *, const char *);
 
@@ -208,9 +262,13 @@ private:
     CDlgTune *m_pTuneDialog = nullptr; // written under m_txLock
     QString m_stBand;
     std::mutex m_txLock;
+    LogBar *m_pLogBar = nullptr; // cleared when it goes
+    SpectrumWidget *m_pSpectrum = nullptr; // cleared when it goes
+    QMetaObject::Connection m_logBarGone;
+    QMetaObject::Connection m_spectrumGone;
 
     // Receive text pipeline.
-    QMutex m_mutexRxQueue;
+    std::mutex m_mutexRxQueue; // plain: the playback thread echoes into it
     QVector<quint32> m_vecRxData;
     QVector<quint32> m_vecRxStatus;
     QString m_stRxLog;

@@ -9,8 +9,10 @@
 #include "logbook/qsodata.h"
 #include "modehost/kovmode.h"
 #include "modehost/modesettings.h"
+#include "spectrum/spectrumwidget.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
+#include "textviews/trylock.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -27,8 +29,8 @@ constexpr quint32 kStatusEndOfMessage = 2;
 constexpr quint32 kStatusClear = 4;
 
 // Longest a sender waits for the queue; the drain waits longer.
-constexpr int kQueueLockMs = 10;
-constexpr int kDrainLockMs = 100;
+constexpr std::chrono::milliseconds kQueueLockMs {10};
+constexpr std::chrono::milliseconds kDrainLockMs {100};
 
 // QSO state of a spot grabbed from the text and of a call check.
 constexpr int kGrabSpotState = 1;
@@ -107,7 +109,7 @@ QString CRxView::spanClassForState(int iState)
 
 void CRxView::queueRx(uint32_t uData, uint32_t uStatus)
 {
-    if (!m_mutexRxQueue.tryLock(kQueueLockMs))
+    if (!tryLockFor(m_mutexRxQueue, kQueueLockMs))
         return;
     m_vecRxData.append(uData);
     m_vecRxStatus.append(uStatus);
@@ -160,7 +162,7 @@ void CRxView::processRxQueues()
 {
     QVector<quint32> vecData;
     QVector<quint32> vecStatus;
-    if (m_mutexRxQueue.tryLock(kDrainLockMs)) {
+    if (tryLockFor(m_mutexRxQueue, kDrainLockMs)) {
         vecData.swap(m_vecRxData);
         vecStatus.swap(m_vecRxStatus);
         m_mutexRxQueue.unlock();
@@ -367,6 +369,10 @@ void CRxView::slotGraberCallsign(QObject *, QString stCall)
     CMainServices *pMain = CMainServices::instance();
     spot.stBand = pMain ? pMain->currentQsoBand() : QString();
     spot.uiFqRx = 0;
+    // Where the call sits on the band: the mode's audio frequency above the
+    // spectrum's scale origin.
+    if (m_pSpectrum && m_pMode)
+        spot.uiFqRx = static_cast<uint>(m_pMode->rxFrequency() + m_pSpectrum->baseFq());
     if (pMain)
         pMain->addQsoSpot(spot, kGrabSpotState, kGrabSpotSource);
 }

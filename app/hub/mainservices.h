@@ -47,6 +47,9 @@ public:
     virtual void statusMessage(const QString &stText) = 0;
     // Whether a contest accepts the received exchange.
     virtual bool isExchValid(const QString &stExchange) = 0;
+    // Runs one command tag of a macro that the transmit window does not
+    // handle itself.
+    virtual void runSingleMacro(const QString &stTag) = 0;
     // The main window's copy of the general settings.
     virtual const SGeneralSettings &generalSettings() const = 0;
     // The own station's position from the personal data (degrees, east and

@@ -18,6 +18,7 @@
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
+#include "spectrum/spectrumwidget.h"
 #include "tests/logbook/logtesthelpers.h"
 #include "textviews/rxview.h"
 
@@ -559,6 +560,25 @@ void TstMainWindow::receiveWindowInItsDock()
     QDockWidget *pKept = window.createRxView(QStringLiteral("CW"), false, nullptr);
     QVERIFY(!pKept->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(qobject_cast<CRxView *>(pKept->widget())->modeName(), QStringLiteral("CW"));
+
+    // Under a spectrum window: bound to it, titled like the view, and the
+    // main window's cluster frequencies reach the spectrum (once, however
+    // many views it feeds).
+    Settings settings;
+    auto *pSpectrum = window.createSpectrumDock(0, &settings)->findChild<SpectrumWidget *>();
+    QVERIFY(pSpectrum);
+    window.createRxView(QStringLiteral("PSK"), true, pSpectrum);
+    QDockWidget *pUnder = window.createRxView(QStringLiteral("CW"), true, pSpectrum);
+    auto *pBound = qobject_cast<CRxView *>(pUnder->widget());
+    QCOMPARE(pBound->spectrum(), pSpectrum);
+    QCOMPARE(pUnder->windowTitle(), pBound->windowTitle());
+    QStringList lCluster;
+    connect(pSpectrum, &SpectrumWidget::signalDxClusterDataSW, this,
+            [&lCluster](CKovDxData &data) { lCluster << data.m_stCall; });
+    CKovDxData spot;
+    spot.m_stCall = QStringLiteral("K1ABC");
+    emit window.signalDxFqChanged(spot);
+    QCOMPARE(lCluster, QStringList {QStringLiteral("K1ABC")});
     // Both go with the window's teardown.
 }
 

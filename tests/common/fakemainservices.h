@@ -54,6 +54,7 @@ public:
     void clearQSO() override { m_lCommands << QStringLiteral("clear"); }
     void saveQSO(bool bWithEQsl) override { m_lCommands << QStringLiteral("save %1").arg(bWithEQsl); }
     void statusMessage(const QString &st) override { m_lCommands << QStringLiteral("status ") + st; }
+    void runSingleMacro(const QString &st) override { m_lCommands << QStringLiteral("macro ") + st; }
     bool isExchValid(const QString &st) override { return !st.isEmpty(); }
     double myLongitude() const override { return m_dLongitude; }
     double myLatitude() const override { return m_dLatitude; }

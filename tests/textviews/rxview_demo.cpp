@@ -1,11 +1,14 @@
 // A docked receive window hosting a test mode, with a received QSO in its
-// text, for a look at the window (scripts/screenshot-rxview). Not a test.
+// text and an answer in its transmit window, partly sent (underlined) and
+// ended by the back-to-receive mark, for a look at the windows
+// (scripts/screenshot-rxview). Not a test.
 
 #include "app/hub/mainservices.h"
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
+#include "textviews/txview.h"
 
 #include "tests/common/fakemainservices.h"
 #include "tests/modehost/testmodeops.h"
@@ -26,7 +29,7 @@ int main(int argc, char *argv[])
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kova4"));
     auto *pDock = new CRxViewDock(&window);
-    auto *pView = new CRxView(pDock, QStringLiteral("PSK"));
+    auto *pView = new CRxView(&window, QStringLiteral("PSK")); // as the main window builds it
     pDock->setWidget(pView);
     pDock->setWindowTitle(QStringLiteral("Rx: PSK"));
     window.addDockWidget(Qt::TopDockWidgetArea, pDock);
@@ -47,6 +50,16 @@ int main(int argc, char *argv[])
                                    "JA1XX JA1XX TEST\r");
     QTimer::singleShot(200, pView, [pView] {
         pView->mode()->onCommand(TestCmd::EmitText, quint64(quintptr(s_text.constData())), 0, 0);
+    });
+    CTxView *pTx = pView->txView();
+    pTx->AddTxText(QStringLiteral("JA1XX DE DL9XYZ DL9XYZ UR 599 599 BK") + QChar(174) + QStringLiteral(" TU 73"), 0);
+    // The mode has taken the first words (as the playback thread would).
+    QTimer::singleShot(600, pTx, [pTx] {
+        for (int i = 0; i < 16; ++i) {
+            uint32_t uData = 0;
+            uint32_t uCommand = 0;
+            pTx->slotGetData(&uData, &uCommand);
+        }
     });
     return app.exec();
 }

@@ -58,7 +58,7 @@ void TestRxViewPulse::switchesWhilePlaying()
     view.SetOutputDevice(nullptr, pSink);
     QVERIFY(view.hasTxSoundDevice());
     QVERIFY(view.audioOut()->isRunning());
-    view.txView()->queueText(QStringLiteral("CQ CQ CQ DE DL9XYZ DL9XYZ PSE K"));
+    view.txView()->AddTxText(QStringLiteral("CQ CQ CQ DE DL9XYZ DL9XYZ PSE K"));
     for (int i = 0; i < 100; ++i) {
         view.SetMode(i % 2 ? QStringLiteral("PSK") : QStringLiteral("CW"));
         if (i % 5 == 0)
@@ -69,7 +69,7 @@ void TestRxViewPulse::switchesWhilePlaying()
     QCOMPARE(view.modeName(), QStringLiteral("PSK"));
     // The last mode takes text from the playback thread (what was queued
     // before may all have gone to the earlier modes).
-    view.txView()->queueText(QStringLiteral("TU 73"));
+    view.txView()->AddTxText(QStringLiteral("TU 73"));
     QTRY_VERIFY_WITH_TIMEOUT(view.mode()->onCommand(TestCmd::TxChars, 0, 0, 0) > 0, 10000);
     QVERIFY(view.audioOut()->isRunning());
 }
