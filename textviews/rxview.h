@@ -18,7 +18,10 @@
 class CDlgTune;
 class CKovDockWidget;
 class CKovMode;
+class CRxViewDock;
 class CRxViewTextEdit;
+class QDockWidget;
+class QSettings;
 class CTxView;
 class LogBar;
 class SpectrumWidget;
@@ -86,8 +89,6 @@ public:
     // The spectrum windows of the view's device, in the order of the main
     // window's docks.
     static QList<SpectrumWidget *> spectrumWidgets(const CRxView *pView);
-    // The main window's dock that holds the view, or null.
-    static QWidget *findDock(CRxView *pView);
     void setDockTitleColor(const QString &stColor);
     void setDockTitleText(const QString &stText);
 
@@ -112,6 +113,14 @@ public:
         setDockTitleText(stText);
         setDockTitleColor(stColor);
     }
+
+    // The "RxViewDock" dock that holds the view; null when there is none.
+    static CRxViewDock *findDock(const CRxView *pView);
+    CRxViewDock *findDock() const;
+    // The view's record "Rx%1" (index in decimal) in the settings' current
+    // group; the save writes the mode name.
+    void restoreSettings(int iIndex, QSettings *pSettings, QDockWidget *pDock);
+    void saveSettings(int iIndex, QSettings *pSettings, QDockWidget *pDock);
 
     // Time the GUI thread rests after a completed or ignored SetMode; tests
     // shorten it (default 500 ms).

@@ -193,18 +193,6 @@ void CRxView::connectHub()
 
 // ---- the dock ---------------------------------------------------------------
 
-QWidget *CRxView::findDock(CRxView *pView)
-{
-    if (!pView)
-        return nullptr;
-    const QList<QDockWidget *> docks = pView->window()->findChildren<QDockWidget *>(QStringLiteral("RxViewDock"));
-    for (QDockWidget *pDock : docks) {
-        if (pDock->widget() == pView)
-            return pDock;
-    }
-    return nullptr;
-}
-
 void CRxView::setDockTitleColor(const QString &stColor)
 {
     if (auto *pDock = qobject_cast<CRxViewDock *>(parentWidget()))
