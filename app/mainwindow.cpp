@@ -67,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     loadProgramData();
     setUpWindow();
     createStatusBar();
+    createLogBarDock();
 
     // Queued, so that the personal data page opens only once the event
     // loop runs.
@@ -323,6 +324,7 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
                        | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetVerticalTitleBar);
     pDock->setWidget(pView);
     pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
+    connectRxViewToLogBar(pView);
     addDockWidget(Qt::TopDockWidgetArea, pDock);
     return pDock;
 }

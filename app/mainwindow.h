@@ -8,7 +8,10 @@
 
 #include <QString>
 
+class CKovDockWidget;
 class CKovDxDataContainer;
+class CRxView;
+class LogBar;
 class CMainStatusBar;
 class CSearchCallBookData;
 class CUdpService;
@@ -61,9 +64,12 @@ public:
     // A contest runs while its engine exists.
     bool isContestRunning() const override { return m_pContestMode != nullptr; }
     bool isSearchAndPounce() const override { return m_bSP; }
-    void setSearchAndPounce(bool bOn) { m_bSP = bOn; }
-    // No log bar yet: no band.
-    QString currentQsoBand() const override { return QString(); }
+    // Emits signalSetSP with the new state.
+    void setSearchAndPounce(bool bOn);
+    // The band of the log bar's QSO (empty without a log bar).
+    QString currentQsoBand() const override;
+    CContestMode *contestMode() const override { return m_pContestMode; }
+    bool logBarSaveFailed() const override { return m_bLogBarSaveFailed; }
     QMap<uint, int> getQsoStates(const QList<QsoData> &list) override;
     void addQsoSpot(const QsoData &qso, int iState, int iSource) override;
     bool isExchValid(const QString &stExchange) override;
@@ -78,6 +84,14 @@ public:
 
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
     CUdpService *udpService() const { return m_pUdpService; }
+    // The log dock (mainwindow_logbar.cpp): built once by the constructor.
+    LogBar *createLogBarDock();
+    LogBar *logBar() const { return m_pLogBar; }
+    QDockWidget *logBarDock() const;
+    // Activates the log bar and puts the cursor into its first field.
+    void focusLogBar();
+    // A receive window's grabbed call, reports and locator go to the log bar.
+    void connectRxViewToLogBar(CRxView *pView);
     CSearchCallBookData *callBookData() const { return pCallBookData; }
 
     // One step of the ordered teardown: its log line (null for a silent
@@ -99,6 +113,8 @@ signals:
     // Queued: the personal data page opens once the event loop runs.
     void signalShowPersonalDataDialog();
     void signalShowImport32Dialog();
+    // The search-and-pounce state changed (and once when the log bar is made).
+    void signalSetSP(QObject *sender, bool sp);
 
 public slots:
     // Runs the personal data page; on a first installation the import of
@@ -107,9 +123,14 @@ public slots:
     void slotShowImport32Dialog();
     // Takes new personal data and moves the home position to it.
     void slotPersonalData(const PersonalData &data);
-    // The log bar's QSO; nothing until the log bar exists.
-    void clearQSO() override {}
-    void saveQSO(bool) override {}
+    // The log bar's QSO: its active page cleared, or saved (an empty call
+    // only clears).
+    void clearQSO() override;
+    void saveQSO(bool bWithEQsl) override;
+    // Stores a QSO the log bar saved (through the hub, directly connected):
+    // band from the band plan, then the logbook; a stored QSO or a
+    // duplicate clears the log bar, a refused one leaves it.
+    void slotLogBarSaveQSO(QObject *sender, QsoData &qso);
 
     // The status bar's commands; their windows come with their areas.
     void slotCreateRxView(const QString &stModeName, QWidget *pSpectrum);
@@ -176,6 +197,9 @@ private:
     CContestMode *m_pContestMode = nullptr; // the running contest; null outside one
     bool m_bFirstInstallation = false;
     bool m_bSP = false; // search-and-pounce operation
+    LogBar *m_pLogBar = nullptr;
+    CKovDockWidget *m_pLogBarDock = nullptr;
+    bool m_bLogBarSaveFailed = false;
     int m_tmID = 0;
     // Initialised before the sound device registry is built, terminated
     // after it is deleted.

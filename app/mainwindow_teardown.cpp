@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/statusbar/statuspanetime.h"
 #include "config/settings.h"
+#include "logbar/logbar.h"
 #include "logbook/logdb.h"
 #include "modehost/sounddevices.h"
 #include "services/searchcallbookdata.h"
@@ -87,6 +88,11 @@ void MainWindow::stopOpenInputDevices(Settings &)
 
 void MainWindow::removeAllDocks(Settings &)
 {
+    // The log bar keeps its column choice.
+    if (m_pLogBar)
+        m_pLogBar->saveSettings();
+    m_pLogBar = nullptr;
+    m_pLogBarDock = nullptr;
     while (QDockWidget *pDock = findChild<QDockWidget *>()) {
         removeDockWidget(pDock);
         delete pDock;

@@ -166,3 +166,8 @@ void CManagerSlotSignal::slotSSSendSpotDlg(QObject *sender, CKovDxData dxData)
 {
     emit signalSSSendSpotDlg(sender, dxData);
 }
+
+void CManagerSlotSignal::slotSSCatSubModeChanged(QObject *sender, CatSubModes _subMode)
+{
+    emit signalSSCatSubModeChanged(sender, _subMode);
+}

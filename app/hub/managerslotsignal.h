@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/hub/catsubmodes.h"
 #include "cluster/kovdxdata.h"
 #include "logbook/qsodata.h"
 
@@ -63,6 +64,7 @@ signals:
     void signalSSNewListDxData(QObject *sender, QList<CKovDxData> lst);
     void signalSSSendSpot(QObject *sender, CKovDxData dxData);
     void signalSSSendSpotDlg(QObject *sender, CKovDxData dxData);
+    void signalSSCatSubModeChanged(QObject *sender, CatSubModes _subMode);
 
 public slots:
     void slotTestConnectionFinished(QObject *sender, QString _lastError);
@@ -102,6 +104,8 @@ public slots:
     void slotSSNewListDxData(QObject *sender, QList<CKovDxData> lst);
     void slotSSSendSpot(QObject *sender, CKovDxData dxData);
     void slotSSSendSpotDlg(QObject *sender, CKovDxData dxData);
+    // The CAT bar's side band, for the log bar pages.
+    void slotSSCatSubModeChanged(QObject *sender, CatSubModes _subMode);
 };
 
 // The process-wide hub: set by the main window while it builds itself,

@@ -55,6 +55,12 @@ public:
     void saveQSO(bool bWithEQsl) override { m_lCommands << QStringLiteral("save %1").arg(bWithEQsl); }
     void statusMessage(const QString &st) override { m_lCommands << QStringLiteral("status ") + st; }
     bool isExchValid(const QString &st) override { return !st.isEmpty(); }
+    CContestMode *contestMode() const override { return m_pContestMode; }
+    void runContestKeyMacro(int iKey, int iModifiers) override
+    {
+        m_lCommands << QStringLiteral("key %1 %2").arg(iKey).arg(iModifiers, 0, 16);
+    }
+    bool logBarSaveFailed() const override { return m_bSaveFailed; }
     const SGeneralSettings &generalSettings() const override
     {
         if (m_pSettings)
@@ -73,7 +79,9 @@ public:
     QHash<QString, int> m_states; // by call; calls not listed get no entry
     QList<QsoData> m_lQueries;
     QStringList m_lSpots; // "call|state|source|fqRx|band|mode"
-    QStringList m_lCommands;
+    QStringList m_lCommands; // also "key <code> <hex modifiers>" of the contest keys
+    CContestMode *m_pContestMode = nullptr;
+    bool m_bSaveFailed = false;
 
 private:
     mutable std::unique_ptr<SGeneralSettings> m_pOwnSettings;
