@@ -14,6 +14,12 @@
 #include <QMenu>
 #include <QTimer>
 
+static void initLogbarResources()
+{
+    // The pictures live in a static library: register them explicitly.
+    Q_INIT_RESOURCE(logbar);
+}
+
 namespace {
 
 const char kUtcFormat[] = "dd.MM.yyyy hh:mm:ss";
@@ -48,11 +54,15 @@ const int kContestOnlyColumns[] = {14, 15};
 
 CLogbarDx::CLogbarDx(QWidget *parent) : CLogbarBaseWidget(parent), ui(new Ui::LogBar)
 {
+    initLogbarResources();
     qApp->installEventFilter(this);
     hide();
     ui->setupUi(this);
     ui->lbl_Call->setText(tr("&amp;Call"));
     ui->toolButtonContest->setStyleSheet(QStringLiteral("color:white"));
+    // At least 140 pixels, and wide enough for a whole date and time.
+    const int iUtcWidth = ui->edit_UTC->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 12;
+    ui->edit_UTC->setMinimumWidth(qMax(140, iUtcWidth));
     connect(ui->toolButtonClear, &QToolButton::clicked, this, &CLogbarDx::clearAll);
     connect(ui->toolButtonSearch, &QToolButton::clicked, this, [this] { slotSentSpot(nullptr); });
     connect(ui->toolButtonContest, &QToolButton::clicked, this, &CLogbarDx::slotContestActive);

@@ -31,11 +31,17 @@ int main(int argc, char *argv[])
     {
         const char *pszField;
         const char *pszText;
-    } kTyped[] = {{"edit_Call", "DL1ABC"}, {"edit_Name", "Hans"}, {"edit_QTH", "Bonn"}, {"edit_Locator", "JO30"}};
-    for (const auto &typed : kTyped)
-        pPage->findChild<QLineEdit *>(QLatin1String(typed.pszField))->setText(QLatin1String(typed.pszText));
+    } kTyped[] = {{"edit_Name", "Hans"}, {"edit_QTH", "Bonn"}, {"edit_Locator", "JO30"}};
+    pPage->findChild<QLineEdit *>(QStringLiteral("edit_Call"))->setText(QStringLiteral("DL1ABC"));
     window.resize(1100, 420);
-    QTimer::singleShot(1500, pPage, [pPage] {
+    // After the call is reported (which empties the callbook's fields).
+    // "--no-menu" leaves the column menu closed (the buttons under it show).
+    const bool bMenu = !app.arguments().contains(QStringLiteral("--no-menu"));
+    QTimer::singleShot(1500, pPage, [pPage, &kTyped, bMenu] {
+        for (const auto &typed : kTyped)
+            pPage->findChild<QLineEdit *>(QLatin1String(typed.pszField))->setText(QLatin1String(typed.pszText));
+        if (!bMenu)
+            return;
         auto *pButton = pPage->findChild<QToolButton *>(QStringLiteral("toolButtonCallBook"));
         pPage->columnMenu()->popup(pButton->mapToGlobal(QPoint(0, pButton->height())));
     });

@@ -5,6 +5,7 @@
 
 #include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
+#include "cluster/kovdxdatacontainer.h"
 #include "cluster/workedindex.h"
 #include "config/settings.h"
 #include "country/dxccdatabase.h"
@@ -68,6 +69,7 @@ private slots:
     void typedQsoIsStored();
     void lockedLogKeepsTheFields();
     void grabbedCallLandsInTheBar();
+    void typingInTheDock();
     void searchAndPounceReachesTheBar();
 
 private:
@@ -226,6 +228,42 @@ void TstLogBarDock::grabbedCallLandsInTheBar()
     QCOMPARE(edit(window.logBar()->dxPage(), "edit_RST_Sent")->text(), QStringLiteral("-07"));
     QTest::qWait(700);
     QCOMPARE(spy.count(), 1);
+}
+
+// Typed into the docked page: the call is reported once, leaving it with
+// Tab puts it into the real spot store at the signal's frequency, and Alt+S
+// stores the QSO while the contest page shows.
+void TstLogBarDock::typingInTheDock()
+{
+    MainWindow window;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    LogBar *pBar = window.logBar();
+    CLogbarDx *pPage = pBar->dxPage();
+    pBar->slotSetModeToLogBar(QStringLiteral("PSK31"), QString());
+    pBar->slotSetFqToLogBar(14070000);
+    pBar->slotSetAudioFqToLogBar(1000);
+    QSignalSpy spy(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalLogBarCallChanged);
+    QLineEdit *pCall = edit(pPage, "edit_Call");
+    window.focusLogBar();
+    QTest::keyClicks(pCall, QStringLiteral("dl1abc"));
+    QCOMPARE(pCall->text(), QStringLiteral("DL1ABC"));
+    QTest::keyClick(pCall, Qt::Key_Return);
+    QVERIFY(CKovDxDataContainer::instance()->getDxDataList(0, 0, 0, false).isEmpty());
+    QTest::keyClick(pCall, Qt::Key_Tab);
+    const QList<CKovDxData> spots = CKovDxDataContainer::instance()->getDxDataList(0, 0, 0, false);
+    QCOMPARE(spots.size(), 1);
+    QCOMPARE(spots.first().m_stCall, QStringLiteral("DL1ABC"));
+    QCOMPARE(spots.first().m_iFq, 14071.0);
+    QTest::qWait(700);
+    QCOMPARE(spy.count(), 1);
+
+    edit(pPage, "edit_UTC")->setText(QStringLiteral("17.12.2026 10:15:00"));
+    pBar->setContestMode(true);
+    QTest::keyClick(pBar->contestPage(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(sqlite(QStringLiteral("SELECT stCall, frRx, stMode, startTime FROM tbl_logQSO")),
+             (QStringList {"DL1ABC|14071000|PSK31|2026-12-17T10:15:00.000Z"}));
+    QVERIFY(pCall->text().isEmpty());
 }
 
 void TstLogBarDock::searchAndPounceReachesTheBar()

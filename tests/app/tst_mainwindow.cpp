@@ -196,7 +196,9 @@ void TstMainWindow::receiveDocksGoFirst()
     for (int i = 0; i < 3; ++i)
         expected << "MainWindow::~MainWindow() - removeDockWidget(dw) RxViewDock..."
                  << "MainWindow::~MainWindow() - delete dw ...";
-    expected << "other dock deleted"
+    // Then the other docks in child order, the window's own log dock first.
+    expected << "CKovDockWidget::~CKovDockWidget(): LogBar"
+             << "other dock deleted"
              << "MainWindow::~MainWindow() - delete pCallBookData ..."
              << "MainWindow::~MainWindow() - delete g_pSoundDevices ..."
              << "MainWindow::~MainWindow() - delete statusPaneTime ..."
