@@ -10,11 +10,13 @@
 #include "config/settings.h"
 #include "country/dxccdatabase.h"
 #include "logbar/logbar.h"
+#include "logbar/logbarcontest.h"
 #include "logbar/logbardx.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
+#include "services/searchcallbookdata.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
 #include "textviews/rxview.h"
@@ -148,6 +150,14 @@ void TstLogBarDock::dockHoldsTheBar()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.focusLogBar();
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit(pBar->dxPage(), "edit_Call")));
+    // What the callbook finds fills the empty fields.
+    edit(pBar->dxPage(), "edit_QTH")->setText(QStringLiteral("Bonn"));
+    emit window.callBookData()->callBookName(QStringLiteral("Hans"));
+    emit window.callBookData()->callBookQTH(QStringLiteral("Berlin"));
+    emit window.callBookData()->callBookLocator(QStringLiteral("JO62"));
+    QCOMPARE(edit(pBar->dxPage(), "edit_Name")->text(), QStringLiteral("Hans"));
+    QCOMPARE(edit(pBar->dxPage(), "edit_QTH")->text(), QStringLiteral("Bonn"));
+    QCOMPARE(edit(pBar->dxPage(), "edit_Locator")->text(), QStringLiteral("JO62"));
 }
 
 void TstLogBarDock::typedQsoIsStored()

@@ -4,6 +4,7 @@
 #include "app/hub/managerslotsignal.h"
 #include "cluster/dlgdxspot.h"
 #include "config/generalsettings.h"
+#include "contest/contestmode.h"
 #include "logbar/logbar.h"
 #include "logbar/logbarcontest.h"
 #include "logbar/logbardx.h"
@@ -61,6 +62,8 @@ private slots:
     void spotDialogInfo_data();
     void spotDialogInfo();
     void spotDialogFromSpot();
+    void contestCheckWhileTyping();
+    void exchangesFromTheHub();
 
 private:
     void showBar();
@@ -734,6 +737,71 @@ void TstLogbarDx::spotDialogFromSpot()
     QVERIFY(pDlg->dxDe().isEmpty());
     QVERIFY(pDlg->info().isEmpty());
     pDlg->hide();
+}
+
+namespace {
+// A contest engine that records what the page asks it.
+class RecordingContest : public CContestMode
+{
+public:
+    QList<QsoData> probes;
+    QMap<uint, int> checkQsoState(const QList<QsoData> &qsos, const QJsonObject &extra, int iType) override
+    {
+        if (extra.isEmpty() && iType == 0)
+            probes << qsos;
+        return {};
+    }
+};
+} // namespace
+
+void TstLogbarDx::contestCheckWhileTyping()
+{
+    RecordingContest contest;
+    QSignalSpy spyHub(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSCheckCall);
+    // Outside contest mode, or without an engine, nothing is asked.
+    m_pServices->m_pContestMode = &contest;
+    edit(m_pPage, "edit_Call")->setText(QStringLiteral("DL1ABC"));
+    QVERIFY(contest.probes.isEmpty());
+    m_pPage->setContestActive(true);
+    m_pServices->m_pContestMode = nullptr;
+    edit(m_pPage, "edit_Call")->setText(QStringLiteral("DL1AB"));
+    QVERIFY(contest.probes.isEmpty());
+    m_pServices->m_pContestMode = &contest;
+    edit(m_pPage, "edit_Mode")->setText(QStringLiteral("CW"));
+    edit(m_pPage, "edit_UTC")->setText(QStringLiteral("17.12.2026 10:15:00"));
+    edit(m_pPage, "edit_fq")->setText(QStringLiteral("7,025,000"));
+    QCOMPARE(contest.probes.size(), 3);
+    const QsoData &probe = contest.probes.last();
+    QCOMPARE(probe.uiRecId, static_cast<uint>(-40000));
+    QCOMPARE(probe.stCall, QStringLiteral("DL1AB"));
+    QCOMPARE(probe.stMode, QStringLiteral("CW"));
+    QCOMPARE(probe.uiFqRx, 7025000u);
+    QCOMPARE(probe.uiFqTx, 7025000u);
+    QCOMPARE(probe.stBand, QStringLiteral("40m"));
+    QCOMPARE(probe.startTime().toUTC().toString(Qt::ISODate), QStringLiteral("2026-12-17T10:15:00Z"));
+    QCOMPARE(spyHub.count(), 3);
+    QCOMPARE(spyHub.last().at(0).value<QObject *>(), static_cast<QObject *>(m_pPage));
+    // An empty call asks nothing.
+    edit(m_pPage, "edit_Call")->clear();
+    QCOMPARE(contest.probes.size(), 3);
+    m_pServices->m_pContestMode = nullptr;
+}
+
+void TstLogbarDx::exchangesFromTheHub()
+{
+    CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
+    pHub->slotLogBarExchChanged(nullptr, QStringLiteral("001"), QStringLiteral("15"));
+    QCOMPARE(edit(m_pPage, "editExchSent")->text(), QStringLiteral("001"));
+    QCOMPARE(edit(m_pPage, "editExchRecv")->text(), QStringLiteral("15"));
+    // Its own report comes back through the hub and is left alone.
+    pHub->slotLogBarExchChanged(m_pPage, QStringLiteral("002"), QStringLiteral("16"));
+    QCOMPARE(edit(m_pPage, "editExchRecv")->text(), QStringLiteral("15"));
+    m_pBar->slotLogExchChanged(QStringLiteral("17"));
+    QCOMPARE(edit(m_pPage, "editExchRecv")->text(), QStringLiteral("17"));
+    // The contest check's answer puts the call label back.
+    m_pPage->findChild<QLabel *>(QStringLiteral("lbl_Call"))->setText(QStringLiteral("NEW"));
+    pHub->slotSSCheckCallResult(nullptr, QsoData(), 1, QString());
+    QCOMPARE(m_pPage->findChild<QLabel *>(QStringLiteral("lbl_Call"))->text(), QStringLiteral("&amp;Call"));
 }
 
 QTEST_MAIN(TstLogbarDx)
