@@ -191,8 +191,8 @@ void CLogbarBaseWidget::slotTabPressed() {}
 
 void CLogbarBaseWidget::slotCatSubModeChanged(QObject *, CatSubModes _subMode)
 {
-    if (_subMode == CatSubModeUsb || _subMode == CatSubModeNone)
+    if (_subMode == CAT_SUBMODE_USB || _subMode == CAT_SUBMODE_NONE)
         m_bCatLsb = false;
-    else if (_subMode == CatSubModeLsb)
+    else if (_subMode == CAT_SUBMODE_LSB)
         m_bCatLsb = true;
 }

@@ -182,7 +182,7 @@ void TstLogBar::feedsReachBothPages()
     QCOMPARE(logbartest::edit(bar.dxPage(), "edit_fq")->text(), QStringLiteral("7074000"));
     QCOMPARE(logbartest::edit(bar.dxPage(), "edit_Mode")->text(), QStringLiteral("LSB"));
     // The side band only reaches the page shown.
-    bar.slotCatSubModeChanged(nullptr, CatSubModeLsb);
+    bar.slotCatSubModeChanged(nullptr, CAT_SUBMODE_LSB);
     QVERIFY(bar.dxPage()->isCatLsb());
     QVERIFY(!bar.contestPage()->isCatLsb());
 }

@@ -152,7 +152,7 @@ void TstLogbarBase::catSubMode()
     QFETCH(int, subMode);
     QFETCH(bool, after);
     CLogbarBaseWidget page;
-    page.slotCatSubModeChanged(nullptr, before ? CatSubModeLsb : CatSubModeUsb);
+    page.slotCatSubModeChanged(nullptr, before ? CAT_SUBMODE_LSB : CAT_SUBMODE_USB);
     QCOMPARE(page.isCatLsb(), before);
     page.slotCatSubModeChanged(nullptr, static_cast<CatSubModes>(subMode));
     QCOMPARE(page.isCatLsb(), after);
@@ -161,9 +161,9 @@ void TstLogbarBase::catSubMode()
 void TstLogbarBase::catSubModeThroughHub()
 {
     CLogbarBaseWidget page;
-    CManagerSlotSignal::instance()->slotSSCatSubModeChanged(nullptr, CatSubModeLsb);
+    CManagerSlotSignal::instance()->slotSSCatSubModeChanged(nullptr, CAT_SUBMODE_LSB);
     QVERIFY(page.isCatLsb());
-    CManagerSlotSignal::instance()->slotSSCatSubModeChanged(nullptr, CatSubModeNone);
+    CManagerSlotSignal::instance()->slotSSCatSubModeChanged(nullptr, CAT_SUBMODE_NONE);
     QVERIFY(!page.isCatLsb());
 }
 

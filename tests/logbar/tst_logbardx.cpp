@@ -429,7 +429,7 @@ void TstLogbarDx::tabOutOfCallAddsSpot()
     m_pBar->slotSetModeToLogBar(QStringLiteral("PSK31"), QString());
     m_pBar->slotSetFqToLogBar(14070000);
     m_pBar->slotSetAudioFqToLogBar(1500);
-    m_pBar->slotCatSubModeChanged(nullptr, CatSubModeUsb);
+    m_pBar->slotCatSubModeChanged(nullptr, CAT_SUBMODE_USB);
     QCOMPARE(edit(m_pPage, "edit_fq")->text(), QStringLiteral("14071500"));
     QLineEdit *pCall = edit(m_pPage, "edit_Call");
     pCall->setFocus();
@@ -440,7 +440,7 @@ void TstLogbarDx::tabOutOfCallAddsSpot()
     QVERIFY(!pCall->hasFocus());
     QCOMPARE(m_pServices->m_lSpots, (QStringList {"DL1ABC|0|4|14071500|20m|PSK31"}));
     // On LSB the signal lies below the dial.
-    m_pBar->slotCatSubModeChanged(nullptr, CatSubModeLsb);
+    m_pBar->slotCatSubModeChanged(nullptr, CAT_SUBMODE_LSB);
     pCall->setFocus();
     pCall->selectAll();
     QTest::keyClicks(pCall, QStringLiteral("ea8aa"));
