@@ -4,7 +4,6 @@
 
 #include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
-#include "app/widgets/kovdockwidget.h"
 #include "cluster/workedindex.h"
 #include "logbar/logbar.h"
 #include "logbook/bandplan.h"
@@ -12,50 +11,23 @@
 #include "services/searchcallbookdata.h"
 #include "textviews/rxview.h"
 
-#include <QScrollArea>
-
-LogBar *MainWindow::createLogBarDock()
+// What the log dock's builder (mainwindow_docks.cpp) adds for the log bar:
+// the stored save, the callbook's look-ups, the search-and-pounce state and
+// the general settings.
+void MainWindow::wireLogBar()
 {
-    m_pLogBar = new LogBar(this);
-    m_pLogBar->setObjectName(QStringLiteral("logBar"));
-    if (pCallBookData) {
-        connect(pCallBookData, &CSearchCallBookData::signalChangeCallBookSettings, m_pLogBar,
-                &LogBar::slotChangeCallBookSettings);
-        connect(pCallBookData, &CSearchCallBookData::callBookName, m_pLogBar, &LogBar::onNameChaned);
-        connect(pCallBookData, &CSearchCallBookData::callBookQTH, m_pLogBar, &LogBar::onQTHChaned);
-        connect(pCallBookData, &CSearchCallBookData::callBookLocator, m_pLogBar, &LogBar::onLocatorChaned);
-        connect(pCallBookData, &CSearchCallBookData::callBookQslManager, m_pLogBar, &LogBar::onQslManagerChaned);
-        connect(pCallBookData, &CSearchCallBookData::callBookNotes, m_pLogBar, &LogBar::onNotesChaned);
+    if (pCallBookData)
         connect(m_pManagerSS, &CManagerSlotSignal::signalLogBarCallChanged, pCallBookData,
                 &CSearchCallBookData::OnCallChanged);
-    }
     connect(m_pManagerSS, &CManagerSlotSignal::signalSaveQSO, this, &MainWindow::slotLogBarSaveQSO,
             Qt::DirectConnection);
-    connect(m_pManagerSS, &CManagerSlotSignal::signalSSCatBarFqChanged, m_pLogBar, &LogBar::slotSetFqToLogBar);
     connect(this, &MainWindow::signalSetSP, m_pLogBar, &LogBar::slotSetSP);
-
-    m_pLogBarDock = new CKovDockWidget(false, this);
-    auto *pScroll = new QScrollArea(m_pLogBarDock);
-    pScroll->setObjectName(QStringLiteral("Sroll_LogBar"));
-    pScroll->setWidgetResizable(true);
-    pScroll->setMinimumHeight(24);
-    pScroll->setWidget(m_pLogBar);
-    m_pLogBarDock->setWidget(pScroll);
-    m_pLogBarDock->setObjectName(QStringLiteral("LogBar"));
-    m_pLogBarDock->setWindowTitle(tr("Log"));
-    m_pLogBarDock->setAllowedAreas(Qt::AllDockWidgetAreas);
-    m_pLogBarDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                               | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetVerticalTitleBar);
-    addDockWidget(Qt::TopDockWidgetArea, m_pLogBarDock);
-    // Shown: nothing restores saved panels at start yet, so a hidden log
-    // dock could not be opened again.
+    // The dock decides whether the bar shows.
     m_pLogBar->show();
-
     if (pCallBookData)
         pCallBookData->reLoadSettings();
     m_pLogBar->setGeneralSettings(&m_generalSettings);
     emit signalSetSP(this, m_bSP);
-    return m_pLogBar;
 }
 
 void MainWindow::setSearchAndPounce(bool bOn)
@@ -124,9 +96,4 @@ void MainWindow::slotLogBarSaveQSO(QObject *, QsoData &qso)
     m_bLogBarSaveFailed = bFailed;
     if (!bFailed && m_pLogBar)
         m_pLogBar->clear();
-}
-
-QDockWidget *MainWindow::logBarDock() const
-{
-    return m_pLogBarDock;
 }

@@ -5,7 +5,6 @@
 #include "app/mainwindow.h"
 #include "app/statusbar/statuspanetime.h"
 #include "config/settings.h"
-#include "logbar/logbar.h"
 #include "logbook/logdb.h"
 #include "modehost/sounddevices.h"
 #include "services/searchcallbookdata.h"
@@ -21,6 +20,7 @@ const MainWindow::STeardownStep *MainWindow::teardownSteps(int *pCount)
         {nullptr, &MainWindow::always, &MainWindow::saveContest},
         {nullptr, &MainWindow::always, &MainWindow::removeRxViewDocks},
         {nullptr, &MainWindow::always, &MainWindow::stopOpenInputDevices},
+        {nullptr, &MainWindow::always, &MainWindow::clearPanelPointers},
         {nullptr, &MainWindow::always, &MainWindow::removeAllDocks},
         {"MainWindow::~MainWindow() - delete pCallBookData ...", &MainWindow::hasCallBook, &MainWindow::deleteCallBook},
         {"MainWindow::~MainWindow() - delete g_pSoundDevices ...", &MainWindow::always,
@@ -86,13 +86,18 @@ void MainWindow::stopOpenInputDevices(Settings &)
         g_pSoundDevices->stopInputDevice(device);
 }
 
-void MainWindow::removeAllDocks(Settings &)
+// The fixed panels go with their docks next; nothing may reach them after.
+void MainWindow::clearPanelPointers(Settings &)
 {
-    // The log bar keeps its column choice.
-    if (m_pLogBar)
-        m_pLogBar->saveSettings();
     m_pLogBar = nullptr;
     m_pLogBarDock = nullptr;
+    m_pDxClusterBar = nullptr;
+    m_pQsoStatisticBar = nullptr;
+    m_mapCatBars.clear();
+}
+
+void MainWindow::removeAllDocks(Settings &)
+{
     while (QDockWidget *pDock = findChild<QDockWidget *>()) {
         removeDockWidget(pDock);
         delete pDock;

@@ -56,20 +56,20 @@ QColor CGlobalSettings::defaultTextColor(int iKind)
     return QColor(QLatin1String(s_aDefaults[iKind >= 0 && iKind < iCount ? iKind : 0]));
 }
 
-QColor CGlobalSettings::defaultQsoStateColor(int iState)
+QColor CGlobalSettings::qsoStateColor(int iState) const
 {
-    struct SStateColor
+    // The states' slots of the colour table and their defaults.
+    static const struct
     {
         int iState;
         const char *pszColor;
-    };
-    static const SStateColor s_aColors[] = {{0, "#800000"}, {1, "#008080"},   {2, "#008000"}, {3, "#008000"},
-                                            {4, "#808080"}, {101, "#C1C100"}, {-1, "#888888"}};
-    for (const SStateColor &c : s_aColors) {
-        if (c.iState == iState)
-            return QColor(QLatin1String(c.pszColor));
+    } s_aDefaults[] = {{0, "#800000"}, {1, "#008080"},   {2, "#008000"}, {3, "#008000"},
+                       {4, "#808080"}, {101, "#C1C100"}, {-1, "#888888"}};
+    for (const auto &row : s_aDefaults) {
+        if (row.iState == iState)
+            return QColor(QLatin1String(row.pszColor));
     }
-    return QColor(0, 0, 0, 255);
+    return QColor(0, 0, 0);
 }
 
 CGlobalBands &CGlobalSettings::bands()

@@ -129,9 +129,10 @@ void CLogbarBaseWidget::addCallSpot(const QString &stCall, uint uiFq)
 
 QString CLogbarBaseWidget::qsoStateStyle(int iState)
 {
-    const QColor color =
-        globalSettings ? globalSettings->qsoStateColor(iState) : CGlobalSettings::defaultQsoStateColor(iState);
-    return QStringLiteral(" color: %1; ").arg(color.name());
+    // Without the global settings there is no colour table: no colour.
+    if (!globalSettings)
+        return QString();
+    return QStringLiteral(" color: %1; ").arg(globalSettings->qsoStateColor(iState).name());
 }
 
 void CLogbarBaseWidget::onShowHideColumn(QAction *) {}

@@ -106,6 +106,10 @@ void CManagerSlotSignal::slotSSCatBarModeChanged(QString mode, QString subModeNa
 {
     emit signalSSCatBarModeChanged(mode, subModeName);
 }
+void CManagerSlotSignal::slotSSCatSubModeChanged(QObject *sender, CatSubModes _subMode)
+{
+    emit signalSSCatSubModeChanged(sender, _subMode);
+}
 void CManagerSlotSignal::slotSSCatBarbandChanged(QObject *sender, uint _fq)
 {
     emit signalSSCatBarbandChanged(sender, _fq);
@@ -165,9 +169,4 @@ void CManagerSlotSignal::slotSSSendSpot(QObject *sender, CKovDxData dxData)
 void CManagerSlotSignal::slotSSSendSpotDlg(QObject *sender, CKovDxData dxData)
 {
     emit signalSSSendSpotDlg(sender, dxData);
-}
-
-void CManagerSlotSignal::slotSSCatSubModeChanged(QObject *sender, CatSubModes _subMode)
-{
-    emit signalSSCatSubModeChanged(sender, _subMode);
 }

@@ -49,6 +49,7 @@ signals:
     void signalKiwiDeviceStateChanged(QObject *sender, int _state);
     void signalSSCatBarFqChanged(uint _fq);
     void signalSSCatBarModeChanged(QString mode, QString subModeName);
+    void signalSSCatSubModeChanged(QObject *sender, CatSubModes _subMode);
     void signalSSCatBarbandChanged(QObject *sender, uint _fq);
     void signalSSBindCatChanged(QObject *sender, QString catName);
     void signalSSSendState(QObject *sender, bool bStatte);
@@ -64,7 +65,6 @@ signals:
     void signalSSNewListDxData(QObject *sender, QList<CKovDxData> lst);
     void signalSSSendSpot(QObject *sender, CKovDxData dxData);
     void signalSSSendSpotDlg(QObject *sender, CKovDxData dxData);
-    void signalSSCatSubModeChanged(QObject *sender, CatSubModes _subMode);
 
 public slots:
     void slotTestConnectionFinished(QObject *sender, QString _lastError);
@@ -89,6 +89,7 @@ public slots:
     void slotKiwiDeviceState(QObject *sender, int _state);
     void slotSSCatBarFqChanged(uint _fq);
     void slotSSCatBarModeChanged(QString mode, QString subModeName);
+    void slotSSCatSubModeChanged(QObject *sender, CatSubModes _subMode);
     void slotSSCatBarbandChanged(QObject *sender, uint _fq);
     void slotSSBindCatChanged(QObject *sender, QString catName);
     void slotSSSendState(QObject *sender, bool bStatte);
@@ -104,8 +105,6 @@ public slots:
     void slotSSNewListDxData(QObject *sender, QList<CKovDxData> lst);
     void slotSSSendSpot(QObject *sender, CKovDxData dxData);
     void slotSSSendSpotDlg(QObject *sender, CKovDxData dxData);
-    // The CAT bar's side band, for the log bar pages.
-    void slotSSCatSubModeChanged(QObject *sender, CatSubModes _subMode);
 };
 
 // The process-wide hub: set by the main window while it builds itself,

@@ -9,6 +9,7 @@
 #include "logbook/cdbquorvel.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     CDBQuorvel::instance()->open();
     MainWindow window;
     LogBar *pBar = window.logBar();
+    window.logBarDock()->show();
     CLogbarDx *pPage = pBar->dxPage();
     pBar->slotSetModeToLogBar(QStringLiteral("FT8"), QString());
     pBar->slotSetFqToLogBar(14074000);
@@ -33,7 +35,7 @@ int main(int argc, char *argv[])
         const char *pszText;
     } kTyped[] = {{"edit_Name", "Hans"}, {"edit_QTH", "Bonn"}, {"edit_Locator", "JO30"}};
     pPage->findChild<QLineEdit *>(QStringLiteral("edit_Call"))->setText(QStringLiteral("DL1ABC"));
-    window.resize(1100, 420);
+    window.resize(1600, 560);
     // After the call is reported (which empties the callbook's fields).
     // "--no-menu" leaves the column menu closed (the buttons under it show).
     const bool bMenu = !app.arguments().contains(QStringLiteral("--no-menu"));

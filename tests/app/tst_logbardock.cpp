@@ -142,6 +142,8 @@ void TstLogBarDock::dockHoldsTheBar()
     QVERIFY(pBar);
     QCOMPARE(pBar, window.logBar());
     QCOMPARE(pBar->objectName(), QStringLiteral("logBar"));
+    // The dock starts hidden (saved panels show it); once shown, so is the bar.
+    pDock->show();
     QVERIFY(pBar->isVisible());
     QCOMPARE(pBar->currentWidget(), static_cast<QWidget *>(pBar->dxPage()));
     // The window's general settings reached the pages: the default report.
@@ -246,6 +248,7 @@ void TstLogBarDock::grabbedCallLandsInTheBar()
 void TstLogBarDock::typingInTheDock()
 {
     MainWindow window;
+    window.logBarDock()->show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     LogBar *pBar = window.logBar();

@@ -61,6 +61,9 @@ public:
         m_lCommands << QStringLiteral("key %1 %2").arg(iKey).arg(iModifiers, 0, 16);
     }
     bool logBarSaveFailed() const override { return m_bSaveFailed; }
+    double myLongitude() const override { return m_dLongitude; }
+    double myLatitude() const override { return m_dLatitude; }
+    void focusLogBar() override { m_lCommands << QStringLiteral("focusLogBar"); }
     const SGeneralSettings &generalSettings() const override
     {
         if (m_pSettings)
@@ -76,6 +79,8 @@ public:
     QString m_stBand = QStringLiteral("20m");
     bool m_bContest = false;
     bool m_bSP = false;
+    double m_dLongitude = 13.4; // the own station (degrees)
+    double m_dLatitude = 52.5;
     QHash<QString, int> m_states; // by call; calls not listed get no entry
     QList<QsoData> m_lQueries;
     QStringList m_lSpots; // "call|state|source|fqRx|band|mode"

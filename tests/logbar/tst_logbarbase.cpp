@@ -241,7 +241,14 @@ void TstLogbarBase::qsoStateStyle()
     QFETCH(int, state);
     QFETCH(QString, style);
     CLogbarBaseWidget page;
+    QVERIFY(!globalSettings);
+    QVERIFY(page.qsoStateStyle(state).isEmpty());
+    // The sound snapshot of the settings finds no sound server here.
+    m_pRecorder->allow(QStringLiteral("PulseAudioService"));
+    CGlobalSettings settings;
+    globalSettings = &settings;
     QCOMPARE(page.qsoStateStyle(state), style);
+    globalSettings = nullptr;
 }
 
 void TstLogbarBase::pageSignalsReachHub()
