@@ -73,16 +73,19 @@ public:
     // A contest runs while its engine exists.
     bool isContestRunning() const override { return m_pContestMode != nullptr; }
     bool isSearchAndPounce() const override { return m_bSP; }
-    void setSearchAndPounce(bool bOn) { m_bSP = bOn; }
-    // No log bar yet: no band.
-    QString currentQsoBand() const override { return QString(); }
+    // Emits signalSetSP with the new state.
+    void setSearchAndPounce(bool bOn);
+    // The band of the log bar's QSO (empty without a log bar).
+    QString currentQsoBand() const override;
+    CContestMode *contestMode() const override { return m_pContestMode; }
+    bool logBarSaveFailed() const override { return m_bLogBarSaveFailed; }
     QMap<uint, int> getQsoStates(const QList<QsoData> &list) override;
     void addQsoSpot(const QsoData &qso, int iState, int iSource) override;
     bool isExchValid(const QString &stExchange) override;
     double myLongitude() const override { return m_personalData.longitude; }
     double myLatitude() const override { return m_personalData.latitude; }
-    // No log bar yet: nothing to focus.
-    void focusLogBar() override {}
+    // Activates the log bar and puts the cursor into its first field.
+    void focusLogBar() override;
     void statusMessage(const QString &stText) override;
     // The macro command tags come with the macro engine; until then a tag
     // the transmit window hands over is only logged.
@@ -137,6 +140,11 @@ public:
 
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
     CUdpService *udpService() const { return m_pUdpService; }
+    QDockWidget *logBarDock() const { return m_pLogBarDock; }
+    // The log bar's own wiring, once its dock is built.
+    void wireLogBar();
+    // A receive window's grabbed call, reports and locator go to the log bar.
+    void connectRxViewToLogBar(CRxView *pView);
     CSearchCallBookData *callBookData() const { return pCallBookData; }
     // The world map ("earthView"), in the right dock area; null once its
     // dock is gone.
@@ -161,6 +169,8 @@ signals:
     // Queued: the personal data page opens once the event loop runs.
     void signalShowPersonalDataDialog();
     void signalShowImport32Dialog();
+    // The search-and-pounce state changed (and once when the log bar is made).
+    void signalSetSP(QObject *sender, bool sp);
     void signalSendSpotDlg(QObject *sender, CKovDxData dxData);
     // Tunes the station to a spot (the spectrum windows take its
     // frequency).
@@ -178,14 +188,19 @@ public slots:
     // Takes new personal data and moves the map's centre and the home
     // position to it.
     void slotPersonalData(const PersonalData &data);
+    // The log bar's QSO: its active page cleared, or saved (an empty call
+    // only clears).
+    void clearQSO() override;
+    void saveQSO(bool bWithEQsl) override;
+    // Stores a QSO the log bar saved (through the hub, directly connected):
+    // band from the band plan, then the logbook; a stored QSO or a
+    // duplicate clears the log bar, a refused one leaves it.
+    void slotLogBarSaveQSO(QObject *sender, QsoData &qso);
     // A spot chosen on the map: tunes to it (the frequency follows the
     // active receive window's mode once receive windows have spectra).
     void slotDxSelected(CKovDxData spot);
     // A further spectrum window, from the first one's saved group.
     void slotAddSpectrum();
-    // The log bar's QSO; nothing until the log bar exists.
-    void clearQSO() override {}
-    void saveQSO(bool) override {}
 
     // The status bar's commands; their windows come with their areas.
     void slotCreateRxView(const QString &stModeName, QWidget *pSpectrum);
@@ -267,6 +282,7 @@ private:
     QMap<QString, QPointer<CCatTitleBar>> m_mapCatBars;
     bool m_bFirstInstallation = false;
     bool m_bSP = false; // search-and-pounce operation
+    bool m_bLogBarSaveFailed = false;
     int m_tmID = 0;
     // Initialised before the sound device registry is built, terminated
     // after it is deleted.

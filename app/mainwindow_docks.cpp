@@ -74,6 +74,7 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
     addDockWidget(Qt::TopDockWidgetArea, pDock);
     pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
     pDock->setFeatures(kAllFeatures);
+    connectRxViewToLogBar(pView);
 
     if (auto *pSpectrum = qobject_cast<SpectrumWidget *>(pSpectrumObject)) {
         pDock->setWindowTitle(pView->windowTitle());
@@ -185,6 +186,7 @@ LogBar *MainWindow::createLogBarDock()
 
     m_pLogBarDock = createDock(QStringLiteral("LogBar"), tr("Log"), Qt::TopDockWidgetArea, m_pLogBar, false);
     m_pLogBarDock->hide();
+    wireLogBar();
     return m_pLogBar;
 }
 

@@ -13,3 +13,8 @@ int CContestMode::isExchValid(const QString &)
 {
     return 0;
 }
+
+QString CContestMode::getQsoExch(const QsoData &)
+{
+    return QString();
+}

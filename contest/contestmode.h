@@ -23,4 +23,7 @@ public:
     virtual QMap<uint, int> checkQsoState(const QList<QsoData> &qsos, const QJsonObject &extra, int iType);
     // Non-zero when the contest module accepts the exchange.
     virtual int isExchValid(const QString &stExchange);
+    // The exchange the module expects from the QSO's station; empty
+    // without a module.
+    virtual QString getQsoExch(const QsoData &qso);
 };

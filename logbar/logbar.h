@@ -120,6 +120,10 @@ private slots:
 
 private:
     CLogbarBaseWidget *activePage() const;
+    // The contest page while the active page is in contest mode, else null.
+    CLogbarContest *activeContestPage() const;
+    // The contest page first, then the DX page.
+    template <typename F> void toBoth(F f);
 
     CLogbarContest *m_pLogbarContest = nullptr;
     CLogbarDx *m_pLogbarDx = nullptr;

@@ -295,8 +295,10 @@ QSqlQuery CDBQuorvel::allSettingsQuery()
     return query;
 }
 
-bool CDBQuorvel::addQso(QsoData *pQso)
+bool CDBQuorvel::addQso(QsoData *pQso, bool *pbFailed)
 {
+    if (pbFailed)
+        *pbFailed = false;
     if (!pQso)
         return false;
     CLogDb logDb;
@@ -304,6 +306,8 @@ bool CDBQuorvel::addQso(QsoData *pQso)
     if (logDb.insertQsoIfNew(*pQso, &outcome))
         return true;
     if (outcome == CLogDb::InsertOutcome::Failed) {
+        if (pbFailed)
+            *pbFailed = true;
         QString stReason = m_db.isOpen() ? m_db.lastError().text() : tr("The logbook is not open.");
         if (stReason.trimmed().isEmpty())
             stReason = tr("Insert new QSO FAILED!");

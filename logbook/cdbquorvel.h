@@ -67,7 +67,9 @@ public:
     // no message). A save that cannot be stored (closed or failing database)
     // is reported to the user as an error and gives false; the caller keeps
     // the record it passed. On success the record's uiRecId is the new row.
-    bool addQso(QsoData *pQso);
+    // pbFailed, when given, tells a refused save (true) from a stored QSO or
+    // a duplicate (false).
+    bool addQso(QsoData *pQso, bool *pbFailed = nullptr);
 
     // Settings store. beginGroup returns false, and opens nothing, for an
     // empty section name or a nested call; otherwise it waits for the store

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QtGlobal>
 
+class CContestMode;
 struct SGeneralSettings;
 
 // What windows below the main window ask of it. The main window registers
@@ -63,6 +65,23 @@ public:
     virtual void renameCatTitleBar(const QString &, const QString &) {}
     // Shows or hides the KiwiSDR spectrum window (a CAT bar's button).
     virtual void toggleKiwiSpectrum() {}
+
+    // The running contest engine; null while no contest module runs.
+    virtual CContestMode *contestMode() const { return nullptr; }
+    // The contest hot keys of the contest page's input lines (Qt key code
+    // and modifiers); nothing unless a contest runs.
+    virtual void runContestKeyMacro(int iKey, int iModifiers)
+    {
+        Q_UNUSED(iKey)
+        Q_UNUSED(iModifiers)
+    }
+    // Whether the logbook refused the QSO the log bar asked to store last
+    // (a closed or failing database; a duplicate is no failure).
+    virtual bool logBarSaveFailed() const { return false; }
+
+    // The frequency of the signal: the dial for "CW", "SSB", "AM" and "FM",
+    // else dial minus audio on LSB and dial plus audio on USB. Any one unit.
+    static double rfFrequency(double dDial, double dAudio, bool bLsb, const QString &stMode);
 
     static CMainServices *instance();
     static void setInstance(CMainServices *pServices);

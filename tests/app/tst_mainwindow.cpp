@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStatusBar>
@@ -410,7 +411,10 @@ void TstMainWindow::earthMapDock()
     QCOMPARE(window.dockWidgetArea(pDock), Qt::RightDockWidgetArea);
     EarthView *pMap = window.earthView();
     QVERIFY(pMap);
-    QCOMPARE(pDock->findChild<EarthView *>(), pMap);
+    // The dock builder puts the content into a scroll area.
+    auto *pScroll = qobject_cast<QScrollArea *>(pDock->widget());
+    QVERIFY(pScroll);
+    QCOMPARE(pScroll->widget(), static_cast<QWidget *>(pMap));
 
     // New personal data re-centre the map at once.
     QSignalSpy coordinates(pMap, &EarthView::signalSetCoordinates);

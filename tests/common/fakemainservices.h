@@ -56,6 +56,12 @@ public:
     void statusMessage(const QString &st) override { m_lCommands << QStringLiteral("status ") + st; }
     void runSingleMacro(const QString &st) override { m_lCommands << QStringLiteral("macro ") + st; }
     bool isExchValid(const QString &st) override { return !st.isEmpty(); }
+    CContestMode *contestMode() const override { return m_pContestMode; }
+    void runContestKeyMacro(int iKey, int iModifiers) override
+    {
+        m_lCommands << QStringLiteral("key %1 %2").arg(iKey).arg(iModifiers, 0, 16);
+    }
+    bool logBarSaveFailed() const override { return m_bSaveFailed; }
     double myLongitude() const override { return m_dLongitude; }
     double myLatitude() const override { return m_dLatitude; }
     void focusLogBar() override { m_lCommands << QStringLiteral("focusLogBar"); }
@@ -79,7 +85,9 @@ public:
     QHash<QString, int> m_states; // by call; calls not listed get no entry
     QList<QsoData> m_lQueries;
     QStringList m_lSpots; // "call|state|source|fqRx|band|mode"
-    QStringList m_lCommands;
+    QStringList m_lCommands; // also "key <code> <hex modifiers>" of the contest keys
+    CContestMode *m_pContestMode = nullptr;
+    bool m_bSaveFailed = false;
 
 private:
     mutable std::unique_ptr<SGeneralSettings> m_pOwnSettings;

@@ -1,0 +1,99 @@
+// The main window's log dock: the stacked log bar, its wiring to the
+// callbook client, the hub and the receive windows, and the store of the
+// QSOs it saves.
+
+#include "app/hub/managerslotsignal.h"
+#include "app/mainwindow.h"
+#include "cluster/workedindex.h"
+#include "logbar/logbar.h"
+#include "logbook/bandplan.h"
+#include "logbook/cdbquorvel.h"
+#include "services/searchcallbookdata.h"
+#include "textviews/rxview.h"
+
+// What the log dock's builder (mainwindow_docks.cpp) adds for the log bar:
+// the stored save, the callbook's look-ups, the search-and-pounce state and
+// the general settings.
+void MainWindow::wireLogBar()
+{
+    if (pCallBookData)
+        connect(m_pManagerSS, &CManagerSlotSignal::signalLogBarCallChanged, pCallBookData,
+                &CSearchCallBookData::OnCallChanged);
+    connect(m_pManagerSS, &CManagerSlotSignal::signalSaveQSO, this, &MainWindow::slotLogBarSaveQSO,
+            Qt::DirectConnection);
+    connect(this, &MainWindow::signalSetSP, m_pLogBar, &LogBar::slotSetSP);
+    // The dock decides whether the bar shows.
+    m_pLogBar->show();
+    if (pCallBookData)
+        pCallBookData->reLoadSettings();
+    m_pLogBar->setGeneralSettings(&m_generalSettings);
+    emit signalSetSP(this, m_bSP);
+}
+
+void MainWindow::setSearchAndPounce(bool bOn)
+{
+    m_bSP = bOn;
+    emit signalSetSP(this, bOn);
+}
+
+QString MainWindow::currentQsoBand() const
+{
+    return m_pLogBar ? m_pLogBar->currentQso()->stBand : QString();
+}
+
+void MainWindow::connectRxViewToLogBar(CRxView *pView)
+{
+    if (!m_pLogBar || !pView)
+        return;
+    // Unique: the view's own wiring may make the same connections.
+    const auto unique = Qt::UniqueConnection;
+    connect(pView, &CRxView::signalLogCallChanged, m_pLogBar, &LogBar::slotLogCallChanged, unique);
+    connect(pView, &CRxView::signalLogRstChanged, m_pLogBar, &LogBar::slotLogRstChanged, unique);
+    connect(pView, &CRxView::signalLogExchChanged, m_pLogBar, &LogBar::slotLogExchChanged, unique);
+    connect(pView, &CRxView::signalRxRstChanged, m_pLogBar, &LogBar::slotRxRstChanged, unique);
+    connect(pView, &CRxView::signalTxRstChanged, m_pLogBar, &LogBar::slotTxRstChanged, unique);
+    connect(pView, &CRxView::signalLogLocatorChanged, m_pLogBar, &LogBar::slotLogLocatorChanged, unique);
+    connect(pView, &CRxView::signalSetAudioFqToLogBar, m_pLogBar, &LogBar::slotSetAudioFqToLogBar, unique);
+}
+
+void MainWindow::focusLogBar()
+{
+    if (!m_pLogBar)
+        return;
+    m_pLogBar->activateWindow();
+    m_pLogBar->setFocus();
+    m_pLogBar->setFocusField(-1);
+}
+
+void MainWindow::clearQSO()
+{
+    if (m_pLogBar)
+        m_pLogBar->clear();
+}
+
+void MainWindow::saveQSO(bool)
+{
+    if (!m_pLogBar)
+        return;
+    if (m_pLogBar->isCallEmpty()) {
+        m_pLogBar->clear();
+        return;
+    }
+    // No eQSL client yet: nothing is uploaded and the QSO is not marked.
+    m_pLogBar->slotSaveQSO();
+}
+
+void MainWindow::slotLogBarSaveQSO(QObject *, QsoData &qso)
+{
+    m_bLogBarSaveFailed = false;
+    BandRecord band;
+    qso.stBand = findBandByFrequency(qso.uiFqRx / 1000, band, false) ? band.bandName : QString();
+    bool bFailed = false;
+    if (CDBQuorvel::instance()->addQso(&qso, &bFailed))
+        CWorkedIndex::instance().addQso(qso);
+    // A refused save keeps the fields for another try; a stored QSO or a
+    // duplicate starts the next one.
+    m_bLogBarSaveFailed = bFailed;
+    if (!bFailed && m_pLogBar)
+        m_pLogBar->clear();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "cluster/kovdxdata.h"
+
+#include <QDialog>
+#include <QString>
+
+class QDoubleSpinBox;
+class QLineEdit;
+
+// The send-spot dialog: the operator confirms the spotted call, the spotter
+// ("DX de"), the frequency in kHz and an info text. It sends nothing
+// itself: on acceptance it packs the fields into a spot and emits
+// signalSendSpot, which the hub relays to the cluster panel. Its owner
+// creates it once, fills the fields and shows it without modality; it is
+// hidden, not destroyed, afterwards. So far without stored geometry.
+//
+// Threading: GUI thread only.
+class CDlgDxSpot : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgDxSpot(QWidget *parent = nullptr);
+    ~CDlgDxSpot() override;
+
+    void setCall(const QString &stCall);
+    void setDxDe(const QString &stDxDe);
+    void setFrequency(double dKHz);
+    void setInfo(const QString &stInfo);
+    QString call() const;
+    QString dxDe() const;
+    double frequency() const;
+    QString info() const;
+
+public slots:
+    // Sends the fields as they stand and hides the dialog.
+    void accept() override;
+
+signals:
+    void signalSendSpot(QObject *sender, CKovDxData dxData);
+
+private:
+    QLineEdit *m_pEdtCall = nullptr;
+    QLineEdit *m_pEdtDxDe = nullptr;
+    QDoubleSpinBox *m_pEdtFq = nullptr;
+    QLineEdit *m_pEdtInfo = nullptr;
+};

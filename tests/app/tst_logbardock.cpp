@@ -1,0 +1,295 @@
+// The main window's log dock: the stacked log bar in its dock, a QSO typed
+// there and stored in the real logbook file (read back with the sqlite3
+// tool), a save the locked file refuses, and a call grabbed in a receive
+// window.
+
+#include "app/hub/managerslotsignal.h"
+#include "app/mainwindow.h"
+#include "cluster/kovdxdatacontainer.h"
+#include "cluster/workedindex.h"
+#include "config/settings.h"
+#include "country/dxccdatabase.h"
+#include "logbar/logbar.h"
+#include "logbar/logbarcontest.h"
+#include "logbar/logbardx.h"
+#include "logbook/bandplan.h"
+#include "logbook/cdbquorvel.h"
+#include "platform/folders.h"
+#include "platform/scriptedprompt.h"
+#include "services/searchcallbookdata.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/peertools.h"
+#include "textviews/rxview.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QLineEdit *edit(QWidget *pPage, const char *pszName)
+{
+    return pPage->findChild<QLineEdit *>(QLatin1String(pszName));
+}
+
+QString logFile()
+{
+    return userDataDir() + QStringLiteral("/quorvel.db3");
+}
+
+// One sqlite3 run on the logbook file; its output lines.
+QStringList sqlite(const QString &stSql)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("|"), logFile(), stSql});
+    if (!proc.waitForFinished(60000) || proc.exitCode() != 0)
+        return {QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(proc.readAllStandardError())};
+    return QString::fromUtf8(proc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+const char kRowSql[] = "SELECT q.stCall, b.bandName, q.frRx, q.frTx, q.startTime, q.stMode, q.stLOC, q.stLat, "
+                       "q.stLon, q.iDxcc, q.iCqz, q.iItuz, q.stCont FROM tbl_logQSO q LEFT JOIN tbl_bandsList b "
+                       "ON b.modeName = 'ALL' AND q.frRx >= b.startFq * 1000 AND q.frRx < b.endFq * 1000";
+
+} // namespace
+
+class TstLogBarDock : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void dockHoldsTheBar();
+    void typedQsoIsStored();
+    void lockedLogKeepsTheFields();
+    void grabbedCallLandsInTheBar();
+    void typingInTheDock();
+    void searchAndPounceReachesTheBar();
+
+private:
+    void typeQso(CLogbarDx *pPage);
+
+    kovatest::MessageRecorder *m_pRecorder = nullptr;
+    ScriptedUserPrompt *m_pPrompt = nullptr;
+    QTemporaryDir m_dir;
+};
+
+void TstLogBarDock::initTestCase()
+{
+    QVERIFY2(peer::available(QStringLiteral("sqlite3")), "sqlite3 is missing (scripts/install-deps)");
+    QVERIFY(m_dir.isValid());
+    m_pRecorder = new kovatest::MessageRecorder;
+    setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
+    Settings settings;
+    settings.setValue(QStringLiteral("Personal data/call"), QStringLiteral("DL1TST"));
+    settings.sync();
+    QVERIFY(CDBQuorvel::instance()->open());
+    clearDxccTables();
+    CDxccDatabase db;
+    QVERIFY(db.loadCtyFile(QStringLiteral(KOVA_TEST_DATA "/../../resources/data/cty.dat")));
+}
+
+void TstLogBarDock::cleanupTestCase()
+{
+    delete m_pRecorder;
+}
+
+void TstLogBarDock::init()
+{
+    m_pPrompt = new ScriptedUserPrompt;
+    // The sound device list finds no sound server in a test's home.
+    m_pRecorder->allow(QStringLiteral("PulseAudioService"));
+    QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("DELETE FROM tbl_logQSO"));
+    CWorkedIndex::instance().clear();
+}
+
+void TstLogBarDock::cleanup()
+{
+    delete m_pPrompt;
+    m_pPrompt = nullptr;
+    m_pRecorder->check();
+}
+
+void TstLogBarDock::typeQso(CLogbarDx *pPage)
+{
+    edit(pPage, "edit_Call")->setText(QStringLiteral("DL1ABC"));
+    edit(pPage, "edit_fq")->setText(QStringLiteral("14074000"));
+    edit(pPage, "edit_Mode")->setText(QStringLiteral("FT8"));
+    edit(pPage, "edit_Locator")->setText(QStringLiteral("JO22"));
+    edit(pPage, "edit_UTC")->setText(QStringLiteral("17.12.2026 10:15:00"));
+}
+
+void TstLogBarDock::dockHoldsTheBar()
+{
+    MainWindow window;
+    auto *pDock = window.findChild<QDockWidget *>(QStringLiteral("LogBar"));
+    QVERIFY(pDock);
+    QCOMPARE(pDock->windowTitle(), QStringLiteral("Log"));
+    QCOMPARE(window.dockWidgetArea(pDock), Qt::TopDockWidgetArea);
+    QVERIFY(!pDock->testAttribute(Qt::WA_DeleteOnClose));
+    auto *pScroll = qobject_cast<QScrollArea *>(pDock->widget());
+    QVERIFY(pScroll);
+    QCOMPARE(pScroll->objectName(), QStringLiteral("Sroll_LogBar"));
+    auto *pBar = qobject_cast<LogBar *>(pScroll->widget());
+    QVERIFY(pBar);
+    QCOMPARE(pBar, window.logBar());
+    QCOMPARE(pBar->objectName(), QStringLiteral("logBar"));
+    // The dock starts hidden (saved panels show it); once shown, so is the bar.
+    pDock->show();
+    QVERIFY(pBar->isVisible());
+    QCOMPARE(pBar->currentWidget(), static_cast<QWidget *>(pBar->dxPage()));
+    // The window's general settings reached the pages: the default report.
+    QCOMPARE(edit(pBar->dxPage(), "edit_RST_Sent")->text(), QStringLiteral("599"));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.focusLogBar();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit(pBar->dxPage(), "edit_Call")));
+    // What the callbook finds fills the empty fields.
+    edit(pBar->dxPage(), "edit_QTH")->setText(QStringLiteral("Bonn"));
+    emit window.callBookData()->callBookName(QStringLiteral("Hans"));
+    emit window.callBookData()->callBookQTH(QStringLiteral("Berlin"));
+    emit window.callBookData()->callBookLocator(QStringLiteral("JO62"));
+    QCOMPARE(edit(pBar->dxPage(), "edit_Name")->text(), QStringLiteral("Hans"));
+    QCOMPARE(edit(pBar->dxPage(), "edit_QTH")->text(), QStringLiteral("Bonn"));
+    QCOMPARE(edit(pBar->dxPage(), "edit_Locator")->text(), QStringLiteral("JO62"));
+}
+
+void TstLogBarDock::typedQsoIsStored()
+{
+    MainWindow window;
+    CLogbarDx *pPage = window.logBar()->dxPage();
+    typeQso(pPage);
+    pPage->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
+    QCOMPARE(sqlite(QLatin1String(kRowSql)),
+             (QStringList {"DL1ABC|20m|14074000|14074000|2026-12-17T10:15:00.000Z|FT8|JO22|52.5|5|230|14|28|EU"}));
+    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(edit(pPage, "edit_Call")->text().isEmpty());
+    QCOMPARE(
+        CWorkedIndex::instance().qsoState(QStringLiteral("DL1ABC"), QStringLiteral("FT8"), QStringLiteral("20m"), 0),
+        DxQsoBefore);
+    const int iCalls = CWorkedIndex::instance().callCount();
+
+    // The same QSO again: no second row, no message, the page is cleared.
+    typeQso(pPage);
+    QTest::keyClick(pPage, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), (QStringList {"1"}));
+    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(edit(pPage, "edit_Call")->text().isEmpty());
+    QCOMPARE(CWorkedIndex::instance().callCount(), iCalls);
+}
+
+void TstLogBarDock::lockedLogKeepsTheFields()
+{
+    MainWindow window;
+    CLogbarDx *pPage = window.logBar()->dxPage();
+    typeQso(pPage);
+    edit(pPage, "edit_Name")->setText(QStringLiteral("Hans"));
+
+    // Another program holds the file.
+    const QString stMark = m_dir.filePath(QStringLiteral("locked.txt"));
+    QFile::remove(stMark);
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {logFile()});
+    QVERIFY(holder.waitForStarted());
+    holder.write(
+        QStringLiteral("BEGIN EXCLUSIVE;\n.output %1\nSELECT 'locked';\n.output stdout\n").arg(stMark).toUtf8());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(stMark) && QFile(stMark).size() > 0, 10000);
+    m_pRecorder->allow(QStringLiteral("QSO not saved"));
+    window.logBar()->slotSaveQSO();
+    QCOMPARE(m_pPrompt->m_lEntries.size(), 1);
+    QCOMPARE(m_pPrompt->m_lEntries.first().stKind, QStringLiteral("critical"));
+    QCOMPARE(edit(pPage, "edit_Call")->text(), QStringLiteral("DL1ABC"));
+    QCOMPARE(edit(pPage, "edit_Name")->text(), QStringLiteral("Hans"));
+    QCOMPARE(edit(pPage, "edit_Locator")->text(), QStringLiteral("JO22"));
+    QCOMPARE(edit(pPage, "edit_UTC")->text(), QStringLiteral("17.12.2026 10:15:00"));
+    QCOMPARE(CWorkedIndex::instance().callCount(), 0);
+
+    holder.write("COMMIT;\n.quit\n");
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), (QStringList {"0"}));
+    window.logBar()->slotSaveQSO();
+    QCOMPARE(sqlite(QStringLiteral("SELECT stCall, stName FROM tbl_logQSO")), (QStringList {"DL1ABC|Hans"}));
+    QCOMPARE(m_pPrompt->m_lEntries.size(), 1);
+    QVERIFY(edit(pPage, "edit_Call")->text().isEmpty());
+}
+
+void TstLogBarDock::grabbedCallLandsInTheBar()
+{
+    MainWindow window;
+    QDockWidget *pDock = window.createRxView(QStringLiteral("FT8"), true, nullptr);
+    auto *pView = qobject_cast<CRxView *>(pDock->widget());
+    QVERIFY(pView);
+    QSignalSpy spy(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalLogBarCallChanged);
+    // What a weak-signal mode hands over: the call of a decoded line.
+    pView->slotJTSetLogData(5, QStringLiteral(" dl1abc, "), QString());
+    QCOMPARE(edit(window.logBar()->dxPage(), "edit_Call")->text(), QStringLiteral("DL1ABC"));
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 3000);
+    QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("DL1ABC"));
+    pView->slotJTSetLogData(6, QStringLiteral("JO22"), QString());
+    pView->slotJTSetLogData(4, QStringLiteral("-07"), QString());
+    QCOMPARE(edit(window.logBar()->dxPage(), "edit_Locator")->text(), QStringLiteral("JO22"));
+    QCOMPARE(edit(window.logBar()->dxPage(), "edit_RST_Sent")->text(), QStringLiteral("-07"));
+    QTest::qWait(700);
+    QCOMPARE(spy.count(), 1);
+}
+
+// Typed into the docked page: the call is reported once, leaving it with
+// Tab puts it into the real spot store at the signal's frequency, and Alt+S
+// stores the QSO while the contest page shows.
+void TstLogBarDock::typingInTheDock()
+{
+    MainWindow window;
+    window.logBarDock()->show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    LogBar *pBar = window.logBar();
+    CLogbarDx *pPage = pBar->dxPage();
+    pBar->slotSetModeToLogBar(QStringLiteral("PSK31"), QString());
+    pBar->slotSetFqToLogBar(14070000);
+    pBar->slotSetAudioFqToLogBar(1000);
+    QSignalSpy spy(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalLogBarCallChanged);
+    QLineEdit *pCall = edit(pPage, "edit_Call");
+    window.focusLogBar();
+    QTest::keyClicks(pCall, QStringLiteral("dl1abc"));
+    QCOMPARE(pCall->text(), QStringLiteral("DL1ABC"));
+    QTest::keyClick(pCall, Qt::Key_Return);
+    QVERIFY(CKovDxDataContainer::instance()->getDxDataList(0, 0, 0, false).isEmpty());
+    QTest::keyClick(pCall, Qt::Key_Tab);
+    const QList<CKovDxData> spots = CKovDxDataContainer::instance()->getDxDataList(0, 0, 0, false);
+    QCOMPARE(spots.size(), 1);
+    QCOMPARE(spots.first().m_stCall, QStringLiteral("DL1ABC"));
+    QCOMPARE(spots.first().m_iFq, 14071.0);
+    QTest::qWait(700);
+    QCOMPARE(spy.count(), 1);
+
+    edit(pPage, "edit_UTC")->setText(QStringLiteral("17.12.2026 10:15:00"));
+    pBar->setContestMode(true);
+    QTest::keyClick(pBar->contestPage(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(sqlite(QStringLiteral("SELECT stCall, frRx, stMode, startTime FROM tbl_logQSO")),
+             (QStringList {"DL1ABC|14071000|PSK31|2026-12-17T10:15:00.000Z"}));
+    QVERIFY(pCall->text().isEmpty());
+}
+
+void TstLogBarDock::searchAndPounceReachesTheBar()
+{
+    MainWindow window;
+    QSignalSpy spy(&window, &MainWindow::signalSetSP);
+    window.setSearchAndPounce(true);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).toBool(), true);
+    QCOMPARE(window.currentQsoBand(), QString());
+    window.logBar()->slotSetFqToLogBar(7074000);
+    QCOMPARE(window.currentQsoBand(), QStringLiteral("40m"));
+}
+
+QTEST_MAIN(TstLogBarDock)
+#include "tst_logbardock.moc"
