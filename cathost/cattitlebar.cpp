@@ -1,5 +1,6 @@
 #include "cathost/cattitlebar.h"
 
+#include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
 #include "cathost/bandswidget.h"
 #include "config/settings.h"
@@ -188,6 +189,8 @@ void CCatTitleBar::setCatName(const QString &stName)
 {
     if (stName == m_stCatName)
         return;
+    if (CMainServices *pServices = CMainServices::instance(); pServices && !m_pSpectrum)
+        pServices->renameCatTitleBar(m_stCatName, stName);
     m_stCatName = stName;
     if (auto *pDock = qobject_cast<QDockWidget *>(parentWidget())) {
         pDock->setWindowTitle(stName);
