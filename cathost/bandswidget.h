@@ -45,6 +45,12 @@ public:
     int catPanelCurrentVfo() const override { return currentVfo(); }
     double catPanelVfoFq(int iVfo) const override { return vfoFq(iVfo); }
     void catPanelSetVfoFq(double dHz, int iVfo) override { setVfoFq(dHz, iVfo); }
+    void catPanelWheel(QWheelEvent *pEvent) override { onWheelEvent(pEvent); }
+    void catPanelSpot(CKovDxData &dxData) override { slotFqDxChangedCAT(dxData); }
+    QMetaObject::Connection catPanelOnClose(QObject *pContext, std::function<void()> fn) override
+    {
+        return connect(this, &CBandsWidget::signalCatBarClose, pContext, std::move(fn));
+    }
 
 public slots:
     void slotSSUpdateBandList(QObject *pSender);

@@ -12,8 +12,6 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-QMap<const CCatTitleBar *, QList<SpectrumWidget *>> CCatTitleBar::s_mapSpectra;
-
 namespace {
 
 const char *const kStateIcons[7] = {
@@ -68,8 +66,6 @@ CCatTitleBar::CCatTitleBar(QSettings *pSettings, QDockWidget *pDock, SpectrumWid
 
 CCatTitleBar::~CCatTitleBar()
 {
-    unbindSpectrum(m_pSpectrum);
-    s_mapSpectra.remove(this);
     if (m_bSaveSettings)
         saveBarSettings();
 }
@@ -204,26 +200,9 @@ void CCatTitleBar::setCatName(const QString &stName)
     slotWindowTitle(stName);
 }
 
-void CCatTitleBar::bindSpectrum(CCatTitleBar *pBar, SpectrumWidget *pSpectrum)
-{
-    unbindSpectrum(pSpectrum);
-    if (pBar && pSpectrum)
-        s_mapSpectra[pBar].append(pSpectrum);
-}
-
 void CCatTitleBar::unbindSpectrum(SpectrumWidget *pSpectrum)
 {
-    if (!pSpectrum)
-        return;
-    for (auto it = s_mapSpectra.begin(); it != s_mapSpectra.end();) {
-        it->removeAll(pSpectrum);
-        it = it->isEmpty() ? s_mapSpectra.erase(it) : std::next(it);
-    }
-}
-
-QList<SpectrumWidget *> CCatTitleBar::spectraOf(const CCatTitleBar *pBar)
-{
-    return s_mapSpectra.value(pBar);
+    removeSpectrum(pSpectrum);
 }
 
 void CCatTitleBar::slotSelectBaseColor(bool) {}

@@ -45,21 +45,14 @@ public:
     SpectrumWidget *spectrum() const { return m_pSpectrum; }
     int stage() const { return m_iStage; }
 
-    // The process-wide map from CAT bar to the spectra bound to it. A
-    // spectrum is entered under one bar at most.
-    static void bindSpectrum(CCatTitleBar *pBar, SpectrumWidget *pSpectrum);
+    // Takes the spectrum out of the CAT bars' map (the base keeps it).
     static void unbindSpectrum(SpectrumWidget *pSpectrum);
-    static QList<SpectrumWidget *> spectraOf(const CCatTitleBar *pBar);
-
-signals:
-    void signalSWBindCatChanged(QString catName);
-    void signalBaseColorChanged();
 
 public slots:
     void slotSelectBaseColor(bool bChecked) override;
     void slotCatError(int ErrCode) override;
     void slotVFOchanged(int idx) override;
-    void slotBindCatChanged(QObject *sender, QString catName);
+    void slotBindCatChanged(QObject *sender, QString catName) override;
     void slotCatBarBandChanged(QObject *sender, double dStartFq);
     void slotZeroBeat(bool bOn);
     void slotSpectrunSettings(bool bChecked);
@@ -76,6 +69,4 @@ private:
     int m_iStage = 0;
     bool m_bSaveSettings = true;
     CBandsWidget *m_pBands = nullptr;
-
-    static QMap<const CCatTitleBar *, QList<SpectrumWidget *>> s_mapSpectra;
 };

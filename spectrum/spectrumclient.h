@@ -37,4 +37,12 @@ public:
     virtual void spectrumClientSetDial(double dFrequencyKHz, const QString &stBand) = 0;
     // Number and colour of the receive window's dock title.
     virtual void spectrumClientSetDockTitle(const QString &stText, const QString &stColor) = 0;
+
+    // Whether its dock is the current receive dock (activated last).
+    virtual bool spectrumClientIsCurrent() const { return false; }
+    // Whether the hosted mode is a CW mode, or a voice mode (SSB, AM, FM).
+    virtual bool spectrumClientIsCW() const { return false; }
+    virtual bool spectrumClientIsVoice() const { return false; }
+    // The name of the hosted mode, shown in the pin tool tips.
+    virtual QString spectrumClientModeName() const { return QString(); }
 };

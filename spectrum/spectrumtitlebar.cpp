@@ -65,6 +65,31 @@ bool isLowerSide(int iCode)
 } // namespace
 
 int CSpectrumTitleBar::s_iTitleBarCount = 0;
+QMap<const CSpectrumTitleBar *, QList<QObject *>> CSpectrumTitleBar::s_mapSpectra;
+
+void CSpectrumTitleBar::enterSpectrum(const CSpectrumTitleBar *pBar, QObject *pSpectrum)
+{
+    removeSpectrum(pSpectrum);
+    if (pBar && pSpectrum)
+        s_mapSpectra[pBar].append(pSpectrum);
+}
+
+void CSpectrumTitleBar::removeSpectrum(QObject *pSpectrum)
+{
+    if (!pSpectrum)
+        return;
+    for (auto it = s_mapSpectra.begin(); it != s_mapSpectra.end();) {
+        it->removeAll(pSpectrum);
+        it = it->isEmpty() ? s_mapSpectra.erase(it) : std::next(it);
+    }
+}
+
+QList<QObject *> CSpectrumTitleBar::spectraOf(const CSpectrumTitleBar *pBar)
+{
+    return s_mapSpectra.value(pBar);
+}
+
+void CSpectrumTitleBar::slotBindCatChanged(QObject *, QString) {}
 
 CTitleBar::CTitleBar(QWidget *parent) : QLabel(parent) {}
 
@@ -176,6 +201,7 @@ CSpectrumTitleBar::CSpectrumTitleBar(QObject *pOwner, QWidget *pParent) : QWidge
 
 CSpectrumTitleBar::~CSpectrumTitleBar()
 {
+    s_mapSpectra.remove(this);
     if (m_bSaveState)
         saveState();
 }

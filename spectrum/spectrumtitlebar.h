@@ -5,12 +5,17 @@
 #include <QIcon>
 #include <QLabel>
 #include <QList>
+#include <QMap>
 #include <QPixmap>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
+
+class CKovDxData;
 class CLabelID;
+class QWheelEvent;
 class CRxView;
 class CTxView;
 class QHBoxLayout;
@@ -47,6 +52,12 @@ public:
     virtual int catPanelCurrentVfo() const = 0;
     virtual double catPanelVfoFq(int iVfo) const = 0;
     virtual void catPanelSetVfoFq(double dHz, int iVfo) = 0;
+    // The wheel over a spectrum steps the current VFO; a clicked spot tunes
+    // it.
+    virtual void catPanelWheel(QWheelEvent *pEvent) = 0;
+    virtual void catPanelSpot(CKovDxData &dxData) = 0;
+    // Calls fn (in the context's thread) when the panel closes.
+    virtual QMetaObject::Connection catPanelOnClose(QObject *pContext, std::function<void()> fn) = 0;
 };
 
 // A user CAT command of a title bar: the text sent to the driver.
@@ -86,7 +97,7 @@ public:
     // The badge's name (a spectrum gives its own bar its number).
     virtual void setName(const QString &stName);
     virtual QString name() const;
-    // Parts mask: 1 the first 32-bit field, 2 the second and 4 the third
+    // Field mask: 1 the first 32-bit field, 2 the second and 4 the third
     // 16-bit field.
     virtual void setUuid(const QUuid &uuid, int iParts);
     virtual QUuid uuid(int iParts) const;
@@ -126,6 +137,12 @@ public:
 
     static int titleBarCount() { return s_iTitleBarCount; }
 
+    // The process-wide map from CAT bar to the spectra bound to it; a
+    // spectrum is entered under one bar at most.
+    static void enterSpectrum(const CSpectrumTitleBar *pBar, QObject *pSpectrum);
+    static void removeSpectrum(QObject *pSpectrum);
+    static QList<QObject *> spectraOf(const CSpectrumTitleBar *pBar);
+
 signals:
     void signalOnModeChanged(uint uiMode, QString stSideband);
     void signalOnFqChanged_A(uint uiFq);
@@ -141,6 +158,10 @@ signals:
     void signalSetVfoIndex(QObject *sender, int vfo_idx);
     void signalSWModeChanged(uint uiMode, QString stSideband);
     void signalAllowDocking();
+    // The base colour was chosen anew (the CAT bar's colour picker).
+    void signalBaseColorChanged();
+    // The operator picked the CAT a spectrum is bound to (CAT bar only).
+    void signalSWBindCatChanged(QString catName);
 
 public slots:
     virtual void slotSelectBaseColor(bool bChecked);
@@ -160,6 +181,8 @@ public slots:
     void slotVfoIndexChanged(QObject *sender, int vfo_idx);
     virtual void slotVFOchanged(int idx);
     void slotShowCatBar();
+    // A CAT was chosen in some CAT bar (the hub's relay); the CAT bar acts.
+    virtual void slotBindCatChanged(QObject *sender, QString catName);
     void slotCatMode1(bool);
     void slotCatMode2(bool);
     void slotCatMode3(bool);
@@ -219,4 +242,5 @@ protected:
     int m_iShiftedVfo = 0;
 
     static int s_iTitleBarCount;
+    static QMap<const CSpectrumTitleBar *, QList<QObject *>> s_mapSpectra;
 };

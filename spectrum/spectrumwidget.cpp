@@ -1,42 +1,80 @@
 #include "spectrum/spectrumwidget.h"
 
+#include "app/hub/mainservices.h"
+#include "app/hub/managerslotsignal.h"
+#include "config/settings.h"
+#include "logbook/bandplan.h"
+#include "modehost/fft.h"
 #include "modehost/kovmode.h"
 #include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
 #include "spectrum/spectrumclient.h"
 #include "spectrum/spectrumtitlebar.h"
-#include "spectrum/spectrumwidgetdock.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPixmap>
 #include <QSettings>
 
 #include <cmath>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcSpectrum, "kova.spectrum")
 
 int SpectrumWidget::s_iInstances = 0;
 
 namespace {
 
-CSpectrumClient *clientOf(QObject *pObject)
-{
-    return dynamic_cast<CSpectrumClient *>(pObject);
-}
+// The bin values of the line last processed by any spectrum.
+float s_afBins[SpectrumLine::kBins];
+
+constexpr int kImagePixels = SpectrumLine::kBins * SpectrumWidget::kLines;
 
 } // namespace
 
+const float *SpectrumWidget::lastBins()
+{
+    return s_afBins;
+}
+
 SpectrumWidget::SpectrumWidget(QWidget *parent) : QMainWindow(parent)
 {
+    // A QMainWindow is a window of its own unless told otherwise; the
+    // spectrum lives inside its dock.
+    setWindowFlags(Qt::Widget);
     m_iNumber = ++s_iInstances;
+    m_afWindow.reset(new float[SpectrumLine::kSamples]);
+    SpectrumLine::analysisWindow(m_afWindow.get());
+    m_pFft = std::make_unique<Cfft>(Cfft::Hann);
     setMinimumSize(0, 0);
     setAutoFillBackground(false);
+    m_psSamples.reset(new short[SpectrumLine::kSamples]());
+    m_afX.reset(new float[SpectrumLine::kSamples]());
+    for (auto &buffer : m_aImage)
+        buffer.reset(new quint32[kImagePixels]());
+    std::memset(s_afBins, 0, sizeof(s_afBins));
+    createPalette();
+    int iRate = 11025;
+    {
+        Settings settings;
+        settings.beginGroup(QStringLiteral("Audio"));
+        settings.beginGroup(QStringLiteral("Input"));
+        iRate = settings.value(QStringLiteral("SampleRate"), 11025).toInt();
+    }
     setStyleSheet(QStringLiteral("background-color: #000;"));
-    setSampleRate(11025);
+    setSampleRate(iRate);
+    connect(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSActiveContestMode, this,
+            &SpectrumWidget::slotActiveContestMode);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    startTimer(2000, Qt::CoarseTimer);
 }
 
 SpectrumWidget::~SpectrumWidget()
 {
+    CSpectrumTitleBar::removeSpectrum(this);
     --s_iInstances;
 }
 
@@ -54,90 +92,49 @@ void SpectrumWidget::showEvent(QShowEvent *pEvent)
     QMainWindow::showEvent(pEvent);
 }
 
-void SpectrumWidget::restoreSettings(int, QSettings *, QDockWidget *) {}
-
-void SpectrumWidget::saveSettings(int, QSettings *, QDockWidget *) {}
-
-void SpectrumWidget::hookUpSoundDevices(SoundDeviceInfo *, SoundDeviceInfo *) {}
-
-void SpectrumWidget::restoreSoundDevices() {}
-
-void SpectrumWidget::selectSoundDevice() {}
-
-void SpectrumWidget::updateDeviceTitle() {}
-
-void SpectrumWidget::saveAudioHistoryWav() {}
-
-QList<CRxView *> SpectrumWidget::rxViews(QObject *pFilter) const
+void SpectrumWidget::resizeEvent(QResizeEvent *pEvent)
 {
-    QList<CRxView *> result;
-    if (!pFilter || !m_pSoundDevice)
-        return result;
-    const SoundDeviceInfo &device = m_pSoundDevice->deviceInfo();
-    const QList<QWidget *> views = topWindow()->findChildren<QWidget *>(QStringLiteral("rxView"));
-    for (QWidget *pWidget : views) {
-        CSpectrumClient *pClient = clientOf(pWidget);
-        if (!pClient)
-            continue;
-        const bool bFed = pClient->spectrumClientSoundKey() == device.key
-                          && pClient->spectrumClientChannel() == device.channel
-                          && pClient->spectrumClientSampleRate() == int(device.sampleRate);
-        SpectrumWidget *pOwn = pClient->spectrumClientSpectrum();
-        if (bFed || pOwn == pFilter || !pOwn)
-            result.append(pClient->spectrumClientView());
-    }
-    return result;
+    QMainWindow::resizeEvent(pEvent);
 }
 
-void SpectrumWidget::updateTitles(CRxView *) {}
-
-void SpectrumWidget::closeRxViews() {}
-
-void SpectrumWidget::setTitleBar(CSpectrumTitleBar *pBar)
+void SpectrumWidget::timerEvent(QTimerEvent *)
 {
-    if (m_pTitleBar)
-        disconnect(this, &SpectrumWidget::signalCATSetDtrState, m_pTitleBar, &CSpectrumTitleBar::slotTXSetDtrState);
-    m_pTitleBar = pBar;
-    if (!pBar)
+    updateDxSpots();
+}
+
+void SpectrumWidget::updateDxSpots()
+{
+    // The spot refresh is not built yet: the markers keep what they hold.
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+void SpectrumWidget::createPalette()
+{
+    m_palette.resize(SpectrumLine::kPaletteSize);
+    SpectrumLine::palette(reinterpret_cast<quint32 *>(m_palette.data()));
+}
+
+void SpectrumWidget::processSpectrumLine(const short *pSamples)
+{
+    const quint32 *pCurrent = m_aImage[m_iImageHalf].get();
+    m_iImageHalf ^= 1;
+    quint32 *pTarget = m_aImage[m_iImageHalf].get();
+    std::memcpy(pTarget + SpectrumLine::kBins, pCurrent, sizeof(quint32) * SpectrumLine::kBins * (kLines - 1));
+    SpectrumLine::process(pSamples, m_afWindow.get(), *m_pFft, m_afX.get(), s_afBins,
+                          reinterpret_cast<const quint32 *>(m_palette.constData()), m_iBrightness, m_iContrast,
+                          pTarget);
+    m_pImage = pTarget;
+}
+
+void SpectrumWidget::slotSpectrumReady(SoundDevice *sender, int chan, short *data)
+{
+    if (!sender || sender != m_pSoundDevice || chan != m_iSoundChannel)
         return;
-    connect(this, &SpectrumWidget::signalCATSetDtrState, pBar, &CSpectrumTitleBar::slotTXSetDtrState,
-            Qt::UniqueConnection);
-    pBar->connectSpectrum(this);
-    pBar->bindCatPanel();
-}
-
-void SpectrumWidget::bindCat() {}
-
-void SpectrumWidget::setCurVfo(int iVfo)
-{
-    m_iCurVfo = iVfo == 2 ? 2 : 1;
-    if (iVfo != m_iCurVfo && m_pTitleBar)
-        m_pTitleBar->slotVFOchanged(m_iCurVfo - 1);
-    emit signalSWSetVfoIndex(this, iVfo);
-}
-
-void SpectrumWidget::setZeroBeat(bool bZeroBeat)
-{
-    m_bZeroBeat = bZeroBeat;
-}
-
-void SpectrumWidget::setAudioFqToLogBar(double dHz)
-{
-    emit signalSetAudioFqToLogBar(uint(std::lround(dHz)));
-}
-
-CRxView *SpectrumWidget::tuningView()
-{
-    const QList<CRxView *> views = rxViews();
-    return views.isEmpty() ? nullptr : views.first();
-}
-
-void SpectrumWidget::slotAudioFqChangedToSS(QObject *, double) {}
-
-void SpectrumWidget::slotSpectrumReady(SoundDevice *sender, int chan, short *)
-{
-    if (sender != m_pSoundDevice || chan != m_iSoundChannel)
-        return;
+    std::memcpy(m_psSamples.get(), data, sizeof(short) * SpectrumLine::kSamples);
+    processSpectrumLine(m_psSamples.get());
+    repaint();
 }
 
 void SpectrumWidget::setSampleRate(double dValue)
@@ -145,62 +142,315 @@ void SpectrumWidget::setSampleRate(double dValue)
     const double dUser = m_dZoom / m_dZoomScale;
     m_dSampleRate = dValue;
     m_dZoomScale = dValue / 11025;
-    m_dZoom = dUser * m_dZoomScale;
-    update();
+    m_dZoom = dUser * 4 * 0.25 * m_dZoomScale;
+    dropScale();
+    repaint();
 }
 
 void SpectrumWidget::slotChangeZoom(QAction *pAction)
 {
     m_dZoom = pAction->data().toDouble() * 0.25 * m_dZoomScale;
+    dropScale();
     m_dOffset = 0;
-    update();
+    repaint();
 }
 
-void SpectrumWidget::slotBrightness(int) {}
+void SpectrumWidget::slotBrightness(int iValue)
+{
+    m_iBrightness = iValue;
+    if (CMainServices *pServices = CMainServices::instance())
+        pServices->statusMessage(tr("Brightness ") + QString::number(iValue));
+}
 
-void SpectrumWidget::slotContrast(int) {}
+void SpectrumWidget::slotContrast(int iValue)
+{
+    m_iContrast = iValue;
+    if (CMainServices *pServices = CMainServices::instance())
+        pServices->statusMessage(tr("Contrast ") + QString::number(iValue));
+}
 
 void SpectrumWidget::slotWaterFallSpeed(int iValue)
 {
+    if (CMainServices *pServices = CMainServices::instance())
+        pServices->statusMessage(tr("Waterfall speed ") + QString::number(iValue));
     emit signalWaterFallSpeed(iValue);
 }
 
-void SpectrumWidget::slotSWBindCatChanged(QString strCatName)
+void SpectrumWidget::slotActiveContestMode(QObject *, bool)
 {
-    if (strCatName == m_stBindCat)
-        return;
-    m_stBindCat = strCatName;
-    bindCat();
+    updateDxSpots();
 }
-
-void SpectrumWidget::slotSWBaseColorChanged() {}
-
-void SpectrumWidget::slotOnModeChanged(uint, const QString &stMode)
-{
-    const bool bReversed = stMode.startsWith(QLatin1String("LSB"));
-    if (bReversed != m_bReversed) {
-        m_bReversed = bReversed;
-        m_dOffset = 0;
-        repaint();
-    }
-    emit signalSetCatSubModeToLogBar(this, bReversed ? CAT_SUBMODE_LSB : CAT_SUBMODE_USB);
-}
-
-void SpectrumWidget::slotPTTChanged(QObject *, bool State, double TxAudioFQ)
-{
-    if (m_pCatBar)
-        m_pCatBar->SetPTT(this, State, TxAudioFQ);
-}
-
-void SpectrumWidget::slotDxClusterData(CKovDxData &dxData)
-{
-    emit signalDxClusterDataSW(dxData);
-}
-
-void SpectrumWidget::slotActiveContestMode(QObject *, bool) {}
 
 void SpectrumWidget::slotColorsChanged() {}
 
-void SpectrumWidget::onDeviceReleased() {}
+// ---------------------------------------------------------------------------
+// Paint
 
-void SpectrumWidget::onDeviceChanged() {}
+void SpectrumWidget::dropScale()
+{
+    m_pScalePixmap.reset();
+}
+
+void SpectrumWidget::rebuildPinViews()
+{
+    m_lstPinViews.clear();
+    double dDialKHz = 0;
+    if (!m_bKiwi && m_pCatBar)
+        dDialKHz = m_pCatBar->getVfoFq(m_iCurVfo) / 1000.0;
+    BandRecord band;
+    const bool bBand = !m_bKiwi && findBandByFrequency(dDialKHz, band);
+    for (CSpectrumClient *pClient : boundClients(this)) {
+        if (pClient->spectrumClientIsVoice())
+            continue;
+        m_lstPinViews.append(pClient);
+        if (!m_bKiwi)
+            pClient->spectrumClientSetDial(dDialKHz, bBand ? band.bandName : QString());
+    }
+}
+
+void SpectrumWidget::drawScale(QPainter &painter)
+{
+    qint64 iBase = 0;
+    if (m_pCatBar)
+        iBase = qint64(m_pCatBar->getVfoFq(m_iCurVfo));
+    iBase += qint64(cwPitch());
+    const quint32 uBase = quint32(qMax<qint64>(0, iBase));
+    if (uBase != m_uBaseFq) {
+        m_uBaseFq = uBase;
+        dropScale();
+        updateDxSpots();
+        if (m_pSoundDevice && m_iSoundChannel > 0)
+            m_pSoundDevice->clearHistory(m_iSoundChannel - 1);
+    }
+    const int iDrawn = int(std::lround(SpectrumLine::kBins * m_dZoom));
+    const int pw = qMax(width(), iDrawn);
+    const bool bMirrored = isMirrored();
+    if (!m_pScalePixmap) {
+        m_pScalePixmap = std::make_unique<QPixmap>(pw, kScaleHeight);
+        m_pScalePixmap->fill(Qt::black);
+        m_lScaleLabels.clear();
+        QPainter p(m_pScalePixmap.get());
+        p.setPen(Qt::white);
+        const qint64 b0 = m_bZeroBeat ? 0 : qint64(m_uBaseFq);
+        qint64 t = (b0 / 100) * 100 + (bMirrored ? 100 : -100);
+        const qint64 step = bMirrored ? -100 : 100;
+        QVector<QLine> ticks;
+        const QFontMetrics fm = p.fontMetrics();
+        for (int n = 0; n < 500; ++n, t += step) {
+            const qint64 a = bMirrored ? b0 - t : t - b0;
+            int x = int(SpectrumLine::kSamples / m_dSampleRate * double(a) * m_dZoom);
+            if (bMirrored) {
+                x = pw - x;
+                if (x < 0)
+                    break;
+            } else if (x >= pw) {
+                break;
+            }
+            if (t % 1000 == 0) {
+                const QString stLabel = QStringLiteral("%L1").arg(t / 1000);
+                const int h = fm.horizontalAdvance(stLabel) / 2;
+                p.drawText(QRect(x - h, 7, 2 * h, 10), Qt::AlignCenter, stLabel);
+                m_lScaleLabels.append(qMakePair(x, stLabel));
+            }
+            if (t % 500 == 0)
+                ticks << QLine(x, 20, x, 30);
+            else
+                ticks << QLine(x, 23, x, 25);
+        }
+        p.drawLines(ticks);
+    }
+    const int x = bMirrored ? int(std::lround(-m_dOffset - (pw - width()))) : int(std::lround(-m_dOffset));
+    painter.drawPixmap(x, 0, *m_pScalePixmap);
+}
+
+void SpectrumWidget::drawRxTxPins(QPainter &painter)
+{
+    // The pins themselves come with the markers; here a plain line marks
+    // each window's receive frequency in the pin rows.
+    painter.save();
+    for (CSpectrumClient *pClient : qAsConst(m_lstPinViews)) {
+        CKovMode *pMode = pClient->spectrumClientMode();
+        if (!pMode)
+            continue;
+        double c = pMode->rxFrequency() * SpectrumLine::kSamples / m_dSampleRate * m_dZoom - m_dOffset;
+        if (isMirrored())
+            c = width() - c;
+        painter.setPen(QPen(pClient == m_pTuningView ? Qt::red : Qt::yellow, 2));
+        painter.drawLine(QLineF(c, kScaleHeight, c, kPinBottom));
+    }
+    painter.restore();
+}
+
+void SpectrumWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    rebuildPinViews();
+    if (m_pImage) {
+        painter.setClipRect(rect());
+        const int iHeight = qBound(0, height() - kScaleHeight, kLines);
+        if (iHeight > 0) {
+            const QImage image(reinterpret_cast<const uchar *>(m_pImage), SpectrumLine::kBins, iHeight,
+                               SpectrumLine::kBins * 4, QImage::Format_RGB32);
+            const int e = int(std::lround(SpectrumLine::kBins * m_dZoom));
+            if (width() + m_dOffset >= e && width() < e)
+                m_dOffset = e - width();
+            QRect target(int(std::lround(-m_dOffset)), kScaleHeight, e, iHeight);
+            if (isMirrored()) {
+                target.moveLeft(int(std::lround(width() - (e + m_dOffset))));
+                painter.drawImage(target, image.mirrored(true, false));
+            } else {
+                painter.drawImage(target, image);
+            }
+        }
+    }
+    m_pTuningView = tuningClient();
+    drawScale(painter);
+    drawRxTxPins(painter);
+    if (!m_stDeviceTitle.isEmpty()) {
+        painter.setPen(QPen(QColor(255, 255, 127, 200), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawText(rect(), 0xC4,
+                         m_stDeviceTitle + QStringLiteral(" bookmarks:") + QString::number(m_Bookmarks.size()));
+    }
+    if (m_iSoundInfoIndex == -1) {
+        painter.setPen(Qt::red);
+        painter.drawText(rect(), Qt::AlignCenter, tr("No audio source attached."));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Settings and devices
+
+void SpectrumWidget::restoreSettings(int, QSettings *, QDockWidget *)
+{
+    qCDebug(lcSpectrum) << "SpectrumWidget::restoreSettings: the spectrum settings are not read yet";
+}
+
+void SpectrumWidget::saveSettings(int, QSettings *, QDockWidget *)
+{
+    qCDebug(lcSpectrum) << "SpectrumWidget::saveSettings: the spectrum settings are not written yet";
+}
+
+void SpectrumWidget::hookUpSoundDevices(SoundDeviceInfo *, SoundDeviceInfo *)
+{
+    qCDebug(lcSpectrum) << "SpectrumWidget::hookUpSoundDevices: device descriptors are not bound yet";
+}
+
+void SpectrumWidget::setSoundDevice(SoundDevice *pDevice, int iInfoIndex, int iChannel)
+{
+    if (m_pSoundDevice)
+        disconnect(m_pSoundDevice, &SoundDevice::signalSpectrumReady, this, &SpectrumWidget::slotSpectrumReady);
+    m_pSoundDevice = pDevice;
+    m_iSoundInfoIndex = pDevice ? iInfoIndex : -1;
+    m_iSoundChannel = iChannel;
+    if (pDevice)
+        connect(pDevice, &SoundDevice::signalSpectrumReady, this, &SpectrumWidget::slotSpectrumReady,
+                Qt::DirectConnection);
+}
+
+void SpectrumWidget::restoreSoundDevices()
+{
+    if (!m_bKiwi)
+        qCDebug(lcSpectrum) << "SpectrumWidget::restoreSoundDevices: device descriptors are not bound yet";
+}
+
+void SpectrumWidget::selectSoundDevice()
+{
+    qCDebug(lcSpectrum) << "SpectrumWidget::selectSoundDevice: the device dialog is not offered yet";
+}
+
+void SpectrumWidget::updateDeviceTitle() {}
+
+void SpectrumWidget::saveAudioHistoryWav()
+{
+    qCDebug(lcSpectrum) << "SpectrumWidget::saveAudioHistoryWav: not written yet";
+}
+
+void SpectrumWidget::onDeviceReleased()
+{
+    if (m_iSoundInfoIndex == -1)
+        return;
+    if (m_pSoundDevice)
+        disconnect(m_pSoundDevice, nullptr, this, nullptr);
+    m_pSoundDevice = nullptr;
+    m_iSoundInfoIndex = -1;
+    updateDeviceTitle();
+}
+
+void SpectrumWidget::onDeviceChanged()
+{
+    if (m_pSoundDevice)
+        setSampleRate(m_pSoundDevice->deviceInfo().sampleRate + m_pSoundDevice->deviceInfo().adjustment);
+}
+
+QList<CSpectrumClient *> SpectrumWidget::boundClients(QObject *pFilter) const
+{
+    QList<CSpectrumClient *> result;
+    if (!pFilter || !m_pSoundDevice)
+        return result;
+    const SoundDeviceInfo &device = m_pSoundDevice->deviceInfo();
+    const QList<QWidget *> views = topWindow()->findChildren<QWidget *>(QStringLiteral("rxView"));
+    for (QWidget *pWidget : views) {
+        auto *pClient = dynamic_cast<CSpectrumClient *>(pWidget);
+        if (!pClient)
+            continue;
+        const bool bFed = pClient->spectrumClientSoundKey() == device.key
+                          && pClient->spectrumClientChannel() == m_iSoundChannel
+                          && pClient->spectrumClientSampleRate() == int(device.sampleRate);
+        SpectrumWidget *pOwn = pClient->spectrumClientSpectrum();
+        if (bFed || pOwn == pFilter || !pOwn)
+            result.append(pClient);
+    }
+    return result;
+}
+
+QList<CRxView *> SpectrumWidget::rxViews(QObject *pFilter) const
+{
+    QList<CRxView *> result;
+    for (CSpectrumClient *pClient : boundClients(pFilter))
+        result.append(pClient->spectrumClientView());
+    return result;
+}
+
+void SpectrumWidget::closeRxViews()
+{
+    for (CSpectrumClient *pClient : boundClients(this)) {
+        auto *pWidget = dynamic_cast<QWidget *>(pClient);
+        for (QWidget *p = pWidget; p; p = p->parentWidget()) {
+            if (auto *pDock = qobject_cast<QDockWidget *>(p)) {
+                pDock->close();
+                break;
+            }
+        }
+    }
+}
+
+CSpectrumClient *SpectrumWidget::tuningClient()
+{
+    const QList<CSpectrumClient *> clients = boundClients(this);
+    for (CSpectrumClient *pClient : clients) {
+        if (!pClient->spectrumClientIsCurrent())
+            continue;
+        if (m_pCatBar && m_pCatBar->currentVfo() != m_iCurVfo) {
+            m_iCurVfo = m_pCatBar->currentVfo();
+            if (m_pTitleBar)
+                m_pTitleBar->slotVFOchanged(m_iCurVfo - 1);
+        }
+        return pClient;
+    }
+    return clients.isEmpty() ? nullptr : clients.first();
+}
+
+CRxView *SpectrumWidget::tuningView()
+{
+    CSpectrumClient *pClient = tuningClient();
+    return pClient ? pClient->spectrumClientView() : nullptr;
+}
+
+double SpectrumWidget::cwPitch() const
+{
+    if (!m_pTuningView || !m_pTuningView->spectrumClientIsCW() || !m_pTuningView->spectrumClientMode())
+        return 0;
+    const double dTx = m_pTuningView->spectrumClientMode()->txFrequency();
+    return m_bReversed ? dTx : -dTx;
+}

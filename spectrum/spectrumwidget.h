@@ -2,34 +2,51 @@
 
 #include "catdrivers/framework/catinterface.h"
 #include "cluster/kovdxdata.h"
+#include "spectrum/bookmarks.h"
+#include "spectrum/spectrumline.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
+#include <QRgb>
 #include <QString>
+#include <QVector>
+
+#include <memory>
 
 class CKovMode;
 class CRxView;
+class CSpectrumClient;
 class CSpectrumTitleBar;
-class CTxView;
+class Cfft;
 class QAction;
 class QDockWidget;
+class QMenu;
+class QPixmap;
 class QSettings;
 class QWheelEvent;
 class SoundDevice;
 struct SoundDeviceInfo;
 
 // The spectrum and waterfall window of one channel of one input sound
-// device. It feeds the receive windows bound to that device, shows their
-// audio frequencies, is bound by name to one CAT bar (the radio whose audio
-// it shows) and forwards their push-to-talk to it.
+// device. Every spectrum block of the device becomes the newest line of a
+// 4096 x 1200 waterfall drawn under a 26-pixel frequency scale that reads
+// radio frequency (dial plus audio offset, mirrored for lower sideband). A
+// click tunes the mode of a receive window bound to the device, the wheel
+// steps the VFO of the bound CAT bar, and push-to-talk of the receive
+// windows goes to that bar.
 //
 // Threading: GUI thread only. The device's spectrum blocks arrive on a
-// direct connection from its GUI-thread timer.
+// direct connection from its GUI-thread timer, so the image buffers and the
+// shared scratch array need no lock.
 class SpectrumWidget : public QMainWindow
 {
     Q_OBJECT
 public:
+    static constexpr int kScaleHeight = 26;
+    static constexpr int kLines = 1200;
+    static constexpr int kPinBottom = 42;
+
     explicit SpectrumWidget(QWidget *parent = nullptr);
     ~SpectrumWidget() override;
 
@@ -42,6 +59,9 @@ public:
 
     // Device binding: input and output descriptors (the output may be null).
     void hookUpSoundDevices(SoundDeviceInfo *pInput, SoundDeviceInfo *pOutput);
+    // The open input device, its descriptor number and channel; its
+    // spectrum blocks are connected directly.
+    void setSoundDevice(SoundDevice *pDevice, int iInfoIndex, int iChannel);
     void restoreSoundDevices();
     void selectSoundDevice();
     void updateDeviceTitle();
@@ -59,6 +79,7 @@ public:
     CSpectrumTitleBar *titleBar() const { return m_pTitleBar; }
     CSpectrumTitleBar *catBar() const { return m_pCatBar; }
     void bindCat();
+    void setBindCatName(const QString &stName) { m_stBindCat = stName; }
     QString bindCatName() const { return m_stBindCat; }
     void setCurVfo(int iVfo);
     int curVfo() const { return m_iCurVfo; }
@@ -78,21 +99,50 @@ public:
     SoundDevice *soundDevice() const { return m_pSoundDevice; }
     SoundDevice *outputDevice() const { return m_pOutputDevice; }
     bool isKiwi() const { return m_bKiwi; }
+    void setKiwi(bool bKiwi) { m_bKiwi = m_bKiwi || bKiwi; }
 
     // The CAT mode is a lower-sideband one (the view is mirrored).
     bool isLsb() const { return m_bReversed; }
+    bool isMirrored() const { return m_bReversed && !m_bZeroBeat; }
     // Frequency at the scale origin in Hz: the dial frequency, moved by the
     // CW pitch in a CW window; 0 without a dial frequency.
     quint32 baseFq() const { return m_uBaseFq; }
     double sampleRate() const { return m_dSampleRate; }
     double zoom() const { return m_dZoom; }
+    double zoomScale() const { return m_dZoomScale; }
     double offset() const { return m_dOffset; }
+    void setOffset(double dOffset) { m_dOffset = dOffset; }
     int number() const { return m_iNumber; }
     QString deviceTitle() const { return m_stDeviceTitle; }
+    bool isLocked() const { return m_bLock; }
+    CBookmarks &bookmarks() { return m_Bookmarks; }
+    const QVector<QRgb> &paletteColours() const { return m_palette; }
+    const float *analysisWindow() const { return m_afWindow.get(); }
+    // The newest lines, line 0 first; null before the first line.
+    const quint32 *image() const { return m_pImage; }
+    // The bin values of the last line (shared by every spectrum).
+    static const float *lastBins();
 
     // The receive window that clicks tune: the current receive window when
     // it belongs to this spectrum, else the first bound one, else null.
     CRxView *tuningView();
+    // The CW pitch of the tuning window: its transmit frequency when it is a
+    // CW window, added on lower sideband and subtracted otherwise; 0 else.
+    double cwPitch() const;
+    // The audio frequency of a pointer column (zoom, offset, mirroring).
+    double frequencyAt(int iX) const;
+    // The index of the visible marker whose label holds the point, or -1.
+    int markerAt(const QPoint &pt) const;
+    // The text of the pin or marker under the point; empty for none.
+    QString tooltipAt(const QPoint &pt);
+    // Fills the context menu (run modally only by the handler).
+    void buildContextMenu(QMenu *pMenu);
+    void updateDxSpots();
+    // The scale labels of the last scale strip: column in the strip, text.
+    const QList<QPair<int, QString>> &scaleLabels() const { return m_lScaleLabels; }
+
+    // One waterfall line from 8192 samples.
+    void processSpectrumLine(const short *pSamples);
 
 signals:
     void signalAudioFqChangedToSS(QObject *sender, double fqRx);
@@ -115,6 +165,7 @@ signals:
 public slots:
     void slotAudioFqChangedToSS(QObject *sender, double fqRx);
     void slotSpectrumReady(SoundDevice *sender, int chan, short *data);
+    void createPalette();
     void setSampleRate(double dValue);
     void slotChangeZoom(QAction *pAction);
     void slotBrightness(int iValue);
@@ -131,13 +182,49 @@ public slots:
     void slotColorsChanged();
     void onDeviceReleased();
     void onDeviceChanged();
+    void wheelEvent(QWheelEvent *pEvent) override;
+    void contextMenu(QAction *pAction);
+    void slotCreateNewRX(QAction *pAction);
+    void onLock(bool bState);
+    void slotLock(int iValue);
+    void slotFqChanged(double dFq);
 
 protected:
+    bool event(QEvent *pEvent) override;
+    void timerEvent(QTimerEvent *pEvent) override;
+    void mousePressEvent(QMouseEvent *pEvent) override;
+    void mouseReleaseEvent(QMouseEvent *pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent *pEvent) override;
+    void mouseMoveEvent(QMouseEvent *pEvent) override;
+    void paintEvent(QPaintEvent *pEvent) override;
+    void resizeEvent(QResizeEvent *pEvent) override;
+    void contextMenuEvent(QContextMenuEvent *pEvent) override;
     void showEvent(QShowEvent *pEvent) override;
 
 private:
     QWidget *topWindow() const;
+    QList<CSpectrumClient *> boundClients(QObject *pFilter) const;
+    CSpectrumClient *tuningClient();
+    void dropScale();
+    void drawScale(QPainter &painter);
+    void rebuildPinViews();
+    void drawRxTxPins(QPainter &painter);
+    double reportedFrequency(CKovMode *pMode, double dF) const;
+    QPoint dividedPoint(const QPoint &pt) const;
+    CSpectrumClient *viewAtFrequency(const QPoint &ptDivided, int iTolerance) const;
+    void clickMarker(int iMarker);
+    void tuneMode(CKovMode *pMode, double dF, Qt::KeyboardModifiers mods, bool bPress);
+    void disconnectCatBar();
 
+    // Display state.
+    std::unique_ptr<Cfft> m_pFft;
+    std::unique_ptr<float[]> m_afWindow;
+    std::unique_ptr<float[]> m_afX;
+    std::unique_ptr<quint32[]> m_aImage[2];
+    int m_iImageHalf = 0;
+    quint32 *m_pImage = nullptr;
+    std::unique_ptr<short[]> m_psSamples;
+    QVector<QRgb> m_palette;
     double m_dSampleRate = 44100;
     double m_dZoomScale = 0.25;
     double m_dZoom = 0.25;
@@ -145,6 +232,12 @@ private:
     bool m_bReversed = false;
     bool m_bZeroBeat = false;
     quint32 m_uBaseFq = 0;
+    std::unique_ptr<QPixmap> m_pScalePixmap;
+    int m_iBrightness = SpectrumLine::kDefaultBrightness;
+    int m_iContrast = SpectrumLine::kDefaultContrast;
+    QList<QPair<int, QString>> m_lScaleLabels;
+
+    // Binding.
     SoundDevice *m_pSoundDevice = nullptr;
     SoundDevice *m_pOutputDevice = nullptr;
     int m_iSoundInfoIndex = -1;
@@ -152,14 +245,29 @@ private:
     int m_iSoundOutInfoIndex = -1;
     int m_iSoundOutChannel = 0;
     bool m_bKiwi = false;
-    bool m_bLock = false;
     CSpectrumTitleBar *m_pTitleBar = nullptr;
     CSpectrumTitleBar *m_pCatBar = nullptr;
     QString m_stBindCat;
+    QList<QMetaObject::Connection> m_lCatConnections;
     int m_iCurVfo = 0;
     int m_iNumber = 0;
-    CRxView *m_pTuningView = nullptr;
     QString m_stDeviceTitle;
+
+    // Pins, markers and the mouse.
+    // The receive windows are held through their spectrum side.
+    QList<CSpectrumClient *> m_lstPinViews;
+    CSpectrumClient *m_pTuningView = nullptr;
+    CBookmarks m_Bookmarks;
+    bool m_bTuning = false;
+    bool m_bScaleDrag = false;
+    int m_iMouseState = 0;
+    CSpectrumClient *m_pTuneView = nullptr;
+    CSpectrumClient *m_pHoverView = nullptr;
+    QPoint m_ptLastPress;
+    QPoint m_ptMenuPos;
+    QPoint m_ptDragStart;
+    bool m_bLock = false;
+    bool m_bMagnifier = false;
 
     static int s_iInstances;
 };

@@ -51,6 +51,24 @@ void SpectrumWidgetDock::slotTopLevelChanged(bool bFloating)
 
 bool SpectrumWidgetDock::event(QEvent *pEvent)
 {
+    if (pEvent->type() == QEvent::WindowTitleChange) {
+        // The title bar shows the device text of the dock's title.
+        if (QWidget *pBar = titleBarWidget())
+            pBar->setWindowTitle(windowTitle());
+        return QDockWidget::event(pEvent);
+    }
+    if (pEvent->type() == QEvent::ToolTip) {
+        auto *pHelp = static_cast<QHelpEvent *>(pEvent);
+        QWidget *pInner = widget();
+        // The spectrum shows tips of its own.
+        if (pInner && pInner->geometry().contains(pHelp->pos())) {
+            QToolTip::hideText();
+            pEvent->ignore();
+        } else {
+            QToolTip::showText(pHelp->globalPos(), toolTip());
+        }
+        return true;
+    }
     return QDockWidget::event(pEvent);
 }
 

@@ -3,27 +3,20 @@
 
 #include "cathost/cattitlebar.h"
 #include "config/settings.h"
+#include "tests/common/demolook.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPalette>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     setSettingsFile(QDir::temp().filePath(QStringLiteral("cattitlebar_demo.ini")));
     Settings::setSavingDisabled(true);
-    // The dark colours of the program's panels.
-    app.setStyle(QStringLiteral("Fusion"));
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(79, 79, 79));
-    palette.setColor(QPalette::Button, QColor(99, 99, 99));
-    palette.setColor(QPalette::WindowText, QColor(180, 205, 229));
-    palette.setColor(QPalette::ButtonText, QColor(180, 205, 229));
-    app.setPalette(palette);
+    kovatest::applyDemoLook(app);
     QMainWindow main;
     auto *pCentral = new QLabel(QStringLiteral("spectrum"), &main);
     pCentral->setAlignment(Qt::AlignCenter);

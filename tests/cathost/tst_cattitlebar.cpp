@@ -39,6 +39,12 @@ public:
     int catPanelCurrentVfo() const override { return m_iVfo; }
     double catPanelVfoFq(int iVfo) const override { return iVfo == 2 ? m_dB : m_dA; }
     void catPanelSetVfoFq(double dHz, int iVfo) override { (iVfo == 2 ? m_dB : m_dA) = dHz; }
+    void catPanelWheel(QWheelEvent *) override {}
+    void catPanelSpot(CKovDxData &) override {}
+    QMetaObject::Connection catPanelOnClose(QObject *, std::function<void()>) override
+    {
+        return QMetaObject::Connection();
+    }
     int m_iVfo = 1;
     double m_dA = 0;
     double m_dB = 0;

@@ -88,6 +88,10 @@ void TestSpectrumWidget::namesAndTitleBar()
 
     // The dock button toggles the allowed areas, twice back to all four.
     pDock->setTitleBarWidget(pBar);
+    // The dock's title (the device text) reaches its title bar.
+    pDock->setWindowTitle(QStringLiteral("Line in (channel 1)"));
+    QCOMPARE(pBar->windowTitle(), QStringLiteral("Line in (channel 1)"));
+    QCOMPARE(pBar->titleText(), QStringLiteral("Line in (channel 1)"));
     pDock->slotAllowDocking();
     QCOMPARE(pDock->allowedAreas(), Qt::NoDockWidgetArea);
     QVERIFY(pBar->isDockingDisabled());

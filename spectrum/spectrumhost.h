@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class CSpectrumTitleBar;
+class QDockWidget;
+class SpectrumWidget;
+
+// What a spectrum window asks of the main window, which lives above it: the
+// CAT bars by name, a new receive window under a spectrum and the log bar's
+// focus. The main window registers itself for its lifetime; outside it
+// instance() is null and the spectrum skips what it would ask.
+//
+// Threading: GUI thread only.
+class CSpectrumHost
+{
+public:
+    virtual ~CSpectrumHost() = default;
+
+    // The CAT bar named so; for an unknown name the first bar in name order,
+    // or null without any CAT bar.
+    virtual CSpectrumTitleBar *catTitleBar(const QString &stName) = 0;
+    // A new receive window for the mode, docked under the spectrum; null
+    // when none could be made.
+    virtual QDockWidget *createRxView(const QString &stModeName, SpectrumWidget *pSpectrum) = 0;
+    // The log bar's input takes the keyboard focus.
+    virtual void focusLogBar() = 0;
+
+    static CSpectrumHost *instance();
+    static void setInstance(CSpectrumHost *pHost);
+};

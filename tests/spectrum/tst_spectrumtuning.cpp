@@ -1,0 +1,594 @@
+// The spectrum window under the mouse and on a CAT bar: clicks, drags and
+// releases over a real window tune a test mode, the scale reads radio
+// frequency (read from the grabbed window), pins and markers answer, the
+// KiwiSDR relay, the context menu, and the binding to CAT bars by name.
+
+#include "modehost/kovmode.h"
+#include "modehost/sounddevice.h"
+#include "modehost/sounddeviceinfo.h"
+#include "spectrum/spectrumclient.h"
+#include "spectrum/spectrumhost.h"
+#include "spectrum/spectrumtitlebar.h"
+#include "spectrum/spectrumwidget.h"
+#include "spectrum/spectrumwidgetdock.h"
+
+#include "tests/common/messagerecorder.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// A mode that records what the spectrum asks of it and keeps a locked
+// frequency unless forced.
+class TestMode : public CKovMode
+{
+public:
+    void setRxFrequency(double dHz, bool bForce) override
+    {
+        m_lCalls << QStringLiteral("rx %1%2").arg(dHz, 0, 'f', 2).arg(bForce ? " force" : "");
+        if (!m_bRxLocked || bForce)
+            m_dRx = dHz;
+    }
+    void setTxFrequency(double dHz, bool bForce) override
+    {
+        m_lCalls << QStringLiteral("tx %1%2").arg(dHz, 0, 'f', 2).arg(bForce ? " force" : "");
+        if (!m_bTxLocked || bForce)
+            m_dTx = dHz;
+    }
+    double rxFrequency() override { return m_dRx; }
+    double txFrequency() override { return m_dTx; }
+    bool isRxLocked() override { return m_bRxLocked; }
+    bool isTxLocked() override { return m_bTxLocked; }
+    QString modeName() override { return QStringLiteral("RTTY"); }
+
+    QStringList m_lCalls;
+    double m_dRx = 1500;
+    double m_dTx = 1500;
+    bool m_bRxLocked = false;
+    bool m_bTxLocked = false;
+};
+
+// A receive window as the spectrum sees one.
+class FakeClient : public QWidget, public CSpectrumClient
+{
+public:
+    explicit FakeClient(QWidget *pParent) : QWidget(pParent) { setObjectName(QStringLiteral("rxView")); }
+    CRxView *spectrumClientView() override { return reinterpret_cast<CRxView *>(this); }
+    CKovMode *spectrumClientMode() const override { return m_pMode; }
+    QString spectrumClientSoundKey() const override { return QString(); }
+    int spectrumClientChannel() const override { return 0; }
+    int spectrumClientSampleRate() const override { return 0; }
+    SpectrumWidget *spectrumClientSpectrum() const override { return nullptr; }
+    void spectrumClientSetOutputDevice(SoundDevice *, SoundDeviceInfo *) override {}
+    void spectrumClientSetDial(double dKHz, const QString &) override { m_dDialKHz = dKHz; }
+    void spectrumClientSetDockTitle(const QString &stText, const QString &stColor) override
+    {
+        m_stTitle = stText + QLatin1Char(' ') + stColor;
+    }
+    bool spectrumClientIsCurrent() const override { return m_bCurrent; }
+    bool spectrumClientIsCW() const override { return m_bCW; }
+    QString spectrumClientModeName() const override { return m_pMode ? m_pMode->modeName() : QString(); }
+
+    CKovMode *m_pMode = nullptr;
+    bool m_bCurrent = false;
+    bool m_bCW = false;
+    double m_dDialKHz = -1;
+    QString m_stTitle;
+};
+
+// A VFO panel.
+class TestPanel : public QWidget, public CSpectrumCatPanel
+{
+public:
+    QWidget *catPanelWidget() override { return this; }
+    int catPanelCurrentVfo() const override { return 1; }
+    double catPanelVfoFq(int) const override { return m_dFq; }
+    void catPanelSetVfoFq(double dHz, int) override { m_dFq = dHz; }
+    void catPanelWheel(QWheelEvent *) override { ++m_iWheels; }
+    void catPanelSpot(CKovDxData &) override {}
+    QMetaObject::Connection catPanelOnClose(QObject *, std::function<void()>) override
+    {
+        return QMetaObject::Connection();
+    }
+    double m_dFq = 14074000;
+    int m_iWheels = 0;
+};
+
+// The main window's CAT bars by name.
+class TestHost : public CSpectrumHost
+{
+public:
+    TestHost() { setInstance(this); }
+    ~TestHost() override { setInstance(nullptr); }
+    CSpectrumTitleBar *catTitleBar(const QString &stName) override
+    {
+        ++m_iLookups;
+        return m_mapBars.value(stName);
+    }
+    QDockWidget *createRxView(const QString &, SpectrumWidget *) override { return nullptr; }
+    void focusLogBar() override { ++m_iFocus; }
+    QMap<QString, CSpectrumTitleBar *> m_mapBars;
+    int m_iLookups = 0;
+    int m_iFocus = 0;
+};
+
+// Runs a paint now (the pins and the tuning window come from the last one).
+void paintNow(SpectrumWidget *pSpectrum)
+{
+    pSpectrum->grab();
+}
+
+// A move with the left button held or none.
+void moveTo(QWidget *pWidget, const QPoint &pt, Qt::MouseButtons buttons = Qt::NoButton,
+            Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(pt), Qt::NoButton, buttons, mods);
+    QApplication::sendEvent(pWidget, &event);
+}
+
+QAction *zoomAction(double dFactor)
+{
+    auto *pAction = new QAction;
+    pAction->setData(dFactor);
+    return pAction;
+}
+
+// A spectrum with a device (so receive windows count as bound) and one
+// receive window with a test mode.
+struct Stand
+{
+    Stand() : device(info())
+    {
+        pSpectrum = new SpectrumWidget(&main);
+        main.setCentralWidget(pSpectrum);
+        pClient = new FakeClient(&main);
+        pClient->m_pMode = &mode;
+        pClient->hide();
+        pSpectrum->setSampleRate(11025);
+        std::unique_ptr<QAction> x1(zoomAction(1));
+        pSpectrum->slotChangeZoom(x1.get());
+        pSpectrum->setSoundDevice(&device, 0, 1);
+        pSpectrum->setFixedSize(1024, 400);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        paintNow(pSpectrum);
+    }
+    static SoundDeviceInfo info()
+    {
+        SoundDeviceInfo d;
+        d.key = QStringLiteral("test-input");
+        d.sampleRate = 11025;
+        d.channel = 1;
+        return d;
+    }
+    QMainWindow main;
+    SoundDevice device;
+    SpectrumWidget *pSpectrum = nullptr;
+    FakeClient *pClient = nullptr;
+    TestMode mode;
+};
+
+// The stand with its spectrum bound to a CAT bar "IC-7300" on a panel at
+// 14074000 Hz.
+struct BoundStand
+{
+    BoundStand()
+    {
+        bar.setCatPanel(&panel);
+        host.m_mapBars.insert(QStringLiteral("IC-7300"), &bar);
+        s.pSpectrum->slotSWBindCatChanged(QStringLiteral("IC-7300"));
+    }
+    Stand s;
+    TestHost host;
+    TestPanel panel;
+    CSpectrumTitleBar bar {nullptr, nullptr};
+};
+
+QString hz(double d)
+{
+    return QString::number(d, 'f', 2);
+}
+
+} // namespace
+
+class TestSpectrumTuning : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        qRegisterMetaType<CKovMode *>();
+        m_pRecorder = new kovatest::MessageRecorder;
+    }
+    void cleanup() { m_pRecorder->check(); }
+    void cleanupTestCase() { delete m_pRecorder; }
+
+    void clickTunes();
+    void modifiers_data();
+    void modifiers();
+    void lockedReceiveFrequency();
+    void scaleDrag();
+    void pinsAndTooltip();
+    void markerClicks();
+    void kiwiRelay();
+    void contextMenu();
+    void wheelGoesToTheBar();
+    void scaleReadsRadioFrequency();
+    void twoSpectraOnOneBar();
+    void rebinding();
+
+private:
+    kovatest::MessageRecorder *m_pRecorder = nullptr;
+};
+
+void TestSpectrumTuning::clickTunes()
+{
+    Stand s;
+    QSignalSpy logBar(s.pSpectrum, &SpectrumWidget::signalSetAudioFqToLogBar);
+    QSignalSpy history(s.pSpectrum, &SpectrumWidget::signalPlayHistory);
+    QTest::mouseClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 126));
+    QVERIFY(std::fabs(s.mode.rxFrequency() - 538.33) < 0.01);
+    QVERIFY(std::fabs(s.mode.txFrequency() - 538.33) < 0.01);
+    QCOMPARE(logBar.last().at(0).toUInt(), 538u);
+    QCOMPARE(history.last().at(0).toInt(), 100);
+
+    // Mirrored for lower sideband.
+    s.pSpectrum->slotOnModeChanged(1, QStringLiteral("LSB"));
+    QTest::mouseClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 126));
+    QVERIFY(std::fabs(s.mode.rxFrequency() - 4974.17) < 0.01);
+    QVERIFY(std::fabs(s.mode.txFrequency() - 4974.17) < 0.01);
+}
+
+// Press at column 100, move to 200 and release at 300 with the keys held.
+void TestSpectrumTuning::modifiers_data()
+{
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QStringList>("press");
+    QTest::addColumn<QStringList>("move");
+    QTest::addColumn<QStringList>("release");
+    const QString p = hz(100 * 11025.0 / 8192 / 0.25);
+    const QString m = hz(800 * 11025.0 / 8192);
+    const QString r = hz(300 * 11025.0 / 8192 / 0.25);
+    const QStringList both {"rx " + m, "tx " + m};
+    const QStringList bothR {"rx " + r, "tx " + r};
+    QTest::newRow("none") << 0 << QStringList {"rx " + p, "tx " + p} << both << bothR;
+    QTest::newRow("Ctrl") << int(Qt::ControlModifier) << QStringList {"tx " + p + " force"} << QStringList {"tx " + m}
+                          << QStringList {"tx " + r};
+    QTest::newRow("Shift") << int(Qt::ShiftModifier) << QStringList {"rx " + p + " force"} << QStringList {"rx " + m}
+                           << QStringList {"rx " + r};
+    QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                << QStringList {"tx " + p + " force", "rx " + p + " force"} << both << bothR;
+    QTest::newRow("Alt") << int(Qt::AltModifier) << QStringList() << both << bothR;
+    QTest::newRow("Ctrl+Alt") << int(Qt::ControlModifier | Qt::AltModifier) << QStringList {"tx " + p + " force"}
+                              << both << bothR;
+}
+
+void TestSpectrumTuning::modifiers()
+{
+    QFETCH(int, mods);
+    QFETCH(QStringList, press);
+    QFETCH(QStringList, move);
+    QFETCH(QStringList, release);
+    Stand s;
+    QSignalSpy logBar(s.pSpectrum, &SpectrumWidget::signalSetAudioFqToLogBar);
+    const auto keys = Qt::KeyboardModifiers(mods);
+    QTest::mousePress(s.pSpectrum, Qt::LeftButton, keys, QPoint(100, 200));
+    QCOMPARE(s.mode.m_lCalls, press);
+    s.mode.m_lCalls.clear();
+    QMouseEvent moveEvent(QEvent::MouseMove, QPointF(200, 200), Qt::NoButton, Qt::LeftButton, keys);
+    QApplication::sendEvent(s.pSpectrum, &moveEvent);
+    QCOMPARE(s.mode.m_lCalls, move);
+    s.mode.m_lCalls.clear();
+    QTest::mouseRelease(s.pSpectrum, Qt::LeftButton, keys, QPoint(300, 200));
+    QCOMPARE(s.mode.m_lCalls, release);
+    // Every step tells the log bar, also a press that tuned nothing.
+    QCOMPARE(logBar.size(), 3);
+}
+
+void TestSpectrumTuning::lockedReceiveFrequency()
+{
+    Stand s;
+    s.mode.m_bRxLocked = true;
+    QSignalSpy logBar(s.pSpectrum, &SpectrumWidget::signalSetAudioFqToLogBar);
+    QTest::mouseClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 126));
+    QCOMPARE(s.mode.rxFrequency(), 1500.0);
+    QCOMPARE(logBar.last().at(0).toUInt(), 1500u);
+    QTest::mousePress(s.pSpectrum, Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 126));
+    QVERIFY(std::fabs(s.mode.rxFrequency() - 538.33) < 0.01);
+    QTest::mouseRelease(s.pSpectrum, Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 126));
+}
+
+void TestSpectrumTuning::scaleDrag()
+{
+    Stand s;
+    // Row 25 is the scale strip: a drag, no tuning.
+    QTest::mousePress(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 25));
+    QVERIFY(s.mode.m_lCalls.isEmpty());
+    QMouseEvent left(QEvent::MouseMove, QPointF(60, 25), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.pSpectrum, &left);
+    QCOMPARE(s.pSpectrum->offset(), 40.0);
+    // Far to the right: the offset stops at 0.
+    QMouseEvent right(QEvent::MouseMove, QPointF(400, 25), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.pSpectrum, &right);
+    QCOMPARE(s.pSpectrum->offset(), 0.0);
+    QTest::mouseRelease(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(400, 25));
+    QVERIFY(s.mode.m_lCalls.isEmpty());
+
+    // Mirrored: the offset stays at or below 0.
+    s.pSpectrum->slotOnModeChanged(1, QStringLiteral("LSB"));
+    QTest::mousePress(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));
+    QMouseEvent mirrored(QEvent::MouseMove, QPointF(60, 10), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.pSpectrum, &mirrored);
+    QCOMPARE(s.pSpectrum->offset(), 0.0);
+    QMouseEvent back(QEvent::MouseMove, QPointF(200, 10), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.pSpectrum, &back);
+    QCOMPARE(s.pSpectrum->offset(), -140.0);
+    QTest::mouseRelease(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(200, 10));
+
+    // Row 26 tunes.
+    QTest::mouseClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 26));
+    QVERIFY(!s.mode.m_lCalls.isEmpty());
+}
+
+void TestSpectrumTuning::pinsAndTooltip()
+{
+    Stand s;
+    // Two windows at equal distance from the pointer's bin: the earlier one
+    // wins.
+    TestMode second;
+    auto *pSecond = new FakeClient(&s.main);
+    pSecond->m_pMode = &second;
+    const double f0 = 816 * 11025.0 / 8192; // the bin under column 204
+    s.mode.m_dRx = f0 - 50;
+    second.m_dRx = f0 + 50;
+    paintNow(s.pSpectrum);
+    QSignalSpy visible(s.pSpectrum, &SpectrumWidget::signalRxVisibilityChanged);
+    moveTo(s.pSpectrum, QPoint(204, 30));
+    QTest::mousePress(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(204, 30));
+    QCOMPARE(visible.size(), 1);
+    QCOMPARE(visible.at(0).at(0).value<CKovMode *>(), &s.mode);
+    QVERIFY(s.mode.m_lCalls.isEmpty());
+    QTest::mouseRelease(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(204, 30));
+
+    // The pin's tool tip: mode name and frequency.
+    delete pSecond;
+    s.mode.m_dRx = 1500;
+    paintNow(s.pSpectrum);
+    const int c = int(1500 * 8192 / 11025.0 * 0.25);
+    moveTo(s.pSpectrum, QPoint(c, 30));
+    QCOMPARE(s.pSpectrum->tooltipAt(QPoint(c, 30)), QStringLiteral("RTTY - 1500.00"));
+    QCOMPARE(s.pSpectrum->tooltipAt(QPoint(c, 60)), QString());
+    // Below the pin rows nothing is hovered.
+    moveTo(s.pSpectrum, QPoint(c, 200));
+    QCOMPARE(s.pSpectrum->tooltipAt(QPoint(c, 30)), QStringLiteral("1500.00"));
+}
+
+void TestSpectrumTuning::markerClicks()
+{
+    Stand s;
+    Bookmark marker;
+    marker.m_dFq = 1000;
+    marker.m_rectLabel = QRect(90, 300, 40, 20);
+    marker.m_dxData.m_stCall = QStringLiteral("EA8AA");
+    marker.m_stToolTip = QStringLiteral("EA8AA 14.075");
+    s.pSpectrum->bookmarks().append(marker);
+    QCOMPARE(s.pSpectrum->markerAt(QPoint(100, 310)), 0);
+    QCOMPARE(s.pSpectrum->markerAt(QPoint(100, 330)), -1);
+    QCOMPARE(s.pSpectrum->tooltipAt(QPoint(100, 310)), QStringLiteral("EA8AA 14.075"));
+
+    QStringList spot;
+    connect(s.pSpectrum, &SpectrumWidget::signalDxClusterDataSW, s.pSpectrum,
+            [&spot](CKovDxData &dxData) { spot << dxData.m_stCall; });
+    QSignalSpy logBar(s.pSpectrum, &SpectrumWidget::signalSetAudioFqToLogBar);
+    QTest::mouseClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 310));
+    QCOMPARE(s.mode.m_lCalls, (QStringList {"rx 1000.00", "tx 1000.00"}));
+    QCOMPARE(logBar.last().at(0).toUInt(), 1000u);
+    QCOMPARE(spot.size(), 0);
+
+    // A CW window: the spot goes to the CAT panel and the mode takes the
+    // pitch.
+    s.pClient->m_bCW = true;
+    s.mode.m_dTx = 700;
+    paintNow(s.pSpectrum);
+    s.mode.m_lCalls.clear();
+    QTest::mouseClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 310));
+    QCOMPARE(spot, QStringList {"EA8AA"});
+    QCOMPARE(s.mode.m_lCalls, (QStringList {"rx 700.00", "tx 700.00"}));
+
+    // A double click selects the station.
+    QSignalSpy selected(s.pSpectrum, &SpectrumWidget::signalDxDataSelectedSW);
+    QTest::mouseDClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 310));
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.at(0).at(0).value<CKovDxData>().m_stCall, QStringLiteral("EA8AA"));
+}
+
+void TestSpectrumTuning::kiwiRelay()
+{
+    Stand s;
+    QSignalSpy fq(s.pSpectrum, &SpectrumWidget::signalFqChanged);
+    QSignalSpy logBar(s.pSpectrum, &SpectrumWidget::signalSetAudioFqToLogBar);
+    s.pSpectrum->slotAudioFqChangedToSS(s.pClient, 1234.5);
+    QCOMPARE(fq.size(), 1);
+    QCOMPARE(fq.at(0).at(1).toDouble(), 1234.5);
+    QCOMPARE(fq.at(0).at(2).toDouble(), 1234.5);
+    QCOMPARE(logBar.last().at(0).toUInt(), 1235u);
+    s.mode.m_bTxLocked = true;
+    s.pSpectrum->slotAudioFqChangedToSS(s.pClient, 900);
+    QCOMPARE(fq.at(1).at(2).toDouble(), 1500.0);
+    // Not a receive window: ignored.
+    s.pSpectrum->slotAudioFqChangedToSS(s.pSpectrum, 900);
+    QCOMPARE(fq.size(), 2);
+
+    // Tuning on the KiwiSDR spectrum relays the frequency.
+    s.pSpectrum->setKiwi(true);
+    QSignalSpy relay(s.pSpectrum, &SpectrumWidget::signalAudioFqChangedToSS);
+    QTest::mouseClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 126));
+    QCOMPARE(relay.size(), 2);
+    QCOMPARE(relay.at(0).at(0).value<QObject *>(), static_cast<QObject *>(s.pClient));
+}
+
+void TestSpectrumTuning::contextMenu()
+{
+    Stand s;
+    QMenu menu;
+    s.pSpectrum->buildContextMenu(&menu);
+    QStringList titles;
+    for (QAction *pAction : menu.actions())
+        titles << pAction->text();
+    QCOMPARE(titles, (QStringList {"New Rx view", "Zoom", "Lock", QString(), "Sound device settings"}));
+    QMenu *pZoom = menu.actions().at(1)->menu();
+    QStringList zooms;
+    for (QAction *pAction : pZoom->actions())
+        zooms << pAction->text() + (pAction->isChecked() ? "*" : "");
+    QCOMPARE(zooms, (QStringList {"x0.5", "x1*", "x2", "x4"}));
+    // Choosing x2 doubles the zoom; Lock toggles the flag.
+    pZoom->actions().at(2)->trigger();
+    QCOMPARE(s.pSpectrum->zoom(), 0.5);
+    menu.actions().at(2)->trigger();
+    QVERIFY(s.pSpectrum->isLocked());
+
+    // An odd zoom checks no factor; the KiwiSDR spectrum has no new window.
+    s.pSpectrum->setSampleRate(12000);
+    s.pSpectrum->setKiwi(true);
+    QMenu kiwi;
+    s.pSpectrum->buildContextMenu(&kiwi);
+    QCOMPARE(kiwi.actions().first()->text(), QStringLiteral("Zoom"));
+}
+
+void TestSpectrumTuning::wheelGoesToTheBar()
+{
+    BoundStand b;
+    Stand &s = b.s;
+    TestPanel &panel = b.panel;
+    int iWheel = 0;
+    connect(s.pSpectrum, &SpectrumWidget::signalWheelEvent, s.pSpectrum, [&iWheel](QWheelEvent *) { ++iWheel; });
+    QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(s.pSpectrum, &event);
+    QCOMPARE(iWheel, 1);
+    QCOMPARE(panel.m_iWheels, 1);
+    // The dial frequency reached the receive window at the last paint.
+    paintNow(s.pSpectrum);
+    QCOMPARE(s.pClient->m_dDialKHz, 14074.0);
+}
+
+// The scale read from the grabbed window: dial 14074000 Hz, zoom 1 (one
+// pixel per bin).
+void TestSpectrumTuning::scaleReadsRadioFrequency()
+{
+    BoundStand b;
+    Stand &s = b.s;
+    s.pSpectrum->setCurVfo(1);
+    std::unique_ptr<QAction> x4(zoomAction(4));
+    s.pSpectrum->slotChangeZoom(x4.get());
+    QCOMPARE(s.pSpectrum->zoom(), 1.0);
+
+    auto labelAt = [&](const QString &stLabel) {
+        for (const auto &l : s.pSpectrum->scaleLabels())
+            if (l.second == stLabel)
+                return l.first;
+        return -1;
+    };
+    QImage shot = s.pSpectrum->grab().toImage();
+    QCOMPARE(s.pSpectrum->baseFq(), 14074000u);
+    QCOMPARE(labelAt(QStringLiteral("14,075")), 743);
+    // The major tick of 14,075 kHz is white in the strip.
+    QCOMPARE(shot.pixelColor(743, 22), QColor(Qt::white));
+    QCOMPARE(shot.pixelColor(745, 22), QColor(Qt::black));
+
+    // Lower sideband: 14,073 kHz at width - 743.
+    emit b.bar.signalSWModeChanged(1, QStringLiteral("LSB"));
+    QVERIFY(s.pSpectrum->isLsb());
+    shot = s.pSpectrum->grab().toImage();
+    const int pw = 4096;
+    QCOMPARE(labelAt(QStringLiteral("14,073")), pw - 743);
+    QCOMPARE(shot.pixelColor(1024 - 743, 22), QColor(Qt::white));
+
+    // Zero beat: nothing mirrored, the scale reads audio kHz.
+    s.pSpectrum->setZeroBeat(true);
+    shot = s.pSpectrum->grab().toImage();
+    QCOMPARE(labelAt(QStringLiteral("1")), 743);
+    QCOMPARE(labelAt(QStringLiteral("0")), 0);
+    QCOMPARE(shot.pixelColor(743, 22), QColor(Qt::white));
+}
+
+// Two spectra on one CAT bar follow its colour and mode, each with its own
+// number.
+void TestSpectrumTuning::twoSpectraOnOneBar()
+{
+    TestHost host;
+    QMainWindow main;
+    CSpectrumTitleBar cat(nullptr, nullptr);
+    host.m_mapBars.insert(QStringLiteral("IC-7300"), &cat);
+    SpectrumWidgetDock *apDocks[2];
+    SpectrumWidget *apSpectra[2];
+    CSpectrumTitleBar *apBars[2];
+    for (int i = 0; i < 2; ++i) {
+        apDocks[i] = new SpectrumWidgetDock(&main);
+        apSpectra[i] = new SpectrumWidget(apDocks[i]);
+        apDocks[i]->setWidget(apSpectra[i]);
+        apBars[i] = new CSpectrumTitleBar(apSpectra[i], apDocks[i]);
+        apDocks[i]->setTitleBarWidget(apBars[i]);
+        apSpectra[i]->setTitleBar(apBars[i]);
+        apSpectra[i]->slotSWBindCatChanged(QStringLiteral("IC-7300"));
+    }
+    cat.setBaseColor(QStringLiteral("#ff8000"));
+    emit cat.signalBaseColorChanged();
+    emit cat.signalSWModeChanged(1, QStringLiteral("LSB-D"));
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(apDocks[i]->colorName(), QStringLiteral("#ff8000"));
+        QCOMPARE(apDocks[i]->styleSheet(),
+                 QStringLiteral("QDockWidget { background-color: gray; border-style: outset; border-width: 2px; "
+                                "border-color: #ff8000; } "));
+        QCOMPARE(apBars[i]->name(), QString::number(apSpectra[i]->number()));
+        QCOMPARE(apDocks[i]->titleText(), QString::number(apSpectra[i]->number()));
+        QCOMPARE(apBars[i]->baseColor(), QStringLiteral("#ff8000"));
+        QVERIFY(apSpectra[i]->isLsb());
+    }
+    QVERIFY(apSpectra[0]->number() != apSpectra[1]->number());
+    QCOMPARE(CSpectrumTitleBar::spectraOf(&cat).size(), 2);
+}
+
+void TestSpectrumTuning::rebinding()
+{
+    TestHost host;
+    SpectrumWidget spectrum;
+    CSpectrumTitleBar oldBar(nullptr, nullptr);
+    CSpectrumTitleBar newBar(nullptr, nullptr);
+    host.m_mapBars.insert(QStringLiteral("old"), &oldBar);
+    host.m_mapBars.insert(QStringLiteral("new"), &newBar);
+    spectrum.slotSWBindCatChanged(QStringLiteral("old"));
+    QCOMPARE(spectrum.catBar(), &oldBar);
+    // The same name again does nothing.
+    spectrum.slotSWBindCatChanged(QStringLiteral("old"));
+    QCOMPARE(host.m_iLookups, 1);
+
+    spectrum.slotSWBindCatChanged(QStringLiteral("new"));
+    QCOMPARE(spectrum.catBar(), &newBar);
+    QSignalSpy sub(&spectrum, &SpectrumWidget::signalSetCatSubModeToLogBar);
+    emit oldBar.signalSWModeChanged(1, QStringLiteral("LSB"));
+    emit oldBar.signalSWModeChanged(1, QStringLiteral("LSB"));
+    QCOMPARE(sub.size(), 0);
+    QVERIFY(!spectrum.isLsb());
+    emit newBar.signalSWModeChanged(1, QStringLiteral("LSB"));
+    QCOMPARE(sub.size(), 1);
+    QCOMPARE(CSpectrumTitleBar::spectraOf(&oldBar).size(), 0);
+    QCOMPARE(CSpectrumTitleBar::spectraOf(&newBar).size(), 1);
+
+    // Push-to-talk goes to the bound bar.
+    QSignalSpy onNew(&newBar, &CSpectrumTitleBar::signalSetPttOn);
+    QSignalSpy onOld(&oldBar, &CSpectrumTitleBar::signalSetPttOn);
+    spectrum.slotPTTChanged(nullptr, true, 1500);
+    QCOMPARE(onNew.size(), 1);
+    QCOMPARE(onOld.size(), 0);
+}
+
+QTEST_MAIN(TestSpectrumTuning)
+#include "tst_spectrumtuning.moc"
