@@ -10,6 +10,20 @@ Settings::Settings(QObject *parent) : QSettings(g_stSettingsFile, QSettings::Ini
 
 Settings::~Settings() = default;
 
+namespace {
+bool g_bNoSave = false;
+}
+
+bool Settings::noSave()
+{
+    return g_bNoSave;
+}
+
+void Settings::setNoSave(bool bOn)
+{
+    g_bNoSave = bOn;
+}
+
 QString localAppDataDir()
 {
     return InstallRegistry::defaultUserData();

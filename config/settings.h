@@ -14,6 +14,11 @@ class Settings : public QSettings
 public:
     explicit Settings(QObject *parent = nullptr);
     ~Settings() override;
+
+    // The process-wide no-save switch: while it is on, every writer of the
+    // ini file skips its writes (reads are unaffected). Off at start.
+    static bool noSave();
+    static void setNoSave(bool bOn);
 };
 
 // Names the ini file: a relative name is placed in the user's local
