@@ -166,7 +166,7 @@ void CMacroEngine::substituteQsoBefore(QString &st)
     if (!stCall.isEmpty())
         before = m_host.macroLogbook()->lastQsoWithCall(stCall, m_host.myCall());
     const bool bFound = (before.stateFlags & 2) != 0;
-    const QDateTime end = before.endTime(false);
+    const QDateTime end = before.endTime(false).toUTC();
     put(st, "<QSOBEFOREDATE>", bFound ? dateText(end) : QString());
     put(st, "<QSOBEFORETIME>", bFound ? timeText(end) : QString());
     put(st, "<QSOBEFOREBAND>", bFound ? before.stBand : QString());
