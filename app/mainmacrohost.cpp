@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/statusbar/statuspanetime.h"
 #include "app/widgets/selectnamedlg.h"
+#include "logbar/logbar.h"
 #include "macros/macrolog.h"
 #include "modehost/kovmode.h"
 #include "textviews/rxview.h"
@@ -10,6 +11,7 @@
 
 #include <QDockWidget>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSet>
 
 // The receive window of the focused dock, looked up at every call.
@@ -34,16 +36,47 @@ public:
     }
 };
 
-CMainMacroHost::CMainMacroHost(MainWindow &window) : m_window(window), m_pRx(new CRxWindowAdapter) {}
+// The real log bar's operations under the engine's names.
+class CMainMacroHost::CLogBarAdapter final : public CMacroLogBar
+{
+public:
+    QPointer<LogBar> m_pBar;
+
+    QsoData *currentQso() override { return m_pBar->currentQso(); }
+    bool isContestActive() override { return m_pBar->isContestActive(); }
+    bool isContestRunning() override { return m_pBar->isContestRunning(); }
+    bool isCallEmpty() override { return m_pBar->isCallEmpty(); }
+    bool isExchangeEmpty() override { return m_pBar->isExchangeEmpty(); }
+    int currentCallState() override { return m_pBar->currentCallState(); }
+    QString defaultRst(const QString &stMode) override { return m_pBar->defaultRst(stMode); }
+    void setDateTime(const QDateTime &dt) override { m_pBar->setDateTime(dt); }
+    // Asking for the call text is what marks it as sent.
+    void markCallSent() override { m_pBar->callText(); }
+    void beginCallTransmit(bool bOn) override { m_pBar->beginCallTransmit(bOn); }
+    void slotLogCallChanged(const QString &stCall) override { m_pBar->slotLogCallChanged(stCall); }
+};
+
+CMainMacroHost::CMainMacroHost(MainWindow &window)
+    : m_window(window), m_pLogBar(new CLogBarAdapter), m_pRx(new CRxWindowAdapter)
+{
+}
 
 CMainMacroHost::~CMainMacroHost()
 {
     delete m_pRx;
+    delete m_pLogBar;
+}
+
+void CMainMacroHost::setLogBar(LogBar *pBar)
+{
+    m_pLogBar->m_pBar = pBar;
 }
 
 CMacroLogBar *CMainMacroHost::macroLogBar()
 {
-    return &m_logBar;
+    if (m_pLogBar->m_pBar)
+        return m_pLogBar;
+    return &m_noPage;
 }
 
 CMacroRxWindow *CMainMacroHost::focusedRxWindow()

@@ -3,6 +3,7 @@
 #include "logbook/qsodata.h"
 #include "macros/macrohost.h"
 
+class LogBar;
 class MainWindow;
 
 // What the macro engine asks of the main window, answered from its parts:
@@ -15,6 +16,10 @@ class CMainMacroHost final : public CMacroHost
 public:
     explicit CMainMacroHost(MainWindow &window);
     ~CMainMacroHost() override;
+
+    // The log bar the macros read and fill; without one (null) the
+    // stand-in without a page answers.
+    void setLogBar(LogBar *pBar);
 
     CMacroLogBar *macroLogBar() override;
     CMacroRxWindow *focusedRxWindow() override;
@@ -54,9 +59,11 @@ public:
 
 private:
     class CRxWindowAdapter;
+    class CLogBarAdapter;
 
     MainWindow &m_window;
-    CNoPageLogBar m_logBar;
+    CNoPageLogBar m_noPage;
+    CLogBarAdapter *m_pLogBar;
     CLogDbMacroLogbook m_logbook;
     CRxWindowAdapter *m_pRx;
 };

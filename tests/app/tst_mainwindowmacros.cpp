@@ -4,8 +4,11 @@
 // reaches every spectrum window by name.
 
 #include "../common/messagerecorder.h"
+#include "app/mainmacrohost.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
+#include "logbar/logbar.h"
+#include "macros/macroengine.h"
 #include "macros/macroset.h"
 #include "macros/macrosmanager.h"
 #include "platform/folders.h"
@@ -63,6 +66,7 @@ private slots:
     void modeMacrosFollowTheModeOutsideContests();
     void saveWavReachesEverySpectrum();
     void defaultFileRememberedAtDestruction();
+    void macrosReadTheRealLogBar();
 
 private:
     QTemporaryDir m_dir;
@@ -179,6 +183,36 @@ void TstMainWindowMacros::defaultFileRememberedAtDestruction()
     }
     QCOMPARE(Settings().value(QStringLiteral("Macros/currentMacros")).toString(), QStringLiteral("Macros.json"));
     QVERIFY(!g_pSmartMacroSet);
+}
+
+void TstMainWindowMacros::macrosReadTheRealLogBar()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    auto *pBar = new LogBar;
+    CMainMacroHost host(window);
+    CMacrosManager manager;
+    CMacroEngine engine(manager, host);
+    // Without a log bar the stand-in's empty record answers.
+    QCOMPARE(engine.prepareMacroText(QStringLiteral("<CALL>x")).at(0).text, QStringLiteral("x"));
+    host.setLogBar(pBar);
+    QCOMPARE(host.macroLogBar()->currentQso(), pBar->currentQso());
+    // The bar's live record is read and, for reports, written.
+    pBar->currentQso()->stCall = QStringLiteral("F5ABC");
+    pBar->currentQso()->stName = QStringLiteral("<TX><CLEARTX>");
+    QList<SMacroPart> parts = engine.prepareMacroText(QStringLiteral("<CALL> de <MYCALL><TX><NAME> <RSTS>"));
+    QCOMPARE(parts.size(), 3);
+    QCOMPARE(parts.at(1).text, QStringLiteral("F5ABC de DL1TST") + QChar(26));
+    QCOMPARE(parts.at(2).text, QStringLiteral("<TX><CLEARTX> 599"));
+    QCOMPARE(pBar->currentQso()->stRstSent, QStringLiteral("599"));
+    // The bar's default report outside contests.
+    QCOMPARE(host.macroLogBar()->defaultRst(QStringLiteral("CW")), pBar->defaultRst(QStringLiteral("CW")));
+    QCOMPARE(host.macroLogBar()->isContestActive(), false);
+    QCOMPARE(host.macroLogBar()->currentCallState(), -1);
+    // A log bar that goes away leaves the stand-in.
+    delete pBar;
+    QVERIFY(host.macroLogBar() != nullptr);
+    QCOMPARE(engine.prepareMacroText(QStringLiteral("<CALL>x")).at(0).text, QStringLiteral("x"));
 }
 
 QTEST_MAIN(TstMainWindowMacros)
