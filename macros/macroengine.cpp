@@ -147,7 +147,9 @@ QString CMacroEngine::expand(const QString &stText, int iDepth, QSet<QString> &c
         const QString stName = stCopy.mid(iPos + 1, iEnd - iPos - 1);
         const QString stTag = stCopy.mid(iPos, iEnd - iPos + 1);
         SMacro macro;
-        const bool bMacro = CMacrosManager::findMacroByName(m_manager.activeMacros(), stName, &macro);
+        // Blank slots have no name: "<>" names no macro and stays as typed.
+        const bool bMacro =
+            !stName.isEmpty() && CMacrosManager::findMacroByName(m_manager.activeMacros(), stName, &macro);
         const bool bFile = !bMacro && stName.contains(QLatin1String("FILE"));
         if (!bMacro && !bFile) {
             iPos = stCopy.indexOf(QLatin1Char('<'), iEnd + 1);

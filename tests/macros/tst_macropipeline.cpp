@@ -149,6 +149,9 @@ void TstMacroPipeline::macroReferences()
              QStringLiteral("1:<TX> | 0:CQ de DL0KOV F5ABC kCQ de DL0KOV F5ABC k"));
     // Names are exact.
     QCOMPARE(m_pEngine->expandMacroReferences(QStringLiteral("<cq>")), QStringLiteral("<cq>"));
+    // The blank slots' empty name is no reference.
+    m_pManager->activeMacros().append(named(3, QString(), QStringLiteral("blank")));
+    QCOMPARE(m_pEngine->expandMacroReferences(QStringLiteral("a<>b")), QStringLiteral("a<>b"));
 }
 
 void TstMacroPipeline::selfReferenceEnds()
