@@ -40,7 +40,8 @@ public:
 class CMainMacroHost::CLogBarAdapter final : public CMacroLogBar
 {
 public:
-    QPointer<LogBar> m_pBar;
+    QPointer<LogBar> m_pGiven; // set by setLogBar
+    LogBar *m_pBar = nullptr; // the one answering now
 
     QsoData *currentQso() override { return m_pBar->currentQso(); }
     bool isContestActive() override { return m_pBar->isContestActive(); }
@@ -69,14 +70,16 @@ CMainMacroHost::~CMainMacroHost()
 
 void CMainMacroHost::setLogBar(LogBar *pBar)
 {
-    m_pLogBar->m_pBar = pBar;
+    m_pLogBar->m_pGiven = pBar;
 }
 
 CMacroLogBar *CMainMacroHost::macroLogBar()
 {
-    if (m_pLogBar->m_pBar)
-        return m_pLogBar;
-    return &m_noPage;
+    LogBar *pBar = m_pLogBar->m_pGiven ? m_pLogBar->m_pGiven.data() : m_window.logBar();
+    if (!pBar)
+        return &m_noPage;
+    m_pLogBar->m_pBar = pBar;
+    return m_pLogBar;
 }
 
 CMacroRxWindow *CMainMacroHost::focusedRxWindow()
@@ -129,7 +132,10 @@ void CMainMacroHost::saveSpectrumWavs()
             if (done.contains(pSpectrum))
                 continue;
             done.insert(pSpectrum);
-            if (!QMetaObject::invokeMethod(pSpectrum, "saveAudioHistoryWav"))
+            // Asked first, so a spectrum window without the slot is logged
+            // here rather than warned about by Qt.
+            const bool bHasSlot = pSpectrum->metaObject()->indexOfMethod("saveAudioHistoryWav()") >= 0;
+            if (!bHasSlot || !QMetaObject::invokeMethod(pSpectrum, "saveAudioHistoryWav"))
                 qCWarning(lcMacros) << "no saveAudioHistoryWav on" << pSpectrum->metaObject()->className();
         }
     }

@@ -9,7 +9,7 @@ class MainWindow;
 // What the macro engine asks of the main window, answered from its parts:
 // the personal data and own call, the focused receive window, the logbook,
 // the status-bar clock, the shared name dialog and the spectrum windows.
-// Until the log bar exists, its stand-in keeps one QSO record of its own
+// While there is no log bar, its stand-in keeps one QSO record of its own
 // and answers as a log bar without an active page. GUI thread only.
 class CMainMacroHost final : public CMacroHost
 {
@@ -17,8 +17,9 @@ public:
     explicit CMainMacroHost(MainWindow &window);
     ~CMainMacroHost() override;
 
-    // The log bar the macros read and fill; without one (null) the
-    // stand-in without a page answers.
+    // The log bar the macros read and fill instead of the window's own;
+    // null gives the window's back. Without any, the stand-in without a
+    // page answers.
     void setLogBar(LogBar *pBar);
 
     CMacroLogBar *macroLogBar() override;

@@ -69,6 +69,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     createSoundDevices();
     loadProgramData();
     setUpWindow();
+    restorePanels();
     createStatusBar();
 
     // Queued, so that the personal data page opens only once the event
@@ -80,6 +81,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     m_tmID = startTimer(1000, Qt::CoarseTimer);
 
     show();
+    focusFirstRxView();
 
     if (m_bFirstInstallation || m_personalData.call.isEmpty())
         emit signalShowPersonalDataDialog();
@@ -314,22 +316,6 @@ void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
     createRxView(stModeName, true, pSpectrum);
 }
 
-QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *)
-{
-    const QString stMode = stModeName.isEmpty() ? m_stCurrentModeName : stModeName;
-    auto *pView = new CRxView(this, stMode);
-    pView->adjustSize();
-    auto *pDock = new CRxViewDock(this);
-    pDock->setObjectName(QStringLiteral("RxViewDock"));
-    pDock->setWindowTitle(tr("RX"));
-    pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
-    pDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                       | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetVerticalTitleBar);
-    pDock->setWidget(pView);
-    pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
-    addDockWidget(Qt::TopDockWidgetArea, pDock);
-    return pDock;
-}
 void MainWindow::slotShowExtentions() {}
 void MainWindow::slotView() {}
 void MainWindow::slotShowConfigDialog() {}

@@ -2,20 +2,32 @@
 
 #include "app/hub/mainservices.h"
 #include "app/kovmainwindow.h"
+#include "cluster/kovdxdata.h"
 #include "config/generalsettings.h"
 #include "config/personaldata.h"
 #include "macros/macro.h"
 #include "modehost/portaudiosession.h"
 
 #include <QList>
+#include <QMap>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
+class CBandsWidget;
+class CCatTitleBar;
 class CKovDxDataContainer;
 class CMacroEngine;
 class CMacrosManager;
 class CMainMacroHost;
+class CQsoStatisticBar;
+class CRxView;
+class CdxClusterBar;
+class EarthView;
+class LogBar;
+class QSettings;
+class SpectrumWidget;
 class CMainStatusBar;
 class CSearchCallBookData;
 class CUdpService;
@@ -82,6 +94,46 @@ public:
     // takes the current mode name); never null. The binding to a spectrum
     // window comes with the spectrum windows.
     QDockWidget *createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *pSpectrum);
+    // The common dock builder: the content in a scroll area ("Sroll_" + the
+    // dock's name) in a CKovDockWidget, added to the area; null and nothing
+    // added without content.
+    QDockWidget *createDock(const QString &stObjectName, const QString &stTitle, Qt::DockWidgetArea area,
+                            QWidget *pContent, bool bDeleteOnClose, bool bClosable = true);
+    // The fixed panels, each in its dock (see mainwindow_docks.cpp).
+    LogBar *createLogBarDock();
+    CdxClusterBar *createDxClusterDock();
+    CQsoStatisticBar *createQsoStatisticDock();
+    EarthView *createEarthMapDock();
+    // A spectrum window for an input device id (999: the KiwiSDR window);
+    // a normal one gets a CAT bar built from the settings' current group.
+    QDockWidget *createSpectrumDock(int iInputDeviceId, QSettings *pSettings);
+    // A CAT dock for the CAT name from its group of the settings' current
+    // group; registered under the name.
+    void createCatDock(QSettings *pSettings, const QString &stCatName);
+    // Joins the spectrum window and the KiwiSDR window; runs any number of
+    // times, leaving one connection of each pair.
+    void connectSpectrumWiring();
+
+    // The CAT bar registry: the bar of the name, else the first by name,
+    // null when empty; the VFO panel of a CAT dock titled like the widget.
+    CCatTitleBar *catTitleBar(const QString &stName) const;
+    CBandsWidget *catBandsPanelFor(QWidget *pWidget) const;
+    void renameCatTitleBar(const QString &stOldName, const QString &stNewName) override;
+    int catBarCount() const { return m_mapCatBars.size(); }
+
+    // The panels at start and at close (see mainwindow_panels.cpp).
+    void restorePanels();
+    void restoreCatBars();
+    void restorePanelGeometry();
+    void focusFirstRxView();
+    void savePanels();
+    void toggleKiwiSpectrum() override;
+    void showNoSoundDeviceMessage(QWidget *pParent);
+    static int noSoundDeviceDelayMs();
+    // Tests open several windows in one process; each may have its first
+    // show.
+    static void resetFirstShowForTest();
+    LogBar *logBar() const { return m_pLogBar; }
 
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
     StatusPaneTime *timePane() const { return statusPaneTime; }
@@ -123,6 +175,9 @@ signals:
     // Queued: the personal data page opens once the event loop runs.
     void signalShowPersonalDataDialog();
     void signalShowImport32Dialog();
+    void signalSendSpotDlg(QObject *sender, CKovDxData dxData);
+    // Tunes the station to a spot.
+    void signalDxFqChanged(CKovDxData spot);
 
 public slots:
     // A macro button or function key by slot number.
@@ -138,6 +193,10 @@ public slots:
     void slotShowImport32Dialog();
     // Takes new personal data and moves the home position to it.
     void slotPersonalData(const PersonalData &data);
+    // A spot chosen on a panel: tunes to it.
+    void slotDxSelected(CKovDxData spot);
+    // A further spectrum window, from the first one's saved group.
+    void slotAddSpectrum();
     // The log bar's QSO; nothing until the log bar exists.
     void clearQSO() override {}
     void saveQSO(bool) override {}
@@ -161,6 +220,8 @@ public slots:
 protected:
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
     void timerEvent(QTimerEvent *pEvent) override;
+    void closeEvent(QCloseEvent *pEvent) override;
+    void showEvent(QShowEvent *pEvent) override;
 
 private:
     // Construction, in order (mainwindow.cpp).
@@ -192,6 +253,12 @@ private:
     void deleteDatePane(Settings &settings);
     void logDone(Settings &settings);
     QDockWidget *firstRxViewDock() const;
+    void clearPanelPointers(Settings &settings);
+
+    // Docks (mainwindow_docks.cpp).
+    QWidget *lastDockChild(const QString &stName) const;
+    void connectRxViewToSpectrum(CRxView *pView, SpectrumWidget *pSpectrum);
+    QList<SpectrumWidget *> spectraShowing(CRxView *pView) const;
 
     QTranslator *m_pQtTranslator = nullptr;
     QTranslator *m_pProgramTranslator = nullptr;
@@ -206,6 +273,11 @@ private:
     CKovDxDataContainer *m_pDxDataContainer = nullptr;
     CGlobalSettings *m_pGlobalSettings = nullptr;
     CContestMode *m_pContestMode = nullptr; // the running contest; null outside one
+    LogBar *m_pLogBar = nullptr;
+    QDockWidget *m_pLogBarDock = nullptr;
+    CdxClusterBar *m_pDxClusterBar = nullptr;
+    CQsoStatisticBar *m_pQsoStatisticBar = nullptr;
+    QMap<QString, QPointer<CCatTitleBar>> m_mapCatBars;
     bool m_bFirstInstallation = false;
     bool m_bSP = false; // search-and-pounce operation
     int m_tmID = 0;

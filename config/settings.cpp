@@ -11,17 +11,17 @@ Settings::Settings(QObject *parent) : QSettings(g_stSettingsFile, QSettings::Ini
 Settings::~Settings() = default;
 
 namespace {
-bool g_bNoSave = false;
+bool s_bSavingDisabled = false;
 }
 
-bool Settings::noSave()
+void Settings::setSavingDisabled(bool bDisabled)
 {
-    return g_bNoSave;
+    s_bSavingDisabled = bDisabled;
 }
 
-void Settings::setNoSave(bool bOn)
+bool Settings::isSavingDisabled()
 {
-    g_bNoSave = bOn;
+    return s_bSavingDisabled;
 }
 
 QString localAppDataDir()

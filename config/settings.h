@@ -15,10 +15,10 @@ public:
     explicit Settings(QObject *parent = nullptr);
     ~Settings() override;
 
-    // The process-wide no-save switch: while it is on, every writer of the
-    // ini file skips its writes (reads are unaffected). Off at start.
-    static bool noSave();
-    static void setNoSave(bool bOn);
+    // The process-wide no-save flag: while it is set, owners skip every
+    // write of their groups (reads are not affected).
+    static void setSavingDisabled(bool bDisabled);
+    static bool isSavingDisabled();
 };
 
 // Names the ini file: a relative name is placed in the user's local

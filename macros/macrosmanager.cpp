@@ -17,7 +17,7 @@ CMacrosManager::CMacrosManager() = default;
 
 CMacrosManager::~CMacrosManager()
 {
-    if (m_pDefaultSet && !Settings::noSave()) {
+    if (m_pDefaultSet && !Settings::isSavingDisabled()) {
         Settings settings;
         settings.beginGroup(kGroup);
         settings.setValue(kKey, m_pDefaultSet->fileName());

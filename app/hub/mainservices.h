@@ -50,6 +50,11 @@ public:
     // The main window's copy of the general settings.
     virtual const SGeneralSettings &generalSettings() const = 0;
 
+    // The CAT bar registry follows a bar that takes another CAT name.
+    virtual void renameCatTitleBar(const QString &, const QString &) {}
+    // Shows or hides the KiwiSDR spectrum window (a CAT bar's button).
+    virtual void toggleKiwiSpectrum() {}
+
     static CMainServices *instance();
     static void setInstance(CMainServices *pServices);
 };

@@ -204,7 +204,14 @@ void TstMainWindow::receiveDocksGoFirst()
              << "MainWindow::~MainWindow() - Pa_Terminate() ..."
              << "MainWindow::~MainWindow() - Done!"
              << "CGlobalSettings::~CGlobalSettings()";
-    QCOMPARE(g_lstInfo, expected);
+    // The fixed panels' docks each write their own line as they go with
+    // the remaining docks; they are not the subject here.
+    QStringList ownLines;
+    for (const QString &stLine : qAsConst(g_lstInfo)) {
+        if (!stLine.startsWith(QLatin1String("CKovDockWidget::~CKovDockWidget():")))
+            ownLines << stLine;
+    }
+    QCOMPARE(ownLines, expected);
 }
 
 void TstMainWindow::logScansShowTheProgressDialog()

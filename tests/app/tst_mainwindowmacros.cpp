@@ -169,6 +169,13 @@ void TstMainWindowMacros::saveWavReachesEverySpectrum()
     QCOMPARE(pFirst->iSaves, 1);
     QCOMPARE(pSecond->iSaves, 1);
     QCOMPARE(pKiwi->iSaves, 0);
+    // The window's own spectrum windows are asked as well; one without the
+    // slot is logged.
+    int iSpectra = 0;
+    for (QWidget *p : window.findChildren<QWidget *>(QStringLiteral("SpectrumWidget")))
+        iSpectra += qobject_cast<FakeSpectrum *>(p) ? 0 : 1;
+    const int iLogged = recorder.texts("kova.macros").filter(QStringLiteral("no saveAudioHistoryWav")).size();
+    QCOMPARE(iLogged, iSpectra);
 }
 
 void TstMainWindowMacros::defaultFileRememberedAtDestruction()
@@ -193,8 +200,12 @@ void TstMainWindowMacros::macrosReadTheRealLogBar()
     CMainMacroHost host(window);
     CMacrosManager manager;
     CMacroEngine engine(manager, host);
-    // Without a log bar the stand-in's empty record answers.
-    QCOMPARE(engine.prepareMacroText(QStringLiteral("<CALL>x")).at(0).text, QStringLiteral("x"));
+    // The window's own log bar answers until another is given.
+    QVERIFY(window.logBar());
+    QCOMPARE(host.macroLogBar()->currentQso(), window.logBar()->currentQso());
+    window.logBar()->currentQso()->stCall = QStringLiteral("OWN");
+    QCOMPARE(engine.prepareMacroText(QStringLiteral("<CALL>x")).at(0).text, QStringLiteral("OWNx"));
+    window.logBar()->currentQso()->stCall.clear();
     host.setLogBar(pBar);
     QCOMPARE(host.macroLogBar()->currentQso(), pBar->currentQso());
     // The bar's live record is read and, for reports, written.
@@ -209,9 +220,9 @@ void TstMainWindowMacros::macrosReadTheRealLogBar()
     QCOMPARE(host.macroLogBar()->defaultRst(QStringLiteral("CW")), pBar->defaultRst(QStringLiteral("CW")));
     QCOMPARE(host.macroLogBar()->isContestActive(), false);
     QCOMPARE(host.macroLogBar()->currentCallState(), -1);
-    // A log bar that goes away leaves the stand-in.
+    // A given log bar that goes away leaves the window's.
     delete pBar;
-    QVERIFY(host.macroLogBar() != nullptr);
+    QCOMPARE(host.macroLogBar()->currentQso(), window.logBar()->currentQso());
     QCOMPARE(engine.prepareMacroText(QStringLiteral("<CALL>x")).at(0).text, QStringLiteral("x"));
 }
 

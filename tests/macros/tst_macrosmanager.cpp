@@ -79,7 +79,7 @@ void TstMacrosManager::init()
     freshFolders();
     setSettingsFile(m_iniDir.filePath(QStringLiteral("Kova4.ini")));
     QFile::remove(g_stSettingsFile);
-    Settings::setNoSave(false);
+    Settings::setSavingDisabled(false);
     m_pPrompt = std::make_unique<ScriptedUserPrompt>();
     m_pList = std::make_unique<CMacroSetList>(QStringList {"BPSK31", "CW", "RTTY"});
     m_iLoaded = 0;
@@ -302,12 +302,12 @@ void TstMacrosManager::currentMacrosWrittenAtDestruction()
         Settings s;
         s.remove(QStringLiteral("Macros/currentMacros"));
     }
-    Settings::setNoSave(true);
+    Settings::setSavingDisabled(true);
     {
         auto p = newManager();
         p->load();
     }
-    Settings::setNoSave(false);
+    Settings::setSavingDisabled(false);
     QVERIFY(!Settings().contains(QStringLiteral("Macros/currentMacros")));
     // Nor by a manager that never loaded.
     {
