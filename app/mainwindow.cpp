@@ -10,11 +10,13 @@
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
 #include "app/widgets/countryflags.h"
+#include "app/widgets/kovdockwidget.h"
 #include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "config/personaldatadlg.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
+#include "country/earthview.h"
 #include "country/resolver.h"
 #include "logbook/bandplan.h"
 #include "logbook/logdb.h"
@@ -308,7 +310,19 @@ void MainWindow::slotShowImport32Dialog()
 void MainWindow::slotPersonalData(const PersonalData &data)
 {
     m_personalData = data;
+    if (EarthView *pMap = earthView())
+        pMap->setHomeCoordinates(m_personalData.longitude, m_personalData.latitude);
     setHomePosition(m_personalData.latitude, m_personalData.longitude);
+}
+
+EarthView *MainWindow::earthView() const
+{
+    return findChild<EarthView *>(QStringLiteral("earthView"));
+}
+
+void MainWindow::slotDxSelected(CKovDxData spot)
+{
+    emit signalDxFqChanged(spot);
 }
 
 void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)

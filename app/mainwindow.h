@@ -86,6 +86,10 @@ public:
     QMap<uint, int> getQsoStates(const QList<QsoData> &list) override;
     void addQsoSpot(const QsoData &qso, int iState, int iSource) override;
     bool isExchValid(const QString &stExchange) override;
+    double myLongitude() const override { return m_personalData.longitude; }
+    double myLatitude() const override { return m_personalData.latitude; }
+    // No log bar yet: nothing to focus.
+    void focusLogBar() override {}
     void statusMessage(const QString &stText) override;
     // With a CW mode in the active receive window: the mode's cut numbers.
     void applyCutNumbers(QString &stText) const;
@@ -139,6 +143,9 @@ public:
     StatusPaneTime *timePane() const { return statusPaneTime; }
     CUdpService *udpService() const { return m_pUdpService; }
     CSearchCallBookData *callBookData() const { return pCallBookData; }
+    // The world map ("earthView"), in the right dock area; null once its
+    // dock is gone.
+    EarthView *earthView() const;
 
     // One step of the ordered teardown: its log line (null for a silent
     // step), whether it applies now, and what it does.
@@ -191,9 +198,11 @@ public slots:
     // the older edition's logs is offered next.
     void slotShowPersonalDataDialog();
     void slotShowImport32Dialog();
-    // Takes new personal data and moves the home position to it.
+    // Takes new personal data and moves the map's centre and the home
+    // position to it.
     void slotPersonalData(const PersonalData &data);
-    // A spot chosen on a panel: tunes to it.
+    // A spot chosen on the map: tunes to it (the frequency follows the
+    // active receive window's mode once receive windows have spectra).
     void slotDxSelected(CKovDxData spot);
     // A further spectrum window, from the first one's saved group.
     void slotAddSpectrum();

@@ -11,6 +11,7 @@
 #include "cathost/bandswidget.h"
 #include "cathost/cattitlebar.h"
 #include "cluster/dxclusterbar.h"
+#include "country/earthview.h"
 #include "config/settings.h"
 #include "logbar/logbar.h"
 #include "logviews/qsostatisticbar.h"
@@ -283,12 +284,13 @@ CQsoStatisticBar *MainWindow::createQsoStatisticDock()
 // The world map in a dock of its own on the right.
 EarthView *MainWindow::createEarthMapDock()
 {
-    return nullptr;
+    auto *pMap = new EarthView(this);
+    pMap->setObjectName(QStringLiteral("earthView"));
+    createDock(QStringLiteral("DockEarthView"), tr("Earth map"), Qt::RightDockWidgetArea, pMap, false);
+    connect(pMap, &EarthView::signalDxSelected, this, &MainWindow::slotDxSelected);
+    if (m_pLogBar)
+        connect(pMap, &EarthView::signalDxSelected, m_pLogBar, &LogBar::slotLogBarDxSelected);
+    return pMap;
 }
 
 void MainWindow::connectRxViewToSpectrum(CRxView *, SpectrumWidget *) {}
-
-void MainWindow::slotDxSelected(CKovDxData spot)
-{
-    emit signalDxFqChanged(spot);
-}
