@@ -5,6 +5,7 @@
 #include "app/appstyle.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/layouts/layoutfiles.h"
+#include "app/mainmacrohost.h"
 #include "app/startup.h"
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
@@ -20,6 +21,8 @@
 #include "logbook/bandplan.h"
 #include "logbook/logdb.h"
 #include "logbook/qsodata.h"
+#include "macros/macroengine.h"
+#include "macros/macrosmanager.h"
 #include "modehost/moderegistry.h"
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
@@ -174,6 +177,7 @@ void MainWindow::loadProgramData()
     }
     loadModePlugins();
     reloadBandLists();
+    createMacros();
 
     pCallBookData = new CSearchCallBookData(this);
     connect(pCallBookData, &CSearchCallBookData::signalTestConnectionFinished, m_pManagerSS,

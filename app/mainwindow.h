@@ -5,15 +5,22 @@
 #include "cluster/kovdxdata.h"
 #include "config/generalsettings.h"
 #include "config/personaldata.h"
+#include "macros/macro.h"
 #include "modehost/portaudiosession.h"
 
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class CBandsWidget;
 class CCatTitleBar;
 class CKovDxDataContainer;
+class CMacroEngine;
+class CMacrosManager;
+class CMainMacroHost;
 class CQsoStatisticBar;
 class CRxView;
 class CdxClusterBar;
@@ -139,6 +146,7 @@ public:
     LogBar *logBar() const { return m_pLogBar; }
 
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
+    StatusPaneTime *timePane() const { return statusPaneTime; }
     CUdpService *udpService() const { return m_pUdpService; }
     QDockWidget *logBarDock() const { return m_pLogBarDock; }
     // The log bar's own wiring, once its dock is built.
@@ -159,7 +167,23 @@ public:
         void (MainWindow::*pRun)(Settings &settings);
     };
 
+    // Macros (the engine in macros/; these hand over to it).
+    CMacrosManager *macrosManager() const { return m_pMacrosManager.get(); }
+    QList<SMacroPart> executeMacro(const SMacro &macro);
+    QList<SMacroPart> prepareMacroText(const QString &stText);
+    QString expandMacroReferences(const QString &stText);
+    QList<SMacroPart> splitMacroText(const QString &stText);
+    bool substituteMacroVariable(QString &stText);
+    // A scheduler task's macro text.
+    void schedulerMacro(const QString &stMacro);
+    // The contest log bar's keys.
+    void runContestKeyMacro(int iKey, int iModifiers);
+
 signals:
+    // After every rebuild of the active macro list, with all its slots.
+    void signalMacrosLoaded(const QList<SMacro> &list);
+    // After one active macro was edited and saved.
+    void signalMacroChanged(const SMacro &macro);
     void signalAudioFqChanged(QObject *sender, double rxFq);
     void signalSetFocusTxView(QObject *sender);
     void signalStopFocusTxView(QObject *sender);
@@ -177,6 +201,13 @@ signals:
     void signalDxFqChanged(CKovDxData spot);
 
 public slots:
+    // A macro button or function key by slot number.
+    void slotControlBar(int iMacro);
+    // The active macro of that name, else the name as macro text.
+    void slotRunMacroByName(const QString &stName);
+    void slotEditMacro(int iIdx);
+    // Outside contests the per-mode macros follow the mode.
+    void slotSetModeToMacros(const QString &stMode, const QString &stSubMode);
     // Runs the personal data page; on a first installation the import of
     // the older edition's logs is offered next.
     void slotShowPersonalDataDialog();
@@ -233,6 +264,7 @@ private:
     void loadProgramData();
     void setUpWindow();
     void createStatusBar();
+    void createMacros(); // mainwindow_macros.cpp
     // The import prompt on the "*.log" files of the older edition's user
     // data folder, when there are any (mainwindow_dialogs.cpp).
     void importOlderEditionLogs();
@@ -287,4 +319,9 @@ private:
     // Initialised before the sound device registry is built, terminated
     // after it is deleted.
     PortAudioSession m_portAudio;
+    // Loaded once the mode plug-ins are known; the manager writes its
+    // default file name when the window goes.
+    std::unique_ptr<CMacrosManager> m_pMacrosManager;
+    std::unique_ptr<CMainMacroHost> m_pMacroHost;
+    std::unique_ptr<CMacroEngine> m_pMacroEngine;
 };

@@ -2,20 +2,10 @@
 
 #include <QChar>
 #include <QList>
-#include <QMetaType>
 #include <QString>
 
-// One piece of an expanded macro on its way to the transmit window: a text
-// to send (kind 0) or a command tag with its brackets (kind 1).
-struct SMacroPart
-{
-    enum Kind : int { Text = 0, Command = 1 };
-    int kind = Text;
-    QString text;
-
-    bool operator==(const SMacroPart &o) const { return kind == o.kind && text == o.text; }
-};
-Q_DECLARE_METATYPE(SMacroPart)
+// The expanded macro's pieces are the macro engine's own record.
+#include "macros/macro.h"
 
 // A variable's value travels through the transmit window's tag scan
 // unseen: its angle brackets are carried as two private-use characters,

@@ -27,6 +27,16 @@ SelectNameDlg::SelectNameDlg(const QString &stTitle, const QString &stLabel, con
 
 SelectNameDlg::~SelectNameDlg() = default;
 
+bool SelectNameDlg::ask(const QString &stTitle, const QString &stLabel, const QString &stName, bool bShowBrowse,
+                        QWidget *parent, const QString &stFilter, const QString &stDirectory, QString *pName)
+{
+    SelectNameDlg dlg(stTitle, stLabel, stName, bShowBrowse, parent, stFilter, stDirectory);
+    if (!UserPrompt::instance()->runDialog(&dlg))
+        return false;
+    *pName = dlg.fileName();
+    return true;
+}
+
 QCheckBox *SelectNameDlg::checkBox() const
 {
     return m_pUi->checkBox;

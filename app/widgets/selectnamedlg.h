@@ -27,6 +27,11 @@ public:
                   const QString &stDirectory = QString());
     ~SelectNameDlg() override;
 
+    // Builds the dialog and runs it modally through UserPrompt (so tests
+    // answer it); true when accepted, with the entered name in *pName.
+    static bool ask(const QString &stTitle, const QString &stLabel, const QString &stName, bool bShowBrowse,
+                    QWidget *parent, const QString &stFilter, const QString &stDirectory, QString *pName);
+
     QString fileName() const { return m_stName; }
     QCheckBox *checkBox() const;
     // The folder the browser opens in.

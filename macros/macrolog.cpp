@@ -1,0 +1,3 @@
+#include "macros/macrolog.h"
+
+Q_LOGGING_CATEGORY(lcMacros, "kova.macros")

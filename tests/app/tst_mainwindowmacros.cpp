@@ -1,0 +1,230 @@
+// The main window's macro operations: they hand over to the macro engine,
+// the active list's rebuilds come out as the window's signal, the file of
+// the default set is remembered when the window goes, and "<SAVE_WAV>"
+// reaches every spectrum window by name.
+
+#include "../common/messagerecorder.h"
+#include "app/mainmacrohost.h"
+#include "app/mainwindow.h"
+#include "config/settings.h"
+#include "logbar/logbar.h"
+#include "macros/macroengine.h"
+#include "macros/macroset.h"
+#include "macros/macrosmanager.h"
+#include "platform/folders.h"
+#include "platform/scriptedprompt.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Stands in for a spectrum window: counts the saves asked of it.
+class FakeSpectrum : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    int iSaves = 0;
+    Q_INVOKABLE void saveAudioHistoryWav() { ++iSaves; }
+};
+
+FakeSpectrum *addSpectrumDock(MainWindow &window, const QString &stName)
+{
+    auto *pDock = new QDockWidget(stName, &window);
+    pDock->setObjectName(QStringLiteral("SpectrumDock"));
+    auto *pSpectrum = new FakeSpectrum(pDock);
+    pSpectrum->setObjectName(stName);
+    pDock->setWidget(pSpectrum);
+    window.addDockWidget(Qt::BottomDockWidgetArea, pDock);
+    return pSpectrum;
+}
+
+// A main window without a logbook or a sound server says so; the test
+// watches for everything else.
+void allowBareWindow(kovatest::MessageRecorder &recorder)
+{
+    recorder.allow(QStringLiteral("QSqlQuery::exec: database not open"));
+    recorder.allow(QStringLiteral("pa_context_connect() failed"));
+}
+
+} // namespace
+
+class TstMainWindowMacros : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void openedMacroFileShowsAfterRebuild();
+    void operationsHandOverToTheEngine();
+    void modeMacrosFollowTheModeOutsideContests();
+    void saveWavReachesEverySpectrum();
+    void defaultFileRememberedAtDestruction();
+    void macrosReadTheRealLogBar();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstMainWindowMacros::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
+    Settings settings;
+    settings.setValue(QStringLiteral("Personal data/call"), QStringLiteral("DL1TST"));
+}
+
+void TstMainWindowMacros::openedMacroFileShowsAfterRebuild()
+{
+    kovatest::MessageRecorder recorder;
+    allowBareWindow(recorder);
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    QVERIFY(window.macrosManager());
+    QCOMPARE(window.macrosManager()->activeMacros().size(), 65);
+    QVERIFY(QFile::exists(macrosDir() + QStringLiteral("/Macros.json")));
+    QVERIFY(QFile::exists(macrosDir() + QStringLiteral("/smart-input.json")));
+    QVERIFY(g_pSmartMacroSet);
+
+    QJsonArray a {QJsonObject {
+        {QStringLiteral("Macros_1"), QJsonObject {{QStringLiteral("label"), QStringLiteral("Picked")},
+                                                  {QStringLiteral("text"), QStringLiteral("picked text")}}}}};
+    const QString stFile = m_dir.filePath(QStringLiteral("picked.json"));
+    QFile f(stFile);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(a).toJson());
+    f.close();
+
+    // What the configuration page's "open macros" does, then the rebuild its
+    // callers make.
+    QSignalSpy loaded(&window, &MainWindow::signalMacrosLoaded);
+    window.macrosManager()->loadMacroSet(stFile, MacroSetDefault);
+    QCOMPARE(loaded.count(), 0);
+    window.macrosManager()->rebuildActiveMacros();
+    QCOMPARE(loaded.count(), 1);
+    const auto list = loaded.at(0).at(0).value<QList<SMacro>>();
+    QCOMPARE(list.size(), 65);
+    QCOMPARE(list.at(0).m_stLabel, QStringLiteral("Picked"));
+    QCOMPARE(window.macrosManager()->defaultSet()->fileName(), QStringLiteral("Macros.json"));
+    QCOMPARE(prompt.m_lEntries.size(), 0);
+}
+
+void TstMainWindowMacros::operationsHandOverToTheEngine()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    QString st = QStringLiteral("<MYCALL>");
+    QVERIFY(window.substituteMacroVariable(st));
+    QCOMPARE(st, QStringLiteral("DL1TST"));
+    const QList<SMacroPart> parts = window.prepareMacroText(QStringLiteral("cq de <MYCALL><TX>"));
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts.at(0).text, QStringLiteral("<TX>"));
+    QCOMPARE(parts.at(1).text, QStringLiteral("cq de DL1TST") + QChar(26));
+    window.macrosManager()->activeMacros()[4].m_stName = QStringLiteral("SIG");
+    window.macrosManager()->activeMacros()[4].m_stText = QStringLiteral("73");
+    QCOMPARE(window.expandMacroReferences(QStringLiteral("tu <SIG>")), QStringLiteral("tu 73"));
+    QCOMPARE(window.splitMacroText(QStringLiteral("<RX>")).at(0).text, QString(QChar(174)));
+    QCOMPARE(window.executeMacro(window.macrosManager()->activeMacros().at(4)).at(0).text, QStringLiteral("73"));
+    // Without a focused receive window the entries drop what they expand.
+    window.slotControlBar(4);
+    window.slotRunMacroByName(QStringLiteral("SIG"));
+    window.schedulerMacro(QStringLiteral("<TX>"));
+    window.runContestKeyMacro(Qt::Key_Asterisk, 0);
+    // Until the edit dialog exists nothing is edited.
+    QSignalSpy changed(&window, &MainWindow::signalMacroChanged);
+    window.slotEditMacro(4);
+    QCOMPARE(changed.count(), 0);
+}
+
+void TstMainWindowMacros::modeMacrosFollowTheModeOutsideContests()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    QSignalSpy loaded(&window, &MainWindow::signalMacrosLoaded);
+    QVERIFY(!window.macrosManager()->modeSet());
+    window.slotSetModeToMacros(QStringLiteral("NoSuchMode"), QStringLiteral("sub"));
+    QCOMPARE(loaded.count(), 1);
+    QVERIFY(window.macrosManager()->modeSet());
+    QCOMPARE(window.macrosManager()->modeSet()->fileName(), QStringLiteral("Dummy"));
+}
+
+void TstMainWindowMacros::saveWavReachesEverySpectrum()
+{
+    kovatest::MessageRecorder recorder;
+    allowBareWindow(recorder);
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    FakeSpectrum *pFirst = addSpectrumDock(window, QStringLiteral("SpectrumWidget"));
+    FakeSpectrum *pSecond = addSpectrumDock(window, QStringLiteral("SpectrumWidget"));
+    FakeSpectrum *pKiwi = addSpectrumDock(window, QStringLiteral("SpectrumWidgetKiwiSDR"));
+    QString st = QStringLiteral("<SAVE_WAV>");
+    QVERIFY(window.substituteMacroVariable(st));
+    QCOMPARE(st, QString());
+    QCOMPARE(pFirst->iSaves, 1);
+    QCOMPARE(pSecond->iSaves, 1);
+    QCOMPARE(pKiwi->iSaves, 0);
+    // The window's own spectrum windows are asked as well; one without the
+    // slot is logged.
+    int iSpectra = 0;
+    for (QWidget *p : window.findChildren<QWidget *>(QStringLiteral("SpectrumWidget")))
+        iSpectra += qobject_cast<FakeSpectrum *>(p) ? 0 : 1;
+    const int iLogged = recorder.texts("kova.macros").filter(QStringLiteral("no saveAudioHistoryWav")).size();
+    QCOMPARE(iLogged, iSpectra);
+}
+
+void TstMainWindowMacros::defaultFileRememberedAtDestruction()
+{
+    {
+        Settings settings;
+        settings.remove(QStringLiteral("Macros"));
+    }
+    {
+        ScriptedUserPrompt prompt;
+        MainWindow window;
+    }
+    QCOMPARE(Settings().value(QStringLiteral("Macros/currentMacros")).toString(), QStringLiteral("Macros.json"));
+    QVERIFY(!g_pSmartMacroSet);
+}
+
+void TstMainWindowMacros::macrosReadTheRealLogBar()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    auto *pBar = new LogBar;
+    CMainMacroHost host(window);
+    CMacrosManager manager;
+    CMacroEngine engine(manager, host);
+    // The window's own log bar answers until another is given.
+    QVERIFY(window.logBar());
+    QCOMPARE(host.macroLogBar()->currentQso(), window.logBar()->currentQso());
+    window.logBar()->currentQso()->stCall = QStringLiteral("OWN");
+    QCOMPARE(engine.prepareMacroText(QStringLiteral("<CALL>x")).at(0).text, QStringLiteral("OWNx"));
+    window.logBar()->currentQso()->stCall.clear();
+    host.setLogBar(pBar);
+    QCOMPARE(host.macroLogBar()->currentQso(), pBar->currentQso());
+    // The bar's live record is read and, for reports, written.
+    pBar->currentQso()->stCall = QStringLiteral("F5ABC");
+    pBar->currentQso()->stName = QStringLiteral("<TX><CLEARTX>");
+    QList<SMacroPart> parts = engine.prepareMacroText(QStringLiteral("<CALL> de <MYCALL><TX><NAME> <RSTS>"));
+    QCOMPARE(parts.size(), 3);
+    QCOMPARE(parts.at(1).text, QStringLiteral("F5ABC de DL1TST") + QChar(26));
+    QCOMPARE(parts.at(2).text, QStringLiteral("<TX><CLEARTX> 599"));
+    QCOMPARE(pBar->currentQso()->stRstSent, QStringLiteral("599"));
+    // The bar's default report outside contests.
+    QCOMPARE(host.macroLogBar()->defaultRst(QStringLiteral("CW")), pBar->defaultRst(QStringLiteral("CW")));
+    QCOMPARE(host.macroLogBar()->isContestActive(), false);
+    QCOMPARE(host.macroLogBar()->currentCallState(), -1);
+    // A given log bar that goes away leaves the window's.
+    delete pBar;
+    QCOMPARE(host.macroLogBar()->currentQso(), window.logBar()->currentQso());
+    QCOMPARE(engine.prepareMacroText(QStringLiteral("<CALL>x")).at(0).text, QStringLiteral("x"));
+}
+
+QTEST_MAIN(TstMainWindowMacros)
+#include "tst_mainwindowmacros.moc"
