@@ -479,6 +479,12 @@ void RTTY_KovMode::setRxLocked(bool bLocked)
     CKovMode::setRxLocked(bLocked);
 }
 
+bool RTTY_KovMode::isTxOn()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_bTxOn;
+}
+
 void RTTY_KovMode::setTxLocked(bool bLocked)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -564,12 +570,7 @@ void RTTY_KovMode::slotOnButtonSettingsClicked()
 
 void RTTY_KovMode::slotSendStop()
 {
-    bool bOn = false;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        bOn = m_bTxOn;
-    }
-    setTxOn(!bOn, true);
+    setTxOn(!isTxOn(), true);
 }
 
 void RTTY_KovMode::slotOnToolButtonRxLockClicked()

@@ -56,6 +56,7 @@ public:
     double txFrequency() override;
     double rxFrequency() override;
     void setRxLocked(bool bLocked) override;
+    bool isTxOn() override;
     void setTxLocked(bool bLocked) override;
     double bandwidth() override;
     void showSettingsDialog() override;
@@ -72,9 +73,11 @@ public:
     // over at its next receive or transmit call.
     void applyParameters();
 
-    // The carrier's frequency error in Hz from an averaged power spectrum
-    // p[0 .. n-1] in display order with its frequency axis (Hz), at working
-    // rate d, shift s and baud rate b; 0 when any test fails.
+    // The carrier's frequency error in Hz (positive: the signal lies above
+    // the receive frequency) from the averaged power spectrum p[0 .. n-1] of
+    // the baseband history's window (newest sample first) in display order,
+    // with the analyser's frequency axis (Hz), at working rate d, shift s
+    // and baud rate b; 0 when any test fails.
     static float estimateFrequencyError(const float *p, const float *axis, int n, double d, double s, double b);
     float estimateFrequencyError();
 

@@ -235,7 +235,9 @@ float RTTY_KovMode::estimateFrequencyError(const float *p, const float *axis, in
     const double ca = Centroid(p, clamp(pa - h), clamp(pa + h));
     const double cb = Centroid(p, clamp(pb - h), clamp(pb + h));
     const double centroid = (hz(ca) + hz(cb)) / 2.0;
-    return float((peak + centroid) / 2.0);
+    // The baseband history's window runs newest sample first: the analysed
+    // sequence is the signal reversed in time, its frequencies negated.
+    return float(-(peak + centroid) / 2.0);
 }
 
 // ---------------------------------------------------------------- settings

@@ -472,11 +472,13 @@ void TestRttyMode::afcSmoothing_data()
     QTest::addColumn<double>("high");
     QTest::addColumn<float>("shoulder");
     QTest::addColumn<float>("estimate");
-    QTest::newRow("5 Hz above") << -80.0 << 90.0 << 0.0f << 5.0f;
-    QTest::newRow("5 Hz below") << -90.0 << 80.0 << 0.0f << -5.0f;
-    // Peaks on frequency, shoulders on the bins below: the centroids lie
-    // 1 Hz low, the estimate half of that.
-    QTest::newRow("0.5 Hz") << -85.0 << 85.0 << 250.0f << -0.5f;
+    // The analysed window runs newest sample first: a pair of tones 5 Hz up
+    // its axis is a signal 5 Hz below the receive frequency.
+    QTest::newRow("5 Hz below") << -80.0 << 90.0 << 0.0f << -5.0f;
+    QTest::newRow("5 Hz above") << -90.0 << 80.0 << 0.0f << 5.0f;
+    // Peaks on frequency, shoulders on the next bins: the centroids lie
+    // 1 Hz off, the estimate half of that.
+    QTest::newRow("0.5 Hz") << -85.0 << 85.0 << 250.0f << 0.5f;
 }
 
 void TestRttyMode::afcSmoothing()
