@@ -30,25 +30,36 @@ int main(int argc, char *argv[])
     auto *pDock = new CRxViewDock(&window);
     auto *pView = new CRxView(pDock, QStringLiteral("RTTY"));
     pDock->setWidget(pView);
+    pView->setMinimumSize(840, 300); // the dock would start narrow
+    if (pView->txView())
+        pView->txView()->setMinimumHeight(90);
     pDock->setWindowTitle(QStringLiteral("Rx: RTTY"));
     window.addDockWidget(Qt::TopDockWidgetArea, pDock);
-    if (pView->txDock())
-        window.addDockWidget(Qt::BottomDockWidgetArea, pView->txDock());
-    window.resize(880, 520);
+    window.resize(880, 540);
+    if (pView->txDock()) {
+        window.splitDockWidget(pDock, pView->txDock(), Qt::Vertical);
+        pView->txDock()->show();
+    }
     window.show();
     window.resizeDocks({pDock}, {860}, Qt::Horizontal);
+    if (pView->txDock())
+        window.resizeDocks({pDock, pView->txDock()}, {380, 120}, Qt::Vertical);
     pDock->onVisibilityChanged(true, false);
     CKovMode *pMode = pView->mode();
+    // The receive tool bar goes where the main window's status bar shows
+    // the bound mode's controls (the receive window keeps its own hidden).
+    if (pMode && pMode->rxControlWidget())
+        window.statusBar()->addWidget(pMode->rxControlWidget());
     // The transmit window shows the transmit tool bar (when it does not
     // install it itself yet).
     if (pMode && pView->txView() && pMode->txControlWidget() && !pMode->txControlWidget()->parentWidget())
         pMode->installControls(pView->txView(), true);
 
-    // Our own RTTY, 20 Hz above the receive frequency (snap and AFC pull the
-    // mode onto it), with some noise, in 100 ms blocks.
+    // Our own RTTY, 8 Hz above the receive frequency (AFC pulls the mode onto
+    // it), with some noise, in 100 ms blocks.
     rttytest::Settings s;
     s.baud = 33.33;
-    s.carrier = 1020.0;
+    s.carrier = 1008.0;
     static std::vector<int16_t> audio = rttytest::addNoise(
         rttytest::transmit(s, "CQ CQ CQ DE DL9XYZ DL9XYZ PSE K\rDL9XYZ DE K1ABC K1ABC UR 599 599 TU 73 K\r"), 12000.0,
         12.0, 9);
