@@ -7,6 +7,21 @@
 //
 // Signals: 45.45 Bd, 170 Hz shift, mark 1585 Hz, from our transmitter and
 // from minimodem's. Each noisy file is decoded by both receivers.
+//
+// Figures (12000 Hz, 272 characters x 10 seeds, rtty_snr --seeds 10
+// --from -6 --to 8), character errors:
+//
+//   SNR dB | tx ours: rx ours  rx minimodem | tx minimodem: rx ours  rx minimodem
+//       -6 |            5.85%        1.25% |                 5.81%        0.99%
+//       -3 |            0.55%        0.00% |                 1.07%        0.00%
+//        0 |            0.11%        0.00% |                 0.11%        0.00%
+//        4 |            0.00%        0.00% |                 0.00%        0.00%
+//        8 |            0.00%        0.00% |                 0.00%        0.00%
+//
+// Before our transmitter sent mark ahead of its first character, ours on
+// ours stayed at 0.15 to 0.22 % from 0 dB up: the first start bit came
+// straight out of the noise and was framed a bit early, a "V" before the
+// text in most runs (tests/rtty/tst_rttytransmitter, loopbackInNoise).
 
 #include "modehost/wavfile.h"
 #include "tests/rtty/rttytestutil.h"
