@@ -11,6 +11,7 @@
 #include "tests/rtty/rttymodetest.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QSpinBox>
@@ -57,6 +58,7 @@ private slots:
     void timerFollowsFocusedBoxes();
     void scopesPlaced();
     void eyeTracesReachScope();
+    void sharedPicturesIdentical();
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
@@ -870,6 +872,28 @@ void TestRttyMode::eyeTracesReachScope()
     QCOMPARE(mode.m_pSpectrumScope->m_nSize, 256);
     QCOMPARE(mode.m_pSpectrumScope->m_curve.size(), 256);
     QVERIFY(mode.m_pEyeScope->m_aTraces[0].size() == mode.m_pEyeScope->m_nLength);
+}
+
+void TestRttyMode::sharedPicturesIdentical()
+{
+    // Both the program and the plug-in register ":/res/..."; a path they
+    // share must hold the same picture, whichever registration wins.
+    const QString stRoot = QStringLiteral(KOVA_TEST_DATA "/../..");
+    QDirIterator it(stRoot + QStringLiteral("/plugins/rtty/res"), {QStringLiteral("*.png")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int pictures = 0;
+    while (it.hasNext()) {
+        const QString stPlugin = it.next();
+        ++pictures;
+        const QString stName = stPlugin.mid(stPlugin.indexOf(QStringLiteral("/res/")));
+        QFile program(stRoot + QStringLiteral("/resources") + stName);
+        if (!program.exists())
+            continue;
+        QFile plugin(stPlugin);
+        QVERIFY(program.open(QIODevice::ReadOnly) && plugin.open(QIODevice::ReadOnly));
+        QVERIFY2(program.readAll() == plugin.readAll(), qPrintable(stName));
+    }
+    QCOMPARE(pictures, 7);
 }
 
 QTEST_MAIN(TestRttyMode)
