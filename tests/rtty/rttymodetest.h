@@ -3,6 +3,7 @@
 // Helpers of the RTTY mode tests: a host window, the timer tick run by
 // hand, the signals recorded, and RTTY audio from our own transmitter.
 
+#include "platform/userprompt.h"
 #include "plugins/rtty/rttykovmode.h"
 
 #include "tests/rtty/rttytestutil.h"
@@ -87,5 +88,21 @@ inline int feed(RTTY_KovMode &mode, std::vector<int16_t> audio, int block = 1200
         mode.processRxSamples(audio.data() + i, int(std::min(audio.size() - i, size_t(block))));
     return n;
 }
+
+// A prompt of the tests that runs the dialogs it is given itself (the
+// derived class's runDialog) and answers every other question with No.
+class DialogPrompt : public UserPrompt
+{
+public:
+    DialogPrompt() { setInstance(this); }
+    ~DialogPrompt() override { setInstance(nullptr); }
+    void information(const QString &, const QString &) override {}
+    void warning(const QString &, const QString &) override {}
+    void critical(const QString &, const QString &) override {}
+    bool question(const QString &, const QString &) override { return false; }
+    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getFileName(const QString &, const QString &, const QString &) override { return {}; }
+};
 
 } // namespace rttymodetest

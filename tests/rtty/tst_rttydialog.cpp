@@ -29,20 +29,11 @@ namespace {
 
 // Runs the dialog the mode builds: shows it, hands it to the test's hands
 // and answers with what they return.
-class HandsPrompt final : public UserPrompt
+class HandsPrompt final : public DialogPrompt
 {
 public:
     std::function<bool(RTTY_SettingsDialog &)> hands;
     int runs = 0;
-    HandsPrompt() { setInstance(this); }
-    ~HandsPrompt() override { setInstance(nullptr); }
-    void information(const QString &, const QString &) override {}
-    void warning(const QString &, const QString &) override {}
-    void critical(const QString &, const QString &) override {}
-    bool question(const QString &, const QString &) override { return false; }
-    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getFileName(const QString &, const QString &, const QString &) override { return {}; }
     bool runDialog(QObject *pDialog) override
     {
         ++runs;

@@ -28,18 +28,9 @@ namespace {
 
 // Keeps the dialog open for a while, moving its sliders, with the event
 // loop (and so the mode's timer) running.
-class SliderPrompt final : public UserPrompt
+class SliderPrompt final : public DialogPrompt
 {
 public:
-    SliderPrompt() { setInstance(this); }
-    ~SliderPrompt() override { setInstance(nullptr); }
-    void information(const QString &, const QString &) override {}
-    void warning(const QString &, const QString &) override {}
-    void critical(const QString &, const QString &) override {}
-    bool question(const QString &, const QString &) override { return false; }
-    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getFileName(const QString &, const QString &, const QString &) override { return {}; }
     bool runDialog(QObject *pDialog) override
     {
         auto *pDlg = qobject_cast<QDialog *>(pDialog);
