@@ -7,8 +7,23 @@
 //
 // Signals: 45.45 Bd, 170 Hz shift, mark 1585 Hz, from our transmitter and
 // from minimodem's. Each noisy file is decoded by both receivers.
+//
+// Figures (12000 Hz, 272 characters x 10 seeds, rtty_snr --seeds 10
+// --from -6 --to 8), character errors:
+//
+//   SNR dB | tx ours: rx ours  rx minimodem | tx minimodem: rx ours  rx minimodem
+//       -6 |            5.85%        1.25% |                 5.81%        0.99%
+//       -3 |            0.55%        0.00% |                 1.07%        0.00%
+//        0 |            0.11%        0.00% |                 0.11%        0.00%
+//        4 |            0.00%        0.00% |                 0.00%        0.00%
+//        8 |            0.00%        0.00% |                 0.00%        0.00%
+//
+// Before our transmitter sent mark ahead of its first character, ours on
+// ours stayed at 0.15 to 0.22 % from 0 dB up: the first start bit came
+// straight out of the noise and was framed a bit early, a "V" before the
+// text in most runs (tests/rtty/tst_rttytransmitter, loopbackInNoise).
 
-#include "modehost/wavfile.h"
+#include "tests/rtty/rttypeer.h"
 #include "tests/rtty/rttytestutil.h"
 
 #include <QCoreApplication>
@@ -22,36 +37,12 @@
 
 namespace {
 
-bool writeWav(const QString &path, const std::vector<int16_t> &audio, double rate)
-{
-    WAVFile wav;
-    wav.setFormatTag(WAVFile::PcmInteger);
-    wav.setChannels(1);
-    wav.setBytesPerSample(2);
-    wav.setSampleRate(uint32_t(rate));
-    if (wav.open(path, WAVFile::Write) != 0 || !wav.isOpen())
-        return false;
-    std::vector<float> f(audio.size());
-    for (size_t i = 0; i < audio.size(); ++i)
-        f[i] = float(audio[i]) / 32768.0f;
-    wav.writeFloat(f.data(), int(f.size()));
-    wav.close();
-    return true;
-}
+using rttytest::writeWav;
 
 std::vector<int16_t> readWav(const QString &path)
 {
-    WAVFile wav;
-    std::vector<int16_t> out;
-    if (wav.open(path, WAVFile::Read) != 0)
-        return out;
-    std::vector<float> f(wav.frames());
-    if (f.empty() || wav.readFloat(f.data(), int(f.size())) != int(f.size()))
-        return out;
-    out.resize(f.size());
-    for (size_t i = 0; i < f.size(); ++i)
-        out[i] = int16_t(std::max(-32768.0f, std::min(32767.0f, std::round(f[i] * 32768.0f))));
-    return out;
+    double rate = 0.0;
+    return rttytest::readWav(path, &rate);
 }
 
 QStringList peerArgs(const rttytest::Settings &s)

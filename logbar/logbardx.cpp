@@ -332,11 +332,17 @@ QsoData *CLogbarDx::currentQso()
     fillFromFields(qso);
     BandRecord band;
     qso.stBand = findBandByFrequency(qso.uiFqRx / 1000, band, false) ? band.bandName : QString();
+    // The record is live: what a caller wrote into it (a macro's sent
+    // report, say) stays until the operator changes a field.
+    const QJsonObject fields = qso.toJson();
+    if (fields != m_jsLastFields) {
+        m_jsLastFields = fields;
+        m_qso = qso;
+    }
     const QDateTime dtEnd = QDateTime::currentDateTimeUtc();
     const QDateTime dtStart = utcFieldValue();
-    qso.setEndTime(dtEnd);
-    qso.setStartTime(dtStart.isValid() ? dtStart : dtEnd);
-    m_qso = qso;
+    m_qso.setEndTime(dtEnd);
+    m_qso.setStartTime(dtStart.isValid() ? dtStart : dtEnd);
     return &m_qso;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonObject>
+
 #include "logbar/logbarbasewidget.h"
 #include "logbar/uppercasevalidator.h"
 
@@ -124,6 +126,8 @@ private slots:
     void slotDelayedLocatorTimer();
 
 private:
+    // The fields the live record was last built from.
+    QJsonObject m_jsLastFields;
     // One field of the strip: label, line edit and its column-menu entry.
     struct SField
     {

@@ -293,7 +293,9 @@ void TestRttyDsp::spectrumPeak()
     const auto peak = std::max_element(sa.m_afAverage.begin(), sa.m_afAverage.end()) - sa.m_afAverage.begin();
     QCOMPARE(int(peak), bin);
     QVERIFY(sa.m_afAverageDb[size_t(bin)] > -30.0f);
-    QCOMPARE(sa.m_afAxis[0], centre ? -4000.0f : 0.0f);
+    QCOMPARE(sa.m_afAxis[0], centre ? (mirror ? 3968.75f : -4000.0f) : 0.0f);
+    // The axis reads the tone's frequency at its peak, in every layout.
+    QCOMPARE(sa.m_afAxis[size_t(bin)], 2000.0f);
 }
 
 void TestRttyDsp::levelTracker()

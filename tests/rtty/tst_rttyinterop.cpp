@@ -2,7 +2,7 @@
 // decode to exactly its text in our receiver, and our transmitter's audio
 // must decode to exactly our text in its receiver.
 
-#include "modehost/wavfile.h"
+#include "rttypeer.h"
 #include "rttytestutil.h"
 
 #include <QProcess>
@@ -12,41 +12,12 @@
 
 namespace {
 
+using rttytest::peer;
+using rttytest::readWav;
+using rttytest::runPeer;
+using rttytest::writeWav;
+
 const QByteArray kText("CQ CQ DE TEST TEST 599 5NN QTH BERLIN 73 K");
-
-bool writeWav(const QString &path, const std::vector<int16_t> &audio, double rate)
-{
-    WAVFile wav;
-    wav.setFormatTag(WAVFile::PcmInteger);
-    wav.setChannels(1);
-    wav.setBytesPerSample(2);
-    wav.setSampleRate(uint32_t(rate));
-    if (wav.open(path, WAVFile::Write) != 0 || !wav.isOpen())
-        return false;
-    std::vector<float> f(audio.size());
-    for (size_t i = 0; i < audio.size(); ++i)
-        f[i] = float(audio[i]) / 32768.0f;
-    wav.writeFloat(f.data(), int(f.size()));
-    wav.close();
-    return true;
-}
-
-std::vector<int16_t> readWav(const QString &path, double *rate)
-{
-    WAVFile wav;
-    std::vector<int16_t> out;
-    if (wav.open(path, WAVFile::Read) != 0)
-        return out;
-    *rate = wav.sampleRate();
-    const int channels = int(std::max<uint32_t>(1, wav.channels()));
-    std::vector<float> f(size_t(wav.frames()) * size_t(channels));
-    if (f.empty() || wav.readFloat(f.data(), int(f.size())) != int(f.size()))
-        return out;
-    out.resize(wav.frames());
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = int16_t(std::max(-32768.0f, std::min(32767.0f, std::round(f[i * size_t(channels)] * 32768.0f))));
-    return out;
-}
 
 // minimodem arguments for Baudot at the given settings.
 QStringList peerArgs(const rttytest::Settings &s)
@@ -57,26 +28,6 @@ QStringList peerArgs(const rttytest::Settings &s)
             QString::number(mark),      QStringLiteral("-S"),         QString::number(space),
             QStringLiteral("--baudot"), QStringLiteral("--stopbits"), QString::number(s.stopBits),
             QString::number(s.baud)};
-}
-
-QString peer()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("minimodem"));
-}
-
-bool runPeer(const QStringList &args, const QByteArray &input, QByteArray *output)
-{
-    QProcess p;
-    p.start(peer(), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000))
-        return false;
-    if (output)
-        *output = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit;
 }
 
 } // namespace

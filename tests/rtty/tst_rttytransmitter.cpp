@@ -50,6 +50,8 @@ private slots:
     void extremeSettingsStayInBuffers();
     void loopback_data();
     void loopback();
+    void leadInOfMark();
+    void loopbackInNoise();
 };
 
 void TestRttyTransmitter::characterLengths_data()
@@ -301,6 +303,61 @@ void TestRttyTransmitter::loopback()
     s.carrier = 1500.0;
     const std::vector<int16_t> audio = rttytest::transmit(s, text);
     QCOMPARE(rttytest::receive(s, audio), QString::fromLatin1(expected));
+}
+
+void TestRttyTransmitter::leadInOfMark()
+{
+    // Each transmission starts with two characters' time of mark (at 12 kHz,
+    // 45.45 Bd and 1.5 stop bits: 2 x 1980 samples at 1585 Hz) before the
+    // first start bit.
+    rttytest::Settings s;
+    s.carrier = 1500.0;
+    RTTY_Modem modem;
+    rttytest::configureTx(modem, s);
+    modem.applyTxParameters(false);
+    std::vector<int16_t> buf(6000);
+    for (int round = 0; round < 2; ++round) {
+        modem.m_pTransmitter->Reset();
+        modem.m_pTransmitter->ClearBuffer();
+        modem.m_bTxOn = true;
+        modem.fillTx(buf.data(), int(buf.size()));
+        // Rising zero crossings over the lead-in: 1585 Hz.
+        int crossings = 0;
+        for (int i = 1; i < 3960; ++i)
+            crossings += buf[size_t(i - 1)] < 0 && buf[size_t(i)] >= 0 ? 1 : 0;
+        const double hz = crossings * 12000.0 / 3960.0;
+        QVERIFY2(std::fabs(hz - 1585.0) < 5.0, qPrintable(QString::number(hz)));
+        // then the start bit of the idle character, on the space tone
+        crossings = 0;
+        for (int i = 3961; i < 3960 + 264; ++i)
+            crossings += buf[size_t(i - 1)] < 0 && buf[size_t(i)] >= 0 ? 1 : 0;
+        QVERIFY2(std::abs(crossings - int(1415.0 * 264 / 12000.0 + 0.5)) <= 1, qPrintable(QString::number(crossings)));
+        // Switched off and on again: the next transmission has its own lead-in.
+        modem.m_bTxOn = false;
+        modem.fillTx(buf.data(), 16);
+        modem.m_pFifo->Allocate();
+    }
+}
+
+void TestRttyTransmitter::loopbackInNoise()
+{
+    // Our own signal in noise from its first sample: a start bit straight
+    // out of the noise, without mark before it, was framed a bit early and
+    // read as a "V" in front of the text in 6 of these 10 runs at 8 dB.
+    rttytest::Settings s;
+    s.carrier = 1500.0;
+    QByteArray text;
+    for (int i = 0; i < 4; ++i)
+        text += "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890 CQ DE TEST K ";
+    const std::vector<int16_t> audio = rttytest::transmit(s, text);
+    for (int snr : {4, 8}) {
+        for (int seed = 1; seed <= 10; ++seed) {
+            const QString got =
+                rttytest::receive(s, rttytest::addNoise(audio, s.rate, snr, unsigned(seed * 100 + snr)));
+            QVERIFY2(got == QString::fromLatin1(text),
+                     qPrintable(QStringLiteral("%1 dB, seed %2: %3").arg(snr).arg(seed).arg(got.left(20))));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRttyTransmitter)

@@ -351,10 +351,13 @@ void SpectrumAnalyser::Update()
         m_afAverage.assign(n, 0.0f);
         m_afAverageDb.assign(n, 0.0f);
         m_fInvSize = 1.0f / float(m_nSize);
-        for (int i = 0; i < m_nSize; ++i) {
-            const double f = double(i) / double(m_nSize);
-            m_afAxis[size_t(i)] = float(m_bCentre ? m_dSampleRate * (f - 0.5) : m_dSampleRate * f);
-        }
+    }
+    // The axis follows the display order, mirrored too, so it reads the
+    // frequency of every bin (with mirroring 0 Hz lies one bin below n/2).
+    for (int i = 0; i < m_nSize; ++i) {
+        const double f = double(i) / double(m_nSize);
+        const size_t index = size_t(m_bMirror ? m_nSize - 1 - i : i);
+        m_afAxis[index] = float(m_bCentre ? m_dSampleRate * (f - 0.5) : m_dSampleRate * f);
     }
     MakeWindow(m_afWindow.data(), m_nSize, m_nWindowType);
     ClearBuffer();

@@ -160,12 +160,30 @@ void RTTY_Modem::growFifo(int capacity)
         m_pFifo->Write(held.data(), n);
 }
 
+void RTTY_Modem::queueSamples(int samples)
+{
+    // The FIFO would overwrite its oldest bytes, i.e. samples not yet sent:
+    // make room first.
+    const int64_t needed = int64_t(m_pFifo->m_nFill) + 2 * int64_t(samples);
+    if (needed > m_pFifo->m_nCapacity)
+        growFifo(int(std::min<int64_t>(needed, 0x7FFFFFF0)));
+    std::vector<unsigned char> bytes(size_t(std::max(samples, 0)) * 2);
+    for (int i = 0; i < samples; ++i) {
+        const int v = int(m_pTransmitter->m_aSamples[size_t(i)].real() * 32000.0f + 0.5f);
+        bytes[size_t(2 * i)] = static_cast<unsigned char>(v & 0xFF);
+        bytes[size_t(2 * i + 1)] = static_cast<unsigned char>((v >> 8) & 0xFF);
+    }
+    if (!bytes.empty())
+        m_pFifo->Write(bytes.data(), int(bytes.size()));
+}
+
 int RTTY_Modem::fillTx(int16_t *out, int count)
 {
     if (!out || count <= 0)
         return count;
     applyTxParameters(false);
     if (!m_pTransmitter || !m_bTxOn) {
+        m_bLeadInSent = false;
         std::fill(out, out + count, int16_t(0));
         return count;
     }
@@ -175,25 +193,17 @@ int RTTY_Modem::fillTx(int16_t *out, int count)
         m_pFifo->m_nCapacity = n;
         m_pFifo->Allocate();
     }
-    std::vector<unsigned char> bytes;
+    if (!m_bLeadInSent) {
+        m_bLeadInSent = true;
+        queueSamples(m_pTransmitter->EncodeLeadIn());
+    }
     while (m_pFifo->m_nFill < n) {
         unsigned char ch = 0;
         unsigned char flag = 0;
         if (m_pSource)
             m_pSource(m_pSourceUser, &ch, &flag);
         const int samples = m_pTransmitter->EncodeCharacter(char(ch));
-        // The FIFO would overwrite its oldest bytes, i.e. samples not yet
-        // sent: make room first.
-        const int64_t needed = int64_t(m_pFifo->m_nFill) + 2 * int64_t(samples);
-        if (needed > m_pFifo->m_nCapacity)
-            growFifo(int(std::min<int64_t>(needed, 0x7FFFFFF0)));
-        bytes.resize(size_t(samples) * 2);
-        for (int i = 0; i < samples; ++i) {
-            const int v = int(m_pTransmitter->m_aSamples[size_t(i)].real() * 32000.0f + 0.5f);
-            bytes[size_t(2 * i)] = static_cast<unsigned char>(v & 0xFF);
-            bytes[size_t(2 * i + 1)] = static_cast<unsigned char>((v >> 8) & 0xFF);
-        }
-        m_pFifo->Write(bytes.data(), int(bytes.size()));
+        queueSamples(samples);
         if (samples == 0)
             break;
     }

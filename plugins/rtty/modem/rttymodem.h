@@ -80,6 +80,7 @@ public:
     FIFO *m_pFifo = nullptr;
     TxParameters m_Tx;
     bool m_bTxOn = false;
+    bool m_bLeadInSent = false; // this transmission's lead-in is in the FIFO
     RTTY_Receiver *m_pReceiver = nullptr;
     RxParameters m_Rx;
     ComplexDoubleBufferVariativeDelay *m_pHistory = nullptr;
@@ -92,4 +93,6 @@ public:
 
 private:
     void growFifo(int capacity);
+    // Appends the transmitter's m_aSamples[0 .. samples-1] to the FIFO.
+    void queueSamples(int samples);
 };

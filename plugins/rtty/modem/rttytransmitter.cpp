@@ -96,6 +96,24 @@ void RTTY_Transmitter::appendCharacter()
     appendTone(m_dCarrier + h * m_dShift, m_nStopLength, m_afStopWindow);
 }
 
+int RTTY_Transmitter::EncodeLeadIn()
+{
+    m_nSampleCount = 0;
+    const double h = m_bReverse ? -0.5 : 0.5;
+    // Two characters' time of mark: a receiver frames a character by looking
+    // about one character back from the next start edge; from the first
+    // start edge that look-back stays inside the mark (no edge, no
+    // character made of the lead-in), from the second it finds the first.
+    const double mark = m_dCarrier + h * m_dShift;
+    for (int c = 0; c < 2; ++c) {
+        appendTone(mark, m_nStartLength, m_afStartWindow);
+        for (int k = 0; k < m_nBitsPerCharacter; ++k)
+            appendTone(mark, m_nDataLength, m_afDataWindow);
+        appendTone(mark, m_nStopLength, m_afStopWindow);
+    }
+    return m_nSampleCount;
+}
+
 int RTTY_Transmitter::EncodeCharacter(char ch)
 {
     m_nSampleCount = 0;

@@ -28,6 +28,13 @@ public:
     // returns the number of samples.
     int EncodeCharacter(char ch);
 
+    // Fills m_aSamples with two characters' time of mark, sent before the
+    // first character of a transmission so that its start bit follows a mark
+    // (a start bit straight out of silence or noise has no mark-to-space
+    // edge, and a receiver may frame it a bit early); returns the number of
+    // samples.
+    int EncodeLeadIn();
+
     // Most samples one EncodeCharacter call can produce with the current
     // lengths (two characters).
     int maxSamplesPerCall() const;
