@@ -1,0 +1,21 @@
+#include "catdrivers/icom/dlgrigicom.h"
+
+#include "catdrivers/icom/icommodels.h"
+
+namespace {
+
+SCatDialogVendor vendor()
+{
+    SCatDialogVendor v;
+    v.pszClassName = "CDlgRigIcom";
+    v.pszTitle = QT_TRANSLATE_NOOP("CDlgRigIcom", "Icom CAT settings");
+    v.pszModelLabel = QT_TRANSLATE_NOOP("CDlgRigIcom", "Icom model");
+    v.pszFirstPicture = "all_icom.png";
+    v.pszDigLabel = QT_TRANSLATE_NOOP("CDlgRigIcom", "DIG (Icom) is");
+    v.pszVoiceLabelName = "labelDefVoice";
+    return v;
+}
+
+} // namespace
+
+CDlgRigIcom::CDlgRigIcom(QWidget *pParent) : CDlgRigFlexRadio(icomModels(), vendor(), pParent) {}
