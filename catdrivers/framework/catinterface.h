@@ -72,6 +72,14 @@ constexpr quint32 CAT_MODE_CWR = 11;
 constexpr quint32 CAT_MODE_SSB = 29;
 constexpr quint32 CAT_MODE_NONE = 30;
 
+// The side of a CAT mode, carried with mode changes to the log bar, the
+// hub and the KiwiSDR input: 1 for the lower side, every other value is the
+// upper side.
+enum CatSubModes : qint32 {
+    CAT_SUBMODE_USB = 0,
+    CAT_SUBMODE_LSB = 1,
+};
+
 struct SCatModeCode
 {
     quint32 uCode;
@@ -215,3 +223,5 @@ inline QMetaObject::Connection catConnect(const SCatConnection &row, QObject *pD
     return QObject::connect(pSender, catSignalText(row.pszSignal).constData(), pReceiver,
                             catSlotText(row.pszSlot).constData(), Qt::AutoConnection);
 }
+
+Q_DECLARE_METATYPE(CatSubModes)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class CKovMode;
+class CRxView;
+class SoundDevice;
+class SpectrumWidget;
+struct SoundDeviceInfo;
+
+// What a spectrum window asks of a receive window it feeds. The receive
+// windows live in a library above the spectrum, so a receive window hands
+// itself down through this interface: the spectrum finds the widgets named
+// "rxView" below the main window and takes those that implement it.
+//
+// Threading: GUI thread only.
+class CSpectrumClient
+{
+public:
+    virtual ~CSpectrumClient() = default;
+
+    // The receive window itself (the spectrum only passes the pointer on).
+    virtual CRxView *spectrumClientView() = 0;
+    // The hosted mode, or null.
+    virtual CKovMode *spectrumClientMode() const = 0;
+    // The feed as the receive window recorded it when it was bound: the
+    // descriptor key, the input channel (counted from 1) and the whole-Hz
+    // sample rate.
+    virtual QString spectrumClientSoundKey() const = 0;
+    virtual int spectrumClientChannel() const = 0;
+    virtual int spectrumClientSampleRate() const = 0;
+    // The spectrum the receive window was put under, or null.
+    virtual SpectrumWidget *spectrumClientSpectrum() const = 0;
+    // Binds the receive window to the spectrum's input and output.
+    virtual void spectrumClientSetOutputDevice(SoundDevice *pInput, SoundDeviceInfo *pOutput) = 0;
+    // The radio's dial frequency in kHz and its band.
+    virtual void spectrumClientSetDial(double dFrequencyKHz, const QString &stBand) = 0;
+    // Number and colour of the receive window's dock title.
+    virtual void spectrumClientSetDockTitle(const QString &stText, const QString &stColor) = 0;
+};

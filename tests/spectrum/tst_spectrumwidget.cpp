@@ -1,0 +1,193 @@
+// The spectrum window in its dock: the names other windows find it by, the
+// title bar it forwards push-to-talk and the DTR line to, the sideband and
+// VFO rules and the receive windows it counts as bound.
+
+#include "spectrum/spectrumclient.h"
+#include "spectrum/spectrumtitlebar.h"
+#include "spectrum/spectrumwidget.h"
+#include "spectrum/spectrumwidgetdock.h"
+#include "tests/common/fakemainservices.h"
+
+#include "tests/common/messagerecorder.h"
+
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// A receive window as the spectrum sees one.
+class FakeClient : public QWidget, public CSpectrumClient
+{
+public:
+    explicit FakeClient(QWidget *pParent) : QWidget(pParent) { setObjectName(QStringLiteral("rxView")); }
+    CRxView *spectrumClientView() override { return reinterpret_cast<CRxView *>(this); }
+    CKovMode *spectrumClientMode() const override { return nullptr; }
+    QString spectrumClientSoundKey() const override { return m_stKey; }
+    int spectrumClientChannel() const override { return 1; }
+    int spectrumClientSampleRate() const override { return 48000; }
+    SpectrumWidget *spectrumClientSpectrum() const override { return m_pSpectrum; }
+    void spectrumClientSetOutputDevice(SoundDevice *, SoundDeviceInfo *) override {}
+    void spectrumClientSetDial(double, const QString &) override {}
+    void spectrumClientSetDockTitle(const QString &, const QString &) override {}
+
+    QString m_stKey;
+    SpectrumWidget *m_pSpectrum = nullptr;
+};
+
+} // namespace
+
+class TestSpectrumWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_pRecorder = new kovatest::MessageRecorder; }
+    void cleanup() { m_pRecorder->check(); }
+    void cleanupTestCase() { delete m_pRecorder; }
+
+    void namesAndTitleBar();
+    void pttGoesToTheBoundBarOnly();
+    void sidebandFromModeText_data();
+    void sidebandFromModeText();
+    void currentVfo_data();
+    void currentVfo();
+    void sampleRateKeepsUserZoom();
+    void noDeviceBindsNoReceiveWindow();
+
+private:
+    kovatest::MessageRecorder *m_pRecorder = nullptr;
+};
+
+void TestSpectrumWidget::namesAndTitleBar()
+{
+    QMainWindow main;
+    auto *pDock = new SpectrumWidgetDock(&main);
+    auto *pSpectrum = new SpectrumWidget(&main);
+    pSpectrum->setObjectName(QStringLiteral("SpectrumWidget"));
+    pDock->setWidget(pSpectrum);
+    auto *pBar = new CSpectrumTitleBar(pSpectrum, pDock);
+    pDock->setTitleBarWidget(pBar);
+    pSpectrum->setTitleBar(pBar);
+
+    QCOMPARE(pDock->objectName(), QStringLiteral("SpectrumDock"));
+    QCOMPARE(main.findChildren<QWidget *>(QStringLiteral("SpectrumWidget")).size(), 1);
+    QCOMPARE(pBar->objectName(), QStringLiteral("CSpectrumTitleBar"));
+    QCOMPARE(pSpectrum->titleBar(), pBar);
+    QCOMPARE(pSpectrum->minimumSizeHint(), QSize(0, 0));
+
+    // The DTR line of the transmit window reaches the bar's driver signal.
+    QSignalSpy dtr(pBar, &CSpectrumTitleBar::signalSetDtrState);
+    emit pSpectrum->signalCATSetDtrState(nullptr, true);
+    QCOMPARE(dtr.size(), 1);
+    QCOMPARE(dtr.at(0).at(0).toBool(), true);
+
+    // A replaced bar no longer hears the spectrum.
+    pSpectrum->setTitleBar(nullptr);
+    emit pSpectrum->signalCATSetDtrState(nullptr, false);
+    QCOMPARE(dtr.size(), 1);
+
+    // The dock button toggles the allowed areas, twice back to all four.
+    pDock->setTitleBarWidget(pBar);
+    pDock->slotAllowDocking();
+    QCOMPARE(pDock->allowedAreas(), Qt::NoDockWidgetArea);
+    QVERIFY(pBar->isDockingDisabled());
+    pDock->slotAllowDocking();
+    QCOMPARE(pDock->allowedAreas(), Qt::AllDockWidgetAreas);
+    QVERIFY(!pBar->isDockingDisabled());
+}
+
+void TestSpectrumWidget::pttGoesToTheBoundBarOnly()
+{
+    FakeMainServices services;
+    SpectrumWidget spectrum;
+    CSpectrumTitleBar bar(&spectrum, nullptr);
+    QSignalSpy on(&bar, &CSpectrumTitleBar::signalSetPttOn);
+    // Not bound to a CAT bar: push-to-talk goes nowhere.
+    spectrum.setTitleBar(&bar);
+    spectrum.slotPTTChanged(nullptr, true, 1500.0);
+    QCOMPARE(on.size(), 0);
+}
+
+void TestSpectrumWidget::sidebandFromModeText_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("lsb");
+    QTest::newRow("LSB") << "LSB" << true;
+    QTest::newRow("LSB with more") << "LSB-D" << true;
+    QTest::newRow("lower case") << "lsb" << false;
+    QTest::newRow("USB") << "USB" << false;
+    QTest::newRow("inside") << "XLSB" << false;
+}
+
+void TestSpectrumWidget::sidebandFromModeText()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, lsb);
+    SpectrumWidget spectrum;
+    QSignalSpy sub(&spectrum, &SpectrumWidget::signalSetCatSubModeToLogBar);
+    spectrum.slotOnModeChanged(0, mode);
+    QCOMPARE(spectrum.isLsb(), lsb);
+    QCOMPARE(sub.size(), 1);
+    QCOMPARE(sub.at(0).at(1).value<CatSubModes>(), lsb ? CAT_SUBMODE_LSB : CAT_SUBMODE_USB);
+}
+
+void TestSpectrumWidget::currentVfo_data()
+{
+    QTest::addColumn<int>("vfo");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("barCalls");
+    QTest::newRow("B") << 2 << 2 << 0;
+    QTest::newRow("A") << 1 << 1 << 0;
+    QTest::newRow("other") << 5 << 1 << 1;
+}
+
+// A bar that counts the VFO calls it gets.
+class CountingBar : public CSpectrumTitleBar
+{
+public:
+    using CSpectrumTitleBar::CSpectrumTitleBar;
+    void slotVFOchanged(int idx) override { m_lCalls << idx; }
+    QList<int> m_lCalls;
+};
+
+void TestSpectrumWidget::currentVfo()
+{
+    QFETCH(int, vfo);
+    QFETCH(int, stored);
+    QFETCH(int, barCalls);
+    SpectrumWidget spectrum;
+    CountingBar bar(&spectrum, nullptr);
+    spectrum.setTitleBar(&bar);
+    QSignalSpy index(&spectrum, &SpectrumWidget::signalSWSetVfoIndex);
+    spectrum.setCurVfo(vfo);
+    QCOMPARE(spectrum.curVfo(), stored);
+    QCOMPARE(bar.m_lCalls.size(), barCalls);
+    if (barCalls)
+        QCOMPARE(bar.m_lCalls.first(), 0);
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(index.at(0).at(1).toInt(), vfo);
+}
+
+void TestSpectrumWidget::sampleRateKeepsUserZoom()
+{
+    SpectrumWidget spectrum;
+    QCOMPARE(spectrum.sampleRate(), 11025.0);
+    QCOMPARE(spectrum.zoom(), 1.0);
+    spectrum.setSampleRate(22050);
+    QCOMPARE(spectrum.zoom(), 2.0);
+}
+
+void TestSpectrumWidget::noDeviceBindsNoReceiveWindow()
+{
+    QMainWindow main;
+    auto *pSpectrum = new SpectrumWidget(&main);
+    auto *pClient = new FakeClient(&main);
+    Q_UNUSED(pClient);
+    // Without an open device no receive window counts as bound.
+    QVERIFY(pSpectrum->rxViews().isEmpty());
+    QVERIFY(pSpectrum->rxViews(nullptr).isEmpty());
+    QCOMPARE(pSpectrum->baseFq(), 0u);
+}
+
+QTEST_MAIN(TestSpectrumWidget)
+#include "tst_spectrumwidget.moc"
