@@ -6,11 +6,9 @@ namespace {
 
 SCatDialogVendor vendor()
 {
-    SCatDialogVendor v;
-    v.pszClassName = "CDlgRigElecraft";
-    v.pszTitle = QT_TRANSLATE_NOOP("CDlgRigElecraft", "Elecraft CAT settings");
-    v.pszModelLabel = QT_TRANSLATE_NOOP("CDlgRigElecraft", "Elecraft model");
     // No logo: the picture label shows the chosen model's picture only.
+    SCatDialogVendor v {"CDlgRigElecraft", QT_TRANSLATE_NOOP("CDlgRigElecraft", "Elecraft CAT settings"),
+                        QT_TRANSLATE_NOOP("CDlgRigElecraft", "Elecraft model")};
     // Any pair of PTT line roles can be stored; only the complementary ones
     // key a line.
     v.bPttLinesCoupled = false;

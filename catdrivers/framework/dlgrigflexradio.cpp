@@ -73,14 +73,10 @@ QString styleForPicture(const QString &stPicture)
            + QStringLiteral(");background-repeat: no-repeat;background-position: top;");
 }
 
+// The form's own texts are the FlexRadio ones.
 const SCatDialogVendor &flexRadioVendor()
 {
-    static const SCatDialogVendor vendor = [] {
-        SCatDialogVendor v;
-        v.pszClassName = "CDlgRigFlexRadio";
-        v.pszFirstPicture = "flex_logo_dlg.png";
-        return v;
-    }();
+    static const SCatDialogVendor vendor("CDlgRigFlexRadio", nullptr, nullptr, "flex_logo_dlg.png");
     return vendor;
 }
 

@@ -49,6 +49,13 @@ struct SCatDialogVendor
     bool bPttLinesCoupled = true;
     const char *pszVoiceLabel = nullptr;
     const char *pszVoiceLabelName = nullptr; // object name of that label
+
+    SCatDialogVendor() = default;
+    SCatDialogVendor(const char *pszClass, const char *pszTitleText, const char *pszModelText,
+                     const char *pszPicture = nullptr)
+        : pszClassName(pszClass), pszTitle(pszTitleText), pszModelLabel(pszModelText), pszFirstPicture(pszPicture)
+    {
+    }
 };
 
 // The maker's interfaces as the dialog recognises them.

@@ -6,11 +6,8 @@ namespace {
 
 SCatDialogVendor vendor()
 {
-    SCatDialogVendor v;
-    v.pszClassName = "CDlgRigIcom";
-    v.pszTitle = QT_TRANSLATE_NOOP("CDlgRigIcom", "Icom CAT settings");
-    v.pszModelLabel = QT_TRANSLATE_NOOP("CDlgRigIcom", "Icom model");
-    v.pszFirstPicture = "all_icom.png";
+    SCatDialogVendor v {"CDlgRigIcom", QT_TRANSLATE_NOOP("CDlgRigIcom", "Icom CAT settings"),
+                        QT_TRANSLATE_NOOP("CDlgRigIcom", "Icom model"), "all_icom.png"};
     v.pszDigLabel = QT_TRANSLATE_NOOP("CDlgRigIcom", "DIG (Icom) is");
     v.pszVoiceLabelName = "labelDefVoice";
     return v;

@@ -2,18 +2,11 @@
 
 #include "catdrivers/jrc/jrcmodels.h"
 
-namespace {
-
-SCatDialogVendor vendor()
+// No logo: the picture label shows the chosen model's picture only.
+CDlgRigJrc::CDlgRigJrc(QWidget *pParent)
+    : CDlgRigFlexRadio(jrcModels(),
+                       SCatDialogVendor("CDlgRigJrc", QT_TRANSLATE_NOOP("CDlgRigJrc", "JRC CAT settings"),
+                                        QT_TRANSLATE_NOOP("CDlgRigJrc", "JRC model")),
+                       pParent)
 {
-    SCatDialogVendor v;
-    v.pszClassName = "CDlgRigJrc";
-    v.pszTitle = QT_TRANSLATE_NOOP("CDlgRigJrc", "JRC CAT settings");
-    v.pszModelLabel = QT_TRANSLATE_NOOP("CDlgRigJrc", "JRC model");
-    // No logo: the picture label shows the chosen model's picture only.
-    return v;
 }
-
-} // namespace
-
-CDlgRigJrc::CDlgRigJrc(QWidget *pParent) : CDlgRigFlexRadio(jrcModels(), vendor(), pParent) {}

@@ -2,18 +2,11 @@
 
 #include "catdrivers/kenwood/kenwoodmodels.h"
 
-namespace {
-
-SCatDialogVendor vendor()
+// No logo: the picture label shows the chosen model's picture only.
+CDlgRigKenwood::CDlgRigKenwood(QWidget *pParent)
+    : CDlgRigFlexRadio(kenwoodModels(),
+                       SCatDialogVendor("CDlgRigKenwood", QT_TRANSLATE_NOOP("CDlgRigKenwood", "Kenwood CAT settings"),
+                                        QT_TRANSLATE_NOOP("CDlgRigKenwood", "Kenwood model")),
+                       pParent)
 {
-    SCatDialogVendor v;
-    v.pszClassName = "CDlgRigKenwood";
-    v.pszTitle = QT_TRANSLATE_NOOP("CDlgRigKenwood", "Kenwood CAT settings");
-    v.pszModelLabel = QT_TRANSLATE_NOOP("CDlgRigKenwood", "Kenwood model");
-    // No logo: the picture label shows the chosen model's picture only.
-    return v;
 }
-
-} // namespace
-
-CDlgRigKenwood::CDlgRigKenwood(QWidget *pParent) : CDlgRigFlexRadio(kenwoodModels(), vendor(), pParent) {}

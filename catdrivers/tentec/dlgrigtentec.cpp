@@ -2,18 +2,10 @@
 
 #include "catdrivers/tentec/tentecmodels.h"
 
-namespace {
-
-SCatDialogVendor vendor()
+CDlgRigTenTec::CDlgRigTenTec(QWidget *pParent)
+    : CDlgRigFlexRadio(tentecModels(),
+                       SCatDialogVendor("CDlgRigTenTec", QT_TRANSLATE_NOOP("CDlgRigTenTec", "TenTec CAT settings"),
+                                        QT_TRANSLATE_NOOP("CDlgRigTenTec", "TenTec model"), "all_tentec.png"),
+                       pParent)
 {
-    SCatDialogVendor v;
-    v.pszClassName = "CDlgRigTenTec";
-    v.pszTitle = QT_TRANSLATE_NOOP("CDlgRigTenTec", "TenTec CAT settings");
-    v.pszModelLabel = QT_TRANSLATE_NOOP("CDlgRigTenTec", "TenTec model");
-    v.pszFirstPicture = "all_tentec.png";
-    return v;
 }
-
-} // namespace
-
-CDlgRigTenTec::CDlgRigTenTec(QWidget *pParent) : CDlgRigFlexRadio(tentecModels(), vendor(), pParent) {}

@@ -6,11 +6,8 @@ namespace {
 
 SCatDialogVendor vendor()
 {
-    SCatDialogVendor v;
-    v.pszClassName = "CDlgRigYaesu";
-    v.pszTitle = QT_TRANSLATE_NOOP("CDlgRigYaesu", "Yaesu CAT settings");
-    v.pszModelLabel = QT_TRANSLATE_NOOP("CDlgRigYaesu", "Yaesu model");
-    v.pszFirstPicture = "yaesu_dlg.png";
+    SCatDialogVendor v {"CDlgRigYaesu", QT_TRANSLATE_NOOP("CDlgRigYaesu", "Yaesu CAT settings"),
+                        QT_TRANSLATE_NOOP("CDlgRigYaesu", "Yaesu model"), "yaesu_dlg.png"};
     // The radios' digital mode is the operator's choice here.
     v.bDigShown = true;
     return v;
