@@ -9,11 +9,13 @@
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
 #include "app/widgets/countryflags.h"
+#include "app/widgets/kovdockwidget.h"
 #include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "config/personaldatadlg.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
+#include "country/earthview.h"
 #include "country/resolver.h"
 #include "logbook/bandplan.h"
 #include "logbook/logdb.h"
@@ -66,6 +68,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     createSoundDevices();
     loadProgramData();
     setUpWindow();
+    restorePanels();
     createStatusBar();
 
     // Queued, so that the personal data page opens only once the event
@@ -77,6 +80,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     m_tmID = startTimer(1000, Qt::CoarseTimer);
 
     show();
+    focusFirstRxView();
 
     if (m_bFirstInstallation || m_personalData.call.isEmpty())
         emit signalShowPersonalDataDialog();
@@ -302,7 +306,19 @@ void MainWindow::slotShowImport32Dialog()
 void MainWindow::slotPersonalData(const PersonalData &data)
 {
     m_personalData = data;
+    if (EarthView *pMap = earthView())
+        pMap->setHomeCoordinates(m_personalData.longitude, m_personalData.latitude);
     setHomePosition(m_personalData.latitude, m_personalData.longitude);
+}
+
+EarthView *MainWindow::earthView() const
+{
+    return findChild<EarthView *>(QStringLiteral("earthView"));
+}
+
+void MainWindow::slotDxSelected(CKovDxData spot)
+{
+    emit signalDxFqChanged(spot);
 }
 
 void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
@@ -310,22 +326,6 @@ void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
     createRxView(stModeName, true, pSpectrum);
 }
 
-QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *)
-{
-    const QString stMode = stModeName.isEmpty() ? m_stCurrentModeName : stModeName;
-    auto *pView = new CRxView(this, stMode);
-    pView->adjustSize();
-    auto *pDock = new CRxViewDock(this);
-    pDock->setObjectName(QStringLiteral("RxViewDock"));
-    pDock->setWindowTitle(tr("RX"));
-    pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
-    pDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                       | QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetVerticalTitleBar);
-    pDock->setWidget(pView);
-    pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
-    addDockWidget(Qt::TopDockWidgetArea, pDock);
-    return pDock;
-}
 void MainWindow::slotShowExtentions() {}
 void MainWindow::slotView() {}
 void MainWindow::slotShowConfigDialog() {}

@@ -2,13 +2,25 @@
 
 #include "app/hub/mainservices.h"
 #include "app/kovmainwindow.h"
+#include "cluster/kovdxdata.h"
 #include "config/generalsettings.h"
 #include "config/personaldata.h"
 #include "modehost/portaudiosession.h"
 
+#include <QMap>
+#include <QPointer>
 #include <QString>
 
+class CBandsWidget;
+class CCatTitleBar;
 class CKovDxDataContainer;
+class CQsoStatisticBar;
+class CRxView;
+class CdxClusterBar;
+class EarthView;
+class LogBar;
+class QSettings;
+class SpectrumWidget;
 class CMainStatusBar;
 class CSearchCallBookData;
 class CUdpService;
@@ -67,6 +79,10 @@ public:
     QMap<uint, int> getQsoStates(const QList<QsoData> &list) override;
     void addQsoSpot(const QsoData &qso, int iState, int iSource) override;
     bool isExchValid(const QString &stExchange) override;
+    double myLongitude() const override { return m_personalData.longitude; }
+    double myLatitude() const override { return m_personalData.latitude; }
+    // No log bar yet: nothing to focus.
+    void focusLogBar() override {}
     void statusMessage(const QString &stText) override;
     // With a CW mode in the active receive window: the mode's cut numbers.
     void applyCutNumbers(QString &stText) const;
@@ -75,10 +91,53 @@ public:
     // takes the current mode name); never null. The binding to a spectrum
     // window comes with the spectrum windows.
     QDockWidget *createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *pSpectrum);
+    // The common dock builder: the content in a scroll area ("Sroll_" + the
+    // dock's name) in a CKovDockWidget, added to the area; null and nothing
+    // added without content.
+    QDockWidget *createDock(const QString &stObjectName, const QString &stTitle, Qt::DockWidgetArea area,
+                            QWidget *pContent, bool bDeleteOnClose, bool bClosable = true);
+    // The fixed panels, each in its dock (see mainwindow_docks.cpp).
+    LogBar *createLogBarDock();
+    CdxClusterBar *createDxClusterDock();
+    CQsoStatisticBar *createQsoStatisticDock();
+    EarthView *createEarthMapDock();
+    // A spectrum window for an input device id (999: the KiwiSDR window);
+    // a normal one gets a CAT bar built from the settings' current group.
+    QDockWidget *createSpectrumDock(int iInputDeviceId, QSettings *pSettings);
+    // A CAT dock for the CAT name from its group of the settings' current
+    // group; registered under the name.
+    void createCatDock(QSettings *pSettings, const QString &stCatName);
+    // Joins the spectrum window and the KiwiSDR window; runs any number of
+    // times, leaving one connection of each pair.
+    void connectSpectrumWiring();
+
+    // The CAT bar registry: the bar of the name, else the first by name,
+    // null when empty; the VFO panel of a CAT dock titled like the widget.
+    CCatTitleBar *catTitleBar(const QString &stName) const;
+    CBandsWidget *catBandsPanelFor(QWidget *pWidget) const;
+    void renameCatTitleBar(const QString &stOldName, const QString &stNewName) override;
+    int catBarCount() const { return m_mapCatBars.size(); }
+
+    // The panels at start and at close (see mainwindow_panels.cpp).
+    void restorePanels();
+    void restoreCatBars();
+    void restorePanelGeometry();
+    void focusFirstRxView();
+    void savePanels();
+    void toggleKiwiSpectrum() override;
+    void showNoSoundDeviceMessage(QWidget *pParent);
+    static int noSoundDeviceDelayMs();
+    // Tests open several windows in one process; each may have its first
+    // show.
+    static void resetFirstShowForTest();
+    LogBar *logBar() const { return m_pLogBar; }
 
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
     CUdpService *udpService() const { return m_pUdpService; }
     CSearchCallBookData *callBookData() const { return pCallBookData; }
+    // The world map ("earthView"), in the right dock area; null once its
+    // dock is gone.
+    EarthView *earthView() const;
 
     // One step of the ordered teardown: its log line (null for a silent
     // step), whether it applies now, and what it does.
@@ -99,14 +158,23 @@ signals:
     // Queued: the personal data page opens once the event loop runs.
     void signalShowPersonalDataDialog();
     void signalShowImport32Dialog();
+    void signalSendSpotDlg(QObject *sender, CKovDxData dxData);
+    // Tunes the station to a spot.
+    void signalDxFqChanged(CKovDxData spot);
 
 public slots:
     // Runs the personal data page; on a first installation the import of
     // the older edition's logs is offered next.
     void slotShowPersonalDataDialog();
     void slotShowImport32Dialog();
-    // Takes new personal data and moves the home position to it.
+    // Takes new personal data and moves the map's centre and the home
+    // position to it.
     void slotPersonalData(const PersonalData &data);
+    // A spot chosen on the map: tunes to it (the frequency follows the
+    // active receive window's mode once receive windows have spectra).
+    void slotDxSelected(CKovDxData spot);
+    // A further spectrum window, from the first one's saved group.
+    void slotAddSpectrum();
     // The log bar's QSO; nothing until the log bar exists.
     void clearQSO() override {}
     void saveQSO(bool) override {}
@@ -130,6 +198,8 @@ public slots:
 protected:
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
     void timerEvent(QTimerEvent *pEvent) override;
+    void closeEvent(QCloseEvent *pEvent) override;
+    void showEvent(QShowEvent *pEvent) override;
 
 private:
     // Construction, in order (mainwindow.cpp).
@@ -160,6 +230,12 @@ private:
     void deleteDatePane(Settings &settings);
     void logDone(Settings &settings);
     QDockWidget *firstRxViewDock() const;
+    void clearPanelPointers(Settings &settings);
+
+    // Docks (mainwindow_docks.cpp).
+    QWidget *lastDockChild(const QString &stName) const;
+    void connectRxViewToSpectrum(CRxView *pView, SpectrumWidget *pSpectrum);
+    QList<SpectrumWidget *> spectraShowing(CRxView *pView) const;
 
     QTranslator *m_pQtTranslator = nullptr;
     QTranslator *m_pProgramTranslator = nullptr;
@@ -174,6 +250,11 @@ private:
     CKovDxDataContainer *m_pDxDataContainer = nullptr;
     CGlobalSettings *m_pGlobalSettings = nullptr;
     CContestMode *m_pContestMode = nullptr; // the running contest; null outside one
+    LogBar *m_pLogBar = nullptr;
+    QDockWidget *m_pLogBarDock = nullptr;
+    CdxClusterBar *m_pDxClusterBar = nullptr;
+    CQsoStatisticBar *m_pQsoStatisticBar = nullptr;
+    QMap<QString, QPointer<CCatTitleBar>> m_mapCatBars;
     bool m_bFirstInstallation = false;
     bool m_bSP = false; // search-and-pounce operation
     int m_tmID = 0;

@@ -20,6 +20,7 @@ const MainWindow::STeardownStep *MainWindow::teardownSteps(int *pCount)
         {nullptr, &MainWindow::always, &MainWindow::saveContest},
         {nullptr, &MainWindow::always, &MainWindow::removeRxViewDocks},
         {nullptr, &MainWindow::always, &MainWindow::stopOpenInputDevices},
+        {nullptr, &MainWindow::always, &MainWindow::clearPanelPointers},
         {nullptr, &MainWindow::always, &MainWindow::removeAllDocks},
         {"MainWindow::~MainWindow() - delete pCallBookData ...", &MainWindow::hasCallBook, &MainWindow::deleteCallBook},
         {"MainWindow::~MainWindow() - delete g_pSoundDevices ...", &MainWindow::always,
@@ -83,6 +84,16 @@ void MainWindow::stopOpenInputDevices(Settings &)
         return;
     for (const SoundDeviceInfo &device : g_pSoundDevices->descriptors())
         g_pSoundDevices->stopInputDevice(device);
+}
+
+// The fixed panels go with their docks next; nothing may reach them after.
+void MainWindow::clearPanelPointers(Settings &)
+{
+    m_pLogBar = nullptr;
+    m_pLogBarDock = nullptr;
+    m_pDxClusterBar = nullptr;
+    m_pQsoStatisticBar = nullptr;
+    m_mapCatBars.clear();
 }
 
 void MainWindow::removeAllDocks(Settings &)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logbook/bandplan.h"
+#include "spectrum/spectrumtitlebar.h"
 
 #include <QList>
 #include <QMap>
@@ -25,7 +26,7 @@ using CURRENT_VFO = int;
 // would is refused and the VFO keeps its frequency. General settings and
 // whether a contest runs come from the main window (CMainServices); the
 // band plan's mode defaults from the global settings. GUI thread only.
-class CBandsWidget : public QWidget
+class CBandsWidget : public QWidget, public CSpectrumCatPanel
 {
     Q_OBJECT
 public:
@@ -38,6 +39,12 @@ public:
     CURRENT_VFO currentVfo() const { return m_iCurrentVfo; }
     void setCurrentVfo(int iVfo);
     int currentBandIndex() const { return m_iCurrentBand; }
+
+    // The panel as the title bars see it.
+    QWidget *catPanelWidget() override { return this; }
+    int catPanelCurrentVfo() const override { return currentVfo(); }
+    double catPanelVfoFq(int iVfo) const override { return vfoFq(iVfo); }
+    void catPanelSetVfoFq(double dHz, int iVfo) override { setVfoFq(dHz, iVfo); }
 
 public slots:
     void slotSSUpdateBandList(QObject *pSender);

@@ -10,6 +10,20 @@ Settings::Settings(QObject *parent) : QSettings(g_stSettingsFile, QSettings::Ini
 
 Settings::~Settings() = default;
 
+namespace {
+bool s_bSavingDisabled = false;
+}
+
+void Settings::setSavingDisabled(bool bDisabled)
+{
+    s_bSavingDisabled = bDisabled;
+}
+
+bool Settings::isSavingDisabled()
+{
+    return s_bSavingDisabled;
+}
+
 QString localAppDataDir()
 {
     return InstallRegistry::defaultUserData();

@@ -14,6 +14,11 @@ class Settings : public QSettings
 public:
     explicit Settings(QObject *parent = nullptr);
     ~Settings() override;
+
+    // The process-wide no-save flag: while it is set, owners skip every
+    // write of their groups (reads are not affected).
+    static void setSavingDisabled(bool bDisabled);
+    static bool isSavingDisabled();
 };
 
 // Names the ini file: a relative name is placed in the user's local

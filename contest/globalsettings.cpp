@@ -56,6 +56,22 @@ QColor CGlobalSettings::defaultTextColor(int iKind)
     return QColor(QLatin1String(s_aDefaults[iKind >= 0 && iKind < iCount ? iKind : 0]));
 }
 
+QColor CGlobalSettings::qsoStateColor(int iState) const
+{
+    // The states' slots of the colour table and their defaults.
+    static const struct
+    {
+        int iState;
+        const char *pszColor;
+    } s_aDefaults[] = {{0, "#800000"}, {1, "#008080"},   {2, "#008000"}, {3, "#008000"},
+                       {4, "#808080"}, {101, "#C1C100"}, {-1, "#888888"}};
+    for (const auto &row : s_aDefaults) {
+        if (row.iState == iState)
+            return QColor(QLatin1String(row.pszColor));
+    }
+    return QColor(0, 0, 0);
+}
+
 CGlobalBands &CGlobalSettings::bands()
 {
     if (!m_pBands)

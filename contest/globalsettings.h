@@ -73,6 +73,9 @@ public:
     // 0). So far the defaults of the colour table.
     QColor textColor(int iKind) const { return defaultTextColor(iKind); }
     static QColor defaultTextColor(int iKind);
+    // The colour of a QSO state (DxQSOStates: 0 to 4, 101, -1); opaque black
+    // for any other value. So far the defaults of the colour table.
+    QColor qsoStateColor(int iState) const;
     // The default frequency in kHz of the band plan's row for that band and
     // mode, 0 when the plan has none. The band plan object is made on first
     // use and owned here.
@@ -83,6 +86,8 @@ public:
     void setImplicitModeByBandPlan(bool b) { m_mode.m_bImplicitModeByBandPlan = b; }
 
 signals:
+    // The colour table changed (its editor comes with the text settings).
+    void signalGlobalColorsChanged();
     void signalGlobalModeChanged();
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/hub/catsubmodes.h"
+#include "catdrivers/framework/catinterface.h"
 #include "cluster/kovdxdata.h"
 #include "logbook/qsodata.h"
 

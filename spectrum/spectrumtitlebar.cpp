@@ -3,6 +3,7 @@
 #include "app/hub/mainservices.h"
 #include "app/widgets/labelid.h"
 #include "config/settings.h"
+#include "spectrum/spectrumresources.h"
 #include "spectrum/spectrumwidget.h"
 #include "spectrum/spectrumwidgetdock.h"
 
@@ -14,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -89,6 +91,7 @@ void CTitleBar::paintEvent(QPaintEvent *)
 
 CSpectrumTitleBar::CSpectrumTitleBar(QObject *pOwner, QWidget *pParent) : QWidget(pParent), m_pOwner(pOwner)
 {
+    initSpectrumResources();
     ++s_iTitleBarCount;
     if (pOwner)
         setObjectName(pOwner->objectName().contains(QLatin1String("KiwiSDR"), Qt::CaseInsensitive)
@@ -306,6 +309,8 @@ void CSpectrumTitleBar::restoreState(QSettings *pSettings)
 
 void CSpectrumTitleBar::saveState()
 {
+    if (Settings::isSavingDisabled())
+        return;
     Settings settings;
     if (!m_stSettingsGroup.isEmpty())
         settings.beginGroup(m_stSettingsGroup);
@@ -366,23 +371,37 @@ void CSpectrumTitleBar::slotCatError(int) {}
 void CSpectrumTitleBar::SetPTT(QObject *, bool State, double TxAudioFQ)
 {
     const int iVfo = currentVfo();
-    auto emitOnVfo = [this, iVfo](uint uiFq) {
-        if (iVfo == 1)
+    auto emitOnVfo = [this](int iOnVfo, uint uiFq) {
+        if (iOnVfo == 1)
             emit signalOnFqChanged_A(uiFq);
-        else if (iVfo == 2)
+        else if (iOnVfo == 2)
             emit signalOnFqChanged_B(uiFq);
     };
     if (State) {
+        // The shift is taken from the panel's frequency at this moment and
+        // that frequency is what the end of the transmission puts back, so
+        // repeated transmissions cannot drift. Without a known frequency, or
+        // with a result that is no frequency, nothing moves.
+        m_uiShiftedFrom = 0;
         CMainServices *pServices = CMainServices::instance();
-        if (pServices && pServices->shiftTxEnabled() && TxAudioFQ != pServices->shiftTxOptimalAudioFq()) {
-            const int d = int(std::lround(TxAudioFQ - pServices->shiftTxOptimalAudioFq()));
+        if (iVfo != 0 && pServices && pServices->shiftTxEnabled() && TxAudioFQ != pServices->shiftTxOptimalAudioFq()) {
+            const qint64 d = std::llround(TxAudioFQ - pServices->shiftTxOptimalAudioFq());
+            const qint64 iFrom = getVfoFq(iVfo);
             const bool bSubtract = m_iCatMode == 1 || m_iCatMode == 5;
-            emitOnVfo(bSubtract ? m_uiVfoFq - uint(d) : m_uiVfoFq + uint(d));
+            const qint64 iTo = bSubtract ? iFrom - d : iFrom + d;
+            if (iFrom > 0 && iTo > 0 && iTo <= qint64(UINT_MAX)) {
+                emitOnVfo(iVfo, uint(iTo));
+                m_uiShiftedFrom = uint(iFrom);
+                m_iShiftedVfo = iVfo;
+            }
         }
         emit signalSetPttOn();
     } else {
         emit signalSetPttOff();
-        emitOnVfo(m_uiVfoFq);
+        if (m_uiShiftedFrom != 0) {
+            emitOnVfo(m_iShiftedVfo, m_uiShiftedFrom);
+            m_uiShiftedFrom = 0;
+        }
     }
 }
 

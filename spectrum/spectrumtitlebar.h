@@ -214,6 +214,9 @@ protected:
     QIcon m_icoNavigateRight;
     QString m_stBaseColor;
     QObject *m_pOwner = nullptr;
+    // The frequency a transmission shifted from, and its VFO (0: none).
+    uint m_uiShiftedFrom = 0;
+    int m_iShiftedVfo = 0;
 
     static int s_iTitleBarCount;
 };

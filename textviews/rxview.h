@@ -16,7 +16,10 @@
 class CDlgTune;
 class CKovDockWidget;
 class CKovMode;
+class CRxViewDock;
 class CRxViewTextEdit;
+class QDockWidget;
+class QSettings;
 class CTxView;
 class QTextCursor;
 class QLibrary;
@@ -73,6 +76,14 @@ public:
     QString soundInfoKey() const { return m_stSoundInfoKey; }
     int sampleRate() const { return m_iSampleRate; }
     int deviceIndex() const { return m_iDeviceIndex; }
+
+    // The "RxViewDock" dock that holds the view; null when there is none.
+    static CRxViewDock *findDock(const CRxView *pView);
+    CRxViewDock *findDock() const;
+    // The view's record "Rx%1" (index in decimal) in the settings' current
+    // group; the save writes the mode name.
+    void restoreSettings(int iIndex, QSettings *pSettings, QDockWidget *pDock);
+    void saveSettings(int iIndex, QSettings *pSettings, QDockWidget *pDock);
 
     // Time the GUI thread rests after a completed or ignored SetMode; tests
     // shorten it (default 500 ms).

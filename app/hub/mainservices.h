@@ -49,6 +49,17 @@ public:
     virtual bool isExchValid(const QString &stExchange) = 0;
     // The main window's copy of the general settings.
     virtual const SGeneralSettings &generalSettings() const = 0;
+    // The own station's position from the personal data (degrees, east and
+    // north positive); (0, 0) where the window has none.
+    virtual double myLongitude() const { return 0; }
+    virtual double myLatitude() const { return 0; }
+    // Gives the keyboard focus back to the log bar (nothing without one).
+    virtual void focusLogBar() {}
+
+    // The CAT bar registry follows a bar that takes another CAT name.
+    virtual void renameCatTitleBar(const QString &, const QString &) {}
+    // Shows or hides the KiwiSDR spectrum window (a CAT bar's button).
+    virtual void toggleKiwiSpectrum() {}
 
     static CMainServices *instance();
     static void setInstance(CMainServices *pServices);

@@ -106,6 +106,10 @@ void CManagerSlotSignal::slotSSCatBarModeChanged(QString mode, QString subModeNa
 {
     emit signalSSCatBarModeChanged(mode, subModeName);
 }
+void CManagerSlotSignal::slotSSCatSubModeChanged(QObject *sender, CatSubModes _subMode)
+{
+    emit signalSSCatSubModeChanged(sender, _subMode);
+}
 void CManagerSlotSignal::slotSSCatBarbandChanged(QObject *sender, uint _fq)
 {
     emit signalSSCatBarbandChanged(sender, _fq);

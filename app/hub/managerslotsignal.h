@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catdrivers/framework/catinterface.h"
 #include "cluster/kovdxdata.h"
 #include "logbook/qsodata.h"
 
@@ -48,6 +49,7 @@ signals:
     void signalKiwiDeviceStateChanged(QObject *sender, int _state);
     void signalSSCatBarFqChanged(uint _fq);
     void signalSSCatBarModeChanged(QString mode, QString subModeName);
+    void signalSSCatSubModeChanged(QObject *sender, CatSubModes _subMode);
     void signalSSCatBarbandChanged(QObject *sender, uint _fq);
     void signalSSBindCatChanged(QObject *sender, QString catName);
     void signalSSSendState(QObject *sender, bool bStatte);
@@ -87,6 +89,7 @@ public slots:
     void slotKiwiDeviceState(QObject *sender, int _state);
     void slotSSCatBarFqChanged(uint _fq);
     void slotSSCatBarModeChanged(QString mode, QString subModeName);
+    void slotSSCatSubModeChanged(QObject *sender, CatSubModes _subMode);
     void slotSSCatBarbandChanged(QObject *sender, uint _fq);
     void slotSSBindCatChanged(QObject *sender, QString catName);
     void slotSSSendState(QObject *sender, bool bStatte);

@@ -73,9 +73,10 @@ constexpr quint32 CAT_MODE_SSB = 29;
 constexpr quint32 CAT_MODE_NONE = 30;
 
 // The side of a CAT mode, carried with mode changes to the log bar, the
-// hub and the KiwiSDR input: 1 for the lower side, every other value is the
-// upper side.
+// hub and the KiwiSDR input: 1 for the lower side, -1 for none known, every
+// other value is the upper side.
 enum CatSubModes : qint32 {
+    CAT_SUBMODE_NONE = -1,
     CAT_SUBMODE_USB = 0,
     CAT_SUBMODE_LSB = 1,
 };

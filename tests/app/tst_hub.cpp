@@ -84,6 +84,7 @@ void TstHub::plainRelays_data()
         {"slotKiwiDeviceState", "signalKiwiDeviceStateChanged", {vSender, 3}},
         {"slotSSCatBarFqChanged", "signalSSCatBarFqChanged", {14074000u}},
         {"slotSSCatBarModeChanged", "signalSSCatBarModeChanged", {QString("MFSK"), QString("FT4")}},
+        {"slotSSCatSubModeChanged", "signalSSCatSubModeChanged", {vSender, QVariant::fromValue(CAT_SUBMODE_LSB)}},
         {"slotSSCatBarbandChanged", "signalSSCatBarbandChanged", {vSender, 7074000u}},
         {"slotSSBindCatChanged", "signalSSBindCatChanged", {vSender, QString("IC-7300")}},
         {"slotSSSendState", "signalSSSendState", {vSender, true}},

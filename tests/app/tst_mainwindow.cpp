@@ -9,6 +9,8 @@
 #include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "config/settings.h"
+#include "country/earthscene.h"
+#include "country/earthview.h"
 #include "logbook/logdb.h"
 #include "modehost/portaudiosession.h"
 #include "modehost/sounddevices.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -118,6 +121,7 @@ private slots:
     void layoutCommands();
     void sharedQsoQueries();
     void receiveWindowInItsDock();
+    void earthMapDock();
 
 private:
     static void setOwnCall(const QString &stCall);
@@ -196,7 +200,9 @@ void TstMainWindow::receiveDocksGoFirst()
     for (int i = 0; i < 3; ++i)
         expected << "MainWindow::~MainWindow() - removeDockWidget(dw) RxViewDock..."
                  << "MainWindow::~MainWindow() - delete dw ...";
-    expected << "other dock deleted"
+    // The window's own world map dock was made first, so it goes first.
+    expected << "CKovDockWidget::~CKovDockWidget(): DockEarthView"
+             << "other dock deleted"
              << "MainWindow::~MainWindow() - delete pCallBookData ..."
              << "MainWindow::~MainWindow() - delete g_pSoundDevices ..."
              << "MainWindow::~MainWindow() - delete statusPaneTime ..."
@@ -204,7 +210,14 @@ void TstMainWindow::receiveDocksGoFirst()
              << "MainWindow::~MainWindow() - Pa_Terminate() ..."
              << "MainWindow::~MainWindow() - Done!"
              << "CGlobalSettings::~CGlobalSettings()";
-    QCOMPARE(g_lstInfo, expected);
+    // The fixed panels' docks each write their own line as they go with
+    // the remaining docks; they are not the subject here.
+    QStringList ownLines;
+    for (const QString &stLine : qAsConst(g_lstInfo)) {
+        if (!stLine.startsWith(QLatin1String("CKovDockWidget::~CKovDockWidget():")))
+            ownLines << stLine;
+    }
+    QCOMPARE(ownLines, expected);
 }
 
 void TstMainWindow::logScansShowTheProgressDialog()
@@ -383,6 +396,41 @@ void TstMainWindow::layoutCommands()
     QCOMPARE(Settings().value(QStringLiteral("Panels/state")).toByteArray(), QByteArray());
     QCOMPARE(window.dockWidgetArea(pDock), Qt::LeftDockWidgetArea);
     QCOMPARE(g_stSettingsFile, stIni);
+}
+
+void TstMainWindow::earthMapDock()
+{
+    MainWindow window;
+    auto *pDock = window.findChild<QDockWidget *>(QStringLiteral("DockEarthView"));
+    QVERIFY(pDock);
+    QCOMPARE(pDock->windowTitle(), QStringLiteral("Earth map"));
+    QCOMPARE(window.dockWidgetArea(pDock), Qt::RightDockWidgetArea);
+    EarthView *pMap = window.earthView();
+    QVERIFY(pMap);
+    QCOMPARE(pDock->widget(), static_cast<QWidget *>(pMap));
+
+    // New personal data re-centre the map at once.
+    QSignalSpy coordinates(pMap, &EarthView::signalSetCoordinates);
+    PersonalData data = window.personalData();
+    data.longitude = 30.3;
+    data.latitude = 59.9;
+    window.slotPersonalData(data);
+    QCOMPARE(coordinates.count(), 1);
+    QCOMPARE(pMap->earthScene()->centreLongitude(), 30.3);
+    QCOMPARE(pMap->earthScene()->centreLatitude(), 59.9);
+
+    // A spot chosen on the map tunes the station to it, unchanged.
+    QSignalSpy tune(&window, &MainWindow::signalDxFqChanged);
+    CKovDxData spot;
+    spot.m_IDdata = 17;
+    spot.m_stCall = QStringLiteral("JA1XYZ");
+    spot.m_iFq = 14025.5;
+    emit pMap->signalDxSelected(spot);
+    QCOMPARE(tune.count(), 1);
+    const CKovDxData tuned = tune.at(0).at(0).value<CKovDxData>();
+    QCOMPARE(tuned.m_IDdata, 17);
+    QCOMPARE(tuned.m_stCall, QStringLiteral("JA1XYZ"));
+    QCOMPARE(tuned.m_iFq, 14025.5);
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -55,6 +55,9 @@ public:
     void saveQSO(bool bWithEQsl) override { m_lCommands << QStringLiteral("save %1").arg(bWithEQsl); }
     void statusMessage(const QString &st) override { m_lCommands << QStringLiteral("status ") + st; }
     bool isExchValid(const QString &st) override { return !st.isEmpty(); }
+    double myLongitude() const override { return m_dLongitude; }
+    double myLatitude() const override { return m_dLatitude; }
+    void focusLogBar() override { m_lCommands << QStringLiteral("focusLogBar"); }
     const SGeneralSettings &generalSettings() const override
     {
         if (m_pSettings)
@@ -70,6 +73,8 @@ public:
     QString m_stBand = QStringLiteral("20m");
     bool m_bContest = false;
     bool m_bSP = false;
+    double m_dLongitude = 13.4; // the own station (degrees)
+    double m_dLatitude = 52.5;
     QHash<QString, int> m_states; // by call; calls not listed get no entry
     QList<QsoData> m_lQueries;
     QStringList m_lSpots; // "call|state|source|fqRx|band|mode"

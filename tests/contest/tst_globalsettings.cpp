@@ -18,6 +18,8 @@ private slots:
     void currentMode();
     void sameModeSignalsOnce();
     void pointerClearedWithObject();
+    void qsoStateColor_data();
+    void qsoStateColor();
 
     void spotQsoState_data();
     void spotQsoState();
@@ -72,6 +74,31 @@ void TstGlobalSettings::pointerClearedWithObject()
         globalSettings = &settings;
     }
     QVERIFY(globalSettings == nullptr);
+}
+
+void TstGlobalSettings::qsoStateColor_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("QSO before") << 0 << "#800000";
+    QTest::newRow("new QSO") << 1 << "#008080";
+    QTest::newRow("new multiplier") << 2 << "#008000";
+    QTest::newRow("second multiplier") << 3 << "#008000";
+    QTest::newRow("out of the rules") << 4 << "#808080";
+    QTest::newRow("new DXCC") << 101 << "#c1c100";
+    QTest::newRow("unknown") << -1 << "#888888";
+    QTest::newRow("5 has no slot") << 5 << "#000000";
+    QTest::newRow("19 is no state") << 19 << "#000000";
+}
+
+void TstGlobalSettings::qsoStateColor()
+{
+    QFETCH(int, state);
+    QFETCH(QString, colour);
+    const CGlobalSettings settings;
+    const QColor c = settings.qsoStateColor(state);
+    QCOMPARE(c.name(), colour);
+    QCOMPARE(c.alpha(), 255);
 }
 
 void TstGlobalSettings::spotQsoState_data()

@@ -1,0 +1,296 @@
+// The main window's dock builders, the CAT bar registry and the wiring of
+// the spectrum windows with the KiwiSDR window.
+
+#include "app/catwidgetdock.h"
+#include "app/mainwindow.h"
+#include "textviews/rxview.h"
+#include "textviews/rxviewdock.h"
+
+#include "app/hub/managerslotsignal.h"
+#include "app/widgets/kovdockwidget.h"
+#include "cathost/bandswidget.h"
+#include "cathost/cattitlebar.h"
+#include "cluster/dxclusterbar.h"
+#include "country/earthview.h"
+#include "config/settings.h"
+#include "logbar/logbar.h"
+#include "logviews/qsostatisticbar.h"
+#include "modehost/sounddevices.h"
+#include "services/searchcallbookdata.h"
+#include "spectrum/spectrumwidget.h"
+#include "spectrum/spectrumwidgetdock.h"
+
+#include <QScrollArea>
+
+namespace {
+constexpr int kKiwiDeviceId = 999;
+
+QScrollArea *scrollAreaFor(QWidget *pParent, QWidget *pContent, const QString &stName)
+{
+    auto *pScroll = new QScrollArea(pParent);
+    pScroll->setWidget(pContent);
+    pScroll->setWidgetResizable(true);
+    pScroll->setObjectName(QStringLiteral("Sroll_") + stName);
+    pScroll->setMinimumHeight(24);
+    return pScroll;
+}
+
+constexpr QDockWidget::DockWidgetFeatures kAllFeatures =
+    QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable
+    | QDockWidget::DockWidgetVerticalTitleBar;
+} // namespace
+
+// Every panel is a dock; this common builder wraps a content widget in a
+// scroll area inside a CKovDockWidget.
+QDockWidget *MainWindow::createDock(const QString &stObjectName, const QString &stTitle, Qt::DockWidgetArea area,
+                                    QWidget *pContent, bool bDeleteOnClose, bool bClosable)
+{
+    if (!pContent)
+        return nullptr;
+    pContent->adjustSize();
+    auto *pDock = new CKovDockWidget(bClosable, this);
+    pDock->setWidget(scrollAreaFor(pDock, pContent, stObjectName));
+    pDock->setObjectName(stObjectName);
+    pDock->setWindowTitle(stTitle);
+    pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
+    pDock->setFeatures(kAllFeatures);
+    setDockOptions(QMainWindow::AllowNestedDocks);
+    addDockWidget(area, pDock);
+    pDock->adjustSize();
+    return pDock;
+}
+
+QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *pSpectrumObject)
+{
+    const QString stMode = stModeName.isEmpty() ? m_stCurrentModeName : stModeName;
+    auto *pView = new CRxView(this, stMode);
+    pView->adjustSize();
+    auto *pDock = new CRxViewDock(this);
+    pDock->setObjectName(QStringLiteral("RxViewDock"));
+    pDock->setWindowTitle(tr("RX"));
+    pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    pDock->setWidget(pView);
+    addDockWidget(Qt::TopDockWidgetArea, pDock);
+    pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
+    pDock->setFeatures(kAllFeatures);
+
+    if (auto *pSpectrum = qobject_cast<SpectrumWidget *>(pSpectrumObject)) {
+        pDock->setWindowTitle(pView->windowTitle());
+        pSpectrum->updateTitles(pView);
+        if (g_pSoundDevices)
+            pView->SetOutputDevice(pSpectrum->outputDevice(),
+                                   g_pSoundDevices->deviceInfo(pSpectrum->outputDeviceIndex()));
+        connectRxViewToSpectrum(pView, pSpectrum);
+        pView->setFocus();
+        pDock->setFocus();
+    }
+    return pDock;
+}
+
+QDockWidget *MainWindow::createSpectrumDock(int iInputDeviceId, QSettings *pSettings)
+{
+    const bool bKiwi = iInputDeviceId == kKiwiDeviceId;
+    auto *pSpectrum = new SpectrumWidget(this);
+    pSpectrum->setObjectName(bKiwi ? QStringLiteral("SpectrumWidgetKiwiSDR") : QStringLiteral("SpectrumWidget"));
+    pSpectrum->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    pSpectrum->setMinimumHeight(0);
+    pSpectrum->setMaximumHeight(2048);
+
+    auto *pDock = new SpectrumWidgetDock(this);
+    QWidget *pTitleBar = nullptr;
+    if (bKiwi) {
+        // The KiwiSDR window keeps the plain title bar until its own exists.
+        pDock->setObjectName(QStringLiteral("KiwiSpectrumDock"));
+        pDock->setWindowTitle(tr("Spectrum kiwiSDR"));
+        auto *pBar = new CSpectrumTitleBar(pSpectrum, pDock);
+        pSpectrum->setTitleBar(pBar);
+        pTitleBar = pBar;
+    } else {
+        auto *pBar = new CCatTitleBar(pSettings, pDock, pSpectrum);
+        pSpectrum->setTitleBar(pBar);
+        pTitleBar = pBar;
+    }
+    pDock->setTitleBarWidget(pTitleBar);
+    pDock->setWidget(pSpectrum);
+    if (bKiwi) {
+        Settings settings;
+        pSpectrum->restoreSettings(kKiwiDeviceId, &settings, pDock);
+    }
+    pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    addDockWidget(Qt::BottomDockWidgetArea, pDock);
+    pDock->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    pDock->setAttribute(Qt::WA_DeleteOnClose, false);
+    pDock->setFeatures(kAllFeatures);
+    if (bKiwi)
+        connectSpectrumWiring();
+    return pDock;
+}
+
+void MainWindow::createCatDock(QSettings *pSettings, const QString &stCatName)
+{
+    pSettings->beginGroup(stCatName);
+    auto *pDock = new CCatWidgetDock(this);
+    auto *pBands = new CBandsWidget(*m_pManagerSS, pDock);
+    pBands->setObjectName(QStringLiteral("Bands_") + stCatName);
+    pDock->setWidget(scrollAreaFor(pDock, pBands, stCatName));
+
+    auto *pBar = new CCatTitleBar(pSettings, pDock, nullptr);
+    pDock->setObjectName(stCatName);
+    pDock->setWindowTitle(stCatName);
+    pDock->setTitleBarWidget(pBar);
+    pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    pDock->setAttribute(Qt::WA_DeleteOnClose, false);
+    pDock->setFeatures(kAllFeatures);
+    setDockOptions(QMainWindow::AllowNestedDocks);
+    addDockWidget(Qt::TopDockWidgetArea, pDock);
+    pBar->setCatName(stCatName);
+
+    m_mapCatBars.insert(stCatName, pBar);
+    pBar->setName(QString::number(m_mapCatBars.size()));
+    pSettings->endGroup();
+}
+
+LogBar *MainWindow::createLogBarDock()
+{
+    m_pLogBar = new LogBar(this);
+    m_pLogBar->hide();
+    m_pLogBar->setObjectName(QStringLiteral("logBar"));
+
+    // The callbook client and the log bar know each other only by these
+    // signature texts.
+    static const char *const kCallBookLinks[][2] = {
+        {SIGNAL(signalChangeCallBookSettings(bool)), SLOT(slotChangeCallBookSettings(bool))},
+        {SIGNAL(callBookName(QString)), SLOT(onNameChaned(QString))},
+        {SIGNAL(callBookQTH(QString)), SLOT(onQTHChaned(QString))},
+        {SIGNAL(callBookLocator(QString)), SLOT(onLocatorChaned(QString))},
+        {SIGNAL(callBookQslManager(QString)), SLOT(onQslManagerChaned(QString))},
+        {SIGNAL(callBookNotes(QString)), SLOT(onNotesChaned(QString))},
+    };
+    if (pCallBookData) {
+        for (const auto &link : kCallBookLinks) {
+            // Either side may not have grown the pair yet; no warning then.
+            if (pCallBookData->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(link[0] + 1).constData())
+                    >= 0
+                && m_pLogBar->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(link[1] + 1).constData()) >= 0)
+                connect(pCallBookData, link[0], m_pLogBar, link[1]);
+        }
+    }
+    connect(m_pManagerSS, &CManagerSlotSignal::signalSSCatBarFqChanged, m_pLogBar, &LogBar::slotSetFqToLogBar);
+
+    m_pLogBarDock = createDock(QStringLiteral("LogBar"), tr("Log"), Qt::TopDockWidgetArea, m_pLogBar, false);
+    m_pLogBarDock->hide();
+    return m_pLogBar;
+}
+
+// The last dock (in child order) that holds a child of that name.
+QWidget *MainWindow::lastDockChild(const QString &stName) const
+{
+    QWidget *pFound = nullptr;
+    for (QDockWidget *pDock : findChildren<QDockWidget *>()) {
+        if (QWidget *pChild = pDock->findChild<QWidget *>(stName))
+            pFound = pChild;
+    }
+    return pFound;
+}
+
+void MainWindow::connectSpectrumWiring()
+{
+    auto *pSpectrum = qobject_cast<SpectrumWidget *>(lastDockChild(QStringLiteral("SpectrumWidget")));
+    auto *pKiwi = qobject_cast<SpectrumWidget *>(lastDockChild(QStringLiteral("SpectrumWidgetKiwiSDR")));
+
+    CSpectrumTitleBar *pCatBar = pSpectrum ? pSpectrum->titleBar() : nullptr;
+    CSpectrumTitleBar *pKiwiBar = pKiwi ? pKiwi->titleBar() : nullptr;
+    if (pCatBar && pKiwiBar && pKiwiBar->metaObject()->indexOfSlot("slotOnFqChangedKiwiSDR(uint)") >= 0) {
+        disconnect(pCatBar, SIGNAL(signalOnFqChanged_A(uint)), pKiwiBar, SLOT(slotOnFqChangedKiwiSDR(uint)));
+        connect(pCatBar, SIGNAL(signalOnFqChanged_A(uint)), pKiwiBar, SLOT(slotOnFqChangedKiwiSDR(uint)));
+    }
+    if (pSpectrum && pKiwi) {
+        disconnect(pKiwi, SIGNAL(signalAudioFqChangedToSS(QObject *, double)), m_pManagerSS,
+                   SLOT(slotAudioRxFqChangedSS(QObject *, double)));
+        connect(pKiwi, SIGNAL(signalAudioFqChangedToSS(QObject *, double)), m_pManagerSS,
+                SLOT(slotAudioRxFqChangedSS(QObject *, double)));
+        disconnect(m_pManagerSS, SIGNAL(signalAudioRxFqChangedSS(QObject *, double)), pSpectrum,
+                   SLOT(slotAudioFqChangedToSS(QObject *, double)));
+        connect(m_pManagerSS, SIGNAL(signalAudioRxFqChangedSS(QObject *, double)), pSpectrum,
+                SLOT(slotAudioFqChangedToSS(QObject *, double)));
+        disconnect(pSpectrum, &SpectrumWidget::signalDxDataSelectedSW, this, &MainWindow::slotDxSelected);
+        connect(pSpectrum, &SpectrumWidget::signalDxDataSelectedSW, this, &MainWindow::slotDxSelected);
+        if (m_pLogBar) {
+            disconnect(pSpectrum, &SpectrumWidget::signalDxDataSelectedSW, m_pLogBar, &LogBar::slotLogBarDxSelected);
+            connect(pSpectrum, &SpectrumWidget::signalDxDataSelectedSW, m_pLogBar, &LogBar::slotLogBarDxSelected);
+        }
+    }
+    disconnect(this, &MainWindow::signalSendSpotDlg, m_pManagerSS, &CManagerSlotSignal::slotSSSendSpotDlg);
+    connect(this, &MainWindow::signalSendSpotDlg, m_pManagerSS, &CManagerSlotSignal::slotSSSendSpotDlg);
+}
+
+CCatTitleBar *MainWindow::catTitleBar(const QString &stName) const
+{
+    if (m_mapCatBars.isEmpty())
+        return nullptr;
+    const auto it = m_mapCatBars.constFind(stName);
+    return it != m_mapCatBars.constEnd() ? it.value() : m_mapCatBars.first();
+}
+
+CBandsWidget *MainWindow::catBandsPanelFor(QWidget *pWidget) const
+{
+    if (!pWidget)
+        return nullptr;
+    const QString stTitle = pWidget->windowTitle();
+    const auto it = m_mapCatBars.constFind(stTitle);
+    if (it == m_mapCatBars.constEnd() || !it.value())
+        return nullptr;
+    auto *pDock = qobject_cast<CCatWidgetDock *>(it.value()->parentWidget());
+    return pDock ? pDock->findChild<CBandsWidget *>(QStringLiteral("Bands_") + stTitle) : nullptr;
+}
+
+void MainWindow::renameCatTitleBar(const QString &stOldName, const QString &stNewName)
+{
+    if (!m_mapCatBars.contains(stOldName))
+        return;
+    CCatTitleBar *pBar = m_mapCatBars.value(stOldName);
+    m_mapCatBars.remove(stOldName);
+    m_mapCatBars.insert(stNewName, pBar);
+}
+
+CdxClusterBar *MainWindow::createDxClusterDock()
+{
+    auto *pBar = new CdxClusterBar(this);
+    pBar->setObjectName(QStringLiteral("dxClusterDlg"));
+    connect(pBar, &CdxClusterBar::signalDxSelected, this, &MainWindow::slotDxSelected);
+    if (m_pLogBar)
+        connect(pBar, SIGNAL(signalDxSelected(CKovDxData)), m_pLogBar, SLOT(slotLogBarDxSelected(CKovDxData)));
+    createDock(QStringLiteral("dockDxClusterDlg"), tr("DX Cluster"), Qt::TopDockWidgetArea, pBar, false);
+    m_pDxClusterBar = pBar;
+    return pBar;
+}
+
+CQsoStatisticBar *MainWindow::createQsoStatisticDock()
+{
+    auto *pBar = new CQsoStatisticBar(this);
+    pBar->setObjectName(QStringLiteral("qsoStatisticBar"));
+    connect(m_pManagerSS, &CManagerSlotSignal::signalLogBarCallChanged, pBar, &CQsoStatisticBar::OnCallChanged);
+    connect(m_pManagerSS, &CManagerSlotSignal::signalContestCallChanged, pBar, &CQsoStatisticBar::OnContestCallChanged);
+    connect(m_pManagerSS, &CManagerSlotSignal::signalLogBarLocatorChanged, pBar, &CQsoStatisticBar::OnLocatorChanged);
+    connect(m_pManagerSS, &CManagerSlotSignal::signalSaveQSO, pBar, &CQsoStatisticBar::OnNewQSO);
+    QDockWidget *pDock =
+        createDock(QStringLiteral("dockQsoStatisticBar"), tr("Short log"), Qt::TopDockWidgetArea, pBar, false);
+    pDock->setWindowOpacity(0.95);
+    m_pQsoStatisticBar = pBar;
+    return pBar;
+}
+
+// The world map in a dock of its own on the right.
+EarthView *MainWindow::createEarthMapDock()
+{
+    auto *pMap = new EarthView(this);
+    pMap->setObjectName(QStringLiteral("earthView"));
+    createDock(QStringLiteral("DockEarthView"), tr("Earth map"), Qt::RightDockWidgetArea, pMap, false);
+    connect(pMap, &EarthView::signalDxSelected, this, &MainWindow::slotDxSelected);
+    if (m_pLogBar)
+        connect(pMap, &EarthView::signalDxSelected, m_pLogBar, &LogBar::slotLogBarDxSelected);
+    return pMap;
+}
+
+void MainWindow::connectRxViewToSpectrum(CRxView *, SpectrumWidget *) {}

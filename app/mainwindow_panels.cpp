@@ -1,0 +1,317 @@
+// Restoring the panels at start and saving them at close; the first show,
+// a further spectrum window and the KiwiSDR window's toggle.
+
+#include "app/mainwindow.h"
+#include "textviews/rxview.h"
+#include "textviews/rxviewdock.h"
+
+#include "cathost/cattitlebar.h"
+#include "config/personaldatadlg.h"
+#include "config/settings.h"
+#include "logbar/logbar.h"
+#include "modehost/sounddevices.h"
+#include "platform/userprompt.h"
+#include "spectrum/spectrumwidget.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace {
+constexpr int kKiwiDeviceId = 999;
+constexpr int kNoSoundDeviceDelayMs = 5000;
+constexpr int kGeometryAgainDelayMs = 500;
+bool g_bFirstShow = true;
+
+// Children of that name in every dock of the window, in child order.
+template <typename T> QList<T *> dockChildren(const QMainWindow &window, const QString &stName)
+{
+    QList<T *> found;
+    for (QDockWidget *pDock : window.findChildren<QDockWidget *>()) {
+        for (T *pChild : pDock->findChildren<T *>(stName)) {
+            if (!found.contains(pChild))
+                found.append(pChild);
+        }
+    }
+    return found;
+}
+} // namespace
+
+int MainWindow::noSoundDeviceDelayMs()
+{
+    return kNoSoundDeviceDelayMs;
+}
+
+void MainWindow::showNoSoundDeviceMessage(QWidget *)
+{
+    UserPrompt::instance()->critical(
+        tr("Sound device"),
+        tr("The Kova-4 did not find any sound device.\n\nPlease check the availability and soundness of the audio "
+           "equipment and select the desired sound device in the settings of the Kova4 software."));
+}
+
+void MainWindow::restorePanels()
+{
+    Settings settings;
+    if (g_pSoundDevices)
+        g_pSoundDevices->restoreSettings(&settings);
+
+    // The page normalises the record; the values stay as they were.
+    {
+        PersonalDataDlg page(m_personalData);
+        m_personalData = page.personalData();
+    }
+
+    // The log bar first: the cluster and map builders connect to it.
+    createLogBarDock();
+    createDxClusterDock();
+    createQsoStatisticDock();
+    createEarthMapDock();
+    restoreCatBars();
+
+    settings.beginGroup(QStringLiteral("Panels"));
+    settings.beginGroup(QStringLiteral("RxViews"));
+    const int iRxCount = settings.value(QStringLiteral("count"), 0).toInt();
+    for (int i = 0; i < iRxCount; ++i) {
+        settings.beginGroup(QStringLiteral("Rx%1").arg(i));
+        const QString stMode = settings.value(QStringLiteral("ModeName"), QString()).toString();
+        settings.endGroup();
+        QDockWidget *pDock = createRxView(stMode, true, nullptr);
+        if (auto *pView = pDock->findChild<CRxView *>())
+            pView->restoreSettings(i, &settings, pDock);
+    }
+    settings.endGroup();
+
+    settings.beginGroup(QStringLiteral("Spectrums"));
+    settings.beginGroup(QStringLiteral("Spectrum %1").arg(0));
+    const int iIndex = settings.value(QStringLiteral("soundInfoIndex"), -1).toInt();
+    const QString stKey = settings.value(QStringLiteral("soundInfoKey"), QString()).toString();
+    settings.endGroup();
+    const int iDeviceId =
+        g_pSoundDevices && (iIndex >= 0 || !stKey.isEmpty()) ? g_pSoundDevices->deviceIdByKey(stKey) : -1;
+    QDockWidget *pSpectrumDock = createSpectrumDock(iDeviceId, &settings);
+    if (auto *pSpectrum = pSpectrumDock->findChild<SpectrumWidget *>()) {
+        pSpectrum->restoreSettings(0, &settings, pSpectrumDock);
+        for (CRxView *pView : pSpectrum->rxViews())
+            connectRxViewToSpectrum(pView, pSpectrum);
+    }
+    settings.endGroup();
+    settings.endGroup();
+
+    restorePanelGeometry();
+    connectSpectrumWiring();
+
+    if (g_pSoundDevices && !g_pSoundDevices->hasInputDevice())
+        QTimer::singleShot(noSoundDeviceDelayMs(), this, [this] { showNoSoundDeviceMessage(this); });
+
+    focusFirstRxView();
+}
+
+void MainWindow::restoreCatBars()
+{
+    Settings settings;
+    settings.beginGroup(QStringLiteral("CAT_SettingsData"));
+    settings.beginGroup(QStringLiteral("SpectrumTitleBar"));
+    QStringList names = settings.childGroups();
+    if (names.isEmpty())
+        names << QStringLiteral(" N/A ");
+    createCatDock(&settings, names.first());
+    settings.endGroup();
+    settings.endGroup();
+}
+
+void MainWindow::restorePanelGeometry()
+{
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Panels"));
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray state = settings.value(QStringLiteral("state")).toByteArray();
+    if (!state.isEmpty())
+        restoreState(state, 0);
+    settings.endGroup();
+}
+
+void MainWindow::focusFirstRxView()
+{
+    auto *pSpectrum = qobject_cast<SpectrumWidget *>(lastDockChild(QStringLiteral("SpectrumWidget")));
+    if (!pSpectrum)
+        return;
+    const QList<CRxView *> views = pSpectrum->rxViews();
+    if (views.isEmpty())
+        return;
+    CRxView *pView = views.first();
+    CRxViewDock *pDock = pView->findDock();
+    pView->setFocus();
+    if (!pDock)
+        return;
+    pDock->setFocus();
+    if (!g_pFocusedRxDock) {
+        pDock->onVisibilityChanged(true, false);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *pEvent)
+{
+    CKovMainWindow::showEvent(pEvent);
+    QCoreApplication::processEvents();
+    if (!g_bFirstShow)
+        return;
+    g_bFirstShow = false;
+    QTimer::singleShot(kGeometryAgainDelayMs, this, &MainWindow::restorePanelGeometry);
+    if (!g_pFocusedRxDock)
+        return;
+    if (g_pFocusedRxDock->isHidden()) {
+        if (auto *pActive = g_pFocusedRxDock->findChild<CRxView *>()) {
+            for (SpectrumWidget *pSpectrum : spectraShowing(pActive)) {
+                if (pSpectrum->isKiwi())
+                    continue;
+                for (CRxView *pView : pSpectrum->rxViews()) {
+                    CRxViewDock *pDock = pView->findDock();
+                    if (pDock && pDock->isVisible()) {
+                        pView->setFocus();
+                        pDock->setFocus();
+                        pDock->onVisibilityChanged(true, false);
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+    }
+    focusFirstRxView();
+}
+
+// The spectrum windows that feed the view.
+QList<SpectrumWidget *> MainWindow::spectraShowing(CRxView *pView) const
+{
+    QList<SpectrumWidget *> found;
+    for (SpectrumWidget *pSpectrum : dockChildren<SpectrumWidget>(*this, QStringLiteral("SpectrumWidget"))) {
+        if (pSpectrum->rxViews().contains(pView))
+            found.append(pSpectrum);
+    }
+    return found;
+}
+
+void MainWindow::resetFirstShowForTest()
+{
+    g_bFirstShow = true;
+}
+
+void MainWindow::savePanels()
+{
+    Settings settings;
+    if (g_pSoundDevices)
+        g_pSoundDevices->saveSettings(&settings);
+    settings.setValue(QStringLiteral("echo"), m_generalSettings.m_bEchoTX);
+
+    settings.beginGroup(QStringLiteral("Panels"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("state"), saveState(0));
+
+    settings.beginGroup(QStringLiteral("Spectrums"));
+    int iCount = 0;
+    for (SpectrumWidget *pSpectrum : dockChildren<SpectrumWidget>(*this, QStringLiteral("SpectrumWidget")))
+        pSpectrum->saveSettings(iCount++, &settings, qobject_cast<QDockWidget *>(pSpectrum->parentWidget()));
+    settings.setValue(QStringLiteral("count"), iCount);
+    settings.endGroup();
+
+    settings.beginGroup(QStringLiteral("RxViews"));
+    iCount = 0;
+    for (CRxView *pView : dockChildren<CRxView>(*this, QStringLiteral("rxView")))
+        pView->saveSettings(iCount++, &settings, pView->findDock());
+    settings.setValue(QStringLiteral("count"), iCount);
+    settings.endGroup();
+
+    if (m_pLogBar) {
+        m_pLogBar->saveSettings();
+    }
+    settings.endGroup();
+
+    for (SpectrumWidget *pKiwi : dockChildren<SpectrumWidget>(*this, QStringLiteral("SpectrumWidgetKiwiSDR")))
+        pKiwi->saveSettings(kKiwiDeviceId, &settings, qobject_cast<QDockWidget *>(pKiwi->parentWidget()));
+}
+
+void MainWindow::closeEvent(QCloseEvent *pEvent)
+{
+    savePanels();
+    CKovMainWindow::closeEvent(pEvent);
+}
+
+void MainWindow::slotAddSpectrum()
+{
+    Settings settings;
+    QDockWidget *pDock = createSpectrumDock(0, &settings);
+    if (auto *pSpectrum = pDock->findChild<SpectrumWidget *>()) {
+        settings.beginGroup(QStringLiteral("Panels"));
+        settings.beginGroup(QStringLiteral("Spectrums"));
+        pSpectrum->restoreSettings(0, &settings, pDock);
+        settings.endGroup();
+        settings.endGroup();
+        pSpectrum->setInputChannel(1);
+        pSpectrum->restoreSoundDevices();
+    }
+}
+
+void MainWindow::toggleKiwiSpectrum()
+{
+    int iKiwiIndex = -1;
+    if (g_pSoundDevices) {
+        std::vector<SoundDeviceInfo> &devices = g_pSoundDevices->descriptors();
+        for (size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i].deviceId == kKiwiDeviceId) {
+                iKiwiIndex = int(i);
+                g_pSoundDevices->openDevice(devices[i], this);
+                break;
+            }
+        }
+    }
+    QDockWidget *pDock = nullptr;
+    SpectrumWidget *pKiwi = nullptr;
+    for (QDockWidget *pCandidate : findChildren<QDockWidget *>(QStringLiteral("KiwiSpectrumDock"))) {
+        if (auto *pFound = pCandidate->findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidgetKiwiSDR"))) {
+            pDock = pCandidate;
+            pKiwi = pFound;
+            break;
+        }
+    }
+    const QString stGroup = QStringLiteral("SpectrumKiwiSDR %1").arg(kKiwiDeviceId);
+    if (!pDock) {
+        pDock = createSpectrumDock(kKiwiDeviceId, nullptr);
+        pKiwi = pDock->findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidgetKiwiSDR"));
+        Settings settings;
+        settings.beginGroup(stGroup);
+        const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+        const QByteArray state = settings.value(QStringLiteral("state")).toByteArray();
+        const QRect rect = settings.value(QStringLiteral("wndPos")).toRect();
+        settings.endGroup();
+        pKiwi->restoreSettings(kKiwiDeviceId, &settings, pDock);
+        pKiwi->setInputDeviceIndex(iKiwiIndex);
+        pKiwi->setInputChannel(1);
+        pKiwi->restoreSoundDevices();
+        if (!geometry.isEmpty())
+            pDock->restoreGeometry(geometry);
+        if (!state.isEmpty())
+            pKiwi->restoreState(state, 0);
+        if (rect.isValid())
+            pDock->setGeometry(rect);
+        connectSpectrumWiring();
+    } else if (pDock->isVisible()) {
+        Settings settings;
+        settings.beginGroup(stGroup);
+        settings.setValue(QStringLiteral("geometry"), pDock->saveGeometry());
+        settings.setValue(QStringLiteral("state"), pKiwi->saveState(0));
+        settings.setValue(QStringLiteral("wndPos"), pDock->geometry());
+        settings.endGroup();
+        pKiwi->saveSettings(kKiwiDeviceId, &settings, pDock);
+        pDock->hide();
+    } else {
+        pKiwi->setInputDeviceIndex(iKiwiIndex);
+        pKiwi->setInputChannel(1);
+        pKiwi->restoreSoundDevices();
+        pDock->show();
+    }
+}

@@ -1,0 +1,104 @@
+#include "country/earthview.h"
+
+#include "app/hub/managerslotsignal.h"
+#include "country/earthscene.h"
+#include "country/resolver.h"
+
+#include <QCloseEvent>
+#include <QGLWidget>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QResizeEvent>
+#include <QtDebug>
+
+// Q_INIT_RESOURCE must stand outside any namespace.
+void initEarthMapResources()
+{
+    Q_INIT_RESOURCE(earthmap);
+}
+
+namespace {
+// Platforms without a display give no OpenGL context worth asking for.
+bool openGlAvailable()
+{
+    const QString stPlatform = QGuiApplication::platformName();
+    if (stPlatform == QLatin1String("offscreen") || stPlatform == QLatin1String("minimal"))
+        return false;
+    QOpenGLContext context;
+    return context.create();
+}
+} // namespace
+
+EarthView::EarthView(QWidget *parent) : QGraphicsView(parent)
+{
+    initEarthMapResources();
+    if (openGlAvailable()) {
+        setViewport(new QGLWidget(QGLFormat(QGL::SampleBuffers)));
+        m_bGl = true;
+    } else {
+        static bool s_bLogged = false;
+        if (!s_bLogged) {
+            s_bLogged = true;
+            qInfo("EarthView: no OpenGL display on platform \"%s\", the map uses a plain viewport",
+                  qPrintable(QGuiApplication::platformName()));
+        }
+    }
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // The scene always has the view's size: no frame, no scroll bars.
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pScene = new EarthScene(this);
+    setScene(m_pScene);
+    resize(200, 200);
+
+    CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
+    connect(pHub, &CManagerSlotSignal::signalLogBarCallChanged, this, &EarthView::slotLogBarCallChanged);
+    connect(pHub, &CManagerSlotSignal::signalContestCallChanged, this, &EarthView::slotContestCallChanged);
+}
+
+EarthView::~EarthView() = default;
+
+void EarthView::setHomeCoordinates(double lon, double lat)
+{
+    m_pScene->setCoordinates(lon, lat);
+    m_pScene->updateTerminator();
+    emit signalSetCoordinates(lon, lat);
+}
+
+void EarthView::slotLogBarCallChanged(QObject *, QString call)
+{
+    EarthMarker marker;
+    double dLat = 0, dLong = 0;
+    lookupDxcc(call, &marker.m_stDxccPfx, nullptr, nullptr, &marker.m_iWaz, &marker.m_iItu, nullptr, &dLat, &dLong,
+               &marker.m_dDirection, nullptr, &marker.m_dBearX, &marker.m_dBearY, nullptr, nullptr,
+               &marker.m_stContinent);
+    m_pScene->setSelectedCall(call, marker);
+}
+
+void EarthView::slotContestCallChanged(QObject *sender, QList<QsoData> qsoList)
+{
+    if (!qsoList.isEmpty())
+        slotLogBarCallChanged(sender, qsoList.first().stCall);
+}
+
+void EarthView::exportEarthMap(QString strFilePathName, QString strFormat, int side)
+{
+    if (auto *pScene = qobject_cast<EarthScene *>(scene()))
+        pScene->exportPicture(strFilePathName, strFormat, side);
+}
+
+void EarthView::resizeEvent(QResizeEvent *pEvent)
+{
+    if (auto *pScene = qobject_cast<EarthScene *>(scene())) {
+        pScene->resizeEvent(pEvent);
+        return;
+    }
+    QGraphicsView::resizeEvent(pEvent);
+}
+
+void EarthView::closeEvent(QCloseEvent *pEvent)
+{
+    emit signalClosed();
+    pEvent->accept();
+}

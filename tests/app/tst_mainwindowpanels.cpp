@@ -1,0 +1,448 @@
+// The main window's panels: the dock builders and their names, the CAT bar
+// registry, the spectrum wiring, the restore from a crafted ini file and the
+// save at close, the KiwiSDR toggle, the CAT dock that forgets a closed bar,
+// the sound settings across a restart and the no-sound-device message.
+//
+// Runs twice: against a private PulseAudio daemon (real devices, the
+// KiwiSDR descriptor) and without any sound server (no device at all).
+
+#include "app/catwidgetdock.h"
+#include "app/hub/managerslotsignal.h"
+#include "app/mainwindow.h"
+#include "cathost/bandswidget.h"
+#include "cathost/cattitlebar.h"
+#include "config/settings.h"
+#include "modehost/sounddevices.h"
+#include "platform/scriptedprompt.h"
+#include "spectrum/spectrumwidget.h"
+#include "textviews/rxview.h"
+#include "textviews/rxviewdock.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+int countDocks(const MainWindow &window, const QString &stName)
+{
+    int iCount = 0;
+    for (QDockWidget *pDock : window.findChildren<QDockWidget *>(stName))
+        iCount += pDock->parent() == &window ? 1 : 0;
+    return iCount;
+}
+
+QStringList catDockNames(const MainWindow &window)
+{
+    QStringList names;
+    for (CCatWidgetDock *pDock : window.findChildren<CCatWidgetDock *>())
+        names << pDock->objectName();
+    return names;
+}
+} // namespace
+
+class TstMainWindowPanels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void builders();
+    void createDockWithoutContent();
+    void emptyModeNameTakesTheCurrentMode();
+    void catRegistry();
+    void spectrumWiringRunsAnyNumberOfTimes();
+    void restoreWithoutPanels();
+    void restoreThreeReceiveWindows();
+    void restoreCatBars_data();
+    void restoreCatBars();
+    void kiwiKeyRestoresTheKiwiWindow();
+    void closeAndRestart();
+    void kiwiToggle();
+    void secondShowLeavesTheGeometry();
+    void closedCatDockIsForgotten_data();
+    void closedCatDockIsForgotten();
+    void soundSettingsSurviveARestart();
+    void noSoundDeviceMessage();
+
+private:
+    void writeIni(const QString &stText);
+    QTemporaryDir m_dir;
+    QString m_stIni;
+};
+
+void TstMainWindowPanels::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_stIni = m_dir.filePath(QStringLiteral("Kova4.ini"));
+    setSettingsFile(m_stIni);
+}
+
+void TstMainWindowPanels::init()
+{
+    writeIni(QString());
+    MainWindow::resetFirstShowForTest();
+}
+
+// Every test starts from its own ini file; the call keeps the personal
+// data page away.
+void TstMainWindowPanels::writeIni(const QString &stText)
+{
+    QFile file(m_stIni);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Personal%20data]\ncall=DL1TST\n");
+    file.write(stText.toUtf8());
+    file.close();
+    Settings().sync();
+}
+
+void TstMainWindowPanels::builders()
+{
+    MainWindow window;
+    struct SRow
+    {
+        const char *pszDock;
+        const char *pszContent;
+        const char *pszTitle;
+        Qt::DockWidgetArea area;
+    };
+    const SRow rows[] = {
+        {"LogBar", "logBar", "Log", Qt::TopDockWidgetArea},
+        {"dockDxClusterDlg", "dxClusterDlg", "DX Cluster", Qt::TopDockWidgetArea},
+        {"dockQsoStatisticBar", "qsoStatisticBar", "Short log", Qt::TopDockWidgetArea},
+        {"SpectrumDock", "SpectrumWidget", nullptr, Qt::BottomDockWidgetArea},
+        {" N/A ", "Bands_ N/A ", " N/A ", Qt::TopDockWidgetArea},
+    };
+    for (const SRow &row : rows) {
+        auto *pDock = window.findChild<QDockWidget *>(QLatin1String(row.pszDock));
+        QVERIFY2(pDock, row.pszDock);
+        QVERIFY2(pDock->findChild<QWidget *>(QLatin1String(row.pszContent)), row.pszContent);
+        if (row.pszTitle)
+            QCOMPARE(pDock->windowTitle(), QLatin1String(row.pszTitle));
+        QCOMPARE(window.dockWidgetArea(pDock), row.area);
+        QVERIFY(!pDock->testAttribute(Qt::WA_DeleteOnClose));
+    }
+    auto *pCatDock = window.findChild<QDockWidget *>(QStringLiteral(" N/A "));
+    QVERIFY(qobject_cast<CCatWidgetDock *>(pCatDock));
+    QVERIFY(qobject_cast<CCatTitleBar *>(pCatDock->titleBarWidget()));
+    QCOMPARE(pCatDock->findChild<QScrollArea *>()->objectName(), QStringLiteral("Sroll_ N/A "));
+
+    // Receive windows go when closed; the KiwiSDR window has its own names.
+    QDockWidget *pRx = window.createRxView(QStringLiteral("CW"), true, nullptr);
+    QCOMPARE(pRx->objectName(), QStringLiteral("RxViewDock"));
+    QCOMPARE(pRx->windowTitle(), QStringLiteral("RX"));
+    QVERIFY(pRx->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(window.dockWidgetArea(pRx), Qt::TopDockWidgetArea);
+
+    Settings settings;
+    QDockWidget *pNormal = window.createSpectrumDock(5, &settings);
+    QCOMPARE(pNormal->objectName(), QStringLiteral("SpectrumDock"));
+    QVERIFY(pNormal->findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidget")));
+    QVERIFY(qobject_cast<CCatTitleBar *>(pNormal->titleBarWidget()));
+    QDockWidget *pKiwi = window.createSpectrumDock(999, &settings);
+    QCOMPARE(pKiwi->objectName(), QStringLiteral("KiwiSpectrumDock"));
+    QCOMPARE(pKiwi->windowTitle(), QStringLiteral("Spectrum kiwiSDR"));
+    QVERIFY(pKiwi->findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidgetKiwiSDR")));
+    QVERIFY(!qobject_cast<CCatTitleBar *>(pKiwi->titleBarWidget()));
+    QCOMPARE(window.dockWidgetArea(pKiwi), Qt::BottomDockWidgetArea);
+}
+
+void TstMainWindowPanels::createDockWithoutContent()
+{
+    MainWindow window;
+    const int iBefore = window.findChildren<QDockWidget *>().size();
+    QVERIFY(
+        !window.createDock(QStringLiteral("empty"), QStringLiteral("Empty"), Qt::TopDockWidgetArea, nullptr, false));
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), iBefore);
+
+    auto *pContent = new QLabel(QStringLiteral("x"));
+    QDockWidget *pDock =
+        window.createDock(QStringLiteral("someDock"), QStringLiteral("Some"), Qt::LeftDockWidgetArea, pContent, true);
+    QVERIFY(pDock);
+    QCOMPARE(pDock->findChild<QScrollArea *>()->objectName(), QStringLiteral("Sroll_someDock"));
+    QCOMPARE(pDock->findChild<QScrollArea *>()->minimumHeight(), 24);
+    QVERIFY(pDock->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(window.dockWidgetArea(pDock), Qt::LeftDockWidgetArea);
+    QCOMPARE(pDock->allowedAreas(), Qt::AllDockWidgetAreas);
+}
+
+void TstMainWindowPanels::emptyModeNameTakesTheCurrentMode()
+{
+    MainWindow window;
+    QDockWidget *pDock = window.createRxView(QString(), true, nullptr);
+    auto *pView = pDock->findChild<CRxView *>();
+    QVERIFY(pView);
+    QCOMPARE(pView->modeName(), QStringLiteral("BPSK63"));
+    QCOMPARE(CRxView::findDock(pView), pDock);
+}
+
+void TstMainWindowPanels::catRegistry()
+{
+    MainWindow window;
+    // The start made the one " N/A " dock; two more CATs are numbered by
+    // the count of names.
+    QCOMPARE(window.catBarCount(), 1);
+    Settings settings;
+    window.createCatDock(&settings, QStringLiteral("IC-7300"));
+    window.createCatDock(&settings, QStringLiteral("FT-991"));
+    QCOMPARE(window.catTitleBar(QStringLiteral(" N/A "))->name(), QStringLiteral("1"));
+    QCOMPARE(window.catTitleBar(QStringLiteral("IC-7300"))->name(), QStringLiteral("2"));
+    QCOMPARE(window.catTitleBar(QStringLiteral("FT-991"))->name(), QStringLiteral("3"));
+
+    // A known name replaces its entry; the number stays the count.
+    CCatTitleBar *pOld = window.catTitleBar(QStringLiteral("IC-7300"));
+    window.createCatDock(&settings, QStringLiteral("IC-7300"));
+    QCOMPARE(window.catBarCount(), 3);
+    CCatTitleBar *pNew = window.catTitleBar(QStringLiteral("IC-7300"));
+    QVERIFY(pNew != pOld);
+    QCOMPARE(pNew->name(), QStringLiteral("3"));
+
+    // An unknown name gives the first by name and changes nothing.
+    QCOMPARE(window.catTitleBar(QStringLiteral("nothing")), window.catTitleBar(QStringLiteral(" N/A ")));
+    QCOMPARE(window.catBarCount(), 3);
+
+    // The VFO panel of the dock titled like the widget.
+    QLabel probe;
+    probe.setWindowTitle(QStringLiteral("FT-991"));
+    CBandsWidget *pBands = window.catBandsPanelFor(&probe);
+    QVERIFY(pBands);
+    QCOMPARE(pBands->objectName(), QStringLiteral("Bands_FT-991"));
+    probe.setWindowTitle(QStringLiteral("unknown"));
+    QVERIFY(!window.catBandsPanelFor(&probe));
+
+    // A bar that takes another CAT name moves in the registry.
+    window.catTitleBar(QStringLiteral("FT-991"))->setCatName(QStringLiteral("FT-710"));
+    QVERIFY(window.catTitleBar(QStringLiteral("FT-710")) != window.catTitleBar(QStringLiteral(" N/A ")));
+    QCOMPARE(window.catTitleBar(QStringLiteral("FT-991")), window.catTitleBar(QStringLiteral(" N/A ")));
+    QCOMPARE(window.catBarCount(), 3);
+}
+
+void TstMainWindowPanels::spectrumWiringRunsAnyNumberOfTimes()
+{
+    MainWindow window;
+    auto *pHub = window.findChild<CManagerSlotSignal *>();
+    QVERIFY(pHub);
+    QSignalSpy spots(pHub, &CManagerSlotSignal::signalSSSendSpotDlg);
+    QSignalSpy tuned(&window, &MainWindow::signalDxFqChanged);
+    for (int i = 0; i < 3; ++i)
+        window.connectSpectrumWiring();
+    emit window.signalSendSpotDlg(&window, CKovDxData());
+    QCOMPARE(spots.count(), 1);
+
+    // Without a KiwiSDR window the spectrum's spot choice is not wired here.
+    auto *pSpectrum = window.findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidget"));
+    QVERIFY(pSpectrum);
+    emit pSpectrum->signalDxDataSelectedSW(CKovDxData());
+    QCOMPARE(tuned.count(), 0);
+
+    // With both windows, once however often the wiring ran.
+    window.createSpectrumDock(999, nullptr);
+    window.connectSpectrumWiring();
+    window.connectSpectrumWiring();
+    emit pSpectrum->signalDxDataSelectedSW(CKovDxData());
+    QCOMPARE(tuned.count(), 1);
+}
+
+void TstMainWindowPanels::restoreWithoutPanels()
+{
+    MainWindow window;
+    QCOMPARE(countDocks(window, QStringLiteral("SpectrumDock")), 1);
+    QCOMPARE(countDocks(window, QStringLiteral("RxViewDock")), 0);
+    QCOMPARE(countDocks(window, QStringLiteral("KiwiSpectrumDock")), 0);
+}
+
+void TstMainWindowPanels::restoreThreeReceiveWindows()
+{
+    writeIni(QStringLiteral("[Panels]\nRxViews\\count=3\nRxViews\\Rx0\\ModeName=CW\nRxViews\\Rx1\\ModeName=FT8\n"
+                            "RxViews\\Rx2\\ModeName=RTTY\n"));
+    MainWindow window;
+    QCOMPARE(countDocks(window, QStringLiteral("RxViewDock")), 3);
+    QStringList modes;
+    for (CRxView *pView : window.findChildren<CRxView *>(QStringLiteral("rxView")))
+        modes << pView->modeName();
+    QCOMPARE(modes, (QStringList {"CW", "FT8", "RTTY"}));
+    for (QDockWidget *pDock : window.findChildren<QDockWidget *>(QStringLiteral("RxViewDock")))
+        QVERIFY(pDock->testAttribute(Qt::WA_DeleteOnClose));
+}
+
+void TstMainWindowPanels::restoreCatBars_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QStringList>("docks");
+    QTest::newRow("none") << QString() << QStringList {" N/A "};
+    QTest::newRow("first in sorted order")
+        << QStringLiteral("[CAT_SettingsData]\nSpectrumTitleBar\\C\\Stage=1\nSpectrumTitleBar\\A\\Stage=1\n"
+                          "SpectrumTitleBar\\B\\Stage=1\n")
+        << QStringList {"A"};
+}
+
+void TstMainWindowPanels::restoreCatBars()
+{
+    QFETCH(QString, ini);
+    QFETCH(QStringList, docks);
+    writeIni(ini);
+    MainWindow window;
+    QCOMPARE(catDockNames(window), docks);
+}
+
+void TstMainWindowPanels::kiwiKeyRestoresTheKiwiWindow()
+{
+    QString stKiwiKey;
+    {
+        MainWindow probe;
+        for (const SoundDeviceInfo &device : g_pSoundDevices->descriptors()) {
+            if (device.deviceId == 999)
+                stKiwiKey = device.key;
+        }
+    }
+    if (stKiwiKey.isEmpty())
+        QSKIP("no sound device, so no KiwiSDR descriptor either");
+    writeIni(QStringLiteral("[Panels]\nSpectrums\\Spectrum%200\\soundInfoIndex=-1\n"
+                            "Spectrums\\Spectrum%200\\soundInfoKey=")
+             + stKiwiKey + QLatin1Char('\n'));
+    MainWindow window;
+    QCOMPARE(countDocks(window, QStringLiteral("KiwiSpectrumDock")), 1);
+    QCOMPARE(countDocks(window, QStringLiteral("SpectrumDock")), 0);
+}
+
+void TstMainWindowPanels::closeAndRestart()
+{
+    {
+        MainWindow window;
+        window.slotAddSpectrum();
+        for (const char *pszMode : {"CW", "PSK", "FT8"})
+            window.createRxView(QLatin1String(pszMode), true, nullptr);
+        QCOMPARE(countDocks(window, QStringLiteral("SpectrumDock")), 2);
+        window.close();
+    }
+    Settings settings;
+    QCOMPARE(settings.value(QStringLiteral("Panels/Spectrums/count")).toInt(), 2);
+    QCOMPARE(settings.value(QStringLiteral("Panels/RxViews/count")).toInt(), 3);
+    QCOMPARE(settings.value(QStringLiteral("Panels/RxViews/Rx1/ModeName")).toString(), QStringLiteral("PSK"));
+    QVERIFY(!settings.value(QStringLiteral("Panels/state")).toByteArray().isEmpty());
+    QVERIFY(settings.contains(QStringLiteral("echo")));
+
+    MainWindow again;
+    QCOMPARE(countDocks(again, QStringLiteral("SpectrumDock")), 1);
+    QCOMPARE(countDocks(again, QStringLiteral("RxViewDock")), 3);
+}
+
+void TstMainWindowPanels::kiwiToggle()
+{
+    MainWindow window;
+    auto kiwiDock = [&window] { return window.findChild<QDockWidget *>(QStringLiteral("KiwiSpectrumDock")); };
+    QVERIFY(!kiwiDock());
+    window.toggleKiwiSpectrum();
+    QVERIFY(kiwiDock());
+    kiwiDock()->show();
+    QVERIFY(kiwiDock()->isVisible());
+    window.toggleKiwiSpectrum();
+    QVERIFY(!kiwiDock()->isVisible());
+    QVERIFY(Settings().contains(QStringLiteral("SpectrumKiwiSDR 999/wndPos")));
+    window.toggleKiwiSpectrum();
+    QVERIFY(kiwiDock()->isVisible());
+    QCOMPARE(window.findChildren<QDockWidget *>(QStringLiteral("KiwiSpectrumDock")).size(), 1);
+}
+
+void TstMainWindowPanels::secondShowLeavesTheGeometry()
+{
+    MainWindow window;
+    window.resize(900, 600);
+    {
+        Settings settings;
+        settings.setValue(QStringLiteral("Panels/geometry"), window.saveGeometry());
+    }
+    QTest::qWait(700); // the first show's second geometry pass ran
+    window.resize(700, 500);
+    window.hide();
+    window.show();
+    QTest::qWait(700);
+    QCOMPARE(window.size(), QSize(700, 500));
+}
+
+void TstMainWindowPanels::closedCatDockIsForgotten_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<bool>("showAgain");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("never closed") << false << false << true;
+    QTest::newRow("closed") << true << false << false;
+    QTest::newRow("closed and shown again") << true << true << true;
+}
+
+void TstMainWindowPanels::closedCatDockIsForgotten()
+{
+    QFETCH(bool, close);
+    QFETCH(bool, showAgain);
+    QFETCH(bool, kept);
+    writeIni(QStringLiteral("[CAT_SettingsData]\nSpectrumTitleBar\\IC-7300\\Stage=2\n"));
+    {
+        MainWindow window;
+        window.show();
+        auto *pDock = window.findChild<CCatWidgetDock *>(QStringLiteral("IC-7300"));
+        QVERIFY(pDock);
+        if (close)
+            pDock->close();
+        QCOMPARE(pDock->isForgotten(), close);
+        if (showAgain)
+            pDock->show();
+        QCOMPARE(pDock->isForgotten(), close && !showAgain);
+    }
+    Settings settings;
+    settings.beginGroup(QStringLiteral("CAT_SettingsData/SpectrumTitleBar"));
+    QCOMPARE(settings.childGroups().contains(QStringLiteral("IC-7300")), kept);
+}
+
+void TstMainWindowPanels::soundSettingsSurviveARestart()
+{
+    QString stKey;
+    {
+        MainWindow window;
+        for (SoundDeviceInfo &device : g_pSoundDevices->descriptors()) {
+            if (device.input && device.deviceId != 999 && device.channelCount() >= 2) {
+                device.setParams(device.adjustment, 48000, 2);
+                stKey = device.key;
+                break;
+            }
+        }
+        if (stKey.isEmpty())
+            QSKIP("no two-channel input device here");
+        window.close();
+    }
+    MainWindow again;
+    const SoundDeviceInfo *pFound = nullptr;
+    for (const SoundDeviceInfo &device : g_pSoundDevices->descriptors()) {
+        if (device.key == stKey)
+            pFound = &device;
+    }
+    QVERIFY(pFound);
+    QCOMPARE(pFound->sampleRate, 48000.0);
+    QCOMPARE(pFound->channel, 2);
+}
+
+void TstMainWindowPanels::noSoundDeviceMessage()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    const bool bNoDevice = !g_pSoundDevices->hasInputDevice();
+    QTest::qWait(MainWindow::noSoundDeviceDelayMs() - 500);
+    QCOMPARE(prompt.m_lEntries.size(), 0);
+    QTest::qWait(1000);
+    if (!bNoDevice) {
+        QCOMPARE(prompt.m_lEntries.size(), 0);
+        return;
+    }
+    QCOMPARE(prompt.m_lEntries.size(), 1);
+    const ScriptedUserPrompt::Entry entry = prompt.m_lEntries.first();
+    QCOMPARE(entry.stKind, QStringLiteral("critical"));
+    QCOMPARE(entry.stTitle, QStringLiteral("Sound device"));
+    QCOMPARE(entry.stText, QStringLiteral("The Kova-4 did not find any sound device.\n\nPlease check the availability "
+                                          "and soundness of the audio equipment and select the desired sound device "
+                                          "in the settings of the Kova4 software."));
+}
+
+QTEST_MAIN(TstMainWindowPanels)
+#include "tst_mainwindowpanels.moc"
