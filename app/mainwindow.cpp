@@ -296,13 +296,6 @@ void MainWindow::slotShowPersonalDataDialog()
         emit signalShowImport32Dialog();
 }
 
-void MainWindow::slotShowImport32Dialog()
-{
-    // The older edition's logs are offered with the import prompt once that
-    // exists; the first-installation mark ends here either way.
-    m_bFirstInstallation = false;
-}
-
 void MainWindow::slotPersonalData(const PersonalData &data)
 {
     m_personalData = data;

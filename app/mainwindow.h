@@ -166,7 +166,11 @@ public slots:
     // Runs the personal data page; on a first installation the import of
     // the older edition's logs is offered next.
     void slotShowPersonalDataDialog();
+    // On a first installation: offers the older edition's logs for import
+    // (mainwindow_dialogs.cpp); the first-installation mark ends here.
     void slotShowImport32Dialog();
+    // The settings table viewer, modal, on the logbook database.
+    void slotQuorvelSettings();
     // Takes new personal data and moves the map's centre and the home
     // position to it.
     void slotPersonalData(const PersonalData &data);
@@ -210,6 +214,9 @@ private:
     void loadProgramData();
     void setUpWindow();
     void createStatusBar();
+    // The import prompt on the "*.log" files of the older edition's user
+    // data folder, when there are any (mainwindow_dialogs.cpp).
+    void importOlderEditionLogs();
 
     // Teardown steps (mainwindow_teardown.cpp).
     static const STeardownStep *teardownSteps(int *pCount);

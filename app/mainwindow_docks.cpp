@@ -11,8 +11,8 @@
 #include "cathost/bandswidget.h"
 #include "cathost/cattitlebar.h"
 #include "cluster/dxclusterbar.h"
-#include "country/earthview.h"
 #include "config/settings.h"
+#include "country/earthview.h"
 #include "logbar/logbar.h"
 #include "logviews/qsostatisticbar.h"
 #include "modehost/sounddevices.h"
@@ -261,7 +261,11 @@ CdxClusterBar *MainWindow::createDxClusterDock()
     connect(pBar, &CdxClusterBar::signalDxSelected, this, &MainWindow::slotDxSelected);
     if (m_pLogBar)
         connect(pBar, SIGNAL(signalDxSelected(CKovDxData)), m_pLogBar, SLOT(slotLogBarDxSelected(CKovDxData)));
-    createDock(QStringLiteral("dockDxClusterDlg"), tr("DX Cluster"), Qt::TopDockWidgetArea, pBar, false);
+    QDockWidget *pDock =
+        createDock(QStringLiteral("dockDxClusterDlg"), tr("DX Cluster"), Qt::TopDockWidgetArea, pBar, false);
+    // Nothing to show until the cluster client fills it: hidden unless a
+    // saved layout shows it.
+    pDock->hide();
     m_pDxClusterBar = pBar;
     return pBar;
 }
@@ -277,6 +281,8 @@ CQsoStatisticBar *MainWindow::createQsoStatisticDock()
     QDockWidget *pDock =
         createDock(QStringLiteral("dockQsoStatisticBar"), tr("Short log"), Qt::TopDockWidgetArea, pBar, false);
     pDock->setWindowOpacity(0.95);
+    // Hidden like the cluster until the paged short log fills it.
+    pDock->hide();
     m_pQsoStatisticBar = pBar;
     return pBar;
 }

@@ -25,19 +25,8 @@ int g_iDebugMask = 0;
 QString g_stTcpHost;
 int g_iTcpPort = 0;
 QString g_stDebugLogFile = QStringLiteral("kova4-debug.log");
-qint32 g_iSinTable[65536];
 
 namespace {
-struct initSineTable
-{
-    initSineTable()
-    {
-        for (int i = 0; i < 65536; ++i)
-            g_iSinTable[i] = static_cast<qint32>(std::sin(2.0 * M_PI * i / 65536.0) * 32767.0 + 0.5);
-    }
-};
-const initSineTable s_initSineTable;
-
 QMutex g_logLock;
 
 const char *const kLevelNames[] = {"Debug", "Warning", "Critical", "Fatal", "Info"};

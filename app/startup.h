@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/sintable.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -14,10 +16,8 @@ extern int g_iDebugMask; // "-bd;..." bit mask; bit 7 (128) adds the WAV tools
 extern QString g_stTcpHost; // "/server=host:port": the TCP audio server
 extern int g_iTcpPort;
 extern QString g_stDebugLogFile; // "kova4-debug.log"; with "-log" its absolute path
-// sin(2*pi*i/65536) * 32767 + 0.5, truncated toward zero; filled by static
-// initialisation before main runs, never written again. Cosine: index
-// (i + 16384) modulo 65536.
-extern qint32 g_iSinTable[65536];
+// g_iSinTable, the process-wide sine table, lives with its one reader, the
+// tune dialog, in the shared widgets library.
 
 // What the command line asks for.
 struct SCommandLine

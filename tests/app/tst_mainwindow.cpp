@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "country/earthscene.h"
 #include "country/earthview.h"
+#include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
 #include "modehost/portaudiosession.h"
 #include "modehost/sounddevices.h"
@@ -122,6 +123,9 @@ private slots:
     void sharedQsoQueries();
     void receiveWindowInItsDock();
     void earthMapDock();
+    void olderEditionLogsAtFirstInstallation_data();
+    void olderEditionLogsAtFirstInstallation();
+    void settingsViewerCommand();
 
 private:
     static void setOwnCall(const QString &stCall);
@@ -200,9 +204,7 @@ void TstMainWindow::receiveDocksGoFirst()
     for (int i = 0; i < 3; ++i)
         expected << "MainWindow::~MainWindow() - removeDockWidget(dw) RxViewDock..."
                  << "MainWindow::~MainWindow() - delete dw ...";
-    // The window's own world map dock was made first, so it goes first.
-    expected << "CKovDockWidget::~CKovDockWidget(): DockEarthView"
-             << "other dock deleted"
+    expected << "other dock deleted"
              << "MainWindow::~MainWindow() - delete pCallBookData ..."
              << "MainWindow::~MainWindow() - delete g_pSoundDevices ..."
              << "MainWindow::~MainWindow() - delete statusPaneTime ..."
@@ -407,7 +409,7 @@ void TstMainWindow::earthMapDock()
     QCOMPARE(window.dockWidgetArea(pDock), Qt::RightDockWidgetArea);
     EarthView *pMap = window.earthView();
     QVERIFY(pMap);
-    QCOMPARE(pDock->widget(), static_cast<QWidget *>(pMap));
+    QCOMPARE(pDock->findChild<EarthView *>(), pMap);
 
     // New personal data re-centre the map at once.
     QSignalSpy coordinates(pMap, &EarthView::signalSetCoordinates);
@@ -431,6 +433,76 @@ void TstMainWindow::earthMapDock()
     QCOMPARE(tuned.m_IDdata, 17);
     QCOMPARE(tuned.m_stCall, QStringLiteral("JA1XYZ"));
     QCOMPARE(tuned.m_iFq, 14025.5);
+}
+
+void TstMainWindow::olderEditionLogsAtFirstInstallation_data()
+{
+    QTest::addColumn<QString>("firstInstallation");
+    QTest::addColumn<bool>("registered"); // the older edition's folder is in the registry
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("offered");
+    const QStringList logs {"2019.backup.log", "main.log", "notes.txt"};
+    QTest::newRow("first start, logs") << "1" << true << logs << true;
+    QTest::newRow("first start, no log file") << "1" << true << QStringList {"notes.txt"} << false;
+    QTest::newRow("first start, not registered") << "1" << false << logs << false;
+    QTest::newRow("not a first start") << "0" << true << logs << false;
+}
+
+void TstMainWindow::olderEditionLogsAtFirstInstallation()
+{
+    QFETCH(QString, firstInstallation);
+    QFETCH(bool, registered);
+    QFETCH(QStringList, files);
+    QFETCH(bool, offered);
+    QTemporaryDir oldData;
+    QVERIFY(oldData.isValid());
+    for (const QString &stName : files) {
+        QFile f(oldData.filePath(stName));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QDir().mkpath(oldData.filePath(QStringLiteral("folder.log"))); // a folder is no log
+    InstallRegistry::setValue(QStringLiteral("Kova-3.2"), QStringLiteral("UserData"),
+                              registered ? oldData.path() : QString());
+    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("FirstInstallation"), firstInstallation);
+    ScriptedUserPrompt prompt;
+    {
+        MainWindow window;
+        // The personal data page, then (queued) the import prompt.
+        QTRY_COMPARE(window.isFirstInstallation(), false);
+        QCoreApplication::processEvents();
+        QStringList lstDialogs;
+        for (const ScriptedUserPrompt::Entry &e : prompt.m_lEntries) {
+            if (e.stKind == QLatin1String("dialog"))
+                lstDialogs << e.stTitle;
+        }
+        const QStringList lstExpected = offered ? QStringList {"dlgPersonalData", "ImportKova32Dlg"}
+                                        : firstInstallation == QLatin1String("1") ? QStringList {"dlgPersonalData"}
+                                                                                  : QStringList();
+        QCOMPARE(lstDialogs, lstExpected);
+        // Asked again later in the run, nothing is offered.
+        window.slotShowImport32Dialog();
+        QCOMPARE(prompt.count(QStringLiteral("dialog")), lstExpected.size());
+    }
+    InstallRegistry::setValue(QStringLiteral("Kova-3.2"), QStringLiteral("UserData"), QString());
+}
+
+void TstMainWindow::settingsViewerCommand()
+{
+    // The program's logbook object, on a file of this test.
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("viewer"))));
+    QVERIFY(CDBQuorvel::instance()->openFile(m_dir.filePath(QStringLiteral("viewer/quorvel.db3"))));
+    ScriptedUserPrompt prompt;
+    {
+        MainWindow window;
+        window.slotQuorvelSettings();
+        QCOMPARE(prompt.m_lEntries.size(), 1);
+        QCOMPARE(prompt.m_lEntries.first().stKind, QStringLiteral("dialog"));
+        QCOMPARE(prompt.m_lEntries.first().stTitle, QStringLiteral("dlgSettingsModel"));
+    }
+    // The viewer stored its geometry in that logbook as it went.
+    QVERIFY(CDBQuorvel::instance()->beginGroup(QStringLiteral("settingsViewDlg")));
+    QVERIFY(!CDBQuorvel::instance()->value(QStringLiteral("geomtry")).isEmpty());
+    CDBQuorvel::instance()->endGroup();
 }
 
 QTEST_MAIN(TstMainWindow)

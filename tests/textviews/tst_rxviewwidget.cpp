@@ -177,7 +177,8 @@ void TestRxViewWidget::tuneTone()
         iMax = std::max(iMax, samples[i]);
     }
     QVERIFY2(qAbs(iCrossings - crossings) <= 2, qPrintable(QString::number(iCrossings)));
-    QVERIFY(active ? iMax > 16000 && iMax < 16500 : iMax == 0);
+    // Full scale at the default level of 100 %; silence while inactive.
+    QVERIFY(active ? iMax > 32000 && iMax <= 32767 : iMax == 0);
 }
 
 QTEST_MAIN(TestRxViewWidget)
