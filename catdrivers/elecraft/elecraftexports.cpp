@@ -1,6 +1,7 @@
 // The exports of the Elecraft driver library, resolved by name by the CAT
 // host.
 
+#include "catdrivers/elecraft/dlgrigelecraft.h"
 #include "catdrivers/elecraft/elecraftmodels.h"
 #include "catdrivers/elecraft/rigelecraft.h"
 
@@ -13,7 +14,8 @@ CCatBase *createElecraft(const QString &stInstanceName)
     return new CRigElecraft(stInstanceName);
 }
 
-const SCatLibrary kElecraftLibrary {"Elecraft", "Elecraft", 1.0, &elecraftModels, &createElecraft};
+const SCatLibrary kElecraftLibrary {"Elecraft",      "Elecraft",      1.0,
+                                    &elecraftModels, &createElecraft, &runCatSettingsDialog<CDlgRigElecraft>};
 
 } // namespace
 

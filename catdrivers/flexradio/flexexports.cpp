@@ -3,6 +3,7 @@
 
 #include "catdrivers/flexradio/flexmodels.h"
 #include "catdrivers/flexradio/rigflexradio.h"
+#include "catdrivers/framework/dlgrigflexradio.h"
 
 #include "catdrivers/framework/catlibraryexports.h"
 
@@ -13,7 +14,14 @@ CCatBase *createFlexRadio(const QString &stInstanceName)
     return new CRigFlexRadio(stInstanceName);
 }
 
-const SCatLibrary kFlexRadioLibrary {"FlexRadio", "FlexRadio", 1.0, &flexRadioModels, &createFlexRadio};
+bool runFlexRadioDialog(SCatDriverSettings &settings)
+{
+    CDlgRigFlexRadio dlg(flexRadioModels());
+    return runCatSettingsDialog(dlg, settings);
+}
+
+const SCatLibrary kFlexRadioLibrary {"FlexRadio",      "FlexRadio",      1.0,
+                                     &flexRadioModels, &createFlexRadio, &runFlexRadioDialog};
 
 } // namespace
 

@@ -170,7 +170,7 @@ void CRigFlexRadio::closeConnection()
 
 void CRigFlexRadio::showSettingsDialog()
 {
-    qCDebug(lcCatDriver) << "FlexRadio settings dialog is not available in this build; nothing opened";
+    runSettingsDialog();
 }
 
 void CRigFlexRadio::slotAutoHid()

@@ -287,6 +287,20 @@ void CCatBase::saveSettings(QString stFile)
     m_fileSettings.save(stFile, settings());
 }
 
+void CCatBase::runSettingsDialog()
+{
+    if (!m_pfnSettingsDialog) {
+        qCDebug(lcCatDriver) << metaObject()->className() << "has no settings dialog in this build; nothing opened";
+        return;
+    }
+    SCatDriverSettings copy = settings();
+    if (!m_pfnSettingsDialog(copy))
+        return;
+    setSettings(copy);
+    saveSettings(m_stSettingsFile);
+    slotGetCwCatData();
+}
+
 void CCatBase::slotGetCwCatData()
 {
     const SCatDriverSettings s = settings();

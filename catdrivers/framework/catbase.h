@@ -105,6 +105,13 @@ public:
     using Clock = std::function<qint64()>;
     void setChangeClock(Clock fnClock);
 
+    // The library's settings dialog: shows the copy it is given and returns
+    // true when the operator accepted it, the copy then holding the new
+    // values. The exports install it on each instance they create; an
+    // instance without one (a driver class built into a test) opens nothing.
+    using SettingsDialog = bool (*)(SCatDriverSettings &settings);
+    void setSettingsDialog(SettingsDialog pfnDialog) { m_pfnSettingsDialog = pfnDialog; }
+
     // Model-table look-ups over the library's table (modelTable()).
     int modelId(const QString &stName) const;
     QString modelName(int iId) const;
@@ -202,6 +209,12 @@ protected:
     bool setPttLine(bool bState);
     bool setCwLine(bool bState);
 
+    // What every vendor's showSettingsDialog does: the settings are copied
+    // into the dialog; when it is accepted they are copied back, saved to
+    // the settings file and the CW settings reported to the host again.
+    // Open ports are not reopened and the mode names are not rebuilt.
+    void runSettingsDialog();
+
     // Stops the keying thread and deletes the CW process; idempotent.
     void stopCwProcess();
 
@@ -240,6 +253,7 @@ private:
     bool driveLine(bool bPtt, bool bState);
 
     CProcessCW *m_pProcessCW = nullptr;
+    SettingsDialog m_pfnSettingsDialog = nullptr;
     Clock m_fnClock;
     qint64 m_iChangeStamp = 0;
     QString m_stInstanceName;

@@ -29,6 +29,7 @@ bool catLibraryConnect(const SCatLibrary &lib, QString *pName, QObject *pHost, q
         *pId = uId;
 
     CCatBase *pDriver = lib.pfnCreate(pName ? *pName : QString());
+    pDriver->setSettingsDialog(lib.pfnSettingsDialog);
     catInstances().insert(uId, pDriver);
     const bool bOpen = pDriver->attachHost(pHost);
     if (pErr)

@@ -15,6 +15,7 @@
 
 class CCatBase;
 class CCatModelTable;
+struct SCatDriverSettings;
 
 struct SCatLibrary
 {
@@ -24,6 +25,9 @@ struct SCatLibrary
     const CCatModelTable &(*pfnModels)();
     // Creates the library's driver object for a CAT name, without parent.
     CCatBase *(*pfnCreate)(const QString &stInstanceName);
+    // Runs the library's settings dialog on a copy of the settings (true on
+    // OK); given to every instance created (CCatBase::setSettingsDialog).
+    bool (*pfnSettingsDialog)(SCatDriverSettings &settings) = nullptr;
 };
 
 bool catLibraryConnect(const SCatLibrary &lib, QString *pName, QObject *pHost, quint32 *pId, int *pErr);

@@ -54,6 +54,8 @@ private:
 
 class CHidapiBackend : public CCatHidBackend
 {
+    static QString text(const wchar_t *psz) { return psz ? QString::fromWCharArray(psz) : QString(); }
+
 public:
     std::unique_ptr<ICatHidDevice> openDevice(quint16 uVendorId, quint16 uProductId) override
     {
@@ -75,6 +77,23 @@ public:
         }
         hid_free_enumeration(pList);
         return bFound;
+    }
+
+    QList<SCatHidDeviceInfo> enumerate() override
+    {
+        QList<SCatHidDeviceInfo> list;
+        hid_device_info *pList = hid_enumerate(0, 0);
+        for (hid_device_info *p = pList; p; p = p->next) {
+            SCatHidDeviceInfo info;
+            info.uVendorId = p->vendor_id;
+            info.uProductId = p->product_id;
+            info.stManufacturer = text(p->manufacturer_string);
+            info.stProduct = text(p->product_string);
+            info.stSerialNumber = text(p->serial_number);
+            list.append(info);
+        }
+        hid_free_enumeration(pList);
+        return list;
     }
 
 protected:

@@ -8,13 +8,25 @@
 // at the same time, each through a handle of its own; closing one port must
 // not pull the library from under the other.
 
+#include <QList>
 #include <QMutex>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
 
 constexpr int HID_REPORT_SIZE = 64;
 constexpr int HID_REPORT_DATA_MAX = HID_REPORT_SIZE - 2; // after channel and length
+
+// One attached HID device as the enumeration lists it.
+struct SCatHidDeviceInfo
+{
+    quint16 uVendorId = 0;
+    quint16 uProductId = 0;
+    QString stManufacturer;
+    QString stProduct;
+    QString stSerialNumber;
+};
 
 // One open device handle.
 class ICatHidDevice
@@ -43,6 +55,9 @@ public:
     virtual std::unique_ptr<ICatHidDevice> openDevice(quint16 uVendorId, quint16 uProductId) = 0;
     // Whether the enumeration lists a device with the ids.
     virtual bool isPresent(quint16 uVendorId, quint16 uProductId) = 0;
+    // Every attached HID device, in the enumeration's order. The caller
+    // holds a reference (acquire) around it.
+    virtual QList<SCatHidDeviceInfo> enumerate() = 0;
 
 protected:
     virtual bool initLibrary() = 0;

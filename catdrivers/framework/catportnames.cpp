@@ -1,6 +1,7 @@
 #include "catdrivers/framework/catportnames.h"
 
 #include "platform/folders.h"
+#include "platform/usbserialinfo.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -77,6 +78,12 @@ QMap<int, QString> iniMap()
     return map;
 }
 
+std::function<QList<SCatPortInfo>()> &portInfoSource()
+{
+    static std::function<QList<SCatPortInfo>()> fn;
+    return fn;
+}
+
 } // namespace
 
 namespace CatPortNames {
@@ -116,6 +123,32 @@ QList<QPair<int, QString>> availablePorts()
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         list.append(qMakePair(it.key(), it.value()));
     return list;
+}
+
+QList<SCatPortInfo> portInfos()
+{
+    if (portInfoSource())
+        return portInfoSource()();
+    QList<SCatPortInfo> list;
+    const auto ports = availablePorts();
+    for (const auto &port : ports) {
+        SCatPortInfo info;
+        info.stName = displayName(port.first);
+        info.stDevicePath = port.second;
+        const SUsbSerialInfo usb = usbSerialInfo(port.second);
+        info.bUsb = usb.bUsb;
+        info.uVendorId = usb.uVendorId;
+        info.uProductId = usb.uProductId;
+        info.stSerialNumber = usb.stSerialNumber;
+        info.stProduct = usb.stProduct;
+        list.append(info);
+    }
+    return list;
+}
+
+void setPortInfoSource(std::function<QList<SCatPortInfo>()> fnSource)
+{
+    portInfoSource() = std::move(fnSource);
 }
 
 } // namespace CatPortNames

@@ -12,6 +12,21 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
+// A port as the settings dialog lists it: its name, and what the USB bus
+// says about the device behind it.
+struct SCatPortInfo
+{
+    QString stName; // "COMn"
+    QString stDevicePath;
+    bool bUsb = false;
+    quint16 uVendorId = 0;
+    quint16 uProductId = 0;
+    QString stSerialNumber;
+    QString stProduct;
+};
+
 namespace CatPortNames {
 
 // The name shown to the user and logged: "COM%1".
@@ -23,6 +38,12 @@ QString devicePath(int iPort);
 // Every number that names a port (ini entries and listed ports), in
 // ascending order with its device path; for the settings dialog.
 QList<QPair<int, QString>> availablePorts();
+
+// availablePorts() with the USB ids and serial number of each device.
+QList<SCatPortInfo> portInfos();
+// Replaces portInfos() with a list of the caller's (tests); an empty
+// function goes back to the system's ports.
+void setPortInfoSource(std::function<QList<SCatPortInfo>()> fnSource);
 
 // The ini file holding the map: the program's ini file, named as start-up
 // names it (the application name + ".ini" in the user data folder). Derived

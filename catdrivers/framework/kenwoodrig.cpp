@@ -63,7 +63,7 @@ void CKenwoodTextRig::closeConnection()
 
 void CKenwoodTextRig::showSettingsDialog()
 {
-    qCDebug(lcCatDriver) << "settings dialog is not available in this build; nothing opened";
+    runSettingsDialog();
 }
 
 void CKenwoodTextRig::slotAutoHid()

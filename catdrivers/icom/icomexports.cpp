@@ -1,5 +1,6 @@
 // The exports of the Icom driver library, resolved by name by the CAT host.
 
+#include "catdrivers/icom/dlgrigicom.h"
 #include "catdrivers/icom/icommodels.h"
 #include "catdrivers/icom/rigicom.h"
 
@@ -12,7 +13,7 @@ CCatBase *createIcom(const QString &stInstanceName)
     return new CRigIcom(stInstanceName);
 }
 
-const SCatLibrary kIcomLibrary {"Icom", "Icom", 1.0, &icomModels, &createIcom};
+const SCatLibrary kIcomLibrary {"Icom", "Icom", 1.0, &icomModels, &createIcom, &runCatSettingsDialog<CDlgRigIcom>};
 
 } // namespace
 

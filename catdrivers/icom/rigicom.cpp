@@ -167,7 +167,7 @@ void CRigIcom::closeConnection()
 
 void CRigIcom::showSettingsDialog()
 {
-    qCDebug(lcCatDriver) << "Icom settings dialog is not available in this build; nothing opened";
+    runSettingsDialog();
 }
 
 QByteArray CRigIcom::frame(const QByteArray &baCommand) const

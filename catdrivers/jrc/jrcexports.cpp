@@ -1,5 +1,6 @@
 // The exports of the JRC driver library, resolved by name by the CAT host.
 
+#include "catdrivers/jrc/dlgrigjrc.h"
 #include "catdrivers/jrc/jrcmodels.h"
 #include "catdrivers/jrc/rigjrc.h"
 
@@ -12,7 +13,7 @@ CCatBase *createJrc(const QString &stInstanceName)
     return new CRigJrc(stInstanceName);
 }
 
-const SCatLibrary kJrcLibrary {"JRC", "JRC", 1.0, &jrcModels, &createJrc};
+const SCatLibrary kJrcLibrary {"JRC", "JRC", 1.0, &jrcModels, &createJrc, &runCatSettingsDialog<CDlgRigJrc>};
 
 } // namespace
 

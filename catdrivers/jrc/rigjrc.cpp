@@ -50,7 +50,7 @@ void CRigJrc::closeConnection()
 
 void CRigJrc::showSettingsDialog()
 {
-    qCDebug(lcCatDriver) << "JRC settings dialog is not available in this build; nothing opened";
+    runSettingsDialog();
 }
 
 void CRigJrc::slotAutoHid()

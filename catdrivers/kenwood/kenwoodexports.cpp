@@ -1,6 +1,7 @@
 // The exports of the Kenwood driver library, resolved by name by the CAT
 // host.
 
+#include "catdrivers/kenwood/dlgrigkenwood.h"
 #include "catdrivers/kenwood/kenwoodmodels.h"
 #include "catdrivers/kenwood/rigkenwood.h"
 
@@ -13,7 +14,8 @@ CCatBase *createKenwood(const QString &stInstanceName)
     return new CRigKenwood(stInstanceName);
 }
 
-const SCatLibrary kKenwoodLibrary {"Kenwood", "Kenwood", 1.0, &kenwoodModels, &createKenwood};
+const SCatLibrary kKenwoodLibrary {"Kenwood",      "Kenwood",      1.0,
+                                   &kenwoodModels, &createKenwood, &runCatSettingsDialog<CDlgRigKenwood>};
 
 } // namespace
 

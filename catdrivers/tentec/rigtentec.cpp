@@ -50,7 +50,7 @@ void CRigTenTec::closeConnection()
 
 void CRigTenTec::showSettingsDialog()
 {
-    qCDebug(lcCatDriver) << "TenTec settings dialog is not available in this build; nothing opened";
+    runSettingsDialog();
 }
 
 void CRigTenTec::slotAutoHid()

@@ -123,7 +123,7 @@ void CRigYaesu::closeConnection()
 
 void CRigYaesu::showSettingsDialog()
 {
-    qCDebug(lcCatDriver) << "settings dialog is not available in this build; nothing opened";
+    runSettingsDialog();
 }
 
 void CRigYaesu::slotAutoHid()

@@ -1,5 +1,6 @@
 // The exports of the Yaesu driver library, resolved by name by the CAT host.
 
+#include "catdrivers/yaesu/dlgrigyaesu.h"
 #include "catdrivers/yaesu/rigyaesu.h"
 #include "catdrivers/yaesu/yaesumodels.h"
 
@@ -12,7 +13,8 @@ CCatBase *createYaesu(const QString &stInstanceName)
     return new CRigYaesu(stInstanceName);
 }
 
-const SCatLibrary kYaesuLibrary {"Yaesu", "Yaesu", 1.0, &yaesuModels, &createYaesu};
+const SCatLibrary kYaesuLibrary {"Yaesu",      "Yaesu",      1.0,
+                                 &yaesuModels, &createYaesu, &runCatSettingsDialog<CDlgRigYaesu>};
 
 } // namespace
 

@@ -64,6 +64,23 @@ public:
             *pOpen = bOpen;
         return iErr == 0 ? uId : 0;
     }
+    // The library's identity as the exports give it: short name, version
+    // 1.0, the "FullName=" line and the number of model names. Fails the
+    // running test when one differs.
+    void checkIdentity(const QString &stShortName, const QString &stFullNameLine, int iModels) const
+    {
+        QString st;
+        m_lib.pfnShortName(&st);
+        QCOMPARE(st, stShortName);
+        double dVersion = 0;
+        m_lib.pfnVersion(&dVersion);
+        QCOMPARE(dVersion, 1.0);
+        QStringList list;
+        m_lib.pfnDescription(0, &list);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0), stFullNameLine);
+        QCOMPARE(modelNames().size(), iModels);
+    }
     // The model names of "ModelList=", sorted.
     QStringList modelNames() const
     {

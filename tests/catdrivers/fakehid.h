@@ -25,6 +25,8 @@ public:
     // Called after each recorded write; may queue the reply.
     std::function<void(const QByteArray &)> m_fnOnWrite;
     int m_iWriteResult = -2; // -2: report the full length, else this value
+    // What the enumeration lists, in order.
+    QList<SCatHidDeviceInfo> m_listDevices;
 
     // A 64-byte report: channel, length byte, data, zero padding.
     static QByteArray report(int iChannel, int iLength, const QByteArray &baData = QByteArray(),
@@ -44,6 +46,8 @@ public:
     {
         return m_bPresent && uVendorId == 0x0483 && uProductId == 0xA1DE;
     }
+
+    QList<SCatHidDeviceInfo> enumerate() override { return m_listDevices; }
 
 protected:
     bool initLibrary() override

@@ -7,6 +7,7 @@
 #include "platform/installregistry.h"
 
 #include "catlibraryloader.h"
+#include "dialogtools.h"
 #include "fakecathost.h"
 #include "fakeradio.h"
 
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class TestFlexRadioHost : public QObject
@@ -203,7 +205,22 @@ private slots:
         QVERIFY(uId != 0);
         QVERIFY(!bOpen);
         QCOMPARE(host.m_listStates, (QList<int> {1, 2}));
-        m_lib.pfnSetup(uId); // no dialog in this build; must return at once
+        // The settings dialog opens whatever the port's state; Cancel
+        // leaves the instance as it was.
+        QString stShown;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&]() {
+            if (QDialog *pDialog = catdialog::shownDialog()) {
+                stShown = pDialog->windowTitle();
+                pDialog->reject();
+            }
+        });
+        answer.start();
+        m_lib.pfnSetup(uId);
+        answer.stop();
+        QCOMPARE(stShown, QStringLiteral("FlexRadio CAT settings - "));
+        QCOMPARE(host.m_listStates, (QList<int> {1, 2}));
         m_lib.pfnDisconnect(uId);
         QCOMPARE(host.m_listStates, (QList<int> {1, 2, -1}));
     }

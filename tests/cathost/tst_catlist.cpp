@@ -12,9 +12,11 @@
 #include "platform/installregistry.h"
 #include "platform/userprompt.h"
 
+#include "tests/catdrivers/dialogtools.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -484,10 +487,20 @@ private slots:
         QFETCH(bool, opened);
         writeList(json({cat("Flex", dllName)}));
         CDlgCattList dlg("Flex", nullptr);
-        const int iBefore = m_pRecorder->texts("kova.catdriver").size();
+        // The driver's dialog is modal: a timer answers it with Cancel.
+        QString stShown;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&]() {
+            if (QDialog *pDialog = catdialog::shownDialog(&dlg)) {
+                stShown = pDialog->windowTitle();
+                pDialog->reject();
+            }
+        });
+        answer.start();
         QTest::mouseClick(dlg.findChild<QToolButton *>("btnCatSettings"), Qt::LeftButton);
-        const QStringList lDriver = m_pRecorder->texts("kova.catdriver").mid(iBefore);
-        QCOMPARE(!lDriver.filter("FlexRadio settings dialog").isEmpty(), opened);
+        answer.stop();
+        QCOMPARE(stShown, opened ? QString("FlexRadio CAT settings - ") : QString());
     }
 
     // Accept hands the chosen CAT to the caller and keeps the geometry and
