@@ -9,6 +9,7 @@
 #include "app/catwidgetdock.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
+#include "app/statusbar/mainstatusbar.h"
 #include "cathost/bandswidget.h"
 #include "cathost/cattitlebar.h"
 #include "config/settings.h"
@@ -18,6 +19,7 @@
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -53,6 +55,7 @@ private slots:
     void builders();
     void createDockWithoutContent();
     void emptyModeNameTakesTheCurrentMode();
+    void chosenModeBindsToTheLaterSpectrum();
     void catRegistry();
     void spectrumWiringRunsAnyNumberOfTimes();
     void restoreWithoutPanels();
@@ -177,6 +180,33 @@ void TstMainWindowPanels::emptyModeNameTakesTheCurrentMode()
     QVERIFY(pView);
     QCOMPARE(pView->modeName(), QStringLiteral("BPSK63"));
     QCOMPARE(CRxView::findDock(pView), pDock);
+}
+
+// The status bar's mode menu opens a receive window under the last
+// spectrum dock, or under none when there is no spectrum dock.
+void TstMainWindowPanels::chosenModeBindsToTheLaterSpectrum()
+{
+    MainWindow window;
+    auto choose = [&window](const QString &stMode) {
+        QAction action;
+        action.setData(stMode);
+        window.mainStatusBar()->slotCreateNewRXView(&action);
+        QList<CRxView *> views = window.findChildren<CRxView *>(QStringLiteral("rxView"));
+        return views.isEmpty() ? nullptr : views.last();
+    };
+    Settings settings;
+    // The start made the first spectrum dock; this is the later of two.
+    QDockWidget *pLater = window.createSpectrumDock(0, &settings);
+    CRxView *pView = choose(QStringLiteral("CW"));
+    QVERIFY(pView);
+    QCOMPARE(pView->modeName(), QStringLiteral("CW"));
+    QCOMPARE(pView->spectrum(), pLater->findChild<SpectrumWidget *>());
+
+    for (QDockWidget *pDock : window.findChildren<QDockWidget *>(QStringLiteral("SpectrumDock")))
+        delete pDock;
+    CRxView *pUnbound = choose(QStringLiteral("PSK"));
+    QVERIFY(pUnbound && pUnbound != pView);
+    QVERIFY(!pUnbound->spectrum());
 }
 
 void TstMainWindowPanels::catRegistry()
