@@ -6,6 +6,7 @@
 #include "app/hub/managerslotsignal.h"
 #include "app/layouts/layoutfiles.h"
 #include "app/mainmacrohost.h"
+#include "app/mainspectrumhost.h"
 #include "app/startup.h"
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
@@ -125,6 +126,7 @@ void MainWindow::createServices()
     g_pMainWindow = this;
     g_bHeapInstance = false;
     CMainServices::setInstance(this);
+    m_pSpectrumHost = std::make_unique<MainSpectrumHost>(*this);
     CManagerSlotSignal::setDefaultParent(this);
 
     // The local UDP service binds when its settings are applied.

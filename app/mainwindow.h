@@ -16,6 +16,7 @@
 #include <memory>
 
 class CBandsWidget;
+class MainSpectrumHost;
 class CCatTitleBar;
 class CKovDxDataContainer;
 class CMacroEngine;
@@ -319,6 +320,9 @@ private:
     // Initialised before the sound device registry is built, terminated
     // after it is deleted.
     PortAudioSession m_portAudio;
+    // The spectrum windows' way up to this window (registered while it
+    // lives).
+    std::unique_ptr<MainSpectrumHost> m_pSpectrumHost;
     // Loaded once the mode plug-ins are known; the manager writes its
     // default file name when the window goes.
     std::unique_ptr<CMacrosManager> m_pMacrosManager;

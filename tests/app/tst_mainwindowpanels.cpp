@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "modehost/sounddevices.h"
 #include "platform/scriptedprompt.h"
+#include "spectrum/spectrumhost.h"
 #include "spectrum/spectrumwidget.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
@@ -56,6 +57,7 @@ private slots:
     void createDockWithoutContent();
     void emptyModeNameTakesTheCurrentMode();
     void chosenModeBindsToTheLaterSpectrum();
+    void spectrumWindowsReachTheMainWindow();
     void catRegistry();
     void spectrumWiringRunsAnyNumberOfTimes();
     void restoreWithoutPanels();
@@ -207,6 +209,25 @@ void TstMainWindowPanels::chosenModeBindsToTheLaterSpectrum()
     CRxView *pUnbound = choose(QStringLiteral("PSK"));
     QVERIFY(pUnbound && pUnbound != pView);
     QVERIFY(!pUnbound->spectrum());
+}
+
+// The spectrum windows live below the main window and reach it through
+// the host it registers for its lifetime.
+void TstMainWindowPanels::spectrumWindowsReachTheMainWindow()
+{
+    QVERIFY(!CSpectrumHost::instance());
+    {
+        MainWindow window;
+        CSpectrumHost *pHost = CSpectrumHost::instance();
+        QVERIFY(pHost);
+        QCOMPARE(pHost->catTitleBar(QStringLiteral("unknown")),
+                 static_cast<CSpectrumTitleBar *>(window.catTitleBar(QStringLiteral(" N/A "))));
+        auto *pSpectrum = window.findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidget"));
+        QDockWidget *pDock = pHost->createRxView(QStringLiteral("CW"), pSpectrum);
+        QVERIFY(pDock);
+        QCOMPARE(pDock->findChild<CRxView *>()->spectrum(), pSpectrum);
+    }
+    QVERIFY(!CSpectrumHost::instance());
 }
 
 void TstMainWindowPanels::catRegistry()

@@ -180,6 +180,11 @@ bool TstTuneSound::capture(const QString &stFile, int iMilliseconds)
     if (!parec.waitForStarted(5000))
         return false;
     QTest::qWait(iMilliseconds);
+    // A loaded machine starts parec late: record on until the file holds
+    // the whole stretch (at most 10 s more).
+    const qint64 iWanted = qint64(iMilliseconds) * kRate * 2 / 1000;
+    for (int i = 0; i < 100 && QFileInfo(stFile).size() < iWanted; ++i)
+        QTest::qWait(100);
     parec.terminate();
     if (!parec.waitForFinished(3000)) {
         parec.kill();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "spectrum/spectrumhost.h"
+
+class MainWindow;
+
+// The main window as the spectrum windows' host: the CAT bar registry, new
+// receive windows under a spectrum and the log bar's focus. Registered by
+// the window for its lifetime.
+class MainSpectrumHost final : public CSpectrumHost
+{
+public:
+    explicit MainSpectrumHost(MainWindow &window);
+    ~MainSpectrumHost() override;
+
+    CSpectrumTitleBar *catTitleBar(const QString &stName) override;
+    QDockWidget *createRxView(const QString &stModeName, SpectrumWidget *pSpectrum) override;
+    void focusLogBar() override;
+
+private:
+    MainWindow &m_window;
+};
