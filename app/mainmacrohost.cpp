@@ -8,6 +8,7 @@
 #include "modehost/kovmode.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
+#include "textviews/txview.h"
 
 #include <QDockWidget>
 #include <QMetaObject>
@@ -29,10 +30,8 @@ public:
     double cpm() override { return view()->mode()->cpm(); }
     void sendMacroToTx(const QString &, const QList<SMacroPart> &parts) override
     {
-        // The transmit window takes whole parts once it sequences them; so
-        // far a macro reaches the receive window and stops there.
-        qCDebug(lcMacros) << "macro of" << parts.size() << "parts for" << view()->modeName()
-                          << "not sent: the transmit window takes no macro parts yet";
+        if (CTxView *pTx = view() ? view()->txView() : nullptr)
+            pTx->AddMacro(parts);
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QColor>
 #include <QJsonObject>
 #include <QList>
@@ -59,6 +60,30 @@ struct SMacroPart
     bool operator==(const SMacroPart &o) const { return kind == o.kind && text == o.text; }
 };
 Q_DECLARE_METATYPE(SMacroPart)
+
+// A variable's value travels through the transmit window's tag scan
+// unseen: its angle brackets are carried as two private-use characters,
+// which the window turns back into "<" and ">" once the scan is done. So a
+// name "<TX>" taken from the log bar is sent as those four characters and
+// keys nothing.
+namespace MacroValue {
+constexpr ushort kOpenMark = 0xF03C;
+constexpr ushort kCloseMark = 0xF03E;
+
+inline QString opaque(QString st)
+{
+    st.replace(QLatin1Char('<'), QChar(kOpenMark));
+    st.replace(QLatin1Char('>'), QChar(kCloseMark));
+    return st;
+}
+
+inline QString plain(QString st)
+{
+    st.replace(QChar(kOpenMark), QLatin1Char('<'));
+    st.replace(QChar(kCloseMark), QLatin1Char('>'));
+    return st;
+}
+} // namespace MacroValue
 
 // Character codes the macro engine puts into transmit text.
 namespace MacroChars {

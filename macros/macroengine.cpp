@@ -203,6 +203,10 @@ QList<SMacroPart> CMacroEngine::splitMacroText(const QString &stText)
         const QString stOriginal = stTag;
         const bool bVariable = substituteMacroVariable(stTag);
         if (bVariable || !isMacroKeyword(stOriginal)) {
+            // A value is text from outside (the air, the log bar, the
+            // logbook): it reaches the transmit window unscannable.
+            if (bVariable && stTag != stOriginal)
+                stTag = MacroValue::opaque(stTag);
             stCopy.replace(iPos, stOriginal.size(), stTag);
             iPos = stCopy.indexOf(QLatin1Char('<'), iPos + stTag.size());
             continue;

@@ -13,6 +13,9 @@
 #include "macros/macrosmanager.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
+#include "textviews/rxview.h"
+#include "textviews/rxviewdock.h"
+#include "textviews/txview.h"
 
 #include <QDockWidget>
 #include <QFile>
@@ -63,6 +66,7 @@ private slots:
     void initTestCase();
     void openedMacroFileShowsAfterRebuild();
     void operationsHandOverToTheEngine();
+    void controlBarReachesTheFocusedTransmitWindow();
     void modeMacrosFollowTheModeOutsideContests();
     void saveWavReachesEverySpectrum();
     void defaultFileRememberedAtDestruction();
@@ -142,6 +146,33 @@ void TstMainWindowMacros::operationsHandOverToTheEngine()
     QCOMPARE(changed.count(), 0);
 }
 
+// A macro button's text reaches the transmit window of the focused receive
+// window as its parts; a log-bar value holding tags stays text there.
+void TstMainWindowMacros::controlBarReachesTheFocusedTransmitWindow()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    QDockWidget *pDock = window.createRxView(QStringLiteral("CW"), true, nullptr);
+    auto *pRxDock = qobject_cast<CRxViewDock *>(pDock);
+    QVERIFY(pRxDock);
+    pRxDock->onVisibilityChanged(true, false);
+    QCOMPARE(g_pFocusedRxDock, pRxDock);
+    CTxView *pTx = pDock->findChild<CRxView *>()->txView();
+    QVERIFY(pTx);
+    window.logBar()->slotLogCallChanged(QStringLiteral("F5ABC"));
+    window.macrosManager()->activeMacros()[7].m_stText = QStringLiteral("<CALL> de <MYCALL> <TX>");
+    window.slotControlBar(7);
+    // The command waits for the text before it; the text is in the window.
+    QTRY_VERIFY(pTx->pendingText().join(QString()).contains(QStringLiteral("F5ABC de DL1TST")));
+    // A name from the log bar that looks like a tag is sent as typed and
+    // clears nothing.
+    window.logBar()->currentQso()->stName = QStringLiteral("<CLEARTX>");
+    window.macrosManager()->activeMacros()[8].m_stText = QStringLiteral("op <NAME> tu");
+    window.slotControlBar(8);
+    QTRY_VERIFY(pTx->pendingText().join(QString()).contains(QStringLiteral("op <CLEARTX> tu")));
+    QVERIFY(!pTx->isClearPending());
+}
+
 void TstMainWindowMacros::modeMacrosFollowTheModeOutsideContests()
 {
     ScriptedUserPrompt prompt;
@@ -214,7 +245,9 @@ void TstMainWindowMacros::macrosReadTheRealLogBar()
     QList<SMacroPart> parts = engine.prepareMacroText(QStringLiteral("<CALL> de <MYCALL><TX><NAME> <RSTS>"));
     QCOMPARE(parts.size(), 3);
     QCOMPARE(parts.at(1).text, QStringLiteral("F5ABC de DL1TST") + QChar(26));
-    QCOMPARE(parts.at(2).text, QStringLiteral("<TX><CLEARTX> 599"));
+    // The name is a value: unscannable on its way, as typed once sent.
+    QVERIFY(!parts.at(2).text.contains(QLatin1Char('<')));
+    QCOMPARE(MacroValue::plain(parts.at(2).text), QStringLiteral("<TX><CLEARTX> 599"));
     QCOMPARE(pBar->currentQso()->stRstSent, QStringLiteral("599"));
     // The bar's default report outside contests.
     QCOMPARE(host.macroLogBar()->defaultRst(QStringLiteral("CW")), pBar->defaultRst(QStringLiteral("CW")));

@@ -247,14 +247,22 @@ void TstMacroPipeline::valuesAreNeverScannedAgain()
     m_pHost->bar.qso.stName = QStringLiteral("<TX><CLEARTX>");
     m_pHost->bar.qso.stQTH = QStringLiteral("<MYCALL>");
     m_pHost->bar.qso.stInfo = QStringLiteral("<MODE:FT8>");
-    QCOMPARE(describe(m_pEngine->prepareMacroText(QStringLiteral("hi <NAME> from <QTH>, <NOTES>"))),
-             QStringLiteral("0:hi <TX><CLEARTX> from <MYCALL>, <MODE:FT8>"));
+    // The values go out in the form the transmit window's tag scan cannot
+    // see, and read as typed once it turns them back.
+    const QString stOut = describe(m_pEngine->prepareMacroText(QStringLiteral("hi <NAME> from <QTH>, <NOTES>")));
+    QCOMPARE(stOut, QStringLiteral("0:hi ") + MacroValue::opaque(QStringLiteral("<TX><CLEARTX>"))
+                        + QStringLiteral(" from ") + MacroValue::opaque(QStringLiteral("<MYCALL>"))
+                        + QStringLiteral(", ") + MacroValue::opaque(QStringLiteral("<MODE:FT8>")));
+    QVERIFY(!stOut.contains(QLatin1Char('<')));
+    QCOMPARE(MacroValue::plain(stOut), QStringLiteral("0:hi <TX><CLEARTX> from <MYCALL>, <MODE:FT8>"));
     // A value in front of a command goes out as text of its part.
     QCOMPARE(describe(m_pEngine->prepareMacroText(QStringLiteral("<NAME><TX>"))),
-             QStringLiteral("1:<TX> | 0:<TX><CLEARTX>^Z"));
+             QStringLiteral("1:<TX> | 0:") + MacroValue::opaque(QStringLiteral("<TX><CLEARTX>"))
+                 + QStringLiteral("^Z"));
     // A value holding an unfinished tag does not swallow what follows.
     m_pHost->bar.qso.stName = QStringLiteral("a<b");
-    QCOMPARE(describe(m_pEngine->prepareMacroText(QStringLiteral("<NAME> <TX>"))), QStringLiteral("1:<TX> | 0:a<b ^Z"));
+    QCOMPARE(describe(m_pEngine->prepareMacroText(QStringLiteral("<NAME> <TX>"))),
+             QStringLiteral("1:<TX> | 0:") + MacroValue::opaque(QStringLiteral("a<b")) + QStringLiteral(" ^Z"));
 }
 
 void TstMacroPipeline::controlBar()
