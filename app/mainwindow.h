@@ -135,6 +135,7 @@ public:
     // The panels at start and at close (see mainwindow_panels.cpp).
     void restorePanels();
     void restoreCatBars();
+    void applyFirstStartLayout();
     void restorePanelGeometry();
     void focusFirstRxView();
     void savePanels();

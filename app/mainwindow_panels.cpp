@@ -130,9 +130,32 @@ void MainWindow::restorePanelGeometry()
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     const QByteArray state = settings.value(QStringLiteral("state")).toByteArray();
+    settings.endGroup();
     if (!state.isEmpty())
         restoreState(state, 0);
-    settings.endGroup();
+    else if (isVisible()) // the pass after the first show, with real sizes
+        applyFirstStartLayout();
+}
+
+void MainWindow::applyFirstStartLayout()
+{
+    // Without a saved arrangement the docks share each area by their size
+    // hints, and the spectrum window asks for none: beside the map it got
+    // no width at all. So at a first start the log bar gets a row of its own
+    // across the window, under the receive windows, and the map stands to
+    // the right of the newest spectrum window with a quarter of the width.
+    if (m_pLogBarDock) {
+        addDockWidget(Qt::TopDockWidgetArea, m_pLogBarDock, Qt::Vertical);
+        m_pLogBarDock->show();
+    }
+    auto *pMap = findChild<QDockWidget *>(QStringLiteral("DockEarthView"));
+    QDockWidget *pSpectrumDock = nullptr;
+    if (QWidget *pSpectrum = lastDockChild(QStringLiteral("SpectrumWidget")))
+        pSpectrumDock = qobject_cast<QDockWidget *>(pSpectrum->parentWidget());
+    if (pMap && pSpectrumDock && !pMap->isHidden()) {
+        splitDockWidget(pSpectrumDock, pMap, Qt::Horizontal);
+        resizeDocks({pSpectrumDock, pMap}, {width() * 3 / 4, width() / 4}, Qt::Horizontal);
+    }
 }
 
 void MainWindow::focusFirstRxView()

@@ -68,6 +68,7 @@ private slots:
     void closeAndRestart();
     void kiwiToggle();
     void secondShowLeavesTheGeometry();
+    void firstStartArrangesTheDocks();
     void closedCatDockIsForgotten_data();
     void closedCatDockIsForgotten();
     void soundSettingsSurviveARestart();
@@ -412,6 +413,41 @@ void TstMainWindowPanels::secondShowLeavesTheGeometry()
     window.show();
     QTest::qWait(700);
     QCOMPARE(window.size(), QSize(700, 500));
+}
+
+// Without a saved arrangement the log bar is shown in a row of its own and
+// the spectrum window gets the width beside the map; a saved arrangement is
+// taken as it was.
+void TstMainWindowPanels::firstStartArrangesTheDocks()
+{
+    QByteArray state;
+    {
+        MainWindow window;
+        window.resize(1200, 800);
+        window.show();
+        QTRY_VERIFY(window.logBarDock()->isVisible());
+        auto *pMap = window.findChild<QDockWidget *>(QStringLiteral("DockEarthView"));
+        auto *pSpectrum = window.findChild<QDockWidget *>(QStringLiteral("SpectrumDock"));
+        QVERIFY(pMap && pSpectrum);
+        QTRY_VERIFY(pSpectrum->widget()->width() > 2 * pMap->width());
+        QVERIFY(pMap->width() > 100);
+        QCOMPARE(window.dockWidgetArea(pSpectrum), window.dockWidgetArea(pMap));
+        // The log bar spans the receive windows' row.
+        QVERIFY(window.logBarDock()->width() > window.width() * 9 / 10);
+        window.logBarDock()->hide();
+        state = window.saveState();
+    }
+    writeIni(QString());
+    {
+        Settings settings;
+        settings.setValue(QStringLiteral("Panels/state"), state);
+    }
+    MainWindow::resetFirstShowForTest();
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    QTest::qWait(700); // the first show's second geometry pass ran
+    QVERIFY(!window.logBarDock()->isVisible());
 }
 
 void TstMainWindowPanels::closedCatDockIsForgotten_data()

@@ -282,6 +282,10 @@ void TestCatTitleBar::modeButtonStates_data()
     };
     for (const auto &r : rows)
         QTest::newRow(qPrintable(QString::number(r.code))) << r.code << r.checked << r.side;
+    // The codes no button names: nothing checked, the USB side.
+    for (int iCode : {14, 15, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28})
+        QTest::newRow(qPrintable(QString::number(iCode)))
+            << iCode << QStringLiteral("0000000") << QStringLiteral("USB");
 }
 
 void TestCatTitleBar::modeButtonStates()
