@@ -17,6 +17,7 @@
 #include "logviews/qsostatisticbar.h"
 #include "modehost/sounddevices.h"
 #include "services/searchcallbookdata.h"
+#include "spectrum/spectrumkiwititlebar.h"
 #include "spectrum/spectrumwidget.h"
 #include "spectrum/spectrumwidgetdock.h"
 
@@ -103,12 +104,10 @@ QDockWidget *MainWindow::createSpectrumDock(int iInputDeviceId, QSettings *pSett
     auto *pDock = new SpectrumWidgetDock(this);
     QWidget *pTitleBar = nullptr;
     if (bKiwi) {
-        // The KiwiSDR window keeps the plain title bar until its own exists.
+        // The KiwiSDR bar makes itself the spectrum's title bar.
         pDock->setObjectName(QStringLiteral("KiwiSpectrumDock"));
         pDock->setWindowTitle(tr("Spectrum kiwiSDR"));
-        auto *pBar = new CSpectrumTitleBar(pSpectrum, pDock);
-        pSpectrum->setTitleBar(pBar);
-        pTitleBar = pBar;
+        pTitleBar = new CSpectrumKiwiTitleBar(pSpectrum, pDock);
     } else {
         auto *pBar = new CCatTitleBar(pSettings, pDock, pSpectrum);
         pSpectrum->setTitleBar(pBar);

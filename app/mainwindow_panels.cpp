@@ -9,6 +9,7 @@
 #include "config/personaldatadlg.h"
 #include "config/settings.h"
 #include "logbar/logbar.h"
+#include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
 #include "platform/userprompt.h"
 #include "spectrum/spectrumwidget.h"
@@ -271,12 +272,13 @@ void MainWindow::slotAddSpectrum()
 void MainWindow::toggleKiwiSpectrum()
 {
     int iKiwiIndex = -1;
+    SoundDevice *pKiwiDevice = nullptr;
     if (g_pSoundDevices) {
         std::vector<SoundDeviceInfo> &devices = g_pSoundDevices->descriptors();
         for (size_t i = 0; i < devices.size(); ++i) {
             if (devices[i].deviceId == kKiwiDeviceId) {
                 iKiwiIndex = int(i);
-                g_pSoundDevices->openDevice(devices[i], this);
+                pKiwiDevice = g_pSoundDevices->openDevice(devices[i], this);
                 break;
             }
         }
@@ -304,6 +306,8 @@ void MainWindow::toggleKiwiSpectrum()
         pKiwi->setInputDeviceIndex(iKiwiIndex);
         pKiwi->setInputChannel(1);
         pKiwi->restoreSoundDevices();
+        if (pKiwiDevice)
+            pKiwi->setSoundDevice(pKiwiDevice, iKiwiIndex, 1);
         if (!geometry.isEmpty())
             pDock->restoreGeometry(geometry);
         if (!state.isEmpty())
@@ -324,6 +328,8 @@ void MainWindow::toggleKiwiSpectrum()
         pKiwi->setInputDeviceIndex(iKiwiIndex);
         pKiwi->setInputChannel(1);
         pKiwi->restoreSoundDevices();
+        if (pKiwiDevice)
+            pKiwi->setSoundDevice(pKiwiDevice, iKiwiIndex, 1);
         pDock->show();
     }
 }

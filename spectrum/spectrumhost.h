@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CSpectrumCatPanel;
 class CSpectrumTitleBar;
 class QDockWidget;
 class SpectrumWidget;
@@ -25,6 +26,14 @@ public:
     virtual QDockWidget *createRxView(const QString &stModeName, SpectrumWidget *pSpectrum) = 0;
     // The log bar's input takes the keyboard focus.
     virtual void focusLogBar() = 0;
+    // A new CAT panel for the spectrum, docked as "CAT" on the right (the
+    // KiwiSDR bar's, which has no CAT dock of its own); null when none can
+    // be made.
+    virtual CSpectrumCatPanel *createCatPanel(SpectrumWidget *pSpectrum)
+    {
+        (void)pSpectrum;
+        return nullptr;
+    }
 
     static CSpectrumHost *instance();
     static void setInstance(CSpectrumHost *pHost);
