@@ -20,6 +20,7 @@ class MainSpectrumHost;
 class CCatTitleBar;
 class CKovDxDataContainer;
 class CMacroEngine;
+class ControlBarEx;
 class CMacrosManager;
 class CMainMacroHost;
 class CQsoStatisticBar;
@@ -95,8 +96,8 @@ public:
     // Activates the log bar and puts the cursor into its first field.
     void focusLogBar() override;
     void statusMessage(const QString &stText) override;
-    // The macro command tags come with the macro engine; until then a tag
-    // the transmit window hands over is only logged.
+    // One command tag of a macro that the transmit window did not take
+    // (the macro engine acts).
     void runSingleMacro(const QString &stTag) override;
     // With a CW mode in the active receive window: the mode's cut numbers.
     void applyCutNumbers(QString &stText) const;
@@ -180,6 +181,14 @@ public:
     void schedulerMacro(const QString &stMacro);
     // The contest log bar's keys.
     void runContestKeyMacro(int iKey, int iModifiers);
+    // The smart macro's choice for the log bar's QSO.
+    QList<SMacroPart> runSmartMacro();
+    // The cluster's switch of the focused receive window to a spot's mode
+    // (a registered mode name only).
+    void switchToSpotMode(const QString &stSpotMode);
+    // The macro button bar in its dock "ControlBar" (mainwindow_macros.cpp).
+    ControlBarEx *createControlBar();
+    ControlBarEx *controlBar() const;
 
 signals:
     // After every rebuild of the active macro list, with all its slots.
@@ -198,6 +207,8 @@ signals:
     // The search-and-pounce state changed (and once when the log bar is made).
     void signalSetSP(QObject *sender, bool sp);
     void signalSendSpotDlg(QObject *sender, CKovDxData dxData);
+    // A macro's raw CAT command for every spectrum title bar.
+    void signalCatSendCatCommand(QString stCommand, bool bHex);
     // Tunes the station to a spot (the spectrum windows take its
     // frequency).
     void signalDxFqChanged(CKovDxData spot);
@@ -329,4 +340,5 @@ private:
     std::unique_ptr<CMacrosManager> m_pMacrosManager;
     std::unique_ptr<CMainMacroHost> m_pMacroHost;
     std::unique_ptr<CMacroEngine> m_pMacroEngine;
+    QPointer<ControlBarEx> m_pControlBar; // goes with its dock
 };

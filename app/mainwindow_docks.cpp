@@ -115,6 +115,9 @@ QDockWidget *MainWindow::createSpectrumDock(int iInputDeviceId, QSettings *pSett
     }
     pDock->setTitleBarWidget(pTitleBar);
     pDock->setWidget(pSpectrum);
+    // The macros' raw CAT commands reach every title bar.
+    connect(this, &MainWindow::signalCatSendCatCommand, static_cast<CSpectrumTitleBar *>(pTitleBar),
+            &CSpectrumTitleBar::slotCatSendCatCommand);
     // A spot the station tunes to reaches every spectrum window once.
     connect(this, &MainWindow::signalDxFqChanged, pSpectrum,
             [pSpectrum](CKovDxData spot) { pSpectrum->slotDxClusterData(spot); });
@@ -141,6 +144,7 @@ void MainWindow::createCatDock(QSettings *pSettings, const QString &stCatName)
     pDock->setWidget(scrollAreaFor(pDock, pBands, stCatName));
 
     auto *pBar = new CCatTitleBar(pSettings, pDock, nullptr);
+    connect(this, &MainWindow::signalCatSendCatCommand, pBar, &CSpectrumTitleBar::slotCatSendCatCommand);
     pDock->setObjectName(stCatName);
     pDock->setWindowTitle(stCatName);
     pDock->setTitleBarWidget(pBar);

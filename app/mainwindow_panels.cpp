@@ -66,6 +66,7 @@ void MainWindow::restorePanels()
     }
 
     // The log bar first: the cluster and map builders connect to it.
+    createControlBar();
     createLogBarDock();
     createDxClusterDock();
     createQsoStatisticDock();

@@ -13,10 +13,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QStatusBar>
-
-Q_LOGGING_CATEGORY(lcMainWindowMacros, "kova.app.macros")
 
 QMap<uint, int> MainWindow::getQsoStates(const QList<QsoData> &list)
 {
@@ -72,9 +69,4 @@ void MainWindow::statusMessage(const QString &stText)
 {
     if (QStatusBar *pBar = statusBar())
         pBar->showMessage(stText, 5000);
-}
-
-void MainWindow::runSingleMacro(const QString &stTag)
-{
-    qCInfo(lcMainWindowMacros) << "runSingleMacro" << stTag;
 }
