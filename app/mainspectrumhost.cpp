@@ -1,6 +1,7 @@
 #include "app/mainspectrumhost.h"
 
 #include "app/mainwindow.h"
+#include "cathost/bandswidget.h"
 #include "cathost/cattitlebar.h"
 #include "spectrum/spectrumwidget.h"
 
@@ -18,6 +19,11 @@ MainSpectrumHost::~MainSpectrumHost()
 CSpectrumTitleBar *MainSpectrumHost::catTitleBar(const QString &stName)
 {
     return m_window.catTitleBar(stName);
+}
+
+CSpectrumCatPanel *MainSpectrumHost::catPanelFor(QWidget *pWidget)
+{
+    return m_window.catBandsPanelFor(pWidget);
 }
 
 QDockWidget *MainSpectrumHost::createRxView(const QString &stModeName, SpectrumWidget *pSpectrum)

@@ -14,6 +14,7 @@ public:
     ~MainSpectrumHost() override;
 
     CSpectrumTitleBar *catTitleBar(const QString &stName) override;
+    CSpectrumCatPanel *catPanelFor(QWidget *pWidget) override;
     QDockWidget *createRxView(const QString &stModeName, SpectrumWidget *pSpectrum) override;
     void focusLogBar() override;
 

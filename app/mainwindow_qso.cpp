@@ -77,4 +77,20 @@ void MainWindow::statusMessage(const QString &stText)
 void MainWindow::runSingleMacro(const QString &stTag)
 {
     qCInfo(lcMainWindowMacros) << "runSingleMacro" << stTag;
+    // A raw CAT command: the text up to the next ">" goes to every CAT bar.
+    static const struct
+    {
+        const char *pszPrefix;
+        bool bHex;
+    } kCatTags[] = {{"<CATCMDHEX:", true}, {"<CATCMD:", false}};
+    for (const auto &tag : kCatTags) {
+        const QLatin1String prefix(tag.pszPrefix);
+        const int iStart = stTag.indexOf(prefix);
+        if (iStart < 0)
+            continue;
+        const int iFrom = iStart + prefix.size();
+        const int iEnd = stTag.indexOf(QLatin1Char('>'), iFrom);
+        emit signalCatSendCatCommand(stTag.mid(iFrom, iEnd < 0 ? -1 : iEnd - iFrom), tag.bHex);
+        return;
+    }
 }
