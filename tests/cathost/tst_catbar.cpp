@@ -18,6 +18,7 @@
 #include "spectrum/spectrumhost.h"
 
 #include "tests/catdrivers/fakeradio.h"
+#include "tests/cathost/panelhost.h"
 #include "tests/common/fakemainservices.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/typingprompt.h"
@@ -43,23 +44,6 @@
 #include <functional>
 
 namespace {
-
-// The main window's CAT bar registry as a test keeps it: panels by title.
-class PanelHost final : public CSpectrumHost
-{
-public:
-    PanelHost() { setInstance(this); }
-    ~PanelHost() override { setInstance(nullptr); }
-    CSpectrumTitleBar *catTitleBar(const QString &stName) override { return m_mapBars.value(stName); }
-    CSpectrumCatPanel *catPanelFor(QWidget *pWidget) override
-    {
-        return pWidget ? m_mapPanels.value(pWidget->windowTitle()) : nullptr;
-    }
-    QDockWidget *createRxView(const QString &, SpectrumWidget *) override { return nullptr; }
-    void focusLogBar() override {}
-    QMap<QString, CSpectrumTitleBar *> m_mapBars;
-    QMap<QString, CBandsWidget *> m_mapPanels;
-};
 
 QJsonObject command(const QString &stLabel, const QString &stText, const QString &stColor)
 {
