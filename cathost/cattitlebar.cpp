@@ -72,19 +72,30 @@ QToolButton *pageButton(QWidget *pParent, const QString &stTip, const char *pszI
     return pButton;
 }
 
-QScrollArea *scrollAreaFor(QWidget *pParent, QWidget *pInner)
+// The area keeps its widget's size and asks for room to show it whole, up
+// to iMaxHeight.
+QScrollArea *scrollAreaFor(QWidget *pParent, QWidget *pInner, int iMaxHeight)
 {
     auto *pArea = new QScrollArea(pParent);
     pArea->setWidgetResizable(false);
     pArea->setWidget(pInner);
+    pInner->adjustSize();
+    pArea->setMinimumHeight(qMin(pInner->sizeHint().height() + 2 * pArea->frameWidth(), iMaxHeight));
     return pArea;
 }
 
 } // namespace
 
+// Q_INIT_RESOURCE must stand outside any namespace.
+static void initCatBarQrc()
+{
+    Q_INIT_RESOURCE(cathost);
+}
+
 CCatTitleBar::CCatTitleBar(QSettings *pSettings, QDockWidget *pDock, SpectrumWidget *pSpectrum)
     : CSpectrumTitleBar(pSpectrum, pDock), m_pSpectrum(pSpectrum)
 {
+    initCatBarQrc();
     setObjectName(QStringLiteral("CCatTitleBar_%1").arg(titleBarCount()));
     m_bSaveState = true;
     for (int i = 0; i < 7; ++i)
@@ -161,8 +172,7 @@ void CCatTitleBar::buildModePage()
         pButtonGrid->addWidget(pButton, i / 2, i % 2);
         connect(pButton, &QToolButton::clicked, this, apSlots[i]);
     }
-    pButtons->adjustSize();
-    pGrid->addWidget(scrollAreaFor(m_pModePage, pButtons), 2, 0, 1, 2);
+    pGrid->addWidget(scrollAreaFor(m_pModePage, pButtons, 160), 2, 0, 1, 2);
 
     connect(pCommands, &QToolButton::clicked, this, &CCatTitleBar::slotMacroStage);
     connect(pChoose, &QToolButton::clicked, this, &CCatTitleBar::slotShowCat);
@@ -189,7 +199,9 @@ void CCatTitleBar::buildCommandPage()
     m_pCommandWidget = new QWidget;
     m_pCommandGrid = new QGridLayout(m_pCommandWidget);
     m_pCommandGrid->setContentsMargins(1, 1, 1, 1);
-    pGrid->addWidget(scrollAreaFor(m_pCommandPage, m_pCommandWidget), 2, 0);
+    QScrollArea *pArea = scrollAreaFor(m_pCommandPage, m_pCommandWidget, 160);
+    pArea->setMinimumHeight(3 * 28);
+    pGrid->addWidget(pArea, 2, 0);
     m_pCommandMapper = new QSignalMapper(this);
     connect(m_pCommandMapper, &QSignalMapper::mappedString, this, &CCatTitleBar::slotCatCmdClicked);
     connect(pBack, &QToolButton::clicked, this, &CCatTitleBar::slotCatStage);

@@ -110,6 +110,7 @@ void CCatTitleBar::createCatCommandButtons(const SMacro &macro)
     connect(pButton, &QPushButton::clicked, m_pCommandMapper, qOverload<>(&QSignalMapper::map));
     pButton->installEventFilter(this);
     styleCatCommandButton(n);
+    m_pCommandWidget->adjustSize();
 }
 
 void CCatTitleBar::styleCatCommandButton(int n)

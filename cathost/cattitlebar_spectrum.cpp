@@ -81,10 +81,11 @@ void CCatTitleBar::buildSpectrumPanel()
     pInnerGrid->addWidget(new QLabel(tr("VFO"), pInner), 1, 0);
     pInnerGrid->addWidget(m_pCmbVfo, 1, 1);
     pInnerGrid->addWidget(pSound, 2, 1);
-    pInner->adjustSize();
     auto *pArea = new QScrollArea(m_pSpectrumPanel);
     pArea->setWidgetResizable(false);
     pArea->setWidget(pInner);
+    pInner->adjustSize();
+    pArea->setMinimumHeight(pInner->sizeHint().height() + 2 * pArea->frameWidth());
     pGrid->addWidget(pArea, 2, 0, 1, 2);
 
     connect(pKiwi, &QToolButton::clicked, this, &CCatTitleBar::slotShowHideKiwi);

@@ -28,9 +28,16 @@ QString labelCaption(int n)
 
 } // namespace
 
+// Q_INIT_RESOURCE must stand outside any namespace.
+static void initEditMacroQrc()
+{
+    Q_INIT_RESOURCE(macros);
+}
+
 EditMacroDlg::EditMacroDlg(const SMacro &macro, QWidget *pParent, bool bFixedScope, int iScope)
     : QDialog(pParent), m_macro(macro), m_bCatMacro(iScope == MacroSetCat), m_bFixedScope(bFixedScope), m_iScope(iScope)
 {
+    initEditMacroQrc();
     setObjectName(QStringLiteral("EditMacro"));
     setWindowTitle(tr("Edit user macro"));
     setWindowIcon(QIcon(QStringLiteral(":/res/32x32/scroll_edit.png")));
