@@ -24,6 +24,11 @@ CSpectrumTitleBar *MainSpectrumHost::catTitleBar(const QString &stName)
     return m_window.catTitleBar(stName);
 }
 
+CSpectrumCatPanel *MainSpectrumHost::catPanelFor(QWidget *pWidget)
+{
+    return m_window.catBandsPanelFor(pWidget);
+}
+
 QDockWidget *MainSpectrumHost::createRxView(const QString &stModeName, SpectrumWidget *pSpectrum)
 {
     return m_window.createRxView(stModeName, true, pSpectrum);

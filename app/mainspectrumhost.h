@@ -15,6 +15,7 @@ public:
     ~MainSpectrumHost() override;
 
     CSpectrumTitleBar *catTitleBar(const QString &stName) override;
+    CSpectrumCatPanel *catPanelFor(QWidget *pWidget) override;
     QDockWidget *createRxView(const QString &stModeName, SpectrumWidget *pSpectrum) override;
     void focusLogBar() override;
     CSpectrumCatPanel *createCatPanel(SpectrumWidget *pSpectrum) override;

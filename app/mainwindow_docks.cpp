@@ -137,7 +137,8 @@ QDockWidget *MainWindow::createSpectrumDock(int iInputDeviceId, QSettings *pSett
 
 void MainWindow::createCatDock(QSettings *pSettings, const QString &stCatName)
 {
-    pSettings->beginGroup(stCatName);
+    // A name with "/" stays one group.
+    pSettings->beginGroup(catBarGroupKey(stCatName));
     auto *pDock = new CCatWidgetDock(this);
     auto *pBands = new CBandsWidget(*m_pManagerSS, pDock);
     pBands->setObjectName(QStringLiteral("Bands_") + stCatName);
@@ -157,6 +158,10 @@ void MainWindow::createCatDock(QSettings *pSettings, const QString &stCatName)
 
     m_mapCatBars.insert(stCatName, pBar);
     pBar->setName(QString::number(m_mapCatBars.size()));
+    // Registered, the bar finds its own panel: the radio's first reports
+    // reach it, with or without a spectrum bound.
+    pBar->bindCatPanel();
+    connect(this, &MainWindow::signalCatSendCatCommand, pBar, &CSpectrumTitleBar::slotCatSendCatCommand);
     pSettings->endGroup();
 }
 

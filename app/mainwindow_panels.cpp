@@ -116,7 +116,9 @@ void MainWindow::restoreCatBars()
     Settings settings;
     settings.beginGroup(QStringLiteral("CAT_SettingsData"));
     settings.beginGroup(QStringLiteral("SpectrumTitleBar"));
-    QStringList names = settings.childGroups();
+    QStringList names;
+    for (const QString &stKey : settings.childGroups())
+        names << catBarNameFromGroupKey(stKey);
     if (names.isEmpty())
         names << QStringLiteral(" N/A ");
     createCatDock(&settings, names.first());
