@@ -207,14 +207,12 @@ signals:
     // The search-and-pounce state changed (and once when the log bar is made).
     void signalSetSP(QObject *sender, bool sp);
     void signalSendSpotDlg(QObject *sender, CKovDxData dxData);
-    // A macro's raw CAT command for every spectrum title bar.
+    // A macro's raw CAT command (hexadecimal text when bHex) for the driver
+    // of every CAT bar.
     void signalCatSendCatCommand(QString stCommand, bool bHex);
     // Tunes the station to a spot (the spectrum windows take its
     // frequency).
     void signalDxFqChanged(CKovDxData spot);
-    // A macro's raw CAT command (hexadecimal text when bHex) for the driver
-    // of every CAT bar.
-    void signalCatSendCatCommand(QString stCommand, bool bHex);
 
 public slots:
     // A macro button or function key by slot number.

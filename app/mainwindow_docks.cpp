@@ -145,7 +145,6 @@ void MainWindow::createCatDock(QSettings *pSettings, const QString &stCatName)
     pDock->setWidget(scrollAreaFor(pDock, pBands, stCatName));
 
     auto *pBar = new CCatTitleBar(pSettings, pDock, nullptr);
-    connect(this, &MainWindow::signalCatSendCatCommand, pBar, &CSpectrumTitleBar::slotCatSendCatCommand);
     pDock->setObjectName(stCatName);
     pDock->setWindowTitle(stCatName);
     pDock->setTitleBarWidget(pBar);
