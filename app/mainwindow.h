@@ -99,6 +99,7 @@ public:
     // One command tag of a macro that the transmit window did not take
     // (the macro engine acts).
     void runSingleMacro(const QString &stTag) override;
+    void setModeMacros(const QString &stModeName) override;
     // With a CW mode in the active receive window: the mode's cut numbers.
     void applyCutNumbers(QString &stText) const;
 

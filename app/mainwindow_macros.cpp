@@ -87,6 +87,12 @@ void MainWindow::slotEditMacro(int iIdx)
     m_pMacroEngine->slotEditMacro(iIdx);
 }
 
+void MainWindow::setModeMacros(const QString &stModeName)
+{
+    if (m_pMacrosManager)
+        m_pMacrosManager->setModeMacros(stModeName);
+}
+
 void MainWindow::slotSetModeToMacros(const QString &stMode, const QString &)
 {
     if (!isContestRunning())

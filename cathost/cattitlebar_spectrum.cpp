@@ -130,8 +130,10 @@ void CCatTitleBar::disconnectPanel()
     if (!m_pBands)
         return;
     disconnect(m_pBands, nullptr, this, nullptr);
-    disconnect(m_pBands, &CBandsWidget::signalCatBarFqChanged, CManagerSlotSignal::instance(),
-               &CManagerSlotSignal::slotSSCatBarFqChanged);
+    // A bar destroyed after the window's hub makes no new one.
+    if (m_pManagerSS)
+        disconnect(m_pBands, &CBandsWidget::signalCatBarFqChanged, m_pManagerSS,
+                   &CManagerSlotSignal::slotSSCatBarFqChanged);
 }
 
 void CCatTitleBar::connectPanel()

@@ -1,5 +1,7 @@
 #include "textviews/rxview.h"
 
+#include "macros/macrosetlist.h"
+
 #include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/widgets/dlgtune.h"
@@ -77,6 +79,7 @@ CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(paren
 
     m_pTxView = createTxView();
     m_pTxView->m_pRxView = this;
+    applyModeMacros();
 
     connectHub();
 
@@ -271,7 +274,7 @@ void CRxView::SetMode(const QString &stModeName)
             else
                 m_pTxDock->show();
         }
-        refreshDock();
+        applyModeMacros();
         CMainServices *pMain = CMainServices::instance();
         if (pMain && pMain->isContestRunning() && m_pMode) {
             m_pMode->setTxFrequency(dFrequency, false);
@@ -288,6 +291,16 @@ void CRxView::SetMode(const QString &stModeName)
         }
     }
     QThread::msleep(static_cast<unsigned long>(g_iModeSwitchPauseMs.load()));
+}
+
+void CRxView::applyModeMacros()
+{
+    // The active macros follow the mode when it has a macro set of its own.
+    if (CMacroSetList::instance()->findByMode(m_stModeName).m_bValid) {
+        if (CMainServices *pMain = CMainServices::instance())
+            pMain->setModeMacros(m_stModeName);
+    }
+    refreshDock();
 }
 
 void CRxView::refreshDock()

@@ -225,6 +225,8 @@ private:
     void showReceived(CRxViewTextEdit *pView, char c, quint32 uStatus);
     SLineAnalysis analyseLine(QTextCursor cursor);
     void applyPTT(CKovMode *pMode, bool bState);
+    // The mode's own macro set becomes the active one; the dock is marked.
+    void applyModeMacros();
     void refreshDock();
     // Appends a received or sent code with its status under the queue lock.
     void queueRx(uint32_t uData, uint32_t uStatus);

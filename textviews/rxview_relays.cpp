@@ -176,7 +176,7 @@ void CRxView::slotSetContestMode(bool bOn)
         m_pTxView = createTxView();
         m_pTxView->m_pRxView = this;
     }
-    refreshDock();
+    applyModeMacros();
 }
 
 void CRxView::connectHub()

@@ -52,6 +52,8 @@ public:
     // Runs one command tag of a macro that the transmit window does not
     // handle itself.
     virtual void runSingleMacro(const QString &stTag) = 0;
+    // Switches the active macros to the set of that mode.
+    virtual void setModeMacros(const QString &) {}
     // The main window's copy of the general settings.
     virtual const SGeneralSettings &generalSettings() const = 0;
     // The own station's position from the personal data (degrees, east and

@@ -55,6 +55,7 @@ public:
     void saveQSO(bool bWithEQsl) override { m_lCommands << QStringLiteral("save %1").arg(bWithEQsl); }
     void statusMessage(const QString &st) override { m_lCommands << QStringLiteral("status ") + st; }
     void runSingleMacro(const QString &st) override { m_lCommands << QStringLiteral("macro ") + st; }
+    void setModeMacros(const QString &st) override { m_lModeMacros << st; }
     bool isExchValid(const QString &st) override { return !st.isEmpty(); }
     CContestMode *contestMode() const override { return m_pContestMode; }
     void runContestKeyMacro(int iKey, int iModifiers) override
@@ -85,6 +86,7 @@ public:
     QHash<QString, int> m_states; // by call; calls not listed get no entry
     QList<QsoData> m_lQueries;
     QStringList m_lSpots; // "call|state|source|fqRx|band|mode"
+    QStringList m_lModeMacros; // the modes whose macro sets were asked for
     QStringList m_lCommands; // also "key <code> <hex modifiers>" of the contest keys
     CContestMode *m_pContestMode = nullptr;
     bool m_bSaveFailed = false;

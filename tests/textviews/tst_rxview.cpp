@@ -133,6 +133,7 @@ private slots:
     void checkCall();
     void weakSignalLogData_data();
     void weakSignalLogData();
+    void modeMacrosFollowTheWindowsMode();
 
 private:
     QTemporaryDir m_scratch;
@@ -920,6 +921,25 @@ void TestRxView::weakSignalLogData()
                            quint64(quintptr("info")));
     got << m_pMain->m_lCommands;
     QCOMPARE(got, effect.isEmpty() ? QStringList() : QStringList {effect});
+}
+
+// The active macros follow the window's mode: at construction, on a
+// switch and when the log bar changes the contest mode; a name the macro
+// set list does not know asks for nothing.
+void TestRxView::modeMacrosFollowTheWindowsMode()
+{
+    {
+        CRxView view(nullptr, QStringLiteral("CW"));
+        QCOMPARE(m_pMain->m_lModeMacros, QStringList {QStringLiteral("CW")});
+        view.SetMode(QStringLiteral("PSK"));
+        QCOMPARE(m_pMain->m_lModeMacros, (QStringList {QStringLiteral("CW"), QStringLiteral("PSK")}));
+        view.slotSetContestMode(true);
+        QCOMPARE(m_pMain->m_lModeMacros.last(), QStringLiteral("PSK"));
+        QCOMPARE(m_pMain->m_lModeMacros.size(), 3);
+    }
+    m_pMain->m_lModeMacros.clear();
+    CRxView unknown(nullptr, QStringLiteral("NOTAMODE"));
+    QVERIFY(m_pMain->m_lModeMacros.isEmpty());
 }
 
 QTEST_MAIN(TestRxView)
