@@ -154,6 +154,10 @@ private slots:
         // CW on LSB.
         row(mp, "M CW 0 = ours with CW on LSB", {"M", "CW", "0"}, "mode 2", "00 00 00 03 0C", true);
         row(groupB[0], "M PKTUSB 0 = our DIG", {"M", "PKTUSB", "0"}, "mode 25", "0A 00 00 00 07");
+        // The FT-757GX takes no frequency from us; hamlib writes its
+        // frequency frame.
+        row({"FT-757GX", 1006, 17}, "F 14074000: hamlib only", {"F", "14074000"}, "fqA 14074000", "", false,
+            "00 74 40 01 0A");
     }
     void binaryFrames()
     {
@@ -166,6 +170,7 @@ private slots:
         QFETCH(QString, hamlibOnly);
         const QList<QByteArray> listOurs = ours(ourModel, swap, action);
         QCOMPARE(shown(listOurs), frame);
+        QVERIFY(!listOurs.isEmpty() || !hamlibOnly.isEmpty());
         // A loaded machine can slow rigctl's open past the cut; such a run,
         // which never reached the command, is made again with more time.
         const QByteArray baWanted =
@@ -187,7 +192,7 @@ private slots:
         if (hamlibOnly.isEmpty()) {
             QVERIFY2(frames.contains(listOurs.first()), qPrintable(stWhat));
         } else {
-            QVERIFY2(!frames.contains(listOurs.first()), qPrintable(stWhat));
+            QVERIFY2(listOurs.isEmpty() || !frames.contains(listOurs.first()), qPrintable(stWhat));
             QVERIFY2(frames.contains(QByteArray::fromHex(hamlibOnly.toLatin1())), qPrintable(stWhat));
         }
     }
