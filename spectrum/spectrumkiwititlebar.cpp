@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 Q_DECLARE_LOGGING_CATEGORY(lcSpectrum)
 
 namespace {
@@ -35,6 +37,7 @@ const char kSettingsGroup[] = "KIWI_SettingsData";
 constexpr int kDefaultPort = 8073;
 constexpr int kLongestDescription = 36;
 constexpr int kShortenedDescription = 32;
+constexpr int kExpandedWidth = 260;
 
 // The requests of the bar and the relay slots of the KiwiSDR sound input
 // they reach, by signature: the text is the contract between the two.
@@ -119,6 +122,14 @@ CSpectrumKiwiTitleBar::~CSpectrumKiwiTitleBar()
     for (const QMetaObject::Connection &c : qAsConst(m_lCatPanel))
         disconnect(c);
     saveSettings();
+}
+
+QSize CSpectrumKiwiTitleBar::sizeHint() const
+{
+    QSize size = CSpectrumTitleBar::sizeHint();
+    if (!m_bMinimized)
+        size.setWidth(std::max(size.width(), kExpandedWidth));
+    return size;
 }
 
 void CSpectrumKiwiTitleBar::buildServerPage()

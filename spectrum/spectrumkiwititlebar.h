@@ -34,6 +34,8 @@ public:
     CSpectrumKiwiTitleBar(SpectrumWidget *pSpectrum, QWidget *pParent);
     ~CSpectrumKiwiTitleBar() override;
 
+    // Expanded, wide enough for the pages' buttons and fields.
+    QSize sizeHint() const override;
     void setHighlighted(bool bOn) override;
     void updateLayout() override;
 

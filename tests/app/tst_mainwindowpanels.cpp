@@ -36,6 +36,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebSocket>
+#include <QWebSocketServer>
 #include <QtTest>
 
 namespace {
@@ -434,6 +435,21 @@ void TstMainWindowPanels::kiwiToggle()
         pBar->lowCutField()->setText(QStringLiteral("250"));
         pBar->setButton()->click();
         QCOMPARE(pClient->lowCut(), 250);
+        // Connecting to a receiver on 127.0.0.1: the client's state comes
+        // back to the bar through the hub.
+        QWebSocketServer receiver(QStringLiteral("kiwi"), QWebSocketServer::NonSecureMode);
+        QVERIFY(receiver.listen(QHostAddress::LocalHost));
+        // The port field stops at 16000; a typed address carries any port.
+        pBar->serverField()->setText(QStringLiteral("ws://127.0.0.1:%1").arg(receiver.serverPort()));
+        pBar->connectButton()->click();
+        QCOMPARE(pClient->state(), 1);
+        const auto bullet = [pBar] { return pBar->stateLabel()->pixmap(Qt::ReturnByValue).cacheKey(); };
+        QCOMPARE(bullet(), pBar->statePixmap(1).cacheKey());
+        QTRY_VERIFY(receiver.hasPendingConnections());
+        pBar->disconnectButton()->setEnabled(true);
+        pBar->disconnectButton()->click();
+        QCOMPARE(pClient->state(), 0);
+        QCOMPARE(bullet(), pBar->statePixmap(0).cacheKey());
     } else {
         QVERIFY(!pKiwi->soundDevice());
     }

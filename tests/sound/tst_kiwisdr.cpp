@@ -547,9 +547,11 @@ void TestKiwiSdr::soxAdpcm()
     QVERIFY2(peer::available(QStringLiteral("sox")), "sox is installed by scripts/install-deps");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    // A 700 Hz tone at half scale, encoded by sox and decoded by sox.
-    QVERIFY(runSox({"-n", "-r", "12000", "-c", "1", "-t", "ima", "tone.ima", "synth", "1", "sine", "700", "vol", "0.5"},
-                   dir.path(), "tone.ima"));
+    // A 700 Hz tone at half scale, encoded by sox and decoded by sox;
+    // without dither, so every run encodes the same signal.
+    QVERIFY(runSox(
+        {"-D", "-n", "-r", "12000", "-c", "1", "-t", "ima", "tone.ima", "synth", "1", "sine", "700", "vol", "0.5"},
+        dir.path(), "tone.ima"));
     QVERIFY(runSox({"-t", "ima", "-r", "12000", "-c", "1", "tone.ima", "-t", "s16", "-L", "decoded.raw"}, dir.path(),
                    "decoded.raw"));
     QFile f(dir.filePath("tone.ima"));
@@ -608,8 +610,9 @@ void TestKiwiSdr::watchdog()
         for (int i = 0; i < n; ++i)
             m_client->slotKiwiTimer();
     };
-    // Connecting: 40 ticks without data fail.
-    ticks(39);
+    // Connecting: 40 ticks without data fail (counting any the timer made
+    // before it was held).
+    ticks(39 - m_client->tickCount());
     QCOMPARE(m_client->state(), 1);
     ticks(1);
     QCOMPARE(m_client->state(), -1);
