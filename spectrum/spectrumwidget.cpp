@@ -348,6 +348,10 @@ void SpectrumWidget::setSoundDevice(SoundDevice *pDevice, int iInfoIndex, int iC
     if (m_pSoundDevice)
         disconnect(m_pSoundDevice, &SoundDevice::signalSpectrumReady, this, &SpectrumWidget::slotSpectrumReady);
     m_pSoundDevice = pDevice;
+    // A spectrum of the KiwiSDR input stays the KiwiSDR spectrum: its clicks
+    // go to the KiwiSDR receiver and it numbers no receive windows.
+    if (pDevice && pDevice->isKiwi())
+        setKiwi(true);
     m_iSoundInfoIndex = pDevice ? iInfoIndex : -1;
     m_iSoundChannel = iChannel;
     if (pDevice)

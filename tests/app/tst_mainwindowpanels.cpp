@@ -427,6 +427,8 @@ void TstMainWindowPanels::kiwiToggle()
     QVERIFY(pKiwi);
     if (g_pSoundDevices && g_pSoundDevices->deviceInfo(999)) {
         QVERIFY(pKiwi->soundDevice() && pKiwi->soundDevice()->isKiwi());
+        // Bound to the KiwiSDR input, the window is the KiwiSDR spectrum.
+        QVERIFY(pKiwi->isKiwi());
         CKiwiSDR *pClient = pKiwi->soundDevice()->soundInput()->kiwi();
         QVERIFY(pClient);
         auto *pBar = qobject_cast<CSpectrumKiwiTitleBar *>(pKiwi->titleBar());
