@@ -27,6 +27,7 @@
 #include "modehost/moderegistry.h"
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
+#include "platform/globalkeysource.h"
 #include "platform/installregistry.h"
 #include "platform/userprompt.h"
 #include "services/searchcallbookdata.h"
@@ -98,6 +99,9 @@ void MainWindow::createServices()
     m_pDxDataContainer = new CKovDxDataContainer(this);
     CKovDxDataContainer::setInstance(m_pDxDataContainer);
 
+    // The desktop-wide key watcher stands in for the keyboard hook.
+    installGlobalKeySource();
+
     // A missing value is no first installation; "0" is written in every case.
     m_bFirstInstallation =
         InstallRegistry::value(QStringLiteral("Kova4"), QStringLiteral("FirstInstallation")) == QLatin1String("1");
@@ -133,6 +137,9 @@ void MainWindow::createServices()
     m_pUdpService = new CUdpService(this, QStringLiteral("127.0.0.1"), 2333, m_pManagerSS);
 
     installEventFilter(this);
+
+    // The country data, quietly: no dialog, the mirror tables kept.
+    updateCty(true);
 
     // Whole-log scans show the shared progress dialog over this window.
     CLogDb::setScanDialogFactory([this](QWidget *pParent) { return new CProgressDlg(pParent ? pParent : this); });
@@ -214,6 +221,7 @@ void MainWindow::setUpWindow()
 // window's slots.
 void MainWindow::createStatusBar()
 {
+    createShortcuts();
     std::optional<QString> contestModes; // no contest runs yet
     const MainStatusBarParts parts = installMainStatusBar(*this, modeRegistry(), contestModes);
     m_pStatusBar = parts.bar;
@@ -236,6 +244,7 @@ MainWindow::~MainWindow()
 {
     qInfo("MainWindow::~MainWindow()");
     Settings settings;
+    removeGlobalKeySource();
     try {
         int iCount = 0;
         const STeardownStep *pSteps = teardownSteps(&iCount);
@@ -313,11 +322,6 @@ void MainWindow::slotPersonalData(const PersonalData &data)
 EarthView *MainWindow::earthView() const
 {
     return findChild<EarthView *>(QStringLiteral("earthView"));
-}
-
-void MainWindow::slotDxSelected(CKovDxData spot)
-{
-    emit signalDxFqChanged(spot);
 }
 
 void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)

@@ -26,6 +26,7 @@ class CQsoStatisticBar;
 class CRxView;
 class CdxClusterBar;
 class EarthView;
+class GlobalKeySource;
 class LogBar;
 class QSettings;
 class SpectrumWidget;
@@ -180,6 +181,21 @@ public:
     // The contest log bar's keys.
     void runContestKeyMacro(int iKey, int iModifiers);
 
+    // QSO saving, spot tuning and the general settings (mainwindow_qso.cpp).
+    // The general settings' transmit echo.
+    bool echoTxEnabled() const { return m_generalSettings.m_bEchoTX; }
+    // The dial frequency (kHz) at which a spot (kHz) shows at the audio
+    // frequency (Hz): unchanged for "CW", "SSB", "AM", "FM" and the FT and
+    // JT modes, else spot + audio on LSB and spot - audio on USB.
+    static double dxFrequencyToDial(double dSpotKHz, double dAudioHz, bool bLsb, const QString &stMode);
+    // Takes a new record (the configuration dialog's), re-binds the UDP
+    // service and hands the record to the log bar; the argument, a copy,
+    // writes the record to the ini file as it goes.
+    void setGeneralSettings(SGeneralSettings settings);
+    // The UDP service closed, set to the general settings' host and port,
+    // and bound again only when it is switched on.
+    void applyUdpService();
+
 signals:
     // After every rebuild of the active macro list, with all its slots.
     void signalMacrosLoaded(const QList<SMacro> &list);
@@ -200,6 +216,9 @@ signals:
     // Tunes the station to a spot (the spectrum windows take its
     // frequency).
     void signalDxFqChanged(CKovDxData spot);
+    // Delete in a field of the contest log bar; twice within a second
+    // clears the QSO being entered.
+    void signalKeyDelActivated();
 
 public slots:
     // A macro button or function key by slot number.
@@ -233,6 +252,8 @@ public slots:
     void slotDxSelected(CKovDxData spot);
     // A further spectrum window, from the first one's saved group.
     void slotAddSpectrum();
+    // The current mode name.
+    void slotModeChanged(const QString &stMode);
 
     // The status bar's commands; their windows come with their areas.
     void slotCreateRxView(const QString &stModeName, QWidget *pSpectrum);
@@ -249,6 +270,39 @@ public slots:
     void onLoadLayout();
     void onSaveLayout();
     void onResetLayout();
+
+    // The keyboard (mainwindow_keys.cpp): Escape asks the transmit windows
+    // to stop, twice within a second to clear; Insert takes the grabbed
+    // call; Pause switches the active receive window's transmission.
+    void slotEscape();
+    void slotDblEscape();
+    void slotDel();
+    void slotInsert();
+    void slotPause();
+    void slotTab();
+    void slotDebugAlgorithm();
+    void slotRestoreLayoutRight();
+    void slotRestoreLayoutLeft();
+    // A key-down anywhere on the desktop (the global key source's): with
+    // "m_bEnableHook" on, Escape while no window of the program is active
+    // brings the window to the front with the cursor in the log bar.
+    void onGlobalKeyDown(quint32 uiVirtualKey);
+
+    // Country data (mainwindow_country.cpp). Reads the prefix files of the
+    // data folder again and mirrors a changed entity list into the logbook;
+    // with false it shows the progress dialog and rebuilds the mirror
+    // tables too. A call while one runs returns at once.
+    void updateCty(bool bSkipInitCtyData);
+    // The quiet start-up form: updateCty(true).
+    void initCty();
+    // Re-checks the countries of the logged QSOs behind the scan's own
+    // progress dialog; false in any case.
+    bool makeDxCC();
+
+public:
+    // The debug prompt's value (empty at start, kept for the run).
+    QString debugValue() const { return m_stDebugValue; }
+    GlobalKeySource *globalKeySource() const { return m_pGlobalKeySource.get(); }
 
 protected:
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
@@ -291,6 +345,16 @@ private:
     QDockWidget *firstRxViewDock() const;
     void clearPanelPointers(Settings &settings);
 
+    // The keyboard (mainwindow_keys.cpp).
+    void createShortcuts();
+    void installGlobalKeySource();
+    void removeGlobalKeySource();
+    // Logs once per run that the global Escape is on without a source.
+    void noteMissingKeySource();
+
+    // Whether a QSO to store came from the log bar or one of its pages.
+    bool isLogBarSender(const QObject *pSender) const;
+
     // Docks (mainwindow_docks.cpp).
     QWidget *lastDockChild(const QString &stName) const;
     void connectRxViewToSpectrum(CRxView *pView, SpectrumWidget *pSpectrum);
@@ -328,4 +392,13 @@ private:
     std::unique_ptr<CMacrosManager> m_pMacrosManager;
     std::unique_ptr<CMainMacroHost> m_pMacroHost;
     std::unique_ptr<CMacroEngine> m_pMacroEngine;
+
+    // The keyboard's counters, the debug prompt's value and the desktop-wide
+    // key source (null where the session has none).
+    int m_iEscapeCount = 0;
+    int m_iDelCount = 0;
+    QString m_stDebugValue;
+    std::unique_ptr<GlobalKeySource> m_pGlobalKeySource;
+    // A country data refresh is running (it processes events).
+    bool m_bCountryRefreshRunning = false;
 };

@@ -63,6 +63,7 @@ void MainWindow::restorePanels()
         PersonalDataDlg page(m_personalData);
         m_personalData = page.personalData();
     }
+    applyUdpService();
 
     // The log bar first: the cluster and map builders connect to it.
     createLogBarDock();
