@@ -14,7 +14,6 @@
 #include "app/widgets/kovdockwidget.h"
 #include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
-#include "config/personaldatadlg.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
 #include "country/earthview.h"
@@ -34,15 +33,12 @@
 #include "services/udpservice.h"
 
 #include <QDateTime>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
 #include <QTimerEvent>
-#include <QVBoxLayout>
 
 namespace {
 MainWindow *g_pMainWindow = nullptr;
@@ -189,6 +185,8 @@ void MainWindow::loadProgramData()
     createMacros();
 
     pCallBookData = new CSearchCallBookData(this);
+    // A child of the window: forgotten if it goes before the teardown.
+    connect(pCallBookData, &QObject::destroyed, this, [this] { pCallBookData = nullptr; });
     connect(pCallBookData, &CSearchCallBookData::signalTestConnectionFinished, m_pManagerSS,
             &CManagerSlotSignal::slotTestConnectionFinished);
 
@@ -288,29 +286,6 @@ void MainWindow::timerEvent(QTimerEvent *pEvent)
         statusPaneTime->showTime(QDateTime::currentDateTimeUtc());
 }
 
-void MainWindow::slotShowPersonalDataDialog()
-{
-    // The personal data page in a dialog of its own: the configuration
-    // dialog that also holds it comes with the settings pages.
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("dlgPersonalData"));
-    dialog.setWindowTitle(tr("Personal data"));
-    auto *pLayout = new QVBoxLayout(&dialog);
-    auto *pPage = new PersonalDataDlg(m_personalData, &dialog);
-    pLayout->addWidget(pPage);
-    auto *pButtons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
-    pButtons->setObjectName(QStringLiteral("buttonBox"));
-    pLayout->addWidget(pButtons);
-    connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (UserPrompt::instance()->runDialog(&dialog)) {
-        pPage->accept();
-        slotPersonalData(pPage->personalData());
-    }
-    if (m_bFirstInstallation)
-        emit signalShowImport32Dialog();
-}
-
 void MainWindow::slotPersonalData(const PersonalData &data)
 {
     m_personalData = data;
@@ -330,8 +305,6 @@ void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
 }
 
 void MainWindow::slotShowExtentions() {}
-void MainWindow::slotView() {}
-void MainWindow::slotShowConfigDialog() {}
 void MainWindow::searchLog() {}
 void MainWindow::statistics() {}
 

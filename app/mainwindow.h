@@ -228,8 +228,8 @@ public slots:
     void slotEditMacro(int iIdx);
     // Outside contests the per-mode macros follow the mode.
     void slotSetModeToMacros(const QString &stMode, const QString &stSubMode);
-    // Runs the personal data page; on a first installation the import of
-    // the older edition's logs is offered next.
+    // The configuration dialog at its personal data page; on a first
+    // installation the import of the older edition's logs is offered next.
     void slotShowPersonalDataDialog();
     // On a first installation: offers the older edition's logs for import
     // (mainwindow_dialogs.cpp); the first-installation mark ends here.
@@ -258,7 +258,10 @@ public slots:
     // The status bar's commands; their windows come with their areas.
     void slotCreateRxView(const QString &stModeName, QWidget *pSpectrum);
     void slotShowExtentions();
+    // The window's menu of docks and tool bars at the mouse.
     void slotView();
+    // The configuration dialog at its first page; the log bar has the focus
+    // afterwards.
     void slotShowConfigDialog();
     void searchLog();
     void statistics();
@@ -299,7 +302,30 @@ public slots:
     // progress dialog; false in any case.
     bool makeDxCC();
 
+    // Commands (mainwindow_dialogs.cpp): each fixed dock shown when hidden,
+    // hidden when shown; the end of the program after a question; a
+    // message in the status line for 3 s.
+    void slotShowDXCluster();
+    void slotShowEarhMap();
+    void slotQSOStatistics();
+    void slotOnExit(bool bChecked);
+    // Slots that other parts connect to by signature text; no action.
+    void slotSoundCardConfiguration();
+    void slotCallBookSettings();
+    void slotQSLServiceSettings();
+    void showViewMenu();
+    void getTxChar(quint32 &uiChar);
+    void slotRxFqNotified(double dFq);
+    void slotTxFqNotified(double dFq);
+    void inTextChanged();
+    void OnCallChanged(QObject *sender, QString stCall);
+    void slotTXEcho(bool bOn);
+    void slotRunDebugAction();
+
 public:
+    // The callbook settings' test: starts a look-up of the call and returns
+    // an empty text, or "Callbook is not initialized" without a client.
+    QString lookupCallbook(const QString &stCall);
     // The debug prompt's value (empty at start, kept for the run).
     QString debugValue() const { return m_stDebugValue; }
     GlobalKeySource *globalKeySource() const { return m_pGlobalKeySource.get(); }
@@ -351,6 +377,11 @@ private:
     void removeGlobalKeySource();
     // Logs once per run that the global Escape is on without a source.
     void noteMissingKeySource();
+
+    // Runs the configuration dialog at a page; on Save the general
+    // settings are taken and the callbook and receive windows follow.
+    bool runConfigDialog(int iStartPage);
+    void toggleDock(const char *pszName);
 
     // Whether a QSO to store came from the log bar or one of its pages.
     bool isLogBarSender(const QObject *pSender) const;
