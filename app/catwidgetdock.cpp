@@ -1,5 +1,6 @@
 #include "app/catwidgetdock.h"
 
+#include "cathost/cattitlebar.h"
 #include "config/settings.h"
 #include "spectrum/spectrumtitlebar.h"
 
@@ -19,6 +20,10 @@ CCatWidgetDock::CCatWidgetDock(QWidget *parent) : QDockWidget(parent)
 
 CCatWidgetDock::~CCatWidgetDock()
 {
+    // The driver lets pending events run while it closes its ports; that
+    // must happen while the dock's widgets still stand.
+    if (auto *pBar = qobject_cast<CCatTitleBar *>(titleBarWidget()))
+        pBar->unloadCatDriver();
     if (m_bForget)
         forgetSettingsGroup();
 }
@@ -106,11 +111,12 @@ void CCatWidgetDock::forgetSettingsGroup()
     settings.beginGroup(QStringLiteral("CAT_SettingsData"));
     settings.beginGroup(QStringLiteral("SpectrumTitleBar"));
     // A file that cannot be written keeps the group; never loop on it.
-    for (int i = 0; i < 4 && settings.childGroups().contains(objectName()); ++i) {
-        settings.beginGroup(objectName());
+    const QString stGroup = catBarGroupKey(objectName());
+    for (int i = 0; i < 4 && settings.childGroups().contains(stGroup); ++i) {
+        settings.beginGroup(stGroup);
         settings.remove(QString());
         settings.endGroup();
-        settings.remove(objectName());
+        settings.remove(stGroup);
     }
     settings.endGroup();
     settings.endGroup();

@@ -3,9 +3,12 @@
 #include "app/mainwindow.h"
 #include "app/statusbar/statuspanetime.h"
 #include "app/widgets/selectnamedlg.h"
+#include "cathost/bandswidget.h"
 #include "logbar/logbar.h"
 #include "macros/macrolog.h"
 #include "modehost/kovmode.h"
+#include "spectrum/spectrumtitlebar.h"
+#include "spectrum/spectrumwidget.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 #include "textviews/txview.h"
@@ -15,10 +18,39 @@
 #include <QPointer>
 #include <QSet>
 
+// The title bar of the focused receive window's first spectrum window.
+class CTitleBarTuner final : public CMacroTuner
+{
+public:
+    CSpectrumTitleBar *m_pBar = nullptr;
+
+    int currentVfo() override { return m_pBar->currentVfo(); }
+    uint vfoFq(int iVfo) override { return m_pBar->getVfoFq(iVfo); }
+    double panelVfoFq() override
+    {
+        if (CSpectrumCatPanel *pPanel = m_pBar->catPanel()) {
+            if (auto *pBands = dynamic_cast<CBandsWidget *>(pPanel))
+                return pBands->currentVfoFq();
+            return pPanel->catPanelVfoFq(pPanel->catPanelCurrentVfo());
+        }
+        return 0;
+    }
+    int catModeCode() override { return m_pBar->catMode(); }
+    void setVfoFq(int iVfo, uint uHz) override
+    {
+        if (iVfo == 2)
+            m_pBar->slotFqChanged_B(uHz);
+        else
+            m_pBar->slotFqChanged_A(uHz);
+    }
+};
+
 // The receive window of the focused dock, looked up at every call.
 class CMainMacroHost::CRxWindowAdapter final : public CMacroRxWindow
 {
 public:
+    CTitleBarTuner m_tuner;
+
     CRxView *view() const
     {
         return g_pFocusedRxDock ? g_pFocusedRxDock->findChild<CRxView *>(QStringLiteral("rxView")) : nullptr;
@@ -32,6 +64,52 @@ public:
     {
         if (CTxView *pTx = view() ? view()->txView() : nullptr)
             pTx->AddMacro(parts);
+    }
+
+    CKovMode *mode() const { return view() ? view()->mode() : nullptr; }
+    // Runs f on the hosted mode; nothing without one.
+    template <typename F> void onMode(F f)
+    {
+        if (CKovMode *pMode = mode())
+            f(pMode);
+    }
+    double rxFrequency() override { return mode() ? mode()->rxFrequency() : 0; }
+    void setRxFrequency(double dHz, bool bForce) override
+    {
+        onMode([&](CKovMode *p) { p->setRxFrequency(dHz, bForce); });
+    }
+    void setTxFrequency(double dHz, bool bForce) override
+    {
+        onMode([&](CKovMode *p) { p->setTxFrequency(dHz, bForce); });
+    }
+    void setParameter(const QString &stValue, int iKind) override
+    {
+        onMode([&](CKovMode *p) { p->setParameter(stValue, iKind); });
+    }
+    void setWpm(double dWpm) override
+    {
+        onMode([&](CKovMode *p) { p->setWpm(dWpm); });
+    }
+    void setCpm(double dCpm) override
+    {
+        onMode([&](CKovMode *p) { p->setCpm(dCpm); });
+    }
+    void setTxLocked(bool bLocked) override
+    {
+        onMode([&](CKovMode *p) { p->setTxLocked(bLocked); });
+    }
+    void setRxLocked(bool bLocked) override
+    {
+        onMode([&](CKovMode *p) { p->setRxLocked(bLocked); });
+    }
+    void setMode(const QString &stModeName) override { view()->SetMode(stModeName); }
+    void showModeSettingsDialog() override { view()->ShowModeSettingsDialog(); }
+    void clearReceiver() override { view()->clearReceiver(); }
+    CMacroTuner *tuner() override
+    {
+        const QList<SpectrumWidget *> spectra = CRxView::spectrumWidgets(view());
+        m_tuner.m_pBar = spectra.isEmpty() ? nullptr : spectra.first()->titleBar();
+        return m_tuner.m_pBar ? &m_tuner : nullptr;
     }
 };
 
@@ -54,6 +132,10 @@ public:
     void markCallSent() override { m_pBar->callText(); }
     void beginCallTransmit(bool bOn) override { m_pBar->beginCallTransmit(bOn); }
     void slotLogCallChanged(const QString &stCall) override { m_pBar->slotLogCallChanged(stCall); }
+    void setFocusField(int iId) override { m_pBar->setFocusField(iId); }
+    int focusedField() override { return m_pBar->curentfocusField(); }
+    void clear() override { m_pBar->clear(); }
+    void save() override { m_pBar->slotSaveQSO(); }
 };
 
 CMainMacroHost::CMainMacroHost(MainWindow &window)
@@ -140,12 +222,6 @@ void CMainMacroHost::saveSpectrumWavs()
     }
 }
 
-QList<SMacroPart> CMainMacroHost::runSmartMacro(const SMacro &)
-{
-    // The smart-macro interpreter comes with its own work.
-    return {};
-}
-
 int CMainMacroHost::editMacro(SMacro *pMacro, int iScope)
 {
     qCDebug(lcMacros) << "edit macro" << pMacro->m_iId << "scope" << iScope << ": no macro edit dialog yet";
@@ -155,4 +231,39 @@ int CMainMacroHost::editMacro(SMacro *pMacro, int iScope)
 void CMainMacroHost::macroChanged(const SMacro &macro)
 {
     emit m_window.signalMacroChanged(macro);
+}
+
+void CMainMacroHost::setSearchAndPounce(bool bOn)
+{
+    m_window.setSearchAndPounce(bOn);
+}
+
+void CMainMacroHost::switchAfc(bool bOn)
+{
+    emit m_window.signalOnAFC(&m_window, bOn);
+}
+
+void CMainMacroHost::sendCatCommand(const QString &stCommand, bool bHex)
+{
+    emit m_window.signalCatSendCatCommand(stCommand, bHex);
+}
+
+void CMainMacroHost::sendSpot(const CKovDxData &spot)
+{
+    emit m_window.signalSendSpotDlg(&m_window, spot);
+}
+
+void CMainMacroHost::saveQsoWithEqsl()
+{
+    m_window.saveQSO(true);
+}
+
+CContestMode *CMainMacroHost::contestMode()
+{
+    return m_window.contestMode();
+}
+
+void CMainMacroHost::runPlugin(const QString &stText)
+{
+    m_plugins.runByMacroName(stText);
 }

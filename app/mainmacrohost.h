@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contest/globalplugins.h"
 #include "logbook/qsodata.h"
 #include "macros/macrohost.h"
 
@@ -34,9 +35,15 @@ public:
     bool askName(const QString &stTitle, const QString &stLabel, const QString &stInitial, bool bFileList,
                  const QString &stFilter, const QString &stFolder, QString *pAnswer) override;
     void saveSpectrumWavs() override;
-    QList<SMacroPart> runSmartMacro(const SMacro &macro) override;
     int editMacro(SMacro *pMacro, int iScope) override;
     void macroChanged(const SMacro &macro) override;
+    void setSearchAndPounce(bool bOn) override;
+    void switchAfc(bool bOn) override;
+    void sendCatCommand(const QString &stCommand, bool bHex) override;
+    void sendSpot(const CKovDxData &spot) override;
+    void saveQsoWithEqsl() override;
+    CContestMode *contestMode() override;
+    void runPlugin(const QString &stText) override;
 
     // The log bar without a page.
     class CNoPageLogBar final : public CMacroLogBar
@@ -53,6 +60,10 @@ public:
         void markCallSent() override {}
         void beginCallTransmit(bool) override {}
         void slotLogCallChanged(const QString &) override {}
+        void setFocusField(int) override {}
+        int focusedField() override { return -1; }
+        void clear() override {}
+        void save() override {}
 
     private:
         QsoData m_qso;
@@ -67,4 +78,5 @@ private:
     CLogBarAdapter *m_pLogBar;
     CLogDbMacroLogbook m_logbook;
     CRxWindowAdapter *m_pRx;
+    CGlobalPlugins m_plugins;
 };

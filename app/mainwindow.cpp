@@ -23,6 +23,7 @@
 #include "logbook/qsodata.h"
 #include "macros/macroengine.h"
 #include "macros/macrosmanager.h"
+#include "modehost/kiwisdr.h"
 #include "modehost/moderegistry.h"
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
@@ -38,6 +39,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimerEvent>
 
 namespace {
@@ -170,6 +172,19 @@ void MainWindow::createSoundDevices()
     m_portAudio.initialize();
     g_pSoundDevices = new SoundDevices;
     g_pSoundDevices->setTcpServer(g_stTcpHost, g_iTcpPort);
+    // The KiwiSDR client lives below the hub and the window: its state and
+    // its socket errors come up through these until the teardown clears
+    // them.
+    KiwiSdrHooks kiwiHooks;
+    kiwiHooks.created = [](CKiwiSDR *pClient) {
+        connect(pClient, &CKiwiSDR::signalKiwiDeviceState, CManagerSlotSignal::instance(),
+                &CManagerSlotSignal::slotKiwiDeviceState);
+    };
+    kiwiHooks.showStatus = [this](const QString &stText, int iMs) {
+        if (QStatusBar *pBar = statusBar())
+            pBar->showMessage(stText, iMs);
+    };
+    CKiwiSDR::installHooks(kiwiHooks);
 }
 
 // The country flag table, the mode plug-ins of the program folder, the

@@ -20,6 +20,7 @@ class MainSpectrumHost;
 class CCatTitleBar;
 class CKovDxDataContainer;
 class CMacroEngine;
+class ControlBarEx;
 class CMacrosManager;
 class CMainMacroHost;
 class CQsoStatisticBar;
@@ -96,8 +97,8 @@ public:
     // Activates the log bar and puts the cursor into its first field.
     void focusLogBar() override;
     void statusMessage(const QString &stText) override;
-    // The macro command tags come with the macro engine; until then a tag
-    // the transmit window hands over is only logged.
+    // One command tag of a macro that the transmit window did not take
+    // (the macro engine acts).
     void runSingleMacro(const QString &stTag) override;
     // With a CW mode in the active receive window: the mode's cut numbers.
     void applyCutNumbers(QString &stText) const;
@@ -136,6 +137,7 @@ public:
     // The panels at start and at close (see mainwindow_panels.cpp).
     void restorePanels();
     void restoreCatBars();
+    void applyFirstStartLayout();
     void restorePanelGeometry();
     void focusFirstRxView();
     void savePanels();
@@ -180,6 +182,14 @@ public:
     void schedulerMacro(const QString &stMacro);
     // The contest log bar's keys.
     void runContestKeyMacro(int iKey, int iModifiers);
+    // The smart macro's choice for the log bar's QSO.
+    QList<SMacroPart> runSmartMacro();
+    // The cluster's switch of the focused receive window to a spot's mode
+    // (a registered mode name only).
+    void switchToSpotMode(const QString &stSpotMode);
+    // The macro button bar in its dock "ControlBar" (mainwindow_macros.cpp).
+    ControlBarEx *createControlBar();
+    ControlBarEx *controlBar() const;
 
     // QSO saving, spot tuning and the general settings (mainwindow_qso.cpp).
     // The general settings' transmit echo.
@@ -213,6 +223,9 @@ signals:
     // The search-and-pounce state changed (and once when the log bar is made).
     void signalSetSP(QObject *sender, bool sp);
     void signalSendSpotDlg(QObject *sender, CKovDxData dxData);
+    // A macro's raw CAT command (hexadecimal text when bHex) for the driver
+    // of every CAT bar.
+    void signalCatSendCatCommand(QString stCommand, bool bHex);
     // Tunes the station to a spot (the spectrum windows take its
     // frequency).
     void signalDxFqChanged(CKovDxData spot);
@@ -423,6 +436,7 @@ private:
     std::unique_ptr<CMacrosManager> m_pMacrosManager;
     std::unique_ptr<CMainMacroHost> m_pMacroHost;
     std::unique_ptr<CMacroEngine> m_pMacroEngine;
+    QPointer<ControlBarEx> m_pControlBar; // goes with its dock
 
     // The keyboard's counters, the debug prompt's value and the desktop-wide
     // key source (null where the session has none).

@@ -17,6 +17,7 @@
 #include "logviews/qsostatisticbar.h"
 #include "modehost/sounddevices.h"
 #include "services/searchcallbookdata.h"
+#include "spectrum/spectrumkiwititlebar.h"
 #include "spectrum/spectrumwidget.h"
 #include "spectrum/spectrumwidgetdock.h"
 
@@ -103,12 +104,10 @@ QDockWidget *MainWindow::createSpectrumDock(int iInputDeviceId, QSettings *pSett
     auto *pDock = new SpectrumWidgetDock(this);
     QWidget *pTitleBar = nullptr;
     if (bKiwi) {
-        // The KiwiSDR window keeps the plain title bar until its own exists.
+        // The KiwiSDR bar makes itself the spectrum's title bar.
         pDock->setObjectName(QStringLiteral("KiwiSpectrumDock"));
         pDock->setWindowTitle(tr("Spectrum kiwiSDR"));
-        auto *pBar = new CSpectrumTitleBar(pSpectrum, pDock);
-        pSpectrum->setTitleBar(pBar);
-        pTitleBar = pBar;
+        pTitleBar = new CSpectrumKiwiTitleBar(pSpectrum, pDock);
     } else {
         auto *pBar = new CCatTitleBar(pSettings, pDock, pSpectrum);
         pSpectrum->setTitleBar(pBar);
@@ -116,6 +115,9 @@ QDockWidget *MainWindow::createSpectrumDock(int iInputDeviceId, QSettings *pSett
     }
     pDock->setTitleBarWidget(pTitleBar);
     pDock->setWidget(pSpectrum);
+    // The macros' raw CAT commands reach every title bar.
+    connect(this, &MainWindow::signalCatSendCatCommand, static_cast<CSpectrumTitleBar *>(pTitleBar),
+            &CSpectrumTitleBar::slotCatSendCatCommand);
     // A spot the station tunes to reaches every spectrum window once.
     connect(this, &MainWindow::signalDxFqChanged, pSpectrum,
             [pSpectrum](CKovDxData spot) { pSpectrum->slotDxClusterData(spot); });
@@ -135,7 +137,8 @@ QDockWidget *MainWindow::createSpectrumDock(int iInputDeviceId, QSettings *pSett
 
 void MainWindow::createCatDock(QSettings *pSettings, const QString &stCatName)
 {
-    pSettings->beginGroup(stCatName);
+    // A name with "/" stays one group.
+    pSettings->beginGroup(catBarGroupKey(stCatName));
     auto *pDock = new CCatWidgetDock(this);
     auto *pBands = new CBandsWidget(*m_pManagerSS, pDock);
     pBands->setObjectName(QStringLiteral("Bands_") + stCatName);
@@ -154,6 +157,10 @@ void MainWindow::createCatDock(QSettings *pSettings, const QString &stCatName)
 
     m_mapCatBars.insert(stCatName, pBar);
     pBar->setName(QString::number(m_mapCatBars.size()));
+    // Registered, the bar finds its own panel: the radio's first reports
+    // reach it, with or without a spectrum bound.
+    pBar->bindCatPanel();
+    connect(this, &MainWindow::signalCatSendCatCommand, pBar, &CSpectrumTitleBar::slotCatSendCatCommand);
     pSettings->endGroup();
 }
 

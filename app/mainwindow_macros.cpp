@@ -4,9 +4,12 @@
 
 #include "app/mainmacrohost.h"
 #include "app/mainwindow.h"
+
+#include "macros/controlbarex.h"
 #include "macros/macroengine.h"
 #include "macros/macroset.h"
 #include "macros/macrosmanager.h"
+#include <QDockWidget>
 
 void MainWindow::createMacros()
 {
@@ -54,6 +57,21 @@ void MainWindow::runContestKeyMacro(int iKey, int iModifiers)
     m_pMacroEngine->runContestKeyMacro(iKey, iModifiers);
 }
 
+void MainWindow::runSingleMacro(const QString &stTag)
+{
+    m_pMacroEngine->runSingleMacro(stTag);
+}
+
+QList<SMacroPart> MainWindow::runSmartMacro()
+{
+    return m_pMacroEngine->runSmartMacro();
+}
+
+void MainWindow::switchToSpotMode(const QString &stSpotMode)
+{
+    m_pMacroEngine->switchToSpotMode(stSpotMode);
+}
+
 void MainWindow::slotControlBar(int iMacro)
 {
     m_pMacroEngine->slotControlBar(iMacro);
@@ -73,4 +91,26 @@ void MainWindow::slotSetModeToMacros(const QString &stMode, const QString &)
 {
     if (!isContestRunning())
         m_pMacrosManager->setModeMacros(stMode);
+}
+
+ControlBarEx *MainWindow::createControlBar()
+{
+    m_pControlBar = new ControlBarEx(this);
+    if (QDockWidget *pDock =
+            createDock(QStringLiteral("ControlBar"), tr("Macros"), Qt::TopDockWidgetArea, m_pControlBar, false))
+        pDock->setMinimumHeight(22);
+    connect(m_pControlBar, &ControlBarEx::signalButtonClicked, this, &MainWindow::slotControlBar);
+    connect(m_pControlBar, &ControlBarEx::signalRightMouseClicked, this, &MainWindow::slotEditMacro);
+    connect(this, &MainWindow::signalMacrosLoaded, m_pControlBar, &ControlBarEx::updateButtons);
+    connect(this, &MainWindow::signalMacroChanged, m_pControlBar, &ControlBarEx::updateButton);
+    // The list was announced before the bar existed.
+    if (m_pMacrosManager)
+        m_pControlBar->updateButtons(m_pMacrosManager->activeMacros());
+    m_pControlBar->show();
+    return m_pControlBar;
+}
+
+ControlBarEx *MainWindow::controlBar() const
+{
+    return m_pControlBar;
 }

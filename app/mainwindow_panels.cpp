@@ -9,6 +9,7 @@
 #include "config/personaldatadlg.h"
 #include "config/settings.h"
 #include "logbar/logbar.h"
+#include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
 #include "platform/userprompt.h"
 #include "spectrum/spectrumwidget.h"
@@ -66,6 +67,7 @@ void MainWindow::restorePanels()
     applyUdpService();
 
     // The log bar first: the cluster and map builders connect to it.
+    createControlBar();
     createLogBarDock();
     createDxClusterDock();
     createQsoStatisticDock();
@@ -115,7 +117,9 @@ void MainWindow::restoreCatBars()
     Settings settings;
     settings.beginGroup(QStringLiteral("CAT_SettingsData"));
     settings.beginGroup(QStringLiteral("SpectrumTitleBar"));
-    QStringList names = settings.childGroups();
+    QStringList names;
+    for (const QString &stKey : settings.childGroups())
+        names << catBarNameFromGroupKey(stKey);
     if (names.isEmpty())
         names << QStringLiteral(" N/A ");
     createCatDock(&settings, names.first());
@@ -131,9 +135,32 @@ void MainWindow::restorePanelGeometry()
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
     const QByteArray state = settings.value(QStringLiteral("state")).toByteArray();
+    settings.endGroup();
     if (!state.isEmpty())
         restoreState(state, 0);
-    settings.endGroup();
+    else if (isVisible()) // the pass after the first show, with real sizes
+        applyFirstStartLayout();
+}
+
+void MainWindow::applyFirstStartLayout()
+{
+    // Without a saved arrangement the docks share each area by their size
+    // hints, and the spectrum window asks for none: beside the map it got
+    // no width at all. So at a first start the log bar gets a row of its own
+    // across the window, under the receive windows, and the map stands to
+    // the right of the newest spectrum window with a quarter of the width.
+    if (m_pLogBarDock) {
+        addDockWidget(Qt::TopDockWidgetArea, m_pLogBarDock, Qt::Vertical);
+        m_pLogBarDock->show();
+    }
+    auto *pMap = findChild<QDockWidget *>(QStringLiteral("DockEarthView"));
+    QDockWidget *pSpectrumDock = nullptr;
+    if (QWidget *pSpectrum = lastDockChild(QStringLiteral("SpectrumWidget")))
+        pSpectrumDock = qobject_cast<QDockWidget *>(pSpectrum->parentWidget());
+    if (pMap && pSpectrumDock && !pMap->isHidden()) {
+        splitDockWidget(pSpectrumDock, pMap, Qt::Horizontal);
+        resizeDocks({pSpectrumDock, pMap}, {width() * 3 / 4, width() / 4}, Qt::Horizontal);
+    }
 }
 
 void MainWindow::focusFirstRxView()
@@ -249,12 +276,13 @@ void MainWindow::slotAddSpectrum()
 void MainWindow::toggleKiwiSpectrum()
 {
     int iKiwiIndex = -1;
+    SoundDevice *pKiwiDevice = nullptr;
     if (g_pSoundDevices) {
         std::vector<SoundDeviceInfo> &devices = g_pSoundDevices->descriptors();
         for (size_t i = 0; i < devices.size(); ++i) {
             if (devices[i].deviceId == kKiwiDeviceId) {
                 iKiwiIndex = int(i);
-                g_pSoundDevices->openDevice(devices[i], this);
+                pKiwiDevice = g_pSoundDevices->openDevice(devices[i], this);
                 break;
             }
         }
@@ -282,6 +310,8 @@ void MainWindow::toggleKiwiSpectrum()
         pKiwi->setInputDeviceIndex(iKiwiIndex);
         pKiwi->setInputChannel(1);
         pKiwi->restoreSoundDevices();
+        if (pKiwiDevice)
+            pKiwi->setSoundDevice(pKiwiDevice, iKiwiIndex, 1);
         if (!geometry.isEmpty())
             pDock->restoreGeometry(geometry);
         if (!state.isEmpty())
@@ -302,6 +332,8 @@ void MainWindow::toggleKiwiSpectrum()
         pKiwi->setInputDeviceIndex(iKiwiIndex);
         pKiwi->setInputChannel(1);
         pKiwi->restoreSoundDevices();
+        if (pKiwiDevice)
+            pKiwi->setSoundDevice(pKiwiDevice, iKiwiIndex, 1);
         pDock->show();
     }
 }

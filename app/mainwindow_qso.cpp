@@ -19,7 +19,6 @@
 #include <QLoggingCategory>
 #include <QStatusBar>
 
-Q_LOGGING_CATEGORY(lcMainWindowMacros, "kova.app.macros")
 Q_LOGGING_CATEGORY(lcMainWindowQso, "kova.app.qso")
 
 QMap<uint, int> MainWindow::getQsoStates(const QList<QsoData> &list)
@@ -127,9 +126,4 @@ void MainWindow::statusMessage(const QString &stText)
 {
     if (QStatusBar *pBar = statusBar())
         pBar->showMessage(stText, 3000);
-}
-
-void MainWindow::runSingleMacro(const QString &stTag)
-{
-    qCInfo(lcMainWindowMacros) << "runSingleMacro" << stTag;
 }

@@ -6,6 +6,7 @@
 #include "app/statusbar/statuspanetime.h"
 #include "config/settings.h"
 #include "logbook/logdb.h"
+#include "modehost/kiwisdr.h"
 #include "modehost/sounddevices.h"
 #include "services/searchcallbookdata.h"
 
@@ -38,6 +39,8 @@ void MainWindow::deleteHub(Settings &)
 {
     // No scan may open a dialog over a window that is going away.
     CLogDb::setScanDialogFactory(nullptr);
+    // Nothing below the window reaches the hub or the status bar any more.
+    CKiwiSDR::clearHooks();
     delete m_pManagerSS;
     m_pManagerSS = nullptr;
     CManagerSlotSignal::setDefaultParent(nullptr);

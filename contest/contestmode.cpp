@@ -1,5 +1,9 @@
 #include "contest/contestmode.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcContestMode, "kova.contest")
+
 CContestMode::CContestMode(QObject *parent) : QObject(parent) {}
 
 CContestMode::~CContestMode() = default;
@@ -15,6 +19,16 @@ int CContestMode::isExchValid(const QString &)
 }
 
 QString CContestMode::getQsoExch(const QsoData &)
+{
+    return QString();
+}
+
+void CContestMode::runCmd(const QString &stJson)
+{
+    qCDebug(lcContestMode) << "no contest module for the command" << stJson;
+}
+
+QString CContestMode::contestName() const
 {
     return QString();
 }

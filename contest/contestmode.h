@@ -26,4 +26,10 @@ public:
     // The exchange the module expects from the QSO's station; empty
     // without a module.
     virtual QString getQsoExch(const QsoData &qso);
+    // Hands a command (JSON text) to the contest module's command entry and
+    // checks its reply for an error, a status and a message. Without a
+    // module nothing runs.
+    virtual void runCmd(const QString &stJson);
+    // The running contest's name; empty without a module.
+    virtual QString contestName() const;
 };

@@ -86,7 +86,7 @@ void CMacroEngine::slotEditMacro(int iIdx)
 QList<SMacroPart> CMacroEngine::executeMacro(const SMacro &macro)
 {
     if (macro.m_stText.contains(QLatin1String("<INT>")))
-        return m_host.runSmartMacro(macro);
+        return runSmartMacro();
     return prepareMacroText(macro.m_stText);
 }
 

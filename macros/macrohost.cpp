@@ -2,6 +2,7 @@
 
 #include "country/resolver.h"
 #include "logbook/logdb.h"
+#include "modehost/moderegistry.h"
 
 QsoData CLogDbMacroLogbook::lastQsoWithCall(const QString &stCall, const QString &stMyCall)
 {
@@ -20,4 +21,9 @@ bool CMacroHost::countryTimeOffset(const QString &stCall, int *pMinutes) const
         return false;
     *pMinutes = iOffset;
     return true;
+}
+
+bool CMacroHost::isModeRegistered(const QString &stModeName) const
+{
+    return modeRegistry().contains(stModeName);
 }

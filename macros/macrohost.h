@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class CContestMode;
+class CKovDxData;
 struct PersonalData;
 struct QsoData;
 
@@ -31,6 +33,29 @@ public:
     virtual void markCallSent() = 0;
     virtual void beginCallTransmit(bool bOn) = 0;
     virtual void slotLogCallChanged(const QString &stCall) = 0;
+    // The field ids of the active page (15: the contest page's exchange).
+    virtual void setFocusField(int iId) = 0;
+    virtual int focusedField() = 0;
+    // The active page cleared, or its QSO saved.
+    virtual void clear() = 0;
+    virtual void save() = 0;
+};
+
+// The dial of the first spectrum window of the focused receive window: its
+// title bar and the VFO panel behind it.
+class CMacroTuner
+{
+public:
+    virtual ~CMacroTuner() = default;
+    // 1 VFO A, 2 VFO B, 0 without a panel.
+    virtual int currentVfo() = 0;
+    // Hz.
+    virtual uint vfoFq(int iVfo) = 0;
+    // The panel's current VFO frequency in Hz; 0 without a panel.
+    virtual double panelVfoFq() = 0;
+    // The bar's CAT mode code (1 LSB, 5 PKT, ...).
+    virtual int catModeCode() = 0;
+    virtual void setVfoFq(int iVfo, uint uHz) = 0;
 };
 
 // The active receive window and its transmit window.
@@ -45,6 +70,22 @@ public:
     virtual double cpm() = 0;
     // The expanded macro for the transmit window.
     virtual void sendMacroToTx(const QString &stText, const QList<SMacroPart> &parts) = 0;
+
+    // The hosted mode's settings; each does nothing without a mode.
+    virtual double rxFrequency() = 0;
+    virtual void setRxFrequency(double dHz, bool bForce) = 0;
+    virtual void setTxFrequency(double dHz, bool bForce) = 0;
+    virtual void setParameter(const QString &stValue, int iKind) = 0;
+    virtual void setWpm(double dWpm) = 0;
+    virtual void setCpm(double dCpm) = 0;
+    virtual void setTxLocked(bool bLocked) = 0;
+    virtual void setRxLocked(bool bLocked) = 0;
+    // The window's own operations.
+    virtual void setMode(const QString &stModeName) = 0;
+    virtual void showModeSettingsDialog() = 0;
+    virtual void clearReceiver() = 0;
+    // Null without a spectrum window or title bar.
+    virtual CMacroTuner *tuner() = 0;
 };
 
 // The logbook's answers.
@@ -90,13 +131,27 @@ public:
                          const QString &stFilter, const QString &stFolder, QString *pAnswer) = 0;
     // Every spectrum window saves its audio history as a WAV file.
     virtual void saveSpectrumWavs() = 0;
-    // The smart-macro interpreter's parts for a macro with "<INT>".
-    virtual QList<SMacroPart> runSmartMacro(const SMacro &macro) = 0;
     // The macro edit dialog: 0 cancelled, 1 saved, -1 removed; the edited
     // macro in *pMacro.
     virtual int editMacro(SMacro *pMacro, int iScope) = 0;
     // After one active slot was edited and saved.
     virtual void macroChanged(const SMacro &macro) = 0;
+
+    // What the command tags act on.
+    // Sets the search-and-pounce flag and announces it.
+    virtual void setSearchAndPounce(bool bOn) = 0;
+    virtual void switchAfc(bool bOn) = 0;
+    // To every spectrum title bar's CAT driver.
+    virtual void sendCatCommand(const QString &stCommand, bool bHex) = 0;
+    // The cluster's spot dialog.
+    virtual void sendSpot(const CKovDxData &spot) = 0;
+    // Saves the log bar's QSO with an eQSL.
+    virtual void saveQsoWithEqsl() = 0;
+    // The running contest; null outside one.
+    virtual CContestMode *contestMode() = 0;
+    // The plug-in whose macro name begins the text.
+    virtual void runPlugin(const QString &stText) = 0;
+    virtual bool isModeRegistered(const QString &stModeName) const;
 
     // Seams with the program's own answers.
     virtual QDateTime currentDateTimeUtc() const { return QDateTime::currentDateTimeUtc(); }

@@ -1,6 +1,7 @@
 #include "modehost/audioin.h"
 
 #include "modehost/audioinfo.h"
+#include "modehost/kiwisdr.h"
 #include "modehost/modehostlog.h"
 #include "modehost/soundbackend.h"
 
@@ -116,8 +117,13 @@ bool AudioIn::CreateAudio(const SoundDeviceInfo &device)
     if (device.deviceId == kKiwiSdrDeviceId) {
         // The KiwiSDR client writes its blocks straight into the segment.
         m_device.format = QAudioFormat();
-        m_bOpened = true;
-        return true;
+        if (!m_pKiwi) {
+            m_pKiwi = new CKiwiSDR(this);
+            m_bOpened = m_pKiwi->lastError() == 0;
+            if (!m_bOpened)
+                qCWarning(lcModeHost) << "AudioIn: the KiwiSDR client did not open, status" << m_pKiwi->lastError();
+        }
+        return m_bOpened;
     }
     if (device.deviceRecord->structVersion != kQtInputRecord || m_pAudioInfo)
         return m_bOpened;
@@ -204,6 +210,8 @@ void AudioIn::closeAudio()
         m_pAudioInfo = nullptr;
     }
     m_backend.reset();
+    delete m_pKiwi;
+    m_pKiwi = nullptr;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bOpened = false;
     if (m_segment.isAttached())
@@ -226,6 +234,70 @@ void AudioIn::feedBlockWritten(int bytes)
     const int whole = bytes - bytes % frameBytes();
     if (whole > 0)
         emit signalAudioInputReady(whole);
+}
+
+void AudioIn::slotKiwiConnect()
+{
+    if (m_pKiwi)
+        m_pKiwi->connectServer();
+}
+
+void AudioIn::slotKiwiDisConnect()
+{
+    if (m_pKiwi)
+        m_pKiwi->disconnectServer();
+}
+
+void AudioIn::slotKiwiSetServer(QString &_stServer, qint32 _iPort)
+{
+    if (!m_pKiwi)
+        return;
+    m_pKiwi->setHost(_stServer);
+    m_pKiwi->setPort(QString::number(_iPort));
+}
+
+void AudioIn::slotKiwiSetCutRange(qint32 _from, qint32 _to, qint32 _shift, bool _bCompressed)
+{
+    if (!m_pKiwi)
+        return;
+    // Sent once with the old shift, then again with the new one.
+    m_pKiwi->setModulation(m_pKiwi->modeName(), _from, _to, m_pKiwi->frequency(), _bCompressed);
+    m_pKiwi->setShift(_shift);
+    m_pKiwi->setModulation(m_pKiwi->modeName(), m_pKiwi->lowCut(), m_pKiwi->highCut(), m_pKiwi->frequency(),
+                           m_pKiwi->compression());
+}
+
+void AudioIn::slotKiwiSetGAIN(bool bUseAgc, qint32 _mainGain)
+{
+    if (!m_pKiwi)
+        return;
+    m_pKiwi->setAgc(bUseAgc);
+    m_pKiwi->setManualGain(_mainGain);
+    m_pKiwi->setGain();
+}
+
+void AudioIn::slotKiwiSetCompress(bool bCompress)
+{
+    if (m_pKiwi)
+        m_pKiwi->setCompression(bCompress);
+}
+
+void AudioIn::slotKiwiSDRFqChanged(quint32 _fq)
+{
+    if (!m_pKiwi)
+        return;
+    m_pKiwi->setFrequency(_fq / 1000.0);
+    m_pKiwi->setModulation(m_pKiwi->modeName(), m_pKiwi->lowCut(), m_pKiwi->highCut(), m_pKiwi->frequency(),
+                           m_pKiwi->compression());
+}
+
+void AudioIn::slotKiwiSDRSubModeChanged(CatSubModes _subMode)
+{
+    if (!m_pKiwi)
+        return;
+    m_pKiwi->setSideband(_subMode);
+    m_pKiwi->setModulation(m_pKiwi->modeName(), m_pKiwi->lowCut(), m_pKiwi->highCut(), m_pKiwi->frequency(),
+                           m_pKiwi->compression());
 }
 
 CInputProc::CInputProc(CaptureBackend *backend, AudioIn *owner) : m_pBackend(backend), m_pOwner(owner) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catdrivers/framework/catinterface.h"
 #include "modehost/sounddeviceinfo.h"
 #include "modehost/tcpaudiofeed.h"
 
@@ -15,6 +16,7 @@
 class AudioInfo;
 class CaptureBackend;
 class CInputProc;
+class CKiwiSDR;
 class QThread;
 
 // AudioIn: the capture end of one input device. Each block of interleaved
@@ -28,8 +30,14 @@ class QThread;
 //
 // Threading: the operations are called in the GUI thread. The capture loop
 // runs in a worker thread and emits signalAudioInputReady there, holding the
-// input's mutex; the TCP feed announces its blocks in the GUI thread. A
-// reader connected directly must not call back into this input.
+// input's mutex; the TCP feed and the KiwiSDR client announce theirs in the
+// GUI thread. A reader connected directly must not call back into this
+// input.
+//
+// The KiwiSDR pseudo-device's input owns a CKiwiSDR client from CreateAudio
+// to closeAudio; its relay slots (connected by signature from the KiwiSDR
+// title bar) hand the bar's requests to the client and do nothing without
+// one.
 class AudioIn : public QObject, public TcpAudioSink
 {
     Q_OBJECT
@@ -56,6 +64,8 @@ public:
     // The opened sample rate (the format's, else the descriptor's).
     int sampleRate() const;
     QString segmentKey() const { return m_segment.key(); }
+    // The KiwiSDR client; null for every other source.
+    CKiwiSDR *kiwi() const { return m_pKiwi; }
     // The data area: 4 * N bytes.
     int blockBytes() const { return m_iBlockBytes; }
     QSharedMemory *segment() { return &m_segment; }
@@ -73,6 +83,16 @@ public:
     QSharedMemory *feedSegment() override { return &m_segment; }
     void feedBlockWritten(int bytes) override;
 
+public slots:
+    void slotKiwiConnect();
+    void slotKiwiDisConnect();
+    void slotKiwiSetServer(QString &_stServer, qint32 _iPort);
+    void slotKiwiSetCutRange(qint32 _from, qint32 _to, qint32 _shift, bool _bCompressed);
+    void slotKiwiSetGAIN(bool bUseAgc, qint32 _mainGain);
+    void slotKiwiSetCompress(bool bCompress);
+    void slotKiwiSDRFqChanged(quint32 _fq);
+    void slotKiwiSDRSubModeChanged(CatSubModes _subMode);
+
 signals:
     void signalAudioInputReady(int size);
     void signalKiwiSDRStoped(qint32 reason);
@@ -84,6 +104,7 @@ private:
 
     bool m_bOpened = false;
     SoundDeviceInfo m_device;
+    CKiwiSDR *m_pKiwi = nullptr;
     AudioInfo *m_pAudioInfo = nullptr;
     std::unique_ptr<CaptureBackend> m_backend;
     CInputProc *m_pWorker = nullptr;

@@ -166,7 +166,7 @@ signals:
 public slots:
     virtual void slotSelectBaseColor(bool bChecked);
     void slotWindowTitle(QString _title);
-    void slotModeChanged(uint uiMode, const QString &stName);
+    virtual void slotModeChanged(uint uiMode, const QString &stName);
     void slotFqChanged_A(uint _fq);
     void slotFqChanged_B(uint _fq);
     virtual void slotCatError(int ErrCode);
@@ -190,7 +190,7 @@ public slots:
     void slotCatMode5(bool);
     void slotCatMode6(bool);
     void slotCatMode7(bool);
-    void slotCatCmdClicked(QString stButtonName);
+    virtual void slotCatCmdClicked(QString stButtonName);
     void slotCatSendCatCommand(QString stCommand, bool bHex);
     void slotMinimize();
     void slotFloating();

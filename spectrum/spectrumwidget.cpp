@@ -9,6 +9,7 @@
 #include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
 #include "spectrum/spectrumclient.h"
+#include "spectrum/spectrumkiwititlebar.h"
 #include "spectrum/spectrumtitlebar.h"
 
 #include <QAction>
@@ -338,6 +339,12 @@ void SpectrumWidget::hookUpSoundDevices(SoundDeviceInfo *, SoundDeviceInfo *)
 
 void SpectrumWidget::setSoundDevice(SoundDevice *pDevice, int iInfoIndex, int iChannel)
 {
+    // The KiwiSDR bar's requests go to the relays of the KiwiSDR input.
+    auto *pKiwiBar = qobject_cast<CSpectrumKiwiTitleBar *>(m_pTitleBar);
+    if (pKiwiBar && m_pSoundDevice && m_pSoundDevice->isKiwi() && m_pSoundDevice != pDevice)
+        pKiwiBar->disconnectSoundInput(m_pSoundDevice->soundInput());
+    if (pKiwiBar && pDevice && pDevice->isKiwi() && !pKiwiBar->connectSoundInput(pDevice->soundInput()))
+        qCWarning(lcSpectrum) << "SpectrumWidget::setSoundDevice: the KiwiSDR bar did not reach its input";
     if (m_pSoundDevice)
         disconnect(m_pSoundDevice, &SoundDevice::signalSpectrumReady, this, &SpectrumWidget::slotSpectrumReady);
     m_pSoundDevice = pDevice;

@@ -406,6 +406,14 @@ void CRxView::slotRXSetCatSettings(CRxView *, CCatSettings &settings)
         m_pTxView->applyCatSettings(settings);
 }
 
+void CRxView::ShowModeSettingsDialog()
+{
+    if (!m_pMode)
+        return;
+    m_pMode->showSettingsDialog();
+    addLogNote(QStringLiteral("SettingsDialog"), QString());
+}
+
 void CRxView::clearReceiver()
 {
     if (m_pMode)

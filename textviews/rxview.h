@@ -197,6 +197,8 @@ public slots:
     void slotOnAFC(QObject *pSender, bool bState);
     void slotChangeReversePaddle(QObject *pSender);
     void slotSetContestMode(bool bOn);
+    // The hosted mode's own settings dialog, noted in the event trace.
+    void ShowModeSettingsDialog();
     // Connected by weak-signal plug-ins by signature text (rxviewcontract.h).
     void slotJTSetLogData(qint32 DataType, QString Data, QString Info);
 

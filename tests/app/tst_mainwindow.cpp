@@ -233,14 +233,19 @@ void TstMainWindow::receiveDocksGoFirst()
              << "MainWindow::~MainWindow() - Pa_Terminate() ..."
              << "MainWindow::~MainWindow() - Done!"
              << "CGlobalSettings::~CGlobalSettings()";
-    // The fixed panels' docks each write their own line as they go with
-    // the remaining docks; they are not the subject here.
+    // The fixed panels' docks (and the macro bar in one of them) each write
+    // their own line as they go with the remaining docks; they are not the
+    // subject here.
     QStringList ownLines;
+    int iMacroBarLines = 0;
     for (const QString &stLine : qAsConst(g_lstInfo)) {
-        if (!stLine.startsWith(QLatin1String("CKovDockWidget::~CKovDockWidget():")))
+        if (stLine == QLatin1String("ControlBarEx::~ControlBarEx()"))
+            ++iMacroBarLines;
+        else if (!stLine.startsWith(QLatin1String("CKovDockWidget::~CKovDockWidget():")))
             ownLines << stLine;
     }
     QCOMPARE(ownLines, expected);
+    QCOMPARE(iMacroBarLines, 1);
 }
 
 void TstMainWindow::logScansShowTheProgressDialog()

@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "config/settings.h"
 #include "logbar/logbar.h"
+#include "macros/controlbarex.h"
 #include "macros/macroengine.h"
 #include "macros/macroset.h"
 #include "macros/macrosmanager.h"
@@ -22,6 +23,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,6 +74,8 @@ private slots:
     void saveWavReachesEverySpectrum();
     void defaultFileRememberedAtDestruction();
     void macrosReadTheRealLogBar();
+    void commandTagsReachTheWindowsSignals();
+    void macroBarInItsDock();
 
 private:
     QTemporaryDir m_dir;
@@ -257,6 +262,96 @@ void TstMainWindowMacros::macrosReadTheRealLogBar()
     delete pBar;
     QCOMPARE(host.macroLogBar()->currentQso(), window.logBar()->currentQso());
     QCOMPARE(engine.prepareMacroText(QStringLiteral("<CALL>x")).at(0).text, QStringLiteral("x"));
+}
+
+// The command tags act through the window's signals and its log bar.
+void TstMainWindowMacros::commandTagsReachTheWindowsSignals()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    QList<bool> sp, afc;
+    QStringList cat;
+    QList<CKovDxData> spots;
+    connect(&window, &MainWindow::signalSetSP, this, [&](QObject *pSender, bool b) {
+        QCOMPARE(pSender, &window);
+        sp << b;
+    });
+    connect(&window, &MainWindow::signalOnAFC, this, [&](QObject *pSender, bool b) {
+        QCOMPARE(pSender, &window);
+        afc << b;
+    });
+    connect(&window, &MainWindow::signalCatSendCatCommand, this,
+            [&](QString st, bool bHex) { cat << st + (bHex ? QStringLiteral("/hex") : QStringLiteral("/text")); });
+    connect(&window, &MainWindow::signalSendSpotDlg, this, [&](QObject *, CKovDxData d) { spots << d; });
+
+    window.runSingleMacro(QStringLiteral("<SP1>"));
+    QVERIFY(window.isSearchAndPounce());
+    window.runSingleMacro(QStringLiteral("<S/P>"));
+    QVERIFY(!window.isSearchAndPounce());
+    QCOMPARE(sp, (QList<bool> {true, false}));
+    window.runSingleMacro(QStringLiteral("<AFCOFF>"));
+    QCOMPARE(afc, QList<bool> {false});
+    window.runSingleMacro(QStringLiteral("<CATCMDHEX:0A3F>"));
+    QCOMPARE(cat, QStringList {QStringLiteral("0A3F/hex")});
+
+    window.logBar()->slotLogCallChanged(QStringLiteral("F5ABC"));
+    window.logBar()->currentQso()->uiFqRx = 14074500;
+    window.runSingleMacro(QStringLiteral("<SENDSPOT>"));
+    QCOMPARE(spots.size(), 1);
+    QVERIFY(spots.at(0).isValid());
+    QCOMPARE(spots.at(0).m_stCall, QStringLiteral("F5ABC"));
+    QCOMPARE(spots.at(0).m_iFq, 14074.5);
+    QCOMPARE(spots.at(0).spotters().at(0).m_stCallSpotter, QStringLiteral("DL1TST"));
+    QCOMPARE(spots.at(0).spotters().at(0).m_stInfo, QStringLiteral("TNX 73"));
+
+    window.runSingleMacro(QStringLiteral("<CLEARQSO>"));
+    QVERIFY(window.logBar()->currentQso()->stCall.isEmpty());
+    // Without a receive window, a mode or a spectrum the window's tags do
+    // nothing, and a spot's mode switches nothing either.
+    for (const char *pszTag : {"<AUDIOFQ:1500>", "<SHIFTTOAUDIOFQ:1000>", "<FQ:14070>", "<MODE:PSK63>",
+                               "<MODESETTINGS>", "<CLEARRX>", "<WPM:+2>", "<LOCKTX>", "<PLG:Rotor 90>", "<FOO>"})
+        window.runSingleMacro(QLatin1String(pszTag));
+    window.switchToSpotMode(QStringLiteral("x><SHIFTTOAUDIOFQ:100"));
+    QCOMPARE(prompt.m_lEntries.size(), 0);
+    // Run style with an empty call: the CQ step.
+    const QList<SMacroPart> smart = window.runSmartMacro();
+    QVERIFY(!smart.isEmpty());
+    QVERIFY(smart.at(0).text == QLatin1String("<INTCQ>") || smart.at(0).text == QLatin1String("<TX>"));
+}
+
+// The bar is docked as "ControlBar" and shows the active list; its clicks
+// run the macros.
+void TstMainWindowMacros::macroBarInItsDock()
+{
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    ControlBarEx *pBar = window.controlBar();
+    QVERIFY(pBar);
+    auto *pDock = window.findChild<QDockWidget *>(QStringLiteral("ControlBar"));
+    QVERIFY(pDock);
+    QCOMPARE(pDock->windowTitle(), QStringLiteral("Macros"));
+    QCOMPARE(window.dockWidgetArea(pDock), Qt::TopDockWidgetArea);
+    auto *pArea = pDock->findChild<QScrollArea *>(QStringLiteral("Sroll_ControlBar"));
+    QVERIFY(pArea);
+    QCOMPARE(pArea->widget(), pBar);
+    QCOMPARE(pBar->macros().size(), 65);
+    window.show();
+    QTRY_VERIFY(pBar->button(1));
+    QCOMPARE(pBar->button(1)->text(), window.macrosManager()->activeMacros().at(0).m_stLabel);
+
+    QSignalSpy loaded(&window, &MainWindow::signalMacrosLoaded);
+    window.macrosManager()->defaultSet()->macros()[2].m_stLabel = QStringLiteral("Fresh");
+    window.macrosManager()->rebuildActiveMacros();
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(pBar->button(3)->text(), QStringLiteral("Fresh"));
+
+    QDockWidget *pRx = window.createRxView(QStringLiteral("CW"), true, nullptr);
+    qobject_cast<CRxViewDock *>(pRx)->onVisibilityChanged(true, false);
+    CTxView *pTx = pRx->findChild<CRxView *>()->txView();
+    QVERIFY(pTx);
+    window.macrosManager()->activeMacros()[13].m_stText = QStringLiteral("clicked <MYCALL>");
+    QTest::mouseClick(pBar->button(14), Qt::LeftButton);
+    QTRY_VERIFY(pTx->pendingText().join(QString()).contains(QStringLiteral("clicked DL1TST")));
 }
 
 QTEST_MAIN(TstMainWindowMacros)

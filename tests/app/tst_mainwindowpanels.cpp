@@ -13,9 +13,13 @@
 #include "cathost/bandswidget.h"
 #include "cathost/cattitlebar.h"
 #include "config/settings.h"
+#include "modehost/audioin.h"
+#include "modehost/kiwisdr.h"
+#include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
 #include "platform/scriptedprompt.h"
 #include "spectrum/spectrumhost.h"
+#include "spectrum/spectrumkiwititlebar.h"
 #include "spectrum/spectrumwidget.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
@@ -24,9 +28,14 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QWebSocket>
 #include <QtTest>
 
 namespace {
@@ -68,10 +77,12 @@ private slots:
     void closeAndRestart();
     void kiwiToggle();
     void secondShowLeavesTheGeometry();
+    void firstStartArrangesTheDocks();
     void closedCatDockIsForgotten_data();
     void closedCatDockIsForgotten();
     void soundSettingsSurviveARestart();
     void noSoundDeviceMessage();
+    void kiwiClientReachesHubAndStatusBar();
 
 private:
     void writeIni(const QString &stText);
@@ -153,6 +164,20 @@ void TstMainWindowPanels::builders()
     QVERIFY(pKiwi->findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidgetKiwiSDR")));
     QVERIFY(!qobject_cast<CCatTitleBar *>(pKiwi->titleBarWidget()));
     QCOMPARE(window.dockWidgetArea(pKiwi), Qt::BottomDockWidgetArea);
+    // The KiwiSDR bar, whose CAT panel the window docks on the right.
+    auto *pKiwiBar = qobject_cast<CSpectrumKiwiTitleBar *>(pKiwi->titleBarWidget());
+    QVERIFY(pKiwiBar);
+    QCOMPARE(pKiwi->findChild<SpectrumWidget *>()->titleBar(), static_cast<CSpectrumTitleBar *>(pKiwiBar));
+    pKiwiBar->slotShowCatBar();
+    auto *pCatPanel = window.findChild<CBandsWidget *>(QStringLiteral("CATWidget"));
+    QVERIFY(pCatPanel);
+    QCOMPARE(pKiwiBar->catPanel(), static_cast<CSpectrumCatPanel *>(pCatPanel));
+    auto *pCatPanelDock = window.findChild<QDockWidget *>(QStringLiteral("CAT"));
+    QVERIFY(pCatPanelDock);
+    QVERIFY(pCatPanelDock->isAncestorOf(pCatPanel));
+    QCOMPARE(pCatPanelDock->windowTitle(), QStringLiteral("CAT"));
+    QCOMPARE(window.dockWidgetArea(pCatPanelDock), Qt::RightDockWidgetArea);
+    QVERIFY(!pCatPanelDock->testAttribute(Qt::WA_DeleteOnClose));
 }
 
 void TstMainWindowPanels::createDockWithoutContent()
@@ -295,6 +320,13 @@ void TstMainWindowPanels::spectrumWiringRunsAnyNumberOfTimes()
     window.connectSpectrumWiring();
     emit pSpectrum->signalDxDataSelectedSW(CKovDxData());
     QCOMPARE(tuned.count(), 1);
+    // The KiwiSDR receiver follows VFO A of the spectrum's CAT bar, once.
+    auto *pKiwi = window.findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidgetKiwiSDR"));
+    QVERIFY(pKiwi);
+    QSignalSpy kiwiFq(pKiwi->titleBar(), SIGNAL(signalKiwiSetFq(uint)));
+    emit pSpectrum->titleBar()->signalOnFqChanged_A(7074000u);
+    QCOMPARE(kiwiFq.count(), 1);
+    QCOMPARE(kiwiFq.at(0).at(0).toUInt(), 7074000u);
 }
 
 void TstMainWindowPanels::restoreWithoutPanels()
@@ -388,6 +420,23 @@ void TstMainWindowPanels::kiwiToggle()
     QVERIFY(!kiwiDock());
     window.toggleKiwiSpectrum();
     QVERIFY(kiwiDock());
+    // With a KiwiSDR descriptor the window shows that device, and its bar
+    // reaches the device's client.
+    auto *pKiwi = kiwiDock()->findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidgetKiwiSDR"));
+    QVERIFY(pKiwi);
+    if (g_pSoundDevices && g_pSoundDevices->deviceInfo(999)) {
+        QVERIFY(pKiwi->soundDevice() && pKiwi->soundDevice()->isKiwi());
+        CKiwiSDR *pClient = pKiwi->soundDevice()->soundInput()->kiwi();
+        QVERIFY(pClient);
+        auto *pBar = qobject_cast<CSpectrumKiwiTitleBar *>(pKiwi->titleBar());
+        QVERIFY(pBar);
+        pBar->slotKiwiSounDeviceChanged(nullptr, 2);
+        pBar->lowCutField()->setText(QStringLiteral("250"));
+        pBar->setButton()->click();
+        QCOMPARE(pClient->lowCut(), 250);
+    } else {
+        QVERIFY(!pKiwi->soundDevice());
+    }
     kiwiDock()->show();
     QVERIFY(kiwiDock()->isVisible());
     window.toggleKiwiSpectrum();
@@ -412,6 +461,41 @@ void TstMainWindowPanels::secondShowLeavesTheGeometry()
     window.show();
     QTest::qWait(700);
     QCOMPARE(window.size(), QSize(700, 500));
+}
+
+// Without a saved arrangement the log bar is shown in a row of its own and
+// the spectrum window gets the width beside the map; a saved arrangement is
+// taken as it was.
+void TstMainWindowPanels::firstStartArrangesTheDocks()
+{
+    QByteArray state;
+    {
+        MainWindow window;
+        window.resize(1200, 800);
+        window.show();
+        QTRY_VERIFY(window.logBarDock()->isVisible());
+        auto *pMap = window.findChild<QDockWidget *>(QStringLiteral("DockEarthView"));
+        auto *pSpectrum = window.findChild<QDockWidget *>(QStringLiteral("SpectrumDock"));
+        QVERIFY(pMap && pSpectrum);
+        QTRY_VERIFY(pSpectrum->widget()->width() > 2 * pMap->width());
+        QVERIFY(pMap->width() > 100);
+        QCOMPARE(window.dockWidgetArea(pSpectrum), window.dockWidgetArea(pMap));
+        // The log bar spans the receive windows' row.
+        QVERIFY(window.logBarDock()->width() > window.width() * 9 / 10);
+        window.logBarDock()->hide();
+        state = window.saveState();
+    }
+    writeIni(QString());
+    {
+        Settings settings;
+        settings.setValue(QStringLiteral("Panels/state"), state);
+    }
+    MainWindow::resetFirstShowForTest();
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    QTest::qWait(700); // the first show's second geometry pass ran
+    QVERIFY(!window.logBarDock()->isVisible());
 }
 
 void TstMainWindowPanels::closedCatDockIsForgotten_data()
@@ -496,4 +580,38 @@ void TstMainWindowPanels::noSoundDeviceMessage()
 }
 
 QTEST_MAIN(TstMainWindowPanels)
+// The KiwiSDR client sits below the window: its states reach the hub and a
+// socket error the status bar through what the window installs, and once
+// the window is gone an error goes to the log alone, with no window made.
+void TstMainWindowPanels::kiwiClientReachesHubAndStatusBar()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString stPort = QString::number(closed.serverPort());
+    closed.close();
+    {
+        MainWindow window;
+        QSignalSpy states(m_pManagerSS, &CManagerSlotSignal::signalKiwiDeviceStateChanged);
+        CKiwiSDR client(nullptr);
+        client.setHost(QStringLiteral("127.0.0.1"));
+        client.setPort(stPort);
+        client.connectServer();
+        QCOMPARE(states.size(), 1);
+        QCOMPARE(states.at(0).at(0).value<QObject *>(), static_cast<QObject *>(&client));
+        QCOMPARE(states.at(0).at(1).toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), -1, 5000);
+        QCOMPARE(states.size(), 2);
+        QCOMPARE(states.at(1).at(1).toInt(), -1);
+        QVERIFY(!window.statusBar()->currentMessage().isEmpty());
+        QCOMPARE(window.statusBar()->currentMessage(), client.socket()->errorString());
+    }
+    CKiwiSDR orphan(nullptr);
+    orphan.setHost(QStringLiteral("127.0.0.1"));
+    orphan.setPort(stPort);
+    orphan.connectServer();
+    QTRY_COMPARE_WITH_TIMEOUT(orphan.state(), -1, 5000);
+    for (QWidget *pWidget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<MainWindow *>(pWidget));
+}
+
 #include "tst_mainwindowpanels.moc"

@@ -104,7 +104,9 @@ inline void writeAll(int fd, const QByteArray &ba)
 // ("FA00014074000;" for "FA;") becomes that query's answer. A query the table does not know gets "?;"; other records no
 // answer. With an upstream terminal it is a proxy: only the records of
 // the table are answered here, everything else goes upstream, and
-// upstream's bytes come back unchanged.
+// upstream's bytes come back unchanged; a setting that goes upstream also
+// becomes the answer of the query its name begins ("MD3;" for "MD;"), so
+// the proxy answers from the last mode and VFO it saw set.
 class ScriptedResponder
 {
 public:
@@ -190,11 +192,7 @@ private:
             }
             return;
         }
-        if (m_fdUp >= 0) {
-            writeAll(m_fdUp, baRecord);
-            return;
-        }
-        if (isQuery(baRecord)) {
+        if (m_fdUp < 0 && isQuery(baRecord)) {
             writeAll(m_fd, "?;");
             return;
         }
@@ -203,6 +201,8 @@ private:
             if (baRecord.startsWith(it.key().chopped(1)))
                 it.value() = baRecord;
         }
+        if (m_fdUp >= 0)
+            writeAll(m_fdUp, baRecord);
     }
 
     void run()

@@ -167,19 +167,19 @@ private slots:
         const QList<QByteArray> listOurs = ours(ourModel, swap, action);
         QCOMPARE(shown(listOurs), frame);
         // A loaded machine can slow rigctl's open past the cut; such a run,
-        // which never reached the command, is made once more with more time.
+        // which never reached the command, is made again with more time.
         const QByteArray baWanted =
             hamlibOnly.isEmpty() ? listOurs.first() : QByteArray::fromHex(hamlibOnly.toLatin1());
         QString stOut;
         QList<QByteArray> frames;
-        for (int iTry = 0; iTry < 2 && !frames.contains(baWanted); ++iTry) {
+        for (int iTry = 0; iTry < 3 && !frames.contains(baWanted); ++iTry) {
             hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("b%1_%2").arg(hamlibModel).arg(iTry));
             QVERIFY(pair.isValid());
             hamlib::ByteRecorder radio;
             QVERIFY(radio.start(pair.radioEnd()));
             stOut = hamlib::rigctl(QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer
                                        + rigctl,
-                                   (iTry == 0 ? 2 : 6) * kPeerMs);
+                                   (iTry == 0 ? 2 : 6 * iTry) * kPeerMs);
             radio.stop();
             frames = radio.frames();
         }

@@ -14,6 +14,7 @@
 
 #include "tests/catdrivers/dialogtools.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/typingprompt.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -34,41 +35,6 @@
 #include <functional>
 
 namespace {
-
-// Records the boxes and runs each modal dialog through a function the test
-// gives (which types into it and presses a button); no dialog blocks.
-class TypingPrompt final : public UserPrompt
-{
-public:
-    TypingPrompt() { setInstance(this); }
-    ~TypingPrompt() override
-    {
-        if (instance() == this)
-            setInstance(nullptr);
-    }
-    void information(const QString &, const QString &s) override { m_lBoxes << s; }
-    void warning(const QString &, const QString &s) override { m_lBoxes << s; }
-    void critical(const QString &, const QString &s) override { m_lBoxes << s; }
-    bool question(const QString &, const QString &s) override
-    {
-        m_lBoxes << s;
-        return false;
-    }
-    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getFileName(const QString &, const QString &, const QString &) override { return {}; }
-    bool runDialog(QObject *pDialog) override
-    {
-        auto *pDlg = qobject_cast<QDialog *>(pDialog);
-        if (!pDlg || !m_fnDialog)
-            return false;
-        m_fnDialog(pDlg);
-        return pDlg->result() == QDialog::Accepted;
-    }
-
-    QStringList m_lBoxes;
-    std::function<void(QDialog *)> m_fnDialog;
-};
 
 QJsonObject cat(const QString &stName, const QString &stDll = QString(), const QString &stDescription = QString())
 {

@@ -15,6 +15,7 @@
 
 #include "tests/common/messagerecorder.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QJsonArray>
@@ -282,6 +283,10 @@ void TestCatTitleBar::modeButtonStates_data()
     };
     for (const auto &r : rows)
         QTest::newRow(qPrintable(QString::number(r.code))) << r.code << r.checked << r.side;
+    // The codes no button names: nothing checked, the USB side.
+    for (int iCode : {14, 15, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28})
+        QTest::newRow(qPrintable(QString::number(iCode)))
+            << iCode << QStringLiteral("0000000") << QStringLiteral("USB");
 }
 
 void TestCatTitleBar::modeButtonStates()
@@ -452,7 +457,8 @@ void TestCatTitleBar::widths()
     QCOMPARE(pLone->stack()->currentIndex(), 0);
 }
 
-// The driver reports a VFO: the spectrum follows and the driver hears back.
+// The spectrum's VFO choice: a spectrum bound to no CAT follows it alone
+// (the VFO list shows it); no driver hears of it.
 void TestCatTitleBar::vfoFromTheDriver()
 {
     SpectrumWidget spectrum;
@@ -462,8 +468,8 @@ void TestCatTitleBar::vfoFromTheDriver()
     QSignalSpy index(&bar, &CSpectrumTitleBar::signalSetVfoIndex);
     bar.slotVFOchanged(1);
     QCOMPARE(spectrum.curVfo(), 2);
-    QCOMPARE(index.size(), 1);
-    QCOMPARE(index.at(0).at(1).toInt(), 2);
+    QCOMPARE(bar.vfoList()->currentIndex(), 1);
+    QCOMPARE(index.size(), 0);
 
     // The spectrum's DTR line and its mode follow the bar.
     QSignalSpy dtr(&bar, &CSpectrumTitleBar::signalSetDtrState);

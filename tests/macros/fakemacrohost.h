@@ -4,7 +4,9 @@
 // receive window that records what reaches its transmit window, a logbook
 // with fixed answers, and the main window's part with scripted prompts.
 
+#include "cluster/kovdxdata.h"
 #include "config/personaldata.h"
+#include "contest/contestmode.h"
 #include "logbook/qsodata.h"
 #include "macros/macrohost.h"
 
@@ -42,6 +44,32 @@ struct FakeLogBar : CMacroLogBar
         calls.append(stCall);
         qso.stCall = stCall;
     }
+    int iFocusedField = -1;
+    QStringList commands; // "focus N", "clear", "save"
+    void setFocusField(int iId) override
+    {
+        commands << QStringLiteral("focus %1").arg(iId);
+        iFocusedField = iId;
+    }
+    int focusedField() override { return iFocusedField; }
+    void clear() override { commands << QStringLiteral("clear"); }
+    void save() override { commands << QStringLiteral("save"); }
+};
+
+// A spectrum window's title bar with a VFO panel (or without one: VFO 0).
+struct FakeTuner : CMacroTuner
+{
+    int iVfo = 1;
+    uint auFq[3] = {0, 14070000, 7074000};
+    double dPanelFq = 14070000;
+    int iCatMode = 0;
+    QStringList sets; // "A 14070500"
+
+    int currentVfo() override { return iVfo; }
+    uint vfoFq(int i) override { return i == 1 || i == 2 ? auFq[i] : 0; }
+    double panelVfoFq() override { return dPanelFq; }
+    int catModeCode() override { return iCatMode; }
+    void setVfoFq(int i, uint uHz) override { sets << QStringLiteral("%1 %2").arg(i == 2 ? 'B' : 'A').arg(uHz); }
 };
 
 struct FakeRxWindow : CMacroRxWindow
@@ -63,6 +91,60 @@ struct FakeRxWindow : CMacroRxWindow
     double wpm() override { return dWpm; }
     double cpm() override { return dCpm; }
     void sendMacroToTx(const QString &stText, const QList<SMacroPart> &parts) override { sent.append({stText, parts}); }
+
+    // What reached the mode and the window, in order: "rx 1550 soft",
+    // "tx 1500 forced", "param 63/11", "wpm 26", "cpm 120", "txlock 1",
+    // "rxlock 0", "mode PSK", "settings", "clear".
+    QStringList ops;
+    double dRxFq = 1500;
+    FakeTuner tune;
+    bool bHasTuner = true;
+    double rxFrequency() override { return dRxFq; }
+    void setRxFrequency(double dHz, bool bForce) override
+    {
+        ops << QStringLiteral("rx %1 %2").arg(dHz).arg(bForce ? "forced" : "soft");
+    }
+    void setTxFrequency(double dHz, bool bForce) override
+    {
+        ops << QStringLiteral("tx %1 %2").arg(dHz).arg(bForce ? "forced" : "soft");
+    }
+    void setParameter(const QString &stValue, int iKind) override
+    {
+        ops << QStringLiteral("param %1/%2").arg(stValue).arg(iKind);
+    }
+    void setWpm(double d) override { ops << QStringLiteral("wpm %1").arg(d); }
+    void setCpm(double d) override { ops << QStringLiteral("cpm %1").arg(d); }
+    void setTxLocked(bool b) override { ops << QStringLiteral("txlock %1").arg(int(b)); }
+    void setRxLocked(bool b) override { ops << QStringLiteral("rxlock %1").arg(int(b)); }
+    void setMode(const QString &stModeName) override { ops << QStringLiteral("mode ") + stModeName; }
+    void showModeSettingsDialog() override { ops << QStringLiteral("settings"); }
+    void clearReceiver() override { ops << QStringLiteral("clear"); }
+    CMacroTuner *tuner() override { return bHasTuner ? &tune : nullptr; }
+};
+
+// A running contest with scripted answers: the QSO states it gives for the
+// ids it is asked about (an id not in the map gets no answer), the commands
+// it was handed and the records it was asked about.
+class FakeContest : public CContestMode
+{
+public:
+    QMap<uint, int> answers;
+    QString stName = QStringLiteral("CQ-WW-DX");
+    QStringList commands;
+    QList<QsoData> asked;
+
+    QMap<uint, int> checkQsoState(const QList<QsoData> &qsos, const QJsonObject &, int) override
+    {
+        QMap<uint, int> out;
+        for (const QsoData &q : qsos) {
+            asked.append(q);
+            if (answers.contains(q.uiRecId))
+                out.insert(q.uiRecId, answers.value(q.uiRecId));
+        }
+        return out;
+    }
+    void runCmd(const QString &stJson) override { commands << stJson; }
+    QString contestName() const override { return stName; }
 };
 
 struct FakeLogbook : CMacroLogbook
@@ -113,8 +195,6 @@ struct FakeMacroHost : CMacroHost
     std::function<bool(const Question &, QString *)> realDialog;
 
     int iWavSaves = 0;
-    QList<SMacroPart> smartParts;
-    QList<SMacro> smartRuns;
     int iEditResult = 0;
     SMacro editedTo;
     QList<int> editScopes;
@@ -147,11 +227,6 @@ struct FakeMacroHost : CMacroHost
         return true;
     }
     void saveSpectrumWavs() override { ++iWavSaves; }
-    QList<SMacroPart> runSmartMacro(const SMacro &macro) override
-    {
-        smartRuns.append(macro);
-        return smartParts;
-    }
     int editMacro(SMacro *pMacro, int iScope) override
     {
         editScopes.append(iScope);
@@ -161,6 +236,27 @@ struct FakeMacroHost : CMacroHost
     }
     void macroChanged(const SMacro &macro) override { changed.append(macro); }
     QDateTime currentDateTimeUtc() const override { return now; }
+
+    // The command tags' targets.
+    QStringList events; // "sp 1", "afc 0", "cat ZZFA;/text", "eqsl save", "plugin X a"
+    QList<CKovDxData> spots;
+    FakeContest contest; // running while bContest is set
+    QStringList registeredModes {QStringLiteral("PSK"), QStringLiteral("RTTY"), QStringLiteral("CW")};
+    void setSearchAndPounce(bool bOn) override
+    {
+        bSP = bOn;
+        events << QStringLiteral("sp %1").arg(int(bOn));
+    }
+    void switchAfc(bool bOn) override { events << QStringLiteral("afc %1").arg(int(bOn)); }
+    void sendCatCommand(const QString &stCommand, bool bHex) override
+    {
+        events << QStringLiteral("cat %1/%2").arg(stCommand, bHex ? "hex" : "text");
+    }
+    void sendSpot(const CKovDxData &spot) override { spots.append(spot); }
+    void saveQsoWithEqsl() override { events << QStringLiteral("eqsl save"); }
+    CContestMode *contestMode() override { return bContest ? &contest : nullptr; }
+    void runPlugin(const QString &stText) override { events << QStringLiteral("plugin ") + stText; }
+    bool isModeRegistered(const QString &stModeName) const override { return registeredModes.contains(stModeName); }
     bool countryTimeOffset(const QString &stCall, int *pMinutes) const override
     {
         if (!offsets.contains(stCall))

@@ -268,6 +268,11 @@ void TestSpectrumTuning::modifiers_data()
     QTest::newRow("Alt") << int(Qt::AltModifier) << QStringList() << both << bothR;
     QTest::newRow("Ctrl+Alt") << int(Qt::ControlModifier | Qt::AltModifier) << QStringList {"tx " + p + " force"}
                               << both << bothR;
+    QTest::newRow("Shift+Alt") << int(Qt::ShiftModifier | Qt::AltModifier) << QStringList {"rx " + p + " force"} << both
+                               << bothR;
+    QTest::newRow("Ctrl+Shift+Alt") << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)
+                                    << QStringList {"tx " + p + " force", "rx " + p + " force"} << both << bothR;
+    QTest::newRow("Meta") << int(Qt::MetaModifier) << QStringList() << both << bothR;
 }
 
 void TestSpectrumTuning::modifiers()
