@@ -14,7 +14,6 @@
 #include "app/widgets/kovdockwidget.h"
 #include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
-#include "config/personaldatadlg.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
 #include "country/earthview.h"
@@ -28,14 +27,13 @@
 #include "modehost/moderegistry.h"
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
+#include "platform/globalkeysource.h"
 #include "platform/installregistry.h"
 #include "platform/userprompt.h"
 #include "services/searchcallbookdata.h"
 #include "services/udpservice.h"
 
 #include <QDateTime>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -43,7 +41,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimerEvent>
-#include <QVBoxLayout>
 
 namespace {
 MainWindow *g_pMainWindow = nullptr;
@@ -100,6 +97,9 @@ void MainWindow::createServices()
     m_pDxDataContainer = new CKovDxDataContainer(this);
     CKovDxDataContainer::setInstance(m_pDxDataContainer);
 
+    // The desktop-wide key watcher stands in for the keyboard hook.
+    installGlobalKeySource();
+
     // A missing value is no first installation; "0" is written in every case.
     m_bFirstInstallation =
         InstallRegistry::value(QStringLiteral("Kova4"), QStringLiteral("FirstInstallation")) == QLatin1String("1");
@@ -135,6 +135,9 @@ void MainWindow::createServices()
     m_pUdpService = new CUdpService(this, QStringLiteral("127.0.0.1"), 2333, m_pManagerSS);
 
     installEventFilter(this);
+
+    // The country data, quietly: no dialog, the mirror tables kept.
+    updateCty(true);
 
     // Whole-log scans show the shared progress dialog over this window.
     CLogDb::setScanDialogFactory([this](QWidget *pParent) { return new CProgressDlg(pParent ? pParent : this); });
@@ -197,6 +200,8 @@ void MainWindow::loadProgramData()
     createMacros();
 
     pCallBookData = new CSearchCallBookData(this);
+    // A child of the window: forgotten if it goes before the teardown.
+    connect(pCallBookData, &QObject::destroyed, this, [this] { pCallBookData = nullptr; });
     connect(pCallBookData, &CSearchCallBookData::signalTestConnectionFinished, m_pManagerSS,
             &CManagerSlotSignal::slotTestConnectionFinished);
 
@@ -229,6 +234,7 @@ void MainWindow::setUpWindow()
 // window's slots.
 void MainWindow::createStatusBar()
 {
+    createShortcuts();
     std::optional<QString> contestModes; // no contest runs yet
     const MainStatusBarParts parts = installMainStatusBar(*this, modeRegistry(), contestModes);
     m_pStatusBar = parts.bar;
@@ -251,6 +257,7 @@ MainWindow::~MainWindow()
 {
     qInfo("MainWindow::~MainWindow()");
     Settings settings;
+    removeGlobalKeySource();
     try {
         int iCount = 0;
         const STeardownStep *pSteps = teardownSteps(&iCount);
@@ -294,29 +301,6 @@ void MainWindow::timerEvent(QTimerEvent *pEvent)
         statusPaneTime->showTime(QDateTime::currentDateTimeUtc());
 }
 
-void MainWindow::slotShowPersonalDataDialog()
-{
-    // The personal data page in a dialog of its own: the configuration
-    // dialog that also holds it comes with the settings pages.
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("dlgPersonalData"));
-    dialog.setWindowTitle(tr("Personal data"));
-    auto *pLayout = new QVBoxLayout(&dialog);
-    auto *pPage = new PersonalDataDlg(m_personalData, &dialog);
-    pLayout->addWidget(pPage);
-    auto *pButtons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &dialog);
-    pButtons->setObjectName(QStringLiteral("buttonBox"));
-    pLayout->addWidget(pButtons);
-    connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (UserPrompt::instance()->runDialog(&dialog)) {
-        pPage->accept();
-        slotPersonalData(pPage->personalData());
-    }
-    if (m_bFirstInstallation)
-        emit signalShowImport32Dialog();
-}
-
 void MainWindow::slotPersonalData(const PersonalData &data)
 {
     m_personalData = data;
@@ -330,19 +314,12 @@ EarthView *MainWindow::earthView() const
     return findChild<EarthView *>(QStringLiteral("earthView"));
 }
 
-void MainWindow::slotDxSelected(CKovDxData spot)
-{
-    emit signalDxFqChanged(spot);
-}
-
 void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
 {
     createRxView(stModeName, true, pSpectrum);
 }
 
 void MainWindow::slotShowExtentions() {}
-void MainWindow::slotView() {}
-void MainWindow::slotShowConfigDialog() {}
 void MainWindow::searchLog() {}
 void MainWindow::statistics() {}
 

@@ -27,6 +27,7 @@ class CQsoStatisticBar;
 class CRxView;
 class CdxClusterBar;
 class EarthView;
+class GlobalKeySource;
 class LogBar;
 class QSettings;
 class SpectrumWidget;
@@ -191,6 +192,21 @@ public:
     ControlBarEx *createControlBar();
     ControlBarEx *controlBar() const;
 
+    // QSO saving, spot tuning and the general settings (mainwindow_qso.cpp).
+    // The general settings' transmit echo.
+    bool echoTxEnabled() const { return m_generalSettings.m_bEchoTX; }
+    // The dial frequency (kHz) at which a spot (kHz) shows at the audio
+    // frequency (Hz): unchanged for "CW", "SSB", "AM", "FM" and the FT and
+    // JT modes, else spot + audio on LSB and spot - audio on USB.
+    static double dxFrequencyToDial(double dSpotKHz, double dAudioHz, bool bLsb, const QString &stMode);
+    // Takes a new record (the configuration dialog's), re-binds the UDP
+    // service and hands the record to the log bar; the argument, a copy,
+    // writes the record to the ini file as it goes.
+    void setGeneralSettings(SGeneralSettings settings);
+    // The UDP service closed, set to the general settings' host and port,
+    // and bound again only when it is switched on.
+    void applyUdpService();
+
 signals:
     // After every rebuild of the active macro list, with all its slots.
     void signalMacrosLoaded(const QList<SMacro> &list);
@@ -214,6 +230,9 @@ signals:
     // Tunes the station to a spot (the spectrum windows take its
     // frequency).
     void signalDxFqChanged(CKovDxData spot);
+    // Delete in a field of the contest log bar; twice within a second
+    // clears the QSO being entered.
+    void signalKeyDelActivated();
 
 public slots:
     // A macro button or function key by slot number.
@@ -223,8 +242,8 @@ public slots:
     void slotEditMacro(int iIdx);
     // Outside contests the per-mode macros follow the mode.
     void slotSetModeToMacros(const QString &stMode, const QString &stSubMode);
-    // Runs the personal data page; on a first installation the import of
-    // the older edition's logs is offered next.
+    // The configuration dialog at its personal data page; on a first
+    // installation the import of the older edition's logs is offered next.
     void slotShowPersonalDataDialog();
     // On a first installation: offers the older edition's logs for import
     // (mainwindow_dialogs.cpp); the first-installation mark ends here.
@@ -247,11 +266,16 @@ public slots:
     void slotDxSelected(CKovDxData spot);
     // A further spectrum window, from the first one's saved group.
     void slotAddSpectrum();
+    // The current mode name.
+    void slotModeChanged(const QString &stMode);
 
     // The status bar's commands; their windows come with their areas.
     void slotCreateRxView(const QString &stModeName, QWidget *pSpectrum);
     void slotShowExtentions();
+    // The window's menu of docks and tool bars at the mouse.
     void slotView();
+    // The configuration dialog at its first page; the log bar has the focus
+    // afterwards.
     void slotShowConfigDialog();
     void searchLog();
     void statistics();
@@ -263,6 +287,62 @@ public slots:
     void onLoadLayout();
     void onSaveLayout();
     void onResetLayout();
+
+    // The keyboard (mainwindow_keys.cpp): Escape asks the transmit windows
+    // to stop, twice within a second to clear; Insert takes the grabbed
+    // call; Pause switches the active receive window's transmission.
+    void slotEscape();
+    void slotDblEscape();
+    void slotDel();
+    void slotInsert();
+    void slotPause();
+    void slotTab();
+    void slotDebugAlgorithm();
+    void slotRestoreLayoutRight();
+    void slotRestoreLayoutLeft();
+    // A key-down anywhere on the desktop (the global key source's): with
+    // "m_bEnableHook" on, Escape while no window of the program is active
+    // brings the window to the front with the cursor in the log bar.
+    void onGlobalKeyDown(quint32 uiVirtualKey);
+
+    // Country data (mainwindow_country.cpp). Reads the prefix files of the
+    // data folder again and mirrors a changed entity list into the logbook;
+    // with false it shows the progress dialog and rebuilds the mirror
+    // tables too. A call while one runs returns at once.
+    void updateCty(bool bSkipInitCtyData);
+    // The quiet start-up form: updateCty(true).
+    void initCty();
+    // Re-checks the countries of the logged QSOs behind the scan's own
+    // progress dialog; false in any case.
+    bool makeDxCC();
+
+    // Commands (mainwindow_dialogs.cpp): each fixed dock shown when hidden,
+    // hidden when shown; the end of the program after a question; a
+    // message in the status line for 3 s.
+    void slotShowDXCluster();
+    void slotShowEarhMap();
+    void slotQSOStatistics();
+    void slotOnExit(bool bChecked);
+    // Slots that other parts connect to by signature text; no action.
+    void slotSoundCardConfiguration();
+    void slotCallBookSettings();
+    void slotQSLServiceSettings();
+    void showViewMenu();
+    void getTxChar(quint32 &uiChar);
+    void slotRxFqNotified(double dFq);
+    void slotTxFqNotified(double dFq);
+    void inTextChanged();
+    void OnCallChanged(QObject *sender, QString stCall);
+    void slotTXEcho(bool bOn);
+    void slotRunDebugAction();
+
+public:
+    // The callbook settings' test: starts a look-up of the call and returns
+    // an empty text, or "Callbook is not initialized" without a client.
+    QString lookupCallbook(const QString &stCall);
+    // The debug prompt's value (empty at start, kept for the run).
+    QString debugValue() const { return m_stDebugValue; }
+    GlobalKeySource *globalKeySource() const { return m_pGlobalKeySource.get(); }
 
 protected:
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
@@ -305,6 +385,21 @@ private:
     QDockWidget *firstRxViewDock() const;
     void clearPanelPointers(Settings &settings);
 
+    // The keyboard (mainwindow_keys.cpp).
+    void createShortcuts();
+    void installGlobalKeySource();
+    void removeGlobalKeySource();
+    // Logs once per run that the global Escape is on without a source.
+    void noteMissingKeySource();
+
+    // Runs the configuration dialog at a page; on Save the general
+    // settings are taken and the callbook and receive windows follow.
+    bool runConfigDialog(int iStartPage);
+    void toggleDock(const char *pszName);
+
+    // Whether a QSO to store came from the log bar or one of its pages.
+    bool isLogBarSender(const QObject *pSender) const;
+
     // Docks (mainwindow_docks.cpp).
     QWidget *lastDockChild(const QString &stName) const;
     void connectRxViewToSpectrum(CRxView *pView, SpectrumWidget *pSpectrum);
@@ -343,4 +438,13 @@ private:
     std::unique_ptr<CMainMacroHost> m_pMacroHost;
     std::unique_ptr<CMacroEngine> m_pMacroEngine;
     QPointer<ControlBarEx> m_pControlBar; // goes with its dock
+
+    // The keyboard's counters, the debug prompt's value and the desktop-wide
+    // key source (null where the session has none).
+    int m_iEscapeCount = 0;
+    int m_iDelCount = 0;
+    QString m_stDebugValue;
+    std::unique_ptr<GlobalKeySource> m_pGlobalKeySource;
+    // A country data refresh is running (it processes events).
+    bool m_bCountryRefreshRunning = false;
 };

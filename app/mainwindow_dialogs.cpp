@@ -1,15 +1,63 @@
-// The main window's commands that open the shared small dialogs.
+// The main window's commands: the configuration dialog and the first-run
+// chain, the shared small dialogs, the fixed docks' toggles, the view menu,
+// the end of the program, and the callbook's test look-up.
 
 #include "app/mainwindow.h"
+#include "textviews/rxviewdock.h"
 
 #include "app/widgets/importkova32dlg.h"
 #include "app/widgets/settingsviewdlg.h"
+#include "config/dlgquorvelconfig.h"
 #include "logbook/cdbquorvel.h"
+#include "logviews/qsostatisticbar.h"
 #include "platform/installregistry.h"
 #include "platform/userprompt.h"
+#include "services/searchcallbookdata.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
+#include <QMenu>
+
+namespace {
+// The fixed docks the toggles show and hide.
+const char kDxClusterDock[] = "dockDxClusterDlg";
+const char kEarthMapDock[] = "DockEarthView";
+const char kQsoStatisticDock[] = "dockQsoStatisticBar";
+} // namespace
+
+bool MainWindow::runConfigDialog(int iStartPage)
+{
+    CDlgQuorvelConfig dialog(this, iStartPage);
+    dialog.setGeneralSettings(m_generalSettings);
+    connect(&dialog, &CDlgQuorvelConfig::signalPersonalData, this, &MainWindow::slotPersonalData);
+    connect(&dialog, &CDlgQuorvelConfig::signalSoundCardConfiguration, this, &MainWindow::slotSoundCardConfiguration);
+    if (!UserPrompt::instance()->runDialog(&dialog))
+        return false;
+    setGeneralSettings(dialog.generalSettings());
+    if (pCallBookData)
+        pCallBookData->reLoadSettings();
+    // The active receive window shows itself as the active one again.
+    if (g_pFocusedRxDock)
+        g_pFocusedRxDock->onVisibilityChanged(true, false);
+    return true;
+}
+
+void MainWindow::slotShowConfigDialog()
+{
+    runConfigDialog(CDlgQuorvelConfig::AboutPage);
+    focusLogBar();
+}
+
+void MainWindow::slotShowPersonalDataDialog()
+{
+    runConfigDialog(CDlgQuorvelConfig::PersonalDataPage);
+    // Whatever the answer, a first installation offers the older edition's
+    // logs next (queued: after this dialog has gone).
+    if (m_bFirstInstallation)
+        emit signalShowImport32Dialog();
+}
 
 void MainWindow::slotShowImport32Dialog()
 {
@@ -35,7 +83,8 @@ void MainWindow::importOlderEditionLogs()
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog.setWindowModality(Qt::ApplicationModal);
     UserPrompt::instance()->runDialog(&dialog);
-    // The QSO statistic bar reloads its short log here once it exists.
+    if (m_pQsoStatisticBar)
+        m_pQsoStatisticBar->OnNewQSO(this, QsoData());
 }
 
 void MainWindow::slotQuorvelSettings()
@@ -43,3 +92,63 @@ void MainWindow::slotQuorvelSettings()
     CSettingsViewDlg dialog(*CDBQuorvel::instance(), this);
     UserPrompt::instance()->runDialog(&dialog);
 }
+
+void MainWindow::toggleDock(const char *pszName)
+{
+    if (auto *pDock = findChild<QDockWidget *>(QLatin1String(pszName)))
+        pDock->setVisible(pDock->isHidden());
+}
+
+void MainWindow::slotShowDXCluster()
+{
+    toggleDock(kDxClusterDock);
+}
+
+void MainWindow::slotShowEarhMap()
+{
+    toggleDock(kEarthMapDock);
+}
+
+void MainWindow::slotQSOStatistics()
+{
+    toggleDock(kQsoStatisticDock);
+}
+
+void MainWindow::slotView()
+{
+    // Not run modally: the menu deletes itself when it closes.
+    QMenu *pMenu = createPopupMenu();
+    if (!pMenu)
+        return;
+    pMenu->setObjectName(QStringLiteral("viewMenu"));
+    pMenu->setAttribute(Qt::WA_DeleteOnClose);
+    pMenu->popup(QCursor::pos());
+}
+
+void MainWindow::slotOnExit(bool)
+{
+    if (UserPrompt::instance()->question(tr("Quit"), tr("Do you want close Kova?")))
+        close();
+}
+
+QString MainWindow::lookupCallbook(const QString &stCall)
+{
+    if (!pCallBookData)
+        return QStringLiteral("Callbook is not initialized");
+    pCallBookData->reLoadSettings();
+    pCallBookData->OnCallChanged(nullptr, stCall);
+    return QString();
+}
+
+// Slots other parts connect to by name; they take no action.
+void MainWindow::slotSoundCardConfiguration() {}
+void MainWindow::slotCallBookSettings() {}
+void MainWindow::slotQSLServiceSettings() {}
+void MainWindow::showViewMenu() {}
+void MainWindow::getTxChar(quint32 &) {}
+void MainWindow::slotRxFqNotified(double) {}
+void MainWindow::slotTxFqNotified(double) {}
+void MainWindow::inTextChanged() {}
+void MainWindow::OnCallChanged(QObject *, QString) {}
+void MainWindow::slotTXEcho(bool) {}
+void MainWindow::slotRunDebugAction() {}

@@ -6,10 +6,15 @@
 #include "app/mainwindow.h"
 #include "cluster/workedindex.h"
 #include "logbar/logbar.h"
+#include "logbar/logbarcontest.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "services/searchcallbookdata.h"
 #include "textviews/rxview.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMainWindowQso)
 
 // What the log dock's builder (mainwindow_docks.cpp) adds for the log bar:
 // the stored save, the callbook's look-ups, the search-and-pounce state and
@@ -71,7 +76,7 @@ void MainWindow::clearQSO()
         m_pLogBar->clear();
 }
 
-void MainWindow::saveQSO(bool)
+void MainWindow::saveQSO(bool bWithEQsl)
 {
     if (!m_pLogBar)
         return;
@@ -79,12 +84,24 @@ void MainWindow::saveQSO(bool)
         m_pLogBar->clear();
         return;
     }
-    // No eQSL client yet: nothing is uploaded and the QSO is not marked.
+    // There is no eQSL client in this program: the QSO is saved, nothing is
+    // sent, and it is not marked as sent.
+    if (bWithEQsl)
+        qCInfo(lcMainWindowQso) << "eQSL: no client, nothing sent for" << m_pLogBar->currentQso()->stCall;
     m_pLogBar->slotSaveQSO();
 }
 
-void MainWindow::slotLogBarSaveQSO(QObject *, QsoData &qso)
+bool MainWindow::isLogBarSender(const QObject *pSender) const
 {
+    const auto *pWidget = qobject_cast<const QWidget *>(pSender);
+    return m_pLogBar && pWidget && (pWidget == m_pLogBar || m_pLogBar->isAncestorOf(pWidget));
+}
+
+void MainWindow::slotLogBarSaveQSO(QObject *sender, QsoData &qso)
+{
+    // A contest QSO worked while searching and pouncing becomes a spot.
+    const bool bSpot =
+        m_pLogBar && m_pLogBar->contestPage() && m_pLogBar->currentWidget() == m_pLogBar->contestPage() && m_bSP;
     m_bLogBarSaveFailed = false;
     BandRecord band;
     qso.stBand = findBandByFrequency(qso.uiFqRx / 1000, band, false) ? band.bandName : QString();
@@ -92,8 +109,11 @@ void MainWindow::slotLogBarSaveQSO(QObject *, QsoData &qso)
     if (CDBQuorvel::instance()->addQso(&qso, &bFailed))
         CWorkedIndex::instance().addQso(qso);
     // A refused save keeps the fields for another try; a stored QSO or a
-    // duplicate starts the next one.
+    // duplicate starts the next one. A QSO another window saved (the UDP
+    // service, a plug-in) leaves the one being typed alone.
     m_bLogBarSaveFailed = bFailed;
-    if (!bFailed && m_pLogBar)
+    if (!bFailed && isLogBarSender(sender))
         m_pLogBar->clear();
+    if (bSpot)
+        addQsoSpot(qso, 4, 0);
 }

@@ -64,6 +64,7 @@ void MainWindow::restorePanels()
         PersonalDataDlg page(m_personalData);
         m_personalData = page.personalData();
     }
+    applyUdpService();
 
     // The log bar first: the cluster and map builders connect to it.
     createControlBar();

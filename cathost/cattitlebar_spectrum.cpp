@@ -130,7 +130,8 @@ void CCatTitleBar::disconnectPanel()
     if (!m_pBands)
         return;
     disconnect(m_pBands, nullptr, this, nullptr);
-    // A bar destroyed after the window's hub makes no new one.
+    // During the window's teardown the hub may be gone already; asking for
+    // it then would build a new one.
     if (m_pManagerSS)
         disconnect(m_pBands, &CBandsWidget::signalCatBarFqChanged, m_pManagerSS,
                    &CManagerSlotSignal::slotSSCatBarFqChanged);

@@ -232,7 +232,6 @@ int verifyDxcc_DxPfx()
 {
     DxccLock lock(dxccMutex());
     const DxccTables &t = dxccTables();
-    QString stReport = QStringLiteral("Missed data in ConvCty2DXCC:");
     int iAppended = 0;
     for (size_t i = 0; i < t.vEntities.size(); ++i) {
         const QString &stName = t.vEntities[i].m_stCountryName;
@@ -254,11 +253,10 @@ int verifyDxcc_DxPfx()
         e.stNotes = QStringLiteral("Missed data for dxPfx");
         g_list.append(e);
         ++iAppended;
-        stReport += QStringLiteral("\r\n  - ") + stName + QStringLiteral("; idx = ") + QString::number(i);
+        // One line per entity: the debug log keeps one message to a line.
+        qCDebug(lcCountry).noquote() << "Missed data in ConvCty2DXCC:" << stName << "; idx =" << i;
     }
     qCDebug(lcCountry) << "##### verifyDxcc_DxPfx - total errors \"" << iAppended;
-    if (iAppended > 0)
-        qCDebug(lcCountry).noquote() << stReport;
     return iAppended;
 }
 

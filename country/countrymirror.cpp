@@ -152,16 +152,19 @@ MirrorResult syncCountryList(CountryStore &db, const QString &stDataDir, QObject
     return MirrorResult::Rebuilt;
 }
 
+void loadCountryDataFiles(const QString &stDataDir)
+{
+    const QDir dir(stDataDir);
+    CDxccDatabase handle;
+    handle.loadCtyFile(dir.filePath(QStringLiteral("cty.dat")));
+    handle.loadCtyFile(dir.filePath(QStringLiteral("pfx.dat")));
+    handle.loadCallsFile(dir.filePath(QStringLiteral("calls.dat")));
+}
+
 MirrorResult runCountryDataSequence(CountryStore &db, const QString &stDataDir, QObject *pProgress,
                                     bool bSkipInitCtyData)
 {
-    const QDir dir(stDataDir);
-    {
-        CDxccDatabase handle;
-        handle.loadCtyFile(dir.filePath(QStringLiteral("cty.dat")));
-        handle.loadCtyFile(dir.filePath(QStringLiteral("pfx.dat")));
-        handle.loadCallsFile(dir.filePath(QStringLiteral("calls.dat")));
-    }
+    loadCountryDataFiles(stDataDir);
     ProgressRelay::processEvents();
     if (!bSkipInitCtyData) {
         CDxccTableBuilder builder(pProgress, db.database());

@@ -30,6 +30,10 @@ enum class MirrorResult {
 // text "Verifying data" goes to it only with bShowStatus.
 MirrorResult syncCountryList(CountryStore &db, const QString &stDataDir, QObject *pProgress, bool bShowStatus = true);
 
+// Reads cty.dat, pfx.dat and calls.dat from stDataDir into the prefix
+// database (the first part of the sequence below).
+void loadCountryDataFiles(const QString &stDataDir);
+
 // The country-data sequence of the start-up and of the refresh button, less
 // the dialog itself: reads cty.dat, pfx.dat and calls.dat from stDataDir
 // into the prefix database; unless bSkipInitCtyData, rebuilds tbl_Dxcc and

@@ -54,6 +54,8 @@ quint16 CUdpService::boundPort() const
 void CUdpService::slotReadyRead()
 {
     // Every pending datagram is taken off the socket, so none piles up.
-    while (m_socket.hasPendingDatagrams())
+    while (m_socket.hasPendingDatagrams()) {
         m_socket.receiveDatagram();
+        ++m_iReceived;
+    }
 }

@@ -41,6 +41,8 @@ public:
     bool isBound() const;
     // The port bound to, which differs from port() when that was 0.
     quint16 boundPort() const;
+    // How many datagrams arrived (and were dropped) since construction.
+    int receivedCount() const { return m_iReceived; }
 
 signals:
     void signalSaveQSO(QObject *sender, QList<QsoData> qsoData);
@@ -51,5 +53,6 @@ private slots:
 private:
     QString m_stHostAddress;
     quint16 m_iPort = 0;
+    int m_iReceived = 0;
     QUdpSocket m_socket;
 };

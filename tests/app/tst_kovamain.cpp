@@ -47,7 +47,7 @@ struct SRunResult
     QStringList lstLibraryPaths;
     QIcon icon;
     int iCriticals = 0;
-    int iPersonalDataPrompts = 0; // personal data pages that opened (and were cancelled)
+    int iPersonalDataPrompts = 0; // configuration dialogs that opened (and were cancelled)
 };
 
 SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
@@ -95,7 +95,7 @@ SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
     r.bPortAudioGoneAfterRun = Pa_GetDeviceCount() == paNotInitialized;
     r.iCriticals = prompt.count(QStringLiteral("critical")) + prompt.count(QStringLiteral("information"));
     for (const ScriptedUserPrompt::Entry &e : prompt.m_lEntries)
-        r.iPersonalDataPrompts += e.stKind == QLatin1String("dialog") && e.stTitle == QLatin1String("dlgPersonalData");
+        r.iPersonalDataPrompts += e.stKind == QLatin1String("dialog") && e.stTitle == QLatin1String("dlgQuorvelConfig");
     return r;
 }
 

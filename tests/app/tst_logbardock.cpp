@@ -46,11 +46,7 @@ QString logFile()
 // One sqlite3 run on the logbook file; its output lines.
 QStringList sqlite(const QString &stSql)
 {
-    QProcess proc;
-    proc.start(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("|"), logFile(), stSql});
-    if (!proc.waitForFinished(60000) || proc.exitCode() != 0)
-        return {QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(proc.readAllStandardError())};
-    return QString::fromUtf8(proc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return peer::sqliteRows(logFile(), stSql);
 }
 
 const char kRowSql[] = "SELECT q.stCall, b.bandName, q.frRx, q.frTx, q.startTime, q.stMode, q.stLOC, q.stLat, "

@@ -19,16 +19,19 @@
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
 #include "spectrum/spectrumwidget.h"
+#include "tests/common/dialogprompt.h"
 #include "tests/logbook/logtesthelpers.h"
 #include "textviews/rxview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -90,6 +93,22 @@ protected:
             closed << SClosedBar {pBar ? pBar->value() : -1, pBar ? pBar->maximum() : -1, pObject->parent()};
         }
         return false;
+    }
+};
+
+// Presses Save in every dialog it is given (the dialog's own button).
+class SavingPrompt final : public kovatest::DialogPrompt
+{
+public:
+    QStringList m_lstDialogs;
+    bool runDialog(QObject *pObject) override
+    {
+        m_lstDialogs << pObject->objectName();
+        auto *pBox = pObject->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        if (!pBox || !pBox->button(QDialogButtonBox::Save))
+            return false;
+        pBox->button(QDialogButtonBox::Save)->click();
+        return qobject_cast<QDialog *>(pObject)->result() == QDialog::Accepted;
     }
 };
 
@@ -297,7 +316,7 @@ void TstMainWindow::personalDataPageAtFirstStart()
         QCoreApplication::processEvents();
         QCOMPARE(prompt.count("dialog"), prompts);
         if (prompts)
-            QCOMPARE(prompt.m_lEntries.last().stTitle, QStringLiteral("dlgPersonalData"));
+            QCOMPARE(prompt.m_lEntries.last().stTitle, QStringLiteral("dlgQuorvelConfig"));
         QTRY_COMPARE(window.isFirstInstallation(), false); // ended after the page (queued), or never set
         QCOMPARE(CMainServices::instance(), static_cast<CMainServices *>(&window));
         QCOMPARE(CMainServices::instance()->myCall(), call);
@@ -310,12 +329,12 @@ void TstMainWindow::personalDataPageAtFirstStart()
 void TstMainWindow::acceptedPageGivesTheOwnCall()
 {
     setOwnCall(QStringLiteral("dl1abc"));
-    ScriptedUserPrompt prompt;
-    prompt.m_qDialogs.enqueue(true);
+    // Save pressed in the configuration dialog.
+    SavingPrompt prompt;
     MainWindow window;
     QCOMPARE(window.myCall(), QStringLiteral("dl1abc"));
     window.slotShowPersonalDataDialog();
-    QCOMPARE(prompt.count("dialog"), 1);
+    QCOMPARE(prompt.m_lstDialogs, QStringList {"dlgQuorvelConfig"});
     // The page's accept upper-cases the call and sets the report.
     QCOMPARE(window.myCall(), QStringLiteral("DL1ABC"));
     QCOMPARE(window.personalData().rst, QStringLiteral("599"));
@@ -485,8 +504,8 @@ void TstMainWindow::olderEditionLogsAtFirstInstallation()
             if (e.stKind == QLatin1String("dialog"))
                 lstDialogs << e.stTitle;
         }
-        const QStringList lstExpected = offered ? QStringList {"dlgPersonalData", "ImportKova32Dlg"}
-                                        : firstInstallation == QLatin1String("1") ? QStringList {"dlgPersonalData"}
+        const QStringList lstExpected = offered ? QStringList {"dlgQuorvelConfig", "ImportKova32Dlg"}
+                                        : firstInstallation == QLatin1String("1") ? QStringList {"dlgQuorvelConfig"}
                                                                                   : QStringList();
         QCOMPARE(lstDialogs, lstExpected);
         // Asked again later in the run, nothing is offered.

@@ -49,4 +49,15 @@ inline QString run(const QString &tool, const QStringList &args, const QString &
     return QString::fromLocal8Bit(f.readAll());
 }
 
+// The rows sqlite3 prints for a statement on a database file, columns
+// separated by "|"; one line naming the failure when the tool fails.
+inline QStringList sqliteRows(const QString &dbFile, const QString &sql)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("|"), dbFile, sql});
+    if (!proc.waitForFinished(60000) || proc.exitCode() != 0)
+        return {QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(proc.readAllStandardError())};
+    return QString::fromUtf8(proc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace peer

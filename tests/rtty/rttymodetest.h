@@ -6,6 +6,7 @@
 #include "platform/userprompt.h"
 #include "plugins/rtty/rttykovmode.h"
 
+#include "tests/common/dialogprompt.h"
 #include "tests/rtty/rttytestutil.h"
 
 #include <QCoreApplication>
@@ -89,20 +90,7 @@ inline int feed(RTTY_KovMode &mode, std::vector<int16_t> audio, int block = 1200
     return n;
 }
 
-// A prompt of the tests that runs the dialogs it is given itself (the
-// derived class's runDialog) and answers every other question with No.
-class DialogPrompt : public UserPrompt
-{
-public:
-    DialogPrompt() { setInstance(this); }
-    ~DialogPrompt() override { setInstance(nullptr); }
-    void information(const QString &, const QString &) override {}
-    void warning(const QString &, const QString &) override {}
-    void critical(const QString &, const QString &) override {}
-    bool question(const QString &, const QString &) override { return false; }
-    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getFileName(const QString &, const QString &, const QString &) override { return {}; }
-};
+// The shared prompt base that runs the dialogs itself.
+using DialogPrompt = kovatest::DialogPrompt;
 
 } // namespace rttymodetest

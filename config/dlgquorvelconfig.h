@@ -1,0 +1,62 @@
+#pragma once
+
+#include "config/generalsettings.h"
+#include "config/personaldata.h"
+
+#include <QDialog>
+
+class CAboutDlg;
+class CDlgSoundDevice;
+class PersonalDataDlg;
+class QListWidget;
+class QStackedWidget;
+
+// The configuration dialog: a list of pages on the left and the chosen page
+// on the right, Save and Cancel below. The pages so far: About, Personal
+// data and Sound devices. Save lets the pages take what was typed (the
+// personal data page's accept, the sound device page's accept), announces
+// the new personal data and the sound card configuration through the two
+// signals, and accepts the dialog; the caller then takes the general
+// settings record it holds (generalSettings) into the main window. Cancel
+// leaves everything as it was.
+//
+// Its geometry is kept in the ini file, group "QuorvelConfig", key
+// "geometry": read when built, written when destroyed. GUI thread only.
+class CDlgQuorvelConfig : public QDialog
+{
+    Q_OBJECT
+public:
+    // The pages in list order.
+    enum Page { AboutPage = 0, PersonalDataPage = 1, SoundDevicesPage = 2 };
+
+    // iStartPage: 0 the first page, 1 personal data (any other value: the
+    // first page).
+    CDlgQuorvelConfig(QWidget *parent, int iStartPage);
+    ~CDlgQuorvelConfig() override;
+
+    int currentPage() const;
+    // The page names shown in the list, in order.
+    QStringList pageNames() const;
+
+    // The general settings record the dialog edits; the caller seeds it and
+    // reads it back after Save.
+    void setGeneralSettings(const SGeneralSettings &settings) { m_generalSettings = settings; }
+    const SGeneralSettings &generalSettings() const { return m_generalSettings; }
+    // The personal data page's record (what Save announces).
+    PersonalData personalData() const;
+
+signals:
+    void signalPersonalData(const PersonalData &data);
+    void signalSoundCardConfiguration();
+
+public slots:
+    void slotSave();
+
+private:
+    QListWidget *m_pPages = nullptr;
+    QStackedWidget *m_pStack = nullptr;
+    CAboutDlg *m_pAbout = nullptr;
+    PersonalDataDlg *m_pPersonalData = nullptr;
+    CDlgSoundDevice *m_pSoundDevices = nullptr;
+    SGeneralSettings m_generalSettings;
+};

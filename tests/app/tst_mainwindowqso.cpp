@@ -1,0 +1,418 @@
+// The main window's QSO operations: the frequency arithmetic of spots and
+// log bars, the cut numbers of a CW window, the QSO states of seeded calls,
+// QSOs stored through the hub into the real logbook file (read back with
+// the sqlite3 tool), the log bar's save and clear, spot tuning and the UDP
+// service following the general settings.
+
+#include "app/hub/managerslotsignal.h"
+#include "app/mainwindow.h"
+#include "cluster/workedindex.h"
+#include "config/settings.h"
+#include "country/dxccdatabase.h"
+#include "country/resolver.h"
+#include "logbar/logbar.h"
+#include "logbar/logbardx.h"
+#include "logbook/cdbquorvel.h"
+#include "modehost/kovmode.h"
+#include "platform/folders.h"
+#include "platform/scriptedprompt.h"
+#include "services/udpservice.h"
+#include "spectrum/spectrumwidget.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/peertools.h"
+#include "tests/textviews/rxviewfixture.h"
+#include "textviews/rxview.h"
+#include "textviews/rxviewdock.h"
+
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace {
+
+QString logFile()
+{
+    return userDataDir() + QStringLiteral("/quorvel.db3");
+}
+
+QStringList sqlite(const QString &stSql)
+{
+    return peer::sqliteRows(logFile(), stSql);
+}
+
+// Call, band of the stored frequency (empty outside every band), count.
+const char kRowsSql[] = "SELECT q.stCall, ifnull(b.bandName, ''), q.frRx FROM tbl_logQSO q LEFT JOIN tbl_bandsList b "
+                        "ON b.modeName = 'ALL' AND q.frRx >= b.startFq * 1000 AND q.frRx < b.endFq * 1000 "
+                        "ORDER BY q.stCall";
+
+QsoData makeQso(const QString &stCall, quint32 uiFq)
+{
+    QsoData q;
+    q.stCall = stCall;
+    q.stMyCall = QStringLiteral("DL1TST");
+    q.stMode = QStringLiteral("FT8");
+    q.uiFqRx = uiFq;
+    q.uiFqTx = uiFq;
+    q.setStartTime(QDateTime(QDate(2026, 12, 17), QTime(10, 15), Qt::UTC));
+    q.setEndTime(QDateTime(QDate(2026, 12, 17), QTime(10, 16), Qt::UTC));
+    return q;
+}
+
+QLineEdit *callEdit(LogBar *pBar)
+{
+    return pBar->dxPage()->findChild<QLineEdit *>(QStringLiteral("edit_Call"));
+}
+
+QString g_stPluginFolder;
+
+// A receive window of that test mode in the main window, marked active. The
+// window scanned the program's folder; the test modes' folder is scanned
+// again so that the views load from it.
+CRxView *activeRxView(MainWindow &window, const QString &stMode, QObject *pSpectrum = nullptr)
+{
+    loadModePlugins(g_stPluginFolder);
+    auto *pDock = qobject_cast<CRxViewDock *>(window.createRxView(stMode, true, pSpectrum));
+    if (!pDock)
+        return nullptr;
+    pDock->onVisibilityChanged(true, false);
+    return pDock->findChild<CRxView *>(QStringLiteral("rxView"));
+}
+
+} // namespace
+
+class TstMainWindowQso : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void frequencies_data();
+    void frequencies();
+    void cutNumbers_data();
+    void cutNumbers();
+    void qsoStatesOfSeededCalls();
+    void hubSavesIntoTheLogbook();
+    void savingFromTheLogBar();
+    void spotTuning();
+    void udpServiceFollowsTheSettings();
+    void modeNameAndEcho();
+
+private:
+    QTemporaryDir m_scratch;
+    kovatest::MessageRecorder *m_pRecorder = nullptr;
+    ScriptedUserPrompt *m_pPrompt = nullptr;
+};
+
+void TstMainWindowQso::initTestCase()
+{
+    QVERIFY2(peer::available(QStringLiteral("sqlite3")), "sqlite3 is missing (scripts/install-deps)");
+    QVERIFY(m_scratch.isValid());
+    const QString stError = rxtest::preparePlugins(m_scratch);
+    QVERIFY2(stError.isEmpty(), qPrintable(stError));
+    g_stPluginFolder = m_scratch.filePath(QStringLiteral("plugins"));
+    setSettingsFile(m_scratch.filePath(QStringLiteral("Kova4.ini")));
+    Settings settings;
+    settings.setValue(QStringLiteral("Personal data/call"), QStringLiteral("DL1TST"));
+    settings.sync();
+    QVERIFY(CDBQuorvel::instance()->open());
+    clearDxccTables();
+    CDxccDatabase db;
+    QVERIFY(db.loadCtyFile(QStringLiteral(KOVA_TEST_DATA "/../../resources/data/cty.dat")));
+    m_pRecorder = new kovatest::MessageRecorder;
+}
+
+void TstMainWindowQso::cleanupTestCase()
+{
+    delete m_pRecorder;
+}
+
+void TstMainWindowQso::init()
+{
+    m_pPrompt = new ScriptedUserPrompt;
+    m_pRecorder->allow(QStringLiteral("PulseAudioService"));
+    QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("DELETE FROM tbl_logQSO"));
+    CWorkedIndex::instance().clear();
+}
+
+void TstMainWindowQso::cleanup()
+{
+    delete m_pPrompt;
+    m_pPrompt = nullptr;
+    m_pRecorder->check();
+}
+
+void TstMainWindowQso::frequencies_data()
+{
+    QTest::addColumn<bool>("spot"); // the spot-to-dial form, else the signal frequency
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<double>("audio");
+    QTest::addColumn<bool>("lsb");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("spot, USB") << true << 14080.0 << 1500.0 << false << "RTTY" << 14078.5;
+    QTest::newRow("spot, LSB") << true << 14080.0 << 1500.0 << true << "RTTY" << 14081.5;
+    QTest::newRow("spot, FT8") << true << 14080.0 << 1500.0 << false << "FT8" << 14080.0;
+    QTest::newRow("spot, JT65") << true << 14076.0 << 1200.0 << true << "JT65" << 14076.0;
+    QTest::newRow("spot, CW") << true << 7025.0 << 700.0 << false << "CW" << 7025.0;
+    QTest::newRow("spot, SSB") << true << 3750.0 << 1000.0 << true << "SSB" << 3750.0;
+    QTest::newRow("signal, LSB") << false << 700.0 << 2.0 << true << "PSK31" << 698.0;
+    QTest::newRow("signal, USB") << false << 700.0 << 2.0 << false << "PSK31" << 702.0;
+    QTest::newRow("signal, CW") << false << 700.0 << 2.0 << true << "CW" << 700.0;
+    // Only the exact names keep the dial; an FT mode is no exception here.
+    QTest::newRow("signal, FT8") << false << 14074000.0 << 1500.0 << false << "FT8" << 14075500.0;
+}
+
+void TstMainWindowQso::frequencies()
+{
+    QFETCH(bool, spot);
+    QFETCH(double, frequency);
+    QFETCH(double, audio);
+    QFETCH(bool, lsb);
+    QFETCH(QString, mode);
+    QFETCH(double, expected);
+    const double dResult = spot ? MainWindow::dxFrequencyToDial(frequency, audio, lsb, mode)
+                                : MainWindow::rfFrequency(frequency, audio, lsb, mode);
+    QCOMPARE(dResult, expected);
+}
+
+void TstMainWindowQso::cutNumbers_data()
+{
+    QTest::addColumn<QString>("mode"); // empty: no active receive window
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no window") << ""
+                               << "599"
+                               << "599";
+    QTest::newRow("CW, nines") << "CW"
+                               << "599"
+                               << "5NN";
+    QTest::newRow("CW, zero") << "CW"
+                              << "0"
+                              << "T";
+    QTest::newRow("CW, all three") << "CW"
+                                   << "RST 599 NR 1001"
+                                   << "RST 5NN NR ATTA";
+    // The same test mode under another name cuts nothing.
+    QTest::newRow("PSK") << "PSK"
+                         << "599 001"
+                         << "599 001";
+}
+
+void TstMainWindowQso::cutNumbers()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    MainWindow window;
+    if (!mode.isEmpty()) {
+        CRxView *pView = activeRxView(window, mode);
+        QVERIFY(pView);
+        QVERIFY(pView->mode());
+    } else {
+        QVERIFY(!g_pFocusedRxDock);
+    }
+    window.applyCutNumbers(text);
+    QCOMPARE(text, expected);
+}
+
+void TstMainWindowQso::qsoStatesOfSeededCalls()
+{
+    MainWindow window;
+    QCOMPARE(window.getQsoStates({}), (QMap<uint, int>()));
+    // The log holds DL1ABC on 20 m FT8 (Germany).
+    QsoData worked = makeQso(QStringLiteral("DL1ABC"), 14074000);
+    worked.stBand = QStringLiteral("20m");
+    DxccInfoData info;
+    const qint32 iGermany = lookupDxccInfo(worked.stCall, info);
+    QVERIFY(iGermany > 0);
+    worked.uiDxPfx = quint32(iGermany);
+    CWorkedIndex::instance().addQso(worked);
+
+    struct SCase
+    {
+        uint uiRecId;
+        const char *pszCall;
+        const char *pszBand;
+        int iState;
+    };
+    const SCase kCases[] = {
+        {1, "DL1ABC", "20m", 0}, // this call on this band and mode
+        {2, "DL1ABC", "40m", 1}, // the call on another band
+        {3, "DL2XYZ", "20m", 1}, // the country worked before
+        {4, "JA1XYZ", "20m", 101}, // a new country
+        {5, "0", "20m", -1}, // no country takes it
+    };
+    QList<QsoData> list;
+    QMap<uint, int> expected;
+    for (const SCase &c : kCases) {
+        QsoData q = makeQso(QLatin1String(c.pszCall), 14074000);
+        q.stBand = QLatin1String(c.pszBand);
+        q.uiRecId = c.uiRecId;
+        list << q;
+        expected.insert(c.uiRecId, c.iState);
+    }
+    QCOMPARE(window.getQsoStates(list), expected);
+    // A later QSO with the same id overwrites the earlier one.
+    list.last().uiRecId = 1;
+    expected.remove(5);
+    expected[1] = -1;
+    QCOMPARE(window.getQsoStates(list), expected);
+}
+
+void TstMainWindowQso::hubSavesIntoTheLogbook()
+{
+    MainWindow window;
+    LogBar *pBar = window.logBar();
+    QVERIFY(pBar);
+    callEdit(pBar)->setText(QStringLiteral("F5TYP"));
+    QObject plugin; // a sender outside the log bar: a plug-in, the UDP service
+
+    // In a band: the band plan's name; outside every band: stored, no band.
+    m_pManagerSS->slotSaveQSO(&plugin, {makeQso(QStringLiteral("DL1ABC"), 14074000)});
+    m_pManagerSS->slotSaveQSO(&plugin, {makeQso(QStringLiteral("K1ABC"), 50000)});
+    QCOMPARE(sqlite(QLatin1String(kRowsSql)), (QStringList {"DL1ABC|20m|14074000", "K1ABC||50000"}));
+    QCOMPARE(
+        CWorkedIndex::instance().qsoState(QStringLiteral("DL1ABC"), QStringLiteral("FT8"), QStringLiteral("20m"), 0),
+        DxQsoBefore);
+    // The same QSO twice: one row, no message.
+    m_pManagerSS->slotSaveQSO(&plugin, {makeQso(QStringLiteral("DL1ABC"), 14074000)});
+    QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {"2"});
+    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(!window.logBarSaveFailed());
+    // None of those came from the log bar: the typed call stays.
+    QCOMPARE(callEdit(pBar)->text(), QStringLiteral("F5TYP"));
+
+    // The log bar's own page saving through the hub clears the page.
+    m_pManagerSS->slotSaveQSO(pBar->dxPage(), {makeQso(QStringLiteral("G4AAA"), 7074000)});
+    QCOMPARE(sqlite(QStringLiteral("SELECT stCall FROM tbl_logQSO WHERE frRx = 7074000")), QStringList {"G4AAA"});
+    QVERIFY(callEdit(pBar)->text().isEmpty());
+}
+
+void TstMainWindowQso::savingFromTheLogBar()
+{
+    MainWindow window;
+    LogBar *pBar = window.logBar();
+    CLogbarDx *pPage = pBar->dxPage();
+    auto edit = [pPage](const char *pszName) { return pPage->findChild<QLineEdit *>(QLatin1String(pszName)); };
+
+    // An empty call only clears the page; nothing is stored or sent.
+    edit("edit_Name")->setText(QStringLiteral("Hans"));
+    window.saveQSO(true);
+    QVERIFY(edit("edit_Name")->text().isEmpty());
+    QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {"0"});
+
+    // With eQSL asked for but no client: stored, not marked as sent.
+    edit("edit_Call")->setText(QStringLiteral("OK1XYZ"));
+    edit("edit_fq")->setText(QStringLiteral("14074000"));
+    edit("edit_Mode")->setText(QStringLiteral("FT8"));
+    window.saveQSO(true);
+    QCOMPARE(sqlite(QStringLiteral("SELECT stCall, ifnull(eQslSent, ''), qslFlags & 2 FROM tbl_logQSO")),
+             QStringList {"OK1XYZ||0"});
+    QVERIFY(edit("edit_Call")->text().isEmpty());
+
+    // clearQSO empties the active page.
+    edit("edit_Call")->setText(QStringLiteral("OK1XYZ"));
+    window.clearQSO();
+    QVERIFY(edit("edit_Call")->text().isEmpty());
+    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+}
+
+void TstMainWindowQso::spotTuning()
+{
+    MainWindow window;
+    QSignalSpy tuned(&window, &MainWindow::signalDxFqChanged);
+    CKovDxData spot;
+    spot.m_stCall = QStringLiteral("JA1XYZ");
+    spot.m_iFq = 14080.0;
+
+    // No active receive window: the spot as it came.
+    window.slotDxSelected(spot);
+    QCOMPARE(tuned.count(), 1);
+    QCOMPARE(tuned.takeFirst().at(0).value<CKovDxData>().m_iFq, 14080.0);
+
+    // A window without a spectrum window: unchanged too.
+    QVERIFY(activeRxView(window, QStringLiteral("PSK")));
+    window.slotDxSelected(spot);
+    QCOMPARE(tuned.takeFirst().at(0).value<CKovDxData>().m_iFq, 14080.0);
+
+    // Under a spectrum window (upper side band): the dial lies the mode's
+    // audio frequency below the spot.
+    Settings settings;
+    auto *pSpectrum = window.createSpectrumDock(0, &settings)->findChild<SpectrumWidget *>();
+    QVERIFY(pSpectrum);
+    CRxView *pView = activeRxView(window, QStringLiteral("PSK"), pSpectrum);
+    QVERIFY(pView && pView->mode());
+    QCOMPARE(pView->spectrum(), pSpectrum);
+    QVERIFY(!pSpectrum->isLsb());
+    const double dAudio = pView->mode()->rxFrequency();
+    window.slotDxSelected(spot);
+    const CKovDxData out = tuned.takeFirst().at(0).value<CKovDxData>();
+    QCOMPARE(out.m_iFq, 14080.0 - dAudio * 0.001);
+    QCOMPARE(out.m_stCall, QStringLiteral("JA1XYZ"));
+
+    // A CW window keeps the spot's frequency.
+    QVERIFY(activeRxView(window, QStringLiteral("CW"), pSpectrum));
+    window.slotDxSelected(spot);
+    QCOMPARE(tuned.takeFirst().at(0).value<CKovDxData>().m_iFq, 14080.0);
+}
+
+void TstMainWindowQso::udpServiceFollowsTheSettings()
+{
+    // A free port of the loop-back address.
+    quint16 uiPort = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        uiPort = probe.localPort();
+    }
+    MainWindow window;
+    CUdpService *pService = window.udpService();
+    QVERIFY(pService);
+    QVERIFY(!pService->isBound()); // switched off by default
+
+    SGeneralSettings settings = window.generalSettings();
+    settings.m_strHostUDPServer = QStringLiteral("127.0.0.1");
+    settings.m_iPortUDPServer = uiPort;
+    settings.m_bEnableUDPService = true;
+    window.setGeneralSettings(settings);
+    QVERIFY(pService->isBound());
+    QCOMPARE(pService->boundPort(), uiPort);
+    QCOMPARE(window.generalSettings().m_iPortUDPServer, int(uiPort));
+    QUdpSocket sender;
+    QCOMPARE(sender.writeDatagram(QByteArray("test"), QHostAddress::LocalHost, uiPort), qint64(4));
+    QTRY_COMPARE(pService->receivedCount(), 1);
+
+    settings.m_bEnableUDPService = false;
+    window.setGeneralSettings(settings);
+    QVERIFY(!pService->isBound());
+    // Closed: the port is free for another program.
+    QUdpSocket other;
+    QVERIFY(other.bind(QHostAddress(QHostAddress::LocalHost), uiPort));
+    // The record went to the ini file as the copies were destroyed.
+    QCOMPARE(Settings().value(QStringLiteral("KovSettings data/m_iPortUDPServer")).toInt(), int(uiPort));
+}
+
+void TstMainWindowQso::modeNameAndEcho()
+{
+    MainWindow window;
+    QCOMPARE(window.currentModeName(), QStringLiteral("BPSK63"));
+    window.slotModeChanged(QStringLiteral("RTTY"));
+    QCOMPARE(window.currentModeName(), QStringLiteral("RTTY"));
+    SGeneralSettings settings = window.generalSettings();
+    for (bool bEcho : {false, true}) {
+        settings.m_bEchoTX = bEcho;
+        window.setGeneralSettings(settings);
+        QCOMPARE(window.echoTxEnabled(), bEcho);
+    }
+}
+
+QTEST_MAIN(TstMainWindowQso)
+#include "tst_mainwindowqso.moc"
