@@ -58,9 +58,13 @@ void TstEarthMapGl::mapDrawsThroughGl()
     window.resize(1200, 800);
     auto *pDock = window.findChild<QDockWidget *>(QStringLiteral("DockEarthView"));
     QVERIFY(pDock);
-    window.resizeDocks({pDock}, {520}, Qt::Horizontal);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The first show arranges the docks once more after half a second; the
+    // map is sized after that.
+    QTest::qWait(700);
+    window.resizeDocks({pDock}, {520}, Qt::Horizontal);
+    QTest::qWait(100);
 
     EarthView *pMap = window.earthView();
     QVERIFY(pMap);
