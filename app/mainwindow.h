@@ -212,9 +212,6 @@ signals:
     // Tunes the station to a spot (the spectrum windows take its
     // frequency).
     void signalDxFqChanged(CKovDxData spot);
-    // A macro's raw CAT command (hexadecimal text when bHex) for the driver
-    // of every CAT bar.
-    void signalCatSendCatCommand(QString stCommand, bool bHex);
 
 public slots:
     // A macro button or function key by slot number.

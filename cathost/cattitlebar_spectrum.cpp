@@ -130,8 +130,11 @@ void CCatTitleBar::disconnectPanel()
     if (!m_pBands)
         return;
     disconnect(m_pBands, nullptr, this, nullptr);
-    disconnect(m_pBands, &CBandsWidget::signalCatBarFqChanged, CManagerSlotSignal::instance(),
-               &CManagerSlotSignal::slotSSCatBarFqChanged);
+    // The hub the panel was linked to; it may be gone already (the main
+    // window's teardown deletes it before the docks), and none is made anew.
+    if (m_pLinkedHub)
+        disconnect(m_pBands, &CBandsWidget::signalCatBarFqChanged, m_pLinkedHub.data(),
+                   &CManagerSlotSignal::slotSSCatBarFqChanged);
 }
 
 void CCatTitleBar::connectPanel()
@@ -140,6 +143,7 @@ void CCatTitleBar::connectPanel()
     if (!m_pBands)
         return;
     CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
+    m_pLinkedHub = pHub;
     connect(m_pBands, &CBandsWidget::signalCatBarFqChanged, pHub, &CManagerSlotSignal::slotSSCatBarFqChanged,
             Qt::UniqueConnection);
     connect(this, &CSpectrumTitleBar::signalCatSubModeChanged, pHub, &CManagerSlotSignal::slotSSCatSubModeChanged,
