@@ -160,7 +160,6 @@ void MainWindow::createCatDock(QSettings *pSettings, const QString &stCatName)
     // Registered, the bar finds its own panel: the radio's first reports
     // reach it, with or without a spectrum bound.
     pBar->bindCatPanel();
-    connect(this, &MainWindow::signalCatSendCatCommand, pBar, &CSpectrumTitleBar::slotCatSendCatCommand);
     pSettings->endGroup();
 }
 

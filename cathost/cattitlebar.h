@@ -6,9 +6,11 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 class CBandsWidget;
+class CManagerSlotSignal;
 class QComboBox;
 class QDockWidget;
 class QGridLayout;
@@ -167,6 +169,7 @@ private:
     int m_iStage = 1;
     bool m_bSaveSettings = true;
     CBandsWidget *m_pBands = nullptr;
+    QPointer<CManagerSlotSignal> m_pLinkedHub;
     QLabel *m_pLblName = nullptr;
 
     // The pages.

@@ -47,6 +47,8 @@ void CCatTitleBar::loadCatDriver()
     const QString stPath = CatDriverCatalogue::libraryPath(m_stLibFile);
     m_stLibBase = stPath.isEmpty() ? QString() : catLibraryBaseName(m_stLibFile);
     m_pLibrary->setFileName(stPath);
+    // Until this library describes them, no default modes.
+    m_defModes = SCatDefaultModes();
     slotCatError(CAT_STATE_OFF);
     if (stPath.isEmpty() || !m_pLibrary->load()) {
         if (!stPath.isEmpty())

@@ -130,10 +130,10 @@ void CCatTitleBar::disconnectPanel()
     if (!m_pBands)
         return;
     disconnect(m_pBands, nullptr, this, nullptr);
-    // During the window's teardown the hub may be gone already; asking for
-    // it then would build a new one.
-    if (m_pManagerSS)
-        disconnect(m_pBands, &CBandsWidget::signalCatBarFqChanged, m_pManagerSS,
+    // The hub the panel was linked to; it may be gone already (the main
+    // window's teardown deletes it before the docks), and none is made anew.
+    if (m_pLinkedHub)
+        disconnect(m_pBands, &CBandsWidget::signalCatBarFqChanged, m_pLinkedHub.data(),
                    &CManagerSlotSignal::slotSSCatBarFqChanged);
 }
 
@@ -143,6 +143,7 @@ void CCatTitleBar::connectPanel()
     if (!m_pBands)
         return;
     CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
+    m_pLinkedHub = pHub;
     connect(m_pBands, &CBandsWidget::signalCatBarFqChanged, pHub, &CManagerSlotSignal::slotSSCatBarFqChanged,
             Qt::UniqueConnection);
     connect(this, &CSpectrumTitleBar::signalCatSubModeChanged, pHub, &CManagerSlotSignal::slotSSCatSubModeChanged,

@@ -307,14 +307,21 @@ void TestCatBar::realDriverFollowsTheRadio()
 // The library loads, but without CatConnect no instance is made.
 void TestCatBar::libraryWithoutCatConnect()
 {
+    // A bar that ran a driver with default modes first.
+    CCatTitleBar *pBar = makeBar(QStringLiteral("Broken"));
+    QCOMPARE(pBar->defaultModes().uVoice, 29u);
+    pBar->unloadCatDriver();
+    QCOMPARE(CCatTitleBar::catsInUse().value(QStringLiteral("Broken"), true), false);
+    pBar->setCatName(QStringLiteral("NoConnect"));
     CatDriverCatalogue::setFolder(QStringLiteral(KOVA_CATBAR_DRIVERS));
-    CCatTitleBar *pBar = makeBar(QStringLiteral("NoConnect"));
+    pBar->loadCatDriver();
     CatDriverCatalogue::setFolder(QStringLiteral(KOVA_BIN_DIR "/CatDLLs"));
     QVERIFY(pBar->isDriverLoaded());
     QCOMPARE(pBar->stateLabel()->toolTip(), QStringLiteral("CAT init ..."));
     QCOMPARE(pBar->nameLabel()->styleSheet(), QStringLiteral("color: yellow"));
     QCOMPARE(CCatTitleBar::catsInUse().value(QStringLiteral("NoConnect"), true), false);
     QCOMPARE(pBar->defaultModes().uDig, 30u);
+    QCOMPARE(pBar->defaultModes().uVoice, 30u);
     pBar->unloadCatDriver();
     QVERIFY(!pBar->isDriverLoaded());
     QCOMPARE(CCatTitleBar::catsInUse().value(QStringLiteral("NoConnect"), true), false);
