@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "macros/controlbarex.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
@@ -288,6 +289,10 @@ void MainWindow::setTranslators(QTranslator *pQtTranslator, QTranslator *pProgra
 
 bool MainWindow::eventFilter(QObject *pWatched, QEvent *pEvent)
 {
+    // The macro bar switches its Ctrl/Shift pages on the window's keys; the
+    // event goes on as it came.
+    if (m_pControlBar)
+        m_pControlBar->followKeyEvent(pEvent);
     return CKovMainWindow::eventFilter(pWatched, pEvent);
 }
 

@@ -160,6 +160,8 @@ void MainWindow::createCatDock(QSettings *pSettings, const QString &stCatName)
     // Registered, the bar finds its own panel: the radio's first reports
     // reach it, with or without a spectrum bound.
     pBar->bindCatPanel();
+    // The macros' raw CAT commands reach the bar's driver.
+    connect(this, &MainWindow::signalCatSendCatCommand, pBar, &CSpectrumTitleBar::slotCatSendCatCommand);
     pSettings->endGroup();
 }
 
