@@ -2,13 +2,11 @@
 
 // Offline FT8 slot decoder for the decoding harness and its tests: resamples
 // 12 kHz audio to 12800 Hz, lays it into the 15-s window the deep decoder
-// bank sees (from 1 s before the slot start to 14 s into it), splits that
-// window into the three 1600-Hz sub-bands centred at 800, 2000 and 3200 Hz,
-// and decodes each sub-band with its own decoder context and candidate
-// finder in up to three passes, subtracting between passes. Single thread.
+// bank sees (from 1 s before the slot start to 14 s into it) and hands it to
+// the engine's decoder bank in its single-thread form (the bank splits the
+// window into the three sub-bands and decodes each in up to three passes).
 
-#include "plugins/ft8/core/ft8candidates.h"
-#include "plugins/ft8/core/ft8context.h"
+#include "plugins/ft8/engine/ft8decoderbank.h"
 
 #include <QString>
 #include <QVector>
@@ -44,10 +42,8 @@ struct Ft8HarnessSettings
 class Ft8Harness
 {
 public:
-    static constexpr int kWindowSamples = 192000; // 15 s at 12800 Hz
+    static constexpr int kWindowSamples = FT8V2_DecoderBank::kWindowSamples;
     static constexpr int kLeadSamples = 12800; // 1 s before the slot start
-    static constexpr int kSpectrumSize = 262144;
-    static constexpr int kSubBands = 3;
 
     Ft8Harness();
     ~Ft8Harness();
@@ -62,19 +58,5 @@ public:
     static bool ReadWav(const QString &path, QVector<float> &samples, double *rate);
 
 private:
-    struct SubBand
-    {
-        double m_dCentre = 0.0;
-        std::unique_ptr<FT8V2_CandidateFinder> m_pFinder;
-        std::unique_ptr<FT8V2_DecoderContext> m_pContext;
-    };
-
-    void splitWindow(const float *window);
-    void processSubBand(SubBand &band, int index, QVector<Ft8HarnessDecode> &out);
-
-    SubBand m_aBands[kSubBands];
-    ComplexFFT m_SpectrumFFT;
-    ComplexFFT m_SubBandFFT;
-    std::vector<DspComplex> m_aSpectrum;
-    std::vector<DspComplex> m_aSubBand;
+    std::unique_ptr<FT8V2_DecoderBank> m_pBank;
 };
