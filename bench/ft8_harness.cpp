@@ -2,13 +2,62 @@
 
 #include "modehost/wavfile.h"
 #include "plugins/dsp/dspblocks.h"
+#include "plugins/ft8/engine/ft8clock.h"
+#include "plugins/ft8/engine/ft8receiver.h"
+#include "plugins/ft8/engine/ft8transceiver.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
 #include <vector>
 
-Ft8Harness::Ft8Harness() : m_pBank(std::make_unique<FT8V2_DecoderBank>())
+namespace {
+
+// A minute start far from the present, so that no real time is mistaken
+// for the stepped one.
+constexpr qint64 kFirstMinute = 1700000040000;
+
+void collect(const FT8V2_DecoderBank &bank, bool fast, double leadSeconds, QVector<Ft8HarnessDecode> &out)
 {
-    m_pBank->m_bMultithread = false;
-    m_pBank->m_bIQDump = false;
+    for (int band = 0; band < FT8V2_DecoderBank::kSubBands; ++band) {
+        const FT8V2_StepProcessor *p = bank.Processor(band);
+        for (const FT8V2_DecodeResult &r : p->Results()) {
+            bool seen = false;
+            for (const Ft8HarnessDecode &u : out)
+                seen = seen || u.m_sMessage == r.m_sMessage;
+            if (seen)
+                continue;
+            Ft8HarnessDecode d;
+            d.m_dSNR = r.m_dSNR;
+            d.m_dDT = r.m_dTimeOffset - leadSeconds - 0.5;
+            d.m_dFrequency = r.m_dFrequency + p->m_dCentreFrequency;
+            d.m_sMessage = r.m_sMessage;
+            d.m_sDecoder = r.m_sDecoderName;
+            d.m_nPass = r.m_nPass;
+            d.m_nSubBand = band;
+            d.m_nHardErrors = r.m_nHardErrors;
+            d.m_nSoftMetricKind = r.m_nSoftMetricKind;
+            d.m_dQuality = r.m_dQuality;
+            d.m_dSync = r.m_dSync;
+            d.m_nSyncTotal = r.m_nSyncTotal;
+            d.m_bFastBank = fast;
+            out.append(d);
+        }
+    }
+}
+
+} // namespace
+
+Ft8Harness::Ft8Harness(bool bankOnly) : m_bBankOnly(bankOnly), m_nSlotStart(kFirstMinute)
+{
+    if (m_bBankOnly) {
+        m_pBank = std::make_unique<FT8V2_DecoderBank>();
+        m_pBank->m_bMultithread = false;
+        m_pBank->m_bIQDump = false;
+    }
 }
 
 Ft8Harness::~Ft8Harness() = default;
@@ -27,10 +76,27 @@ bool Ft8Harness::ReadWav(const QString &path, QVector<float> &samples, double *r
     return true;
 }
 
+void Ft8Harness::applySettings(FT8V2_DecoderBank &deep, FT8V2_DecoderBank *fast) const
+{
+    deep.m_nPasses = m_Settings.m_nPasses;
+    deep.m_nMaxCandidates = m_Settings.m_nMaxCandidates;
+    deep.m_nDepth = m_Settings.m_nSoftMetricKinds;
+    deep.m_bSoftDecode = m_Settings.m_bOsd;
+    deep.m_bSecondLook = m_Settings.m_bSecondLook;
+    deep.m_dCandidateThreshold = m_Settings.m_fSyncThreshold;
+    if (fast)
+        fast->m_bSecondLook = m_Settings.m_bSecondLook;
+}
+
 QVector<Ft8HarnessDecode> Ft8Harness::DecodeSlot(const float *samples, int count, double sampleRate)
 {
-    // The receiver's path: resample to 12800 Hz, keep the last 15 s of the
-    // window that ends 14 s into the slot.
+    return m_bBankOnly ? decodeInBank(samples, count, sampleRate) : decodeInTransceiver(samples, count, sampleRate);
+}
+
+QVector<Ft8HarnessDecode> Ft8Harness::decodeInBank(const float *samples, int count, double sampleRate)
+{
+    // The receiver's path in one piece: resample to 12800 Hz and keep the
+    // last 15 s of the window that ends 14 s into the slot.
     Resampler resampler;
     resampler.m_dRatio = 12800.0 / sampleRate;
     resampler.SetRatio();
@@ -42,40 +108,78 @@ QVector<Ft8HarnessDecode> Ft8Harness::DecodeSlot(const float *samples, int count
         if (k < produced)
             window[size_t(i)] = resampled[size_t(k)];
     }
-    FT8V2_DecoderBank &bank = *m_pBank;
-    bank.m_nPasses = m_Settings.m_nPasses;
-    bank.m_nMaxCandidates = m_Settings.m_nMaxCandidates;
-    bank.m_nDepth = m_Settings.m_nSoftMetricKinds;
-    bank.m_bSoftDecode = m_Settings.m_bOsd;
-    bank.m_bSecondLook = m_Settings.m_bSecondLook;
-    bank.m_dCandidateThreshold = m_Settings.m_fSyncThreshold;
-    bank.SplitSlot(window.data(), kWindowSamples);
+    applySettings(*m_pBank, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    m_pBank->SplitSlot(window.data(), kWindowSamples);
+    m_Timing = Ft8HarnessTiming();
+    m_Timing.m_dDeepHandOffMs = timer.nsecsElapsed() * 1e-6;
+    QVector<Ft8HarnessDecode> out;
+    collect(*m_pBank, false, double(kLeadSamples) / 12800.0, out);
+    return out;
+}
 
-    // Overlapping sub-bands may decode a message twice; report it once.
-    QVector<Ft8HarnessDecode> unique;
-    for (int band = 0; band < FT8V2_DecoderBank::kSubBands; ++band) {
-        const FT8V2_StepProcessor *p = bank.Processor(band);
-        for (const FT8V2_DecodeResult &r : p->Results()) {
-            bool seen = false;
-            for (const Ft8HarnessDecode &u : unique)
-                seen = seen || u.m_sMessage == r.m_sMessage;
-            if (seen)
-                continue;
-            Ft8HarnessDecode d;
-            d.m_dSNR = r.m_dSNR;
-            d.m_dDT = r.m_dTimeOffset - double(kLeadSamples) / 12800.0 - 0.5;
-            d.m_dFrequency = r.m_dFrequency + p->m_dCentreFrequency;
-            d.m_sMessage = r.m_sMessage;
-            d.m_sDecoder = r.m_sDecoderName;
-            d.m_nPass = r.m_nPass;
-            d.m_nSubBand = band;
-            d.m_nHardErrors = r.m_nHardErrors;
-            d.m_nSoftMetricKind = r.m_nSoftMetricKind;
-            d.m_dQuality = r.m_dQuality;
-            d.m_dSync = r.m_dSync;
-            d.m_nSyncTotal = r.m_nSyncTotal;
-            unique.append(d);
+QVector<Ft8HarnessDecode> Ft8Harness::decodeInTransceiver(const float *samples, int count, double sampleRate)
+{
+    // Each slot in a minute of its own, the clock one second before its start.
+    m_nSlotStart += 60000;
+    FT8V2_SteppedClock clock(m_nSlotStart - 1000);
+    FT8V2_Transceiver tx;
+    tx.RxSampleRate = sampleRate;
+    FT8V2_DecoderBank &fast = tx.Receiver->m_FastBank;
+    FT8V2_DecoderBank &deep = tx.Receiver->m_DeepBank;
+    deep.m_bIQDump = false;
+    applySettings(deep, &fast);
+
+    QElapsedTimer wall;
+    wall.start();
+    std::atomic<qint64> lastDecode[2] = {{0}, {0}};
+    for (int b = 0; b < 2; ++b) {
+        for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i) {
+            QObject::connect((b ? deep : fast).Processor(i), &FT8V2_StepProcessor::SignalOnNewMessage, &tx,
+                             [&lastDecode, &wall, b] { lastDecode[b] = wall.nsecsElapsed(); }, Qt::DirectConnection);
         }
     }
-    return unique;
+    const int block = int(std::lround(sampleRate * 0.05));
+    std::vector<short> pcm(static_cast<size_t>(block));
+    qint64 handOffAt[2] = {0, 0};
+    m_Timing = Ft8HarnessTiming();
+    // Tick, then the block that ends at the tick's time: the deep hand-off
+    // at the tick of 14.05 s takes the audio up to 14.0 s.
+    for (int n = 0; n * 50 <= FT8V2_Transceiver::kDeepHandOffMs; ++n) {
+        clock.Set(m_nSlotStart + 50 * (n + 1));
+        const bool fastBefore = tx.FastHandOffDone, deepBefore = tx.DeepHandOffDone;
+        const qint64 t0 = wall.nsecsElapsed();
+        tx.slotPreciseTimerTick();
+        const qint64 t1 = wall.nsecsElapsed();
+        if (!fastBefore && tx.FastHandOffDone) {
+            handOffAt[0] = t1;
+            m_Timing.m_dFastHandOffMs = (t1 - t0) * 1e-6;
+        }
+        if (!deepBefore && tx.DeepHandOffDone) {
+            handOffAt[1] = t1;
+            m_Timing.m_dDeepHandOffMs = (t1 - t0) * 1e-6;
+            break;
+        }
+        for (int i = 0; i < block; ++i) {
+            const qint64 k = qint64(n) * block + i;
+            const float x = k < count ? samples[k] : 0.0f;
+            pcm[size_t(i)] = short(std::lround(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
+        }
+        tx.AddReceiveSamples(pcm.data(), block);
+    }
+    while (fast.Busy() || deep.Busy())
+        QThread::msleep(1);
+    for (int b = 0; b < 2; ++b) {
+        const double ms = lastDecode[b] > handOffAt[b] ? (lastDecode[b] - handOffAt[b]) * 1e-6 : 0.0;
+        (b ? m_Timing.m_dDeepLastDecodeMs : m_Timing.m_dFastLastDecodeMs) = ms;
+    }
+    QVector<Ft8HarnessDecode> out;
+    collect(deep, false, double(kLeadSamples) / 12800.0, out);
+    // The fast window ends 11.5 s into the slot: it starts 3.5 s before it.
+    collect(fast, true, 3.5, out);
+    // The decodes queued to the transceiver go with it.
+    if (QCoreApplication::instance())
+        QCoreApplication::removePostedEvents(&tx);
+    return out;
 }

@@ -4,11 +4,11 @@
 // transmit attenuation, and bind/unbind cycles with audio and decodes in
 // flight.
 
-#include "modehost/modeexports.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/ft8/ft8widgets.h"
 
+#include "tests/common/modelibrary.h"
 #include "tests/ft8/ft8enginetest.h"
 
 #include <QComboBox>
@@ -101,12 +101,12 @@ void TestFt8Mode::initTestCase()
 
 void TestFt8Mode::exports()
 {
-    QLibrary lib(QStringLiteral(KOVA_BIN_DIR "/plugins/FT8.so"));
-    QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-    auto init = reinterpret_cast<KovModeInitFunc>(lib.resolve(KOVA_MODE_INIT_SYMBOL));
-    auto del = reinterpret_cast<KovModeDeleteFunc>(lib.resolve(KOVA_MODE_DELETE_SYMBOL));
-    auto name = reinterpret_cast<KovModeGetNameFunc>(lib.resolve(KOVA_MODE_GETNAME_SYMBOL));
-    QVERIFY(init && del && name);
+    ModeLibrary library(QStringLiteral("FT8.so"));
+    QVERIFY2(library.load(), qPrintable(library.lib.errorString()));
+    const auto init = library.init;
+    const auto del = library.del;
+    const auto name = library.name;
+    QVERIFY(name);
     QCOMPARE(QString::fromUtf8(name()), QStringLiteral("FT8"));
     QCOMPARE(init(0, nullptr, ""), static_cast<CKovMode *>(nullptr));
     del(nullptr);
@@ -130,7 +130,7 @@ void TestFt8Mode::exports()
         del(pMode);
         QVERIFY(!host.window.findChild<QWidget *>(QStringLiteral("FT8V2_Widget")));
     }
-    QVERIFY(lib.unload());
+    QVERIFY(library.lib.unload());
 }
 
 void TestFt8Mode::initialWindow()
@@ -381,11 +381,10 @@ void TestFt8Mode::attenuation()
 
 void TestFt8Mode::bindUnbindCycles()
 {
-    QLibrary lib(QStringLiteral(KOVA_BIN_DIR "/plugins/FT8.so"));
-    QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-    auto init = reinterpret_cast<KovModeInitFunc>(lib.resolve(KOVA_MODE_INIT_SYMBOL));
-    auto del = reinterpret_cast<KovModeDeleteFunc>(lib.resolve(KOVA_MODE_DELETE_SYMBOL));
-    QVERIFY(init && del);
+    ModeLibrary library(QStringLiteral("FT8.so"));
+    QVERIFY2(library.load(), qPrintable(library.lib.errorString()));
+    const auto init = library.init;
+    const auto del = library.del;
     std::vector<short> noise(4800);
     quint32 seed = 7;
     for (short &s : noise) {
@@ -425,7 +424,7 @@ void TestFt8Mode::bindUnbindCycles()
         pMode->removeControls(&host.window, false);
         del(pMode);
     }
-    QVERIFY(lib.unload());
+    QVERIFY(library.lib.unload());
 }
 
 QTEST_MAIN(TestFt8Mode)

@@ -13,6 +13,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+
 class FT8V2_Clock
 {
 public:
@@ -24,6 +26,21 @@ public:
     static qint64 Now() { return Current().NowMs(); }
     // null restores the system clock; the clock must outlive its use.
     static void Install(const FT8V2_Clock *pClock);
+};
+
+// A clock stepped by hand (tests, the decoding bench): installed while it
+// lives, answering from any thread.
+class FT8V2_SteppedClock : public FT8V2_Clock
+{
+public:
+    explicit FT8V2_SteppedClock(qint64 ms) : m_nNow(ms) { Install(this); }
+    ~FT8V2_SteppedClock() override { Install(nullptr); }
+    qint64 NowMs() const override { return m_nNow.load(); }
+    void Set(qint64 ms) { m_nNow = ms; }
+    void Advance(qint64 ms) { m_nNow += ms; }
+
+private:
+    std::atomic<qint64> m_nNow;
 };
 
 // ms into the minute of an epoch time (slot clock input); local offsets from
