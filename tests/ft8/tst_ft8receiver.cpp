@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 using namespace ft8test;
 
@@ -215,22 +216,28 @@ void TestFt8Receiver::ft8simSlot()
     FT8V2_Transceiver tx;
     tx.RxSampleRate = rate;
     QSignalSpy reported(&tx, &FT8V2_Transceiver::SignalOnNewMessage);
+    // What each processor emits, from its own thread.
+    std::mutex sourceLock;
     QStringList sources;
     for (FT8V2_DecoderBank *bank : {&tx.Receiver->m_FastBank, &tx.Receiver->m_DeepBank}) {
         for (int i = 0; i < 3; ++i) {
             FT8V2_StepProcessor *p = bank->Processor(i);
+            const QString name = p->objectName();
             connect(
                 p, &FT8V2_StepProcessor::SignalOnNewMessage, &tx,
-                [&sources, p](QString text, double hz) {
-                    sources << p->objectName() + QLatin1Char(' ') + text + QLatin1Char(' ')
-                                   + QString::number(std::lround(hz));
+                [&sources, &sourceLock, name](const QString &text, double hz) {
+                    const QString row =
+                        name + QLatin1Char(' ') + text + QLatin1Char(' ') + QString::number(std::lround(hz));
+                    std::lock_guard<std::mutex> lock(sourceLock);
+                    sources << row;
                 },
-                Qt::QueuedConnection);
+                Qt::DirectConnection);
         }
     }
     feedSlot(clock, tx, samples, rate);
     QVERIFY(tx.FastHandOffDone && tx.DeepHandOffDone);
     QVERIFY(waitIdle(*tx.Receiver));
+    std::lock_guard<std::mutex> lock(sourceLock);
     QStringList texts;
     for (const QList<QVariant> &args : reported) {
         texts << args.at(0).toString();

@@ -1,9 +1,11 @@
 #include "plugins/ft8/engine/ft8transceiver.h"
 
+#include "plugins/ft8/core/ft8context.h"
 #include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8tonegenerator.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,8 +39,8 @@ FT8V2_Transceiver::FT8V2_Transceiver(QObject *parent)
     deep.m_nPasses = 3;
     for (FT8V2_DecoderBank *bank : {&fast, &deep}) {
         for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i)
-            connect(bank->Processor(i), &FT8V2_StepProcessor::SignalOnNewMessage, this,
-                    &FT8V2_Transceiver::slotOnNewMessage);
+            connect(bank->Processor(i), &FT8V2_StepProcessor::SignalOnNewMessage, this, &FT8V2_Transceiver::takeDecode,
+                    Qt::DirectConnection);
     }
     m_afPlaying.assign(size_t(ToneGenerator->m_nCapacity), 0.0f);
     m_nPlayingLength = ToneGenerator->m_nLength;
@@ -61,6 +63,34 @@ FT8V2_Transceiver::~FT8V2_Transceiver()
     m_pTimer->stop();
     disconnect(m_pTimer, nullptr, this, nullptr);
     delete m_pTimer;
+}
+
+void FT8V2_Transceiver::takeDecode(const QString &message, double frequency, double snr, double quality,
+                                   const QString &info)
+{
+    if (QThread::currentThread() == thread()) {
+        slotOnNewMessage(message, frequency, snr, quality, info);
+        return;
+    }
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_DecodeLock);
+        first = m_aPendingDecodes.empty();
+        m_aPendingDecodes.push_back({message, frequency, snr, quality, info});
+    }
+    if (first && !QMetaObject::invokeMethod(this, "drainDecodes", Qt::QueuedConnection))
+        qCWarning(lcFt8) << "the decode queue's drain could not be called";
+}
+
+void FT8V2_Transceiver::drainDecodes()
+{
+    std::vector<PendingDecode> decodes;
+    {
+        std::lock_guard<std::mutex> lock(m_DecodeLock);
+        decodes.swap(m_aPendingDecodes);
+    }
+    for (const PendingDecode &d : decodes)
+        slotOnNewMessage(d.Message, d.Frequency, d.SNRdB, d.Quality, d.Info);
 }
 
 void FT8V2_Transceiver::render(const QString &text)

@@ -17,7 +17,10 @@
 // path takes a start only in Starting and a terminated transmission sends
 // nothing more. A new rendering is made aside, outside the lock, and
 // swapped in under it: a forced replacement changes the text only between
-// two blocks. The fields both sides read are atomics.
+// two blocks. The fields both sides read are atomics. Decodes leave the
+// decoding threads through a queue under a standard lock (the race checker
+// sees it, where Qt's own queued-call hand-over would be invisible to it)
+// and are drained in the GUI thread by a queued call without arguments.
 
 #include <QDateTime>
 #include <QList>
@@ -125,6 +128,20 @@ signals:
     void SignalStateChanged(FT8V2_MessagesExchandeState Previous, FT8V2_MessagesExchandeState Next);
 
 private:
+    struct PendingDecode
+    {
+        QString Message;
+        double Frequency;
+        double SNRdB;
+        double Quality;
+        QString Info;
+    };
+    // A decode from a processor: handed straight to the duplicate filter in
+    // the GUI thread, from a decoding thread queued under m_DecodeLock and
+    // drained in the GUI thread.
+    void takeDecode(const QString &message, double frequency, double snr, double quality, const QString &info);
+    // Called by name (the call event is Qt's own, carrying nothing of ours).
+    Q_INVOKABLE void drainDecodes();
     void stepExchange(bool newSlot, int elapsed);
     // Renders text aside and swaps it in; m_TxLock must not be held.
     void render(const QString &text);
@@ -134,4 +151,6 @@ private:
     // What the audio path plays (under m_TxLock).
     std::vector<float> m_afPlaying;
     int m_nPlayingLength = 0;
+    std::mutex m_DecodeLock;
+    std::vector<PendingDecode> m_aPendingDecodes;
 };
