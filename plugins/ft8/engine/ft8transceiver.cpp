@@ -54,10 +54,8 @@ FT8V2_Transceiver::FT8V2_Transceiver(QObject *parent)
 FT8V2_Transceiver::~FT8V2_Transceiver()
 {
     ToneGenerator.reset();
-    for (FT8V2_DecoderBank *bank : {&Receiver->m_FastBank, &Receiver->m_DeepBank}) {
-        for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i)
-            disconnect(bank->Processor(i), nullptr, this, nullptr);
-    }
+    // The receiver joins its six threads first, so no emission is under way
+    // when its processors and their connections to this object go.
     delete Receiver;
     Receiver = nullptr;
     m_pTimer->stop();
