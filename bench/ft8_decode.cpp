@@ -1,16 +1,21 @@
-// Decodes 15-s FT8 slotCount of 12 kHz mono 16-bit WAV files (the form ft8sim
-// writes) through the deep decoding path and prints one line per decode:
-// file name, SNR (dB), DT (s), audio frequency (Hz), message, separated by
-// tabs; then "#" and the CPU seconds per slot.
+// Decodes 15-s FT8 slots of 12 kHz mono 16-bit WAV files (the form ft8sim
+// writes) through the plug-in's engine (the transceiver under a stepped
+// clock: both decoder banks and their six threads) and prints one line per
+// decode: file name, SNR (dB), DT (s), audio frequency (Hz), message,
+// separated by tabs; then "#" lines: the CPU seconds per slot (all threads),
+// the GUI-thread time of each hand-off and the time from each hand-off to
+// its bank's last decode.
 //
-// Usage: ft8_decode [-q] [-v] FILE.wav...
-//   -q: only the timing line; -v: decoder, soft-metric kind, pass, hard errors
-//   and quality after each decode.
+// Usage: ft8_decode [-q] [-v] [-b] FILE.wav...
+//   -q: only the "#" lines; -v: decoder, soft-metric kind, pass, hard errors
+//   and quality after each decode; -b: the deep window handed to one decoder
+//   bank decoding in this thread alone (the path before the threads).
 
 #include "bench/ft8_harness.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStringList>
 
 #include <cstdio>
@@ -22,16 +27,21 @@ int main(int argc, char **argv)
     QStringList files = app.arguments().mid(1);
     bool quiet = false;
     bool verbose = false;
-    while (!files.isEmpty() && (files.first() == QLatin1String("-q") || files.first() == QLatin1String("-v"))) {
+    bool bankOnly = false;
+    while (!files.isEmpty() && files.first().startsWith(QLatin1Char('-'))) {
         quiet = quiet || files.first() == QLatin1String("-q");
         verbose = verbose || files.first() == QLatin1String("-v");
+        bankOnly = bankOnly || files.first() == QLatin1String("-b");
         files.removeFirst();
     }
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: ft8_decode [-q] [-v] FILE.wav...\n");
+        std::fprintf(stderr, "usage: ft8_decode [-q] [-v] [-b] FILE.wav...\n");
         return 2;
     }
-    Ft8Harness harness;
+    QLoggingCategory::setFilterRules(QStringLiteral("kova.ft8.debug=false"));
+    Ft8Harness harness(bankOnly);
+    Ft8HarnessTiming sum;
+    int fastDecodeSlots = 0, deepDecodeSlots = 0;
     double cpu = 0.0;
     int slotCount = 0;
     int decodes = 0;
@@ -46,6 +56,13 @@ int main(int argc, char **argv)
         const QVector<Ft8HarnessDecode> out = harness.DecodeSlot(samples.constData(), samples.size(), rate);
         cpu += double(std::clock() - t0) / CLOCKS_PER_SEC;
         ++slotCount;
+        const Ft8HarnessTiming &t = harness.m_Timing;
+        sum.m_dFastHandOffMs += t.m_dFastHandOffMs;
+        sum.m_dDeepHandOffMs += t.m_dDeepHandOffMs;
+        sum.m_dFastLastDecodeMs += t.m_dFastLastDecodeMs;
+        sum.m_dDeepLastDecodeMs += t.m_dDeepLastDecodeMs;
+        fastDecodeSlots += t.m_dFastLastDecodeMs > 0.0;
+        deepDecodeSlots += t.m_dDeepLastDecodeMs > 0.0;
         decodes += out.size();
         if (quiet)
             continue;
@@ -59,7 +76,13 @@ int main(int argc, char **argv)
             std::printf("\n");
         }
     }
-    std::printf("# %.3f CPU s per slot (%d slots, %d decodes)\n", slotCount ? cpu / slotCount : 0.0, slotCount,
-                decodes);
+    const double n = slotCount ? slotCount : 1;
+    std::printf("# %.3f CPU s per slot (%d slots, %d decodes)\n", cpu / n, slotCount, decodes);
+    std::printf("# GUI-thread ms per hand-off: fast %.1f, deep %.1f\n", sum.m_dFastHandOffMs / n,
+                sum.m_dDeepHandOffMs / n);
+    if (!bankOnly)
+        std::printf("# ms from hand-off to the bank's last decode: fast %.0f (%d slots), deep %.0f (%d slots)\n",
+                    fastDecodeSlots ? sum.m_dFastLastDecodeMs / fastDecodeSlots : 0.0, fastDecodeSlots,
+                    deepDecodeSlots ? sum.m_dDeepLastDecodeMs / deepDecodeSlots : 0.0, deepDecodeSlots);
     return 0;
 }

@@ -2,22 +2,62 @@
 
 #include "modehost/wavfile.h"
 #include "plugins/dsp/dspblocks.h"
+#include "plugins/ft8/engine/ft8clock.h"
+#include "plugins/ft8/engine/ft8receiver.h"
+#include "plugins/ft8/engine/ft8transceiver.h"
 
-#include <cstring>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <cmath>
 #include <vector>
 
-Ft8Harness::Ft8Harness()
+namespace {
+
+// A minute start far from the present, so that no real time is mistaken
+// for the stepped one.
+constexpr qint64 kFirstMinute = 1700000040000;
+
+void collect(const FT8V2_DecoderBank &bank, bool fast, double leadSeconds, QVector<Ft8HarnessDecode> &out)
 {
-    const double centres[kSubBands] = {800.0, 2000.0, 3200.0};
-    for (int i = 0; i < kSubBands; ++i) {
-        m_aBands[i].m_dCentre = centres[i];
-        m_aBands[i].m_pFinder = std::make_unique<FT8V2_CandidateFinder>();
-        m_aBands[i].m_pContext = std::make_unique<FT8V2_DecoderContext>();
+    for (int band = 0; band < FT8V2_DecoderBank::kSubBands; ++band) {
+        const FT8V2_StepProcessor *p = bank.Processor(band);
+        for (const FT8V2_DecodeResult &r : p->Results()) {
+            bool seen = false;
+            for (const Ft8HarnessDecode &u : out)
+                seen = seen || u.m_sMessage == r.m_sMessage;
+            if (seen)
+                continue;
+            Ft8HarnessDecode d;
+            d.m_dSNR = r.m_dSNR;
+            d.m_dDT = r.m_dTimeOffset - leadSeconds - 0.5;
+            d.m_dFrequency = r.m_dFrequency + p->m_dCentreFrequency;
+            d.m_sMessage = r.m_sMessage;
+            d.m_sDecoder = r.m_sDecoderName;
+            d.m_nPass = r.m_nPass;
+            d.m_nSubBand = band;
+            d.m_nHardErrors = r.m_nHardErrors;
+            d.m_nSoftMetricKind = r.m_nSoftMetricKind;
+            d.m_dQuality = r.m_dQuality;
+            d.m_dSync = r.m_dSync;
+            d.m_nSyncTotal = r.m_nSyncTotal;
+            d.m_bFastBank = fast;
+            out.append(d);
+        }
     }
-    m_SpectrumFFT.SetSize(kSpectrumSize);
-    m_SubBandFFT.SetSize(FT8V2_DecoderContext::kSlotFftSize);
-    m_aSpectrum.resize(kSpectrumSize);
-    m_aSubBand.resize(FT8V2_DecoderContext::kSlotFftSize);
+}
+
+} // namespace
+
+Ft8Harness::Ft8Harness(bool bankOnly) : m_bBankOnly(bankOnly), m_nSlotStart(kFirstMinute)
+{
+    if (m_bBankOnly) {
+        m_pBank = std::make_unique<FT8V2_DecoderBank>();
+        m_pBank->m_bMultithread = false;
+        m_pBank->m_bIQDump = false;
+    }
 }
 
 Ft8Harness::~Ft8Harness() = default;
@@ -36,91 +76,27 @@ bool Ft8Harness::ReadWav(const QString &path, QVector<float> &samples, double *r
     return true;
 }
 
-void Ft8Harness::splitWindow(const float *window)
+void Ft8Harness::applySettings(FT8V2_DecoderBank &deep, FT8V2_DecoderBank *fast) const
 {
-    // Real window -> spectrum at 0.048828125 Hz per bin (20.48 bins per Hz).
-    for (int i = 0; i < kSpectrumSize; ++i)
-        m_aSpectrum[size_t(i)] = DspComplex(i < kWindowSamples ? window[i] * (1.0f / 32768.0f) : 0.0f, 0.0f);
-    m_SpectrumFFT.Transform(m_aSpectrum.data(), true);
-    for (SubBand &band : m_aBands) {
-        const int b = int((band.m_dCentre - 800.0) * 20.48);
-        for (int i = 0; i < 16384; ++i) {
-            m_aSubBand[size_t(i)] = m_aSpectrum[size_t(b + 16384 + i)];
-            m_aSubBand[size_t(16384 + i)] = m_aSpectrum[size_t(b + i)];
-        }
-        m_SubBandFFT.Transform(m_aSubBand.data(), false);
-        std::memcpy(static_cast<void *>(band.m_pContext->m_aSlotSamples), m_aSubBand.data(),
-                    sizeof(DspComplex) * kFt8SlotSamples);
-        band.m_pContext->m_bOsdEnabled = m_Settings.m_bOsd;
-        band.m_pContext->m_bSecondLook = m_Settings.m_bSecondLook;
-        band.m_pContext->m_nSoftMetricKinds = m_Settings.m_nSoftMetricKinds;
-        band.m_pFinder->m_fSyncThreshold = m_Settings.m_fSyncThreshold;
-    }
-}
-
-void Ft8Harness::processSubBand(SubBand &band, int index, QVector<Ft8HarnessDecode> &out)
-{
-    QVector<FT8V2_DecodeResult> results;
-    bool productive = true;
-    for (int p = 1; p <= m_Settings.m_nPasses && productive; ++p) {
-        productive = false;
-        FT8V2_CandidateFinder &finder = *band.m_pFinder;
-        finder.m_nCandidateCount = 0;
-        finder.ComputeSpectrogram(band.m_pContext->m_aSlotSamples, p == 1);
-        const int count = std::min<int>(finder.m_nCandidateCount, m_Settings.m_nMaxCandidates);
-        bool newData = true;
-        for (int j = 0; j < count; ++j) {
-            const FT8V2_Candidate &c = finder.m_aCandidates[j];
-            FT8V2_DecodeResult r;
-            r.m_nCandidateIndex = j;
-            r.m_dFrequency = c.m_dFrequency;
-            r.m_dTimeOffset = c.m_dTimeOffset;
-            r.m_dSync = c.m_dSync;
-            r.m_dNoiseFloor = c.m_dNoiseFloor;
-            r.m_nPass = p;
-            r.m_nHardErrors = 0;
-            int status = 1;
-            band.m_pContext->Decode(p != m_Settings.m_nPasses, &status, &newData, &r);
-            if (status != 0)
-                continue;
-            bool duplicate = false;
-            for (FT8V2_DecodeResult &stored : results) {
-                if (stored.m_sMessage == r.m_sMessage) {
-                    duplicate = true;
-                    if (r.m_dSNR > stored.m_dSNR) {
-                        const QString name;
-                        stored = r;
-                        stored.m_sDecoderName = name;
-                    }
-                    break;
-                }
-            }
-            if (duplicate)
-                continue;
-            results.append(r);
-            productive = true;
-            Ft8HarnessDecode d;
-            d.m_dSNR = r.m_dSNR;
-            d.m_dDT = r.m_dTimeOffset - double(kLeadSamples) / 12800.0 - 0.5;
-            d.m_dFrequency = r.m_dFrequency + band.m_dCentre;
-            d.m_sMessage = r.m_sMessage;
-            d.m_sDecoder = r.m_sDecoderName;
-            d.m_nPass = p;
-            d.m_nSubBand = index;
-            d.m_nHardErrors = r.m_nHardErrors;
-            d.m_nSoftMetricKind = r.m_nSoftMetricKind;
-            d.m_dQuality = r.m_dQuality;
-            d.m_dSync = r.m_dSync;
-            d.m_nSyncTotal = r.m_nSyncTotal;
-            out.append(d);
-        }
-    }
+    deep.m_nPasses = m_Settings.m_nPasses;
+    deep.m_nMaxCandidates = m_Settings.m_nMaxCandidates;
+    deep.m_nDepth = m_Settings.m_nSoftMetricKinds;
+    deep.m_bSoftDecode = m_Settings.m_bOsd;
+    deep.m_bSecondLook = m_Settings.m_bSecondLook;
+    deep.m_dCandidateThreshold = m_Settings.m_fSyncThreshold;
+    if (fast)
+        fast->m_bSecondLook = m_Settings.m_bSecondLook;
 }
 
 QVector<Ft8HarnessDecode> Ft8Harness::DecodeSlot(const float *samples, int count, double sampleRate)
 {
-    // The receiver's path: resample to 12800 Hz, keep the last 15 s of the
-    // window that ends 14 s into the slot.
+    return m_bBankOnly ? decodeInBank(samples, count, sampleRate) : decodeInTransceiver(samples, count, sampleRate);
+}
+
+QVector<Ft8HarnessDecode> Ft8Harness::decodeInBank(const float *samples, int count, double sampleRate)
+{
+    // The receiver's path in one piece: resample to 12800 Hz and keep the
+    // last 15 s of the window that ends 14 s into the slot.
     Resampler resampler;
     resampler.m_dRatio = 12800.0 / sampleRate;
     resampler.SetRatio();
@@ -132,20 +108,78 @@ QVector<Ft8HarnessDecode> Ft8Harness::DecodeSlot(const float *samples, int count
         if (k < produced)
             window[size_t(i)] = resampled[size_t(k)];
     }
-    splitWindow(window.data());
+    applySettings(*m_pBank, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    m_pBank->SplitSlot(window.data(), kWindowSamples);
+    m_Timing = Ft8HarnessTiming();
+    m_Timing.m_dDeepHandOffMs = timer.nsecsElapsed() * 1e-6;
+    QVector<Ft8HarnessDecode> out;
+    collect(*m_pBank, false, double(kLeadSamples) / 12800.0, out);
+    return out;
+}
 
-    QVector<Ft8HarnessDecode> all;
-    for (int i = 0; i < kSubBands; ++i)
-        processSubBand(m_aBands[i], i, all);
+QVector<Ft8HarnessDecode> Ft8Harness::decodeInTransceiver(const float *samples, int count, double sampleRate)
+{
+    // Each slot in a minute of its own, the clock one second before its start.
+    m_nSlotStart += 60000;
+    FT8V2_SteppedClock clock(m_nSlotStart - 1000);
+    FT8V2_Transceiver tx;
+    tx.RxSampleRate = sampleRate;
+    FT8V2_DecoderBank &fast = tx.Receiver->m_FastBank;
+    FT8V2_DecoderBank &deep = tx.Receiver->m_DeepBank;
+    deep.m_bIQDump = false;
+    applySettings(deep, &fast);
 
-    // Overlapping sub-bands may decode a message twice; report it once.
-    QVector<Ft8HarnessDecode> unique;
-    for (const Ft8HarnessDecode &d : all) {
-        bool seen = false;
-        for (const Ft8HarnessDecode &u : unique)
-            seen = seen || u.m_sMessage == d.m_sMessage;
-        if (!seen)
-            unique.append(d);
+    QElapsedTimer wall;
+    wall.start();
+    std::atomic<qint64> lastDecode[2] = {{0}, {0}};
+    for (int b = 0; b < 2; ++b) {
+        for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i) {
+            QObject::connect((b ? deep : fast).Processor(i), &FT8V2_StepProcessor::SignalOnNewMessage, &tx,
+                             [&lastDecode, &wall, b] { lastDecode[b] = wall.nsecsElapsed(); }, Qt::DirectConnection);
+        }
     }
-    return unique;
+    const int block = int(std::lround(sampleRate * 0.05));
+    std::vector<short> pcm(static_cast<size_t>(block));
+    qint64 handOffAt[2] = {0, 0};
+    m_Timing = Ft8HarnessTiming();
+    // Tick, then the block that ends at the tick's time: the deep hand-off
+    // at the tick of 14.05 s takes the audio up to 14.0 s.
+    for (int n = 0; n * 50 <= FT8V2_Transceiver::kDeepHandOffMs; ++n) {
+        clock.Set(m_nSlotStart + 50 * (n + 1));
+        const bool fastBefore = tx.FastHandOffDone, deepBefore = tx.DeepHandOffDone;
+        const qint64 t0 = wall.nsecsElapsed();
+        tx.slotPreciseTimerTick();
+        const qint64 t1 = wall.nsecsElapsed();
+        if (!fastBefore && tx.FastHandOffDone) {
+            handOffAt[0] = t1;
+            m_Timing.m_dFastHandOffMs = (t1 - t0) * 1e-6;
+        }
+        if (!deepBefore && tx.DeepHandOffDone) {
+            handOffAt[1] = t1;
+            m_Timing.m_dDeepHandOffMs = (t1 - t0) * 1e-6;
+            break;
+        }
+        for (int i = 0; i < block; ++i) {
+            const qint64 k = qint64(n) * block + i;
+            const float x = k < count ? samples[k] : 0.0f;
+            pcm[size_t(i)] = short(std::lround(std::clamp(x * 32768.0f, -32768.0f, 32767.0f)));
+        }
+        tx.AddReceiveSamples(pcm.data(), block);
+    }
+    while (fast.Busy() || deep.Busy())
+        QThread::msleep(1);
+    for (int b = 0; b < 2; ++b) {
+        const double ms = lastDecode[b] > handOffAt[b] ? (lastDecode[b] - handOffAt[b]) * 1e-6 : 0.0;
+        (b ? m_Timing.m_dDeepLastDecodeMs : m_Timing.m_dFastLastDecodeMs) = ms;
+    }
+    QVector<Ft8HarnessDecode> out;
+    collect(deep, false, double(kLeadSamples) / 12800.0, out);
+    // The fast window ends 11.5 s into the slot: it starts 3.5 s before it.
+    collect(fast, true, 3.5, out);
+    // The decodes queued to the transceiver go with it.
+    if (QCoreApplication::instance())
+        QCoreApplication::removePostedEvents(&tx);
+    return out;
 }

@@ -1,19 +1,22 @@
 #pragma once
 
-// Offline FT8 slot decoder for the decoding harness and its tests: resamples
-// 12 kHz audio to 12800 Hz, lays it into the 15-s window the deep decoder
-// bank sees (from 1 s before the slot start to 14 s into it), splits that
-// window into the three 1600-Hz sub-bands centred at 800, 2000 and 3200 Hz,
-// and decodes each sub-band with its own decoder context and candidate
-// finder in up to three passes, subtracting between passes. Single thread.
+// Offline FT8 slot decoder for the decoding bench and its tests. By default
+// a slot goes through the plug-in's engine as on the air: an
+// FT8V2_Transceiver under a hand-stepped clock is fed the 12 kHz audio in
+// 50-ms blocks from the slot start, its tick makes the fast hand-off at
+// 11.5 s and the deep one at 14 s (the deep window from 1 s before the slot
+// start to 14 s into it), and the six decoding threads decode. The bank-only
+// form hands that same deep window to one decoder bank decoding in the
+// caller's thread (the path before the threads existed), for comparison.
 
-#include "plugins/ft8/core/ft8candidates.h"
-#include "plugins/ft8/core/ft8context.h"
+#include "plugins/ft8/engine/ft8decoderbank.h"
 
 #include <QString>
 #include <QVector>
 
 #include <memory>
+
+class FT8V2_Transceiver;
 
 struct Ft8HarnessDecode
 {
@@ -29,8 +32,11 @@ struct Ft8HarnessDecode
     double m_dQuality = 0.0;
     double m_dSync = 0.0;
     int m_nSyncTotal = 0;
+    bool m_bFastBank = false;
 };
 
+// The deep bank's settings (the fast bank keeps the plug-in's, and takes
+// the second-look switch).
 struct Ft8HarnessSettings
 {
     int m_nPasses = 3;
@@ -41,40 +47,41 @@ struct Ft8HarnessSettings
     float m_fSyncThreshold = 1.5f;
 };
 
+// What the last slot cost: GUI-thread time of each hand-off's tick and the
+// time from each hand-off to its bank's last decode (0 without one), ms.
+struct Ft8HarnessTiming
+{
+    double m_dFastHandOffMs = 0.0;
+    double m_dDeepHandOffMs = 0.0;
+    double m_dFastLastDecodeMs = 0.0;
+    double m_dDeepLastDecodeMs = 0.0;
+};
+
 class Ft8Harness
 {
 public:
-    static constexpr int kWindowSamples = 192000; // 15 s at 12800 Hz
+    static constexpr int kWindowSamples = FT8V2_DecoderBank::kWindowSamples;
     static constexpr int kLeadSamples = 12800; // 1 s before the slot start
-    static constexpr int kSpectrumSize = 262144;
-    static constexpr int kSubBands = 3;
 
-    Ft8Harness();
+    explicit Ft8Harness(bool bankOnly = false);
     ~Ft8Harness();
 
     Ft8HarnessSettings m_Settings;
+    Ft8HarnessTiming m_Timing;
 
     // samples: mono audio at sampleRate, full scale +-1, starting at the slot
-    // start. Returns each message once (the first sub-band to decode it).
+    // start. Returns each message once (the deep bank's record first).
     QVector<Ft8HarnessDecode> DecodeSlot(const float *samples, int count, double sampleRate);
 
     // Reads a mono 16-bit WAV into full-scale floats; false on failure.
     static bool ReadWav(const QString &path, QVector<float> &samples, double *rate);
 
 private:
-    struct SubBand
-    {
-        double m_dCentre = 0.0;
-        std::unique_ptr<FT8V2_CandidateFinder> m_pFinder;
-        std::unique_ptr<FT8V2_DecoderContext> m_pContext;
-    };
+    void applySettings(FT8V2_DecoderBank &deep, FT8V2_DecoderBank *fast) const;
+    QVector<Ft8HarnessDecode> decodeInTransceiver(const float *samples, int count, double sampleRate);
+    QVector<Ft8HarnessDecode> decodeInBank(const float *samples, int count, double sampleRate);
 
-    void splitWindow(const float *window);
-    void processSubBand(SubBand &band, int index, QVector<Ft8HarnessDecode> &out);
-
-    SubBand m_aBands[kSubBands];
-    ComplexFFT m_SpectrumFFT;
-    ComplexFFT m_SubBandFFT;
-    std::vector<DspComplex> m_aSpectrum;
-    std::vector<DspComplex> m_aSubBand;
+    const bool m_bBankOnly;
+    std::unique_ptr<FT8V2_DecoderBank> m_pBank;
+    qint64 m_nSlotStart;
 };

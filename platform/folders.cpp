@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
+#include <QStandardPaths>
 
 namespace {
 QMutex g_folderLock;
@@ -113,4 +114,10 @@ void createUserFolders()
         if (!QDir(st).exists())
             QDir().mkpath(st);
     }
+}
+
+QString cacheDir()
+{
+    return cleaned(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+           + QStringLiteral("/Pelmark/Kova4");
 }

@@ -25,6 +25,9 @@ QString dataDir();
 QString ecardsDir();
 QString translationsDir();
 QString scriptsDir();
+// The program's cache: files it may rebuild at any time (diagnostic dumps).
+// $XDG_CACHE_HOME/Pelmark/Kova4 (~/.cache/Pelmark/Kova4).
+QString cacheDir();
 
 // Creates the user folders that are missing; failures are ignored (users of
 // a folder meet them when they open a file in it).

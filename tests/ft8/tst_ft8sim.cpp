@@ -1,5 +1,6 @@
-// Decoding of slots made by ft8sim (Debian package wsjtx) through the deep
-// decoding path of the harness: weak single signals, pure noise, and a
+// Decoding of slots made by ft8sim (Debian package wsjtx) through the
+// plug-in's engine (the transceiver's receiver, both decoder banks and their
+// threads, under a stepped clock): weak single signals, pure noise, and a
 // crowded slot of ten signals mixed with sox, where the signals close in
 // frequency need the subtraction of the first pass.
 
@@ -11,11 +12,9 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtConcurrent>
 #include <QtTest>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -270,19 +269,15 @@ void TstFt8Sim::weakSignals()
     }
     const quint32 rowSeed = quint32(std::lround(frequency * 10.0 + dt * 100.0)) * 1000u;
 
-    // The slots are decoded side by side, one harness per worker thread.
+    // The slots are decoded one after the other, each through the engine's
+    // six decoding threads under the harness's stepped clock.
     struct SlotOutcome
     {
         int slot = 0;
         QVector<Ft8HarnessDecode> decodes;
     };
-    QVector<int> slotIndices;
-    for (int i = 0; i < files; ++i)
-        slotIndices << i;
-    const std::function<SlotOutcome(int)> decodeSlot = [&](int slot) {
-        thread_local std::unique_ptr<Ft8Harness> harness;
-        if (!harness)
-            harness = std::make_unique<Ft8Harness>();
+    QVector<SlotOutcome> outcomes;
+    for (int slot = 0; slot < files; ++slot) {
         QRandomGenerator rng(rowSeed + quint32(slot));
         QVector<float> samples =
             spread > 0.0 ? faded(signal, quadrature, rng, spread, delay, rate) : QVector<float>(signal);
@@ -292,10 +287,9 @@ void TstFt8Sim::weakSignals()
             samples[i] = float(std::round((samples[i] + noise[i]) * 32768.0) / 32768.0); // as in a 16-bit file
         SlotOutcome o;
         o.slot = slot;
-        o.decodes = harness->DecodeSlot(samples.constData(), samples.size(), rate);
-        return o;
-    };
-    const QVector<SlotOutcome> outcomes = QtConcurrent::blockingMapped<QVector<SlotOutcome>>(slotIndices, decodeSlot);
+        o.decodes = m_pHarness->DecodeSlot(samples.constData(), samples.size(), rate);
+        outcomes.append(o);
+    }
     int good = 0;
     double snrSum = 0.0;
     for (const SlotOutcome &o : outcomes) {
@@ -468,5 +462,5 @@ void TstFt8Sim::crowdedSlot()
     QVERIFY(once.size() < out.size());
 }
 
-QTEST_APPLESS_MAIN(TstFt8Sim)
+QTEST_GUILESS_MAIN(TstFt8Sim)
 #include "tst_ft8sim.moc"

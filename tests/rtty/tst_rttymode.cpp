@@ -8,6 +8,7 @@
 #include "plugins/rtty/rttyscopes.h"
 
 #include "tests/common/messagerecorder.h"
+#include "tests/common/modelibrary.h"
 #include "tests/rtty/rttymodetest.h"
 
 #include <QComboBox>
@@ -76,12 +77,12 @@ void TestRttyMode::cleanup()
 
 void TestRttyMode::exports()
 {
-    QLibrary lib(QStringLiteral(KOVA_BIN_DIR "/plugins/Teleprint.so"));
-    QVERIFY2(lib.load(), qPrintable(lib.errorString()));
-    auto init = reinterpret_cast<KovModeInitFunc>(lib.resolve(KOVA_MODE_INIT_SYMBOL));
-    auto del = reinterpret_cast<KovModeDeleteFunc>(lib.resolve(KOVA_MODE_DELETE_SYMBOL));
-    auto name = reinterpret_cast<KovModeGetNameFunc>(lib.resolve(KOVA_MODE_GETNAME_SYMBOL));
-    QVERIFY(init && del && name);
+    ModeLibrary library(QStringLiteral("Teleprint.so"));
+    QVERIFY2(library.load(), qPrintable(library.lib.errorString()));
+    const auto init = library.init;
+    const auto del = library.del;
+    const auto name = library.name;
+    QVERIFY(name);
     QCOMPARE(QString::fromUtf8(name()), QStringLiteral("RTTY"));
     QCOMPARE(init(0, nullptr, ""), static_cast<CKovMode *>(nullptr));
     del(nullptr);
@@ -101,7 +102,7 @@ void TestRttyMode::exports()
         pMode->removeControls(&host.window, false);
         del(pMode);
     }
-    QVERIFY(lib.unload());
+    QVERIFY(library.lib.unload());
 }
 
 void TestRttyMode::initialState()

@@ -1,0 +1,35 @@
+// The exports of the FT8 plug-in library.
+
+#include "modehost/modeexports.h"
+#include "modehost/rxviewcontract.h"
+#include "plugins/ft8/ft8kovmode.h"
+
+#include <QMainWindow>
+
+KOVA_MODE_EXPORT CKovMode *Init(int, QObject *pHost, const char *)
+{
+    if (!pHost)
+        return nullptr;
+    auto *pMode = new FT8V2_KovMode(pHost);
+    if (auto *pWindow = qobject_cast<QMainWindow *>(pHost))
+        pWindow->setCentralWidget(pMode->Container);
+    // Hosts that are no receive window (a test, a dialog) have no log slot.
+    if (rxViewHostServes(kRxViewLogDataConnection, pHost) && !rxViewConnect(kRxViewLogDataConnection, pMode, pHost))
+        qWarning("FT8: the log-data connection to the receive window failed");
+    return pMode;
+}
+
+KOVA_MODE_EXPORT void Delete(CKovMode *pMode)
+{
+    if (!pMode)
+        return;
+    if (QObject *pHost = pMode->parent(); rxViewHostServes(kRxViewLogDataConnection, pHost))
+        QObject::disconnect(pMode, metaSignalText(kRxViewLogDataConnection.pszSignal).constData(), pHost,
+                            metaSlotText(kRxViewLogDataConnection.pszSlot).constData());
+    delete pMode;
+}
+
+KOVA_MODE_EXPORT const char *GetName()
+{
+    return "FT8";
+}

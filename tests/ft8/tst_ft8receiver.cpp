@@ -1,0 +1,415 @@
+// The receiver, its decoder banks and decoding threads under a hand-stepped
+// clock: ft8sim slots at two host rates through the transceiver, the
+// duplicate rules, the Info texts, the hand-off to a busy processor, the IQ
+// dumps (read back with soxi) and the teardown of all six threads.
+
+#include "plugins/ft8/engine/ft8decoderbank.h"
+#include "plugins/ft8/engine/ft8receiver.h"
+#include "plugins/ft8/engine/ft8transceiver.h"
+
+#include "modehost/wavfile.h"
+#include "platform/folders.h"
+#include "tests/common/peertools.h"
+#include "tests/ft8/ft8enginetest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+using namespace ft8test;
+
+namespace {
+
+const QString kStandard = QStringLiteral("K1ABC W9XYZ EN37");
+
+std::atomic<int> g_doneLines {0};
+QtMessageHandler g_previousHandler = nullptr;
+
+void countDoneLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.contains(QLatin1String("FT8V2_StepProcessor.DONE"))) {
+        ++g_doneLines;
+        return;
+    }
+    if (type == QtDebugMsg && context.category && QByteArray(context.category) == "kova.ft8")
+        return;
+    g_previousHandler(type, context, text);
+}
+
+bool readMono(const QString &path, std::vector<short> &samples, int *rate)
+{
+    WAVFile wav;
+    if (wav.open(path, WAVFile::Read) != WAVFile::Ok || wav.channels() != 1)
+        return false;
+    std::vector<float> f(wav.samples());
+    if (wav.readFloat(f.data(), int(f.size())) != int(f.size()))
+        return false;
+    samples.resize(f.size());
+    for (size_t i = 0; i < f.size(); ++i)
+        samples[i] = short(std::lround(std::clamp(f[i] * 32768.0f, -32768.0f, 32767.0f)));
+    *rate = int(wav.sampleRate());
+    return true;
+}
+
+// Feeds a slot recording through the transceiver in 50-ms blocks, the
+// clock stepping with it from the slot start, until 14.1 s into the slot.
+void feedSlot(FakeClock &clock, FT8V2_Transceiver &tx, const std::vector<short> &samples, int rate)
+{
+    clock.Set(kMinuteStart);
+    tx.slotPreciseTimerTick();
+    const int block = rate / 20;
+    std::vector<short> silence(size_t(block), 0);
+    for (int n = 0; n * 50 < 14100; ++n) {
+        const size_t first = size_t(n) * size_t(block);
+        short *p =
+            first + size_t(block) <= samples.size() ? const_cast<short *>(samples.data()) + first : silence.data();
+        tx.AddReceiveSamples(p, block);
+        clock.Advance(50);
+        tx.slotPreciseTimerTick();
+    }
+}
+
+bool waitIdle(const FT8V2_Receiver &rx, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (rx.m_FastBank.Busy() || rx.m_DeepBank.Busy()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
+class TestFt8Receiver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void ringAtHostRate_data();
+    void ringAtHostRate();
+    void syncHistory();
+    void ft8simSlot_data();
+    void ft8simSlot();
+    void duplicateWindow();
+    void addResultInfo_data();
+    void addResultInfo();
+    void addResultKeepsFirstReport();
+    void busyProcessorSkipped();
+    void iqDumps();
+    void teardownJoinsMidDecode();
+
+private:
+    QTemporaryDir m_Dir;
+    QString m_sSlot;
+};
+
+void TestFt8Receiver::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("kova.ft8.debug=true"));
+    g_previousHandler = qInstallMessageHandler(countDoneLines);
+    QVERIFY(m_Dir.isValid());
+    if (!peer::available(QStringLiteral("ft8sim")))
+        return;
+    // One clean signal at 1500 Hz (inside both sub-bands 0 and 1) and one at
+    // 2600 Hz (sub-bands 1 and 2).
+    peer::run(QStringLiteral("ft8sim"),
+              {kStandard, QStringLiteral("1500"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+               QStringLiteral("1"), QStringLiteral("-12")},
+              m_Dir.path());
+    QVERIFY(QFile::rename(m_Dir.filePath(QStringLiteral("000000_000001.wav")), m_Dir.filePath("a.wav")));
+    peer::run(QStringLiteral("ft8sim"),
+              {QStringLiteral("CQ K1ABC FN42"), QStringLiteral("2600"), QStringLiteral("0"), QStringLiteral("0"),
+               QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("-12")},
+              m_Dir.path());
+    QVERIFY(QFile::rename(m_Dir.filePath(QStringLiteral("000000_000001.wav")), m_Dir.filePath("b.wav")));
+    if (!peer::available(QStringLiteral("sox")))
+        return;
+    m_sSlot = m_Dir.filePath(QStringLiteral("slot12k.wav"));
+    peer::run(QStringLiteral("sox"), {QStringLiteral("-m"), m_Dir.filePath("a.wav"), m_Dir.filePath("b.wav"), m_sSlot});
+    peer::run(QStringLiteral("sox"),
+              {m_sSlot, QStringLiteral("-r"), QStringLiteral("48000"), m_Dir.filePath(QStringLiteral("slot48k.wav"))});
+    QVERIFY(QFile::exists(m_sSlot));
+}
+
+void TestFt8Receiver::ringAtHostRate_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::newRow("12000") << 12000;
+    QTest::newRow("48000") << 48000;
+}
+
+void TestFt8Receiver::ringAtHostRate()
+{
+    QFETCH(int, rate);
+    FakeClock clock;
+    FT8V2_Transceiver tx;
+    tx.RxSampleRate = rate;
+    std::vector<short> second(size_t(rate), short(8192));
+    tx.AddReceiveSamples(second.data(), rate);
+    const std::vector<float> window = tx.Receiver->Window();
+    QCOMPARE(int(window.size()), FT8V2_Receiver::kRingSamples);
+    int filled = 0;
+    for (float v : window)
+        filled += std::fabs(v) > 0.1f;
+    QVERIFY2(std::abs(filled - 12800) <= 3, qPrintable(QString::number(filled)));
+    QCOMPARE(window.back(), 0.25f);
+    // A change of 1e-7 Hz or less is no change.
+    tx.Receiver->m_dInputRate = rate + 1e-8;
+    tx.Receiver->UpdateInputRate();
+    QCOMPARE(tx.Receiver->m_dSetUpRate, double(rate));
+}
+
+void TestFt8Receiver::syncHistory()
+{
+    FakeClock clock;
+    FT8V2_Receiver rx;
+    rx.m_dInputRate = 12800.0;
+    rx.UpdateInputRate();
+    std::vector<float> block(12800);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = 0.5f * float(std::sin(2.0 * M_PI * 1000.0 * double(i) / 12800.0));
+    rx.ProcessSamples(block.data(), 320);
+    QCOMPARE(rx.m_nPassStart.load(), kMinuteStart);
+    QCOMPARE(rx.m_nWriteIndex.load(), 1);
+    clock.Advance(1000);
+    rx.ProcessSamples(block.data() + 320, 12800 - 320);
+    QCOMPARE(rx.m_nWriteIndex.load(), 40);
+    QCOMPARE(rx.m_nPassStart.load(), kMinuteStart);
+    QVERIFY(rx.m_fEnvelope.load() > 0.0f);
+    QCOMPARE(rx.m_fMaximum.load(), rx.m_afValues[39].load());
+    const float maximum = rx.m_fMaximum.load();
+    rx.ClearSyncHistory();
+    QCOMPARE(rx.m_afValues[39].load(), 0.0f);
+    QCOMPARE(rx.m_fMaximum.load(), maximum);
+    QCOMPARE(rx.m_nWriteIndex.load(), 40);
+}
+
+void TestFt8Receiver::ft8simSlot_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("12000 Hz") << QStringLiteral("slot12k.wav");
+    QTest::newRow("48000 Hz") << QStringLiteral("slot48k.wav");
+}
+
+void TestFt8Receiver::ft8simSlot()
+{
+    QFETCH(QString, file);
+    if (m_sSlot.isEmpty())
+        QSKIP("ft8sim and sox (Debian packages wsjtx, sox) are needed");
+    std::vector<short> samples;
+    int rate = 0;
+    QVERIFY(readMono(m_Dir.filePath(file), samples, &rate));
+    FakeClock clock(kMinuteStart - 1000);
+    FT8V2_Transceiver tx;
+    tx.RxSampleRate = rate;
+    QSignalSpy reported(&tx, &FT8V2_Transceiver::SignalOnNewMessage);
+    // What each processor emits, from its own thread.
+    std::mutex sourceLock;
+    QStringList sources;
+    for (FT8V2_DecoderBank *bank : {&tx.Receiver->m_FastBank, &tx.Receiver->m_DeepBank}) {
+        for (int i = 0; i < 3; ++i) {
+            FT8V2_StepProcessor *p = bank->Processor(i);
+            const QString name = p->objectName();
+            connect(
+                p, &FT8V2_StepProcessor::SignalOnNewMessage, &tx,
+                [&sources, &sourceLock, name](const QString &text, double hz) {
+                    const QString row =
+                        name + QLatin1Char(' ') + text + QLatin1Char(' ') + QString::number(std::lround(hz));
+                    std::lock_guard<std::mutex> lock(sourceLock);
+                    sources << row;
+                },
+                Qt::DirectConnection);
+        }
+    }
+    feedSlot(clock, tx, samples, rate);
+    QVERIFY(tx.FastHandOffDone && tx.DeepHandOffDone);
+    QVERIFY(waitIdle(*tx.Receiver));
+    std::lock_guard<std::mutex> lock(sourceLock);
+    QStringList texts;
+    for (const QList<QVariant> &args : reported) {
+        texts << args.at(0).toString();
+        if (args.at(0).toString() == kStandard)
+            QVERIFY(std::abs(args.at(1).toDouble() - 1500.0) <= 2.0);
+    }
+    texts.sort();
+    QCOMPARE(texts, (QStringList {QStringLiteral("CQ K1ABC FN42"), kStandard}));
+    // Both overlapping sub-bands decode the 1500-Hz signal, in both banks.
+    QCOMPARE(sources.count(QStringLiteral("Split#0 K1ABC W9XYZ EN37 1500")), 2);
+    QCOMPARE(sources.count(QStringLiteral("Split#1 K1ABC W9XYZ EN37 1500")), 2);
+    QCOMPARE(sources.filter(QStringLiteral("Split#2 K1ABC W9XYZ")).size(), 0);
+}
+
+void TestFt8Receiver::duplicateWindow()
+{
+    FakeClock clock;
+    FT8V2_Transceiver tx;
+    QSignalSpy reported(&tx, &FT8V2_Transceiver::SignalOnNewMessage);
+    tx.slotOnNewMessage(kStandard, 1500.0, -10.0, 0.9, QString());
+    clock.Advance(5000);
+    tx.slotOnNewMessage(QStringLiteral("CQ K1ABC FN42"), 800.0, -3.0, 0.9, QString());
+    clock.Advance(4900);
+    tx.slotOnNewMessage(kStandard, 1502.0, 0.0, 0.9, QStringLiteral("s"));
+    QCOMPARE(reported.size(), 2);
+    clock.Advance(200); // 10.1 s after the first
+    tx.slotOnNewMessage(kStandard, 1501.0, -12.0, 0.8, QStringLiteral("O"));
+    QCOMPARE(reported.size(), 3);
+    QCOMPARE(reported.last().at(1).toDouble(), 1501.0);
+    QCOMPARE(reported.last().at(2).toDouble(), -12.0);
+    QCOMPARE(reported.last().at(4).toString(), QStringLiteral("O"));
+    QCOMPARE(tx.RecentMessages.size(), 2);
+}
+
+void TestFt8Receiver::addResultInfo_data()
+{
+    QTest::addColumn<QString>("decoder");
+    QTest::addColumn<int>("pass");
+    QTest::addColumn<QString>("info");
+    QTest::newRow("BP 1") << "BP" << 1 << "";
+    QTest::newRow("BP 2") << "BP" << 2 << "s";
+    QTest::newRow("BP 3") << "BP" << 3 << "ss";
+    QTest::newRow("OSD 1") << "OSD" << 1 << "O";
+    QTest::newRow("OSD 2") << "OSD" << 2 << "Os";
+    QTest::newRow("OSD 4") << "OSD" << 4 << "Osss";
+}
+
+void TestFt8Receiver::addResultInfo()
+{
+    QFETCH(QString, decoder);
+    QFETCH(int, pass);
+    QFETCH(QString, info);
+    FT8V2_DecoderBank bank;
+    FT8V2_StepProcessor *p = bank.Processor(1);
+    QSignalSpy spy(p, &FT8V2_StepProcessor::SignalOnNewMessage);
+    FT8V2_DecodeResult r;
+    r.m_sMessage = kStandard;
+    r.m_sDecoderName = decoder;
+    r.m_nPass = pass;
+    r.m_dFrequency = -500.0;
+    r.m_dSNR = -7.0;
+    QVERIFY(p->AddResult(r));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), kStandard);
+    QCOMPARE(spy.at(0).at(1).toDouble(), 1500.0);
+    QCOMPARE(spy.at(0).at(4).toString(), info);
+}
+
+void TestFt8Receiver::addResultKeepsFirstReport()
+{
+    FT8V2_DecoderBank bank;
+    FT8V2_StepProcessor *p = bank.Processor(0);
+    QSignalSpy spy(p, &FT8V2_StepProcessor::SignalOnNewMessage);
+    FT8V2_DecodeResult r;
+    r.m_sMessage = kStandard;
+    r.m_dSNR = -15.0;
+    QVERIFY(p->AddResult(r));
+    r.m_dSNR = -3.0;
+    QVERIFY(!p->AddResult(r));
+    r.m_dSNR = -20.0;
+    QVERIFY(!p->AddResult(r));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(2).toDouble(), -15.0);
+    QCOMPARE(p->Results().size(), 1);
+    // Only 99 results are counted; later ones share the last entry.
+    for (int i = 0; i < 120; ++i) {
+        r.m_sMessage = QStringLiteral("CQ %1").arg(i);
+        p->AddResult(r);
+    }
+    QCOMPARE(p->Results().size(), FT8V2_StepProcessor::kMaxCountedResults);
+    QCOMPARE(spy.size(), 121);
+}
+
+void TestFt8Receiver::busyProcessorSkipped()
+{
+    FakeClock clock;
+    FT8V2_DecoderBank bank;
+    bank.m_bMultithread = true;
+    bank.m_nPasses = 1;
+    bank.m_nMaxCandidates = 5;
+    FT8V2_StepProcessor *busy = bank.Processor(1);
+    FT8V2_DecodeResult held;
+    held.m_sMessage = QStringLiteral("HELD");
+    busy->AddResult(held);
+    busy->m_pDecoder->m_aSlotSamples[100] = DspComplex(7.0f, -7.0f);
+    busy->m_nPasses = 2;
+    busy->m_bDecoding = true; // held as though it were still decoding
+    std::vector<float> window(FT8V2_DecoderBank::kWindowSamples);
+    for (size_t i = 0; i < window.size(); ++i)
+        window[i] = 0.3f * float(std::sin(2.0 * M_PI * 1234.0 * double(i) / 12800.0));
+    bank.SplitSlot(window.data(), int(window.size()));
+    QCOMPARE(busy->m_pDecoder->m_aSlotSamples[100], DspComplex(7.0f, -7.0f));
+    QCOMPARE(busy->m_nPasses, 2);
+    QCOMPARE(busy->Results().size(), 1);
+    QCOMPARE(busy->Results().at(0).m_sMessage, QStringLiteral("HELD"));
+    QVERIFY(!busy->m_bWorkPending.load());
+    // The others took the slot and decode it in their threads.
+    QVERIFY(bank.Processor(0)->m_pDecoder->m_aSlotSamples[100] != DspComplex(0.0f, 0.0f));
+    busy->m_bDecoding = false;
+    QTRY_VERIFY(!bank.Busy());
+}
+
+void TestFt8Receiver::iqDumps()
+{
+    if (!peer::available(QStringLiteral("soxi")))
+        QSKIP("soxi (Debian package sox) is not installed");
+    FakeClock clock(kMinuteStart + 14000);
+    const QString folder = cacheDir() + QStringLiteral("/ft8");
+    QVERIFY(folder.startsWith(QDir::tempPath()) || qEnvironmentVariableIsSet("XDG_CACHE_HOME"));
+    QDir(folder).removeRecursively();
+    FT8V2_Transceiver tx;
+    std::vector<short> noise(12000);
+    quint32 seed = 1;
+    for (short &s : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        s = short(int(seed >> 20) - 2048);
+    }
+    for (int n = 0; n < 15; ++n)
+        tx.AddReceiveSamples(noise.data(), int(noise.size()));
+    clock.Advance(50);
+    tx.slotPreciseTimerTick(); // both hand-offs: only the deep bank dumps
+    QVERIFY(tx.FastHandOffDone && tx.DeepHandOffDone);
+    QVERIFY(waitIdle(*tx.Receiver));
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files, (QStringList {QStringLiteral("test.split00.IQ.wav"), QStringLiteral("test.split01.IQ.wav"),
+                                  QStringLiteral("test.split02.IQ.wav")}));
+    for (const QString &f : files) {
+        const QString path = folder + QLatin1Char('/') + f;
+        const QPair<const char *, const char *> rows[] = {{"-c", "2"}, {"-r", "1600"}, {"-b", "16"}, {"-s", "24000"}};
+        for (const auto &row : rows)
+            QCOMPARE(peer::run(QStringLiteral("soxi"), {QString::fromLatin1(row.first), path}).trimmed(),
+                     QString::fromLatin1(row.second));
+    }
+    QVERIFY(!QFile::exists(QStringLiteral("test.split00.IQ.wav")));
+}
+
+void TestFt8Receiver::teardownJoinsMidDecode()
+{
+    if (m_sSlot.isEmpty())
+        QSKIP("ft8sim and sox (Debian packages wsjtx, sox) are needed");
+    std::vector<short> samples;
+    int rate = 0;
+    QVERIFY(readMono(m_sSlot, samples, &rate));
+    FakeClock clock;
+    g_doneLines = 0;
+    {
+        FT8V2_Transceiver tx;
+        feedSlot(clock, tx, samples, rate);
+        QVERIFY(tx.Receiver->m_DeepBank.Busy());
+    }
+    QCOMPARE(g_doneLines.load(), 6);
+}
+
+QTEST_GUILESS_MAIN(TestFt8Receiver)
+#include "tst_ft8receiver.moc"
