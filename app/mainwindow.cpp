@@ -1,5 +1,4 @@
 #include "app/mainwindow.h"
-#include "macros/controlbarex.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
@@ -289,10 +288,6 @@ void MainWindow::setTranslators(QTranslator *pQtTranslator, QTranslator *pProgra
 
 bool MainWindow::eventFilter(QObject *pWatched, QEvent *pEvent)
 {
-    // The macro bar switches its Ctrl/Shift pages on the window's keys; the
-    // event goes on as it came.
-    if (m_pControlBar)
-        m_pControlBar->followKeyEvent(pEvent);
     return CKovMainWindow::eventFilter(pWatched, pEvent);
 }
 

@@ -356,16 +356,11 @@ bool ControlBarEx::eventFilter(QObject *pWatched, QEvent *pEvent)
 
 bool ControlBarEx::event(QEvent *pEvent)
 {
-    followKeyEvent(pEvent);
-    return QWidget::event(pEvent);
-}
-
-void ControlBarEx::followKeyEvent(QEvent *pEvent)
-{
     if (pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::KeyRelease) {
         const Qt::KeyboardModifiers mods = static_cast<QKeyEvent *>(pEvent)->modifiers();
         showPage((mods & Qt::ShiftModifier ? 2 : 0) + (mods & Qt::ControlModifier ? 1 : 0));
     }
+    return QWidget::event(pEvent);
 }
 
 void ControlBarEx::showPage(int iPage)

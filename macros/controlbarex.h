@@ -57,9 +57,6 @@ public:
     // The style sheet and the rich-text tooltip of a macro's button.
     static QString buttonStyleSheet(const QColor &color);
     static QString buttonToolTip(const QString &stLabel, int iSlot);
-    // A key press or release anywhere in the main window: the page of the
-    // held Ctrl and Shift keys is shown.
-    void followKeyEvent(QEvent *pEvent);
 
 signals:
     // A macro button was clicked, or right-pressed; the slot index 0-47.

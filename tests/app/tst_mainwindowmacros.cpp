@@ -23,8 +23,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -76,7 +74,6 @@ private slots:
     void saveWavReachesEverySpectrum();
     void defaultFileRememberedAtDestruction();
     void macrosReadTheRealLogBar();
-    void windowKeysSwitchTheBarsPage();
     void commandTagsReachTheWindowsSignals();
     void macroBarInItsDock();
 
@@ -355,32 +352,6 @@ void TstMainWindowMacros::macroBarInItsDock()
     window.macrosManager()->activeMacros()[13].m_stText = QStringLiteral("clicked <MYCALL>");
     QTest::mouseClick(pBar->button(14), Qt::LeftButton);
     QTRY_VERIFY(pTx->pendingText().join(QString()).contains(QStringLiteral("clicked DL1TST")));
-}
-
-// A key the main window sees shows the macro bar's page of the held
-// modifiers, and goes on to the window.
-void TstMainWindowMacros::windowKeysSwitchTheBarsPage()
-{
-    kovatest::MessageRecorder recorder;
-    allowBareWindow(recorder);
-    ScriptedUserPrompt prompt;
-    MainWindow window;
-    ControlBarEx *pBar = window.controlBar();
-    QVERIFY(pBar);
-    QVERIFY(pBar->isExtMode());
-    const auto highlighted = [pBar](const char *pszName) {
-        const QFont f = pBar->findChild<QLabel *>(QLatin1String(pszName))->font();
-        return f.bold() && f.italic() && f.underline();
-    };
-    QVERIFY(!highlighted("lblCtrlShift"));
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
-    QCoreApplication::sendEvent(&window, &press);
-    QVERIFY(highlighted("lblCtrlShift"));
-    QVERIFY(!highlighted("lblShift"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ShiftModifier);
-    QCoreApplication::sendEvent(&window, &release);
-    QVERIFY(highlighted("lblShift"));
-    QVERIFY(!highlighted("lblCtrlShift"));
 }
 
 QTEST_MAIN(TstMainWindowMacros)
