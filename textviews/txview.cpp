@@ -492,7 +492,7 @@ void CTxView::slotGetData(uint32_t *pData, uint32_t *pCommand)
     if (ch == 0 && bCqSending) {
         m_iAutoCqCountdown.store(m_iAutoCqPeriod.load());
         m_iAutoCqState.store(2);
-        postToGui(&CTxView::switchTxOff);
+        postToGui("switchTxOff");
     }
     switch (ch) {
     case kEndTx:
@@ -506,7 +506,7 @@ void CTxView::slotGetData(uint32_t *pData, uint32_t *pCommand)
             m_bClearPending.store(true);
             m_iSentPos = m_iMarkedPos = m_iSendLimit = 0;
         }
-        postToGui(&CTxView::commitLogBarCall);
+        postToGui("commitLogBarCall");
         ch = 0;
         m_bNextPartPending.store(true);
         break;
@@ -520,7 +520,7 @@ void CTxView::slotGetData(uint32_t *pData, uint32_t *pCommand)
         break;
     case kInsertCall:
         m_stInsertText = logBarPendingCall();
-        postToGui(&CTxView::markLogBarCallSent);
+        postToGui("markLogBarCallSent");
         ch = 0;
         break;
     case kPicture:
@@ -543,10 +543,15 @@ void CTxView::slotGetData(uint32_t *pData, uint32_t *pCommand)
         m_pRxView->slotEchoCharReceived(QChar(ch));
 }
 
-void CTxView::postToGui(void (CTxView::*pFunction)())
+// By name, so that Qt itself builds the queued call's event: the playback
+// thread then allocates nothing that the GUI thread reads outside Qt's
+// posted-event queue (a functor posted from here would be built in this
+// file, and the race checker cannot see Qt's queue lock hand it over).
+void CTxView::postToGui(const char *pszMethod)
 {
-    QMetaObject::invokeMethod(
-        this, [this, pFunction] { (this->*pFunction)(); }, Qt::QueuedConnection);
+    const bool bPosted = QMetaObject::invokeMethod(this, pszMethod, Qt::QueuedConnection);
+    Q_ASSERT(bPosted);
+    Q_UNUSED(bPosted);
 }
 
 void CTxView::switchTxOff()

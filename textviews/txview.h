@@ -119,13 +119,13 @@ private:
     void fireAutoCq();
     void setSendLimit(int iLimit);
     QString chunkToHtml(const QString &stChunk) const;
-    // Queued to the GUI thread from the supply.
-    void postToGui(void (CTxView::*pFunction)());
-    void switchTxOff();
+    // Queues the invokable method named pszMethod to the GUI thread (from the supply).
+    void postToGui(const char *pszMethod);
+    Q_INVOKABLE void switchTxOff();
     ushort logBarNextChar();
     QString logBarPendingCall();
-    void commitLogBarCall();
-    void markLogBarCallSent();
+    Q_INVOKABLE void commitLogBarCall();
+    Q_INVOKABLE void markLogBarCallSent();
 
     QPointer<CKovMode> m_pMode;
     std::atomic<int> m_iAutoCqState {0};

@@ -21,11 +21,15 @@ void fillNumbers(QComboBox *pBox, const std::vector<double> &values, int index)
     pBox->setCurrentIndex(index);
 }
 
+// The names are filled while the dialog shows: a box never narrower than
+// its longest name, so that the grid cannot squeeze one into a cut-off.
 void fillNames(QComboBox *pBox, const QStringList &names, int index)
 {
+    pBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     pBox->clear();
     pBox->addItems(names);
     pBox->setCurrentIndex(index);
+    pBox->setMinimumWidth(pBox->sizeHint().width());
 }
 
 } // namespace

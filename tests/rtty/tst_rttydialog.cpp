@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -88,6 +89,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void fillsAndOpensOnGeneral();
+    void namesFitTheirBoxes();
     void attenuationLiveAndCancel();
     void thresholdLiveKeptAfterCancel();
     void acceptTakesEverything();
@@ -154,6 +156,41 @@ void TestRttyDialog::fillsAndOpensOnGeneral()
     dlg.hide();
     dlg.show();
     QCOMPARE(pTabs->currentWidget()->objectName(), QStringLiteral("Tab_General"));
+}
+
+// Every box of every tab shows its longest entry whole: the grid of the
+// receiver tab must not squeeze a box below its text.
+void TestRttyDialog::namesFitTheirBoxes()
+{
+    Host host;
+    RTTY_KovMode mode(&host.window);
+    std::unique_ptr<RTTY_SettingsDialog> pDlg(filledDialog(mode));
+    pDlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pDlg.get()));
+    auto *pTabs = child<QTabWidget>(*pDlg, "TabWidget_Settings");
+    int iBoxes = 0;
+    for (int iTab = 0; iTab < pTabs->count(); ++iTab) {
+        pTabs->setCurrentIndex(iTab);
+        QCoreApplication::processEvents();
+        for (QComboBox *pBox : pTabs->widget(iTab)->findChildren<QComboBox *>()) {
+            if (!pBox->isVisible())
+                continue;
+            QStyleOptionComboBox opt;
+            opt.initFrom(pBox);
+            opt.subControls = QStyle::SC_All;
+            const QRect field =
+                pBox->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, pBox);
+            for (int i = 0; i < pBox->count(); ++i) {
+                const int iText = pBox->fontMetrics().horizontalAdvance(pBox->itemText(i));
+                QVERIFY2(iText <= field.width(), qPrintable(QStringLiteral("%1: \"%2\" needs %3 px, the box shows %4")
+                                                                .arg(pBox->objectName(), pBox->itemText(i))
+                                                                .arg(iText)
+                                                                .arg(field.width())));
+            }
+            ++iBoxes;
+        }
+    }
+    QVERIFY(iBoxes >= 9);
 }
 
 void TestRttyDialog::attenuationLiveAndCancel()
