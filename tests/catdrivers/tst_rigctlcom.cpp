@@ -12,6 +12,7 @@
 
 #include "fakecathost.h"
 #include "hamlibtools.h"
+#include "tests/common/localtcp.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -24,28 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-quint16 freeTcpPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
-
-bool waitForTcp(quint16 uPort)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, uPort);
-        if (socket.waitForConnected(200))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
 
 const QMap<QByteArray, QByteArray> kProxyAnswers {{"MD;", "MD2;"}, {"FT;", "FT0;"}};
 
@@ -88,12 +67,12 @@ private slots:
 
     void frequencyBothWays()
     {
-        const quint16 uPort = freeTcpPort();
+        const quint16 uPort = hamlib::freeTcpPort();
         QVERIFY(uPort != 0);
         const QString stRigctld = QStringLiteral("127.0.0.1:%1").arg(uPort);
         hamlib::Daemon rigctld("rigctld", {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(uPort)},
                                m_dirData.filePath("rigctld.txt"));
-        QVERIFY(waitForTcp(uPort));
+        QVERIFY(hamlib::waitForTcp(uPort));
 
         hamlib::PtyPair com(m_dirData.path(), "com");
         hamlib::PtyPair drv(m_dirData.path(), "drv61");

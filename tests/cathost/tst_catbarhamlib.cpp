@@ -21,6 +21,7 @@
 #include "tests/catdrivers/hamlibtools.h"
 #include "tests/cathost/panelhost.h"
 #include "tests/common/fakemainservices.h"
+#include "tests/common/localtcp.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QDockWidget>
@@ -36,28 +37,6 @@
 #include <QtTest>
 
 namespace {
-
-quint16 freeTcpPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
-
-bool waitForTcp(quint16 uPort)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, uPort);
-        if (socket.waitForConnected(200))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
 
 } // namespace
 
@@ -105,12 +84,12 @@ void TestCatBarHamlib::initTestCase()
 
 void TestCatBarHamlib::barAgainstRigctlcom()
 {
-    const quint16 uPort = freeTcpPort();
+    const quint16 uPort = hamlib::freeTcpPort();
     QVERIFY(uPort != 0);
     m_stRigctld = QStringLiteral("127.0.0.1:%1").arg(uPort);
     hamlib::Daemon rigctld("rigctld", {"-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", QString::number(uPort)},
                            m_dir.filePath("rigctld.txt"));
-    QVERIFY(waitForTcp(uPort));
+    QVERIFY(hamlib::waitForTcp(uPort));
     hamlib::PtyPair com(m_dir.path(), "com");
     hamlib::PtyPair drv(m_dir.path(), "drv");
     QVERIFY(com.isValid() && drv.isValid());
