@@ -21,6 +21,7 @@
 #include "logbook/bandplan.h"
 #include "logbook/logdb.h"
 #include "logbook/qsodata.h"
+#include "macros/controlbarex.h"
 #include "macros/macroengine.h"
 #include "macros/macrosmanager.h"
 #include "modehost/kiwisdr.h"
@@ -38,6 +39,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimerEvent>
@@ -288,6 +290,10 @@ void MainWindow::setTranslators(QTranslator *pQtTranslator, QTranslator *pProgra
 
 bool MainWindow::eventFilter(QObject *pWatched, QEvent *pEvent)
 {
+    // The macro bar shows the page of the held modifiers even while the
+    // focus is elsewhere in the window; the event goes on unconsumed.
+    if (m_pControlBar && (pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::KeyRelease))
+        m_pControlBar->followKeyEvent(static_cast<QKeyEvent *>(pEvent));
     return CKovMainWindow::eventFilter(pWatched, pEvent);
 }
 

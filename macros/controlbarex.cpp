@@ -356,11 +356,15 @@ bool ControlBarEx::eventFilter(QObject *pWatched, QEvent *pEvent)
 
 bool ControlBarEx::event(QEvent *pEvent)
 {
-    if (pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::KeyRelease) {
-        const Qt::KeyboardModifiers mods = static_cast<QKeyEvent *>(pEvent)->modifiers();
-        showPage((mods & Qt::ShiftModifier ? 2 : 0) + (mods & Qt::ControlModifier ? 1 : 0));
-    }
+    if (pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::KeyRelease)
+        followKeyEvent(static_cast<QKeyEvent *>(pEvent));
     return QWidget::event(pEvent);
+}
+
+void ControlBarEx::followKeyEvent(const QKeyEvent *pEvent)
+{
+    const Qt::KeyboardModifiers mods = pEvent->modifiers();
+    showPage((mods & Qt::ShiftModifier ? 2 : 0) + (mods & Qt::ControlModifier ? 1 : 0));
 }
 
 void ControlBarEx::showPage(int iPage)

@@ -13,6 +13,7 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -57,6 +58,12 @@ public:
     // The style sheet and the rich-text tooltip of a macro's button.
     static QString buttonStyleSheet(const QColor &color);
     static QString buttonToolTip(const QString &stLabel, int iSlot);
+
+    // Shows the page of the modifier keys a key press or release holds, as
+    // when the bar itself receives it; the window that owns the bar hands
+    // its own key events here so the pages follow the keyboard wherever the
+    // focus is.
+    void followKeyEvent(const QKeyEvent *pEvent);
 
 signals:
     // A macro button was clicked, or right-pressed; the slot index 0-47.

@@ -8,6 +8,7 @@
 #include "logbar/logbar.h"
 #include "logbar/logbardx.h"
 #include "logbook/cdbquorvel.h"
+#include "macros/controlbarex.h"
 #include "macros/macrosmanager.h"
 #include "modehost/kovmode.h"
 #include "platform/globalkeysource.h"
@@ -118,6 +119,8 @@ private slots:
     void globalEscape_data();
     void globalEscape();
     void keySourcePassesEscapeOnly();
+    void modifiersShowTheBarPage_data();
+    void modifiersShowTheBarPage();
 
 private:
     QTemporaryDir m_scratch;
@@ -387,3 +390,50 @@ void TstMainWindowKeys::keySourcePassesEscapeOnly()
 
 QTEST_MAIN(TstMainWindowKeys)
 #include "tst_mainwindowkeys.moc"
+
+void TstMainWindowKeys::modifiersShowTheBarPage_data()
+{
+    QTest::addColumn<int>("iModifiers");
+    QTest::addColumn<QString>("stMarked");
+    QTest::newRow("Ctrl") << int(Qt::ControlModifier) << QStringLiteral("lblCtrl");
+    QTest::newRow("Shift") << int(Qt::ShiftModifier) << QStringLiteral("lblShift");
+    QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier) << QStringLiteral("lblCtrlShift");
+}
+
+// A modifier held while the focus is in the log bar marks its page label on
+// the macro bar; letting it go unmarks it.
+void TstMainWindowKeys::modifiersShowTheBarPage()
+{
+    QFETCH(int, iModifiers);
+    QFETCH(QString, stMarked);
+    MainWindow window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ControlBarEx *pBar = window.controlBar();
+    QVERIFY(pBar);
+    QVERIFY(pBar->isExtMode());
+    QLineEdit *pCall = callEdit(window);
+    QVERIFY(pCall);
+    pCall->setFocus();
+    QVERIFY(QTest::qWaitFor([pCall] { return pCall->hasFocus(); }));
+    const auto marked = [pBar](const QString &stName) {
+        QLabel *pLabel = pBar->findChild<QLabel *>(stName);
+        return pLabel && pLabel->font().italic() && pLabel->font().underline();
+    };
+    const Qt::KeyboardModifiers mods(iModifiers);
+    const bool bCtrl = mods & Qt::ControlModifier;
+    const Qt::Key key = bCtrl ? Qt::Key_Control : Qt::Key_Shift;
+    const Qt::KeyboardModifiers before = mods & ~(bCtrl ? Qt::ControlModifier : Qt::ShiftModifier);
+    // As the keyboard reports a modifier key: its press carries the state
+    // before it, its release the state while it was held (Qt flips the key's
+    // own modifier in what it reports).
+    QKeyEvent press(QEvent::KeyPress, key, before);
+    QApplication::sendEvent(pCall, &press);
+    for (const QString &stName :
+         {QStringLiteral("lblCtrl"), QStringLiteral("lblShift"), QStringLiteral("lblCtrlShift")})
+        QCOMPARE(marked(stName), stName == stMarked);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(pCall, &release);
+    QVERIFY(!marked(stMarked));
+}
