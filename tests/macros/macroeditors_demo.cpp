@@ -1,7 +1,8 @@
 // Not a test: one of the three macro editors with sample macros to look at
 // ("edit": the edit dialog with the keyword list filtered; "cat": the same
 // on a CAT command; "table": the set table editor as the configuration page
-// shows it, a row selected; "smart": the smart-macro editor in its window).
+// shows it, a row selected; "smart": the smart-macro editor in its window);
+// a second argument "small" shows it at a small size.
 
 #include "config/settings.h"
 #include "macros/controlbarex.h"
@@ -98,6 +99,10 @@ int main(int argc, char **argv)
         bar.slotEditSmartMacro();
         bar.smartMacrosWindow()->resize(640, 480);
         bar.smartMacrosWindow()->move(10, 10);
+    }
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("small")) {
+        QWidget *pWindow = pShown ? pShown.get() : bar.smartMacrosWindow();
+        pWindow->resize(440, 300);
     }
     return app.exec();
 }
