@@ -5,8 +5,10 @@
 #include "app/widgets/selectnamedlg.h"
 #include "cathost/bandswidget.h"
 #include "logbar/logbar.h"
+#include "macros/editmacrodlg.h"
 #include "macros/macrolog.h"
 #include "modehost/kovmode.h"
+#include "platform/userprompt.h"
 #include "spectrum/spectrumtitlebar.h"
 #include "spectrum/spectrumwidget.h"
 #include "textviews/rxview.h"
@@ -224,8 +226,12 @@ void CMainMacroHost::saveSpectrumWavs()
 
 int CMainMacroHost::editMacro(SMacro *pMacro, int iScope)
 {
-    qCDebug(lcMacros) << "edit macro" << pMacro->m_iId << "scope" << iScope << ": no macro edit dialog yet";
-    return 0;
+    EditMacroDlg dlg(*pMacro, &m_window, false, iScope);
+    UserPrompt::instance()->runDialog(&dlg);
+    // Saved (1) or removed (-1, label and text emptied): the caller takes it.
+    if (dlg.result() != 0)
+        *pMacro = dlg.macro();
+    return dlg.result();
 }
 
 void CMainMacroHost::macroChanged(const SMacro &macro)

@@ -173,7 +173,7 @@ public:
     };
 
     // Macros (the engine in macros/; these hand over to it).
-    CMacrosManager *macrosManager() const { return m_pMacrosManager.get(); }
+    CMacrosManager *macrosManager() const override { return m_pMacrosManager.get(); }
     QList<SMacroPart> executeMacro(const SMacro &macro);
     QList<SMacroPart> prepareMacroText(const QString &stText);
     QString expandMacroReferences(const QString &stText);

@@ -3,15 +3,22 @@
 #include "app/hub/mainservices.h"
 #include "config/settings.h"
 #include "macros/macrolog.h"
+#include "macros/macroset.h"
+#include "macros/macrosmanager.h"
+#include "macros/smartmacrosdialog.h"
 #include "ui_controlbar.h"
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalMapper>
@@ -81,7 +88,9 @@ int ControlBarEx::slotIndex(const QObject *pButton)
 
 QList<QPushButton *> ControlBarEx::pushButtons() const
 {
-    return findChildren<QPushButton *>();
+    // The macro buttons only: the smart-macro window is a child as well.
+    static const QRegularExpression kButtonName(QStringLiteral("^pushButton_\\d+$"));
+    return findChildren<QPushButton *>(kButtonName);
 }
 
 // ---- layout -----------------------------------------------------------
@@ -411,11 +420,35 @@ void ControlBarEx::slotSettingsControlBar()
         btnSettings->setIcon(m_bExtMode ? m_icoDown : m_icoUp);
 }
 
+SmartMacrosDialog *ControlBarEx::smartMacrosDialog() const
+{
+    return m_pSmartMacrosDialog;
+}
+
 void ControlBarEx::slotEditSmartMacro()
 {
-    const bool bContest = isContestRunning();
-    // The smart-macro editor is not part of the program yet.
-    qCDebug(lcMacros) << "edit smart macros:"
-                      << (bContest ? "the contest's macro file, set type" : "smart-input.json, set type")
-                      << (bContest ? int(MacroSetContest) : int(MacroSetSmart)) << "- no editor yet";
+    QString stFile = QStringLiteral("smart-input.json");
+    int iSetType = MacroSetSmart;
+    if (isContestRunning()) {
+        // The contest's macro file is the one its set was loaded from; a
+        // contest without one gives an editor without a file of its own.
+        const CMainServices *pMain = CMainServices::instance();
+        const CMacrosManager *pManager = pMain ? pMain->macrosManager() : nullptr;
+        stFile = pManager && pManager->contestSet() ? pManager->contestSet()->fileName() : QString();
+        iSetType = MacroSetContest;
+    }
+    if (!m_pSmartMacrosWindow) {
+        m_pSmartMacrosWindow = new QMainWindow(this, Qt::Window);
+        m_pSmartMacrosWindow->setObjectName(QStringLiteral("SmartMacrosWindow"));
+    }
+    if (m_pSmartMacrosDialog) {
+        m_pSmartMacrosWindow->takeCentralWidget();
+        delete m_pSmartMacrosDialog;
+    }
+    m_pSmartMacrosDialog = new SmartMacrosDialog(stFile, m_pSmartMacrosWindow, iSetType);
+    m_pSmartMacrosDialog->setObjectName(QStringLiteral("SmartMacrosDialog"));
+    m_pSmartMacrosWindow->setCentralWidget(m_pSmartMacrosDialog);
+    const QScreen *pScreen = QGuiApplication::primaryScreen();
+    m_pSmartMacrosWindow->move(pScreen ? pScreen->geometry().width() / 4 : 0, 100);
+    m_pSmartMacrosDialog->start(stFile);
 }

@@ -21,6 +21,7 @@ class QScrollArea;
 class QScrollBar;
 class QSignalMapper;
 class QToolButton;
+class SmartMacrosDialog;
 
 namespace Ui {
 class ControlBar;
@@ -52,6 +53,10 @@ public:
     const QList<SMacro> &macros() const { return m_listMacros; }
     // The grid that holds the buttons, labels and spacers.
     QGridLayout *buttonGrid() const;
+    // The holder window of the smart-macro editor and the editor in it;
+    // null until the first opening.
+    QMainWindow *smartMacrosWindow() const { return m_pSmartMacrosWindow; }
+    SmartMacrosDialog *smartMacrosDialog() const;
     // Push button n (1 to 48); null before the first rebuild.
     QPushButton *button(int iNumber) const;
 
@@ -77,6 +82,8 @@ public slots:
     void updateButton(const SMacro &macro);
     // 12/48 mode switch.
     void slotSettingsControlBar();
+    // Opens the smart-macro editor anew: on the running contest's set, else
+    // on "smart-input.json".
     void slotEditSmartMacro();
     void slotScrollBarRangeChanged(int iMin, int iMax);
 
@@ -114,4 +121,6 @@ private:
     QIcon m_icoUp;
     QIcon m_icoDown;
     QIcon m_icoScroll;
+    QMainWindow *m_pSmartMacrosWindow = nullptr; // a child of the bar
+    QPointer<SmartMacrosDialog> m_pSmartMacrosDialog;
 };

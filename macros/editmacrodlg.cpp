@@ -1,32 +1,15 @@
 #include "macros/editmacrodlg.h"
 
+#include "app/hub/mainservices.h"
+#include "macros/catcommandexamples.h"
+#include "macros/macrokeywords.h"
+#include "macros/macroset.h"
 #include "platform/userprompt.h"
+#include "ui_editmacro.h"
 
-#include <QColorDialog>
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-namespace {
-
-// The label caption of a slot: function keys in rows of twelve.
-QString labelCaption(int n)
-{
-    if (n <= 11)
-        return EditMacroDlg::tr("Label for F%1").arg(n + 1);
-    if (n <= 23)
-        return EditMacroDlg::tr("Label for Ctrl-F%1").arg(n % 12 + 1);
-    if (n <= 35)
-        return EditMacroDlg::tr("Label for Shift-F%1").arg(n % 24 + 1);
-    return EditMacroDlg::tr("Label for Ctrl+Shift-F%1").arg(n % 36 + 1);
-}
-
-} // namespace
+#include <QApplication>
+#include <QListWidgetItem>
+#include <QTextCursor>
 
 // Q_INIT_RESOURCE must stand outside any namespace.
 static void initEditMacroQrc()
@@ -34,96 +17,164 @@ static void initEditMacroQrc()
     Q_INIT_RESOURCE(macros);
 }
 
+namespace {
+
+bool isContestRunning()
+{
+    const CMainServices *pMain = CMainServices::instance();
+    return pMain && pMain->isContestRunning();
+}
+
+} // namespace
+
+QString EditMacroDlg::labelCaption(int n)
+{
+    if (n <= 11)
+        return tr("Label for F%1").arg(n + 1);
+    if (n <= 23)
+        return tr("Label for Ctrl-F%1").arg(n % 12 + 1);
+    if (n <= 35)
+        return tr("Label for Shift-F%1").arg(n % 24 + 1);
+    return tr("Label for Ctrl+Shift-F%1").arg(n % 36 + 1);
+}
+
 EditMacroDlg::EditMacroDlg(const SMacro &macro, QWidget *pParent, bool bFixedScope, int iScope)
-    : QDialog(pParent), m_macro(macro), m_bCatMacro(iScope == MacroSetCat), m_bFixedScope(bFixedScope), m_iScope(iScope)
+    : QDialog(pParent), m_pUi(std::make_unique<Ui::EditMacro>()), m_macro(macro), m_bCatMacro(iScope == MacroSetCat),
+      m_bFixedScope(bFixedScope), m_iScope(iScope)
 {
     initEditMacroQrc();
-    setObjectName(QStringLiteral("EditMacro"));
-    setWindowTitle(tr("Edit user macro"));
-    setWindowIcon(QIcon(QStringLiteral(":/res/32x32/scroll_edit.png")));
-    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    resize(724, 503);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("EditMacro"));
+    m_pUi->setupUi(this);
+    // The form's font is the program's own, at the form's size.
+    QFont font = QApplication::font();
+    font.setPointSize(10);
+    setFont(font);
+    connect(m_pUi->btnSave, &QPushButton::clicked, this, &EditMacroDlg::accept);
+    connect(m_pUi->btnClose, &QPushButton::clicked, this, &EditMacroDlg::reject);
 
-    auto *pLayout = new QVBoxLayout(this);
-    auto *pTop = new QHBoxLayout;
-    auto *pLabel = new QLabel(labelCaption(macro.m_iId), this);
-    pLabel->setObjectName(QStringLiteral("label"));
-    m_pLineEdit = new QLineEdit(macro.m_stLabel, this);
-    m_pLineEdit->setObjectName(QStringLiteral("lineEdit"));
-    m_pLineEdit->setMaximumWidth(180);
-    m_pBtnColors = new QToolButton(this);
-    m_pBtnColors->setObjectName(QStringLiteral("btnColors"));
-    m_pBtnColors->setText(QStringLiteral("..."));
-    m_pBtnColors->setToolTip(tr("Choose color for button"));
-    m_pBtnColors->setIcon(QIcon(QStringLiteral(":/res/32x32/color_wheel.png")));
-    m_pBtnColors->setIconSize(QSize(32, 32));
-    m_pCmbScope = new QComboBox(this);
-    m_pCmbScope->setObjectName(QStringLiteral("cmbMacroType"));
-    m_pCmbScope->addItem(tr("For this mode"), int(MacroSetMode));
-    m_pCmbScope->addItem(tr("Default, for all modes"), int(MacroSetDefault));
-    if (iScope == MacroSetDefault)
-        m_pCmbScope->setCurrentIndex(1);
-    if (m_bCatMacro) {
-        m_pCmbScope->addItem(tr("CAT macros"), int(MacroSetCat));
-        m_pCmbScope->setCurrentIndex(m_pCmbScope->count() - 1);
+    m_pUi->label->setText(labelCaption(macro.m_iId));
+    m_pUi->lineEdit->setText(macro.m_stLabel);
+    m_pUi->plainTextEdit->setPlainText(macro.m_stText);
+    m_pUi->listWidget->setSortingEnabled(false);
+    fillHelpList();
+
+    m_pUi->btnRemove->setVisible(true);
+    connect(m_pUi->toolButton, &QToolButton::clicked, this, qOverload<>(&EditMacroDlg::add));
+    connect(m_pUi->listWidget, &QListWidget::itemDoubleClicked, this, qOverload<QListWidgetItem *>(&EditMacroDlg::add));
+    connect(m_pUi->btnColors, &QToolButton::clicked, this, &EditMacroDlg::slotChooseColor);
+    connect(m_pUi->btnRemove, &QPushButton::clicked, this, &EditMacroDlg::slotRemoveCommand);
+    connect(m_pUi->edtFilter, &CEditLineTimed::signalEditFinished, this, &EditMacroDlg::slotFilterEditFinished);
+
+    m_pUi->cnkMacrosForContest->hide();
+    m_pUi->chkMacrosForMode->hide();
+    m_pUi->chkMacrosForMode->setChecked(!m_bCatMacro && macro.m_bModeMacro);
+
+    if (isContestRunning())
+        m_pUi->cmbMacroType->addItem(tr("For current contest"), int(MacroSetContest));
+    m_pUi->cmbMacroType->addItem(tr("For this mode"), int(MacroSetMode));
+    m_pUi->cmbMacroType->addItem(tr("Default, for all modes"), int(MacroSetDefault));
+    const int c = m_pUi->cmbMacroType->count();
+    switch (iScope) {
+    case MacroSetDefault:
+        m_pUi->cmbMacroType->setCurrentIndex(c - 1);
+        break;
+    case MacroSetMode:
+        m_pUi->cmbMacroType->setCurrentIndex(c - 2);
+        break;
+    case MacroSetContest:
+        m_pUi->cmbMacroType->setCurrentIndex(0);
+        break;
+    case MacroSetCat:
+        m_pUi->cmbMacroType->addItem(tr("CAT macros"), int(MacroSetCat));
+        m_pUi->cmbMacroType->setCurrentIndex(c);
+        break;
+    case MacroSetSmart:
+        m_pUi->cmbMacroType->addItem(tr("Smart macros"), int(MacroSetSmart));
+        m_pUi->cmbMacroType->setCurrentIndex(c);
+        break;
+    default:
+        m_pUi->cmbMacroType->setCurrentIndex(0);
+        break;
     }
-    m_pCmbScope->setVisible(!m_bCatMacro && !bFixedScope);
-    pTop->addWidget(pLabel);
-    pTop->addWidget(m_pLineEdit);
-    pTop->addWidget(m_pBtnColors);
-    pTop->addWidget(m_pCmbScope);
-    pTop->addStretch(1);
-    pLayout->addLayout(pTop);
+    m_pUi->cmbMacroType->setVisible(!m_bCatMacro && !m_bFixedScope);
+}
 
-    m_pTextEdit = new QPlainTextEdit(macro.m_stText, this);
-    m_pTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
-    pLayout->addWidget(m_pTextEdit, 1);
+EditMacroDlg::~EditMacroDlg() = default;
 
-    auto *pButtons = new QHBoxLayout;
-    pButtons->addStretch(1);
-    auto button = [this, pButtons](const char *pszName, const QString &stText, const char *pszIcon) {
-        auto *pButton = new QPushButton(stText, this);
-        pButton->setObjectName(QString::fromLatin1(pszName));
-        pButton->setIcon(QIcon(QString::fromLatin1(pszIcon)));
-        pButton->setIconSize(QSize(24, 24));
-        pButton->setAutoDefault(false);
-        pButtons->addWidget(pButton);
-        return pButton;
-    };
-    m_pBtnRemove = button("btnRemove", tr("Remove"), ":/res/32x32/error.png");
-    m_pBtnSave = button("btnSave", tr(" Save "), ":/res/ok24x24.png");
-    m_pBtnClose = button("btnClose", tr(" Close "), ":/res/sign_forbidden24x24.png");
-    pLayout->addLayout(pButtons);
+void EditMacroDlg::fillHelpList()
+{
+    m_pUi->listWidget->clear();
+    m_pUi->listWidget->setSortingEnabled(false);
+    const char *const *ppLines = m_bCatMacro ? g_catCommandExampleLines : g_macroKeywordLines;
+    for (const char *const *pp = ppLines; *pp && **pp; ++pp) {
+        const QString stLine = QString::fromLatin1(*pp);
+        if (m_stFilter.isEmpty() || stLine.contains(m_stFilter, Qt::CaseInsensitive))
+            m_pUi->listWidget->addItem(stLine);
+    }
+}
 
-    connect(m_pBtnSave, &QPushButton::clicked, this, &EditMacroDlg::accept);
-    connect(m_pBtnClose, &QPushButton::clicked, this, &EditMacroDlg::reject);
-    connect(m_pBtnColors, &QToolButton::clicked, this, &EditMacroDlg::slotChooseColor);
-    connect(m_pBtnRemove, &QPushButton::clicked, this, &EditMacroDlg::slotRemoveCommand);
+void EditMacroDlg::slotFilterEditFinished()
+{
+    m_stFilter = m_pUi->edtFilter->text();
+    fillHelpList();
+}
+
+void EditMacroDlg::add()
+{
+    const QList<QListWidgetItem *> selected = m_pUi->listWidget->selectedItems();
+    for (QListWidgetItem *pItem : selected)
+        add(pItem);
+}
+
+void EditMacroDlg::add(QListWidgetItem *pItem)
+{
+    if (!pItem)
+        return;
+    const QString stLine = pItem->text();
+    if (stLine.contains(QLatin1String("---")))
+        return;
+    QString stInsert;
+    if (m_bCatMacro) {
+        // Only an example command inserts: its bytes before the " - ".
+        if (!stLine.startsWith(QLatin1String("00 ")))
+            return;
+        stInsert = stLine.section(QLatin1String(" - "), 0, 0);
+    } else {
+        const int p = stLine.indexOf(QLatin1Char('-'));
+        if (p < 0)
+            return;
+        stInsert = stLine.left(p - 1);
+        if (stInsert.startsWith(QLatin1String("<AUTOCQ")))
+            stInsert += CMacroSet::autoCqText();
+    }
+    m_pUi->plainTextEdit->insertPlainText(stInsert);
 }
 
 void EditMacroDlg::accept()
 {
-    if (m_pLineEdit->text().isEmpty()) {
+    if (m_pUi->lineEdit->text().isEmpty()) {
         UserPrompt::instance()->warning(tr("Edit macros"), tr("The label is required"));
         return;
     }
-    m_macro.m_stLabel = m_pLineEdit->text();
-    m_macro.m_stText = m_pTextEdit->toPlainText();
-    m_macro.m_iSetType = m_pCmbScope->currentData().toInt();
-    if (m_bCatMacro)
-        m_macro.m_bModeMacro = false;
-    else if (!m_bFixedScope)
+    m_macro.m_stLabel = m_pUi->lineEdit->text();
+    m_macro.m_stText = m_pUi->plainTextEdit->toPlainText();
+    m_macro.m_iSetType = m_pUi->cmbMacroType->currentData().toInt();
+    m_macro.m_bModeMacro = m_pUi->chkMacrosForMode->isChecked();
+    // A scope the operator chose decides the flag both ways: a macro moved
+    // into the default set keeps no per-mode mark, which would blank it in
+    // that set's file.
+    if (!m_bFixedScope && !m_bCatMacro)
         m_macro.m_bModeMacro = m_macro.m_iSetType == MacroSetMode;
     done(QDialog::Accepted);
 }
 
 void EditMacroDlg::slotChooseColor()
 {
-    QColorDialog dlg(this);
-    if (m_macro.m_color.isValid())
-        dlg.setCurrentColor(m_macro.m_color);
-    if (UserPrompt::instance()->runDialog(&dlg))
-        m_macro.m_color = dlg.currentColor();
+    const QString stColor = UserPrompt::instance()->getColor(
+        tr("Select Color"), m_macro.m_color.isValid() ? m_macro.m_color.name() : QString());
+    if (!stColor.isEmpty() && QColor::isValidColor(stColor))
+        m_macro.m_color = QColor(stColor);
 }
 
 void EditMacroDlg::slotRemoveCommand()
@@ -132,5 +183,6 @@ void EditMacroDlg::slotRemoveCommand()
         return;
     m_macro.m_stLabel.clear();
     m_macro.m_stText.clear();
+    m_macro.m_color = QColor(QStringLiteral("#ffffff"));
     done(-1);
 }

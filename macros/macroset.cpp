@@ -294,6 +294,11 @@ bool CMacroSet::importOldMacros(const QString &stPath)
     return true;
 }
 
+QString CMacroSet::autoCqText()
+{
+    return kAutoCqText;
+}
+
 QString CMacroSet::convertAutoCqTags(QString stText)
 {
     convertAutoCq(stText, QStringLiteral("<AUTOCQ>"), QStringLiteral("AUTOCQ"));

@@ -34,8 +34,10 @@ public:
     void reset() { fillDefaults(slotCount(m_iSetType)); }
 
     QList<SMacro> &macros() { return m_listMacros; }
+    const QList<SMacro> &macros() const { return m_listMacros; }
     SMacro &macro(int iSlot);
     QString fileName() const { return m_stFileName; }
+    void setFileName(const QString &stFileName) { m_stFileName = stFileName; }
     int type() const { return m_iSetType; }
     void setType(int iSetType) { m_iSetType = iSetType; }
     int mergeFlags() const { return m_iMergeFlags; }
@@ -46,6 +48,8 @@ public:
     QString filePath() const;
 
     static QString convertAutoCqTags(QString stText);
+    // The standard CQ call that follows a converted or inserted auto-CQ tag.
+    static QString autoCqText();
     // Slots written for a set type: 48, 65 for contests, 17 for smart sets.
     static int slotCount(int iSetType);
 

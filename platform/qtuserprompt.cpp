@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -52,4 +53,12 @@ bool QtUserPrompt::runDialog(QObject *pDialog)
 {
     auto *pModal = qobject_cast<QDialog *>(pDialog);
     return pModal && pModal->exec() == QDialog::Accepted;
+}
+
+QString QtUserPrompt::getColor(const QString &stTitle, const QString &stInitial)
+{
+    const QColor initial(stInitial);
+    const QColor chosen =
+        QColorDialog::getColor(initial.isValid() ? initial : QColor(Qt::white), QApplication::activeWindow(), stTitle);
+    return chosen.isValid() ? chosen.name() : QString();
 }

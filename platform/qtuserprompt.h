@@ -16,4 +16,5 @@ public:
     // A file dialog of its own (no parent), run modally.
     QString getFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) override;
     bool runDialog(QObject *pDialog) override;
+    QString getColor(const QString &stTitle, const QString &stInitial) override;
 };

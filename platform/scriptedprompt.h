@@ -15,7 +15,7 @@ class ScriptedUserPrompt final : public UserPrompt
 public:
     struct Entry
     {
-        QString stKind; // "information", "warning", "critical", "question", "open", "save", "file", "dialog"
+        QString stKind; // "information", "warning", "critical", "question", "open", "save", "file", "dialog", "color"
         QString stTitle; // a dialog's object name
         QString stText; // the message, or a file dialog's start folder
         QString stFilter; // a file dialog's name filter
@@ -69,6 +69,13 @@ public:
         return m_qDialogs.isEmpty() ? false : m_qDialogs.dequeue();
     }
 
+    // The colour names queued in m_qColors (cancelled when empty).
+    QString getColor(const QString &t, const QString &stInitial) override
+    {
+        m_lEntries.append({QStringLiteral("color"), t, stInitial, {}});
+        return m_qColors.isEmpty() ? QString() : m_qColors.dequeue();
+    }
+
     int count(const QString &stKind) const
     {
         int n = 0;
@@ -81,4 +88,5 @@ public:
     QQueue<bool> m_qAnswers;
     QQueue<QString> m_qFiles;
     QQueue<bool> m_qDialogs;
+    QQueue<QString> m_qColors;
 };

@@ -42,6 +42,12 @@ UserPrompt *g_pPrompt = nullptr;
 
 } // namespace
 
+QString UserPrompt::getColor(const QString &stTitle, const QString &stInitial)
+{
+    qCInfo(lcPrompt).noquote() << "colour" << stTitle << stInitial << "-> cancelled";
+    return {};
+}
+
 UserPrompt *UserPrompt::instance()
 {
     return g_pPrompt ? g_pPrompt : &g_loggingPrompt;

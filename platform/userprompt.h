@@ -29,6 +29,10 @@ public:
     // Runs a modal dialog the program has built (a QDialog); true when the
     // user accepted it. The caller reads the dialog's fields afterwards.
     virtual bool runDialog(QObject *pDialog) = 0;
+    // A colour dialog preselected with stInitial (a colour name, when
+    // valid): the chosen colour's name "#rrggbb", or empty when the user
+    // cancels. The base answers cancel.
+    virtual QString getColor(const QString &stTitle, const QString &stInitial);
 
     // The process-wide prompt. Until one is installed a logging prompt is used,
     // which writes every message to the debug log and answers No / cancel.

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 class CContestMode;
+class CMacrosManager;
 struct SGeneralSettings;
 
 // What windows below the main window ask of it. The main window registers
@@ -68,6 +69,9 @@ public:
     // Shows or hides the KiwiSDR spectrum window (a CAT bar's button).
     virtual void toggleKiwiSpectrum() {}
 
+    // The active macro list and its sets (the macro set editors apply into
+    // it); null where the window has none.
+    virtual CMacrosManager *macrosManager() const { return nullptr; }
     // The running contest engine; null while no contest module runs.
     virtual CContestMode *contestMode() const { return nullptr; }
     // The contest hot keys of the contest page's input lines (Qt key code

@@ -13,7 +13,8 @@ class CEditLineTimed : public QLineEdit
 {
     Q_OBJECT
 public:
-    CEditLineTimed(QWidget *parent, int iDelayMs);
+    // Designer forms build it with the parent alone: the usual half second.
+    explicit CEditLineTimed(QWidget *parent = nullptr, int iDelayMs = 500);
     ~CEditLineTimed() override;
 
     int delay() const;

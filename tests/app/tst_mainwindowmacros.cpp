@@ -4,11 +4,14 @@
 // reaches every spectrum window by name.
 
 #include "../common/messagerecorder.h"
+#include "../common/peertools.h"
+#include "../common/typingprompt.h"
 #include "app/mainmacrohost.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
 #include "logbar/logbar.h"
 #include "macros/controlbarex.h"
+#include "macros/editmacrodlg.h"
 #include "macros/macroengine.h"
 #include "macros/macroset.h"
 #include "macros/macrosmanager.h"
@@ -18,11 +21,15 @@
 #include "textviews/rxviewdock.h"
 #include "textviews/txview.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -76,6 +83,7 @@ private slots:
     void macrosReadTheRealLogBar();
     void commandTagsReachTheWindowsSignals();
     void macroBarInItsDock();
+    void rightClickEditsABarButton();
 
 private:
     QTemporaryDir m_dir;
@@ -352,6 +360,60 @@ void TstMainWindowMacros::macroBarInItsDock()
     window.macrosManager()->activeMacros()[13].m_stText = QStringLiteral("clicked <MYCALL>");
     QTest::mouseClick(pBar->button(14), Qt::LeftButton);
     QTRY_VERIFY(pTx->pendingText().join(QString()).contains(QStringLiteral("clicked DL1TST")));
+}
+
+// A right click on a bar button opens the edit dialog on the real main
+// window; the saved macro reaches the button, the active list and the
+// default set's file; a removed one empties the button.
+void TstMainWindowMacros::rightClickEditsABarButton()
+{
+    kovatest::MessageRecorder recorder;
+    allowBareWindow(recorder);
+    TypingPrompt prompt;
+    MainWindow window;
+    ControlBarEx *pBar = window.controlBar();
+    window.show();
+    QTRY_VERIFY(pBar->button(2));
+    QSignalSpy changed(&window, &MainWindow::signalMacroChanged);
+    QString stCaption;
+    bool bComboShown = false;
+    prompt.m_fnDialog = [&](QDialog *pDlg) {
+        stCaption = pDlg->findChild<QLabel *>(QStringLiteral("label"))->text();
+        auto *pScope = pDlg->findChild<QComboBox *>(QStringLiteral("cmbMacroType"));
+        bComboShown = !pScope->isHidden();
+        // An empty slot: the operator puts it into the default set.
+        pScope->setCurrentIndex(pScope->findText(QStringLiteral("Default, for all modes")));
+        pDlg->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("Edited"));
+        pDlg->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEdit"))->setPlainText(QStringLiteral("<TX>edited"));
+        QTest::mouseClick(pDlg->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+    };
+    QTest::mouseClick(pBar->button(2), Qt::RightButton);
+    QCOMPARE(stCaption, QStringLiteral("Label for F2"));
+    QVERIFY(bComboShown);
+    QCOMPARE(pBar->button(2)->text(), QStringLiteral("Edited"));
+    QCOMPARE(window.macrosManager()->activeMacros().at(1).m_stText, QStringLiteral("<TX>edited"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<SMacro>().m_iId, 1);
+    const QString stFile = macrosDir() + QStringLiteral("/Macros.json");
+    QCOMPARE(peer::run(QStringLiteral("jq"), {QStringLiteral("-r"), QStringLiteral(".[1].Macros_2.label"), stFile})
+                 .trimmed(),
+             QStringLiteral("Edited"));
+
+    // Closed: nothing changes.
+    prompt.m_fnDialog = [](QDialog *pDlg) { pDlg->reject(); };
+    QTest::mouseClick(pBar->button(2), Qt::RightButton);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(pBar->button(2)->text(), QStringLiteral("Edited"));
+
+    // Removed and confirmed: an empty button.
+    prompt.m_bAnswer = true;
+    prompt.m_fnDialog = [](QDialog *pDlg) { static_cast<EditMacroDlg *>(pDlg)->slotRemoveCommand(); };
+    QTest::mouseClick(pBar->button(2), Qt::RightButton);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(pBar->button(2)->text(), QString());
+    QCOMPARE(peer::run(QStringLiteral("jq"), {QStringLiteral("-r"), QStringLiteral(".[1].Macros_2.label"), stFile})
+                 .trimmed(),
+             QString());
 }
 
 QTEST_MAIN(TstMainWindowMacros)

@@ -58,6 +58,7 @@ public:
     void setModeMacros(const QString &st) override { m_lModeMacros << st; }
     bool isExchValid(const QString &st) override { return !st.isEmpty(); }
     CContestMode *contestMode() const override { return m_pContestMode; }
+    CMacrosManager *macrosManager() const override { return m_pMacrosManager; }
     void runContestKeyMacro(int iKey, int iModifiers) override
     {
         m_lCommands << QStringLiteral("key %1 %2").arg(iKey).arg(iModifiers, 0, 16);
@@ -89,6 +90,7 @@ public:
     QStringList m_lModeMacros; // the modes whose macro sets were asked for
     QStringList m_lCommands; // also "key <code> <hex modifiers>" of the contest keys
     CContestMode *m_pContestMode = nullptr;
+    CMacrosManager *m_pMacrosManager = nullptr; // the test's active macro list
     bool m_bSaveFailed = false;
 
 private:

@@ -2,12 +2,15 @@
 
 // A prompt for window tests: records the boxes and runs each modal dialog
 // through a function the test gives (which types into it and presses a
-// button); no dialog blocks. Questions get the test's answer (No unless
-// set).
+// button); no dialog blocks. Questions get the test's answer (the queued
+// ones first, then m_bAnswer, No unless set); file dialogs the queued
+// names (cancelled when none is left).
 
 #include "platform/userprompt.h"
 
 #include <QDialog>
+#include <QList>
+#include <QQueue>
 #include <QStringList>
 
 #include <functional>
@@ -15,36 +18,83 @@
 class TypingPrompt final : public UserPrompt
 {
 public:
+    // Every box and dialog in order.
+    struct Entry
+    {
+        QString stKind; // "information", "warning", "critical", "question", "open", "save", "file", "color"
+        QString stTitle;
+        QString stText; // the message, or a file dialog's start
+        QString stFilter;
+    };
+
     TypingPrompt() { setInstance(this); }
     ~TypingPrompt() override
     {
         if (instance() == this)
             setInstance(nullptr);
     }
-    void information(const QString &, const QString &s) override { m_lBoxes << s; }
-    void warning(const QString &, const QString &s) override { m_lBoxes << s; }
-    void critical(const QString &, const QString &s) override { m_lBoxes << s; }
-    bool question(const QString &, const QString &s) override
+    void information(const QString &t, const QString &s) override { box("information", t, s); }
+    void warning(const QString &t, const QString &s) override { box("warning", t, s); }
+    void critical(const QString &t, const QString &s) override { box("critical", t, s); }
+    bool question(const QString &t, const QString &s) override
     {
-        m_lBoxes << s;
-        return m_bAnswer;
+        box("question", t, s);
+        return m_qAnswers.isEmpty() ? m_bAnswer : m_qAnswers.dequeue();
     }
-    QString getOpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString getFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString getOpenFileName(const QString &t, const QString &d, const QString &f) override
+    {
+        return file("open", t, d, f);
+    }
+    QString getSaveFileName(const QString &t, const QString &d, const QString &f) override
+    {
+        return file("save", t, d, f);
+    }
+    QString getFileName(const QString &t, const QString &d, const QString &f) override { return file("file", t, d, f); }
     // A dialog the function leaves alone counts as closed.
     bool runDialog(QObject *pDialog) override
     {
         auto *pDlg = qobject_cast<QDialog *>(pDialog);
         if (!pDlg)
             return false;
+        ++m_iDialogs;
         pDlg->setResult(0);
         if (m_fnDialog)
             m_fnDialog(pDlg);
         return pDlg->result() == QDialog::Accepted;
     }
+    // The colour dialog's answer (empty: cancelled).
+    QString getColor(const QString &t, const QString &stInitial) override
+    {
+        m_lEntries.append({QStringLiteral("color"), t, stInitial, {}});
+        return m_stColor;
+    }
+
+    int count(const QString &stKind) const
+    {
+        int n = 0;
+        for (const Entry &e : m_lEntries)
+            n += e.stKind == stKind ? 1 : 0;
+        return n;
+    }
 
     QStringList m_lBoxes;
+    QList<Entry> m_lEntries;
     std::function<void(QDialog *)> m_fnDialog;
     bool m_bAnswer = false;
+    QQueue<bool> m_qAnswers;
+    QQueue<QString> m_qFiles;
+    QString m_stColor;
+    int m_iDialogs = 0;
+
+private:
+    void box(const char *pszKind, const QString &t, const QString &s)
+    {
+        m_lBoxes << s;
+        m_lEntries.append({QString::fromLatin1(pszKind), t, s, {}});
+    }
+    QString file(const char *pszKind, const QString &t, const QString &d, const QString &f)
+    {
+        m_lEntries.append({QString::fromLatin1(pszKind), t, d, f});
+        return m_qFiles.isEmpty() ? QString() : m_qFiles.dequeue();
+    }
 };
