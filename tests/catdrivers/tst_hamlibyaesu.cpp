@@ -1,9 +1,11 @@
 // Our Yaesu frames beside hamlib's for the same request: rigctl drives a
 // radio on a socat pseudo-terminal pair (binary models: a recorder that
 // answers nothing, with short peer timeouts; text models: a scripted radio
-// answering in the model's digit count), our driver the same request over a
-// recording port, and our frame must be among those hamlib wrote. Known
-// differences are asserted as differences.
+// answering every read hamlib makes, in the model's digit count), our driver
+// the same request over a recording port, and our frame must be among those
+// hamlib wrote. Known differences are asserted as differences: among them
+// the passband frames hamlib writes after a mode, which our driver never
+// sends (it sets the mode only and leaves the radio's filter alone).
 
 #include "catdrivers/yaesu/rigyaesu.h"
 
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -110,6 +113,7 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("frame"); // ours, as transcribed
         QTest::addColumn<QString>("hamlibOnly"); // a known difference: hamlib's frame instead
+        QTest::addColumn<QString>("hamlibAlso"); // a known difference: hamlib's frame besides ours
         struct SRadio
         {
             const char *pszName;
@@ -120,9 +124,10 @@ private slots:
                                  {"FT-840", 1011, 10}, {"FT-747GX", 1005, 20}, {"FT-600", 1039, 24}};
         const SRadio groupB[] = {{"FT-817", 1020, 8}, {"FT-847", 1001, 5}, {"FT-897", 1023, 14}, {"FT-736R", 1010, 22}};
         auto row = [](const SRadio &r, const char *pszWhat, const QStringList &args, const QString &stAction,
-                      const char *pszFrame, bool bSwap = false, const char *pszHamlib = "") {
+                      const char *pszFrame, bool bSwap = false, const char *pszHamlib = "", const char *pszAlso = "") {
             QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(r.pszName, pszWhat)))
-                << r.iHamlib << r.iOurs << bSwap << args << stAction << QString(pszFrame) << QString(pszHamlib);
+                << r.iHamlib << r.iOurs << bSwap << args << stAction << QString(pszFrame) << QString(pszHamlib)
+                << QString(pszAlso);
         };
         const SRadio mp {"FT-1000MP", 1024, 3};
         const SRadio ft857 {"FT-857", 1022, 15};
@@ -158,6 +163,16 @@ private slots:
         // frequency frame.
         row({"FT-757GX", 1006, 17}, "F 14074000: hamlib only", {"F", "14074000"}, "fqA 14074000", "", false,
             "00 74 40 01 0A");
+        // After the mode frame hamlib sets the passband with a frame of its
+        // own (opcode 8C, the filter in byte 3); ours is the mode frame alone.
+        row(groupA[1], "M CW 500: hamlib's passband frame too", {"M", "CW", "500"}, "mode 2", "00 00 00 02 0C", false,
+            "", "00 00 00 02 8C");
+        row(groupA[2], "M CW 500: hamlib's passband frame too", {"M", "CW", "500"}, "mode 2", "00 00 00 02 0C", false,
+            "", "00 00 00 02 8C");
+        row(groupA[6], "M USB 2400: hamlib's passband frame too", {"M", "USB", "2400"}, "mode 0", "00 00 00 01 0C",
+            false, "", "00 00 00 00 8C");
+        row(groupA[6], "M LSB 6000: hamlib's passband frame too", {"M", "LSB", "6000"}, "mode 1", "00 00 00 00 0C",
+            false, "", "00 00 00 01 8C");
     }
     void binaryFrames()
     {
@@ -168,6 +183,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, frame);
         QFETCH(QString, hamlibOnly);
+        QFETCH(QString, hamlibAlso);
         const QList<QByteArray> listOurs = ours(ourModel, swap, action);
         QCOMPARE(shown(listOurs), frame);
         QVERIFY(!listOurs.isEmpty() || !hamlibOnly.isEmpty());
@@ -175,9 +191,11 @@ private slots:
         // which never reached the command, is made again with more time.
         const QByteArray baWanted =
             hamlibOnly.isEmpty() ? listOurs.first() : QByteArray::fromHex(hamlibOnly.toLatin1());
+        const QByteArray baAlso = QByteArray::fromHex(hamlibAlso.toLatin1());
         QString stOut;
         QList<QByteArray> frames;
-        for (int iTry = 0; iTry < 3 && !frames.contains(baWanted); ++iTry) {
+        auto complete = [&] { return frames.contains(baWanted) && (baAlso.isEmpty() || frames.contains(baAlso)); };
+        for (int iTry = 0; iTry < 3 && !complete(); ++iTry) {
             hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("b%1_%2").arg(hamlibModel).arg(iTry));
             QVERIFY(pair.isValid());
             hamlib::ByteRecorder radio;
@@ -195,6 +213,10 @@ private slots:
             QVERIFY2(listOurs.isEmpty() || !frames.contains(listOurs.first()), qPrintable(stWhat));
             QVERIFY2(frames.contains(QByteArray::fromHex(hamlibOnly.toLatin1())), qPrintable(stWhat));
         }
+        if (!baAlso.isEmpty()) {
+            QVERIFY2(frames.contains(baAlso), qPrintable(stWhat));
+            QVERIFY2(!listOurs.contains(baAlso), qPrintable(stWhat));
+        }
     }
 
     void textCommands_data()
@@ -205,26 +227,35 @@ private slots:
         QTest::addColumn<QStringList>("rigctl");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QByteArray>("command");
+        // A known difference: what hamlib writes besides our command.
+        QTest::addColumn<QList<QByteArray>>("hamlibAlso");
         struct SRadio
         {
             const char *pszName;
             int iHamlib;
             int iOurs;
             int iDigits;
+            // The passband records (narrow, roofing filter, width) hamlib
+            // writes after setting USB with a 500 Hz passband.
+            QList<QByteArray> listPassband;
         };
-        const SRadio radios[] = {{"FT-950", 1028, 33, 8},   {"FT-450", 1027, 32, 8}, {"FT-2000", 1029, 31, 8},
-                                 {"FT-991", 1035, 35, 9},   {"FT-891", 1036, 38, 9}, {"FTDX-10", 1042, 40, 9},
-                                 {"FTDX-101D", 1040, 39, 9}};
+        const SRadio radios[] = {
+            {"FT-950", 1028, 33, 8, {"NA01;", "RF03;", "SH003;"}},  {"FT-450", 1027, 32, 8, {"SH008;"}},
+            {"FT-2000", 1029, 31, 8, {"NA00;", "RF03;", "SH008;"}}, {"FT-991", 1035, 35, 9, {"NA01;", "SH003;"}},
+            {"FT-891", 1036, 38, 9, {"NA01;", "SH0103;"}},          {"FTDX-10", 1042, 40, 9, {"RF04;", "SH0003;"}},
+            {"FTDX-101D", 1040, 39, 9, {"RF04;", "SH0003;"}}};
         for (const SRadio &r : radios) {
-            auto row = [&](const char *pszWhat, const QStringList &args, const QString &stAction, const char *pszCmd) {
+            auto row = [&](const char *pszWhat, const QStringList &args, const QString &stAction, const char *pszCmd,
+                           const QList<QByteArray> &listAlso = {}) {
                 QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(r.pszName, pszWhat)))
-                    << r.iHamlib << r.iOurs << r.iDigits << args << stAction << QByteArray(pszCmd);
+                    << r.iHamlib << r.iOurs << r.iDigits << args << stAction << QByteArray(pszCmd) << listAlso;
             };
             row("F 14074000", {"F", "14074000"}, "fqA 14074000", r.iDigits == 8 ? "FA14074000;" : "FA014074000;");
             row("M USB 0", {"M", "USB", "0"}, "mode 0", "MD02;");
             row("M PKTUSB 0 = our PKTR", {"M", "PKTUSB", "0"}, "mode 6", "MD0C;");
             row("T 1", {"T", "1"}, "ptt", "TX1;");
             row("T 0", {"T", "0"}, "pttoff", "TX0;");
+            row("M USB 500: hamlib's passband records too", {"M", "USB", "500"}, "mode 0", "MD02;", r.listPassband);
         }
     }
     void textCommands()
@@ -235,28 +266,44 @@ private slots:
         QFETCH(QStringList, rigctl);
         QFETCH(QString, action);
         QFETCH(QByteArray, command);
+        QFETCH(QList<QByteArray>, hamlibAlso);
         const QList<QByteArray> listOurs = ours(ourModel, false, action);
         QCOMPARE(listOurs, QList<QByteArray> {command});
         const QByteArray baFq = QByteArray::number(7074000).rightJustified(digits, '0');
         hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("t%1").arg(hamlibModel));
         QVERIFY(pair.isValid());
+        // Every read hamlib makes on these models gets an answer, so that it
+        // neither waits out its timeouts nor retries a refused read, and goes
+        // on past the mode to the passband it reads and sets. An identity
+        // hamlib does not know keeps it from reading model-specific menus.
         hamlib::ScriptedResponder radio({
             {"FA;", "FA" + baFq + ";"},
             {"FB;", "FB" + baFq + ";"},
             {"IF;", "IF001" + baFq + "+000000200000;"},
             {"VS;", "VS0;"},
+            {"FT;", "FT0;"},
+            {"ST;", "ST0;"},
             {"MD0;", "MD02;"},
+            {"SH0;", "SH016;"},
+            {"NA0;", "NA00;"},
             {"PS;", "PS1;"},
             {"AI;", "AI0;"},
+            {"ID;", "ID0000;"},
+            {"TX;", "TX0;"},
         });
         QVERIFY(radio.start(pair.radioEnd()));
-        // A mode set waits for width read-backs the scripted radio does not
-        // answer; the run is cut after twice kPeerMs, the command already
-        // written — or, on a loaded machine, not yet: then once more with
+        auto complete = [&] {
+            const QList<QByteArray> list = radio.received();
+            return list.contains(command)
+                   && std::all_of(hamlibAlso.cbegin(), hamlibAlso.cend(),
+                                  [&](const QByteArray &ba) { return list.contains(ba); });
+        };
+        // The run is cut after twice kPeerMs; on a loaded machine rigctl can
+        // be cut before it wrote what is looked for: then once more with
         // more time.
         QString stOut = hamlib::rigctl(
             QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer + rigctl, 2 * kPeerMs);
-        if (!radio.received().contains(command))
+        if (!complete())
             stOut = hamlib::rigctl(QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer
                                        + rigctl,
                                    6 * kPeerMs);
@@ -264,10 +311,13 @@ private slots:
         QByteArray baAll;
         for (const QByteArray &ba : radio.received())
             baAll += ba;
-        QVERIFY2(
-            radio.received().contains(command),
-            qPrintable(
-                QStringLiteral("hamlib wrote %1; rigctl: %2").arg(QString::fromLatin1(baAll), stOut.simplified())));
+        const QString stWhat =
+            QStringLiteral("hamlib wrote %1; rigctl: %2").arg(QString::fromLatin1(baAll), stOut.simplified());
+        QVERIFY2(radio.received().contains(command), qPrintable(stWhat));
+        for (const QByteArray &ba : hamlibAlso) {
+            QVERIFY2(radio.received().contains(ba), qPrintable(stWhat));
+            QVERIFY2(!listOurs.contains(ba), qPrintable(stWhat));
+        }
     }
 };
 
