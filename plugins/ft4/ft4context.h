@@ -113,6 +113,11 @@ public:
     // seconds) from slot (80000 samples) by its smoothed complex amplitude.
     void SubtractSignal(float *slot, const int tones[kFt4Symbols], double frequency, double timeOffset);
 
+    // Candidates scoring below this (an SNR estimate under -20.8 dB) are
+    // left undecoded by the workers: ordered-statistics decoding is not
+    // tried under 1.3, and belief propagation alone needs -17 dB or so.
+    static constexpr double kMinDecodeScore = 1.25;
+
     int m_nMetricVariants = 3;
     bool m_bOsdEnabled = true;
     bool m_bSubtractFilterPending = true;

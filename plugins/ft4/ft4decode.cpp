@@ -15,6 +15,12 @@ namespace {
 
 constexpr int kFrameSamples = kFt4Symbols * 32; // 3296 at 666.67 Hz
 constexpr float kMinSyncPower = 1.2f;
+// With all four Costas blocks inside the band the best alignment of noise
+// alone scores 1.6 .. 2.8 (mostly near 2.2: the band is normalised over all
+// its samples, of which the slot fills about half), while signals that
+// decode, down to the decoding limit, score 2.8 and more. Demodulating below
+// this only spends time on noise. A partial block A keeps the lower limit.
+constexpr float kMinWholeSyncPower = 2.5f;
 constexpr float kLlrScale = 2.83f;
 constexpr int kMaxHardErrors = 36;
 constexpr int kMinCostasSymbols = 8;
@@ -45,6 +51,14 @@ constexpr unsigned char kCostasBits[4][8] = {
 // Data bits of the codeword within the 206 positions: 58 after each of the
 // first three Costas blocks.
 constexpr int kDataBitStarts[3] = {8, 74, 140};
+
+// |z| as std::abs gives it for finite parts (the root of the double sum of
+// squares, rounded once), without the library call.
+inline float magnitude(DspComplex z)
+{
+    const double re = z.real(), im = z.imag();
+    return float(std::sqrt(re * re + im * im));
+}
 
 } // namespace
 
@@ -125,7 +139,7 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
         search(coarseTweak - 4, coarseTweak + 4, 1, coarseStart - 5, coarseStart + 5, 1);
         if (segment == 0)
             reference = best;
-        if (best < kMinSyncPower || (segment > 0 && best < reference))
+        if (best < (bestStart >= 0 ? kMinWholeSyncPower : kMinSyncPower) || (segment > 0 && best < reference))
             continue;
         record->m_dFrequency = f0 + bestTweak;
         record->m_dTimeOffset = bestStart * kSyncStep;
@@ -248,13 +262,19 @@ int FT4_DecoderContext::ComputeBitMetrics(const DspComplex frame[kFt4BandSize], 
     DspComplex c[kFt4Symbols][4];
     float s[kFt4Symbols][4];
     DspComplex block[32];
-    for (int k = 0; k < kFt4Symbols; ++k) {
+    const auto spectrum = [&](int k) {
         std::copy(frame + 32 * k, frame + 32 * k + 32, block);
         m_SymbolFft.Transform(block, true);
         for (int t = 0; t < 4; ++t) {
             c[k][t] = block[t];
-            s[k][t] = std::abs(block[t]);
+            s[k][t] = magnitude(block[t]);
         }
+    };
+    // The Costas symbols first: most frames fail their test, and then the
+    // data symbols are not needed.
+    for (int b = 0; b < 4; ++b) {
+        for (int i = 0; i < 4; ++i)
+            spectrum(kFt4CostasStarts[b] + i);
     }
     int total = 0;
     for (int b = 0; b < 4; ++b) {
@@ -269,6 +289,10 @@ int FT4_DecoderContext::ComputeBitMetrics(const DspComplex frame[kFt4BandSize], 
     record->m_nCostasMatchTotal = total;
     if (total < kMinCostasSymbols)
         return 1;
+    for (int k = 0; k < kFt4Symbols; ++k) {
+        if (k % 33 >= 4) // the Costas blocks start at 0, 33, 66 and 99
+            spectrum(k);
+    }
 
     float value[256];
     for (int variant = 0; variant < 3; ++variant) {
@@ -280,7 +304,7 @@ int FT4_DecoderContext::ComputeBitMetrics(const DspComplex frame[kFt4BandSize], 
                 DspComplex z(0.0f, 0.0f);
                 for (int m = 0; m < n; ++m)
                     z += c[g + m][kFt4GrayMap[(j >> (2 * (n - 1 - m))) & 3]];
-                value[j] = std::abs(z);
+                value[j] = magnitude(z);
             }
             for (int ib = 0; ib < 2 * n; ++ib) {
                 const unsigned char *bit = m_aBitTable[2 * n - 1 - ib];

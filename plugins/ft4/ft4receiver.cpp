@@ -156,6 +156,8 @@ void FT4_StepProcessor::Process()
         bool newSlot = true;
         for (int j = 0; j < count && !m_bStopRequest; ++j) {
             const FT4_Candidate &candidate = m_pSearch->m_aCandidates[j];
+            if (candidate.m_dScore < FT4_DecoderContext::kMinDecodeScore)
+                continue;
             FT4_DecodeResult record;
             record.m_nCandidateIndex = j;
             record.m_dFrequency = candidate.m_dFrequency;

@@ -47,7 +47,9 @@ public:
     ~FT4_StepProcessor() override;
 
     // Taken by the next Process: the search threshold, candidates decoded per
-    // pass (at most 250), passes, ordered-statistics decoding.
+    // pass (at most 250), passes, ordered-statistics decoding. Candidates
+    // under FT4_DecoderContext::kMinDecodeScore count towards the candidates
+    // of a pass but are not decoded.
     void SetParameters(float threshold, int maxCandidates, int passes, bool useOsd);
     // Search band of the next Process, Hz.
     void SetBand(double lowFrequency, double highFrequency);

@@ -82,6 +82,11 @@ void TstFt4Decoder::decodesSignal_data()
     QTest::newRow("high in the band") << "TNX BOB 73 GL" << 4700.0 << 0.6 << -10.0;
     QTest::newRow("telemetry") << "CAFE" << 1500.0 << 0.45 << -12.0;
     QTest::newRow("weak") << "K1ABC W9XYZ EN37" << 1320.0 << 0.5 << -16.0;
+    // Near the decoding limit: what the search and the candidate score let
+    // through must still reach the decoders.
+    QTest::newRow("at the limit") << "K1ABC W9XYZ EN37" << 1850.0 << 0.5 << -17.0;
+    QTest::newRow("weak, before the slot") << "W9XYZ K1ABC -11" << 700.0 << -0.2 << -15.0;
+    QTest::newRow("weak, late start") << "K1ABC W9XYZ RR73" << 2400.0 << 1.0 << -16.0;
 }
 
 void TstFt4Decoder::decodesSignal()
