@@ -1,14 +1,19 @@
 #include "plugins/ft8/ft8kovmode.h"
 
+#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/engine/ft8receiver.h"
+#include "plugins/ft8/engine/ft8session.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -67,6 +72,7 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
     ControlsTimer->setInterval(100);
     connect(ControlsTimer, &QTimer::timeout, this, &FT8V2_KovMode::slotControlsUpdateTimerTick);
     ControlsTimer->start();
+    setQSOMode(QSOMode, true);
     SessionOutputTimer = new QTimer(this);
     SessionOutputTimer->setInterval(200);
     connect(SessionOutputTimer, &QTimer::timeout, this, &FT8V2_KovMode::slotSessionOutputTimerTick);
@@ -87,6 +93,8 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
 
 FT8V2_KovMode::~FT8V2_KovMode()
 {
+    delete Session;
+    Session = nullptr;
     if (Transceiver) {
         disconnect(Transceiver, nullptr, this, nullptr);
         // Stops and joins the six decoding threads before the windows go.
@@ -183,11 +191,13 @@ void FT8V2_KovMode::setParameter(QString stValue, int iKind)
     switch (iKind) {
     case KovModeParam::OwnCall:
         MyCall = HostCall = stValue;
+        setQSOMode(QSOMode, false);
         GenerateMessages();
         break;
     case KovModeParam::OwnLocator:
         MyGrid = stValue.left(4);
         HostGrid = MyGrid;
+        setQSOMode(QSOMode, false);
         GenerateMessages();
         break;
     case KovModeParam::BandName:
@@ -242,38 +252,271 @@ void FT8V2_KovMode::slotGIUTypeChanged(int Value)
     setGUIType(Value);
 }
 
+void FT8V2_KovMode::setQSOMode(int mode, bool force)
+{
+    if ((mode != QSOMode || force) && mode >= 0 && mode <= 2) {
+        delete Session;
+        QSOMode = mode;
+        if (mode == 1)
+            Session = new FT8V2_HoundSession(Transceiver);
+        else if (mode == 2)
+            Session = new FT8V2_CQWWSession(Transceiver);
+        else
+            Session = new FT8V2_StandardSession(Transceiver);
+        m_bQsoLogged = false;
+    }
+    if (Session) {
+        Session->MyCall = MyCall;
+        Session->MyGrid = MyGrid;
+    }
+}
+
+QString FT8V2_KovMode::ReportText(double snrDb)
+{
+    QString text = QString::number(std::round(snrDb), 'g', 6);
+    if (text.size() == 1)
+        text.prepend(QLatin1Char('0'));
+    if (!text.startsWith(QLatin1Char('-')))
+        text.prepend(QLatin1Char('+'));
+    else if (text.size() == 2)
+        text.insert(1, QLatin1Char('0'));
+    if (text.contains(QLatin1String("nan")))
+        text = QStringLiteral("+00");
+    return text;
+}
+
+void FT8V2_KovMode::DefineTimeSlotFromTime(const QString &time)
+{
+    if (!AutoDefineProperTimeSlotToTransmit || !Transceiver)
+        return;
+    bool ok = false;
+    const float s = time.mid(6).toFloat(&ok);
+    if (!ok)
+        return;
+    const float b = std::fmod(s - 6.3f + 60.0f, 60.0f);
+    const int k = (int(b / 15.0f) + 1) % 4;
+    const bool odd = k & 1;
+    (odd ? MainWidget->RadioButtonOdd : MainWidget->RadioButtonEven)->setChecked(true);
+    for (int i = 0; i < 4; ++i)
+        Transceiver->SlotTxEnabled[i] = (i & 1) == int(odd);
+}
+
+void FT8V2_KovMode::OfferDecodeToSession(const QString &message, double frequency, double snr, const QString &report,
+                                         double quality, const QString &info)
+{
+    if (!Automated || !RespondToFirstCall || !Session || !Session->Running)
+        return;
+    const bool accepted = Session->OnMessageReceived(message, frequency, snr, report, quality, info, false);
+    takeQsoFromSession();
+    if (!accepted) {
+        GenerateMessages();
+        ShowMessage(Session->CurrentMessage());
+        return;
+    }
+    if (QSOMode == 1 && Session->Step == 1 && AudioSplit) {
+        m_bTxLocked = false;
+        setTxFrequency(frequency, false);
+    }
+    // The answer goes into the slot after the one just received.
+    DefineTimeSlotFromTime(
+        QDateTime::fromMSecsSinceEpoch(FT8V2_Clock::Now(), Qt::UTC).toString(QStringLiteral("hh:mm:ss")));
+    if (!Session->IsComplete) {
+        Session->TransmitCurrentStep(true);
+        Session->Running = true;
+    }
+    GenerateMessages();
+    ShowTransceiverMessage();
+}
+
+void FT8V2_KovMode::giveQsoToSession(bool withReceived)
+{
+    Session->MyCall = MyCall;
+    Session->MyGrid = MyGrid;
+    Session->ReportSent = ReportSent;
+    Session->HisCall = HisCall;
+    Session->HisGrid = HisGrid;
+    if (withReceived)
+        Session->ReportReceived = ReportReceived;
+}
+
+void FT8V2_KovMode::takeQsoFromSession()
+{
+    HisCall = Session->HisCall;
+    HisGrid = Session->HisGrid;
+    ReportReceived = Session->ReportReceived;
+    ReportSent = Session->ReportSent;
+}
+
 void FT8V2_KovMode::ShowTransceiverMessage()
 {
-    if (!Transceiver)
-        return;
-    MainWidget->SelectManualMessage(Transceiver->Message);
-    JTWidget->SelectMessage(Transceiver->Message);
+    if (Transceiver)
+        ShowMessage(Transceiver->Message);
+}
+
+void FT8V2_KovMode::ShowMessage(const QString &text)
+{
+    MainWidget->SelectManualMessage(text);
+    JTWidget->SelectMessage(text);
 }
 
 void FT8V2_KovMode::GenerateMessages()
 {
-    // The standard messages come with the QSO sessions.
+    if (!Session)
+        return;
+    giveQsoToSession(true);
+    // The windows' message lists follow the session's once they have them.
+    Session->GenerateMessages();
 }
 
-void FT8V2_KovMode::SendMessage(const QString &text, bool force)
+void FT8V2_KovMode::SendMessage(const QString &text, bool)
 {
-    if (!Transceiver || text.trimmed().isEmpty())
+    if (!Transceiver || !Session || text.isEmpty())
         return;
+    if (Session->Running) {
+        if (Session->TransmitMessage(text, true))
+            ShowTransceiverMessage();
+        return;
+    }
+    bool started = false;
+    const int i = Session->Messages.indexOf(text);
+    if (i >= 0) {
+        if (text.startsWith(QLatin1String("CQ"))) {
+            StartCQInNearestNextTimeSlot = false;
+            if (ClearQsoDataWhenStartCQ)
+                ClearQSO();
+        }
+        if (Automated)
+            started = StartSession(text);
+        else
+            Session->Step = i;
+    }
+    if (!started) {
+        Transceiver->AnswerTimeoutMs = 15000;
+        Transceiver->StartExchange(text, 1, false);
+    }
+    ShowTransceiverMessage();
     if (AutoEnableTx)
         Transceiver->TxEnabled = true;
+}
+
+bool FT8V2_KovMode::StartSession(const QString &text)
+{
+    if (!Transceiver || !Session)
+        return false;
     Transceiver->AnswerTimeoutMs = 15000;
-    Transceiver->StartExchange(text, 1, force);
-    ShowTransceiverMessage();
+    Session->MaxRetries = MaxRetriesCount;
+    giveQsoToSession(false);
+    if (Session->GenerateMessages() && Session->TransmitMessage(text, false))
+        Session->Running = true;
+    if (Session->Running && AutoEnableTx)
+        Transceiver->TxEnabled = true;
+    m_bQsoLogged = false;
+    return Session->Running;
+}
+
+int FT8V2_KovMode::stopExchange(const QString &status)
+{
+    if (Session && Session->Running) {
+        if (!status.isNull())
+            Session->StatusText = status;
+        Session->Running = false;
+    }
+    if (!Transceiver)
+        return int(XState::ExchangeDone);
+    const int state = Transceiver->TerminateExchange();
+    Transceiver->TxEnabled = false;
+    return state;
 }
 
 int FT8V2_KovMode::TerminateExchange()
 {
-    return Transceiver ? Transceiver->TerminateExchange() : int(XState::ExchangeDone);
+    return stopExchange(QStringLiteral("Stopped"));
+}
+
+void FT8V2_KovMode::ClearQSO(bool)
+{
+    TerminateExchange();
+    HisCall.clear();
+    HisGrid.clear();
+    ReportSent.clear();
+    ReportReceived = QStringLiteral("+00");
+    m_bQsoLogged = false;
+    if (Session)
+        Session->Reset();
+    GenerateMessages();
+    if (Session && !Session->Messages.isEmpty() && Transceiver)
+        Transceiver->Message = Session->Messages.first();
+    ShowTransceiverMessage();
+}
+
+void FT8V2_KovMode::LogQSO(bool prompt)
+{
+    // Overridden personal data are not this station's log.
+    if (OverridePersonalData)
+        return;
+    emit SignalOnLogQSOData(5, HisCall, QString());
+    // Until the log dialog exists a prompted log goes out as an unprompted
+    // one. The rest follows after a pause with the values of now, so a QSO
+    // cleared or replaced meanwhile is logged as it was; a mode deleted
+    // meanwhile sends nothing.
+    Q_UNUSED(prompt);
+    const QString grid = HisGrid, received = ReportReceived, sent = ReportSent;
+    QPointer<FT8V2_KovMode> self(this);
+    QTimer::singleShot(5000, this, [self, grid, received, sent]() {
+        if (!self)
+            return;
+        emit self->SignalOnLogQSOData(6, grid, QString());
+        emit self->SignalOnLogQSOData(3, received, QString());
+        emit self->SignalOnLogQSOData(4, sent, QString());
+        emit self->SignalOnLogQSOData(8, QString(), QString());
+    });
 }
 
 void FT8V2_KovMode::slotSessionOutputTimerTick()
 {
-    // The QSO sessions' output is drained here once they exist.
+    if (!Session || !Session->Running)
+        return;
+    QPointer<FT8V2_KovMode> self(this);
+    bool completed = false;
+    if (Session->IsComplete) {
+        qDebug() << "   Session->IsComplete";
+        SessionOutputTimer->stop();
+        Session->IsComplete = false;
+        completed = true;
+        int intention = 0;
+        if (ClearMessagesListAfterQSO && MainWidget)
+            MainWidget->ListQSO->clear();
+        if (ClearAfterComplete)
+            ClearQSO();
+        emit SignalQSOComplete(QStringLiteral("Correct"), intention);
+        if (!self)
+            return;
+        if (intention >= 0 && intention <= 2)
+            stopExchange(QString());
+        GenerateMessages();
+        ShowMessage(Session->CurrentMessage());
+        SessionOutputTimer->start();
+    }
+    if (Session->OtherQsoSeen) {
+        SessionOutputTimer->stop();
+        Session->OtherQsoSeen = false;
+        TerminateExchange();
+        SessionOutputTimer->start();
+    }
+    if (Session->ReportsExchanged) {
+        SessionOutputTimer->stop();
+        takeQsoFromSession();
+        if (!m_bQsoLogged || m_stLoggedCall != HisCall) {
+            LogQSO(PromptToLog);
+            m_bQsoLogged = true;
+            m_stLoggedCall = HisCall;
+        }
+        Session->ReportsExchanged = false;
+        SessionOutputTimer->start();
+    }
+    // The next exchange of reports belongs to a new QSO.
+    if (completed)
+        m_bQsoLogged = false;
 }
 
 void FT8V2_KovMode::slotOnTransceiverStateChanged(FT8V2_MessagesExchandeState Current, FT8V2_MessagesExchandeState Next)
@@ -297,6 +540,8 @@ void FT8V2_KovMode::slotOnTransceiverStateChanged(FT8V2_MessagesExchandeState Cu
     // release is sent only for a key the plug-in made.
     if (Next != XState::Starting && Next != XState::Transmitting && m_bTxOn)
         setTxOn(false, true);
+    if (Next == XState::NoAnswer && Session && Session->Running)
+        TerminateExchange();
 }
 
 void FT8V2_KovMode::addRow(const QString &row)
@@ -305,8 +550,16 @@ void FT8V2_KovMode::addRow(const QString &row)
     JTWidget->AddRow(row);
 }
 
-void FT8V2_KovMode::slotOnNewMessage(QString Message, double Frequency, double SNRdB, double, QString Info)
+void FT8V2_KovMode::slotOnNewMessage(QString Message, double Frequency, double SNRdB, double Quality, QString Info)
 {
+    // This station's own message heard back.
+    if (Transceiver && Message == Transceiver->Message)
+        return;
+    // Without "Rx whole band" a Hound listens to the Fox's part of the band
+    // only.
+    if (QSOMode == 1 && !HoundRxWholeBand && Frequency > 1000.0)
+        return;
+    OfferDecodeToSession(Message, Frequency, SNRdB, ReportText(SNRdB), Quality, Info);
     addRow(
         QStringLiteral("%1 %2 %3 %4").arg(SNRdB, 3, 'f', 0).arg(Frequency, 4, 'f', 0).arg(Message).arg(Info).trimmed());
 }

@@ -5,6 +5,11 @@
 // threads), the two alternative windows, the status-bar tool bar, two
 // timers and a UDP socket; it keys the transmitter from the exchange states.
 //
+// The QSO path: decodes are offered to the current session
+// (FT8V2_Session), which moves the QSO on; a 200-ms timer watches the
+// session's flags, hands a QSO whose reports are exchanged to the host's
+// log bar once, and ends a complete or abandoned QSO.
+//
 // Threading: everything runs in the GUI thread except getTxSamples (the
 // host's audio-output thread) and processRxSamples (the host's receive
 // path); both only reach the transceiver, whose shared fields are atomics,
@@ -21,6 +26,7 @@
 #include <atomic>
 
 class FT8V2_JT_Widget;
+class FT8V2_Session;
 class FT8V2_ToolBar;
 class FT8V2_Widget;
 class QHBoxLayout;
@@ -50,11 +56,33 @@ public:
     void removeControls(QMainWindow *pHost, bool bTx) override;
 
     void setGUIType(int type);
-    // Sends text as a manual message (with force, replacing one on the air).
+    // Replaces the session by one of kind mode (0 standard, 1 Hound, 2 CQ
+    // WW) when the kind changes or force is set; gives it the own call and
+    // grid in every case.
+    void setQSOMode(int mode, bool force);
+
+    // A decode offered to a running automated session; an accepted one
+    // puts the session's next step on the air.
+    void OfferDecodeToSession(const QString &message, double frequency, double snr, const QString &report,
+                              double quality, const QString &info);
+    // Pins the transmit slots to the parity that answers a message received
+    // at time ("hh:mm:ss").
+    void DefineTimeSlotFromTime(const QString &time);
+    // The report text of an SNR in dB: sign and at least two digits.
+    static QString ReportText(double snrDb);
+
+    // Sends text: through a running session, as the start of a session when
+    // the session lists it, else as a plain transmission with one try.
     void SendMessage(const QString &text, bool force);
+    bool StartSession(const QString &text);
     int TerminateExchange();
-    void ShowTransceiverMessage();
+    void ClearQSO(bool unused = false);
     void GenerateMessages();
+    // Hands the QSO to the host's log bar: the call at once, the grid, the
+    // reports and the save 5 s later, with the values of this call.
+    void LogQSO(bool prompt);
+    void ShowTransceiverMessage();
+    void ShowMessage(const QString &text);
 
     int GUIType = 0;
     QWidget *Container = nullptr;
@@ -63,6 +91,7 @@ public:
     FT8V2_JT_Widget *JTWidget = nullptr;
     FT8V2_ToolBar *ToolBar = nullptr;
     FT8V2_Transceiver *Transceiver = nullptr;
+    FT8V2_Session *Session = nullptr;
     QTimer *ControlsTimer = nullptr;
     QTimer *SessionOutputTimer = nullptr;
     QUdpSocket *UdpSocket = nullptr;
@@ -133,4 +162,16 @@ public slots:
 
 private:
     void addRow(const QString &row);
+    // Stops the exchange; a running session gets status, unless it is
+    // null (a completed QSO keeps its own).
+    int stopExchange(const QString &status);
+    // The QSO data to the session (own call and grid, his call and grid,
+    // the report sent and, withReceived, the one received) and back.
+    void giveQsoToSession(bool withReceived);
+    void takeQsoFromSession();
+
+    // The QSO last handed to the log by the session timer: a second
+    // reports-exchanged event of the same QSO does not log it again.
+    bool m_bQsoLogged = false;
+    QString m_stLoggedCall;
 };
