@@ -386,17 +386,17 @@ void TestFt8Session::received_data()
     QTest::newRow("std 2 R report") << int(Standard) << k1 << w9 << "EN37" << 2 << "K1ABC W9XYZ R-08" << true << 4
                                     << "FR"
                                     << ""
-                                    << "W9XYZ|EN37|-08|-05"
+                                    << "W9XYZ|EN37|-08|+00"
                                     << "W9XYZ K1ABC RRR";
     QTest::newRow("std 2 mine non-standard")
         << int(Standard) << "PJ4/K1ABC" << w9 << "EN37" << 2 << "<PJ4/K1ABC> W9XYZ R-10" << true << 4 << "FR"
         << ""
-        << "W9XYZ|EN37|-10|-05"
+        << "W9XYZ|EN37|-10|+00"
         << "W9XYZ <PJ4/K1ABC> RRR";
     QTest::newRow("std 2 plain report") << int(Standard) << k1 << w9 << "EN37" << 2 << "K1ABC W9XYZ -08" << false << 2
                                         << "F"
                                         << ""
-                                        << "W9XYZ|EN37|+00|-05"
+                                        << "W9XYZ|EN37|+00|+00"
                                         << "-";
     QTest::newRow("std 3 RR73") << int(Standard) << k1 << w9 << "EN37" << 3 << "K1ABC W9XYZ RR73" << true << 5 << "R"
                                 << ""

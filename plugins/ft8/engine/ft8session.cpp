@@ -451,9 +451,10 @@ bool FT8V2_StandardSession::OnMessageReceived(QString message, double frequency,
         rogered();
         return true;
     case 2:
+        // The report sent stays the one that went out at this step, so
+        // the log gets what he received.
         if (!fromHim)
             return false;
-        ReportSent = report;
         setHisFrequency(frequency);
         if (!isRogerReport(w2))
             return false;
