@@ -17,6 +17,7 @@
 
 #include "modehost/kovmode.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
+#include "plugins/ft8/ft8rowcolours.h"
 
 #include <QColor>
 #include <QFont>
@@ -70,11 +71,29 @@ public:
     void DefineTimeSlotFromTime(const QString &time);
     // The report text of an SNR in dB: sign and at least two digits.
     static QString ReportText(double snrDb);
+    // The row of a decode (or an own transmission) into both windows'
+    // lists, with a separator before the first band-activity row of a slot.
+    void AddDecodeRow(const QString &message, double frequency, const QString &report, const QString &info,
+                      bool ownTransmission);
+    // The backgrounds of a row's call signs by their state in the log.
+    FT8V2_RowColours ComputeRowColours(const QString &row, double frequency, const QFont &font);
+    // The decode to local programs.
+    void SendUDPDecode(const QString &message, double snr, double frequency);
+    // False for a free text the codec would cut or change (more than 13
+    // characters, or characters outside its alphabet).
+    static bool IsSendableText(const QString &text);
+    // The host's state of a call (0 when nobody answers).
+    int CheckCall(const QString &call, double audioFrequency);
+    void AppendRow(const QString &row, const FT8V2_RowColours &record, bool toBandActivity, bool toQsoList);
 
     // Sends text: through a running session, as the start of a session when
     // the session lists it, else as a plain transmission with one try.
     void SendMessage(const QString &text, bool force);
     bool StartSession(const QString &text);
+    // A message picked by hand while a QSO runs.
+    void SelectManualMessage(const QString &text);
+    // The standard session's roger word: RRR, RR73, R73 in turn.
+    void CycleRogerMessage();
     int TerminateExchange();
     void ClearQSO(bool unused = false);
     void GenerateMessages();
@@ -155,13 +174,22 @@ public slots:
     void slotOnTransceiverStateChanged(FT8V2_MessagesExchandeState Current, FT8V2_MessagesExchandeState Next);
     void slotOnNewMessage(QString Message, double Frequency, double SNRdB, double Quality, QString Info);
     void slotControlsUpdateTimerTick();
+    void slotDecodingClicked(QString Text, QString Word);
+    void slotDecodingDoubleClicked(QString Text, bool IsPrimary);
     void slotOnToolButtonRxFrequencyLockedClicked(bool State);
     void slotOnToolButtonTxFrequencyLockedClicked(bool State);
     void slotOnButtonRxFrequecyToTxClicked();
     void slotOnButtonTxFrequecyToRxClicked();
 
 private:
-    void addRow(const QString &row);
+    // The QSO data into the panel's DX edits.
+    void showQsoData();
+    // The rest of a completed QSO's tick (after the notice, when shown),
+    // then the tick's other steps.
+    void finishCompletion();
+    void tickRest(bool completed);
+    // The log data after the call: grid, reports, and the save.
+    void sendLogData(const QString &grid, const QString &received, const QString &sent);
     // Stops the exchange; a running session gets status, unless it is
     // null (a completed QSO keeps its own).
     int stopExchange(const QString &status);

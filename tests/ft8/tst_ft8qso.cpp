@@ -305,6 +305,7 @@ void TestFt8Qso::decodesOffered()
 {
     FakeClock clock(kMinuteStart + 13000);
     Station s(QStringLiteral("K1ABC"), QStringLiteral("FN42"), 1200);
+    s.mode.AddSeparator = false;
     FT8V2_Session *session = s.mode.Session;
     s.mode.SendMessage(QStringLiteral("CQ K1ABC FN42"), false);
     QVERIFY(session->Running);
