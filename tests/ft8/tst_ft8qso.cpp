@@ -194,6 +194,8 @@ private slots:
     void slotParity();
     void decodesOffered();
     void sending();
+    void freeText_data();
+    void freeText();
     void clearing();
     void stopping();
     void completion();
@@ -427,6 +429,34 @@ void TestFt8Qso::sending()
     QVERIFY(!s.mode.Session->Running);
     QCOMPARE(tx->Message, QStringLiteral("CQ FN42"));
     QVERIFY(!s.mode.StartSession(QStringLiteral("CQ FN42")));
+}
+
+void TestFt8Qso::freeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("short") << "TNX 73 GL" << true;
+    QTest::newRow("13 characters") << "TNX BOB 73 GL" << true;
+    QTest::newRow("lower case") << "tnx 73 gl" << true;
+    QTest::newRow("punctuation") << "73 + - . / ?" << true;
+    QTest::newRow("14 characters") << "TNX BOB 73 GL2" << false;
+    QTest::newRow("long") << "THANKS FOR THE QSO" << false;
+    QTest::newRow("outside the alphabet") << "TNX_BOB!" << false;
+    QTest::newRow("structured") << "K2AAA W9XYZ R-10" << true;
+    QTest::newRow("non-standard calls") << "CQ PJ4/K2AAA" << true;
+}
+
+void TestFt8Qso::freeText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, sent);
+    FakeClock clock;
+    Station s(QStringLiteral("K1ABC"), QStringLiteral("FN42"), 1200);
+    QCOMPARE(FT8V2_KovMode::IsSendableText(text), sent);
+    s.mode.SendMessage(text, false);
+    QCOMPARE(s.mode.Transceiver->State.load(), int(sent ? XState::WaitingForStart : XState::Idle));
+    QCOMPARE(s.mode.Transceiver->Message, sent ? text : QString());
+    QCOMPARE(s.mode.Session->StatusText.startsWith(QLatin1String("Not sent")), !sent);
 }
 
 void TestFt8Qso::clearing()
