@@ -39,6 +39,9 @@ void FT8V2_DisplayText::scrollRule()
     c.movePosition(QTextCursor::End);
     setTextCursor(c);
     ensureCursorVisible();
+    // Lines are read from their start: the end of a long last line does not
+    // pull the view sideways.
+    horizontalScrollBar()->setValue(0);
 }
 
 void FT8V2_DisplayText::AddLine(const QString &text, const QColor &foreground, const QColor &background)

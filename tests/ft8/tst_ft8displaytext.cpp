@@ -105,6 +105,10 @@ void TestFt8DisplayText::slotAtTop()
     QScrollBar *bar = v.verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QVERIFY(endVisible(v));
+    // A line wider than the view: still read from its start.
+    v.AddLine(QString(200, QLatin1Char('X')), Qt::black, QColor());
+    QCOMPARE(v.horizontalScrollBar()->value(), 0);
+    QVERIFY(v.horizontalScrollBar()->maximum() > 0);
     // A new slot: a viewport of room below the last line.
     const int plain = bar->maximum();
     v.StartSlotAtTop();
