@@ -1,21 +1,38 @@
 #include "plugins/ft8/ft8kovmode.h"
 
+#include "plugins/dsp/callhash.h"
+#include "plugins/dsp/msg77pack.h"
+#include "plugins/dsp/msg77tables.h"
+#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/engine/ft8receiver.h"
+#include "plugins/ft8/engine/ft8session.h"
+#include "plugins/ft8/ft8displaytext.h"
+#include "plugins/ft8/ft8jtwidget.h"
+#include "plugins/ft8/ft8logqsodialog.h"
 #include "plugins/ft8/ft8widgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUdpSocket>
 
 #include <cmath>
+#include <memory>
 
 FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
 {
@@ -43,10 +60,12 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
     MainWidget->ListBandActivity->setFont(DisplayFont);
     MainWidget->ListQSO->setFont(DisplayFont);
     JTWidget = new FT8V2_JT_Widget(hostWidget);
-    JTWidget->BandActivityView->setFont(DisplayFont);
-    JTWidget->RxFrequencyView->setFont(DisplayFont);
-    JTWidget->NewTimeSlotAtTop = StartNewTimeSlotAtTop;
-    JTWidget->Mode = this;
+    for (FT8V2_DisplayText *view : {JTWidget->ListWidgetAll, JTWidget->ListWidgetQSO}) {
+        view->SetTextFont(DisplayFont);
+        view->SetMaxLines(ShowRecentCount);
+    }
+    JTWidget->ListWidgetAll->SlotAtTop = StartNewTimeSlotAtTop;
+    JTWidget->ownerMode = this;
 
     ToolBar = new FT8V2_ToolBar;
     connect(ToolBar->ToolButtonRxFrequencyLocked, &QToolButton::clicked, this,
@@ -67,6 +86,7 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
     ControlsTimer->setInterval(100);
     connect(ControlsTimer, &QTimer::timeout, this, &FT8V2_KovMode::slotControlsUpdateTimerTick);
     ControlsTimer->start();
+    setQSOMode(QSOMode, true);
     SessionOutputTimer = new QTimer(this);
     SessionOutputTimer->setInterval(200);
     connect(SessionOutputTimer, &QTimer::timeout, this, &FT8V2_KovMode::slotSessionOutputTimerTick);
@@ -87,6 +107,8 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
 
 FT8V2_KovMode::~FT8V2_KovMode()
 {
+    delete Session;
+    Session = nullptr;
     if (Transceiver) {
         disconnect(Transceiver, nullptr, this, nullptr);
         // Stops and joins the six decoding threads before the windows go.
@@ -183,11 +205,13 @@ void FT8V2_KovMode::setParameter(QString stValue, int iKind)
     switch (iKind) {
     case KovModeParam::OwnCall:
         MyCall = HostCall = stValue;
+        setQSOMode(QSOMode, false);
         GenerateMessages();
         break;
     case KovModeParam::OwnLocator:
         MyGrid = stValue.left(4);
         HostGrid = MyGrid;
+        setQSOMode(QSOMode, false);
         GenerateMessages();
         break;
     case KovModeParam::BandName:
@@ -242,38 +266,343 @@ void FT8V2_KovMode::slotGIUTypeChanged(int Value)
     setGUIType(Value);
 }
 
+void FT8V2_KovMode::setQSOMode(int mode, bool force)
+{
+    if ((mode != QSOMode || force) && mode >= 0 && mode <= 2) {
+        delete Session;
+        QSOMode = mode;
+        if (mode == 1)
+            Session = new FT8V2_HoundSession(Transceiver);
+        else if (mode == 2)
+            Session = new FT8V2_CQWWSession(Transceiver);
+        else
+            Session = new FT8V2_StandardSession(Transceiver);
+        m_bQsoLogged = false;
+    }
+    if (Session) {
+        Session->MyCall = MyCall;
+        Session->MyGrid = MyGrid;
+    }
+}
+
+QString FT8V2_KovMode::ReportText(double snrDb)
+{
+    QString text = QString::number(std::round(snrDb), 'g', 6);
+    if (text.size() == 1)
+        text.prepend(QLatin1Char('0'));
+    if (!text.startsWith(QLatin1Char('-')))
+        text.prepend(QLatin1Char('+'));
+    else if (text.size() == 2)
+        text.insert(1, QLatin1Char('0'));
+    if (text.contains(QLatin1String("nan")))
+        text = QStringLiteral("+00");
+    return text;
+}
+
+void FT8V2_KovMode::DefineTimeSlotFromTime(const QString &time)
+{
+    if (!AutoDefineProperTimeSlotToTransmit || !Transceiver)
+        return;
+    bool ok = false;
+    const float s = time.mid(6).toFloat(&ok);
+    if (!ok)
+        return;
+    const float b = std::fmod(s - 6.3f + 60.0f, 60.0f);
+    const int k = (int(b / 15.0f) + 1) % 4;
+    const bool odd = k & 1;
+    (odd ? MainWidget->RadioButtonOdd : MainWidget->RadioButtonEven)->setChecked(true);
+    JTWidget->CheckBoxTxEven->setChecked(!odd);
+    for (int i = 0; i < 4; ++i)
+        Transceiver->SlotTxEnabled[i] = (i & 1) == int(odd);
+}
+
+void FT8V2_KovMode::OfferDecodeToSession(const QString &message, double frequency, double snr, const QString &report,
+                                         double quality, const QString &info)
+{
+    if (!Automated || !RespondToFirstCall || !Session || !Session->Running)
+        return;
+    const bool accepted = Session->OnMessageReceived(message, frequency, snr, report, quality, info, false);
+    takeQsoFromSession();
+    showQsoData();
+    if (!accepted) {
+        GenerateMessages();
+        ShowMessage(Session->CurrentMessage());
+        return;
+    }
+    if (QSOMode == 1 && Session->Step == 1 && AudioSplit) {
+        m_bTxLocked = false;
+        setTxFrequency(frequency, false);
+    }
+    // The answer goes into the slot after the one just received.
+    DefineTimeSlotFromTime(
+        QDateTime::fromMSecsSinceEpoch(FT8V2_Clock::Now(), Qt::UTC).toString(QStringLiteral("hh:mm:ss")));
+    if (!Session->IsComplete) {
+        Session->TransmitCurrentStep(true);
+        Session->Running = true;
+    }
+    GenerateMessages();
+    ShowTransceiverMessage();
+}
+
+void FT8V2_KovMode::giveQsoToSession(bool withReceived)
+{
+    Session->MyCall = MyCall;
+    Session->MyGrid = MyGrid;
+    Session->ReportSent = ReportSent;
+    Session->HisCall = HisCall;
+    Session->HisGrid = HisGrid;
+    if (withReceived)
+        Session->ReportReceived = ReportReceived;
+}
+
+void FT8V2_KovMode::takeQsoFromSession()
+{
+    HisCall = Session->HisCall;
+    HisGrid = Session->HisGrid;
+    ReportReceived = Session->ReportReceived;
+    ReportSent = Session->ReportSent;
+}
+
 void FT8V2_KovMode::ShowTransceiverMessage()
 {
-    if (!Transceiver)
-        return;
-    MainWidget->SelectManualMessage(Transceiver->Message);
-    JTWidget->SelectMessage(Transceiver->Message);
+    if (Transceiver)
+        ShowMessage(Transceiver->Message);
+}
+
+void FT8V2_KovMode::ShowMessage(const QString &text)
+{
+    MainWidget->SelectManualMessage(text);
+    JTWidget->SelectMessage(text);
 }
 
 void FT8V2_KovMode::GenerateMessages()
 {
-    // The standard messages come with the QSO sessions.
+    if (!Session)
+        return;
+    giveQsoToSession(true);
+    if (Session->GenerateMessages())
+        JTWidget->FillMessages();
 }
 
-void FT8V2_KovMode::SendMessage(const QString &text, bool force)
+void FT8V2_KovMode::showQsoData()
 {
-    if (!Transceiver || text.trimmed().isEmpty())
+    JTWidget->EditHisCall->setText(HisCall);
+    JTWidget->EditHisGrID->setText(HisGrid);
+    JTWidget->SpinBoxMyReport->setValue(ReportSent.toInt());
+}
+
+void FT8V2_KovMode::SendMessage(const QString &text, bool)
+{
+    if (!Transceiver || !Session || text.isEmpty())
         return;
+    if (Session->Running) {
+        if (Session->TransmitMessage(text, true))
+            ShowTransceiverMessage();
+        return;
+    }
+    bool started = false;
+    const int i = Session->Messages.indexOf(text);
+    if (i < 0 && !IsSendableText(text)) {
+        Session->StatusText = QStringLiteral("Not sent: a free text carries at most 13 characters of A-Z, 0-9, "
+                                             "blank and + - . / ?");
+        return;
+    }
+    if (i >= 0) {
+        if (text.startsWith(QLatin1String("CQ"))) {
+            StartCQInNearestNextTimeSlot = false;
+            if (ClearQsoDataWhenStartCQ)
+                ClearQSO();
+        }
+        if (Automated)
+            started = StartSession(text);
+        else
+            Session->Step = i;
+    }
+    if (!started) {
+        Transceiver->AnswerTimeoutMs = 15000;
+        Transceiver->StartExchange(text, 1, false);
+    }
+    ShowTransceiverMessage();
     if (AutoEnableTx)
         Transceiver->TxEnabled = true;
+    JTWidget->ButtonEnableTx->setChecked(Session->Running || Transceiver->TxEnabled.load());
+}
+
+bool FT8V2_KovMode::StartSession(const QString &text)
+{
+    if (!Transceiver || !Session)
+        return false;
     Transceiver->AnswerTimeoutMs = 15000;
-    Transceiver->StartExchange(text, 1, force);
-    ShowTransceiverMessage();
+    Session->MaxRetries = MaxRetriesCount;
+    giveQsoToSession(false);
+    if (Session->GenerateMessages() && Session->TransmitMessage(text, false))
+        Session->Running = true;
+    if (Session->Running && AutoEnableTx)
+        Transceiver->TxEnabled = true;
+    m_bQsoLogged = false;
+    return Session->Running;
+}
+
+int FT8V2_KovMode::stopExchange(const QString &status)
+{
+    if (Session && Session->Running) {
+        if (!status.isNull())
+            Session->StatusText = status;
+        Session->Running = false;
+    }
+    if (!Transceiver)
+        return int(XState::ExchangeDone);
+    const int state = Transceiver->TerminateExchange();
+    Transceiver->TxEnabled = false;
+    JTWidget->ButtonEnableTx->setChecked(false);
+    return state;
 }
 
 int FT8V2_KovMode::TerminateExchange()
 {
-    return Transceiver ? Transceiver->TerminateExchange() : int(XState::ExchangeDone);
+    return stopExchange(QStringLiteral("Stopped"));
+}
+
+void FT8V2_KovMode::ClearQSO(bool)
+{
+    TerminateExchange();
+    HisCall.clear();
+    HisGrid.clear();
+    ReportSent.clear();
+    ReportReceived = QStringLiteral("+00");
+    m_bQsoLogged = false;
+    if (Session)
+        Session->Reset();
+    showQsoData();
+    GenerateMessages();
+    if (Session && !Session->Messages.isEmpty() && Transceiver)
+        Transceiver->Message = Session->Messages.first();
+    ShowTransceiverMessage();
+}
+
+void FT8V2_KovMode::LogQSO(bool prompt)
+{
+    // Overridden personal data are not this station's log.
+    if (OverridePersonalData)
+        return;
+    emit SignalOnLogQSOData(5, HisCall, QString());
+    // The rest follows when the operator has confirmed, or after a pause
+    // with the values of now, so a QSO cleared or replaced meanwhile is
+    // logged as it was. Both wait without a nested event loop; a mode
+    // deleted meanwhile (and with it the dialog) sends nothing.
+    QPointer<FT8V2_KovMode> self(this);
+    if (!prompt) {
+        const QString grid = HisGrid, received = ReportReceived, sent = ReportSent;
+        QTimer::singleShot(5000, this, [self, grid, received, sent]() {
+            if (self)
+                self->sendLogData(grid, received, sent);
+        });
+        return;
+    }
+    auto *dialog = new FT8V2_LogQSODialog(MainWidget);
+    dialog->MyCall = MyCall;
+    dialog->MyGrid = MyGrid;
+    dialog->ReportSent = ReportSent;
+    dialog->HisCall = HisCall;
+    dialog->HisGrid = HisGrid;
+    dialog->ReportReceived = ReportReceived;
+    connect(dialog, &FT8V2_LogQSODialog::onCallChanged, this,
+            [this](QString text) { emit SignalOnLogQSOData(5, text, QString()); });
+    connect(dialog, &QDialog::finished, this, [self, dialog](int result) {
+        dialog->deleteLater();
+        if (!self)
+            return;
+        if (result != QDialog::Accepted) {
+            emit self->SignalOnLogQSOData(7, QString(), QString());
+            return;
+        }
+        self->ReportSent = dialog->ReportSent;
+        self->HisGrid = dialog->HisGrid;
+        self->ReportReceived = dialog->ReportReceived;
+        self->sendLogData(self->HisGrid, self->ReportReceived, self->ReportSent);
+    });
+    dialog->open();
+}
+
+void FT8V2_KovMode::sendLogData(const QString &grid, const QString &received, const QString &sent)
+{
+    emit SignalOnLogQSOData(6, grid, QString());
+    emit SignalOnLogQSOData(3, received, QString());
+    emit SignalOnLogQSOData(4, sent, QString());
+    emit SignalOnLogQSOData(8, QString(), QString());
 }
 
 void FT8V2_KovMode::slotSessionOutputTimerTick()
 {
-    // The QSO sessions' output is drained here once they exist.
+    if (!Session || !Session->Running)
+        return;
+    if (!Session->IsComplete) {
+        tickRest(false);
+        return;
+    }
+    qDebug() << "   Session->IsComplete";
+    SessionOutputTimer->stop();
+    Session->IsComplete = false;
+    if (!NotifyWhenComplete) {
+        finishCompletion();
+        return;
+    }
+    // The notice waits for its OK without a nested event loop; the timer
+    // stays stopped meanwhile.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("QSO Is Complete"),
+                                QStringLiteral("QSO Is Complete"), QMessageBox::Ok, MainWidget);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<FT8V2_KovMode> self(this);
+    connect(box, &QDialog::finished, this, [self]() {
+        if (self)
+            self->finishCompletion();
+    });
+    box->open();
+}
+
+void FT8V2_KovMode::finishCompletion()
+{
+    if (!Session)
+        return;
+    QPointer<FT8V2_KovMode> self(this);
+    int intention = 0;
+    if (ClearMessagesListAfterQSO && MainWidget)
+        MainWidget->ListQSO->clear();
+    if (ClearAfterComplete)
+        ClearQSO();
+    emit SignalQSOComplete(QStringLiteral("Correct"), intention);
+    if (!self)
+        return;
+    if (intention >= 0 && intention <= 2)
+        stopExchange(QString());
+    GenerateMessages();
+    ShowMessage(Session->CurrentMessage());
+    SessionOutputTimer->start();
+    tickRest(true);
+}
+
+void FT8V2_KovMode::tickRest(bool completed)
+{
+    if (Session->OtherQsoSeen) {
+        SessionOutputTimer->stop();
+        Session->OtherQsoSeen = false;
+        TerminateExchange();
+        SessionOutputTimer->start();
+    }
+    if (Session->ReportsExchanged) {
+        SessionOutputTimer->stop();
+        takeQsoFromSession();
+        if (!m_bQsoLogged || m_stLoggedCall != HisCall) {
+            LogQSO(PromptToLog);
+            m_bQsoLogged = true;
+            m_stLoggedCall = HisCall;
+        }
+        Session->ReportsExchanged = false;
+        SessionOutputTimer->start();
+    }
+    // The next exchange of reports belongs to a new QSO.
+    if (completed)
+        m_bQsoLogged = false;
 }
 
 void FT8V2_KovMode::slotOnTransceiverStateChanged(FT8V2_MessagesExchandeState Current, FT8V2_MessagesExchandeState Next)
@@ -292,23 +621,54 @@ void FT8V2_KovMode::slotOnTransceiverStateChanged(FT8V2_MessagesExchandeState Cu
         ShowTransceiverMessage();
     }
     if (Current == XState::Transmitting && Transceiver->TxEnabled.load() && m_bTxOn)
-        addRow(QStringLiteral("%1 %2  Tx").arg(Transceiver->Message).arg(m_dTxFrequency, 4, 'f', 0));
+        AddDecodeRow(Transceiver->Message, m_dTxFrequency, QStringLiteral(" Tx"), QString(), true);
     // The transmitter is keyed only while starting and transmitting; a
     // release is sent only for a key the plug-in made.
     if (Next != XState::Starting && Next != XState::Transmitting && m_bTxOn)
         setTxOn(false, true);
+    if (Next == XState::NoAnswer && Session && Session->Running)
+        TerminateExchange();
 }
 
-void FT8V2_KovMode::addRow(const QString &row)
+void FT8V2_KovMode::slotOnNewMessage(QString Message, double Frequency, double SNRdB, double Quality, QString Info)
 {
-    MainWidget->AddRow(row);
-    JTWidget->AddRow(row);
+    // This station's own message heard back.
+    if (Transceiver && Message == Transceiver->Message)
+        return;
+    // Without "Rx whole band" a Hound listens to the Fox's part of the band
+    // only.
+    if (QSOMode == 1 && !HoundRxWholeBand && Frequency > 1000.0)
+        return;
+    const QString report = ReportText(SNRdB);
+    OfferDecodeToSession(Message, Frequency, SNRdB, report, Quality, Info);
+    AddDecodeRow(Message, Frequency, report, Info, false);
+    SendUDPDecode(Message, SNRdB, Frequency);
 }
 
-void FT8V2_KovMode::slotOnNewMessage(QString Message, double Frequency, double SNRdB, double, QString Info)
+void FT8V2_KovMode::SendUDPDecode(const QString &, double, double)
 {
-    addRow(
-        QStringLiteral("%1 %2 %3 %4").arg(SNRdB, 3, 'f', 0).arg(Frequency, 4, 'f', 0).arg(Message).arg(Info).trimmed());
+    // The decode datagram to local programs comes with the status reports.
+}
+
+bool FT8V2_KovMode::IsSendableText(const QString &text)
+{
+    auto table = std::make_unique<CallHashTable>();
+    int i3 = -1, n3 = -1;
+    unsigned char bits[77];
+    PackMessage77(table.get(), text, &i3, &n3, bits);
+    if (i3 != 0 || n3 != 0)
+        return true;
+    // Free text: the packer would send its first 13 characters, and only
+    // those of its alphabet.
+    const QString upper = text.simplified().toUpper();
+    static const QString kAlphabet = QStringLiteral(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?");
+    if (upper.size() > 13)
+        return false;
+    for (const QChar c : upper) {
+        if (!kAlphabet.contains(c))
+            return false;
+    }
+    return true;
 }
 
 void FT8V2_KovMode::slotControlsUpdateTimerTick()
@@ -346,4 +706,267 @@ void FT8V2_KovMode::slotOnButtonRxFrequecyToTxClicked()
 void FT8V2_KovMode::slotOnButtonTxFrequecyToRxClicked()
 {
     setRxFrequency(ToolBar->SpinBoxTxFrequency->value(), false);
+}
+
+void FT8V2_KovMode::SelectManualMessage(const QString &text)
+{
+    if (!Session || !Session->Running || !Transceiver)
+        return;
+    // Late in a transmission the pick replaces the step's message and goes
+    // out at the next repetition.
+    if (Transceiver->Transmitting.load() && Transceiver->MsInSlot > Transceiver->AllowPartialTxStartMs
+        && Session->Step >= 0 && Session->Step < Session->Messages.size())
+        Session->Messages[Session->Step] = text;
+    if (Session->TransmitMessage(text, true))
+        ShowTransceiverMessage();
+}
+
+void FT8V2_KovMode::CycleRogerMessage()
+{
+    auto *standard = qobject_cast<FT8V2_StandardSession *>(Session);
+    if (!standard)
+        return;
+    QString &w = standard->RogerWord;
+    if (w == QLatin1String("RRR"))
+        w = QStringLiteral("RR73");
+    else if (w == QLatin1String("RR73"))
+        w = QStringLiteral("R73");
+    else
+        w = QStringLiteral("RRR");
+    GenerateMessages();
+    ShowMessage(Session->CurrentMessage());
+}
+
+namespace {
+
+QString utcNow(const char *format)
+{
+    return QDateTime::fromMSecsSinceEpoch(FT8V2_Clock::Now(), Qt::UTC).toString(QLatin1String(format));
+}
+
+// The segment colour of each call state of the host's log.
+struct CallStateColour
+{
+    int state;
+    QColor FT8V2_KovMode::*colour;
+};
+const CallStateColour kCallStateColours[] = {
+    {0, &FT8V2_KovMode::ColorBefore},    {1, &FT8V2_KovMode::ColorNew},     {2, &FT8V2_KovMode::ColorNewMult},
+    {3, &FT8V2_KovMode::ColorNewMult},   {4, &FT8V2_KovMode::ColorUnknown}, {-1, &FT8V2_KovMode::ColorUnknown},
+    {101, &FT8V2_KovMode::ColorNewDxcc},
+};
+
+} // namespace
+
+void FT8V2_KovMode::AddDecodeRow(const QString &message, double frequency, const QString &report, const QString &info,
+                                 bool ownTransmission)
+{
+    const QString row = utcNow("hh:mm:ss") + QLatin1Char(' ') + report.rightJustified(4) + QStringLiteral(" ~ ")
+                        + QString::number(std::round(frequency), 'g', 6).rightJustified(5) + QLatin1Char(' ')
+                        + message.leftJustified(18) + QLatin1Char(' ') + info;
+    const bool startsWithCQ = message.startsWith(QLatin1String("CQ"));
+    // An own call not set yet is in no message.
+    const int callPosition = MyCall.isEmpty() ? -1 : message.indexOf(MyCall);
+    const bool addressedToMe = callPosition == 0;
+    const bool toBandActivity = !ownTransmission && !(DisplayMode == 1 && !startsWithCQ);
+    const bool toQsoList =
+        callPosition >= 0
+        || (CaptureMessagesOnRxFrequency && Transceiver && std::fabs(frequency - Transceiver->RxAudioFrequency) < 25.0);
+    if (toBandActivity) {
+        if (RowsSinceSeparator == 0 && AddSeparator) {
+            const QString separator = QStringLiteral("---- ") + utcNow("yyyy.MM.dd hh:mm:ss") + QStringLiteral(" ---- ")
+                                      + Band + QStringLiteral(" ---");
+            MainWidget->ListBandActivity->addItem(separator);
+            JTWidget->ListWidgetAll->StartSlotAtTop();
+            JTWidget->ListWidgetAll->AddLine(separator, Qt::black, Qt::white);
+            RowsSinceSeparator = 0;
+        }
+        RowsSinceSeparator += 1;
+    }
+    FT8V2_RowColours record;
+    if (ownTransmission) {
+        record.rowColour = ColorTX;
+    } else {
+        record = ComputeRowColours(row, frequency, DisplayFont);
+        record.rowColour = Qt::white;
+        if (addressedToMe)
+            record.rowColour = ColorMyCall;
+        if (startsWithCQ)
+            record.rowColour = ColorCQ;
+    }
+    record.fillRow = 1;
+    AppendRow(row, record, toBandActivity, toQsoList);
+}
+
+FT8V2_RowColours FT8V2_KovMode::ComputeRowColours(const QString &row, double frequency, const QFont &font)
+{
+    FT8V2_RowColours record;
+    if (row.startsWith(QLatin1String("---")))
+        return record;
+    QString work = row;
+    work.replace(QLatin1Char('<'), QLatin1Char(' ')).replace(QLatin1Char('>'), QLatin1Char(' '));
+    work = work.simplified();
+    if (work.isEmpty())
+        return record;
+    QStringList words = work.split(QLatin1Char(' '));
+    for (QString &w : words)
+        w = w.trimmed();
+    while (words.size() < 10)
+        words.append(QString());
+    QString candidates[2];
+    if (!words.at(4).startsWith(QLatin1String("CQ"))) {
+        candidates[0] = words.at(4);
+        candidates[1] = words.at(5);
+    } else {
+        // A CQ with a direction or region word ("CQ DX") names the call third.
+        candidates[0] = words.at(5).size() > 2 ? words.at(5) : words.at(6);
+    }
+    const QFontMetrics metrics(font);
+    for (int i = 0; i < 2; ++i) {
+        const QString &call = candidates[i];
+        if (!IsValidCall(call) || call.size() <= 3 || call.contains(QLatin1Char('-'))
+            || call.contains(QLatin1Char('+')))
+            continue;
+        const int state = CheckCall(call, frequency);
+        FT8V2_RowColours::Segment &segment = record.segments[i];
+        segment.segmentOn = 0;
+        for (const CallStateColour &c : kCallStateColours) {
+            if (c.state == state) {
+                segment.segmentColour = this->*c.colour;
+                segment.segmentOn = 1;
+            }
+        }
+        int p = row.indexOf(QLatin1Char(' ') + call + QLatin1Char(' '));
+        if (p < 0)
+            p = row.indexOf(QLatin1Char('<') + call + QLatin1Char('>'));
+        p += 1;
+        segment.segmentLeft = metrics.horizontalAdvance(row.left(p)) + 3;
+        segment.segmentRight = segment.segmentLeft + metrics.horizontalAdvance(call);
+        segment.segmentStart = p;
+        segment.segmentLength = call.size();
+    }
+    return record;
+}
+
+int FT8V2_KovMode::CheckCall(const QString &call, double audioFrequency)
+{
+    int result = 0;
+    emit signalCheckCall(call, audioFrequency / 1000.0 + DialFrequency, BookMarksShow, result);
+    return result;
+}
+
+void FT8V2_KovMode::AppendRow(const QString &row, const FT8V2_RowColours &record, bool toBandActivity, bool toQsoList)
+{
+    // The main window's lists take the rows as they are.
+    if (toBandActivity)
+        MainWidget->ListBandActivity->addItem(row);
+    if (toQsoList)
+        MainWidget->ListQSO->addItem(row);
+    // The panel's views: the row cut into runs at its call signs.
+    const FT8V2_RowColours::Segment &first = record.segments[0];
+    const FT8V2_RowColours::Segment &second = record.segments[1];
+    QList<FT8V2_TextSegment> runs;
+    auto plain = [&row, &runs](int from, int length) {
+        runs.append({row.mid(from, std::max(0, length)), Qt::black, Qt::transparent});
+    };
+    auto coloured = [&row, &runs](const FT8V2_RowColours::Segment &s) {
+        runs.append({row.mid(s.segmentStart, s.segmentLength), Qt::black, s.segmentColour});
+    };
+    if (!first.segmentOn) {
+        plain(0, row.size());
+    } else {
+        const int firstEnd = first.segmentStart + first.segmentLength;
+        plain(0, first.segmentStart);
+        coloured(first);
+        if (second.segmentOn && second.segmentStart >= firstEnd) {
+            plain(firstEnd, second.segmentStart - firstEnd);
+            coloured(second);
+            plain(second.segmentStart + second.segmentLength, 100);
+        } else {
+            plain(firstEnd, 100);
+        }
+    }
+    if (toBandActivity)
+        JTWidget->ListWidgetAll->AddColoredLine(runs, record.rowColour);
+    if (toQsoList)
+        JTWidget->ListWidgetQSO->AddColoredLine(runs, record.rowColour);
+}
+
+void FT8V2_KovMode::slotDecodingClicked(QString Text, QString)
+{
+    if (Text.isEmpty())
+        return;
+    const QStringList words = Text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() <= 3 || !TuneOnClick)
+        return;
+    bool ok = false;
+    const double hz = words.at(3).trimmed().toDouble(&ok);
+    if (!ok)
+        return;
+    if (QSOMode != 1)
+        setTxFrequency(hz, false);
+    setRxFrequency(hz, false);
+}
+
+void FT8V2_KovMode::slotDecodingDoubleClicked(QString Text, bool IsPrimary)
+{
+    const QString simplified = Text.simplified();
+    if (simplified.isEmpty() || !Session || !Transceiver)
+        return;
+    QStringList w = simplified.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString &word : w)
+        word = word.trimmed();
+    while (w.size() < 10)
+        w.append(QString());
+    // A row of this station's own message.
+    if (w.at(5) == MyCall)
+        return;
+    bool ok = false;
+    const double f = w.at(3).toDouble(&ok);
+    if (ok) {
+        if (QSOMode == 1) {
+            setRxFrequency(f, false);
+            if (m_dTxFrequency < 1000.0) {
+                m_bTxLocked = false;
+                setTxFrequency(f + 1000.0, false);
+            }
+        } else {
+            setTxFrequency(f, false);
+            setRxFrequency(f, false);
+        }
+    }
+    DefineTimeSlotFromTime(w.at(0));
+    if (w.at(4).startsWith(QLatin1String("CQ")) && w.at(5) == QLatin1String("WW") && CQWWAutoTurn && QSOMode != 2) {
+        delete Session;
+        QSOMode = 2;
+        Session = new FT8V2_CQWWSession(Transceiver);
+        Session->MyCall = MyCall;
+        Session->MyGrid = MyGrid;
+    }
+    Session->UseExchange = true;
+    const bool accepted =
+        Session->AnswerMessage(w.at(4) + QLatin1Char(' ') + w.at(5) + QLatin1Char(' ') + w.at(6), w.at(1));
+    if (!accepted)
+        return;
+    if (AutoEnableTx)
+        Transceiver->TxEnabled = true;
+    takeQsoFromSession();
+    if (Automated)
+        Session->Running = true;
+    // A new QSO: its reports are logged when they are exchanged.
+    m_bQsoLogged = false;
+    GenerateMessages();
+    ShowTransceiverMessage();
+    showQsoData();
+    const bool copy = JTWidget->ListWidgetAll->hasFocus()
+                          ? JTWidget->ListWidgetQSO->LastColoredLine != Text
+                          : IsPrimary
+                                && (MainWidget->ListQSO->count() == 0
+                                    || MainWidget->ListQSO->item(MainWidget->ListQSO->count() - 1)->text() != Text);
+    if (copy) {
+        FT8V2_RowColours record = ComputeRowColours(Text, ok ? f : 0.0, DisplayFont);
+        record.fillRow = 1;
+        record.rowColour = Qt::white;
+        AppendRow(Text, record, false, true);
+    }
 }

@@ -5,6 +5,11 @@
 // threads), the two alternative windows, the status-bar tool bar, two
 // timers and a UDP socket; it keys the transmitter from the exchange states.
 //
+// The QSO path: decodes are offered to the current session
+// (FT8V2_Session), which moves the QSO on; a 200-ms timer watches the
+// session's flags, hands a QSO whose reports are exchanged to the host's
+// log bar once, and ends a complete or abandoned QSO.
+//
 // Threading: everything runs in the GUI thread except getTxSamples (the
 // host's audio-output thread) and processRxSamples (the host's receive
 // path); both only reach the transceiver, whose shared fields are atomics,
@@ -12,6 +17,7 @@
 
 #include "modehost/kovmode.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
+#include "plugins/ft8/ft8rowcolours.h"
 
 #include <QColor>
 #include <QFont>
@@ -21,6 +27,7 @@
 #include <atomic>
 
 class FT8V2_JT_Widget;
+class FT8V2_Session;
 class FT8V2_ToolBar;
 class FT8V2_Widget;
 class QHBoxLayout;
@@ -50,11 +57,51 @@ public:
     void removeControls(QMainWindow *pHost, bool bTx) override;
 
     void setGUIType(int type);
-    // Sends text as a manual message (with force, replacing one on the air).
+    // Replaces the session by one of kind mode (0 standard, 1 Hound, 2 CQ
+    // WW) when the kind changes or force is set; gives it the own call and
+    // grid in every case.
+    void setQSOMode(int mode, bool force);
+
+    // A decode offered to a running automated session; an accepted one
+    // puts the session's next step on the air.
+    void OfferDecodeToSession(const QString &message, double frequency, double snr, const QString &report,
+                              double quality, const QString &info);
+    // Pins the transmit slots to the parity that answers a message received
+    // at time ("hh:mm:ss").
+    void DefineTimeSlotFromTime(const QString &time);
+    // The report text of an SNR in dB: sign and at least two digits.
+    static QString ReportText(double snrDb);
+    // The row of a decode (or an own transmission) into both windows'
+    // lists, with a separator before the first band-activity row of a slot.
+    void AddDecodeRow(const QString &message, double frequency, const QString &report, const QString &info,
+                      bool ownTransmission);
+    // The backgrounds of a row's call signs by their state in the log.
+    FT8V2_RowColours ComputeRowColours(const QString &row, double frequency, const QFont &font);
+    // The decode to local programs.
+    void SendUDPDecode(const QString &message, double snr, double frequency);
+    // False for a free text the codec would cut or change (more than 13
+    // characters, or characters outside its alphabet).
+    static bool IsSendableText(const QString &text);
+    // The host's state of a call (0 when nobody answers).
+    int CheckCall(const QString &call, double audioFrequency);
+    void AppendRow(const QString &row, const FT8V2_RowColours &record, bool toBandActivity, bool toQsoList);
+
+    // Sends text: through a running session, as the start of a session when
+    // the session lists it, else as a plain transmission with one try.
     void SendMessage(const QString &text, bool force);
+    bool StartSession(const QString &text);
+    // A message picked by hand while a QSO runs.
+    void SelectManualMessage(const QString &text);
+    // The standard session's roger word: RRR, RR73, R73 in turn.
+    void CycleRogerMessage();
     int TerminateExchange();
-    void ShowTransceiverMessage();
+    void ClearQSO(bool unused = false);
     void GenerateMessages();
+    // Hands the QSO to the host's log bar: the call at once, the grid, the
+    // reports and the save 5 s later, with the values of this call.
+    void LogQSO(bool prompt);
+    void ShowTransceiverMessage();
+    void ShowMessage(const QString &text);
 
     int GUIType = 0;
     QWidget *Container = nullptr;
@@ -63,6 +110,7 @@ public:
     FT8V2_JT_Widget *JTWidget = nullptr;
     FT8V2_ToolBar *ToolBar = nullptr;
     FT8V2_Transceiver *Transceiver = nullptr;
+    FT8V2_Session *Session = nullptr;
     QTimer *ControlsTimer = nullptr;
     QTimer *SessionOutputTimer = nullptr;
     QUdpSocket *UdpSocket = nullptr;
@@ -126,11 +174,32 @@ public slots:
     void slotOnTransceiverStateChanged(FT8V2_MessagesExchandeState Current, FT8V2_MessagesExchandeState Next);
     void slotOnNewMessage(QString Message, double Frequency, double SNRdB, double Quality, QString Info);
     void slotControlsUpdateTimerTick();
+    void slotDecodingClicked(QString Text, QString Word);
+    void slotDecodingDoubleClicked(QString Text, bool IsPrimary);
     void slotOnToolButtonRxFrequencyLockedClicked(bool State);
     void slotOnToolButtonTxFrequencyLockedClicked(bool State);
     void slotOnButtonRxFrequecyToTxClicked();
     void slotOnButtonTxFrequecyToRxClicked();
 
 private:
-    void addRow(const QString &row);
+    // The QSO data into the panel's DX edits.
+    void showQsoData();
+    // The rest of a completed QSO's tick (after the notice, when shown),
+    // then the tick's other steps.
+    void finishCompletion();
+    void tickRest(bool completed);
+    // The log data after the call: grid, reports, and the save.
+    void sendLogData(const QString &grid, const QString &received, const QString &sent);
+    // Stops the exchange; a running session gets status, unless it is
+    // null (a completed QSO keeps its own).
+    int stopExchange(const QString &status);
+    // The QSO data to the session (own call and grid, his call and grid,
+    // the report sent and, withReceived, the one received) and back.
+    void giveQsoToSession(bool withReceived);
+    void takeQsoFromSession();
+
+    // The QSO last handed to the log by the session timer: a second
+    // reports-exchanged event of the same QSO does not log it again.
+    bool m_bQsoLogged = false;
+    QString m_stLoggedCall;
 };

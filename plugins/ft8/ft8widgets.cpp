@@ -4,7 +4,6 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,30 +49,6 @@ void FT8V2_Widget::SelectManualMessage(const QString &text)
 void FT8V2_Widget::AddRow(const QString &row)
 {
     ListBandActivity->addItem(row);
-}
-
-FT8V2_JT_Widget::FT8V2_JT_Widget(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("FT8V2_JT_Widget"));
-    auto *layout = new QHBoxLayout(this);
-    BandActivityView = new QPlainTextEdit(this);
-    BandActivityView->setObjectName(QStringLiteral("BandActivityView"));
-    BandActivityView->setReadOnly(true);
-    RxFrequencyView = new QPlainTextEdit(this);
-    RxFrequencyView->setObjectName(QStringLiteral("RxFrequencyView"));
-    RxFrequencyView->setReadOnly(true);
-    layout->addWidget(BandActivityView);
-    layout->addWidget(RxFrequencyView);
-}
-
-void FT8V2_JT_Widget::SelectMessage(const QString &text)
-{
-    SelectedMessage = text;
-}
-
-void FT8V2_JT_Widget::AddRow(const QString &row)
-{
-    BandActivityView->appendPlainText(row);
 }
 
 FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent) : QWidget(parent)

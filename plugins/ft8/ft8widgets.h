@@ -1,10 +1,10 @@
 #pragma once
 
 // The least of the FT8 windows that the mode object needs: the main window
-// (free-text box, the two decode lists, the even/odd slot choice), the
-// six-row QSO panel (its two decoded-text views) and the status-bar tool
-// bar (frequencies, their locks and transfer buttons). Each keeps a
-// non-owning pointer to the mode object and calls nothing while it is null.
+// (free-text box, the two decode lists, the even/odd slot choice) and the
+// status-bar tool bar (frequencies, their locks and transfer buttons). The
+// main window keeps a non-owning pointer to the mode object and calls
+// nothing while it is null.
 
 #include <QWidget>
 
@@ -12,7 +12,6 @@ class FT8V2_KovMode;
 class QComboBox;
 class QDoubleSpinBox;
 class QListWidget;
-class QPlainTextEdit;
 class QRadioButton;
 class QToolButton;
 
@@ -35,23 +34,6 @@ public:
     QListWidget *ListQSO = nullptr;
     QRadioButton *RadioButtonEven = nullptr;
     QRadioButton *RadioButtonOdd = nullptr;
-};
-
-class FT8V2_JT_Widget : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit FT8V2_JT_Widget(QWidget *parent = nullptr);
-
-    void SelectMessage(const QString &text);
-    void AddRow(const QString &row);
-
-    FT8V2_KovMode *Mode = nullptr;
-    QPlainTextEdit *BandActivityView = nullptr;
-    QPlainTextEdit *RxFrequencyView = nullptr;
-    bool NewTimeSlotAtTop = false;
-    QString SelectedMessage;
 };
 
 class FT8V2_ToolBar : public QWidget

@@ -2,7 +2,14 @@
 
 // A hand-stepped clock for the FT8 engine and the helpers its tests share.
 
+#include "modehost/wavfile.h"
 #include "plugins/ft8/engine/ft8clock.h"
+#include "tests/common/peertools.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <vector>
 
 namespace ft8test {
 
@@ -16,5 +23,33 @@ public:
     // ms since kMinuteStart.
     qint64 Elapsed() const { return NowMs() - kMinuteStart; }
 };
+
+// What "jt9 -8" prints for one 15-s slot at 12 kHz (samples at full scale
+// +-1, written as a 16-bit WAV) decoded to depth; null when jt9 could not
+// run.
+inline QString jt9Slot(const std::vector<float> &samples, int depth)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return QString();
+    const QString path = dir.filePath(QStringLiteral("000000_000001.wav"));
+    WAVFile f;
+    f.setFormatTag(WAVFile::PcmInteger);
+    f.setChannels(1);
+    f.setSampleRate(12000);
+    f.setBytesPerSample(2);
+    f.open(path, WAVFile::Write);
+    if (!f.isOpen())
+        return QString();
+    f.writeHeader();
+    const bool written = f.writeFloat(samples.data(), int(samples.size())) > 0;
+    f.close();
+    if (!written)
+        return QString();
+    return peer::run(QStringLiteral("jt9"),
+                     {QStringLiteral("-8"), QStringLiteral("-d"), QString::number(depth), QStringLiteral("-a"),
+                      dir.path(), QStringLiteral("-t"), dir.path(), path},
+                     dir.path());
+}
 
 } // namespace ft8test

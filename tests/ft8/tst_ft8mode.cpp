@@ -5,6 +5,8 @@
 // flight.
 
 #include "plugins/ft8/engine/ft8receiver.h"
+#include "plugins/ft8/ft8displaytext.h"
+#include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/ft8/ft8widgets.h"
 
@@ -15,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMainWindow>
@@ -144,7 +147,8 @@ void TestFt8Mode::initialWindow()
     QCOMPARE(mode->Layout->indexOf(mode->MainWidget), -1);
     QCOMPARE(mode->MainWidget->ComboBoxFreeText->count(), 2);
     QCOMPARE(mode->MainWidget->ComboBoxFreeText->itemText(1), QStringLiteral("USE KOVA-4"));
-    QCOMPARE(mode->JTWidget->BandActivityView->font().family(), QStringLiteral("Courier New"));
+    QCOMPARE(mode->JTWidget->ListWidgetAll->TextFont.family(), QStringLiteral("Courier New"));
+    QCOMPARE(mode->JTWidget->ListWidgetQSO->TextFont.pointSize(), 12);
     QCOMPARE(mode->Transceiver->parent(), &host.window);
     QCOMPARE(mode->Transceiver->TxSampleRate, 12000.0);
     QCOMPARE(mode->ControlsTimer->interval(), 100);
@@ -234,6 +238,8 @@ void TestFt8Mode::guiType()
     auto *mode = new FT8V2_KovMode(&host.window);
     host.window.setCentralWidget(mode->Container);
     host.window.show();
+    mode->setParameter(QStringLiteral("K1ABC"), 1);
+    mode->setParameter(QStringLiteral("FN42"), 2);
     mode->Transceiver->StartExchange(QStringLiteral("CQ K1ABC FN42"), 1, false);
     mode->setGUIType(1);
     QCOMPARE(mode->GUIType, 1);
@@ -248,7 +254,10 @@ void TestFt8Mode::guiType()
     QCOMPARE(mode->MainWidget->ComboBoxFreeText->currentText(), QStringLiteral("CQ K1ABC FN42"));
     mode->setGUIType(0);
     QVERIFY(!mode->MainWidget->isVisible() && mode->JTWidget->isVisible());
-    QCOMPARE(mode->JTWidget->SelectedMessage, QStringLiteral("CQ K1ABC FN42"));
+    // The panel's Tx6 row holds the CQ.
+    QCOMPARE(mode->JTWidget->currentEdit, mode->JTWidget->EditMessage[5]);
+    QCOMPARE(mode->JTWidget->currentEdit->text(), QStringLiteral("CQ K1ABC FN42"));
+    QVERIFY(mode->JTWidget->RadioButtonTx[5]->isChecked());
     delete mode;
 }
 
@@ -293,6 +302,7 @@ void TestFt8Mode::pttAroundTransmission()
     Host host;
     FT8V2_KovMode mode(&host.window);
     mode.setTxFrequency(1500.0, true);
+    mode.setRxFrequency(1500.0, true);
     Run run(clock, mode);
     mode.SendMessage(QStringLiteral("CQ K1ABC FN42"), false);
     QVERIFY(mode.Transceiver->TxEnabled.load());
@@ -309,8 +319,11 @@ void TestFt8Mode::pttAroundTransmission()
     QCOMPARE(run.ptt, (QList<bool> {true, false}));
     QVERIFY(!mode.m_bTxOn);
     QVERIFY(run.peak > 30000);
-    QCOMPARE(mode.MainWidget->ListBandActivity->count(), 1);
-    QCOMPARE(mode.MainWidget->ListBandActivity->item(0)->text(), QStringLiteral("CQ K1ABC FN42 1500  Tx"));
+    // The row of the message sent: in the QSO lists (it is on the receive
+    // frequency), not among the band's decodes.
+    QCOMPARE(mode.MainWidget->ListBandActivity->count(), 0);
+    QCOMPARE(mode.MainWidget->ListQSO->count(), 1);
+    QCOMPARE(mode.MainWidget->ListQSO->item(0)->text(), QStringLiteral("22:14:28   Tx ~  1500 CQ K1ABC FN42      "));
 }
 
 void TestFt8Mode::noPttWithoutAutoEnable()

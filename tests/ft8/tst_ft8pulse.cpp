@@ -18,9 +18,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -86,7 +86,7 @@ void TestFt8Pulse::decodesFromMonitor()
     QVERIFY(pDevice);
     view.setInputDevice(pDevice, false);
     view.setChannel(1);
-    auto *pBand = view.findChild<QPlainTextEdit *>(QStringLiteral("BandActivityView"));
+    auto *pBand = view.findChild<QTextEdit *>(QStringLiteral("ListWidgetAll"));
     QVERIFY(pBand);
 
     // Start the slot's audio at the next slot start (with a second in hand

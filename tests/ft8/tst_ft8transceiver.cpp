@@ -4,7 +4,6 @@
 #include "plugins/ft8/engine/ft8tonegenerator.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
 
-#include "modehost/wavfile.h"
 #include "tests/common/peertools.h"
 #include "tests/ft8/ft8enginetest.h"
 
@@ -486,23 +485,7 @@ void TestFt8Transceiver::jt9DecodesOurSlot()
     std::vector<float> samples(d.audio.size());
     for (int i = 0; i < d.audio.size(); ++i)
         samples[size_t(i)] = d.audio[i] / 32768.0f;
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("000000_000001.wav"));
-    WAVFile f;
-    f.setFormatTag(WAVFile::PcmInteger);
-    f.setChannels(1);
-    f.setSampleRate(12000);
-    f.setBytesPerSample(2);
-    f.open(path, WAVFile::Write);
-    QVERIFY(f.isOpen());
-    f.writeHeader();
-    QVERIFY(f.writeFloat(samples.data(), int(samples.size())) > 0);
-    f.close();
-    const QString output = peer::run(QStringLiteral("jt9"),
-                                     {QStringLiteral("-8"), QStringLiteral("-d"), QStringLiteral("1"),
-                                      QStringLiteral("-a"), dir.path(), QStringLiteral("-t"), dir.path(), path},
-                                     dir.path());
+    const QString output = jt9Slot(samples, 1);
     QVERIFY(!output.isNull());
     QStringList texts;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
