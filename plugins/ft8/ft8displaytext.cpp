@@ -35,12 +35,14 @@ void FT8V2_DisplayText::scrollRule()
 {
     if (MouseInside && SlotAtTop)
         return;
+    // Lines are read from their start: the cursor waits at the start of the
+    // last line, so neither this nor the first show pulls the view sideways
+    // to the end of a long line.
     QTextCursor c = textCursor();
     c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::StartOfBlock);
     setTextCursor(c);
     ensureCursorVisible();
-    // Lines are read from their start: the end of a long last line does not
-    // pull the view sideways.
     horizontalScrollBar()->setValue(0);
 }
 

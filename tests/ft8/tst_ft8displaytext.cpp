@@ -19,6 +19,7 @@ private slots:
     void colouredRuns();
     void slotAtTop();
     void slotAtTopClear();
+    void longLineBeforeTheFirstShow();
     void clicks();
     void font();
     void newestLinesKept();
@@ -92,6 +93,20 @@ void TestFt8DisplayText::colouredRuns()
     // A plain line leaves the last coloured one.
     v.AddLine(QStringLiteral("---- separator"), Qt::black, Qt::white);
     QCOMPARE(v.LastColoredLine, QStringLiteral("12:00:14  -05 ~  1200 CQ K1ABC FN42"));
+}
+
+// Decodes that arrive before the window is first shown: the first show
+// does not scroll to the end of the last, long line.
+void TestFt8DisplayText::longLineBeforeTheFirstShow()
+{
+    FT8V2_DisplayText v;
+    v.resize(200, 120);
+    v.AddLine(QStringLiteral("14:01:20  -09 ~  1000 K1ABC W9XYZ EN37 and more text past the edge"), Qt::black,
+              QColor());
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QVERIFY(v.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(v.horizontalScrollBar()->value(), 0);
 }
 
 void TestFt8DisplayText::slotAtTop()
