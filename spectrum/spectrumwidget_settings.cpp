@@ -94,6 +94,16 @@ void SpectrumWidget::restoreSettings(int iIndex, QSettings *pSettings, QDockWidg
         const int i = g_pSoundDevices ? g_pSoundDevices->deviceIdByKey(stKey) : -1;
         const int o = g_pSoundDevices ? g_pSoundDevices->deviceIdByKey(stKeyOut) : -1;
         m_iSoundOutInfoIndex = o < 0 ? 0 : o;
+        // An unknown output key answers with the first descriptor, an
+        // input; the first output is the one meant.
+        if (g_pSoundDevices && g_pSoundDevices->deviceInfo(m_iSoundOutInfoIndex)->input) {
+            for (const SoundDeviceInfo &d : g_pSoundDevices->descriptors()) {
+                if (!d.input) {
+                    m_iSoundOutInfoIndex = d.deviceId;
+                    break;
+                }
+            }
+        }
         m_iSoundOutChannel = pSettings->value(QStringLiteral("soundOutChannel"), 1).toInt();
         if (m_pCatBar && m_pTitleBar)
             m_pTitleBar->slotVFOchanged(m_iCurVfo - 1);

@@ -159,12 +159,15 @@ bool CRxView::findStacks(QStackedLayout **ppRxStack, QStackedLayout **ppModeStac
     QWidget *pTop = topWidget(const_cast<CRxView *>(this));
     if (!pTop || pTop == this)
         return false;
-    const QList<QStatusBar *> bars = pTop->findChildren<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
-    if (bars.isEmpty())
-        return false;
-    *ppRxStack = namedStack(bars.first(), "rxControlWidget", "RxStackControls");
-    *ppModeStack = namedStack(bars.first(), "controlWidget", "StackControls");
-    return *ppRxStack && *ppModeStack;
+    // The main window's own bar: a direct child (a replaced one may linger
+    // until it is deleted, so each is asked).
+    for (QStatusBar *pBar : pTop->findChildren<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        *ppRxStack = namedStack(pBar, "rxControlWidget", "RxStackControls");
+        *ppModeStack = namedStack(pBar, "controlWidget", "StackControls");
+        if (*ppRxStack && *ppModeStack)
+            return true;
+    }
+    return false;
 }
 
 void CRxView::reclaimModeControls(CKovMode *pMode)

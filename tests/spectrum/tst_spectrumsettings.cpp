@@ -229,10 +229,13 @@ void TestSpectrumSettings::saveRestoreRoundTrip()
     // Keys no descriptor has: the registry's first descriptor.
     ini.beginGroup(QStringLiteral("Spectrum 0"));
     ini.setValue(QStringLiteral("soundInfoKey"), QStringLiteral("gone"));
+    ini.setValue(QStringLiteral("soundInfoKeyOut"), QStringLiteral("gone"));
     ini.endGroup();
     Rig other;
     other.pSpectrum->restoreSettings(0, &ini, other.pDock);
     QCOMPARE(other.pSpectrum->inputDeviceIndex(), 0);
+    // That first descriptor is an input: the first output plays instead.
+    QCOMPARE(other.pSpectrum->outputDeviceIndex(), 2);
 }
 
 void TestSpectrumSettings::kiwiGroupKeys()
