@@ -2,6 +2,7 @@
 
 #include "cluster/kovdxdata.h"
 
+#include <QColor>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -18,6 +19,19 @@ struct Bookmark
     bool m_bMoving = false;
     QRect m_rectLabel; // where the last paint drew the label
     QString m_stToolTip;
+    // Carried in the text line only.
+    QColor m_colorText {Qt::white};
+    QColor m_colorBack {QColor(Qt::green).darker(200)};
+    QColor m_colorFrame {Qt::white};
+    bool m_bW = false;
+
+    // One line "label;Hz with 2 decimals;text colour;back colour;frame
+    // colour;W or N".
+    QString toString() const;
+    // Reads such a line into this marker: the parts split at ";" with empty
+    // ones dropped; label and frequency from 2 parts on, the rest from 6
+    // parts on (fewer keep their values). The marker has no source after it.
+    void fromString(const QString &stLine);
 };
 
 // The visible markers of a spectrum, in drawing order.
