@@ -143,7 +143,7 @@ void SpectrumWidget::processSpectrumLine(const short *pSamples)
 
 void SpectrumWidget::slotSpectrumReady(SoundDevice *sender, int chan, short *data)
 {
-    if (!sender || sender != m_pSoundDevice || chan != m_iSoundChannel)
+    if (!sender || !data || sender != m_pSoundDevice || chan != m_iSoundChannel)
         return;
     std::memcpy(m_psSamples.get(), data, sizeof(short) * SpectrumLine::kSamples);
     processSpectrumLine(m_psSamples.get());
@@ -327,22 +327,7 @@ void SpectrumWidget::paintEvent(QPaintEvent *)
 }
 
 // ---------------------------------------------------------------------------
-// Settings and devices
-
-void SpectrumWidget::restoreSettings(int, QSettings *, QDockWidget *)
-{
-    qCDebug(lcSpectrum) << "SpectrumWidget::restoreSettings: the spectrum settings are not read yet";
-}
-
-void SpectrumWidget::saveSettings(int, QSettings *, QDockWidget *)
-{
-    qCDebug(lcSpectrum) << "SpectrumWidget::saveSettings: the spectrum settings are not written yet";
-}
-
-void SpectrumWidget::hookUpSoundDevices(SoundDeviceInfo *, SoundDeviceInfo *)
-{
-    qCDebug(lcSpectrum) << "SpectrumWidget::hookUpSoundDevices: device descriptors are not bound yet";
-}
+// Devices
 
 void SpectrumWidget::setSoundDevice(SoundDevice *pDevice, int iInfoIndex, int iChannel)
 {
@@ -364,41 +349,6 @@ void SpectrumWidget::setSoundDevice(SoundDevice *pDevice, int iInfoIndex, int iC
     if (pDevice)
         connect(pDevice, &SoundDevice::signalSpectrumReady, this, &SpectrumWidget::slotSpectrumReady,
                 Qt::DirectConnection);
-}
-
-void SpectrumWidget::restoreSoundDevices()
-{
-    if (!m_bKiwi)
-        qCDebug(lcSpectrum) << "SpectrumWidget::restoreSoundDevices: device descriptors are not bound yet";
-}
-
-void SpectrumWidget::selectSoundDevice()
-{
-    qCDebug(lcSpectrum) << "SpectrumWidget::selectSoundDevice: the device dialog is not offered yet";
-}
-
-void SpectrumWidget::updateDeviceTitle() {}
-
-void SpectrumWidget::saveAudioHistoryWav()
-{
-    qCDebug(lcSpectrum) << "SpectrumWidget::saveAudioHistoryWav: not written yet";
-}
-
-void SpectrumWidget::onDeviceReleased()
-{
-    if (m_iSoundInfoIndex == -1)
-        return;
-    if (m_pSoundDevice)
-        disconnect(m_pSoundDevice, nullptr, this, nullptr);
-    m_pSoundDevice = nullptr;
-    m_iSoundInfoIndex = -1;
-    updateDeviceTitle();
-}
-
-void SpectrumWidget::onDeviceChanged()
-{
-    if (m_pSoundDevice)
-        setSampleRate(m_pSoundDevice->deviceInfo().sampleRate + m_pSoundDevice->deviceInfo().adjustment);
 }
 
 QList<CSpectrumClient *> SpectrumWidget::boundClients(QObject *pFilter) const

@@ -6,6 +6,7 @@
 #include "spectrum/spectrumline.h"
 #include "spectrum/spectrummarkers.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -68,10 +69,19 @@ public:
     // The open input device, its descriptor number and channel; its
     // spectrum blocks are connected directly.
     void setSoundDevice(SoundDevice *pDevice, int iInfoIndex, int iChannel);
+    // Binds the descriptors numbered m_iSoundInfoIndex and
+    // m_iSoundOutInfoIndex (not on the KiwiSDR spectrum).
     void restoreSoundDevices();
+    // The device dialog; a cancelled one changes nothing.
     void selectSoundDevice();
+    // Dock title and tooltip: the device and channel, or "Unknown sound!".
     void updateDeviceTitle();
-    void saveAudioHistoryWav();
+    // "Name (channel c)", or "Name (channel a+b)" for a channel pair
+    // (bits 4 to 7 set: low nibble first, high nibble second).
+    static QString deviceTitleText(const QString &stName, int iChannel);
+    // The local time the history file is named and stamped with; tests set
+    // their own (empty: the system clock).
+    static void setLocalClock(std::function<QDateTime()> clock);
 
     // The receive windows bound to this spectrum: those fed by its open
     // device, those put under the filter and those under no spectrum.
@@ -190,6 +200,10 @@ signals:
     void signalWheelEvent(QWheelEvent *pEvent);
 
 public slots:
+    // The newest 30 s of the input channel as a WAV file in the audio log
+    // folder, under a name no other save has taken; nothing without a
+    // device, a channel or its history ring. Called by name by the macros.
+    void saveAudioHistoryWav();
     void slotAudioFqChangedToSS(QObject *sender, double fqRx);
     void slotSpectrumReady(SoundDevice *sender, int chan, short *data);
     void createPalette();
@@ -250,6 +264,8 @@ private:
     void clickMarker(int iMarker);
     void tuneMode(CKovMode *pMode, double dF, Qt::KeyboardModifiers mods, bool bPress);
     void disconnectCatBar();
+    // Forgets the open input device and every connection with it.
+    void dropDevice();
 
     // Display state.
     std::unique_ptr<Cfft> m_pFft;

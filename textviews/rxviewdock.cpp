@@ -1,5 +1,7 @@
 #include "textviews/rxviewdock.h"
 
+#include "textviews/rxview.h"
+
 CRxViewDock *g_pFocusedRxDock = nullptr;
 
 CRxViewDock::CRxViewDock(QWidget *parent) : CKovDockWidget(true, parent)
@@ -17,8 +19,12 @@ CRxViewDock::~CRxViewDock()
 
 void CRxViewDock::onVisibilityChanged(bool bShow, bool)
 {
-    if (bShow)
-        g_pFocusedRxDock = this;
+    if (!bShow)
+        return;
+    g_pFocusedRxDock = this;
+    // The main window's status bar shows the active window's tool bar.
+    if (auto *pView = qobject_cast<CRxView *>(widget()))
+        pView->updateStackControls();
 }
 
 void CRxViewDock::onRxVisibilityChanged(CKovMode *) {}

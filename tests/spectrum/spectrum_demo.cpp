@@ -138,8 +138,8 @@ int main(int argc, char **argv)
     input.channel = 1;
     SoundDevice device(input);
     pSpectrum->setSoundDevice(&device, 0, 1);
-    DemoMode psk(1000, 1250, 0);
-    DemoMode wide(2100, 2100, 250);
+    DemoMode psk(700, 900, 0);
+    DemoMode wide(350, 350, 250);
     new DemoClient(&main, &psk, true);
     new DemoClient(&main, &wide, false);
     // Spots as the spot store would give them, their QSO states answered by
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     pSpectrum->setSpotQuery([](double, double) {
         return QList<CKovDxData> {
             demoSpot(1, "EA8AA", 14074.6, 1, DxSourceTelnet), demoSpot(2, "DL1ABC", 14075.1, 0, DxSourceRbn),
-            demoSpot(3, "JA1XYZ", 14075.15, 101, DxSourceGrabbed), demoSpot(4, "W1AW", 14076.3, 0, DxSourceSavedQso)};
+            demoSpot(3, "JA1XYZ", 14075.15, 101, DxSourceGrabbed), demoSpot(4, "W1AW", 14074.95, 0, DxSourceSavedQso)};
     });
     pSpectrum->slotSWBindCatChanged(QStringLiteral("IC-7300"));
     pSpectrum->setCurVfo(1);
@@ -173,6 +173,9 @@ int main(int argc, char **argv)
     main.resizeDocks({pDock}, {520}, Qt::Vertical);
     QTimer::singleShot(300, pSpectrum, [pSpectrum] {
         pSpectrum->updateDxSpots();
+        // Opened under the pointer: opaque.
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(pSpectrum->controls(), &enter);
         pSpectrum->controls()->expand();
         pSpectrum->update();
     });
