@@ -231,7 +231,8 @@ void TestRxView::switchTraceAndOrder()
     QVERIFY(pView->isCW());
     QCOMPARE(pView->modeName(), QStringLiteral("CW"));
     QCOMPARE(pView->windowTitle(), QStringLiteral("CW"));
-    QCOMPARE(dock.windowTitle(), QStringLiteral("Rx: CW"));
+    // The switch activates the window: its dock is marked.
+    QCOMPARE(dock.windowTitle(), QStringLiteral("* Rx: CW"));
     QCOMPARE(cat.count(), 1);
     QCOMPARE(pView->txView()->mode(), pView->mode());
     QCOMPARE(since(rxtest::traceLines(pView->trace()), iFrom),
