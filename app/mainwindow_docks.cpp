@@ -121,6 +121,18 @@ QDockWidget *MainWindow::createSpectrumDock(int iInputDeviceId, QSettings *pSett
     // A spot the station tunes to reaches every spectrum window once.
     connect(this, &MainWindow::signalDxFqChanged, pSpectrum,
             [pSpectrum](CKovDxData spot) { pSpectrum->slotDxClusterData(spot); });
+    // The mode of the window active under this spectrum goes into the log
+    // bar's record, picks the per-mode macros and reaches the CAT bars. The
+    // log bar is looked up when the mode changes: spectra restored at start
+    // come before it.
+    connect(pSpectrum, &SpectrumWidget::signalSetModeToLogBar, this,
+            [this](const QString &stMode, const QString &stSubMode) {
+                if (m_pLogBar)
+                    m_pLogBar->slotSetModeToLogBar(stMode, stSubMode);
+            });
+    connect(pSpectrum, &SpectrumWidget::signalSetModeToLogBar, this, &MainWindow::slotSetModeToMacros);
+    connect(pSpectrum, &SpectrumWidget::signalSetModeToLogBar, m_pManagerSS,
+            &CManagerSlotSignal::slotSSCatBarModeChanged);
     if (bKiwi) {
         Settings settings;
         pSpectrum->restoreSettings(kKiwiDeviceId, &settings, pDock);

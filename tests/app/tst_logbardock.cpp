@@ -17,9 +17,11 @@
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 #include "services/searchcallbookdata.h"
+#include "spectrum/spectrumwidget.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
 #include "textviews/rxview.h"
+#include "textviews/rxviewdock.h"
 
 #include <QDockWidget>
 #include <QFile>
@@ -67,6 +69,7 @@ private slots:
     void typedQsoIsStored();
     void lockedLogKeepsTheFields();
     void grabbedCallLandsInTheBar();
+    void activeWindowsModeReachesTheBar();
     void typingInTheDock();
     void searchAndPounceReachesTheBar();
 
@@ -236,6 +239,24 @@ void TstLogBarDock::grabbedCallLandsInTheBar()
     QCOMPARE(edit(window.logBar()->dxPage(), "edit_RST_Sent")->text(), QStringLiteral("-07"));
     QTest::qWait(700);
     QCOMPARE(spy.count(), 1);
+}
+
+// A receive window under a spectrum becomes active: its mode goes into the
+// log bar's record (and so into the QSO saved) and on to the CAT bars.
+void TstLogBarDock::activeWindowsModeReachesTheBar()
+{
+    MainWindow window;
+    Settings settings;
+    auto *pSpectrum = window.createSpectrumDock(0, &settings)->findChild<SpectrumWidget *>();
+    QVERIFY(pSpectrum);
+    auto *pDock = qobject_cast<CRxViewDock *>(window.createRxView(QStringLiteral("FT8"), true, pSpectrum));
+    QVERIFY(pDock);
+    QSignalSpy catBars(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSCatBarModeChanged);
+    edit(window.logBar()->dxPage(), "edit_Mode")->clear();
+    pDock->onVisibilityChanged(true, true);
+    QCOMPARE(edit(window.logBar()->dxPage(), "edit_Mode")->text(), QStringLiteral("FT8"));
+    QCOMPARE(catBars.count(), 1);
+    QCOMPARE(catBars.at(0).at(0).toString(), QStringLiteral("FT8"));
 }
 
 // Typed into the docked page: the call is reported once, leaving it with
