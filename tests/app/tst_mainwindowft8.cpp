@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "config/settings.h"
 #include "logbar/logbar.h"
+#include "logbar/logbardx.h"
 #include "logbook/cdbquorvel.h"
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
@@ -25,6 +26,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -246,27 +248,27 @@ void TstMainWindowFt8::qsoFromDoubleClickToLogbook()
     at.setPosition(cqLine.position() + 25);
     QTest::mouseDClick(pAll->viewport(), Qt::LeftButton, {}, pAll->cursorRect(at).center());
 
-    // The QSO runs until the log dialog asks; it is accepted as filled in.
-    QDialog *pDialog = nullptr;
-    while (!pDialog && clock.Elapsed() < 8 * kSlotMs) {
+    // The QSO runs to the end of this station's last message; the log
+    // dialog asks (its 200-ms watch runs on the real clock, so it is waited
+    // for in real time) and is accepted as filled in.
+    while (clock.Elapsed() < 6 * kSlotMs + 1000) {
         step();
         if (QTest::currentTestFailed())
             return;
-        auto *p = qobject_cast<QDialog *>(findByClass(pView, "FT8V2_LogQSODialog"));
-        if (p && p->isVisible())
-            pDialog = p;
     }
-    QVERIFY2(pDialog, qPrintable(QStringLiteral("partner heard: ") + heard.join(QStringLiteral(" / "))));
-    // The dialog waits without holding the slots up: the last message goes
-    // on the air to its end.
-    while (clock.Elapsed() < 6 * kSlotMs + 1000)
-        step();
-    QVERIFY(pDialog->isVisible());
     // This station answered in the odd slots, each message once and in turn.
     const QStringList expectedHeard {QStringLiteral("K1ABC DL1TST JO62"), QStringLiteral("K1ABC DL1TST R-05"),
                                      QStringLiteral("K1ABC DL1TST 73")};
     QCOMPARE(heard, expectedHeard);
     QCOMPARE(aired, (QList<int> {1, 3, 5}));
+    QDialog *pDialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (pDialog = qobject_cast<QDialog *>(findByClass(pView, "FT8V2_LogQSODialog"))) && pDialog->isVisible(), 30000);
+    // The call reached the log bar at once; the rest waits for the dialog.
+    auto *pCall = window.logBar()->dxPage()->findChild<QLineEdit *>(QStringLiteral("edit_Call"));
+    QVERIFY(pCall);
+    QCOMPARE(pCall->text(), QStringLiteral("K1ABC"));
+    QCOMPARE(peer::sqliteRows(logFile(), QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {"0"});
     auto *pButtons = pDialog->findChild<QDialogButtonBox *>();
     QVERIFY(pButtons);
     pButtons->button(QDialogButtonBox::Ok)->click();
@@ -274,6 +276,8 @@ void TstMainWindowFt8::qsoFromDoubleClickToLogbook()
     // One QSO in the logbook file, as the sqlite3 tool reads it.
     const QString stSql = QStringLiteral("SELECT stCall, stLOC, stRstSent, stRstRcvd, stMode FROM tbl_logQSO");
     QTRY_COMPARE_WITH_TIMEOUT(peer::sqliteRows(logFile(), stSql), QStringList {"K1ABC|FN42|-05|-07|FT8"}, 30000);
+    // The saved page is cleared for the next QSO.
+    QVERIFY(pCall->text().isEmpty());
     // Nothing more follows.
     for (int i = 0; i < 200; ++i)
         step();
