@@ -75,21 +75,6 @@ QObject *findByClass(QObject *root, const char *pszClass)
     return nullptr;
 }
 
-// jt9's texts of one slot of transmit audio.
-QStringList heardTexts(const QVector<short> &audio)
-{
-    std::vector<float> samples(size_t(kSlotMs / 1000 * 12000), 0.0f);
-    for (int i = 0; i < audio.size() && size_t(i) < samples.size(); ++i)
-        samples[size_t(i)] = audio[i] / 32768.0f;
-    QStringList texts;
-    for (const QString &line : jt9Slot(samples, 3).split(QLatin1Char('\n'))) {
-        const int tilde = line.indexOf(QLatin1String(" ~  "));
-        if (tilde > 0)
-            texts << line.mid(tilde + 4).trimmed();
-    }
-    return texts;
-}
-
 } // namespace
 
 class TstMainWindowFt8 : public QObject
@@ -219,7 +204,7 @@ void TstMainWindowFt8::qsoFromDoubleClickToLogbook()
             return;
         if (bOnAir) {
             aired << iSlot;
-            const QStringList texts = heardTexts(slotAudio);
+            const QStringList texts = jt9Decodes(slotAudio);
             heard << texts;
             for (const Reply &r : kScript) {
                 if (texts.contains(QLatin1String(r.pszHeard)))
