@@ -242,6 +242,12 @@ void MainWindow::createStatusBar()
     m_pStatusBar = parts.bar;
     statusPaneDate = parts.textPane;
     statusPaneTime = parts.clock;
+    // The receive windows restored before the bar existed: the active one's
+    // tool bar and mode controls go into its stacks now.
+    if (g_pFocusedRxDock) {
+        if (auto *pView = qobject_cast<CRxView *>(g_pFocusedRxDock->widget()))
+            pView->updateStackControls();
+    }
     connect(m_pStatusBar, &CMainStatusBar::signalCreateRxView, this, &MainWindow::slotCreateRxView);
     connect(m_pStatusBar, &CMainStatusBar::signalShowExtentions, this, &MainWindow::slotShowExtentions);
     connect(m_pStatusBar, &CMainStatusBar::signalView, this, &MainWindow::slotView);

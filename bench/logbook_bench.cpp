@@ -147,6 +147,12 @@ int main(int argc, char **argv)
 
     const int nLog = 100000;
     const int nImport = 50000;
+    // The QSOs are made before the clock starts, as SQLite's rows are below:
+    // both sides time storing the same records, not making them up.
+    std::vector<QsoData> vecLog;
+    vecLog.reserve(nLog);
+    for (int i = 0; i < nLog; ++i)
+        vecLog.push_back(makeQso(i));
     QElapsedTimer timer;
     timer.start();
     {
@@ -155,7 +161,7 @@ int main(int argc, char **argv)
                               + QStringLiteral("VALUES ") + QsoData::sqlBindNames();
         QList<QVariantList> lRows;
         for (int i = 0; i < nLog; ++i) {
-            lRows.append(makeQso(i).sqlValues());
+            lRows.append(vecLog[size_t(i)].sqlValues());
             if (lRows.size() == 1000 || i == nLog - 1) {
                 if (!writeLogBatch(db.database(), {}, stSql, lRows, nullptr))
                     return 1;
@@ -163,9 +169,9 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::printf("fill log: %d QSOs in %.2f s\n", nLog, timer.elapsed() / 1000.0);
-
     const double dFillSec = timer.elapsed() / 1000.0;
+    std::printf("fill log: %d QSOs in %.2f s\n", nLog, dFillSec);
+    vecLog.clear();
 
     // SQLite alone on a second log of the same schema, with the same rows.
     double dSqliteFill = -1;

@@ -44,7 +44,8 @@ CKovMode::CKovMode(QObject *pParent)
     : CKovCmdTarget(pParent), m_dTxFrequency(0.0), m_dRxFrequency(0.0), m_bTxLocked(false), m_bRxLocked(false),
       m_bRxTunable(true), m_bShiftTxEnabled(false), m_dShiftTxOptimalAudioFq(1000.0), m_iFrequencyOffset(0),
       m_bChanged(false), m_pRxControls(nullptr), m_pTxControls(nullptr), m_iInputDevice(-1), m_iInputChannel(0),
-      m_iCommandValue(0), m_bCommandFlag(false), m_iCommand160Value(0), m_bTxOn(false), m_iRxSampleCount(0)
+      m_iCommandValue(0), m_bCommandFlag(false), m_iCommand160Value(0), m_bTxOn(false), m_iRxSampleCount(0),
+      m_iModeIndex(0)
 {
 }
 

@@ -176,6 +176,9 @@ public:
     qint32 m_iCommand160Value;
     bool m_bTxOn;
     qint32 m_iRxSampleCount;
+    // The plug-in's number for the mode it runs (0 unless the plug-in sets
+    // it); the receive window keeps it with its panel settings.
+    qint32 m_iModeIndex;
 };
 
 // Registers CKovMode* and the interface's typedef names as Qt meta-types, so

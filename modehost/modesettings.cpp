@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSaveFile>
 
 #include <clocale>
 #include <string>
@@ -75,15 +76,23 @@ bool saveModeSettings(CKovMode *pMode)
     const QString stPath = modeSettingsFilePath(pMode);
     if (stPath.isEmpty())
         return false;
-    QFile file(stPath);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+    // Written aside and renamed over the old file: a failed write (full
+    // disk, a crash half-way) leaves the previous settings in place.
+    QSaveFile file(stPath);
+    if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcModeHost) << "Cannot write mode settings" << stPath << file.errorString();
         return false;
     }
-    file.resize(0);
     QJsonObject joSettings;
     pMode->saveSettings(joSettings);
-    const bool bWritten = file.write(QJsonDocument(joSettings).toJson(QJsonDocument::Indented)) >= 0;
-    file.close();
-    return bWritten;
+    if (file.write(QJsonDocument(joSettings).toJson(QJsonDocument::Indented)) < 0) {
+        qCWarning(lcModeHost) << "Cannot write mode settings" << stPath << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qCWarning(lcModeHost) << "Cannot write mode settings" << stPath << file.errorString();
+        return false;
+    }
+    return true;
 }

@@ -23,8 +23,9 @@ QString modeSettingsFilePath(const QObject *pMode);
 // locale is the environment's default (""). Returns whether loadSettings ran.
 bool loadModeSettings(CKovMode *pMode);
 
-// Empties the file, calls saveSettings with an empty object and writes that
-// object as indented JSON. A file that does not open is skipped (saveSettings
+// Calls saveSettings with an empty object and writes that object as indented
+// JSON through a temporary file renamed over the old one, so a failed write
+// keeps the previous file. A file that does not open is skipped (saveSettings
 // is not called). The numeric locale found on entry is restored, so saving
 // never leaves the process in "C". Returns whether the file was written.
 bool saveModeSettings(CKovMode *pMode);

@@ -245,7 +245,10 @@ void SoundDevice::slotSpectrumTiming()
     for (int i = 0; i < m_iChannelCount && i < 2; ++i) {
         const qint16 *window =
             isKiwi() ? rings().kiwi.spectrumWindow() : CDeviceData::instance()->spectrumWindow(m_device.key, i);
-        emit signalSpectrumReady(this, i + 1, const_cast<short *>(window));
+        // A channel the store keeps no ring for (the opened format has more
+        // channels than the device record named) has no window to show.
+        if (window)
+            emit signalSpectrumReady(this, i + 1, const_cast<short *>(window));
     }
 }
 

@@ -4,17 +4,23 @@
 #include "cluster/kovdxdata.h"
 #include "spectrum/bookmarks.h"
 #include "spectrum/spectrumline.h"
+#include "spectrum/spectrummarkers.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
 #include <QPoint>
 #include <QRgb>
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class CKovMode;
+class MagnifierWidget;
+class SpectrumControls;
 class CRxView;
 class CSpectrumClient;
 class CSpectrumTitleBar;
@@ -22,6 +28,7 @@ class Cfft;
 class QAction;
 class QDockWidget;
 class QMenu;
+class QPainter;
 class QPixmap;
 class QSettings;
 class QWheelEvent;
@@ -62,10 +69,19 @@ public:
     // The open input device, its descriptor number and channel; its
     // spectrum blocks are connected directly.
     void setSoundDevice(SoundDevice *pDevice, int iInfoIndex, int iChannel);
+    // Binds the descriptors numbered m_iSoundInfoIndex and
+    // m_iSoundOutInfoIndex (not on the KiwiSDR spectrum).
     void restoreSoundDevices();
+    // The device dialog; a cancelled one changes nothing.
     void selectSoundDevice();
+    // Dock title and tooltip: the device and channel, or "Unknown sound!".
     void updateDeviceTitle();
-    void saveAudioHistoryWav();
+    // "Name (channel c)", or "Name (channel a+b)" for a channel pair
+    // (bits 4 to 7 set: low nibble first, high nibble second).
+    static QString deviceTitleText(const QString &stName, int iChannel);
+    // The local time the history file is named and stamped with; tests set
+    // their own (empty: the system clock).
+    static void setLocalClock(std::function<QDateTime()> clock);
 
     // The receive windows bound to this spectrum: those fed by its open
     // device, those put under the filter and those under no spectrum.
@@ -137,7 +153,28 @@ public:
     QString tooltipAt(const QPoint &pt);
     // Fills the context menu (run modally only by the handler).
     void buildContextMenu(QMenu *pMenu);
+    // Rebuilds the spot markers from the spot store (the visible range, the
+    // last 600 s); without a known range the markers stay as they are.
     void updateDxSpots();
+    // The spots as markers in their order, each with its QSO state from the
+    // main window; a spot whose call was drawn elsewhere at the last refresh
+    // is drawn there once more, moving toward its new frequency.
+    void mergeDxSpots(const QList<CKovDxData> &spots, const QMap<QString, Bookmark> &previous);
+    // Removes the marker whose tag holds the last context-menu position, or
+    // adds a bookmark at the frequency.
+    void toggleBookmark(double dFq, const QString &stLabel);
+    // Where the spots come from: (low kHz, high kHz) -> spots; the spot
+    // store's by default. Tests give their own.
+    using SpotQuery = std::function<QList<CKovDxData>(double, double)>;
+    void setSpotQuery(SpotQuery query) { m_spotQuery = std::move(query); }
+    void setMenuPos(const QPoint &pt) { m_ptMenuPos = pt; }
+    SpectrumControls *controls() const { return m_pControls; }
+    // The texts the last paint wrote at the pins (numbers, "Tx(n)"), each
+    // with the centre of its box.
+    const QList<QPair<QPointF, QString>> &pinTexts() const { return m_lPinTexts; }
+    // The drawing state the overlays are placed by.
+    SpectrumMarkers::View markerView() const;
+    MagnifierWidget *magnifier() const { return m_pMagnifier; }
     // The scale labels of the last scale strip: column in the strip, text.
     const QList<QPair<int, QString>> &scaleLabels() const { return m_lScaleLabels; }
 
@@ -163,6 +200,10 @@ signals:
     void signalWheelEvent(QWheelEvent *pEvent);
 
 public slots:
+    // The newest 30 s of the input channel as a WAV file in the audio log
+    // folder, under a name no other save has taken; nothing without a
+    // device, a channel or its history ring. Called by name by the macros.
+    void saveAudioHistoryWav();
     void slotAudioFqChangedToSS(QObject *sender, double fqRx);
     void slotSpectrumReady(SoundDevice *sender, int chan, short *data);
     void createPalette();
@@ -179,7 +220,14 @@ public slots:
     void slotPTTChanged(QObject *Sender, bool State, double TxAudioFQ);
     void slotDxClusterData(CKovDxData &dxData);
     void slotActiveContestMode(QObject *sender, bool bContest);
+    // Rebuilds the process-wide tag brushes from the global colours.
     void slotColorsChanged();
+    void onBookmark();
+    void onLoadBookmarks();
+    void onSaveBookmarks();
+    void onDeleteBookmarks();
+    void onMagnifier(bool bState);
+    void magnifierClosed();
     void onDeviceReleased();
     void onDeviceChanged();
     void wheelEvent(QWheelEvent *pEvent) override;
@@ -208,13 +256,16 @@ private:
     void dropScale();
     void drawScale(QPainter &painter);
     void rebuildPinViews();
-    void drawRxTxPins(QPainter &painter);
+    void drawRxTxPins(QPainter *pPainter);
+    void drawBookmarkTags(QPainter *pPainter);
     double reportedFrequency(CKovMode *pMode, double dF) const;
     QPoint dividedPoint(const QPoint &pt) const;
     CSpectrumClient *viewAtFrequency(const QPoint &ptDivided, int iTolerance) const;
     void clickMarker(int iMarker);
     void tuneMode(CKovMode *pMode, double dF, Qt::KeyboardModifiers mods, bool bPress);
     void disconnectCatBar();
+    // Forgets the open input device and every connection with it.
+    void dropDevice();
 
     // Display state.
     std::unique_ptr<Cfft> m_pFft;
@@ -268,6 +319,10 @@ private:
     QPoint m_ptDragStart;
     bool m_bLock = false;
     bool m_bMagnifier = false;
+    MagnifierWidget *m_pMagnifier = nullptr;
+    SpectrumControls *m_pControls = nullptr;
+    SpotQuery m_spotQuery;
+    QList<QPair<QPointF, QString>> m_lPinTexts;
 
     static int s_iInstances;
 };

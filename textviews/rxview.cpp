@@ -6,6 +6,7 @@
 #include "app/hub/managerslotsignal.h"
 #include "app/widgets/dlgtune.h"
 #include "app/widgets/kovdockwidget.h"
+#include "app/widgets/menubutton.h"
 #include "contest/globalsettings.h"
 #include "modehost/kovmode.h"
 #include "modehost/modeexports.h"
@@ -73,12 +74,13 @@ CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(paren
     auto *pText = new CRxViewTextEdit(this);
     pText->setObjectName(QStringLiteral("ViewCentral"));
     setCentralWidget(pText);
-    statusBar()->hide();
+    createToolBar();
 
     InitMode();
 
     m_pTxView = createTxView();
     m_pTxView->m_pRxView = this;
+    updateStackControls();
     applyModeMacros();
 
     connectHub();
@@ -170,7 +172,7 @@ void CRxView::InitMode()
             pNew->setRxSampleRate(m_pInputDevice->deviceInfo().sampleRate);
             pNew->setTxSampleRate(static_cast<int>(m_pAudioOut->deviceInfo().sampleRate));
         }
-        loadModeSettings(pNew);
+        LoadModeSettings(pNew);
         pNew->installControls(this, false);
 
         connect(pNew, &CKovMode::signalCharReceived, this, &CRxView::slotCharReceived);
@@ -201,6 +203,7 @@ void CRxView::InitMode()
         m_stSubModeName = hostOwnedCopy(pNew->subModeName());
     }
 
+    updateToolActions();
     addLogNote(QStringLiteral("InitMode"), QStringLiteral("Mode = ") + m_stModeName);
     // Only now: signals the new object sent while it was wired are dropped.
     setModePointer(pNew);
@@ -224,6 +227,7 @@ void CRxView::DeleteMode(bool bRecreateView)
     disconnect(pMode, &CKovMode::signalPTTChanged, this, &CRxView::slotModePTTChanged);
     disconnect(pMode, &CKovMode::signalTxChanged, this, &CRxView::slotModeTxChanged);
     disconnect(pMode, &CKovMode::signalCheckCall, this, &CRxView::slotCheckCall);
+    reclaimModeControls(pMode);
     pMode->removeControls(this, false);
     saveModeSettings(pMode);
     m_pInitModeFunction = nullptr;
@@ -261,6 +265,8 @@ void CRxView::SetMode(const QString &stModeName)
         m_stSubModeName = m_stModeName;
         if (globalSettings)
             globalSettings->setCurrentMode(m_stModeName, m_stModeName);
+        if (m_pModeButton)
+            m_pModeButton->checkActionByData(true, m_stModeName);
         InitMode();
         if (m_pTxView) {
             // The playback thread may already pull from the new mode: its
@@ -275,6 +281,7 @@ void CRxView::SetMode(const QString &stModeName)
                 m_pTxDock->show();
         }
         applyModeMacros();
+        updateStackControls();
         CMainServices *pMain = CMainServices::instance();
         if (pMain && pMain->isContestRunning() && m_pMode) {
             m_pMode->setTxFrequency(dFrequency, false);

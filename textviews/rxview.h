@@ -16,6 +16,13 @@
 #include <mutex>
 
 class CDlgTune;
+class MenuButton;
+class QAction;
+class QKeyEvent;
+class QMouseEvent;
+class QStackedLayout;
+class QToolBar;
+class QToolButton;
 class CKovDockWidget;
 class CKovMode;
 class CRxViewDock;
@@ -88,6 +95,18 @@ public:
     // group; the save writes the mode name.
     void restoreSettings(int iIndex, QSettings *pSettings, QDockWidget *pDock);
     void saveSettings(int iIndex, QSettings *pSettings, QDockWidget *pDock);
+    // The mode's own settings file ("<object name>.JSON" in the user data
+    // folder); the load notes the mode in the event trace.
+    void LoadModeSettings(CKovMode *pMode);
+    void saveModeSettings(CKovMode *pMode);
+    // The main window's status-bar stacks show this window's tool bar and
+    // its mode's receive controls.
+    void updateStackControls();
+    // The tool bar of the window's status bar and its mode list.
+    QToolBar *toolBar() const;
+    MenuButton *modeListButton() const { return m_pModeButton; }
+    QAction *clearAction() const { return m_pActClear; }
+    QAction *txControlsAction() const { return m_pActTxControls; }
     // The spectrum window and log bar the main window put this window under
     // (connected anew on every call; null: none).
     void connectModeSignals(SpectrumWidget *pSpectrum, LogBar *pLogBar);
@@ -132,6 +151,10 @@ public:
     QString trace() const { return m_stTrace; }
     QString rxLog() const { return m_stRxLog; }
     int viewNumber() const { return m_iViewNumber; }
+    // The number the spectrum's pins give this window; a change repaints
+    // the text and retitles the dock "#n: mode".
+    void setViewNumber(short iNumber);
+    void spectrumClientSetViewNumber(short iNumber) override { setViewNumber(iNumber); }
     bool isCW() const { return m_bCW; }
     bool isVoice() const { return m_bVoice; }
     bool isWeakSignal() const { return m_bWeakSignal; }
@@ -199,6 +222,11 @@ public slots:
     void slotSetContestMode(bool bOn);
     // The hosted mode's own settings dialog, noted in the event trace.
     void ShowModeSettingsDialog();
+    // The mode list: a chosen entry switches the mode, a right click opens
+    // the mode's settings.
+    void slotSelectNewMode(QAction *pAction);
+    void slotBtnModeListMousePressEvent(QMouseEvent *pEvent);
+    void slotClear(bool bState);
     // Connected by weak-signal plug-ins by signature text (rxviewcontract.h).
     void slotJTSetLogData(qint32 DataType, QString Data, QString Info);
 
@@ -213,6 +241,10 @@ public:
     // A "-"-separated exchange: its most frequent piece (the smallest of
     // equally frequent ones); other texts unchanged.
     static QString mostFrequentPiece(const QString &stExchange);
+
+protected:
+    // Plain keys of a keyboard mode go to the transmit window.
+    void keyPressEvent(QKeyEvent *pEvent) override;
 
 private:
     struct SLineAnalysis
@@ -233,6 +265,13 @@ private:
     void setModePointer(CKovMode *pMode);
     void showTxDock();
     void connectHub();
+    void createToolBar();
+    // The mode's receive controls come back from the main window's stack
+    // into this window's status bar, where the mode removes them.
+    void reclaimModeControls(CKovMode *pMode);
+    bool findStacks(QStackedLayout **ppRxStack, QStackedLayout **ppModeStack) const;
+    // Weak-signal modes hide Clear and the transmit controls.
+    void updateToolActions();
     void reconnectWeakSignalReports();
 
     using InitModeFunction = CKovMode *(*)(int, QObject *, const char *);
@@ -281,4 +320,9 @@ private:
     bool m_bClearRequest = false;
     QString m_stGrabCall;
     QTimer m_rxTimer;
+
+    // Tool bar (owned by the status bar's tool bar).
+    MenuButton *m_pModeButton = nullptr;
+    QAction *m_pActClear = nullptr;
+    QAction *m_pActTxControls = nullptr;
 };

@@ -282,7 +282,9 @@ void TstLogBarDock::searchAndPounceReachesTheBar()
     window.setSearchAndPounce(true);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(1).toBool(), true);
-    QCOMPARE(window.currentQsoBand(), QString());
+    // The restored spectrum is bound to its CAT bar, whose dial the log bar
+    // shows from the start.
+    QCOMPARE(window.currentQsoBand(), QStringLiteral("20m"));
     window.logBar()->slotSetFqToLogBar(7074000);
     QCOMPARE(window.currentQsoBand(), QStringLiteral("40m"));
 }

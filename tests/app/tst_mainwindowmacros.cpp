@@ -213,13 +213,24 @@ void TstMainWindowMacros::saveWavReachesEverySpectrum()
     QCOMPARE(pFirst->iSaves, 1);
     QCOMPARE(pSecond->iSaves, 1);
     QCOMPARE(pKiwi->iSaves, 0);
-    // The window's own spectrum windows are asked as well; one without the
-    // slot is logged.
+    // The window's own spectrum windows are asked as well: they have the
+    // slot, so none is logged as missing it.
     int iSpectra = 0;
     for (QWidget *p : window.findChildren<QWidget *>(QStringLiteral("SpectrumWidget")))
         iSpectra += qobject_cast<FakeSpectrum *>(p) ? 0 : 1;
-    const int iLogged = recorder.texts("kova.macros").filter(QStringLiteral("no saveAudioHistoryWav")).size();
-    QCOMPARE(iLogged, iSpectra);
+    QVERIFY(iSpectra > 0);
+    auto logged = [&] { return recorder.texts("kova.macros").filter(QStringLiteral("no saveAudioHistoryWav")).size(); };
+    QCOMPARE(logged(), 0);
+    // A widget under that name without the slot is logged, once per save.
+    auto *pDock = new QDockWidget(&window);
+    auto *pBare = new QWidget(pDock);
+    pBare->setObjectName(QStringLiteral("SpectrumWidget"));
+    pDock->setWidget(pBare);
+    window.addDockWidget(Qt::BottomDockWidgetArea, pDock);
+    st = QStringLiteral("<SAVE_WAV>");
+    QVERIFY(window.substituteMacroVariable(st));
+    QCOMPARE(logged(), 1);
+    QCOMPARE(pFirst->iSaves, 2);
 }
 
 void TstMainWindowMacros::defaultFileRememberedAtDestruction()

@@ -161,7 +161,11 @@ void TstMainWindowPanels::builders()
     QVERIFY(qobject_cast<CCatTitleBar *>(pNormal->titleBarWidget()));
     QDockWidget *pKiwi = window.createSpectrumDock(999, &settings);
     QCOMPARE(pKiwi->objectName(), QStringLiteral("KiwiSpectrumDock"));
-    QCOMPARE(pKiwi->windowTitle(), QStringLiteral("Spectrum kiwiSDR"));
+    // Restored at once, it binds the KiwiSDR input, when the registry lists
+    // one (it does once any sound device is listed), and takes its title.
+    const bool bKiwiListed = g_pSoundDevices && g_pSoundDevices->deviceInfo(999)->deviceId == 999;
+    QCOMPARE(pKiwi->windowTitle(),
+             bKiwiListed ? QStringLiteral("KiwiSDR (channel 1)") : QStringLiteral("Spectrum kiwiSDR"));
     QVERIFY(pKiwi->findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidgetKiwiSDR")));
     QVERIFY(!qobject_cast<CCatTitleBar *>(pKiwi->titleBarWidget()));
     QCOMPARE(window.dockWidgetArea(pKiwi), Qt::BottomDockWidgetArea);

@@ -25,7 +25,8 @@
 // its text or a regular expression); a warning that QTest::ignoreMessage()
 // swallows reaches the recorder first and needs allow() as well. Messages
 // may come from any thread. One recorder at a time. The offscreen platform's
-// notes on what it does not support are always allowed.
+// notes on what it does not support, and Qt Multimedia's on a missing sound
+// card, are always allowed.
 
 #include <QList>
 #include <QMessageLogContext>
@@ -60,6 +61,9 @@ public:
         // propagateSizeHints()") say what a headless run cannot do, not what
         // went wrong.
         m_listAllowedAlways << QRegularExpression(QStringLiteral("^This plugin does not support "));
+        // Qt Multimedia's note when a run has no sound card behind the
+        // listed devices (a spectrum restored at start binds one).
+        m_listAllowedAlways << QRegularExpression(QStringLiteral("^using null (input|output) device, none available$"));
         s_pPrevious = qInstallMessageHandler(&MessageRecorder::handle);
     }
 

@@ -7,6 +7,7 @@
 #include "spectrum/spectrumwidget.h"
 #include "spectrum/spectrumwidgetdock.h"
 #include "tests/common/fakemainservices.h"
+#include "tests/spectrum/fakespectrumclient.h"
 
 #include "tests/common/messagerecorder.h"
 
@@ -16,24 +17,7 @@
 
 namespace {
 
-// A receive window as the spectrum sees one.
-class FakeClient : public QWidget, public CSpectrumClient
-{
-public:
-    explicit FakeClient(QWidget *pParent) : QWidget(pParent) { setObjectName(QStringLiteral("rxView")); }
-    CRxView *spectrumClientView() override { return reinterpret_cast<CRxView *>(this); }
-    CKovMode *spectrumClientMode() const override { return nullptr; }
-    QString spectrumClientSoundKey() const override { return m_stKey; }
-    int spectrumClientChannel() const override { return 1; }
-    int spectrumClientSampleRate() const override { return 48000; }
-    SpectrumWidget *spectrumClientSpectrum() const override { return m_pSpectrum; }
-    void spectrumClientSetOutputDevice(SoundDevice *, SoundDeviceInfo *) override {}
-    void spectrumClientSetDial(double, const QString &) override {}
-    void spectrumClientSetDockTitle(const QString &, const QString &) override {}
-
-    QString m_stKey;
-    SpectrumWidget *m_pSpectrum = nullptr;
-};
+using FakeClient = FakeSpectrumClient;
 
 } // namespace
 

@@ -184,10 +184,18 @@ void TestRxView::bindingOrderOfWeakSignalMode()
     // No settings file yet and no input device: no loadSettings, no rates
     // (the settings load names the mode in its debug line). The last call is
     // the construction's drain of the receive queue.
-    const QList<int> expected {
-        TestOp::Description,     TestOp::InstallControls, TestOp::SetShiftTxEnabled, TestOp::SetShiftTxOptimalAudioFq,
-        TestOp::SetParameter,    TestOp::SetParameter,    TestOp::SetParameter,      TestOp::SubModeName,
-        TestOp::InstallControls, TestOp::IsTxOn};
+    // The description twice: the settings load's debug line and its trace line.
+    const QList<int> expected {TestOp::Description,
+                               TestOp::Description,
+                               TestOp::InstallControls,
+                               TestOp::SetShiftTxEnabled,
+                               TestOp::SetShiftTxOptimalAudioFq,
+                               TestOp::SetParameter,
+                               TestOp::SetParameter,
+                               TestOp::SetParameter,
+                               TestOp::SubModeName,
+                               TestOp::InstallControls,
+                               TestOp::IsTxOn};
     const QList<int> ops = rxtest::takeOps(pMode);
     QStringList stOps;
     for (int i : ops)
@@ -203,8 +211,9 @@ void TestRxView::bindingOrderOfWeakSignalMode()
     // The construction's line end moved the trace into the log buffer.
     QCOMPARE(view.trace(), QString());
     const QStringList trace = rxtest::traceLines(view.rxLog());
-    QCOMPARE(trace.mid(0, 2),
-             (QStringList {QStringLiteral("RxView created [Mode=FT8]"), QStringLiteral("InitMode [Mode = FT8]")}));
+    QCOMPARE(trace.mid(0, 3), (QStringList {QStringLiteral("RxView created [Mode=FT8]"),
+                                            QStringLiteral("LoadModeSettings [RxModeFT8 test mode]"),
+                                            QStringLiteral("InitMode [Mode = FT8]")}));
 }
 
 void TestRxView::switchTraceAndOrder()
@@ -222,12 +231,14 @@ void TestRxView::switchTraceAndOrder()
     QVERIFY(pView->isCW());
     QCOMPARE(pView->modeName(), QStringLiteral("CW"));
     QCOMPARE(pView->windowTitle(), QStringLiteral("CW"));
-    QCOMPARE(dock.windowTitle(), QStringLiteral("Rx: CW"));
+    // The switch activates the window: its dock is marked.
+    QCOMPARE(dock.windowTitle(), QStringLiteral("* Rx: CW"));
     QCOMPARE(cat.count(), 1);
     QCOMPARE(pView->txView()->mode(), pView->mode());
     QCOMPARE(since(rxtest::traceLines(pView->trace()), iFrom),
              (QStringList {QStringLiteral("SetMode [Mode = CW]"), QStringLiteral("DeleteMode [Mode = PSK]"),
-                           QStringLiteral("Clear"), QStringLiteral("InitMode [Mode = CW]")}));
+                           QStringLiteral("Clear"), QStringLiteral("LoadModeSettings [RxModeCW test mode]"),
+                           QStringLiteral("InitMode [Mode = CW]")}));
     // The old mode's settings were written when it went.
     QVERIFY(QFile::exists(m_scratch.filePath(QStringLiteral("user/RxModePSK.JSON"))));
     // The dock is the active receive dock after the switch.
