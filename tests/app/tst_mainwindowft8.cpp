@@ -158,9 +158,9 @@ void TstMainWindowFt8::qsoFromDoubleClickToLogbook()
     CKovMode *pMode = pView->mode();
     QVERIFY(pMode);
     QCOMPARE(pMode->objectName(), QStringLiteral("FT8"));
-    // The program names the mode to the log bar through the receive dock's
-    // focus change and its spectrum window; that relay is not built yet, so
-    // the test names it as the relay would.
+    // The active receive dock names its mode through its spectrum window's
+    // signalSetModeToLogBar, which nothing connects to the log bar yet; the
+    // test names it as that connection would.
     window.logBar()->slotSetModeToLogBar(pView->modeName(), QString());
     window.resize(1200, 800);
     window.show();
