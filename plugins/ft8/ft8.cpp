@@ -2,6 +2,7 @@
 
 #include "modehost/modeexports.h"
 #include "modehost/rxviewcontract.h"
+#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/ft8kovmode.h"
 
 #include <QMainWindow>
@@ -32,4 +33,14 @@ KOVA_MODE_EXPORT void Delete(CKovMode *pMode)
 KOVA_MODE_EXPORT const char *GetName()
 {
     return "FT8";
+}
+
+// Installs a clock into this library's own copy of the engine (null restores
+// the system clock): the library keeps its symbols hidden, so a clock
+// installed by a program that links the engine itself would not reach the
+// loaded mode. A test uses it to step whole QSOs by hand; the clock must
+// outlive its use and answer from any thread.
+KOVA_MODE_EXPORT void SetEngineClock(const FT8V2_Clock *pClock)
+{
+    FT8V2_Clock::Install(pClock);
 }

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <vector>
 
@@ -50,6 +51,25 @@ inline QString jt9Slot(const std::vector<float> &samples, int depth)
                      {QStringLiteral("-8"), QStringLiteral("-d"), QString::number(depth), QStringLiteral("-a"),
                       dir.path(), QStringLiteral("-t"), dir.path(), path},
                      dir.path());
+}
+
+// The message texts jt9 decodes from one slot of 16-bit audio at 12 kHz;
+// "(jt9 did not run)" when it could not run.
+inline QStringList jt9Decodes(const QVector<short> &audio)
+{
+    std::vector<float> samples(size_t(audio.size()));
+    for (int i = 0; i < audio.size(); ++i)
+        samples[size_t(i)] = audio[i] / 32768.0f;
+    const QString output = jt9Slot(samples, 3);
+    if (output.isNull())
+        return {QStringLiteral("(jt9 did not run)")};
+    QStringList texts;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const int tilde = line.indexOf(QLatin1String(" ~  "));
+        if (tilde > 0)
+            texts << line.mid(tilde + 4).trimmed();
+    }
+    return texts;
 }
 
 } // namespace ft8test

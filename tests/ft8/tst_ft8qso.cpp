@@ -156,24 +156,6 @@ double noiseSigma(double attenuationDb, double snrDb)
     return amplitude / std::sqrt(2.0 * 2500.0 / 6000.0 * std::pow(10.0, snrDb / 10.0));
 }
 
-// jt9's decodes of one slot of audio.
-QStringList jt9Decodes(const QVector<short> &audio)
-{
-    std::vector<float> samples(size_t(audio.size()));
-    for (int i = 0; i < audio.size(); ++i)
-        samples[size_t(i)] = audio[i] / 32768.0f;
-    const QString output = jt9Slot(samples, 3);
-    if (output.isNull())
-        return {QStringLiteral("(jt9 did not run)")};
-    QStringList texts;
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
-        const int tilde = line.indexOf(QLatin1String(" ~  "));
-        if (tilde > 0)
-            texts << line.mid(tilde + 4).trimmed();
-    }
-    return texts;
-}
-
 QString utcTime(const FakeClock &clock)
 {
     return QDateTime::fromMSecsSinceEpoch(clock.NowMs(), Qt::UTC).toString(QStringLiteral("hh:mm:ss"));
