@@ -60,6 +60,25 @@ void CRxView::setModeSwitchPauseMs(int iMs)
     g_iModeSwitchPauseMs.store(iMs);
 }
 
+namespace {
+std::function<QDateTime()> &utcClock()
+{
+    static std::function<QDateTime()> s_clock;
+    return s_clock;
+}
+} // namespace
+
+void CRxView::setUtcClock(std::function<QDateTime()> clock)
+{
+    utcClock() = std::move(clock);
+}
+
+QDateTime CRxView::utcNow()
+{
+    const auto &clock = utcClock();
+    return clock ? clock().toUTC() : QDateTime::currentDateTimeUtc();
+}
+
 CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(parent)
 {
     m_iViewNumber = g_iViewCounter.fetch_add(1);
@@ -90,6 +109,7 @@ CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(paren
     m_rxTimer.start();
     queueRx(13, 0);
     processRxQueues();
+    writeRxLog();
 }
 
 CRxView::~CRxView()
@@ -98,6 +118,7 @@ CRxView::~CRxView()
     m_rxTimer.stop();
     queueRx(13, 0);
     processRxQueues();
+    writeRxLog();
 
     // The output stops before anything it pulls from goes away.
     m_pAudioOut->stop();
@@ -118,7 +139,7 @@ CRxView::~CRxView()
 
 void CRxView::addLogNote(const QString &stWhat, const QString &stText)
 {
-    QString st = QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss"));
+    QString st = utcNow().toString(QStringLiteral("hh:mm:ss"));
     if (!stWhat.isEmpty())
         st += QStringLiteral(" - ") + stWhat;
     if (!stText.isEmpty())

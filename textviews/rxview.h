@@ -5,6 +5,7 @@
 #include "spectrum/spectrumclient.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QMutex>
@@ -13,6 +14,7 @@
 #include <QUuid>
 #include <QVector>
 
+#include <functional>
 #include <mutex>
 
 class CDlgTune;
@@ -143,6 +145,18 @@ public:
     // Time the GUI thread rests after a completed or ignored SetMode; tests
     // shorten it (default 500 ms).
     static void setModeSwitchPauseMs(int iMs);
+    // The UTC clock of the event trace and of the receive-text log's file
+    // names; tests set a fixed one (empty: the system clock).
+    static void setUtcClock(std::function<QDateTime()> clock);
+    static QDateTime utcNow();
+
+    // Appends the log buffer to this window's receive-text log of the
+    // current UTC day ("Kova4.Rx<number>.<yyyy.MM.dd>.txt" in the receive-log
+    // folder) in Latin-1; with logging off the buffer is dropped. A folder
+    // or file that cannot be had keeps the buffer for the next write.
+    void writeRxLog();
+    bool rxViewLogEnabled() const { return m_bRxViewLogEnabled; }
+    void setRxViewLogEnabled(bool bOn) { m_bRxViewLogEnabled = bOn; }
 
     CKovMode *mode() const { return m_pMode; }
     QLibrary *library() const { return m_pLibrary; }
@@ -311,6 +325,7 @@ private:
     QVector<quint32> m_vecRxData;
     QVector<quint32> m_vecRxStatus;
     QString m_stRxLog;
+    bool m_bRxViewLogEnabled = true;
     char m_chLastLogChar = 0;
     int m_iLastTickSecond = 0;
     bool m_bClearRequest = false;

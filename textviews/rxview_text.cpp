@@ -9,12 +9,15 @@
 #include "logbook/qsodata.h"
 #include "modehost/kovmode.h"
 #include "modehost/modesettings.h"
+#include "platform/folders.h"
 #include "spectrum/spectrumwidget.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
 #include "textviews/trylock.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -143,9 +146,12 @@ void CRxView::slotModeDataReceived(uint32_t uData, uint32_t uStatus)
 
 void CRxView::onTimerTick()
 {
-    const int iSecond = QTime::currentTime().second();
+    // Local and UTC time share their seconds; the window's clock lets tests
+    // step into a new minute.
+    const int iSecond = utcNow().time().second();
     if (iSecond < m_iLastTickSecond) {
         addLogNote(QStringLiteral("Updale log"), QString());
+        writeRxLog();
         if (m_pMode)
             saveModeSettings(m_pMode);
     }
@@ -357,6 +363,30 @@ CRxView::SLineAnalysis CRxView::analyseLine(QTextCursor cursor)
     if (iExchange >= 0)
         slotGraberExch(this, words.at(iExchange));
     return a;
+}
+
+void CRxView::writeRxLog()
+{
+    if (!m_bRxViewLogEnabled) {
+        m_stRxLog.clear();
+        return;
+    }
+    if (m_stRxLog.isEmpty())
+        return;
+    const QString stDir = rxLogDir();
+    if (!QDir().mkpath(stDir))
+        return;
+    const QString stName = QStringLiteral("Kova4.Rx") + QString::number(m_iViewNumber) + QLatin1Char('.') +
+                           utcNow().date().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(".txt");
+    QFile file(stDir + QLatin1Char('/') + stName);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    file.seek(file.size());
+    const QByteArray bytes = m_stRxLog.toLatin1();
+    // Only what reached the disk leaves the buffer.
+    if (file.write(bytes) == bytes.size() && file.flush())
+        m_stRxLog.clear();
+    file.close();
 }
 
 void CRxView::slotGraberCallsign(QObject *, QString stCall)
