@@ -56,7 +56,13 @@ QColor CGlobalSettings::defaultTextColor(int iKind)
     return QColor(QLatin1String(s_aDefaults[iKind >= 0 && iKind < iCount ? iKind : 0]));
 }
 
-QColor CGlobalSettings::qsoStateColor(int iState) const
+void CGlobalSettings::setDxColor(int iSlot, const QColor &color)
+{
+    if (iSlot == kDxColorSlot)
+        m_colorDx = color;
+}
+
+QColor CGlobalSettings::defaultQsoStateColor(int iState)
 {
     // The states' slots of the colour table and their defaults.
     static const struct

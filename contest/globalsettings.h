@@ -75,7 +75,14 @@ public:
     static QColor defaultTextColor(int iKind);
     // The colour of a QSO state (DxQSOStates: 0 to 4, 101, -1); opaque black
     // for any other value. So far the defaults of the colour table.
-    QColor qsoStateColor(int iState) const;
+    QColor qsoStateColor(int iState) const { return defaultQsoStateColor(iState); }
+    static QColor defaultQsoStateColor(int iState);
+    // The colour of a slot of the table; only slot 19 (cluster spots not
+    // from the Reverse Beacon Network) is held so far: invalid until set,
+    // opaque black for any other slot.
+    static constexpr int kDxColorSlot = 19;
+    QColor dxColor(int iSlot) const { return iSlot == kDxColorSlot ? m_colorDx : QColor(0, 0, 0); }
+    void setDxColor(int iSlot, const QColor &color);
     // The default frequency in kHz of the band plan's row for that band and
     // mode, 0 when the plan has none. The band plan object is made on first
     // use and owned here.
@@ -94,6 +101,7 @@ private:
     CGlobalMode m_mode;
     CGlobalSounds m_sounds;
     std::unique_ptr<CGlobalBands> m_pBands;
+    QColor m_colorDx;
 };
 
 // The one global settings object, or null while none exists (callers then

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class CKovMode;
 class CRxView;
@@ -45,4 +46,11 @@ public:
     virtual bool spectrumClientIsVoice() const { return false; }
     // The name of the hosted mode, shown in the pin tool tips.
     virtual QString spectrumClientModeName() const { return QString(); }
+    // The number the spectrum's pins give the receive window (counted from
+    // 1 in pin order); a changed number retitles its dock.
+    virtual void spectrumClientSetViewNumber(short iNumber) { Q_UNUSED(iNumber) }
 };
+
+// The dock title of a numbered receive window: "#1: PSK" (a BPSK mode name
+// is shown as PSK).
+QString spectrumClientDockTitle(short iNumber, const QString &stModeName);

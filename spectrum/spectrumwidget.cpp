@@ -3,12 +3,15 @@
 #include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
 #include "config/settings.h"
+#include "contest/globalsettings.h"
 #include "logbook/bandplan.h"
 #include "modehost/fft.h"
 #include "modehost/kovmode.h"
 #include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
+#include "spectrum/magnifierwidget.h"
 #include "spectrum/spectrumclient.h"
+#include "spectrum/spectrumcontrols.h"
 #include "spectrum/spectrumkiwititlebar.h"
 #include "spectrum/spectrumtitlebar.h"
 
@@ -18,6 +21,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
+#include <QSlider>
 
 #include <cmath>
 #include <cstring>
@@ -66,10 +70,21 @@ SpectrumWidget::SpectrumWidget(QWidget *parent) : QMainWindow(parent)
     }
     setStyleSheet(QStringLiteral("background-color: #000;"));
     setSampleRate(iRate);
+    m_pControls = new SpectrumControls(this);
+    m_pControls->show();
+    // Each line reads the panel's slider values.
+    m_iBrightness = m_pControls->brightnessSlider()->value();
+    m_iContrast = m_pControls->contrastSlider()->value();
+    connect(m_pControls->brightnessSlider(), &QSlider::valueChanged, this, &SpectrumWidget::slotBrightness);
+    connect(m_pControls->contrastSlider(), &QSlider::valueChanged, this, &SpectrumWidget::slotContrast);
+    connect(m_pControls->speedSlider(), &QSlider::valueChanged, this, &SpectrumWidget::slotWaterFallSpeed);
+    if (globalSettings)
+        connect(globalSettings, &CGlobalSettings::signalGlobalColorsChanged, this, &SpectrumWidget::slotColorsChanged);
     connect(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSActiveContestMode, this,
             &SpectrumWidget::slotActiveContestMode);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    slotColorsChanged();
     startTimer(2000, Qt::CoarseTimer);
 }
 
@@ -96,16 +111,13 @@ void SpectrumWidget::showEvent(QShowEvent *pEvent)
 void SpectrumWidget::resizeEvent(QResizeEvent *pEvent)
 {
     QMainWindow::resizeEvent(pEvent);
+    if (m_pControls)
+        m_pControls->collapse(pEvent);
 }
 
 void SpectrumWidget::timerEvent(QTimerEvent *)
 {
     updateDxSpots();
-}
-
-void SpectrumWidget::updateDxSpots()
-{
-    // The spot refresh is not built yet: the markers keep what they hold.
 }
 
 // ---------------------------------------------------------------------------
@@ -136,6 +148,8 @@ void SpectrumWidget::slotSpectrumReady(SoundDevice *sender, int chan, short *dat
     std::memcpy(m_psSamples.get(), data, sizeof(short) * SpectrumLine::kSamples);
     processSpectrumLine(m_psSamples.get());
     repaint();
+    if (m_pMagnifier && m_pMagnifier->isVisible() && m_iMouseState != 2)
+        emit signalMagnify(QPoint(-1, -1), 0.0);
 }
 
 void SpectrumWidget::setSampleRate(double dValue)
@@ -146,11 +160,21 @@ void SpectrumWidget::setSampleRate(double dValue)
     m_dZoom = dUser * 4 * 0.25 * m_dZoomScale;
     dropScale();
     repaint();
+    if (m_pMagnifier) {
+        m_pMagnifier->setSampleRate(m_dSampleRate);
+        m_pMagnifier->setSpectrumZoom(m_dZoom);
+        m_pMagnifier->update();
+    }
 }
 
 void SpectrumWidget::slotChangeZoom(QAction *pAction)
 {
     m_dZoom = pAction->data().toDouble() * 0.25 * m_dZoomScale;
+    MagnifierWidget::setLastSpectrumZoom(m_dZoom);
+    if (m_pMagnifier) {
+        m_pMagnifier->setSpectrumZoom(m_dZoom);
+        m_pMagnifier->update();
+    }
     dropScale();
     m_dOffset = 0;
     repaint();
@@ -181,8 +205,6 @@ void SpectrumWidget::slotActiveContestMode(QObject *, bool)
 {
     updateDxSpots();
 }
-
-void SpectrumWidget::slotColorsChanged() {}
 
 // ---------------------------------------------------------------------------
 // Paint
@@ -264,24 +286,6 @@ void SpectrumWidget::drawScale(QPainter &painter)
     painter.drawPixmap(x, 0, *m_pScalePixmap);
 }
 
-void SpectrumWidget::drawRxTxPins(QPainter &painter)
-{
-    // The pins themselves come with the markers; here a plain line marks
-    // each window's receive frequency in the pin rows.
-    painter.save();
-    for (CSpectrumClient *pClient : qAsConst(m_lstPinViews)) {
-        CKovMode *pMode = pClient->spectrumClientMode();
-        if (!pMode)
-            continue;
-        double c = pMode->rxFrequency() * SpectrumLine::kSamples / m_dSampleRate * m_dZoom - m_dOffset;
-        if (isMirrored())
-            c = width() - c;
-        painter.setPen(QPen(pClient == m_pTuningView ? Qt::red : Qt::yellow, 2));
-        painter.drawLine(QLineF(c, kScaleHeight, c, kPinBottom));
-    }
-    painter.restore();
-}
-
 void SpectrumWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -307,7 +311,10 @@ void SpectrumWidget::paintEvent(QPaintEvent *)
     }
     m_pTuningView = tuningClient();
     drawScale(painter);
-    drawRxTxPins(painter);
+    if (m_pMagnifier)
+        m_pMagnifier->setMirrored(isMirrored());
+    drawRxTxPins(&painter);
+    drawBookmarkTags(&painter);
     if (!m_stDeviceTitle.isEmpty()) {
         painter.setPen(QPen(QColor(255, 255, 127, 200), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.drawText(rect(), 0xC4,

@@ -4,10 +4,12 @@
 #include "cluster/kovdxdata.h"
 #include "spectrum/bookmarks.h"
 #include "spectrum/spectrumline.h"
+#include "spectrum/spectrummarkers.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
 #include <QPoint>
 #include <QRgb>
 #include <QString>
@@ -17,6 +19,8 @@
 #include <memory>
 
 class CKovMode;
+class MagnifierWidget;
+class SpectrumControls;
 class CRxView;
 class CSpectrumClient;
 class CSpectrumTitleBar;
@@ -24,6 +28,7 @@ class Cfft;
 class QAction;
 class QDockWidget;
 class QMenu;
+class QPainter;
 class QPixmap;
 class QSettings;
 class QWheelEvent;
@@ -148,7 +153,28 @@ public:
     QString tooltipAt(const QPoint &pt);
     // Fills the context menu (run modally only by the handler).
     void buildContextMenu(QMenu *pMenu);
+    // Rebuilds the spot markers from the spot store (the visible range, the
+    // last 600 s); without a known range the markers stay as they are.
     void updateDxSpots();
+    // The spots as markers in their order, each with its QSO state from the
+    // main window; a spot whose call was drawn elsewhere at the last refresh
+    // is drawn there once more, moving toward its new frequency.
+    void mergeDxSpots(const QList<CKovDxData> &spots, const QMap<QString, Bookmark> &previous);
+    // Removes the marker whose tag holds the last context-menu position, or
+    // adds a bookmark at the frequency.
+    void toggleBookmark(double dFq, const QString &stLabel);
+    // Where the spots come from: (low kHz, high kHz) -> spots; the spot
+    // store's by default. Tests give their own.
+    using SpotQuery = std::function<QList<CKovDxData>(double, double)>;
+    void setSpotQuery(SpotQuery query) { m_spotQuery = std::move(query); }
+    void setMenuPos(const QPoint &pt) { m_ptMenuPos = pt; }
+    SpectrumControls *controls() const { return m_pControls; }
+    // The texts the last paint wrote at the pins (numbers, "Tx(n)"), each
+    // with the centre of its box.
+    const QList<QPair<QPointF, QString>> &pinTexts() const { return m_lPinTexts; }
+    // The drawing state the overlays are placed by.
+    SpectrumMarkers::View markerView() const;
+    MagnifierWidget *magnifier() const { return m_pMagnifier; }
     // The scale labels of the last scale strip: column in the strip, text.
     const QList<QPair<int, QString>> &scaleLabels() const { return m_lScaleLabels; }
 
@@ -194,7 +220,14 @@ public slots:
     void slotPTTChanged(QObject *Sender, bool State, double TxAudioFQ);
     void slotDxClusterData(CKovDxData &dxData);
     void slotActiveContestMode(QObject *sender, bool bContest);
+    // Rebuilds the process-wide tag brushes from the global colours.
     void slotColorsChanged();
+    void onBookmark();
+    void onLoadBookmarks();
+    void onSaveBookmarks();
+    void onDeleteBookmarks();
+    void onMagnifier(bool bState);
+    void magnifierClosed();
     void onDeviceReleased();
     void onDeviceChanged();
     void wheelEvent(QWheelEvent *pEvent) override;
@@ -223,7 +256,8 @@ private:
     void dropScale();
     void drawScale(QPainter &painter);
     void rebuildPinViews();
-    void drawRxTxPins(QPainter &painter);
+    void drawRxTxPins(QPainter *pPainter);
+    void drawBookmarkTags(QPainter *pPainter);
     double reportedFrequency(CKovMode *pMode, double dF) const;
     QPoint dividedPoint(const QPoint &pt) const;
     CSpectrumClient *viewAtFrequency(const QPoint &ptDivided, int iTolerance) const;
@@ -285,6 +319,10 @@ private:
     QPoint m_ptDragStart;
     bool m_bLock = false;
     bool m_bMagnifier = false;
+    MagnifierWidget *m_pMagnifier = nullptr;
+    SpectrumControls *m_pControls = nullptr;
+    SpotQuery m_spotQuery;
+    QList<QPair<QPointF, QString>> m_lPinTexts;
 
     static int s_iInstances;
 };

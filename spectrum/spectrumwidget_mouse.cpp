@@ -6,6 +6,7 @@
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
 #include "modehost/sounddevices.h"
+#include "spectrum/magnifierwidget.h"
 #include "spectrum/spectrumclient.h"
 #include "spectrum/spectrumhost.h"
 #include "spectrum/spectrumtitlebar.h"
@@ -207,8 +208,13 @@ void SpectrumWidget::mouseMoveEvent(QMouseEvent *pEvent)
                 emit signalSetAudioFqToLogBar(roundedHz(dReported));
             }
         }
+        if (m_pMagnifier && m_pMagnifier->isVisible())
+            emit signalMagnify(pEvent->pos(), f);
         repaint();
-    } else if (m_bScaleDrag) {
+    } else if (m_pMagnifier && m_pMagnifier->isVisible() && m_iMouseState == 0) {
+        emit signalMagnify(pEvent->pos(), f);
+    }
+    if (m_bScaleDrag) {
         const QPoint ptNow = pEvent->pos() / m_dZoom;
         m_dOffset -= (ptNow.x() - m_ptDragStart.x()) * m_dZoom;
         m_ptDragStart = ptNow;
@@ -284,7 +290,10 @@ QString SpectrumWidget::tooltipAt(const QPoint &pt)
         return stText;
     }
     const int iMarker = markerAt(pt);
-    return iMarker >= 0 ? m_Bookmarks.at(iMarker).m_stToolTip : QString();
+    if (iMarker < 0)
+        return QString();
+    const Bookmark &marker = m_Bookmarks.at(iMarker);
+    return marker.m_stToolTip.isEmpty() ? marker.text() : marker.m_stToolTip;
 }
 
 bool SpectrumWidget::event(QEvent *pEvent)
@@ -329,6 +338,10 @@ void SpectrumWidget::buildContextMenu(QMenu *pMenu)
     pLock->setCheckable(true);
     pLock->setChecked(m_bLock);
     connect(pLock, &QAction::triggered, this, &SpectrumWidget::onLock);
+    QAction *pMagnifier = pMenu->addAction(tr("Magnifier"));
+    pMagnifier->setCheckable(true);
+    pMagnifier->setChecked(m_bMagnifier);
+    connect(pMagnifier, &QAction::triggered, this, &SpectrumWidget::onMagnifier);
     pMenu->addSeparator();
     auto *pDeviceGroup = new QActionGroup(pMenu);
     QAction *pDevice = pMenu->addAction(QIcon(QStringLiteral(":/res/32x32/gears.png")), tr("Sound device settings"));
@@ -374,6 +387,34 @@ void SpectrumWidget::slotCreateNewRX(QAction *pAction)
 void SpectrumWidget::onLock(bool bState)
 {
     m_bLock = bState;
+}
+
+void SpectrumWidget::onMagnifier(bool bState)
+{
+    if (!m_pMagnifier) {
+        m_pMagnifier = new MagnifierWidget(this, m_dSampleRate, m_dZoom);
+        m_pMagnifier->hide();
+        connect(this, &SpectrumWidget::signalMagnify, m_pMagnifier, &MagnifierWidget::slotFqChanged);
+        connect(m_pMagnifier, &MagnifierWidget::signalClosed, this, &SpectrumWidget::magnifierClosed);
+        connect(m_pMagnifier, &MagnifierWidget::signalFqChanged, this, &SpectrumWidget::slotFqChanged);
+    }
+    m_pMagnifier->setMirrored(isMirrored());
+    if (bState) {
+        const QPoint ptDivided = dividedPoint(m_ptMenuPos);
+        emit signalMagnify(m_ptMenuPos, ptDivided.x() * m_dSampleRate / SpectrumLine::kSamples);
+    }
+    m_pMagnifier->setVisible(bState);
+    m_bMagnifier = bState;
+}
+
+void SpectrumWidget::magnifierClosed()
+{
+    // The window closes itself and goes with its parent; the next request
+    // makes a new one.
+    if (m_pMagnifier)
+        m_pMagnifier->deleteLater();
+    m_pMagnifier = nullptr;
+    m_bMagnifier = false;
 }
 
 void SpectrumWidget::slotLock(int iValue)

@@ -9,7 +9,9 @@
 #include "platform/folders.h"
 #include "platform/userprompt.h"
 #include "spectrum/historywav.h"
+#include "spectrum/magnifierwidget.h"
 #include "spectrum/spectrumclient.h"
+#include "spectrum/spectrumcontrols.h"
 #include "spectrum/spectrumkiwititlebar.h"
 #include "spectrum/spectrumtitlebar.h"
 #include "spectrum/spectrumwidget.h"
@@ -18,6 +20,7 @@
 #include <QDockWidget>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QSlider>
 
 #include <cmath>
 #include <mutex>
@@ -121,12 +124,15 @@ void SpectrumWidget::restoreSettings(int iIndex, QSettings *pSettings, QDockWidg
     }
     const double dZoom = pSettings->value(QStringLiteral("ZoomFactor"), 1.0).toDouble();
     m_dZoom = dZoom * 0.25 * m_dZoomScale;
+    if (!bKiwiGroup)
+        MagnifierWidget::setLastSpectrumZoom(m_dZoom);
     dropScale();
+    if (m_pControls)
+        m_pControls->restoreSettings(pSettings);
     pSettings->endGroup();
 
-    // The overlay sliders are not built: their defaults.
-    slotBrightness(SpectrumLine::kDefaultBrightness);
-    slotContrast(SpectrumLine::kDefaultContrast);
+    slotBrightness(m_pControls ? m_pControls->brightnessSlider()->value() : SpectrumLine::kDefaultBrightness);
+    slotContrast(m_pControls ? m_pControls->contrastSlider()->value() : SpectrumLine::kDefaultContrast);
 
     if (!m_bKiwi && g_pSoundDevices)
         hookUpSoundDevices(g_pSoundDevices->deviceInfo(m_iSoundInfoIndex),
@@ -163,6 +169,8 @@ void SpectrumWidget::saveSettings(int iIndex, QSettings *pSettings, QDockWidget 
     put(pSettings, QStringLiteral("Bookmark"), stBookmarks);
     put(pSettings, QStringLiteral("ZoomFactor"), m_dZoom / m_dZoomScale * 4);
     put(pSettings, QStringLiteral("ZeroBeat"), m_bZeroBeat);
+    if (m_pControls)
+        m_pControls->saveSettings(pSettings);
     pSettings->endGroup();
 }
 

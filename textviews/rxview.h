@@ -165,6 +165,10 @@ public:
     QString trace() const { return m_stTrace; }
     QString rxLog() const { return m_stRxLog; }
     int viewNumber() const { return m_iViewNumber; }
+    // The number the spectrum's pins give this window; a change repaints
+    // the text and retitles the dock "#n: mode".
+    void setViewNumber(short iNumber);
+    void spectrumClientSetViewNumber(short iNumber) override { setViewNumber(iNumber); }
     bool isCW() const { return m_bCW; }
     bool isVoice() const { return m_bVoice; }
     bool isWeakSignal() const { return m_bWeakSignal; }

@@ -204,3 +204,13 @@ void CRxView::setDockTitleText(const QString &stText)
     if (auto *pDock = qobject_cast<CRxViewDock *>(parentWidget()))
         pDock->setTitleText(stText);
 }
+
+void CRxView::setViewNumber(short iNumber)
+{
+    if (iNumber == m_iViewNumber)
+        return;
+    m_iViewNumber = iNumber;
+    if (centralWidget())
+        centralWidget()->update();
+    setDockTitleText(spectrumClientDockTitle(iNumber, m_pMode ? m_pMode->modeName() : m_stModeName));
+}

@@ -6,12 +6,14 @@
 #include "modehost/sounddevice.h"
 #include "modehost/sounddeviceinfo.h"
 #include "modehost/wavfile.h"
+#include "spectrum/spectrumcontrols.h"
 #include "spectrum/spectrumline.h"
 #include "spectrum/spectrumwidget.h"
 #include "tests/common/peertools.h"
 
 #include "tests/common/messagerecorder.h"
 
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -135,9 +137,14 @@ void TestSpectrumLine::soxToneThroughTheDevice()
             iPeak = i;
     QCOMPARE(iPeak, 743);
     const quint32 uPeak = pFirst[743];
-    QCOMPARE(uPeak, quint32(spectrum.paletteColours().at(SpectrumLine::levelIndex(pBins[743], 20, 50))));
-    QVERIFY(uPeak != spectrum.paletteColours().first());
-    QCOMPARE(pFirst[100], spectrum.paletteColours().first());
+    // The line reads the overlay panel's sliders (120 and 50 at start).
+    const int b = spectrum.controls()->brightnessSlider()->value();
+    const int c = spectrum.controls()->contrastSlider()->value();
+    QCOMPARE(b, 120);
+    QCOMPARE(c, 50);
+    QCOMPARE(uPeak, quint32(spectrum.paletteColours().at(SpectrumLine::levelIndex(pBins[743], b, c))));
+    QCOMPARE(pFirst[100], quint32(spectrum.paletteColours().at(SpectrumLine::levelIndex(pBins[100], b, c))));
+    QVERIFY(uPeak != pFirst[100]);
 
     // Another device, or another channel: no line.
     emit other.signalSpectrumReady(&other, 1, tone.data());

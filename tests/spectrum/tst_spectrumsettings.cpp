@@ -11,6 +11,7 @@
 #include "platform/scriptedprompt.h"
 #include "spectrum/historywav.h"
 #include "spectrum/spectrumclient.h"
+#include "spectrum/spectrumcontrols.h"
 #include "spectrum/spectrumkiwititlebar.h"
 #include "spectrum/spectrumwidget.h"
 #include "spectrum/spectrumwidgetdock.h"
@@ -23,6 +24,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -175,12 +177,14 @@ void TestSpectrumSettings::saveRestoreRoundTrip()
         rig.pSpectrum->setCurVfo(2);
         Bookmark spot;
         spot.m_iSource = 0;
-        spot.m_stLabel = QStringLiteral("DL1ABC");
+        spot.m_stText = QStringLiteral("DL1ABC");
         spot.m_dFq = 1234.5;
         Bookmark menu;
-        menu.m_stLabel = QStringLiteral("A");
+        menu.m_stText = QStringLiteral("A");
         menu.m_dFq = 800;
         rig.pSpectrum->bookmarks() << spot << menu;
+        rig.pSpectrum->controls()->brightnessSlider()->setValue(90);
+        rig.pSpectrum->controls()->setPlacement(SpectrumControls::kVertical, SpectrumControls::kLeft);
         QSettings ini(stIni, QSettings::IniFormat);
         rig.pSpectrum->saveSettings(0, &ini, rig.pDock);
         ini.sync();
@@ -189,7 +193,8 @@ void TestSpectrumSettings::saveRestoreRoundTrip()
         QStringList expected {"geometry",        "state",        "SampleRate",      "Lock",
                               "soundInfoIndex",  "soundInfoKey", "soundInfoKeyOut", "soundOutInfoIndex",
                               "soundOutChannel", "bindCat",      "curVFO",          "soundChannel",
-                              "Bookmark",        "ZoomFactor",   "ZeroBeat"};
+                              "Bookmark",        "ZoomFactor",   "ZeroBeat",        "Alignment",
+                              "Orientation",     "Brightness",   "Contrast",        "WaterFallSpeed"};
         keys.sort();
         expected.sort();
         QCOMPARE(keys, expected);
@@ -220,10 +225,14 @@ void TestSpectrumSettings::saveRestoreRoundTrip()
     QCOMPARE(rig.pSpectrum->bindCatName(), QStringLiteral("K3"));
     QCOMPARE(rig.pSpectrum->curVfo(), 2);
     QCOMPARE(rig.pSpectrum->bookmarks().size(), 1);
-    QCOMPARE(rig.pSpectrum->bookmarks().first().m_stLabel, QStringLiteral("DL1ABC"));
+    QCOMPARE(rig.pSpectrum->bookmarks().first().m_stText, QStringLiteral("DL1ABC"));
     QCOMPARE(rig.pSpectrum->bookmarks().first().m_dFq, 1234.5);
     QCOMPARE(rig.pSpectrum->bookmarks().first().m_iSource, -1);
     QCOMPARE(rig.pSpectrum->zoom(), 48000.0 / 11025);
+    // The overlay panel's keys in the same group, its brightness applied.
+    QCOMPARE(rig.pSpectrum->controls()->brightnessSlider()->value(), 90);
+    QCOMPARE(rig.pSpectrum->controls()->alignment(), int(SpectrumControls::kLeft));
+    QVERIFY(services.m_lCommands.contains(QStringLiteral("status Brightness 90")));
     QCOMPARE(rig.pDock->windowTitle(), QStringLiteral("USB codec (channel 1)"));
 
     // Keys no descriptor has: the registry's first descriptor.

@@ -13,6 +13,7 @@
 #include "spectrum/spectrumwidgetdock.h"
 
 #include "tests/common/messagerecorder.h"
+#include "tests/spectrum/spectrumstand.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -22,173 +23,9 @@
 
 #include <cmath>
 
+using namespace spectrumtest;
+
 namespace {
-
-// A mode that records what the spectrum asks of it and keeps a locked
-// frequency unless forced.
-class TestMode : public CKovMode
-{
-public:
-    void setRxFrequency(double dHz, bool bForce) override
-    {
-        m_lCalls << QStringLiteral("rx %1%2").arg(dHz, 0, 'f', 2).arg(bForce ? " force" : "");
-        if (!m_bRxLocked || bForce)
-            m_dRx = dHz;
-    }
-    void setTxFrequency(double dHz, bool bForce) override
-    {
-        m_lCalls << QStringLiteral("tx %1%2").arg(dHz, 0, 'f', 2).arg(bForce ? " force" : "");
-        if (!m_bTxLocked || bForce)
-            m_dTx = dHz;
-    }
-    double rxFrequency() override { return m_dRx; }
-    double txFrequency() override { return m_dTx; }
-    bool isRxLocked() override { return m_bRxLocked; }
-    bool isTxLocked() override { return m_bTxLocked; }
-    QString modeName() override { return QStringLiteral("RTTY"); }
-
-    QStringList m_lCalls;
-    double m_dRx = 1500;
-    double m_dTx = 1500;
-    bool m_bRxLocked = false;
-    bool m_bTxLocked = false;
-};
-
-// A receive window as the spectrum sees one.
-class FakeClient : public QWidget, public CSpectrumClient
-{
-public:
-    explicit FakeClient(QWidget *pParent) : QWidget(pParent) { setObjectName(QStringLiteral("rxView")); }
-    CRxView *spectrumClientView() override { return reinterpret_cast<CRxView *>(this); }
-    CKovMode *spectrumClientMode() const override { return m_pMode; }
-    QString spectrumClientSoundKey() const override { return QString(); }
-    int spectrumClientChannel() const override { return 0; }
-    int spectrumClientSampleRate() const override { return 0; }
-    SpectrumWidget *spectrumClientSpectrum() const override { return nullptr; }
-    void spectrumClientSetOutputDevice(SoundDevice *, SoundDeviceInfo *) override {}
-    void spectrumClientSetDial(double dKHz, const QString &) override { m_dDialKHz = dKHz; }
-    void spectrumClientSetDockTitle(const QString &stText, const QString &stColor) override
-    {
-        m_stTitle = stText + QLatin1Char(' ') + stColor;
-    }
-    bool spectrumClientIsCurrent() const override { return m_bCurrent; }
-    bool spectrumClientIsCW() const override { return m_bCW; }
-    QString spectrumClientModeName() const override { return m_pMode ? m_pMode->modeName() : QString(); }
-
-    CKovMode *m_pMode = nullptr;
-    bool m_bCurrent = false;
-    bool m_bCW = false;
-    double m_dDialKHz = -1;
-    QString m_stTitle;
-};
-
-// A VFO panel.
-class TestPanel : public QWidget, public CSpectrumCatPanel
-{
-public:
-    QWidget *catPanelWidget() override { return this; }
-    int catPanelCurrentVfo() const override { return 1; }
-    double catPanelVfoFq(int) const override { return m_dFq; }
-    void catPanelSetVfoFq(double dHz, int) override { m_dFq = dHz; }
-    void catPanelWheel(QWheelEvent *) override { ++m_iWheels; }
-    void catPanelSpot(CKovDxData &) override {}
-    QMetaObject::Connection catPanelOnClose(QObject *, std::function<void()>) override
-    {
-        return QMetaObject::Connection();
-    }
-    double m_dFq = 14074000;
-    int m_iWheels = 0;
-};
-
-// The main window's CAT bars by name.
-class TestHost : public CSpectrumHost
-{
-public:
-    TestHost() { setInstance(this); }
-    ~TestHost() override { setInstance(nullptr); }
-    CSpectrumTitleBar *catTitleBar(const QString &stName) override
-    {
-        ++m_iLookups;
-        return m_mapBars.value(stName);
-    }
-    QDockWidget *createRxView(const QString &, SpectrumWidget *) override { return nullptr; }
-    void focusLogBar() override { ++m_iFocus; }
-    QMap<QString, CSpectrumTitleBar *> m_mapBars;
-    int m_iLookups = 0;
-    int m_iFocus = 0;
-};
-
-// Runs a paint now (the pins and the tuning window come from the last one).
-void paintNow(SpectrumWidget *pSpectrum)
-{
-    pSpectrum->grab();
-}
-
-// A move with the left button held or none.
-void moveTo(QWidget *pWidget, const QPoint &pt, Qt::MouseButtons buttons = Qt::NoButton,
-            Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QMouseEvent event(QEvent::MouseMove, QPointF(pt), Qt::NoButton, buttons, mods);
-    QApplication::sendEvent(pWidget, &event);
-}
-
-QAction *zoomAction(double dFactor)
-{
-    auto *pAction = new QAction;
-    pAction->setData(dFactor);
-    return pAction;
-}
-
-// A spectrum with a device (so receive windows count as bound) and one
-// receive window with a test mode.
-struct Stand
-{
-    Stand() : device(info())
-    {
-        pSpectrum = new SpectrumWidget(&main);
-        main.setCentralWidget(pSpectrum);
-        pClient = new FakeClient(&main);
-        pClient->m_pMode = &mode;
-        pClient->hide();
-        pSpectrum->setSampleRate(11025);
-        std::unique_ptr<QAction> x1(zoomAction(1));
-        pSpectrum->slotChangeZoom(x1.get());
-        pSpectrum->setSoundDevice(&device, 0, 1);
-        pSpectrum->setFixedSize(1024, 400);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        paintNow(pSpectrum);
-    }
-    static SoundDeviceInfo info()
-    {
-        SoundDeviceInfo d;
-        d.key = QStringLiteral("test-input");
-        d.sampleRate = 11025;
-        d.channel = 1;
-        return d;
-    }
-    QMainWindow main;
-    SoundDevice device;
-    SpectrumWidget *pSpectrum = nullptr;
-    FakeClient *pClient = nullptr;
-    TestMode mode;
-};
-
-// The stand with its spectrum bound to a CAT bar "IC-7300" on a panel at
-// 14074000 Hz.
-struct BoundStand
-{
-    BoundStand()
-    {
-        bar.setCatPanel(&panel);
-        host.m_mapBars.insert(QStringLiteral("IC-7300"), &bar);
-        s.pSpectrum->slotSWBindCatChanged(QStringLiteral("IC-7300"));
-    }
-    Stand s;
-    TestHost host;
-    TestPanel panel;
-    CSpectrumTitleBar bar {nullptr, nullptr};
-};
 
 QString hz(double d)
 {
@@ -397,19 +234,23 @@ void TestSpectrumTuning::markerClicks()
     QCOMPARE(logBar.last().at(0).toUInt(), 1000u);
     QCOMPARE(spot.size(), 0);
 
-    // A CW window: the spot goes to the CAT panel and the mode takes the
-    // pitch.
+    // The active CW window: the spot goes to the CAT panel and the mode
+    // takes the pitch.
     s.pClient->m_bCW = true;
+    s.pClient->m_bCurrent = true;
     s.mode.m_dTx = 700;
     paintNow(s.pSpectrum);
+    // The paint put the tag where it belongs.
+    const QPoint tag = s.pSpectrum->bookmarks().at(0).m_rectLabel.center().toPoint();
+    QCOMPARE(s.pSpectrum->markerAt(tag), 0);
     s.mode.m_lCalls.clear();
-    QTest::mouseClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 310));
+    QTest::mouseClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, tag);
     QCOMPARE(spot, QStringList {"EA8AA"});
     QCOMPARE(s.mode.m_lCalls, (QStringList {"rx 700.00", "tx 700.00"}));
 
     // A double click selects the station.
     QSignalSpy selected(s.pSpectrum, &SpectrumWidget::signalDxDataSelectedSW);
-    QTest::mouseDClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, QPoint(100, 310));
+    QTest::mouseDClick(s.pSpectrum, Qt::LeftButton, Qt::NoModifier, tag);
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.at(0).at(0).value<CKovDxData>().m_stCall, QStringLiteral("EA8AA"));
 }
@@ -447,7 +288,7 @@ void TestSpectrumTuning::contextMenu()
     QStringList titles;
     for (QAction *pAction : menu.actions())
         titles << pAction->text();
-    QCOMPARE(titles, (QStringList {"New Rx view", "Zoom", "Lock", QString(), "Sound device settings"}));
+    QCOMPARE(titles, (QStringList {"New Rx view", "Zoom", "Lock", "Magnifier", QString(), "Sound device settings"}));
     QMenu *pZoom = menu.actions().at(1)->menu();
     QStringList zooms;
     for (QAction *pAction : pZoom->actions())
