@@ -99,6 +99,7 @@ CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(paren
 
     m_pTxView = createTxView();
     m_pTxView->m_pRxView = this;
+    applyTextStyles();
     updateStackControls();
     applyModeMacros();
 
@@ -212,6 +213,7 @@ void CRxView::InitMode()
             pNew->setParameter(pMain ? pMain->myCall() : QString(), KovModeParam::OwnCall);
             pNew->setParameter(pMain ? pMain->myLocator() : QString(), KovModeParam::OwnLocator);
             pNew->setParameter(m_stBand, KovModeParam::BandName);
+            sendStateColors(pNew);
             reconnectWeakSignalReports();
             adjustSize();
         }
@@ -309,6 +311,7 @@ void CRxView::SetMode(const QString &stModeName)
             m_pMode->setRxFrequency(dFrequency, false);
             slotAudioFqChanged(m_pMode, dFrequency);
         }
+        applyTextStyles();
         m_mutexAddRxSamles.unlock();
         qCDebug(lcRxView) << "SetMode - m_mutexAddRxSamles.unlock()";
         if (CRxViewDock *pDock = dockOf(this))

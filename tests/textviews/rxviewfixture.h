@@ -86,8 +86,8 @@ inline QString loggedText(const CRxView &view)
 {
     QString st;
     const QDir dir(rxLogDir());
-    const QStringList names = dir.entryList({QStringLiteral("Kova4.Rx%1.*.txt").arg(view.viewNumber())}, QDir::Files,
-                                            QDir::Name);
+    const QStringList names =
+        dir.entryList({QStringLiteral("Kova4.Rx%1.*.txt").arg(view.viewNumber())}, QDir::Files, QDir::Name);
     for (const QString &stName : names) {
         QFile file(dir.filePath(stName));
         if (file.open(QIODevice::ReadOnly))

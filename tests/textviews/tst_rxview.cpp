@@ -185,6 +185,8 @@ void TestRxView::bindingOrderOfWeakSignalMode()
     // (the settings load names the mode in its debug line). The last call is
     // the construction's drain of the receive queue.
     // The description twice: the settings load's debug line and its trace line.
+    // The styles that follow the load hand over shift, state colours and
+    // station parameters once more.
     const QList<int> expected {TestOp::Description,
                                TestOp::Description,
                                TestOp::InstallControls,
@@ -193,8 +195,15 @@ void TestRxView::bindingOrderOfWeakSignalMode()
                                TestOp::SetParameter,
                                TestOp::SetParameter,
                                TestOp::SetParameter,
+                               TestOp::SetStateColors,
                                TestOp::SubModeName,
                                TestOp::InstallControls,
+                               TestOp::SetShiftTxEnabled,
+                               TestOp::SetShiftTxOptimalAudioFq,
+                               TestOp::SetStateColors,
+                               TestOp::SetParameter,
+                               TestOp::SetParameter,
+                               TestOp::SetParameter,
                                TestOp::IsTxOn};
     const QList<int> ops = rxtest::takeOps(pMode);
     QStringList stOps;

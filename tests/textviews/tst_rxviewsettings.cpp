@@ -469,7 +469,9 @@ void TestRxViewSettings::choosingTheHostedMode()
     pAction->trigger();
     QCOMPARE(states, (QList<bool> {false, true}));
     QCOMPARE(pView->mode(), pMode);
-    QCOMPARE(rxtest::traceLines(rxtest::loggedText(*pView) + pView->trace()).count(QStringLiteral("SetMode [Mode = PSK]")), 1);
+    QCOMPARE(
+        rxtest::traceLines(rxtest::loggedText(*pView) + pView->trace()).count(QStringLiteral("SetMode [Mode = PSK]")),
+        1);
 
     // Another entry switches the mode; the button shows it.
     for (QAction *p : pView->modeListButton()->actionGroup()->actions()) {
