@@ -15,12 +15,14 @@
 #include "textviews/rxviewtextedit.h"
 
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QJsonObject>
 #include <QMenu>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVector>
 
 #include <algorithm>
 #include <memory>
@@ -126,23 +128,33 @@ void CRxView::applyTextStyles()
 
 void CRxView::recolourSpans(CRxViewTextEdit *pView)
 {
+    QHash<QString, QColor> colours;
+    for (const auto &span : kSpanClasses)
+        colours.insert(QLatin1String(span.pszClass), textColor(span.iKind));
+    // The ranges first: a changed format may merge fragments.
+    struct Range
+    {
+        int iStart;
+        int iLength;
+        QColor colour;
+    };
+    QVector<Range> ranges;
     QTextDocument *pDoc = pView->document();
-    for (const auto &span : kSpanClasses) {
-        const QString stClass = QLatin1String(span.pszClass);
-        const QColor colour = textColor(span.iKind);
-        for (QTextBlock block = pDoc->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.isValid() || fragment.charFormat().property(kSpanClassProperty).toString() != stClass)
-                    continue;
-                QTextCursor cursor(pDoc);
-                cursor.setPosition(fragment.position());
-                cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-                QTextCharFormat format;
-                format.setForeground(colour);
-                cursor.mergeCharFormat(format);
-            }
+    for (QTextBlock block = pDoc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const auto found = colours.constFind(fragment.charFormat().property(kSpanClassProperty).toString());
+            if (fragment.isValid() && found != colours.constEnd())
+                ranges.append({fragment.position(), fragment.length(), found.value()});
         }
+    }
+    QTextCursor cursor(pDoc);
+    for (const Range &range : qAsConst(ranges)) {
+        cursor.setPosition(range.iStart);
+        cursor.setPosition(range.iStart + range.iLength, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setForeground(range.colour);
+        cursor.mergeCharFormat(format);
     }
 }
 

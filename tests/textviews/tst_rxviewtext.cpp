@@ -89,7 +89,9 @@ bool shown(CRxView &view)
 // The log bar's active page: the stand-in.
 RecordingPage *addPage(LogBar &logBar)
 {
-    RecordingPage *pPage = addPage(logBar);
+    auto *pPage = new RecordingPage;
+    logBar.addWidget(pPage);
+    logBar.setCurrentWidget(pPage);
     return pPage;
 }
 
@@ -480,7 +482,7 @@ void TestRxViewText::doubleClick()
 void TestRxViewText::menuEntriesInOrder()
 {
     LogBar logBar;
-    RecordingPage *pPage = addPage(logBar);
+    addPage(logBar);
     CRxView view(nullptr, QStringLiteral("PSK"));
     CRxViewTextEdit *pText = textOf(view);
     QVERIFY(shown(view));
