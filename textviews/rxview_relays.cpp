@@ -212,5 +212,5 @@ void CRxView::setViewNumber(short iNumber)
     m_iSpectrumNumber = iNumber;
     if (centralWidget())
         centralWidget()->update();
-    setDockTitleText(spectrumClientDockTitle(iNumber, m_pMode ? m_pMode->modeName() : m_stModeName));
+    setDockTitleText(spectrumClientDockTitle(iNumber, m_stModeName));
 }

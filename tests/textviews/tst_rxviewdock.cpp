@@ -78,6 +78,7 @@ private slots:
     void announcesOnlyChanges();
     void closeRewritesTitles();
     void closingTheActiveDockHandsOn();
+    void spectrumNumberRetitles();
 
 private:
     QTemporaryDir m_scratch;
@@ -194,6 +195,25 @@ void TestRxViewDock::closingTheActiveDockHandsOn()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(b.isNull());
     QCOMPARE(g_pFocusedRxDock, static_cast<CRxViewDock *>(nullptr));
+}
+
+void TestRxViewDock::spectrumNumberRetitles()
+{
+    Rig rig;
+    CRxViewDock *pPsk = rig.add(QStringLiteral("PSK"));
+    CRxViewDock *pCw = rig.add(QStringLiteral("CW"));
+    // The number a spectrum's pins give: "#n: mode", a BPSK mode as PSK.
+    pPsk->rxView()->spectrumClientSetViewNumber(3);
+    QCOMPARE(pPsk->titleText(), QStringLiteral("#3: PSK"));
+    QCOMPARE(pPsk->rxView()->viewNumber(), 3);
+    pCw->rxView()->spectrumClientSetViewNumber(4);
+    QCOMPARE(pCw->titleText(), QStringLiteral("#4: CW"));
+    // The same number again leaves the title alone.
+    pPsk->setTitleText(QStringLiteral("kept"));
+    pPsk->rxView()->setViewNumber(3);
+    QCOMPARE(pPsk->titleText(), QStringLiteral("kept"));
+    pPsk->rxView()->setViewNumber(1);
+    QCOMPARE(pPsk->titleText(), QStringLiteral("#1: PSK"));
 }
 
 QTEST_MAIN(TestRxViewDock)
