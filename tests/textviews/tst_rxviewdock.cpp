@@ -205,7 +205,9 @@ void TestRxViewDock::spectrumNumberRetitles()
     // The number a spectrum's pins give: "#n: mode", a BPSK mode as PSK.
     pPsk->rxView()->spectrumClientSetViewNumber(3);
     QCOMPARE(pPsk->titleText(), QStringLiteral("#3: PSK"));
-    QCOMPARE(pPsk->rxView()->viewNumber(), 3);
+    QCOMPARE(pPsk->rxView()->spectrumNumber(), 3);
+    // The log files keep the creation number.
+    QVERIFY(pPsk->rxView()->viewNumber() != pCw->rxView()->viewNumber());
     pCw->rxView()->spectrumClientSetViewNumber(4);
     QCOMPARE(pCw->titleText(), QStringLiteral("#4: CW"));
     // The same number again leaves the title alone.
