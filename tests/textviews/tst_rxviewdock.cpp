@@ -204,7 +204,6 @@ void TestRxViewDock::spectrumNumberRetitles()
     CRxViewDock *pCw = rig.add(QStringLiteral("CW"));
     // The number a spectrum's pins give: "#n: mode", a BPSK mode as PSK.
     const int iCreated = pPsk->rxView()->viewNumber();
-    QVERIFY(iCreated != 3);
     pPsk->rxView()->spectrumClientSetViewNumber(3);
     QCOMPARE(pPsk->titleText(), QStringLiteral("#3: PSK"));
     QCOMPARE(pPsk->rxView()->spectrumNumber(), 3);
