@@ -516,7 +516,12 @@ void TestRxViewText::menuEntriesInOrder()
     QVERIFY2(m_pPrompt->m_lEntries.last().stText.contains(
                  QStringLiteral("K1ABC - Callsign\nK1ABC - RST\nK1ABC - EXCH\n-\nSelect font...")),
              qPrintable(m_pPrompt->m_lEntries.last().stText));
-    // The menu is shown modally with the view marked: the pause holds.
+    // From the text itself: the same menu, and the mark of an open menu is
+    // gone once it closed.
+    const int iMenus = m_pPrompt->count(QStringLiteral("menu"));
+    QContextMenuEvent fromText(QContextMenuEvent::Mouse, at, pText->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(pText->viewport(), &fromText);
+    QCOMPARE(m_pPrompt->count(QStringLiteral("menu")), iMenus + 1);
     QVERIFY(!pText->m_bMenuOpen);
 }
 
