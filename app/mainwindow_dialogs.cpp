@@ -3,6 +3,7 @@
 // the end of the program, and the callbook's test look-up.
 
 #include "app/mainwindow.h"
+#include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
 #include "app/widgets/importkova32dlg.h"
@@ -36,6 +37,9 @@ bool MainWindow::runConfigDialog(int iStartPage)
     if (!UserPrompt::instance()->runDialog(&dialog))
         return false;
     setGeneralSettings(dialog.generalSettings());
+    // Every receive window takes the new colours, font limits and log switch.
+    for (CRxView *pView : findChildren<CRxView *>())
+        pView->applyTextStyles();
     if (pCallBookData)
         pCallBookData->reLoadSettings();
     // The active receive window shows itself as the active one again.

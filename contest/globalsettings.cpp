@@ -18,7 +18,7 @@ void CGlobalMode::setMode(const QString &stMode)
 
 CGlobalSounds::CGlobalSounds(QObject *parent) : CGlobalObject(parent), m_audio(this) {}
 
-CGlobalSettings::CGlobalSettings(QObject *parent) : QObject(parent), m_mode(this), m_sounds(this)
+CGlobalSettings::CGlobalSettings(QObject *parent) : QObject(parent), m_colors(this), m_mode(this), m_sounds(this)
 {
     // The logbook judges spots without a mode in the current mode; it reads
     // it through this source rather than reaching up into the contest code.
@@ -45,37 +45,103 @@ void CGlobalSettings::setCurrentMode(const QString &stMode, const QString &stSub
     }
 }
 
-QColor CGlobalSettings::defaultTextColor(int iKind)
+namespace {
+
+// The table's defaults by slot; slot 19 has none.
+const char *const s_aDefaultColors[CGlobalColors::kSlotCount] = {
+    "#800000", "#008080", "#008000", "#008000", "#808080", "#C1C100", "#888888", // QSO states
+    "#fffee2", "#000000", "#008080", "#000000", "#008080", "#808000", "#008000",
+    "#800080", "#800000", "#808080", "#000080", "#000080", // text colours 0 to 11
+    nullptr};
+
+// The QSO states of slots 0 to 6.
+const int s_aStateOfSlot[] = {0, 1, 2, 3, 4, 101, -1};
+
+} // namespace
+
+CGlobalColors::CGlobalColors(QObject *parent) : CGlobalObject(parent)
 {
-    // Kinds 0 to 11: background, received text, transmitted text, own call,
-    // new call, new country, new multiplier, new WPX, QSO before, QSO not
-    // allowed, and two spare kinds.
-    static const char *const s_aDefaults[] = {"#fffee2", "#000000", "#008080", "#000000", "#008080", "#808000",
-                                              "#008000", "#800080", "#800000", "#808080", "#000080", "#000080"};
-    constexpr int iCount = int(sizeof(s_aDefaults) / sizeof(s_aDefaults[0]));
-    return QColor(QLatin1String(s_aDefaults[iKind >= 0 && iKind < iCount ? iKind : 0]));
+    setDefaults();
+}
+
+void CGlobalColors::setDefaults()
+{
+    // Text colours first, then the QSO states in the order 0, 1, 5, 2, 3, 4, 6.
+    for (int iSlot = kFirstTextSlot; iSlot < kFirstTextSlot + kTextKinds; ++iSlot)
+        setColor(iSlot, defaultColor(iSlot));
+    for (int iSlot : {0, 1, 5, 2, 3, 4, 6})
+        setColor(iSlot, defaultColor(iSlot));
+}
+
+QColor CGlobalColors::color(int iSlot) const
+{
+    return m_colors[iSlot];
+}
+
+void CGlobalColors::setColor(int iSlot, const QColor &color)
+{
+    QColor &stored = m_colors[iSlot];
+    markChanged(stored != color);
+    stored = color;
+}
+
+QColor CGlobalColors::defaultColor(int iSlot)
+{
+    if (iSlot < 0 || iSlot >= kSlotCount || !s_aDefaultColors[iSlot])
+        return QColor();
+    return QColor(QLatin1String(s_aDefaultColors[iSlot]));
+}
+
+int CGlobalColors::stateSlot(int iState)
+{
+    for (int iSlot = 0; iSlot < int(sizeof(s_aStateOfSlot) / sizeof(s_aStateOfSlot[0])); ++iSlot) {
+        if (s_aStateOfSlot[iSlot] == iState)
+            return iSlot;
+    }
+    return -1;
+}
+
+QColor CGlobalSettings::qsoStateColor(int iState) const
+{
+    const int iSlot = CGlobalColors::stateSlot(iState);
+    return iSlot < 0 ? QColor(0, 0, 0) : m_colors.color(iSlot);
+}
+
+QColor CGlobalSettings::defaultQsoStateColor(int iState)
+{
+    const int iSlot = CGlobalColors::stateSlot(iState);
+    return iSlot < 0 ? QColor(0, 0, 0) : CGlobalColors::defaultColor(iSlot);
+}
+
+void CGlobalSettings::setTextColor(int iKind, const QColor &color)
+{
+    if (iKind >= 0 && iKind < CGlobalColors::kTextKinds)
+        m_colors.setColor(CGlobalColors::kFirstTextSlot + iKind, color);
+}
+
+void CGlobalSettings::setQsoStateColor(int iState, const QColor &color)
+{
+    const int iSlot = CGlobalColors::stateSlot(iState);
+    if (iSlot >= 0)
+        m_colors.setColor(iSlot, color);
 }
 
 void CGlobalSettings::setDxColor(int iSlot, const QColor &color)
 {
     if (iSlot == kDxColorSlot)
-        m_colorDx = color;
+        m_colors.setColor(kDxColorSlot, color);
 }
 
-QColor CGlobalSettings::defaultQsoStateColor(int iState)
+void CGlobalSettings::notifyChanged()
 {
-    // The states' slots of the colour table and their defaults.
-    static const struct
-    {
-        int iState;
-        const char *pszColor;
-    } s_aDefaults[] = {{0, "#800000"}, {1, "#008080"},   {2, "#008000"}, {3, "#008000"},
-                       {4, "#808080"}, {101, "#C1C100"}, {-1, "#888888"}};
-    for (const auto &row : s_aDefaults) {
-        if (row.iState == iState)
-            return QColor(QLatin1String(row.pszColor));
+    if (m_colors.isChanged()) {
+        m_colors.clearChanged();
+        emit signalGlobalColorsChanged();
     }
-    return QColor(0, 0, 0);
+    if (m_mode.isChanged()) {
+        m_mode.clearChanged();
+        emit signalGlobalModeChanged();
+    }
 }
 
 CGlobalBands &CGlobalSettings::bands()

@@ -6,6 +6,7 @@
 #include <QAudioDeviceInfo>
 #include <QColor>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -30,6 +31,38 @@ private:
     QString m_stMode;
 };
 
+// The colour table: slots 0 to 6 hold the QSO-state colours (states 0 to 4,
+// 101, -1), slots 7 to 18 the text colours 0 to 11 (background, received
+// text, transmitted text, own call, new call, new country, new multiplier,
+// new WPX, QSO before, QSO not allowed, URI, URL), slot 19 the colour of
+// cluster spots not from the Reverse Beacon Network (none by default).
+class CGlobalColors : public CGlobalObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kSlotCount = 20;
+    static constexpr int kFirstTextSlot = 7;
+    static constexpr int kTextKinds = 12;
+    static constexpr int kDxSlot = 19;
+
+    explicit CGlobalColors(QObject *parent = nullptr);
+
+    // Stores the defaults (a change, as every store that differs).
+    void setDefaults();
+    // A slot without a colour stores and returns an invalid colour.
+    QColor color(int iSlot) const;
+    // Marks the table changed when the colour differs from the stored one.
+    void setColor(int iSlot, const QColor &color);
+
+    // The default of a slot (invalid for slot 19 and outside 0 to 18).
+    static QColor defaultColor(int iSlot);
+    // The slot of a QSO state; -1 for any other value.
+    static int stateSlot(int iState);
+
+private:
+    mutable QMap<int, QColor> m_colors;
+};
+
 // The global object for sounds: it holds the one snapshot of the Qt
 // Multimedia devices (CKovAudio), taken when it is built, for the sound
 // device registry and for QML plug-ins.
@@ -47,9 +80,9 @@ private:
     CKovAudio m_audio;
 };
 
-// The process-wide global settings object. This is its mode part; the
-// colour table, sound lists, plug-in registry and the band plan object join
-// it with the contest and plug-in host. Created by the main window and
+// The process-wide global settings object: the colour table, the current
+// mode, the sound lists and the band plan object; the plug-in registry joins
+// it with the plug-in host. Created by the main window and
 // stored in globalSettings; GUI thread only.
 class CGlobalSettings : public QObject
 {
@@ -69,20 +102,27 @@ public:
     int soundDeviceCount() const { return m_sounds.deviceCount(); }
     QList<QAudioDeviceInfo> soundDevices(int iDirection) const { return m_sounds.devices(iDirection); }
 
-    // The global text colour of a kind (0 to 11; any other kind gives kind
-    // 0). So far the defaults of the colour table.
-    QColor textColor(int iKind) const { return defaultTextColor(iKind); }
-    static QColor defaultTextColor(int iKind);
+    // The global text colour of a kind: kinds 1 to 11 their own, every
+    // other kind (0 and negative ones too) the background's.
+    QColor textColor(int iKind) const { return m_colors.color(textSlot(iKind)); }
+    static QColor defaultTextColor(int iKind) { return CGlobalColors::defaultColor(textSlot(iKind)); }
     // The colour of a QSO state (DxQSOStates: 0 to 4, 101, -1); opaque black
-    // for any other value. So far the defaults of the colour table.
-    QColor qsoStateColor(int iState) const { return defaultQsoStateColor(iState); }
+    // for any other value.
+    QColor qsoStateColor(int iState) const;
     static QColor defaultQsoStateColor(int iState);
-    // The colour of a slot of the table; only slot 19 (cluster spots not
-    // from the Reverse Beacon Network) is held so far: invalid until set,
-    // opaque black for any other slot.
-    static constexpr int kDxColorSlot = 19;
-    QColor dxColor(int iSlot) const { return iSlot == kDxColorSlot ? m_colorDx : QColor(0, 0, 0); }
+    // Slot 19: cluster spots not from the Reverse Beacon Network, invalid
+    // until set; opaque black for any other slot.
+    static constexpr int kDxColorSlot = CGlobalColors::kDxSlot;
+    QColor dxColor(int iSlot) const { return iSlot == kDxColorSlot ? m_colors.color(kDxColorSlot) : QColor(0, 0, 0); }
+    // The setters ignore what has no slot (text kinds outside 0 to 11,
+    // values that are no QSO state, slots other than 19) and emit nothing;
+    // notifyChanged tells the listeners once all colours are in.
+    void setTextColor(int iKind, const QColor &color);
+    void setQsoStateColor(int iState, const QColor &color);
     void setDxColor(int iSlot, const QColor &color);
+    // Emits signalGlobalColorsChanged when the colour table changed since
+    // the last notice, then signalGlobalModeChanged when the mode did.
+    void notifyChanged();
     // The default frequency in kHz of the band plan's row for that band and
     // mode, 0 when the plan has none. The band plan object is made on first
     // use and owned here.
@@ -98,10 +138,16 @@ signals:
     void signalGlobalModeChanged();
 
 private:
+    // The slot of a text kind the readers use: 1 to 11 their own, else 7.
+    static int textSlot(int iKind)
+    {
+        return CGlobalColors::kFirstTextSlot + (iKind >= 1 && iKind < CGlobalColors::kTextKinds ? iKind : 0);
+    }
+
+    CGlobalColors m_colors;
     CGlobalMode m_mode;
     CGlobalSounds m_sounds;
     std::unique_ptr<CGlobalBands> m_pBands;
-    QColor m_colorDx;
 };
 
 // The one global settings object, or null while none exists (callers then

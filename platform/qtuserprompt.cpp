@@ -6,6 +6,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 void QtUserPrompt::information(const QString &stTitle, const QString &stText)
@@ -61,4 +63,20 @@ QString QtUserPrompt::getColor(const QString &stTitle, const QString &stInitial)
     const QColor chosen =
         QColorDialog::getColor(initial.isValid() ? initial : QColor(Qt::white), QApplication::activeWindow(), stTitle);
     return chosen.isValid() ? chosen.name() : QString();
+}
+
+QString QtUserPrompt::getFont(const QString &stTitle, const QString &stInitial)
+{
+    QFont initial;
+    if (!stInitial.isEmpty())
+        initial.fromString(stInitial);
+    bool bOk = false;
+    const QFont chosen = QFontDialog::getFont(&bOk, initial, QApplication::activeWindow(), stTitle);
+    return bOk ? chosen.toString() : QString();
+}
+
+QObject *QtUserPrompt::execMenu(QObject *pMenu, const QPoint &globalPos)
+{
+    auto *pQMenu = qobject_cast<QMenu *>(pMenu);
+    return pQMenu ? pQMenu->exec(globalPos) : nullptr;
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 #include <QQueue>
+#include <QStringList>
+#include <QVariant>
 
 // The prompt of the tests: records every message and answers questions and
 // file dialogs from queued answers (No / empty when the queue is empty). The
@@ -15,7 +17,8 @@ class ScriptedUserPrompt final : public UserPrompt
 public:
     struct Entry
     {
-        QString stKind; // "information", "warning", "critical", "question", "open", "save", "file", "dialog", "color"
+        QString stKind; // "information", "warning", "critical", "question", "open", "save", "file", "dialog", "color",
+                        // "font", "menu"
         QString stTitle; // a dialog's object name
         QString stText; // the message, or a file dialog's start folder
         QString stFilter; // a file dialog's name filter
@@ -76,6 +79,40 @@ public:
         return m_qColors.isEmpty() ? QString() : m_qColors.dequeue();
     }
 
+    // The fonts queued in m_qFonts (cancelled when empty).
+    QString getFont(const QString &t, const QString &stInitial) override
+    {
+        m_lEntries.append({QStringLiteral("font"), t, stInitial, {}});
+        return m_qFonts.isEmpty() ? QString() : m_qFonts.dequeue();
+    }
+    // A menu is not shown: the texts of its visible entries are recorded
+    // (one a line, separators as "-") and the entry whose text or object name
+    // is the next of m_qMenuChoices is chosen (none when the queue is empty
+    // or no entry matches). The entries are the actions the menu made
+    // itself, in their order; sub-menus are not entered.
+    QObject *execMenu(QObject *pMenu, const QPoint &) override
+    {
+        QStringList lTexts;
+        QObject *pChosen = nullptr;
+        const QString stChoice = m_qMenuChoices.isEmpty() ? QString() : m_qMenuChoices.dequeue();
+        const QObjectList children = pMenu ? pMenu->children() : QObjectList();
+        for (QObject *pAction : children) {
+            if (!pAction->inherits("QAction") || !pAction->property("visible").toBool())
+                continue;
+            const QString stText = pAction->property("text").toString();
+            lTexts << (stText.isEmpty() ? QStringLiteral("-") : stText);
+            if (!stText.isEmpty() && !stChoice.isEmpty() && !pChosen
+                && (stText == stChoice || pAction->objectName() == stChoice))
+                pChosen = pAction;
+        }
+        // As a shown menu does, the choice triggers its action.
+        if (pChosen)
+            QMetaObject::invokeMethod(pChosen, "trigger");
+        m_lEntries.append(
+            {QStringLiteral("menu"), pMenu ? pMenu->objectName() : QString(), lTexts.join(QLatin1Char('\n')), {}});
+        return pChosen;
+    }
+
     int count(const QString &stKind) const
     {
         int n = 0;
@@ -89,4 +126,6 @@ public:
     QQueue<QString> m_qFiles;
     QQueue<bool> m_qDialogs;
     QQueue<QString> m_qColors;
+    QQueue<QString> m_qFonts;
+    QQueue<QString> m_qMenuChoices;
 };

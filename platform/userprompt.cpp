@@ -48,6 +48,18 @@ QString UserPrompt::getColor(const QString &stTitle, const QString &stInitial)
     return {};
 }
 
+QString UserPrompt::getFont(const QString &stTitle, const QString &stInitial)
+{
+    qCInfo(lcPrompt).noquote() << "font" << stTitle << stInitial << "-> cancelled";
+    return {};
+}
+
+QObject *UserPrompt::execMenu(QObject *pMenu, const QPoint &)
+{
+    qCInfo(lcPrompt).noquote() << "menu" << (pMenu ? pMenu->objectName() : QString()) << "-> none";
+    return nullptr;
+}
+
 UserPrompt *UserPrompt::instance()
 {
     return g_pPrompt ? g_pPrompt : &g_loggingPrompt;

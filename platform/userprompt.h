@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,13 @@ public:
     // valid): the chosen colour's name "#rrggbb", or empty when the user
     // cancels. The base answers cancel.
     virtual QString getColor(const QString &stTitle, const QString &stInitial);
+    // A font dialog preselected with stInitial (QFont::toString form): the
+    // chosen font in the same form, or empty when the user cancels. The
+    // base answers cancel.
+    virtual QString getFont(const QString &stTitle, const QString &stInitial);
+    // Runs a pop-up menu (a QMenu) modally at a global position: the chosen
+    // action, or null when none was chosen. The base chooses none.
+    virtual QObject *execMenu(QObject *pMenu, const QPoint &globalPos);
 
     // The process-wide prompt. Until one is installed a logging prompt is used,
     // which writes every message to the debug log and answers No / cancel.

@@ -60,6 +60,25 @@ void CRxView::setModeSwitchPauseMs(int iMs)
     g_iModeSwitchPauseMs.store(iMs);
 }
 
+namespace {
+std::function<QDateTime()> &utcClock()
+{
+    static std::function<QDateTime()> s_clock;
+    return s_clock;
+}
+} // namespace
+
+void CRxView::setUtcClock(std::function<QDateTime()> clock)
+{
+    utcClock() = std::move(clock);
+}
+
+QDateTime CRxView::utcNow()
+{
+    const auto &clock = utcClock();
+    return clock ? clock().toUTC() : QDateTime::currentDateTimeUtc();
+}
+
 CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(parent)
 {
     m_iViewNumber = g_iViewCounter.fetch_add(1);
@@ -80,6 +99,7 @@ CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(paren
 
     m_pTxView = createTxView();
     m_pTxView->m_pRxView = this;
+    applyTextStyles();
     updateStackControls();
     applyModeMacros();
 
@@ -90,6 +110,7 @@ CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(paren
     m_rxTimer.start();
     queueRx(13, 0);
     processRxQueues();
+    writeRxLog();
 }
 
 CRxView::~CRxView()
@@ -98,6 +119,7 @@ CRxView::~CRxView()
     m_rxTimer.stop();
     queueRx(13, 0);
     processRxQueues();
+    writeRxLog();
 
     // The output stops before anything it pulls from goes away.
     m_pAudioOut->stop();
@@ -118,7 +140,7 @@ CRxView::~CRxView()
 
 void CRxView::addLogNote(const QString &stWhat, const QString &stText)
 {
-    QString st = QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss"));
+    QString st = utcNow().toString(QStringLiteral("hh:mm:ss"));
     if (!stWhat.isEmpty())
         st += QStringLiteral(" - ") + stWhat;
     if (!stText.isEmpty())
@@ -191,6 +213,7 @@ void CRxView::InitMode()
             pNew->setParameter(pMain ? pMain->myCall() : QString(), KovModeParam::OwnCall);
             pNew->setParameter(pMain ? pMain->myLocator() : QString(), KovModeParam::OwnLocator);
             pNew->setParameter(m_stBand, KovModeParam::BandName);
+            sendStateColors(pNew);
             reconnectWeakSignalReports();
             adjustSize();
         }
@@ -288,6 +311,7 @@ void CRxView::SetMode(const QString &stModeName)
             m_pMode->setRxFrequency(dFrequency, false);
             slotAudioFqChanged(m_pMode, dFrequency);
         }
+        applyTextStyles();
         m_mutexAddRxSamles.unlock();
         qCDebug(lcRxView) << "SetMode - m_mutexAddRxSamles.unlock()";
         if (CRxViewDock *pDock = dockOf(this))

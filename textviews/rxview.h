@@ -5,19 +5,23 @@
 #include "spectrum/spectrumclient.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QMutex>
 #include <QString>
+#include <QTextFormat>
 #include <QTimer>
 #include <QUuid>
 #include <QVector>
 
+#include <functional>
 #include <mutex>
 
 class CDlgTune;
 class MenuButton;
 class QAction;
+class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QStackedLayout;
@@ -61,6 +65,10 @@ public:
     static constexpr int kQsoStateQueryRecId = -20000;
     // The same marker as the unsigned record id carries it.
     static constexpr uint kQsoStateQueryRecIdU = static_cast<uint>(kQsoStateQueryRecId);
+    // The character-format property that names the span class of coloured
+    // text ("classNewCall", "classSentText", ...), so a colour change can
+    // reach text already shown.
+    static constexpr int kSpanClassProperty = QTextFormat::UserProperty + 1;
 
     CRxView(QWidget *parent, const QString &stModeName);
     ~CRxView() override;
@@ -140,9 +148,37 @@ public:
         setDockTitleColor(stColor);
     }
 
+    // The look and limits the settings give the window: the span classes'
+    // colours, the pause length, the block limit, logging, the mode's
+    // transmit shift and, for weak-signal modes, state colours and station
+    // parameters. Run at construction, after every mode switch and after
+    // the configuration dialog.
+    void applyTextStyles();
+    // The state colours, as one JSON object, to a weak-signal mode.
+    void sendStateColors(CKovMode *pMode);
+    // The word at a position of the text (the selection when there is one);
+    // the view selects it.
+    QString wordAt(const QPoint &position);
+    QString font() const { return m_stFont; }
+    // The receive text's menu: Clear, the word into the log bar's fields,
+    // the font and the mode's entries; shown through UserPrompt.
+    void contextMenuEvent(QContextMenuEvent *pEvent) override;
+
     // Time the GUI thread rests after a completed or ignored SetMode; tests
     // shorten it (default 500 ms).
     static void setModeSwitchPauseMs(int iMs);
+    // The UTC clock of the event trace and of the receive-text log's file
+    // names; tests set a fixed one (empty: the system clock).
+    static void setUtcClock(std::function<QDateTime()> clock);
+    static QDateTime utcNow();
+
+    // Appends the log buffer to this window's receive-text log of the
+    // current UTC day ("Kova4.Rx<number>.<yyyy.MM.dd>.txt" in the receive-log
+    // folder) in Latin-1; with logging off the buffer is dropped. A folder
+    // or file that cannot be had keeps the buffer for the next write.
+    void writeRxLog();
+    bool rxViewLogEnabled() const { return m_bRxViewLogEnabled; }
+    void setRxViewLogEnabled(bool bOn) { m_bRxViewLogEnabled = bOn; }
 
     CKovMode *mode() const { return m_pMode; }
     QLibrary *library() const { return m_pLibrary; }
@@ -151,9 +187,11 @@ public:
     QString trace() const { return m_stTrace; }
     QString rxLog() const { return m_stRxLog; }
     int viewNumber() const { return m_iViewNumber; }
-    // The number the spectrum's pins give this window; a change repaints
-    // the text and retitles the dock "#n: mode".
+    // The number the spectrum's pins give this window (-1 until one does),
+    // shown in the text's corner; the log files keep the creation number
+    // above. A change repaints the text and retitles the dock "#n: mode".
     void setViewNumber(short iNumber);
+    int spectrumNumber() const { return m_iSpectrumNumber; }
     void spectrumClientSetViewNumber(short iNumber) override { setViewNumber(iNumber); }
     bool isCW() const { return m_bCW; }
     bool isVoice() const { return m_bVoice; }
@@ -187,6 +225,11 @@ signals:
     void signalChangeReversePaddle(QObject *sender);
 
 public slots:
+    // The font dialog for the receive text ("font-family…" in m_stFont).
+    void slotSelectFont();
+    // A double-clicked word into the log bar: call, exchange, locator or
+    // report; otherwise the context menu.
+    void slotMouseDoubleClick(QMouseEvent *pEvent);
     // The transmit window's dock: shown (created when missing) or hidden,
     // which also ends a transmission in progress.
     void ShowHideTxControls();
@@ -245,6 +288,9 @@ public:
 protected:
     // Plain keys of a keyboard mode go to the transmit window.
     void keyPressEvent(QKeyEvent *pEvent) override;
+    // A thin white frame inside the window.
+    void paintEvent(QPaintEvent *pEvent) override;
+    void leaveEvent(QEvent *pEvent) override;
 
 private:
     struct SLineAnalysis
@@ -255,6 +301,7 @@ private:
         int iState = -1; // the QSO state of that call
     };
     void showReceived(CRxViewTextEdit *pView, char c, quint32 uStatus);
+    void recolourSpans(CRxViewTextEdit *pView);
     SLineAnalysis analyseLine(QTextCursor cursor);
     void applyPTT(CKovMode *pMode, bool bState);
     // The mode's own macro set becomes the active one; the dock is marked.
@@ -277,6 +324,7 @@ private:
     using InitModeFunction = CKovMode *(*)(int, QObject *, const char *);
 
     int m_iViewNumber = 0;
+    int m_iSpectrumNumber = -1;
     QLibrary *m_pLibrary = nullptr;
     InitModeFunction m_pInitModeFunction = nullptr;
     CKovMode *m_pMode = nullptr; // written under m_txLock
@@ -315,6 +363,7 @@ private:
     QVector<quint32> m_vecRxData;
     QVector<quint32> m_vecRxStatus;
     QString m_stRxLog;
+    bool m_bRxViewLogEnabled = true;
     char m_chLastLogChar = 0;
     int m_iLastTickSecond = 0;
     bool m_bClearRequest = false;

@@ -207,9 +207,9 @@ void CRxView::setDockTitleText(const QString &stText)
 
 void CRxView::setViewNumber(short iNumber)
 {
-    if (iNumber == m_iViewNumber)
+    if (iNumber == m_iSpectrumNumber)
         return;
-    m_iViewNumber = iNumber;
+    m_iSpectrumNumber = iNumber;
     if (centralWidget())
         centralWidget()->update();
     setDockTitleText(spectrumClientDockTitle(iNumber, m_stModeName));

@@ -9,12 +9,15 @@
 #include "logbook/qsodata.h"
 #include "modehost/kovmode.h"
 #include "modehost/modesettings.h"
+#include "platform/folders.h"
 #include "spectrum/spectrumwidget.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
 #include "textviews/trylock.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -136,16 +139,23 @@ void CRxView::slotModeDataReceived(uint32_t uData, uint32_t uStatus)
         return;
     if (m_pMode && m_pMode->isTxOn())
         return;
-    if (m_bHell)
-        return; // the raster view comes with the text view's drawing
+    if (m_bHell) {
+        // One grey value of the raster's column; no text view, no raster.
+        if (auto *pView = qobject_cast<CRxViewTextEdit *>(centralWidget()))
+            pView->addColumnValue(uData);
+        return;
+    }
     queueRx(uData, uStatus);
 }
 
 void CRxView::onTimerTick()
 {
-    const int iSecond = QTime::currentTime().second();
+    // Local and UTC time share their seconds; the window's clock lets tests
+    // step into a new minute.
+    const int iSecond = utcNow().time().second();
     if (iSecond < m_iLastTickSecond) {
         addLogNote(QStringLiteral("Updale log"), QString());
+        writeRxLog();
         if (m_pMode)
             saveModeSettings(m_pMode);
     }
@@ -205,6 +215,7 @@ void CRxView::processRxQueues()
         format.setForeground(globalSettings ? globalSettings->textColor(kTextColorSent)
                                             : CGlobalSettings::defaultTextColor(kTextColorSent));
         format.setFontWeight(QFont::Bold);
+        format.setProperty(kSpanClassProperty, QStringLiteral("classSentText"));
         cursor.setCharFormat(format);
         for (const quint32 uCode : qAsConst(vecData))
             cursor.insertText(QString(QLatin1Char(static_cast<char>(uCode & 0x7f))));
@@ -257,14 +268,26 @@ void CRxView::showReceived(CRxViewTextEdit *pView, char c, quint32 uStatus)
     // The received text is text: only the span below is markup.
     QString stHtml = stWord.toHtmlEscaped();
     const QString stOwn = myCall();
+    QString stClass;
     if (isCallWord(stBare) && (line.iLastCall >= 0 || stBare == stOwn)) {
-        const QString stClass = stBare == stOwn ? QStringLiteral("classYourCall") : classForState(line.iState);
+        stClass = stBare == stOwn ? QStringLiteral("classYourCall") : classForState(line.iState);
         stHtml = QStringLiteral("<span class=") + stClass + QLatin1Char('>') + stHtml + QStringLiteral("</span>");
     }
-    if (stWord.isEmpty())
+    if (stWord.isEmpty()) {
         cursor.clearSelection();
-    else
+    } else {
+        const int iWordStart = cursor.selectionStart();
         cursor.insertHtml(stHtml);
+        if (!stClass.isEmpty()) {
+            // The class stays with the text for later colour changes.
+            QTextCursor span(pView->document());
+            span.setPosition(iWordStart);
+            span.setPosition(cursor.position(), QTextCursor::KeepAnchor);
+            QTextCharFormat tag;
+            tag.setProperty(kSpanClassProperty, stClass);
+            span.mergeCharFormat(tag);
+        }
+    }
     // The blank as text: an HTML fragment would lose it at its edge.
     cursor.movePosition(QTextCursor::End);
     cursor.setCharFormat(format);
@@ -357,6 +380,30 @@ CRxView::SLineAnalysis CRxView::analyseLine(QTextCursor cursor)
     if (iExchange >= 0)
         slotGraberExch(this, words.at(iExchange));
     return a;
+}
+
+void CRxView::writeRxLog()
+{
+    if (!m_bRxViewLogEnabled) {
+        m_stRxLog.clear();
+        return;
+    }
+    if (m_stRxLog.isEmpty())
+        return;
+    const QString stDir = rxLogDir();
+    if (!QDir().mkpath(stDir))
+        return;
+    const QString stName = QStringLiteral("Kova4.Rx") + QString::number(m_iViewNumber) + QLatin1Char('.')
+                           + utcNow().date().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(".txt");
+    QFile file(stDir + QLatin1Char('/') + stName);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    file.seek(file.size());
+    const QByteArray bytes = m_stRxLog.toLatin1();
+    // Only what reached the disk leaves the buffer.
+    if (file.write(bytes) == bytes.size() && file.flush())
+        m_stRxLog.clear();
+    file.close();
 }
 
 void CRxView::slotGraberCallsign(QObject *, QString stCall)

@@ -5,6 +5,7 @@
 #include "app/widgets/kovdockwidget.h"
 #include "app/widgets/menubutton.h"
 #include "app/widgets/rightclicktoolbutton.h"
+#include "contest/globalsettings.h"
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
 #include "textviews/popupstatusbar.h"
@@ -86,6 +87,9 @@ void CRxView::createToolBar()
     m_pModeButton->checkActionByData(true, m_stModeName);
     connect(m_pModeButton->actionGroup(), &QActionGroup::triggered, this, &CRxView::slotSelectNewMode);
     connect(m_pModeButton, &MenuButton::signalOnMousePress, this, &CRxView::slotBtnModeListMousePressEvent);
+    // The receive text follows the global colours.
+    if (globalSettings)
+        connect(globalSettings, &CGlobalSettings::signalGlobalColorsChanged, this, &CRxView::applyTextStyles);
 
     QToolButton *pSettings = iconButton(this, ":/res/32x32/gear.png", tr("Mode settings..."), false);
     pSettings->setObjectName(QStringLiteral("btnModeSettings"));

@@ -1,4 +1,4 @@
-// The mode part of the global settings and the QSO state of DX spots, which
+// The colour table and the mode part of the global settings, and the QSO state of DX spots, which
 // judges spots without a mode of their own in the current global mode.
 
 #include "cluster/kovdxdata.h"
@@ -20,6 +20,9 @@ private slots:
     void pointerClearedWithObject();
     void qsoStateColor_data();
     void qsoStateColor();
+    void colourTableDefaults_data();
+    void colourTableDefaults();
+    void settersAndNotice();
 
     void spotQsoState_data();
     void spotQsoState();
@@ -99,6 +102,81 @@ void TstGlobalSettings::qsoStateColor()
     const QColor c = settings.qsoStateColor(state);
     QCOMPARE(c.name(), colour);
     QCOMPARE(c.alpha(), 255);
+}
+
+void TstGlobalSettings::colourTableDefaults_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("0 background") << 0 << "#fffee2";
+    QTest::newRow("1 received") << 1 << "#000000";
+    QTest::newRow("2 sent") << 2 << "#008080";
+    QTest::newRow("4 new call") << 4 << "#008080";
+    QTest::newRow("5 new country") << 5 << "#808000";
+    QTest::newRow("7 new WPX") << 7 << "#800080";
+    QTest::newRow("9 not allowed") << 9 << "#808080";
+    QTest::newRow("11 URL") << 11 << "#000080";
+    QTest::newRow("12 is the background") << 12 << "#fffee2";
+    QTest::newRow("-1 is the background") << -1 << "#fffee2";
+}
+
+void TstGlobalSettings::colourTableDefaults()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, colour);
+    const CGlobalSettings settings;
+    QCOMPARE(settings.textColor(kind).name(), colour);
+    QCOMPARE(CGlobalSettings::defaultTextColor(kind).name(), colour);
+}
+
+void TstGlobalSettings::settersAndNotice()
+{
+    CGlobalSettings settings;
+    QSignalSpy colours(&settings, &CGlobalSettings::signalGlobalColorsChanged);
+    QSignalSpy modes(&settings, &CGlobalSettings::signalGlobalModeChanged);
+    // The defaults stored at construction count as a change; slot 19 has none.
+    QVERIFY(!settings.dxColor(19).isValid());
+    QCOMPARE(settings.dxColor(18), QColor(0, 0, 0));
+    settings.notifyChanged();
+    QCOMPARE(colours.count(), 1);
+    QCOMPARE(modes.count(), 0);
+    settings.notifyChanged();
+    QCOMPARE(colours.count(), 1);
+
+    // The same colours again are no change.
+    settings.setTextColor(4, QColor(QStringLiteral("#008080")));
+    settings.setQsoStateColor(101, QColor(QStringLiteral("#c1c100")));
+    settings.notifyChanged();
+    QCOMPARE(colours.count(), 1);
+
+    // Setters only store; the notice comes once for all of them.
+    settings.setTextColor(4, QColor(QStringLiteral("#123456")));
+    settings.setTextColor(0, QColor(QStringLiteral("#ffffff")));
+    settings.setQsoStateColor(-1, QColor(QStringLiteral("#010203")));
+    settings.setDxColor(19, QColor(QStringLiteral("#00ff00")));
+    QCOMPARE(colours.count(), 1);
+    QCOMPARE(settings.textColor(4).name(), QStringLiteral("#123456"));
+    QCOMPARE(settings.textColor(0).name(), QStringLiteral("#ffffff"));
+    QCOMPARE(settings.textColor(42).name(), QStringLiteral("#ffffff"));
+    QCOMPARE(settings.qsoStateColor(-1).name(), QStringLiteral("#010203"));
+    QCOMPARE(settings.dxColor(19).name(), QStringLiteral("#00ff00"));
+    QCOMPARE(CGlobalSettings::defaultTextColor(4).name(), QStringLiteral("#008080"));
+    settings.notifyChanged();
+    QCOMPARE(colours.count(), 2);
+
+    // What has no slot is ignored; a change that ends on the old value is
+    // still a change.
+    settings.setTextColor(12, Qt::red);
+    settings.setQsoStateColor(5, Qt::red);
+    settings.setDxColor(18, Qt::red);
+    settings.notifyChanged();
+    QCOMPARE(colours.count(), 2);
+    QCOMPARE(settings.qsoStateColor(5), QColor(0, 0, 0));
+    settings.setTextColor(4, Qt::red);
+    settings.setTextColor(4, QColor(QStringLiteral("#123456")));
+    settings.notifyChanged();
+    QCOMPARE(colours.count(), 3);
+    QCOMPARE(modes.count(), 0);
 }
 
 void TstGlobalSettings::spotQsoState_data()

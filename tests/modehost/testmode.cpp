@@ -17,6 +17,7 @@
 #include "tests/modehost/testmodeops.h"
 
 #include <QAtomicInt>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMainWindow>
@@ -66,6 +67,9 @@ public:
         }
         case TestCmd::LastParameterText:
             *reinterpret_cast<QString *>(quintptr(uP1)) = m_stParameter;
+            return 0;
+        case TestCmd::LastStateColors:
+            *reinterpret_cast<QString *>(quintptr(uP1)) = m_stStateColors;
             return 0;
         case TestCmd::EmitCheckCall: {
             int iResult = -99;
@@ -296,7 +300,11 @@ public:
         jo.insert(QLatin1String("rxLocked"), m_bRxLocked);
     }
 
-    void setStateColors(const QJsonObject &) override { note(TestOp::SetStateColors); }
+    void setStateColors(const QJsonObject &jo) override
+    {
+        note(TestOp::SetStateColors);
+        m_stStateColors = QString::fromUtf8(QJsonDocument(jo).toJson(QJsonDocument::Compact));
+    }
 
     void setParameter(QString stValue, int iKind) override
     {
@@ -450,6 +458,7 @@ private:
     qint32 m_iBlocks = 0;
     qint32 m_iCwPitch = 0;
     int m_iParameterKind = 0;
+    QString m_stStateColors;
     double m_dRxRate = 0.0;
     double m_dTxRate = 0.0;
 };

@@ -84,6 +84,9 @@ constexpr quint64 LastParameterText = 9010;
 constexpr quint64 EmitCheckCall = 9011;
 // Emits signalCharReceived for every character of the UTF-8 text at p1.
 constexpr quint64 EmitText = 9012;
+// Copies the compact JSON text of the last setStateColors into the QString
+// at address p1.
+constexpr quint64 LastStateColors = 9013;
 } // namespace TestCmd
 
 // The first sample of every transmit block the test mode writes while it has

@@ -59,6 +59,8 @@ private slots:
     void wheelGoesToTheBar();
     void scaleReadsRadioFrequency();
     void twoSpectraOnOneBar();
+    void audioFrequencyToTheLogBar_data();
+    void audioFrequencyToTheLogBar();
     void rebinding();
 
 private:
@@ -367,6 +369,28 @@ void TestSpectrumTuning::scaleReadsRadioFrequency()
 
 // Two spectra on one CAT bar follow its colour and mode, each with its own
 // number.
+void TestSpectrumTuning::audioFrequencyToTheLogBar_data()
+{
+    QTest::addColumn<double>("hz");
+    QTest::addColumn<uint>("sent");
+    QTest::newRow("half up") << 1500.5 << 1501u;
+    QTest::newRow("below half") << 1500.49 << 1500u;
+    QTest::newRow("whole") << 700.0 << 700u;
+    QTest::newRow("small half") << 0.5 << 1u;
+}
+
+void TestSpectrumTuning::audioFrequencyToTheLogBar()
+{
+    QFETCH(double, hz);
+    QFETCH(uint, sent);
+    TestHost host;
+    SpectrumWidget spectrum(nullptr);
+    QSignalSpy spy(&spectrum, &SpectrumWidget::signalSetAudioFqToLogBar);
+    spectrum.setAudioFqToLogBar(hz);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).toUInt(), sent);
+}
+
 void TestSpectrumTuning::twoSpectraOnOneBar()
 {
     TestHost host;

@@ -8,6 +8,7 @@
 #include "modehost/moderegistry.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "textviews/rxview.h"
 
 #include "tests/modehost/testmodeops.h"
 
@@ -79,6 +80,22 @@ inline QString lastParameter(CKovMode *pMode)
 }
 
 // The trace without the times: one "what [text]" entry per line.
+// What a window has logged: its receive-text log files (of every day, in
+// name order) and then the buffer not yet written.
+inline QString loggedText(const CRxView &view)
+{
+    QString st;
+    const QDir dir(rxLogDir());
+    const QStringList names =
+        dir.entryList({QStringLiteral("Kova4.Rx%1.*.txt").arg(view.viewNumber())}, QDir::Files, QDir::Name);
+    for (const QString &stName : names) {
+        QFile file(dir.filePath(stName));
+        if (file.open(QIODevice::ReadOnly))
+            st += QString::fromLatin1(file.readAll());
+    }
+    return st + view.rxLog();
+}
+
 inline QStringList traceLines(const QString &stTrace)
 {
     QStringList l;

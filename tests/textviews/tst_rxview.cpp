@@ -185,6 +185,8 @@ void TestRxView::bindingOrderOfWeakSignalMode()
     // (the settings load names the mode in its debug line). The last call is
     // the construction's drain of the receive queue.
     // The description twice: the settings load's debug line and its trace line.
+    // The styles that follow the load hand over shift, state colours and
+    // station parameters once more.
     const QList<int> expected {TestOp::Description,
                                TestOp::Description,
                                TestOp::InstallControls,
@@ -193,8 +195,15 @@ void TestRxView::bindingOrderOfWeakSignalMode()
                                TestOp::SetParameter,
                                TestOp::SetParameter,
                                TestOp::SetParameter,
+                               TestOp::SetStateColors,
                                TestOp::SubModeName,
                                TestOp::InstallControls,
+                               TestOp::SetShiftTxEnabled,
+                               TestOp::SetShiftTxOptimalAudioFq,
+                               TestOp::SetStateColors,
+                               TestOp::SetParameter,
+                               TestOp::SetParameter,
+                               TestOp::SetParameter,
                                TestOp::IsTxOn};
     const QList<int> ops = rxtest::takeOps(pMode);
     QStringList stOps;
@@ -210,7 +219,7 @@ void TestRxView::bindingOrderOfWeakSignalMode()
     QCOMPARE(pMode->onCommand(TestCmd::LastParameterKind, 0, 0, 0), qint64(KovModeParam::BandName));
     // The construction's line end moved the trace into the log buffer.
     QCOMPARE(view.trace(), QString());
-    const QStringList trace = rxtest::traceLines(view.rxLog());
+    const QStringList trace = rxtest::traceLines(rxtest::loggedText(view));
     QCOMPARE(trace.mid(0, 3), (QStringList {QStringLiteral("RxView created [Mode=FT8]"),
                                             QStringLiteral("LoadModeSettings [RxModeFT8 test mode]"),
                                             QStringLiteral("InitMode [Mode = FT8]")}));
@@ -486,7 +495,7 @@ void TestRxView::slotsIgnoreEverySenderButTheMode()
     view.processRxQueues();
     QCOMPARE(view.trace(), stTrace);
     QCOMPARE(sendState.count(), 0);
-    QVERIFY(!view.rxLog().contains(QLatin1Char('#')));
+    QVERIFY(!rxtest::loggedText(view).contains(QLatin1Char('#')));
     // A direct call is no mode either.
     view.slotModePTTChanged(view.mode(), true);
     QCOMPARE(view.trace(), stTrace);
@@ -816,13 +825,13 @@ void TestRxView::statusMarkers()
 void TestRxView::logBufferFoldsLineEnds()
 {
     CRxView view(nullptr, QStringLiteral("RTTYX"));
-    const QString stStart = view.rxLog();
+    const QString stStart = rxtest::loggedText(view);
     view.addLogNote(QStringLiteral("Note"), QStringLiteral("x"));
     for (const QChar ch : QStringLiteral("AB\r\n\r\nC\xe9"))
         view.slotCharReceived(ch);
     view.slotCharReceived(QChar(0xC1)); // 0xC1 & 0x7f is 'A'
     view.processRxQueues();
-    const QString stAdded = view.rxLog().mid(stStart.size());
+    const QString stAdded = rxtest::loggedText(view).mid(stStart.size());
     QVERIFY2(stAdded.startsWith(QStringLiteral("AB\r\n")), qPrintable(stAdded));
     // One line end for the run, then the trace, then C with the top bits cleared.
     QVERIFY(stAdded.contains(QStringLiteral(" - Note [x]\r\n\r\nCiA")));

@@ -203,9 +203,12 @@ void TestRxViewDock::spectrumNumberRetitles()
     CRxViewDock *pPsk = rig.add(QStringLiteral("PSK"));
     CRxViewDock *pCw = rig.add(QStringLiteral("CW"));
     // The number a spectrum's pins give: "#n: mode", a BPSK mode as PSK.
+    const int iCreated = pPsk->rxView()->viewNumber();
     pPsk->rxView()->spectrumClientSetViewNumber(3);
     QCOMPARE(pPsk->titleText(), QStringLiteral("#3: PSK"));
-    QCOMPARE(pPsk->rxView()->viewNumber(), 3);
+    QCOMPARE(pPsk->rxView()->spectrumNumber(), 3);
+    // The log files keep the creation number.
+    QCOMPARE(pPsk->rxView()->viewNumber(), iCreated);
     pCw->rxView()->spectrumClientSetViewNumber(4);
     QCOMPARE(pCw->titleText(), QStringLiteral("#4: CW"));
     // The same number again leaves the title alone.

@@ -347,11 +347,11 @@ void TestRxViewSettings::loadIsTraced()
     MainRig rig;
     CRxView *pView = rig.addView(QStringLiteral("PSK"));
     // The construction's line end moved the trace into the receive log.
-    QVERIFY(rxtest::traceLines(pView->rxLog() + pView->trace())
+    QVERIFY(rxtest::traceLines(rxtest::loggedText(*pView) + pView->trace())
                 .contains(QStringLiteral("LoadModeSettings [RxModePSK test mode]")));
     CRxView *pNone = rig.addView(QStringLiteral("NONE"));
     pNone->LoadModeSettings(nullptr);
-    QVERIFY(!(pNone->rxLog() + pNone->trace()).contains(QStringLiteral("LoadModeSettings")));
+    QVERIFY(!(rxtest::loggedText(*pNone) + pNone->trace()).contains(QStringLiteral("LoadModeSettings")));
 }
 
 void TestRxViewSettings::toolBarButtons()
@@ -446,7 +446,7 @@ void TestRxViewSettings::rightClickOpensModeSettings()
     rxtest::takeOps(pView->mode());
     QTest::mouseClick(pView->modeListButton(), Qt::RightButton);
     QVERIFY(rxtest::takeOps(pView->mode()).contains(TestOp::ShowSettingsDialog));
-    QVERIFY(rxtest::traceLines(pView->rxLog() + pView->trace()).contains(QStringLiteral("SettingsDialog")));
+    QVERIFY(rxtest::traceLines(rxtest::loggedText(*pView) + pView->trace()).contains(QStringLiteral("SettingsDialog")));
 
     // The gear button does the same.
     auto *pGear = pView->toolBar()->findChild<QToolButton *>(QStringLiteral("btnModeSettings"));
@@ -455,7 +455,7 @@ void TestRxViewSettings::rightClickOpensModeSettings()
 
     CRxView *pNone = rig.addView(QStringLiteral("NONE"));
     QTest::mouseClick(pNone->modeListButton(), Qt::RightButton);
-    QVERIFY(!(pNone->rxLog() + pNone->trace()).contains(QStringLiteral("SettingsDialog")));
+    QVERIFY(!(rxtest::loggedText(*pNone) + pNone->trace()).contains(QStringLiteral("SettingsDialog")));
 }
 
 void TestRxViewSettings::choosingTheHostedMode()
@@ -469,7 +469,9 @@ void TestRxViewSettings::choosingTheHostedMode()
     pAction->trigger();
     QCOMPARE(states, (QList<bool> {false, true}));
     QCOMPARE(pView->mode(), pMode);
-    QCOMPARE(rxtest::traceLines(pView->rxLog() + pView->trace()).count(QStringLiteral("SetMode [Mode = PSK]")), 1);
+    QCOMPARE(
+        rxtest::traceLines(rxtest::loggedText(*pView) + pView->trace()).count(QStringLiteral("SetMode [Mode = PSK]")),
+        1);
 
     // Another entry switches the mode; the button shows it.
     for (QAction *p : pView->modeListButton()->actionGroup()->actions()) {
@@ -497,7 +499,7 @@ void TestRxViewSettings::hidingTxControlsEndsTransmission()
     QVERIFY(pView->txDock()->isHidden());
     QVERIFY(!pView->mode()->isTxOn());
     QVERIFY(rxtest::takeOps(pView->mode()).contains(TestOp::SetTxOn));
-    QVERIFY(rxtest::traceLines(pView->rxLog() + pView->trace()).contains(QStringLiteral("HideTxControls")));
+    QVERIFY(rxtest::traceLines(rxtest::loggedText(*pView) + pView->trace()).contains(QStringLiteral("HideTxControls")));
     pButton->click();
     QVERIFY(!pView->txDock()->isHidden());
 }

@@ -320,7 +320,7 @@ void TestTxView::cases()
     const bool bPlain = std::all_of(total.stData.cbegin(), total.stData.cend(),
                                     [](QChar ch) { return ch.unicode() < 128 && ch != QLatin1Char('\n'); });
     if (bPlain)
-        QVERIFY2(view.rxLog().endsWith(total.stData), qPrintable(readable(view.rxLog())));
+        QVERIFY2(rxtest::loggedText(view).endsWith(total.stData), qPrintable(readable(rxtest::loggedText(view))));
 }
 
 void TestTxView::valuesPassTheTagScan()
@@ -577,7 +577,8 @@ void TestTxView::workerPullsWhileGuiWorks()
     view.processRxQueues();
     const QString stAll = sent();
     QVERIFY(stAll.size() > 10);
-    QVERIFY2(view.rxLog().endsWith(stAll), qPrintable(view.rxLog().right(200) + QStringLiteral(" | ") + stAll));
+    const QString stLogged = rxtest::loggedText(view);
+    QVERIFY2(stLogged.endsWith(stAll), qPrintable(stLogged.right(200) + QStringLiteral(" | ") + stAll));
 }
 
 // The real chain: the playback side asks the receive window for samples, the
