@@ -180,6 +180,10 @@ void CRxView::processRxQueues()
 
     for (const quint32 uCode : qAsConst(vecData)) {
         const char c = static_cast<char>(uCode & 0x7f);
+        // The empty character a mode sends with a message's start marker
+        // is no text: the log stays a text file.
+        if (c == 0)
+            continue;
         if (isLineEnd(c)) {
             if (!isLineEnd(m_chLastLogChar))
                 m_stRxLog += QStringLiteral("\r\n");

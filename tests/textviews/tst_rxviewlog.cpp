@@ -55,6 +55,7 @@ private slots:
 
     void windowsWriteTheirOwnFiles();
     void eventsFollowTheLineEnd();
+    void emptyCharactersStayOutOfTheFile();
     void loggingOffDropsTheBuffer();
     void unwritableFolderKeepsTheBuffer();
     void dateIsTakenAtWriteTime();
@@ -134,6 +135,20 @@ void TestRxViewLog::eventsFollowTheLineEnd()
     receive(view, QString(QChar(0xc1)) + QLatin1Char('\n'));
     view.writeRxLog();
     QVERIFY2(fileBytes(stName).endsWith("CA\r\n12:00:00 - Note [\xe9]\r\n\r\n"), fileBytes(stName).constData());
+}
+
+void TestRxViewLog::emptyCharactersStayOutOfTheFile()
+{
+    // A mode marks a message's start with an empty character; the log is a
+    // text file, so neither it nor a code that is empty in seven bits goes
+    // in, and the line end after it still folds with the one before.
+    CRxView view(nullptr, QStringLiteral("RTTYX"));
+    const QString stName = logName(view, 17);
+    const int iStart = fileBytes(stName).size();
+    receive(view, QString(QChar(0)) + QStringLiteral("CQ") + QChar(0) + QChar(0x80) + QStringLiteral(" K\r") + QChar(0)
+                      + QStringLiteral("\n"));
+    view.writeRxLog();
+    QCOMPARE(fileBytes(stName).mid(iStart), QByteArray("CQ K\r\n"));
 }
 
 void TestRxViewLog::loggingOffDropsTheBuffer()

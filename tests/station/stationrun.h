@@ -1,0 +1,159 @@
+#pragma once
+
+// The program run as an operator runs it: through its entry point, cold,
+// from the files in the user data folder, with the debug log on; the
+// scenario runs inside the program's event loop once the main window is
+// up, then the window is closed as the operator closes it. Outside
+// processes (players, recorders, modems) are owned by guards that stop
+// them however the scenario ends.
+
+#include "app/kovamain.h"
+#include "app/mainwindow.h"
+#include "platform/folders.h"
+#include "platform/scriptedprompt.h"
+#include "textviews/rxview.h"
+#include "textviews/rxviewtextedit.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+
+namespace station {
+
+// A process that is stopped when the guard goes, also when a check fails.
+class Process
+{
+public:
+    Process() { m_process.setProcessChannelMode(QProcess::MergedChannels); }
+    ~Process() { stop(); }
+    bool start(const QString &stProgram, const QStringList &args)
+    {
+        m_process.start(stProgram, args);
+        return m_process.waitForStarted(5000);
+    }
+    // An interrupt first (recorders close their files on it), then a kill.
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_process.processId()), SIGINT);
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    bool finished() const { return m_process.state() == QProcess::NotRunning; }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+// Runs a tool to its end; its exit code, -1 when it did not start or end.
+inline int runTool(const QString &stProgram, const QStringList &args, QByteArray *pOutput = nullptr,
+                   const QByteArray &baInput = QByteArray(), int iTimeoutMs = 60000)
+{
+    QProcess p;
+    p.start(stProgram, args);
+    if (!p.waitForStarted(5000))
+        return -1;
+    p.write(baInput);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(iTimeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return -1;
+    }
+    if (pOutput)
+        *pOutput = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Runs the program; the scenario gets its main window and the prompt that
+// answers its questions. Returns the program's exit code.
+inline int runProgram(const std::function<void(MainWindow &, ScriptedUserPrompt &)> &scenario)
+{
+    QList<QByteArray> args {QByteArray("Kova4"), QByteArray("-log")};
+    std::vector<char *> argv;
+    for (QByteArray &ba : args)
+        argv.push_back(ba.data());
+    argv.push_back(nullptr);
+    int argc = int(args.size());
+    ScriptedUserPrompt prompt;
+    SKovaRunHooks hooks;
+    hooks.pPrompt = &prompt;
+    hooks.onRunning = [&](MainWindow *pWindow) {
+        QTimer::singleShot(0, pWindow, [&, pWindow] {
+            scenario(*pWindow, prompt);
+            pWindow->close();
+            // Windows of a mode that are still open do not hold the program.
+            QCoreApplication::quit();
+        });
+    };
+    return kovaMain(argc, argv.data(), hooks);
+}
+
+// The folder screenshots go to (build/screenshots).
+inline QString screenshotDir()
+{
+    const QString st = QStringLiteral(KOVA_BIN_DIR "/../screenshots");
+    QDir().mkpath(st);
+    return QDir(st).absolutePath();
+}
+
+inline void screenshot(QWidget *pWidget, const QString &stName)
+{
+    if (pWidget)
+        pWidget->grab().save(screenshotDir() + QLatin1Char('/') + stName + QStringLiteral(".png"));
+}
+
+inline QString debugLog()
+{
+    QFile file(userDataDir() + QStringLiteral("/kova4-debug.log"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+inline CRxView *rxView(MainWindow &window)
+{
+    return window.findChild<CRxView *>();
+}
+
+// What a receive window shows, without the empty characters a message
+// start leaves and with blanks folded.
+inline QString shownText(CRxView *pView)
+{
+    auto *pText = pView ? pView->findChild<CRxViewTextEdit *>(QStringLiteral("ViewCentral")) : nullptr;
+    if (!pText)
+        return QStringLiteral("<no view>");
+    QString st = pText->toPlainText();
+    st.remove(QChar(0));
+    return st.simplified();
+}
+
+// The next UTC 15-s slot start at least iLeadMs away.
+inline qint64 nextSlotStart(qint64 iLeadMs)
+{
+    const qint64 iNow = QDateTime::currentMSecsSinceEpoch();
+    qint64 iStart = (iNow / 15000 + 1) * 15000;
+    while (iStart - iNow < iLeadMs)
+        iStart += 15000;
+    return iStart;
+}
+
+inline void waitUntil(qint64 iEpochMs)
+{
+    const qint64 iLeft = iEpochMs - QDateTime::currentMSecsSinceEpoch();
+    if (iLeft > 0)
+        QTest::qWait(int(iLeft));
+}
+
+} // namespace station
