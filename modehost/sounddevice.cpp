@@ -241,14 +241,26 @@ void SoundDevice::slotPlayHistory(int lines)
 
 void SoundDevice::slotSpectrumTiming()
 {
-    std::unique_lock<std::mutex> lock(g_historyMutex);
-    for (int i = 0; i < m_iChannelCount && i < 2; ++i) {
-        const qint16 *window =
-            isKiwi() ? rings().kiwi.spectrumWindow() : CDeviceData::instance()->spectrumWindow(m_device.key, i);
-        // A channel the store keeps no ring for (the opened format has more
-        // channels than the device record named) has no window to show.
-        if (window)
-            emit signalSpectrumReady(this, i + 1, const_cast<short *>(window));
+    // The windows are copied under the history lock and handed on after it
+    // is let go: a receiver that repaints at once may clear the history
+    // (a new dial frequency does), which takes the same lock.
+    bool abHave[2] = {false, false};
+    {
+        std::unique_lock<std::mutex> lock(g_historyMutex);
+        for (int i = 0; i < m_iChannelCount && i < 2; ++i) {
+            const qint16 *window =
+                isKiwi() ? rings().kiwi.spectrumWindow() : CDeviceData::instance()->spectrumWindow(m_device.key, i);
+            // A channel the store keeps no ring for (the opened format has
+            // more channels than the device record named) has no window.
+            if (!window)
+                continue;
+            m_spectrumFrames[size_t(i)].assign(window, window + AudioHistoryRing::kWindow);
+            abHave[i] = true;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (abHave[i])
+            emit signalSpectrumReady(this, i + 1, m_spectrumFrames[size_t(i)].data());
     }
 }
 

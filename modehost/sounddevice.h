@@ -94,6 +94,8 @@ private:
     QTimer *m_pSpectrumTimer = nullptr;
     std::vector<qint16> m_scratch;
     std::vector<char> m_block;
+    // The spectrum windows as last handed on, one per channel (GUI thread).
+    std::vector<qint16> m_spectrumFrames[2];
     std::atomic<int> m_iChannelCount {0};
     QAtomicInt m_replaySeconds;
     bool m_bInputConnected = false;

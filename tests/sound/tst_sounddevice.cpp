@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 #include <cstring>
 #include <memory>
 
@@ -88,6 +91,7 @@ private slots:
     void waterFallSpeed();
     void replayOnceThenLive();
     void spectrumWindowPerChannel();
+    void spectrumReceiverMayClearTheHistory();
     void captureThroughDevice();
     void saveHistoryWav();
     void saveHistoryWithoutRing();
@@ -250,6 +254,45 @@ void TestSoundDevice::spectrumWindowPerChannel()
     QCOMPARE(got.size(), 2);
     QCOMPARE(got[0], qMakePair(1, qint16(5)));
     QCOMPARE(got[1], qMakePair(2, qint16(6)));
+}
+
+void TestSoundDevice::spectrumReceiverMayClearTheHistory()
+{
+    // The spectrum window repaints on the signal and, with a new dial
+    // frequency, clears the device's history from inside its paint. The
+    // timing slot runs on a thread of its own here, so a lock still held
+    // around the signal fails the test instead of hanging it.
+    SoundDevice dev(freshInput(12000));
+    writeBlock(dev.soundInput(), {3, 4, 5, 6});
+    std::atomic<int> iSeen {0};
+    connect(
+        &dev, &SoundDevice::signalSpectrumReady, this,
+        [&](SoundDevice *pSender, int iChannel, short *pWindow) {
+            const short last = pWindow[AudioHistoryRing::kWindow - 1];
+            pSender->clearHistory(iChannel - 1);
+            // The window handed on is a copy: clearing the ring leaves it.
+            if (last == (iChannel == 1 ? 5 : 6))
+                ++iSeen;
+        },
+        Qt::DirectConnection);
+    std::atomic<bool> bDone {false};
+    std::thread timing([&] {
+        dev.slotSpectrumTiming();
+        bDone = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!bDone && t.elapsed() < 5000)
+        QThread::msleep(5);
+    if (!bDone) {
+        timing.detach();
+        QFAIL("the spectrum timing still holds the history lock while it hands the windows on");
+    }
+    timing.join();
+    QCOMPARE(iSeen.load(), 2);
+    const AudioHistoryRing *left = CDeviceData::instance()->ring(dev.deviceInfo().key, 0);
+    QVERIFY(left);
+    QCOMPARE(left->tailOf(1)[0], qint16(0));
 }
 
 void TestSoundDevice::captureThroughDevice()

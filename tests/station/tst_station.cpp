@@ -12,18 +12,30 @@
 #include "stationradio.h"
 #include "stationrun.h"
 
+#include "cathost/bandswidget.h"
+#include "cathost/cattitlebar.h"
 #include "logbar/logbar.h"
 #include "logbar/logbardx.h"
 #include "macros/controlbarex.h"
 #include "modehost/kovmode.h"
+#include "modehost/sounddevice.h"
+#include "spectrum/spectrumwidget.h"
 
 #include "tests/common/peertools.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace station;
 
@@ -100,6 +112,105 @@ QLineEdit *dxField(MainWindow &window, const char *pszName)
                : nullptr;
 }
 
+// --- FT8 -----------------------------------------------------------------
+
+constexpr qint64 kFt8Dial = 14074000;
+
+struct Ft8Signal
+{
+    const char *pszText;
+    int iHz;
+    double dSnr; // dB in 2500 Hz
+};
+
+// One ft8sim slot (12 kHz, 15 s) of the signals, each made at its SNR in
+// noise of its own and mixed by sox, which scales each of n inputs by 1/n:
+// the noise then adds up to sqrt(n) of one, so each is made that much
+// stronger to keep its SNR in the mix.
+bool makeFt8Slot(const QString &stWav, const QList<Ft8Signal> &signalList)
+{
+    const double dBoost = 10.0 * std::log10(double(signalList.size()));
+    QStringList inputs;
+    for (int i = 0; i < signalList.size(); ++i) {
+        const Ft8Signal &sig = signalList.at(i);
+        const QString stDir = stWav + QStringLiteral(".%1").arg(i);
+        QDir(stDir).removeRecursively();
+        QDir().mkpath(stDir);
+        peer::run(QStringLiteral("ft8sim"),
+                  {QLatin1String(sig.pszText), QString::number(sig.iHz), QStringLiteral("0"), QStringLiteral("0"),
+                   QStringLiteral("0"), QStringLiteral("1"), QString::number(sig.dSnr + dBoost, 'f', 1)},
+                  stDir);
+        inputs << stDir + QStringLiteral("/000000_000001.wav");
+        if (!QFile::exists(inputs.last()))
+            return false;
+    }
+    if (inputs.size() == 1)
+        return QFile::remove(stWav), QFile::copy(inputs.first(), stWav);
+    return runTool(QStringLiteral("sox"), QStringList {QStringLiteral("-m")} + inputs + QStringList {stWav}) == 0;
+}
+
+// The messages of the FT8 band-activity list ("hh:mm:ss  snr ~  Hz text").
+QStringList ft8Decodes(CRxView *pView)
+{
+    auto *pAll =
+        pView ? qobject_cast<QTextEdit *>(pView->findChild<QWidget *>(QStringLiteral("ListWidgetAll"))) : nullptr;
+    QStringList out;
+    if (!pAll)
+        return out;
+    static const QRegularExpression re(QStringLiteral("~\\s+\\d+\\s+(.+)$"));
+    for (QTextBlock b = pAll->document()->firstBlock(); b.isValid(); b = b.next()) {
+        const QRegularExpressionMatch m = re.match(b.text().trimmed());
+        if (m.hasMatch())
+            out << m.captured(1).trimmed();
+    }
+    return out;
+}
+
+// Double-clicks the band-activity line that holds the text.
+bool doubleClickDecode(CRxView *pView, const QString &stText)
+{
+    auto *pAll = qobject_cast<QTextEdit *>(pView->findChild<QWidget *>(QStringLiteral("ListWidgetAll")));
+    if (!pAll)
+        return false;
+    for (QTextBlock b = pAll->document()->firstBlock(); b.isValid(); b = b.next()) {
+        if (!b.text().contains(stText))
+            continue;
+        QTextCursor at(b);
+        at.setPosition(b.position() + b.text().indexOf(stText) + 1);
+        pAll->ensureCursorVisible();
+        QTest::mouseDClick(pAll->viewport(), Qt::LeftButton, {}, pAll->cursorRect(at).center());
+        return true;
+    }
+    return false;
+}
+
+// What jt9 -8 decodes in a recording of the monitor at 48 kHz, its first
+// iSkipMs cut off (the recording starts that long before the slot).
+QStringList jt9Recording(const QString &stWav, int iSkipMs)
+{
+    const QString stDir = stWav + QStringLiteral(".jt9");
+    QDir(stDir).removeRecursively();
+    QDir().mkpath(stDir);
+    const QString stSlot = stDir + QStringLiteral("/000000_000001.wav");
+    if (runTool(QStringLiteral("sox"),
+                {stWav, QStringLiteral("-r"), QStringLiteral("12000"), QStringLiteral("-c"), QStringLiteral("1"),
+                 QStringLiteral("-b"), QStringLiteral("16"), stSlot, QStringLiteral("trim"),
+                 QString::number(iSkipMs / 1000.0, 'f', 3), QStringLiteral("15")})
+        != 0)
+        return {QStringLiteral("(sox failed)")};
+    const QString stOut = peer::run(QStringLiteral("jt9"),
+                                    {QStringLiteral("-8"), QStringLiteral("-d"), QStringLiteral("3"),
+                                     QStringLiteral("-a"), stDir, QStringLiteral("-t"), stDir, stSlot},
+                                    stDir);
+    QStringList texts;
+    for (const QString &stLine : stOut.split(QLatin1Char('\n'))) {
+        const int iTilde = stLine.indexOf(QLatin1String(" ~  "));
+        if (iTilde > 0)
+            texts << stLine.mid(iTilde + 4).trimmed();
+    }
+    return texts;
+}
+
 } // namespace
 
 class TstStation : public QObject
@@ -108,6 +219,9 @@ class TstStation : public QObject
 private slots:
     void initTestCase();
     void rttyContact();
+    void badConditions();
+    void restart();
+    void ft8Contact();
 
 private:
     QString scratch(const QString &stName) const { return QDir(m_stScratch).filePath(stName); }
@@ -204,6 +318,325 @@ void TstStation::rttyContact()
         stLogged += stName + QStringLiteral(": ") + QString::fromLatin1(baText.constData(), baText.size()).simplified();
     }
     QVERIFY2(stLogged.contains(kCq), qPrintable(stLogged));
+}
+
+namespace {
+
+const QString kCqText = QStringLiteral("CQ K1ABC FN42");
+
+CCatTitleBar *catBar(MainWindow &window)
+{
+    CCatTitleBar *pBar = window.catTitleBar(QLatin1String(kCatName));
+    return pBar && pBar->catName() == QLatin1String(kCatName) ? pBar : nullptr;
+}
+
+bool catOn(MainWindow &window)
+{
+    CCatTitleBar *pBar = catBar(window);
+    return pBar && pBar->nameLabel()->styleSheet() == QLatin1String("color: #99ff99");
+}
+
+double panelFrequency(MainWindow &window)
+{
+    CCatTitleBar *pBar = catBar(window);
+    return pBar && pBar->bandsPanel() ? pBar->bandsPanel()->vfoFq(CURRENT_VFO(1)) : -1.0;
+}
+
+// What comes back after a restart: the docks shown, the receive windows'
+// modes, the spectrum's sound devices and the CAT.
+QStringList stationState(MainWindow &window)
+{
+    QStringList out;
+    for (QDockWidget *pDock : window.findChildren<QDockWidget *>()) {
+        if (pDock->isVisible())
+            out << QStringLiteral("dock ") + pDock->objectName();
+    }
+    for (CRxView *pView : window.findChildren<CRxView *>())
+        out << QStringLiteral("rx ") + pView->modeName();
+    for (SpectrumWidget *pSpectrum : window.findChildren<SpectrumWidget *>()) {
+        out << QStringLiteral("spectrum in ")
+                   + (pSpectrum->soundDevice() ? pSpectrum->soundDevice()->deviceInfo().name : QStringLiteral("-"))
+            << QStringLiteral("spectrum out ")
+                   + (pSpectrum->outputDevice() ? pSpectrum->outputDevice()->deviceInfo().name : QStringLiteral("-"));
+    }
+    out << QStringLiteral("cat ")
+               + (catBar(window) && catBar(window)->isDriverLoaded() ? QStringLiteral("loaded") : QStringLiteral("-"));
+    out.sort();
+    return out;
+}
+
+// Plays a slot at the next slot start and waits until its message is in
+// the band activity; the decodes of that slot.
+void playSlotAndDecode(CRxView *pView, const QString &stWav, const QString &stText, const QString &stScreenshot,
+                       MainWindow &window)
+{
+    const int iBefore = ft8Decodes(pView).count(stText);
+    const qint64 iStart = nextSlotStart(1500);
+    waitUntil(iStart);
+    Process player;
+    QVERIFY(play(player, stWav));
+    QTRY_VERIFY2_WITH_TIMEOUT(ft8Decodes(pView).count(stText) > iBefore, qPrintable(ft8Decodes(pView).join('|')),
+                              20000);
+    // Within the slot's decode time: before the next slot is half gone.
+    QVERIFY(QDateTime::currentMSecsSinceEpoch() < iStart + 15000 + 7500);
+    if (!stScreenshot.isEmpty())
+        screenshot(&window, stScreenshot);
+}
+
+QString nullSinkModule()
+{
+    QByteArray out;
+    runTool(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")},
+            &out);
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.contains("module-null-sink"))
+            return QString::fromLatin1(line.split('\t').value(0));
+    }
+    return QString();
+}
+
+} // namespace
+
+void TstStation::badConditions()
+{
+    StationRadio radio;
+    QVERIFY(radio.isValid());
+    radio.setFrequency(kFt8Dial);
+    QVERIFY(writeHome({scratch(QStringLiteral("user")), QStringLiteral("FT8"), radio.slaveName(), QJsonObject()}));
+    const QString stNoise = scratch(QStringLiteral("noise.wav"));
+    const QString stStrong = scratch(QStringLiteral("strong.wav"));
+    const QString stClipped = scratch(QStringLiteral("clipped.wav"));
+    const QString stGood = scratch(QStringLiteral("good.wav"));
+    // Full-scale white noise; a strong CQ driven 26 dB into clipping; a CQ
+    // at -10 dB.
+    QVERIFY(runTool(QStringLiteral("sox"),
+                    {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("12000"), QStringLiteral("-b"),
+                     QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("1"), stNoise, QStringLiteral("synth"),
+                     QStringLiteral("14"), QStringLiteral("whitenoise")})
+            == 0);
+    QVERIFY(makeFt8Slot(stStrong, {{"CQ K1ABC FN42", 1200, 10}}));
+    QVERIFY(runTool(QStringLiteral("sox"), {stStrong, stClipped, QStringLiteral("vol"), QStringLiteral("20")}) == 0);
+    QVERIFY(makeFt8Slot(stGood, {{"CQ K1ABC FN42", 1200, -10}}));
+
+    const int iExit = runProgram([&](MainWindow &window, ScriptedUserPrompt &prompt) {
+        window.resize(1280, 900);
+        CRxView *pView = rxView(window);
+        QVERIFY(pView && pView->mode());
+        QCOMPARE(pView->modeName(), QStringLiteral("FT8"));
+        QTRY_VERIFY_WITH_TIMEOUT(catOn(window), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(panelFrequency(window), double(kFt8Dial), 10000);
+
+        // Slot 0: full-scale noise, and the radio falls silent for 10 s
+        // while its dial moves.
+        const qint64 iStart = nextSlotStart(1500);
+        waitUntil(iStart);
+        Process noise;
+        QVERIFY(play(noise, stNoise));
+        radio.setSilent(true);
+        radio.setFrequency(kFt8Dial + 1000);
+        waitUntil(iStart + 10000);
+        // The driver went on polling; the panel keeps what it last heard,
+        // and the bar shows what the driver reports (it reports no loss).
+        QVERIFY2(radio.count("FA;", iStart + 1000) >= 15, qPrintable(QString::number(radio.count("FA;", iStart))));
+        QCOMPARE(panelFrequency(window), double(kFt8Dial));
+        QVERIFY(catOn(window));
+        radio.setSilent(false);
+        QTRY_COMPARE_WITH_TIMEOUT(panelFrequency(window), double(kFt8Dial + 1000), 3000);
+        // Slot 1 clipped, slot 2 silent.
+        waitUntil(iStart + 15000);
+        Process clipped;
+        QVERIFY(play(clipped, stClipped));
+        waitUntil(iStart + 44000);
+        // Nothing false came of them (the clipped CQ may well decode).
+        for (const QString &st : ft8Decodes(pView))
+            QVERIFY2(st == kCqText, qPrintable(st));
+        // Slot 3: the receiver still decodes.
+        playSlotAndDecode(pView, stGood, kCqText, QStringLiteral("station-ft8-decodes"), window);
+        for (const QString &st : ft8Decodes(pView))
+            QVERIFY2(st == kCqText, qPrintable(st));
+
+        // The sound server loses the sink and its monitor under the program.
+        const QString stModule = nullSinkModule();
+        QVERIFY(!stModule.isEmpty());
+        const qint64 iUnload = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(runTool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), stModule}), 0);
+        QTest::qWait(3000);
+        screenshot(&window, QStringLiteral("station-sink-lost"));
+        // The program runs on: the operator still logs a QSO.
+        QLineEdit *pCall = dxField(window, "edit_Call");
+        QVERIFY(pCall);
+        QTest::keyClicks(pCall, QStringLiteral("K1ABC"));
+        auto *pSave = window.logBar()->dxPage()->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+        QVERIFY(pSave);
+        QTest::mouseClick(pSave, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(peer::sqliteRows(logFile(), QStringLiteral("SELECT stCall, stMode FROM tbl_logQSO")),
+                                  QStringList {QStringLiteral("K1ABC|FT8")}, 10000);
+        qInfo("after unload %lld: %s", iUnload,
+              qPrintable(prompt.m_lEntries.isEmpty() ? QString() : prompt.m_lEntries.last().stText));
+    });
+    QCOMPARE(iExit, 0);
+    const QString stLog = debugLog();
+    QVERIFY(stLog.contains(QLatin1String("Kova4 done!")));
+}
+
+void TstStation::restart()
+{
+    StationRadio radio;
+    QVERIFY(radio.isValid());
+    radio.setFrequency(kFt8Dial);
+    QVERIFY(writeHome({scratch(QStringLiteral("user")), QStringLiteral("FT8"), radio.slaveName(), QJsonObject()}));
+    const QString stGood = scratch(QStringLiteral("good.wav"));
+    QVERIFY(makeFt8Slot(stGood, {{"CQ K1ABC FN42", 1200, -10}}));
+    const QString stIni = userDataDir() + QStringLiteral("/Kova4.ini");
+
+    QStringList before;
+    QCOMPARE(runProgram([&](MainWindow &window, ScriptedUserPrompt &) {
+                 CRxView *pView = rxView(window);
+                 QVERIFY(pView && pView->mode());
+                 QTRY_VERIFY_WITH_TIMEOUT(catOn(window), 10000);
+                 playSlotAndDecode(pView, stGood, kCqText, QString(), window);
+                 before = stationState(window);
+             }),
+             0);
+    QVERIFY(!QTest::currentTestFailed());
+    // The program wrote its arrangement back.
+    QVERIFY(!QSettings(stIni, QSettings::IniFormat).value(QStringLiteral("Panels/state")).toByteArray().isEmpty());
+    QVERIFY(before.contains(QStringLiteral("rx FT8")));
+    QVERIFY(before.contains(QStringLiteral("spectrum in %1").arg(QLatin1String(kMonitor))));
+    QVERIFY(before.contains(QStringLiteral("spectrum out %1").arg(QLatin1String(kSink))));
+    QVERIFY(before.contains(QStringLiteral("cat loaded")));
+
+    const int iPolls = radio.count("FA;");
+    QCOMPARE(runProgram([&](MainWindow &window, ScriptedUserPrompt &) {
+                 window.resize(1280, 900);
+                 CRxView *pView = rxView(window);
+                 QVERIFY(pView && pView->mode());
+                 QTRY_VERIFY_WITH_TIMEOUT(catOn(window), 10000);
+                 QTRY_VERIFY(radio.count("FA;") > iPolls);
+                 QCOMPARE(stationState(window), before);
+                 playSlotAndDecode(pView, stGood, kCqText, QStringLiteral("station-restart"), window);
+             }),
+             0);
+}
+
+void TstStation::ft8Contact()
+{
+    StationRadio radio;
+    QVERIFY(radio.isValid());
+    radio.setFrequency(kFt8Dial);
+    QVERIFY(writeHome({scratch(QStringLiteral("user")), QStringLiteral("FT8"), radio.slaveName(), QJsonObject()}));
+    // The band: a CQ and three other stations; then the caller's answers.
+    const QList<Ft8Signal> band {{"CQ K1ABC FN42", 1200, -10},
+                                 {"W9XYZ K2DEF EM10", 600, -6},
+                                 {"G4ABC OH2XYZ KP20", 1800, -12},
+                                 {"VK2AAA F5BBB JN18", 2300, -18}};
+    const QString stBand = scratch(QStringLiteral("band.wav"));
+    const QString stReport = scratch(QStringLiteral("report.wav"));
+    const QString stRr73 = scratch(QStringLiteral("rr73.wav"));
+    QVERIFY(makeFt8Slot(stBand, band));
+    QVERIFY(makeFt8Slot(stReport, {{"DL1TST K1ABC -07", 1200, -10}}));
+    QVERIFY(makeFt8Slot(stRr73, {{"DL1TST K1ABC RR73", 1200, -10}}));
+    const QString stOwn = QStringLiteral("K1ABC %1 %2").arg(QLatin1String(kOwnCall), QLatin1String(kOwnGrid).left(4));
+    qint64 iFirst = 0;
+
+    const int iExit = runProgram([&](MainWindow &window, ScriptedUserPrompt &) {
+        window.resize(1280, 900);
+        CRxView *pView = rxView(window);
+        QVERIFY(pView && pView->mode());
+        QCOMPARE(pView->modeName(), QStringLiteral("FT8"));
+        QTRY_VERIFY_WITH_TIMEOUT(catOn(window), 10000);
+
+        // Slot 0: the band. All four are in the list within its decode time.
+        iFirst = nextSlotStart(1500);
+        waitUntil(iFirst);
+        {
+            Process player;
+            QVERIFY(play(player, stBand));
+            QTRY_VERIFY2_WITH_TIMEOUT(ft8Decodes(pView).size() >= 4, qPrintable(ft8Decodes(pView).join('|')), 17000);
+        }
+        for (const Ft8Signal &sig : band)
+            QVERIFY2(ft8Decodes(pView).contains(QLatin1String(sig.pszText)), qPrintable(ft8Decodes(pView).join('|')));
+        screenshot(&window, QStringLiteral("station-ft8-band"));
+
+        // The operator answers the CQ; the next slot carries the answer.
+        Process recorder;
+        const QString stAnswer = scratch(QStringLiteral("answer.wav"));
+        waitUntil(iFirst + 14500);
+        QVERIFY(record(recorder, stAnswer));
+        const qint64 iRecording = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(doubleClickDecode(pView, kCqText));
+        waitUntil(iFirst + 30300);
+        recorder.stop();
+        const QList<StationRadio::Record> ptt = radio.ptt(iFirst);
+        QVERIFY2(ptt.size() >= 2, qPrintable(QString::number(ptt.size())));
+        QVERIFY(ptt.at(0).baText.startsWith("TX"));
+        QVERIFY2(ptt.at(0).iMs >= iFirst + 14000 && ptt.at(0).iMs < iFirst + 17000,
+                 qPrintable(QString::number(ptt.at(0).iMs - iFirst)));
+        QCOMPARE(ptt.at(1).baText, QByteArray("RX;"));
+        QVERIFY2(ptt.at(1).iMs > iFirst + 25000 && ptt.at(1).iMs <= iFirst + 30300,
+                 qPrintable(QString::number(ptt.at(1).iMs - iFirst)));
+        const QStringList heard = jt9Recording(stAnswer, int(iFirst + 15000 - iRecording));
+        QVERIFY2(heard.contains(stOwn), qPrintable(heard.join('|')));
+
+        // Slot 2: the caller's report; slot 4: his RR73.
+        waitUntil(iFirst + 30000);
+        {
+            Process player;
+            QVERIFY(play(player, stReport));
+            QTRY_VERIFY_WITH_TIMEOUT(player.finished(), 16000);
+        }
+        waitUntil(iFirst + 60000);
+        {
+            Process player;
+            QVERIFY(play(player, stRr73));
+            QTRY_VERIFY_WITH_TIMEOUT(player.finished(), 16000);
+        }
+        // The program answered each in the odd slots and ends with 73; the
+        // log dialog asks and the operator accepts it.
+        QDialog *pDialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pDialog = window.findChild<QDialog *>(QStringLiteral("FT8V2_LogQSODialog")))
+                                     || (pDialog = [&]() -> QDialog * {
+                                            for (QDialog *p : pView->findChildren<QDialog *>()) {
+                                                if (qstrcmp(p->metaObject()->className(), "FT8V2_LogQSODialog") == 0
+                                                    && p->isVisible())
+                                                    return p;
+                                            }
+                                            return nullptr;
+                                        }()),
+                                 40000);
+        QList<qint64> aired;
+        for (const StationRadio::Record &r : radio.ptt(iFirst)) {
+            if (r.baText.startsWith("TX"))
+                aired << (r.iMs - iFirst + 2000) / 15000;
+        }
+        QCOMPARE(aired, (QList<qint64> {1, 3, 5}));
+        screenshot(&window, QStringLiteral("station-ft8-log"));
+        auto *pButtons = pDialog->findChild<QDialogButtonBox *>();
+        QVERIFY(pButtons);
+        pButtons->button(QDialogButtonBox::Ok)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(peer::sqliteRows(logFile(), QStringLiteral("SELECT count(*) FROM tbl_logQSO")),
+                                  QStringList {QStringLiteral("1")}, 15000);
+        QTest::qWait(1000);
+    });
+    QCOMPARE(iExit, 0);
+
+    // Once, with the call, the band of the radio's dial, the mode, both
+    // reports and the times of the exchange in UTC.
+    const QStringList rows = peer::sqliteRows(
+        logFile(),
+        QStringLiteral("SELECT stCall, frRx, stMode, stRstSent, stRstRcvd, startTime, endTime FROM tbl_logQSO"));
+    QCOMPARE(rows.size(), 1);
+    const QStringList f = rows.first().split(QLatin1Char('|'));
+    QCOMPARE(f.size(), 7);
+    QCOMPARE(f.at(0), QStringLiteral("K1ABC"));
+    QVERIFY2(f.at(1).toLongLong() >= 14000000 && f.at(1).toLongLong() <= 14350000, qPrintable(f.at(1)));
+    QCOMPARE(f.at(2), QStringLiteral("FT8"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^-\\d\\d$")).match(f.at(3)).hasMatch(), qPrintable(f.at(3)));
+    QCOMPARE(f.at(4), QStringLiteral("-07"));
+    const QDateTime start = QDateTime::fromString(f.at(5), Qt::ISODate);
+    const QDateTime end = QDateTime::fromString(f.at(6), Qt::ISODate);
+    qInfo("stored: %s", qPrintable(rows.first()));
+    QVERIFY2(start.isValid() && end.isValid(), qPrintable(rows.first()));
 }
 
 QTEST_APPLESS_MAIN(TstStation)
