@@ -19,6 +19,7 @@
 #include "macros/controlbarex.h"
 #include "modehost/kovmode.h"
 #include "modehost/sounddevice.h"
+#include "modehost/sounddevices.h"
 #include "spectrum/spectrumwidget.h"
 
 #include "tests/common/peertools.h"
@@ -354,10 +355,14 @@ QStringList stationState(MainWindow &window)
     for (CRxView *pView : window.findChildren<CRxView *>())
         out << QStringLiteral("rx ") + pView->modeName();
     for (SpectrumWidget *pSpectrum : window.findChildren<SpectrumWidget *>()) {
-        out << QStringLiteral("spectrum in ")
-                   + (pSpectrum->soundDevice() ? pSpectrum->soundDevice()->deviceInfo().name : QStringLiteral("-"))
-            << QStringLiteral("spectrum out ")
-                   + (pSpectrum->outputDevice() ? pSpectrum->outputDevice()->deviceInfo().name : QStringLiteral("-"));
+        auto name = [](int iIndex) {
+            const SoundDeviceInfo *pInfo = g_pSoundDevices ? g_pSoundDevices->deviceInfo(iIndex) : nullptr;
+            return pInfo ? pInfo->name : QStringLiteral("-");
+        };
+        out << QStringLiteral("spectrum in ") + name(pSpectrum->inputDeviceIndex())
+            << QStringLiteral("spectrum out ") + name(pSpectrum->outputDeviceIndex())
+            << QStringLiteral("spectrum open ")
+                   + (pSpectrum->soundDevice() ? pSpectrum->soundDevice()->deviceInfo().name : QStringLiteral("-"));
     }
     out << QStringLiteral("cat ")
                + (catBar(window) && catBar(window)->isDriverLoaded() ? QStringLiteral("loaded") : QStringLiteral("-"));
@@ -471,11 +476,19 @@ void TstStation::badConditions()
         QTest::mouseClick(pSave, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(peer::sqliteRows(logFile(), QStringLiteral("SELECT stCall, stMode FROM tbl_logQSO")),
                                   QStringList {QStringLiteral("K1ABC|FT8")}, 10000);
-        qInfo("after unload %lld: %s", iUnload,
-              qPrintable(prompt.m_lEntries.isEmpty() ? QString() : prompt.m_lEntries.last().stText));
+        // What the program said about it.
+        for (const ScriptedUserPrompt::Entry &e : prompt.m_lEntries)
+            qInfo("prompt %s: %s", qPrintable(e.stKind), qPrintable(e.stText));
+        for (const QString &st : debugLog().split(QLatin1Char('\n'))) {
+            if (st.contains(QLatin1String("Warning")) || st.contains(QLatin1String("Critical")))
+                qInfo("log: %s", qPrintable(st));
+        }
+        Q_UNUSED(iUnload);
     });
     QCOMPARE(iExit, 0);
+    // The debug log tells of the lost stream and runs on to the normal end.
     const QString stLog = debugLog();
+    QVERIFY2(stLog.contains(QLatin1String("Stream error")), qPrintable(stLog.right(2000)));
     QVERIFY(stLog.contains(QLatin1String("Kova4 done!")));
 }
 
@@ -504,6 +517,7 @@ void TstStation::restart()
     QVERIFY(before.contains(QStringLiteral("rx FT8")));
     QVERIFY(before.contains(QStringLiteral("spectrum in %1").arg(QLatin1String(kMonitor))));
     QVERIFY(before.contains(QStringLiteral("spectrum out %1").arg(QLatin1String(kSink))));
+    QVERIFY(before.contains(QStringLiteral("spectrum open %1").arg(QLatin1String(kMonitor))));
     QVERIFY(before.contains(QStringLiteral("cat loaded")));
 
     const int iPolls = radio.count("FA;");
@@ -637,6 +651,10 @@ void TstStation::ft8Contact()
     const QDateTime end = QDateTime::fromString(f.at(6), Qt::ISODate);
     qInfo("stored: %s", qPrintable(rows.first()));
     QVERIFY2(start.isValid() && end.isValid(), qPrintable(rows.first()));
+    QCOMPARE(start.timeSpec(), Qt::UTC);
+    QVERIFY2(start.toMSecsSinceEpoch() >= iFirst && start <= end
+                 && end.toMSecsSinceEpoch() <= QDateTime::currentMSecsSinceEpoch(),
+             qPrintable(rows.first()));
 }
 
 QTEST_APPLESS_MAIN(TstStation)
