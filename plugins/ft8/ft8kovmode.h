@@ -30,7 +30,9 @@ class FT8V2_JT_Widget;
 class FT8V2_Session;
 class FT8V2_ToolBar;
 class FT8V2_Widget;
+class QCheckBox;
 class QHBoxLayout;
+class QLabel;
 class QTimer;
 class QUdpSocket;
 class QWidget;
@@ -79,6 +81,8 @@ public:
     FT8V2_RowColours ComputeRowColours(const QString &row, double frequency, const QFont &font);
     // The decode to local programs.
     void SendUDPDecode(const QString &message, double snr, double frequency);
+    // The status to local programs, at second 7 of every slot.
+    void SendUDPStatus();
     // False for a free text the codec would cut or change (more than 13
     // characters, or characters outside its alphabet).
     static bool IsSendableText(const QString &text);
@@ -102,6 +106,12 @@ public:
     void LogQSO(bool prompt);
     void ShowTransceiverMessage();
     void ShowMessage(const QString &text);
+    // The windows and the tool bar from the settings, once (the controls
+    // timer keeps them in step afterwards).
+    void RefreshControls();
+    // The lock buttons, their icons and the frequency boxes, each enabled
+    // exactly while its frequency is unlocked.
+    void ShowLocks();
 
     int GUIType = 0;
     QWidget *Container = nullptr;
@@ -182,7 +192,12 @@ public slots:
     void slotOnButtonTxFrequecyToRxClicked();
 
 private:
-    // The QSO data into the panel's DX edits.
+    // The QSO mode's part of a controls tick for one window: the mode's
+    // label, the automation boxes (a Hound is always automated and keeps
+    // no lock), Running set from a focused, checked automation box when
+    // enoughRows.
+    void applyQsoMode(QLabel *label, QCheckBox *automated, QCheckBox *respond, bool enoughRows);
+    // The QSO data into the windows' DX edits.
     void showQsoData();
     // The rest of a completed QSO's tick (after the notice, when shown),
     // then the tick's other steps.
