@@ -181,7 +181,26 @@ void TestFt8MainWindow::controls()
     QCOMPARE(w->GroupBoxQSOPassage->title(), QStringLiteral("QSO controls"));
     QVERIFY(w->CheckBoxAutomatedQSO->isChecked() && w->CheckBoxRespondToFirstCall->isChecked());
     QVERIFY(w->RadioButtonAny->isChecked());
-    QCOMPARE(w->CheckBoxAutomatedQSO->geometry(), QRect(20, 17, 101, 17));
+    // The group boxes' rows: in their places, no caption cut or covered.
+    const QList<QList<QWidget *>> rows {{w->CheckBoxAutomatedQSO, w->CheckBoxRespondToFirstCall},
+                                        {w->RadioButtonEven, w->RadioButtonOdd, w->RadioButtonAny}};
+    for (const QList<QWidget *> &row : rows) {
+        int needed = 0;
+        for (QWidget *b : row)
+            needed += b->sizeHint().width() + 5;
+        for (int i = 0; i < row.size(); ++i) {
+            const QRect g = row.at(i)->geometry();
+            QCOMPARE(g.y(), 17);
+            QCOMPARE(g.height(), 17);
+            QVERIFY(g.width() >= row.at(i)->sizeHint().width());
+            // Cut by the box only when the font leaves no other way.
+            QVERIFY(g.right() < 292 || needed > 292 - 20);
+            if (i > 0)
+                QVERIFY(g.left() > row.at(i - 1)->geometry().right());
+        }
+    }
+    if (w->CheckBoxAutomatedQSO->sizeHint().width() <= 101)
+        QCOMPARE(w->CheckBoxAutomatedQSO->geometry(), QRect(20, 17, 101, 17));
     QCOMPARE(w->ButtonLogQSO->geometry(), QRect(85, 38, 75, 23));
     QCOMPARE(w->FrameQSO->size(), QSize(300, 70));
     QCOMPARE(w->FrameRight->maximumWidth(), 302);
