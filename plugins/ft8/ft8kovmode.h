@@ -23,6 +23,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -30,7 +31,9 @@ class FT8V2_JT_Widget;
 class FT8V2_Session;
 class FT8V2_ToolBar;
 class FT8V2_Widget;
+class QCheckBox;
 class QHBoxLayout;
+class QLabel;
 class QTimer;
 class QUdpSocket;
 class QWidget;
@@ -56,6 +59,16 @@ public:
     void installControls(QMainWindow *pHost, bool bTx) override;
     void removeControls(QMainWindow *pHost, bool bTx) override;
 
+    // The settings object of the host's "FT8.JSON": read once after binding
+    // (a missing key or one of another JSON type keeps the field), written
+    // once before unbinding with "Name" and every key of SettingsKeys.
+    void loadSettings(const QJsonObject &joSettings) override;
+    void saveSettings(QJsonObject &joSettings) override;
+    // The stored keys in the order they are written and read.
+    static QStringList SettingsKeys();
+    // Sets the controls from the settings (after construction and a load).
+    void RefreshControls();
+
     void setGUIType(int type);
     // Replaces the session by one of kind mode (0 standard, 1 Hound, 2 CQ
     // WW) when the kind changes or force is set; gives it the own call and
@@ -79,6 +92,8 @@ public:
     FT8V2_RowColours ComputeRowColours(const QString &row, double frequency, const QFont &font);
     // The decode to local programs.
     void SendUDPDecode(const QString &message, double snr, double frequency);
+    // The status to local programs, at second 7 of every slot.
+    void SendUDPStatus();
     // False for a free text the codec would cut or change (more than 13
     // characters, or characters outside its alphabet).
     static bool IsSendableText(const QString &text);
@@ -102,6 +117,9 @@ public:
     void LogQSO(bool prompt);
     void ShowTransceiverMessage();
     void ShowMessage(const QString &text);
+    // The lock buttons, their icons and the frequency boxes, each enabled
+    // exactly while its frequency is unlocked.
+    void ShowLocks();
 
     int GUIType = 0;
     QWidget *Container = nullptr;
@@ -182,7 +200,12 @@ public slots:
     void slotOnButtonTxFrequecyToRxClicked();
 
 private:
-    // The QSO data into the panel's DX edits.
+    // The QSO mode's part of a controls tick for one window: the mode's
+    // label, the automation boxes (a Hound is always automated and keeps
+    // no lock), Running set from a focused, checked automation box when
+    // enoughRows.
+    void applyQsoMode(QLabel *label, QCheckBox *automated, QCheckBox *respond, bool enoughRows);
+    // The QSO data into the windows' DX edits.
     void showQsoData();
     // The rest of a completed QSO's tick (after the notice, when shown),
     // then the tick's other steps.
