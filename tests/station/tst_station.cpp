@@ -28,6 +28,7 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -150,26 +151,57 @@ bool makeFt8Slot(const QString &stWav, const QList<Ft8Signal> &signalList)
     return runTool(QStringLiteral("sox"), QStringList {QStringLiteral("-m")} + inputs + QStringList {stWav}) == 0;
 }
 
-// The messages of the FT8 band-activity list ("hh:mm:ss  snr ~  Hz text").
-QStringList ft8Decodes(CRxView *pView)
+// The FT8 band activity the operator sees: the FT8 window's decode list
+// when that window is shown, else the six-row panel's text.
+QListWidget *ft8WindowList(CRxView *pView)
 {
+    auto *pList = pView ? pView->findChild<QListWidget *>(QStringLiteral("ListWidgetAllMessages")) : nullptr;
+    return pList && pList->isVisible() ? pList : nullptr;
+}
+
+QStringList ft8Rows(CRxView *pView)
+{
+    QStringList rows;
+    if (QListWidget *pList = ft8WindowList(pView)) {
+        for (int i = 0; i < pList->count(); ++i)
+            rows << pList->item(i)->text();
+        return rows;
+    }
     auto *pAll =
         pView ? qobject_cast<QTextEdit *>(pView->findChild<QWidget *>(QStringLiteral("ListWidgetAll"))) : nullptr;
+    for (QTextBlock b = pAll ? pAll->document()->firstBlock() : QTextBlock(); b.isValid(); b = b.next())
+        rows << b.text();
+    return rows;
+}
+
+// The messages of the band activity ("hh:mm:ss  snr ~  Hz text").
+QStringList ft8Decodes(CRxView *pView)
+{
     QStringList out;
-    if (!pAll)
-        return out;
     static const QRegularExpression re(QStringLiteral("~\\s+\\d+\\s+(.+)$"));
-    for (QTextBlock b = pAll->document()->firstBlock(); b.isValid(); b = b.next()) {
-        const QRegularExpressionMatch m = re.match(b.text().trimmed());
+    for (const QString &stRow : ft8Rows(pView)) {
+        const QRegularExpressionMatch m = re.match(stRow.trimmed());
         if (m.hasMatch())
             out << m.captured(1).trimmed();
     }
     return out;
 }
 
-// Double-clicks the band-activity line that holds the text.
+// Double-clicks the band-activity row that holds the text.
 bool doubleClickDecode(CRxView *pView, const QString &stText)
 {
+    if (QListWidget *pList = ft8WindowList(pView)) {
+        for (int i = 0; i < pList->count(); ++i) {
+            if (!pList->item(i)->text().contains(stText))
+                continue;
+            pList->scrollToItem(pList->item(i));
+            const QPoint at = pList->visualItemRect(pList->item(i)).center();
+            QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(pList->viewport(), Qt::LeftButton, {}, at);
+            return true;
+        }
+        return false;
+    }
     auto *pAll = qobject_cast<QTextEdit *>(pView->findChild<QWidget *>(QStringLiteral("ListWidgetAll")));
     if (!pAll)
         return false;
@@ -538,7 +570,9 @@ void TstStation::ft8Contact()
     StationRadio radio;
     QVERIFY(radio.isValid());
     radio.setFrequency(kFt8Dial);
-    QVERIFY(writeHome({scratch(QStringLiteral("user")), QStringLiteral("FT8"), radio.slaveName(), QJsonObject()}));
+    // The operator works from the FT8 window (not the six-row panel).
+    QVERIFY(writeHome({scratch(QStringLiteral("user")), QStringLiteral("FT8"), radio.slaveName(),
+                       QJsonObject {{QStringLiteral("GUIType"), 1}}}));
     // The band: a CQ and three other stations; then the caller's answers.
     const QList<Ft8Signal> band {{"CQ K1ABC FN42", 1200, -10},
                                  {"W9XYZ K2DEF EM10", 600, -6},
@@ -559,6 +593,7 @@ void TstStation::ft8Contact()
         QVERIFY(pView && pView->mode());
         QCOMPARE(pView->modeName(), QStringLiteral("FT8"));
         QTRY_VERIFY_WITH_TIMEOUT(catOn(window), 10000);
+        QVERIFY2(ft8WindowList(pView), "the FT8 window with its decode list is shown");
 
         // Slot 0: the band. All four are in the list within its decode time.
         iFirst = nextSlotStart(1500);
