@@ -585,7 +585,9 @@ void TstStation::ft8Contact()
     QVERIFY(makeFt8Slot(stReport, {{"DL1TST K1ABC -07", 1200, -10}}));
     QVERIFY(makeFt8Slot(stRr73, {{"DL1TST K1ABC RR73", 1200, -10}}));
     const QString stOwn = QStringLiteral("K1ABC %1 %2").arg(QLatin1String(kOwnCall), QLatin1String(kOwnGrid).left(4));
+    const QString stAnswer = scratch(QStringLiteral("answer.wav"));
     qint64 iFirst = 0;
+    int iSkipMs = -1; // where the answer's slot starts in its recording
 
     const int iExit = runProgram([&](MainWindow &window, ScriptedUserPrompt &) {
         window.resize(1280, 900);
@@ -609,7 +611,6 @@ void TstStation::ft8Contact()
 
         // The operator answers the CQ; the next slot carries the answer.
         Process recorder;
-        const QString stAnswer = scratch(QStringLiteral("answer.wav"));
         waitUntil(iFirst + 14500);
         QVERIFY(record(recorder, stAnswer));
         const qint64 iRecording = QDateTime::currentMSecsSinceEpoch();
@@ -624,8 +625,7 @@ void TstStation::ft8Contact()
         QCOMPARE(ptt.at(1).baText, QByteArray("RX;"));
         QVERIFY2(ptt.at(1).iMs > iFirst + 25000 && ptt.at(1).iMs <= iFirst + 30300,
                  qPrintable(QString::number(ptt.at(1).iMs - iFirst)));
-        const QStringList heard = jt9Recording(stAnswer, int(iFirst + 15000 - iRecording));
-        QVERIFY2(heard.contains(stOwn), qPrintable(heard.join('|')));
+        iSkipMs = int(iFirst + 15000 - iRecording);
 
         // Slot 2: the caller's report; slot 4: his RR73.
         waitUntil(iFirst + 30000);
@@ -652,7 +652,7 @@ void TstStation::ft8Contact()
                                             }
                                             return nullptr;
                                         }()),
-                                 40000);
+                                 20000);
         QList<qint64> aired;
         for (const StationRadio::Record &r : radio.ptt(iFirst)) {
             if (r.baText.startsWith("TX"))
@@ -668,6 +668,12 @@ void TstStation::ft8Contact()
         QTest::qWait(1000);
     });
     QCOMPARE(iExit, 0);
+
+    // jt9 reads this station's answer in the recording of its slot (read
+    // here, after the run: the tool must not hold up the program's slots).
+    QVERIFY(iSkipMs >= 0);
+    const QStringList heard = jt9Recording(stAnswer, iSkipMs);
+    QVERIFY2(heard.contains(stOwn), qPrintable(heard.join('|')));
 
     // Once, with the call, the band of the radio's dial, the mode, both
     // reports and the times of the exchange in UTC.
