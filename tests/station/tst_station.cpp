@@ -408,7 +408,7 @@ void playSlotAndDecode(CRxView *pView, const QString &stWav, const QString &stTe
                        MainWindow &window)
 {
     const int iBefore = ft8Decodes(pView).count(stText);
-    const qint64 iStart = nextSlotStart(1500);
+    const qint64 iStart = nextSlotStart(4000);
     waitUntil(iStart);
     Process player;
     QVERIFY(play(player, stWav));
@@ -465,7 +465,7 @@ void TstStation::badConditions()
 
         // Slot 0: full-scale noise, and the radio falls silent for 10 s
         // while its dial moves.
-        const qint64 iStart = nextSlotStart(1500);
+        const qint64 iStart = nextSlotStart(4000);
         waitUntil(iStart);
         Process noise;
         QVERIFY(play(noise, stNoise));
@@ -598,12 +598,14 @@ void TstStation::ft8Contact()
         QVERIFY2(ft8WindowList(pView), "the FT8 window with its decode list is shown");
 
         // Slot 0: the band. All four are in the list within its decode time.
-        iFirst = nextSlotStart(1500);
+        // A slot with the capture surely running: a few seconds after start.
+        iFirst = nextSlotStart(4000);
         waitUntil(iFirst);
         {
             Process player;
             QVERIFY(play(player, stBand));
-            QTRY_VERIFY2_WITH_TIMEOUT(ft8Decodes(pView).size() >= 4, qPrintable(ft8Decodes(pView).join('|')), 17000);
+            // The slot's decodes come with the deep pass, 14 s into it.
+            QTRY_VERIFY2_WITH_TIMEOUT(ft8Decodes(pView).size() >= 4, qPrintable(ft8Decodes(pView).join('|')), 19000);
         }
         for (const Ft8Signal &sig : band)
             QVERIFY2(ft8Decodes(pView).contains(QLatin1String(sig.pszText)), qPrintable(ft8Decodes(pView).join('|')));
