@@ -645,11 +645,6 @@ void FT8V2_KovMode::slotOnNewMessage(QString Message, double Frequency, double S
     SendUDPDecode(Message, SNRdB, Frequency);
 }
 
-void FT8V2_KovMode::SendUDPDecode(const QString &, double, double)
-{
-    // The decode datagram to local programs comes with the status reports.
-}
-
 bool FT8V2_KovMode::IsSendableText(const QString &text)
 {
     auto table = std::make_unique<CallHashTable>();

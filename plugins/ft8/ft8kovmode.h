@@ -77,7 +77,8 @@ public:
                       bool ownTransmission);
     // The backgrounds of a row's call signs by their state in the log.
     FT8V2_RowColours ComputeRowColours(const QString &row, double frequency, const QFont &font);
-    // The decode to local programs.
+    // The status and each decode to programs on this computer (ft8udp.h).
+    void SendUDPStatus();
     void SendUDPDecode(const QString &message, double snr, double frequency);
     // False for a free text the codec would cut or change (more than 13
     // characters, or characters outside its alphabet).
