@@ -40,6 +40,10 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
     Transceiver = new FT8V2_Transceiver(host);
     Transceiver->TxSampleRate = 12000.0;
     Transceiver->RxSampleRate = 12000.0;
+    // What a first start without a settings file shows and saves: the
+    // transceiver's frequencies, as a load of an empty object gives.
+    m_dTxFrequency = Transceiver->TxAudioFrequency;
+    m_dRxFrequency = Transceiver->RxAudioFrequency;
     connect(Transceiver, &FT8V2_Transceiver::SignalOnNewMessage, this, &FT8V2_KovMode::slotOnNewMessage);
     connect(Transceiver, &FT8V2_Transceiver::SignalStateChanged, this, &FT8V2_KovMode::slotOnTransceiverStateChanged);
     // Heap text: Qt's font cache keeps the family after this library is
@@ -81,7 +85,7 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
     ToolBar->ToolButtonRxFrequencyLocked->setIcon(UnlockIcon);
     ToolBar->ToolButtonTxFrequencyLocked->setIcon(UnlockIcon);
 
-    slotControlsUpdateTimerTick();
+    RefreshControls();
     ControlsTimer = new QTimer(this);
     ControlsTimer->setInterval(100);
     connect(ControlsTimer, &QTimer::timeout, this, &FT8V2_KovMode::slotControlsUpdateTimerTick);
