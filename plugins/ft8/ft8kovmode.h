@@ -29,6 +29,7 @@
 
 class FT8V2_JT_Widget;
 class FT8V2_Session;
+class FT8V2_SettingsDialog;
 class FT8V2_ToolBar;
 class FT8V2_Widget;
 class QHBoxLayout;
@@ -56,6 +57,12 @@ public:
     void setParameter(QString stValue, int iKind) override;
     void installControls(QMainWindow *pHost, bool bTx) override;
     void removeControls(QMainWindow *pHost, bool bTx) override;
+    // Opens the settings dialog; OK applies it, Cancel puts the attenuation
+    // back (ft8kovmodedialog.cpp).
+    void showSettingsDialog() override;
+    // Sets the receiver's banks to decoder preset 0..2; Custom (3) and other
+    // values leave them as they are.
+    void ApplyDecoderPresetToBanks(int preset);
 
     // The settings object of the host's "FT8.JSON": read once after binding
     // (a missing key or one of another JSON type keeps the field), written
@@ -194,6 +201,7 @@ public slots:
     void slotOnButtonTxFrequecyToRxClicked();
 
 private:
+    void applySettingsDialog(const FT8V2_SettingsDialog &dialog);
     // The QSO data into the panel's DX edits.
     void showQsoData();
     // The rest of a completed QSO's tick (after the notice, when shown),
