@@ -8,6 +8,7 @@
 #include "plugins/ft8/engine/ft8session.h"
 #include "plugins/ft8/ft8displaytext.h"
 #include "plugins/ft8/ft8jtwidget.h"
+#include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8logqsodialog.h"
 #include "plugins/ft8/ft8widgets.h"
 
@@ -58,11 +59,11 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(0);
     MainWidget = new FT8V2_Widget(hostWidget);
-    MainWidget->Mode = this;
+    MainWidget->ownerMode = this;
     MainWidget->ComboBoxFreeText->addItem(QStringLiteral("TNX GL 73"), QVariant());
     MainWidget->ComboBoxFreeText->addItem(QStringLiteral("USE KOVA-4"), QVariant());
-    MainWidget->ListBandActivity->setFont(DisplayFont);
-    MainWidget->ListQSO->setFont(DisplayFont);
+    MainWidget->ListWidgetAllMessages->SetFont(DisplayFont);
+    MainWidget->ListWidgetQSOMessages->SetFont(DisplayFont);
     JTWidget = new FT8V2_JT_Widget(hostWidget);
     for (FT8V2_DisplayText *view : {JTWidget->ListWidgetAll, JTWidget->ListWidgetQSO}) {
         view->SetTextFont(DisplayFont);
@@ -384,12 +385,17 @@ void FT8V2_KovMode::GenerateMessages()
     if (!Session)
         return;
     giveQsoToSession(true);
-    if (Session->GenerateMessages())
+    if (Session->GenerateMessages()) {
+        MainWidget->FillManualMessages();
         JTWidget->FillMessages();
+    }
 }
 
 void FT8V2_KovMode::showQsoData()
 {
+    MainWidget->EditHisCall->setText(HisCall);
+    MainWidget->EditHisGrID->setText(HisGrid);
+    MainWidget->EditMyReport->setText(ReportSent);
     JTWidget->EditHisCall->setText(HisCall);
     JTWidget->EditHisGrID->setText(HisGrid);
     JTWidget->SpinBoxMyReport->setValue(ReportSent.toInt());
@@ -571,9 +577,11 @@ void FT8V2_KovMode::finishCompletion()
     QPointer<FT8V2_KovMode> self(this);
     int intention = 0;
     if (ClearMessagesListAfterQSO && MainWidget)
-        MainWidget->ListQSO->clear();
+        MainWidget->ListWidgetQSOMessages->Clear();
     if (ClearAfterComplete)
         ClearQSO();
+    if (MainWidget && MainWidget->ListWidgetManualMessages->count() > 0)
+        MainWidget->ListWidgetManualMessages->setCurrentRow(0);
     emit SignalQSOComplete(QStringLiteral("Correct"), intention);
     if (!self)
         return;
@@ -670,31 +678,16 @@ bool FT8V2_KovMode::IsSendableText(const QString &text)
     return true;
 }
 
-void FT8V2_KovMode::slotControlsUpdateTimerTick()
-{
-    if (!ToolBar)
-        return;
-    for (auto pair : {qMakePair(ToolBar->SpinBoxRxFrequency, m_dRxFrequency),
-                      qMakePair(ToolBar->SpinBoxTxFrequency, m_dTxFrequency)}) {
-        if (!pair.first->hasFocus() && pair.first->value() != pair.second) {
-            const QSignalBlocker block(pair.first);
-            pair.first->setValue(pair.second);
-        }
-    }
-}
-
 void FT8V2_KovMode::slotOnToolButtonRxFrequencyLockedClicked(bool State)
 {
     m_bRxLocked = State;
-    ToolBar->SpinBoxRxFrequency->setEnabled(State);
-    ToolBar->ToolButtonRxFrequencyLocked->setIcon(State ? LockIcon : UnlockIcon);
+    ShowLocks();
 }
 
 void FT8V2_KovMode::slotOnToolButtonTxFrequencyLockedClicked(bool State)
 {
     m_bTxLocked = State;
-    ToolBar->SpinBoxTxFrequency->setEnabled(State);
-    ToolBar->ToolButtonTxFrequencyLocked->setIcon(State ? LockIcon : UnlockIcon);
+    ShowLocks();
 }
 
 void FT8V2_KovMode::slotOnButtonRxFrequecyToTxClicked()
@@ -775,7 +768,9 @@ void FT8V2_KovMode::AddDecodeRow(const QString &message, double frequency, const
         if (RowsSinceSeparator == 0 && AddSeparator) {
             const QString separator = QStringLiteral("---- ") + utcNow("yyyy.MM.dd hh:mm:ss") + QStringLiteral(" ---- ")
                                       + Band + QStringLiteral(" ---");
-            MainWidget->ListBandActivity->addItem(separator);
+            MainWidget->ListWidgetAllMessages->textColour = Qt::black;
+            MainWidget->ListWidgetAllMessages->backgroundColour = Qt::white;
+            MainWidget->ListWidgetAllMessages->AddPlainRow(separator);
             JTWidget->ListWidgetAll->StartSlotAtTop();
             JTWidget->ListWidgetAll->AddLine(separator, Qt::black, Qt::white);
             RowsSinceSeparator = 0;
@@ -856,11 +851,15 @@ int FT8V2_KovMode::CheckCall(const QString &call, double audioFrequency)
 
 void FT8V2_KovMode::AppendRow(const QString &row, const FT8V2_RowColours &record, bool toBandActivity, bool toQsoList)
 {
-    // The main window's lists take the rows as they are.
-    if (toBandActivity)
-        MainWidget->ListBandActivity->addItem(row);
-    if (toQsoList)
-        MainWidget->ListQSO->addItem(row);
+    // The main window's lists paint the record behind black text.
+    for (FT8V2_ListWidget *list : {toBandActivity ? MainWidget->ListWidgetAllMessages : nullptr,
+                                   toQsoList ? MainWidget->ListWidgetQSOMessages : nullptr}) {
+        if (!list)
+            continue;
+        list->textColour = Qt::black;
+        list->backgroundColour = Qt::transparent;
+        list->AddRow(row, record);
+    }
     // The panel's views: the row cut into runs at its call signs.
     const FT8V2_RowColours::Segment &first = record.segments[0];
     const FT8V2_RowColours::Segment &second = record.segments[1];
@@ -957,11 +956,10 @@ void FT8V2_KovMode::slotDecodingDoubleClicked(QString Text, bool IsPrimary)
     GenerateMessages();
     ShowTransceiverMessage();
     showQsoData();
+    const FT8V2_ListWidget *qsoList = MainWidget->ListWidgetQSOMessages;
     const bool copy = JTWidget->ListWidgetAll->hasFocus()
                           ? JTWidget->ListWidgetQSO->LastColoredLine != Text
-                          : IsPrimary
-                                && (MainWidget->ListQSO->count() == 0
-                                    || MainWidget->ListQSO->item(MainWidget->ListQSO->count() - 1)->text() != Text);
+                          : IsPrimary && (qsoList->count() == 0 || qsoList->item(qsoList->count() - 1)->text() != Text);
     if (copy) {
         FT8V2_RowColours record = ComputeRowColours(Text, ok ? f : 0.0, DisplayFont);
         record.fillRow = 1;

@@ -32,7 +32,9 @@ class FT8V2_Session;
 class FT8V2_SettingsDialog;
 class FT8V2_ToolBar;
 class FT8V2_Widget;
+class QCheckBox;
 class QHBoxLayout;
+class QLabel;
 class QTimer;
 class QUdpSocket;
 class QWidget;
@@ -121,6 +123,9 @@ public:
     void LogQSO(bool prompt);
     void ShowTransceiverMessage();
     void ShowMessage(const QString &text);
+    // The lock buttons, their icons and the frequency boxes, each enabled
+    // exactly while its frequency is unlocked.
+    void ShowLocks();
 
     int GUIType = 0;
     QWidget *Container = nullptr;
@@ -202,7 +207,12 @@ public slots:
 
 private:
     void applySettingsDialog(const FT8V2_SettingsDialog &dialog);
-    // The QSO data into the panel's DX edits.
+    // The QSO mode's part of a controls tick for one window: the mode's
+    // label, the automation boxes (a Hound is always automated and keeps
+    // no lock), Running set from a focused, checked automation box when
+    // enoughRows.
+    void applyQsoMode(QLabel *label, QCheckBox *automated, QCheckBox *respond, bool enoughRows);
+    // The QSO data into the windows' DX edits.
     void showQsoData();
     // The rest of a completed QSO's tick (after the notice, when shown),
     // then the tick's other steps.

@@ -177,21 +177,3 @@ void FT8V2_KovMode::saveSettings(QJsonObject &joSettings)
     for (const SettingKey &k : kSettingKeys)
         joSettings.insert(QLatin1String(k.key), k.save(*this));
 }
-
-void FT8V2_KovMode::RefreshControls()
-{
-    if (!ToolBar || !Transceiver)
-        return;
-    // A frequency box is open for typing exactly while its frequency is
-    // unlocked.
-    ToolBar->SpinBoxRxFrequency->setEnabled(!m_bRxLocked);
-    ToolBar->ToolButtonRxFrequencyLocked->setChecked(m_bRxLocked);
-    ToolBar->ToolButtonRxFrequencyLocked->setIcon(m_bRxLocked ? LockIcon : UnlockIcon);
-    ToolBar->SpinBoxTxFrequency->setEnabled(!m_bTxLocked);
-    ToolBar->ToolButtonTxFrequencyLocked->setChecked(m_bTxLocked);
-    ToolBar->ToolButtonTxFrequencyLocked->setIcon(m_bTxLocked ? LockIcon : UnlockIcon);
-    ToolBar->SpinBoxTxFrequency->setRange(0, int(Transceiver->TxSampleRate * 0.5));
-    ToolBar->SpinBoxTxFrequency->setValue(int(m_dTxFrequency));
-    ToolBar->SpinBoxRxFrequency->setRange(0, int(Transceiver->RxSampleRate * 0.5));
-    ToolBar->SpinBoxRxFrequency->setValue(int(m_dRxFrequency));
-}

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ft8test {
@@ -70,6 +72,22 @@ inline QStringList jt9Decodes(const QVector<short> &audio)
             texts << line.mid(tilde + 4).trimmed();
     }
     return texts;
+}
+
+// A mono WAV file as 16-bit samples and its rate; false when it is none.
+inline bool readMono(const QString &path, std::vector<short> &samples, int *rate)
+{
+    WAVFile wav;
+    if (wav.open(path, WAVFile::Read) != WAVFile::Ok || wav.channels() != 1)
+        return false;
+    std::vector<float> f(wav.samples());
+    if (wav.readFloat(f.data(), int(f.size())) != int(f.size()))
+        return false;
+    samples.resize(f.size());
+    for (size_t i = 0; i < f.size(); ++i)
+        samples[i] = short(std::lround(std::clamp(f[i] * 32768.0f, -32768.0f, 32767.0f)));
+    *rate = int(wav.sampleRate());
+    return true;
 }
 
 } // namespace ft8test

@@ -7,6 +7,7 @@
 #include "plugins/ft8/ft8displaytext.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
+#include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include "tests/ft8/ft8enginetest.h"
@@ -55,8 +56,8 @@ struct Host
     }
     QString lastBand() const { return mode.JTWidget->ListWidgetAll->document()->lastBlock().text(); }
     QString lastQso() const { return mode.JTWidget->ListWidgetQSO->document()->lastBlock().text(); }
-    int bandRows() const { return mode.MainWidget->ListBandActivity->count(); }
-    int qsoRows() const { return mode.MainWidget->ListQSO->count(); }
+    int bandRows() const { return mode.MainWidget->ListWidgetAllMessages->count(); }
+    int qsoRows() const { return mode.MainWidget->ListWidgetQSOMessages->count(); }
 };
 
 } // namespace
@@ -98,7 +99,7 @@ void TestFt8DecodeRows::rowText()
     const QString row = QStringLiteral("12:00:14  -05 ~  1200 CQ K2AAA FN42      ");
     QCOMPARE(row.size(), 41);
     QCOMPARE(h.lastBand(), row);
-    QCOMPARE(h.mode.MainWidget->ListBandActivity->item(0)->text(), row);
+    QCOMPARE(h.mode.MainWidget->ListWidgetAllMessages->item(0)->text(), row);
     // Long texts are not cut; the info follows.
     h.mode.slotOnNewMessage(QStringLiteral("CQ DX PJ4/K2AAA FN42AB"), 312.4, -21.5, 1.0, QStringLiteral("a2"));
     QCOMPARE(h.lastBand(), QStringLiteral("12:00:14  -22 ~   312 CQ DX PJ4/K2AAA FN42AB a2"));
@@ -113,7 +114,7 @@ void TestFt8DecodeRows::separators()
     // One separator naming the band before the slot's first row.
     QCOMPARE(h.bandRows(), 3);
     const QString separator = QStringLiteral("---- 2026.12.17 12:00:14 ---- 20m ---");
-    QCOMPARE(h.mode.MainWidget->ListBandActivity->item(0)->text(), separator);
+    QCOMPARE(h.mode.MainWidget->ListWidgetAllMessages->item(0)->text(), separator);
     QCOMPARE(h.mode.JTWidget->ListWidgetAll->document()->firstBlock().text(), separator);
     QCOMPARE(h.mode.JTWidget->ListWidgetAll->document()->blockCount(), 3);
     QCOMPARE(h.mode.RowsSinceSeparator, 2);

@@ -8,6 +8,7 @@
 #include "plugins/ft8/ft8displaytext.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
+#include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include "tests/common/modelibrary.h"
@@ -244,14 +245,15 @@ void TestFt8Mode::guiType()
     mode->setGUIType(1);
     QCOMPARE(mode->GUIType, 1);
     QVERIFY(mode->MainWidget->isVisible() && !mode->JTWidget->isVisible());
-    QCOMPARE(mode->MainWidget->ComboBoxFreeText->currentText(), QStringLiteral("CQ K1ABC FN42"));
-    mode->MainWidget->ComboBoxFreeText->setCurrentIndex(0);
+    QListWidget *manual = mode->MainWidget->ListWidgetManualMessages;
+    QCOMPARE(manual->currentItem()->text(), QStringLiteral("CQ K1ABC FN42"));
+    manual->setCurrentRow(1);
     mode->setGUIType(1); // nothing at all, not even the message
-    QCOMPARE(mode->MainWidget->ComboBoxFreeText->currentIndex(), 0);
+    QCOMPARE(manual->currentRow(), 1);
     mode->setGUIType(5); // the window stays; the message is shown again
     QCOMPARE(mode->GUIType, 1);
     QVERIFY(mode->MainWidget->isVisible());
-    QCOMPARE(mode->MainWidget->ComboBoxFreeText->currentText(), QStringLiteral("CQ K1ABC FN42"));
+    QCOMPARE(manual->currentItem()->text(), QStringLiteral("CQ K1ABC FN42"));
     mode->setGUIType(0);
     QVERIFY(!mode->MainWidget->isVisible() && mode->JTWidget->isVisible());
     // The panel's Tx6 row holds the CQ.
@@ -321,9 +323,10 @@ void TestFt8Mode::pttAroundTransmission()
     QVERIFY(run.peak > 30000);
     // The row of the message sent: in the QSO lists (it is on the receive
     // frequency), not among the band's decodes.
-    QCOMPARE(mode.MainWidget->ListBandActivity->count(), 0);
-    QCOMPARE(mode.MainWidget->ListQSO->count(), 1);
-    QCOMPARE(mode.MainWidget->ListQSO->item(0)->text(), QStringLiteral("22:14:28   Tx ~  1500 CQ K1ABC FN42      "));
+    QCOMPARE(mode.MainWidget->ListWidgetAllMessages->count(), 0);
+    QCOMPARE(mode.MainWidget->ListWidgetQSOMessages->count(), 1);
+    QCOMPARE(mode.MainWidget->ListWidgetQSOMessages->item(0)->text(),
+             QStringLiteral("22:14:28   Tx ~  1500 CQ K1ABC FN42      "));
 }
 
 void TestFt8Mode::noPttWithoutAutoEnable()
@@ -340,7 +343,7 @@ void TestFt8Mode::noPttWithoutAutoEnable()
     QCOMPARE(tx.size(), 0);
     QCOMPARE(XState(mode.Transceiver->State.load()), XState::WaitingForAnswer);
     QCOMPARE(run.peak, 0);
-    QCOMPARE(mode.MainWidget->ListBandActivity->count(), 0);
+    QCOMPARE(mode.MainWidget->ListWidgetAllMessages->count(), 0);
 }
 
 void TestFt8Mode::haltBeforeFirstPullReleasesPtt()

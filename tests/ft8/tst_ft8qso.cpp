@@ -8,6 +8,7 @@
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8session.h"
 #include "plugins/ft8/ft8kovmode.h"
+#include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include "tests/ft8/ft8enginetest.h"
@@ -293,15 +294,15 @@ void TestFt8Qso::decodesOffered()
     FT8V2_Session *session = s.mode.Session;
     s.mode.SendMessage(QStringLiteral("CQ K1ABC FN42"), false);
     QVERIFY(session->Running);
-    const int rows = s.mode.MainWidget->ListBandActivity->count();
+    const int rows = s.mode.MainWidget->ListWidgetAllMessages->count();
 
     // Not offered: the own message heard back, and (below) an idle session.
     s.mode.slotOnNewMessage(QStringLiteral("CQ K1ABC FN42"), 1200, -5, 1, QString());
-    QCOMPARE(s.mode.MainWidget->ListBandActivity->count(), rows);
+    QCOMPARE(s.mode.MainWidget->ListWidgetAllMessages->count(), rows);
 
     // An answer moves the session on and goes out in the other parity.
     s.mode.slotOnNewMessage(QStringLiteral("K1ABC W9XYZ EN37"), 1510, -7.4, 1, QString());
-    QCOMPARE(s.mode.MainWidget->ListBandActivity->count(), rows + 1);
+    QCOMPARE(s.mode.MainWidget->ListWidgetAllMessages->count(), rows + 1);
     QCOMPARE(session->Step, 2);
     QCOMPARE(s.mode.HisCall, QStringLiteral("W9XYZ"));
     QCOMPARE(s.mode.HisGrid, QStringLiteral("EN37"));
@@ -310,7 +311,7 @@ void TestFt8Qso::decodesOffered()
     QCOMPARE(s.mode.Transceiver->State.load(), int(XState::WaitingForStart));
     // Received at second 13: answered in the odd slots.
     QVERIFY(s.mode.Transceiver->SlotTxEnabled[1] && !s.mode.Transceiver->SlotTxEnabled[0]);
-    QCOMPARE(s.mode.MainWidget->ComboBoxFreeText->currentText(), QStringLiteral("W9XYZ K1ABC -07"));
+    QCOMPARE(s.mode.MainWidget->ListWidgetManualMessages->currentItem()->text(), QStringLiteral("W9XYZ K1ABC -07"));
 
     // A decode the session refuses changes only the QSO data shown.
     s.mode.slotOnNewMessage(QStringLiteral("K2AAA W9XYZ -03"), 1510, -3, 1, QString());
@@ -340,15 +341,15 @@ void TestFt8Qso::decodesOffered()
     s.mode.HisCall = QStringLiteral("K1FOX");
     s.mode.GenerateMessages();
     s.mode.Session->Running = true;
-    const int before = s.mode.MainWidget->ListBandActivity->count();
+    const int before = s.mode.MainWidget->ListWidgetAllMessages->count();
     s.mode.slotOnNewMessage(QStringLiteral("K1ABC K1FOX -15"), 1300, -9, 1, QString());
-    QCOMPARE(s.mode.MainWidget->ListBandActivity->count(), before);
+    QCOMPARE(s.mode.MainWidget->ListWidgetAllMessages->count(), before);
     QCOMPARE(s.mode.Session->Step, 0);
     s.mode.HoundRxWholeBand = true;
     s.mode.AudioSplit = true;
     s.mode.m_bTxLocked = true;
     s.mode.slotOnNewMessage(QStringLiteral("K1ABC K1FOX -15"), 1300, -9, 1, QString());
-    QCOMPARE(s.mode.MainWidget->ListBandActivity->count(), before + 1);
+    QCOMPARE(s.mode.MainWidget->ListWidgetAllMessages->count(), before + 1);
     QCOMPARE(s.mode.Session->Step, 1);
     QCOMPARE(s.mode.ReportReceived, QStringLiteral("-15"));
     // Audio split: the transmit frequency goes to the Fox's.
@@ -470,7 +471,7 @@ void TestFt8Qso::clearing()
     QCOMPARE(s.mode.Session->Step, 0);
     QCOMPARE(s.mode.Session->Messages.first(), QStringLiteral("CQ K1ABC FN42"));
     QCOMPARE(tx->Message, QStringLiteral("CQ K1ABC FN42"));
-    QCOMPARE(s.mode.MainWidget->ComboBoxFreeText->currentText(), QStringLiteral("CQ K1ABC FN42"));
+    QCOMPARE(s.mode.MainWidget->ListWidgetManualMessages->currentItem()->text(), QStringLiteral("CQ K1ABC FN42"));
 }
 
 void TestFt8Qso::stopping()
@@ -533,7 +534,7 @@ void TestFt8Qso::completion()
     QCOMPARE(results, QStringList({"Correct", "Correct"}));
 
     // The options: the QSO list and the QSO data cleared.
-    s.mode.MainWidget->ListQSO->addItem(QStringLiteral("row"));
+    s.mode.MainWidget->ListWidgetQSOMessages->AddPlainRow(QStringLiteral("row"));
     s.mode.ClearMessagesListAfterQSO = true;
     s.mode.ClearAfterComplete = true;
     keep = 0;
@@ -542,7 +543,7 @@ void TestFt8Qso::completion()
     s.mode.SendMessage(QStringLiteral("W9XYZ K1ABC 73"), false);
     s.mode.Session->IsComplete = true;
     s.mode.slotSessionOutputTimerTick();
-    QCOMPARE(s.mode.MainWidget->ListQSO->count(), 0);
+    QCOMPARE(s.mode.MainWidget->ListWidgetQSOMessages->count(), 0);
     QVERIFY(s.mode.HisCall.isEmpty());
     QVERIFY(!s.mode.Session->Running);
 }

@@ -44,21 +44,6 @@ void countDoneLines(QtMsgType type, const QMessageLogContext &context, const QSt
     g_previousHandler(type, context, text);
 }
 
-bool readMono(const QString &path, std::vector<short> &samples, int *rate)
-{
-    WAVFile wav;
-    if (wav.open(path, WAVFile::Read) != WAVFile::Ok || wav.channels() != 1)
-        return false;
-    std::vector<float> f(wav.samples());
-    if (wav.readFloat(f.data(), int(f.size())) != int(f.size()))
-        return false;
-    samples.resize(f.size());
-    for (size_t i = 0; i < f.size(); ++i)
-        samples[i] = short(std::lround(std::clamp(f[i] * 32768.0f, -32768.0f, 32767.0f)));
-    *rate = int(wav.sampleRate());
-    return true;
-}
-
 // Feeds a slot recording through the transceiver in 50-ms blocks, the
 // clock stepping with it from the slot start, until 14.1 s into the slot.
 void feedSlot(FakeClock &clock, FT8V2_Transceiver &tx, const std::vector<short> &samples, int rate)
