@@ -8,6 +8,7 @@
 #include "plugins/ft8/ft8indicators.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
+#include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8settingsdialog.h"
 #include "plugins/ft8/ft8widgets.h"
 
@@ -130,8 +131,8 @@ void FT8V2_KovMode::applySettingsDialog(const FT8V2_SettingsDialog &dialog)
     ShowRecentCount = s.ShowRecentCount;
     ClearMessagesListAfterQSO = s.ClearMessagesListAfterQSO;
     DisplayFont = s.DisplayFont;
-    MainWidget->ListBandActivity->setFont(DisplayFont);
-    MainWidget->ListQSO->setFont(DisplayFont);
+    MainWidget->ListWidgetAllMessages->SetFont(DisplayFont);
+    MainWidget->ListWidgetQSOMessages->SetFont(DisplayFont);
     for (FT8V2_DisplayText *view : {JTWidget->ListWidgetAll, JTWidget->ListWidgetQSO})
         view->SetTextFont(DisplayFont);
     JTWidget->ListWidgetAll->SlotAtTop = StartNewTimeSlotAtTop;

@@ -14,6 +14,7 @@
 #include "plugins/ft8/ft8indicators.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
+#include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8settingsdialog.h"
 #include "plugins/ft8/ft8widgets.h"
 
@@ -723,7 +724,10 @@ void TestFt8SettingsDialog::font()
     QCOMPARE(prompt.m_lEntries.last().stText, h.mode->DisplayFont.toString());
     press(d, QDialogButtonBox::Ok);
     QCOMPARE(h.mode->DisplayFont.toString(), chosen.toString());
-    QCOMPARE(h.mode->MainWidget->ListBandActivity->font().toString(), chosen.toString());
+    QCOMPARE(h.mode->MainWidget->ListWidgetAllMessages->font().toString(), chosen.toString());
+    QCOMPARE(h.mode->MainWidget->ListWidgetQSOMessages->font().toString(), chosen.toString());
+    QCOMPARE(h.mode->JTWidget->ListWidgetAll->TextFont.toString(), chosen.toString());
+    QCOMPARE(h.mode->JTWidget->ListWidgetQSO->TextFont.toString(), chosen.toString());
 }
 
 void TestFt8SettingsDialog::modeDeletedWhileOpen()

@@ -1,7 +1,8 @@
 // The FT8 mode's status and decode datagrams to 127.0.0.1: read back byte
 // for byte by a bound socket, and field by field by an independent python3
 // listener (struct, big-endian); the decode's slot time, SNR and frequency
-// rules under a hand-stepped clock.
+// rules under a hand-stepped clock, and one status a slot from the
+// controls ticks.
 
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/ft8/ft8udp.h"
@@ -15,6 +16,8 @@
 #include <QMainWindow>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -112,6 +115,7 @@ private slots:
     void dialFrequency_data();
     void dialFrequency();
     void statusTexts();
+    void statusOncePerSlot();
     void decodeSlotTime_data();
     void decodeSlotTime();
     void decodeFields_data();
@@ -225,6 +229,28 @@ void TestFt8Udp::statusTexts()
     QCOMPARE(listener.next().toHex(' '), expected.toHex(' '));
 }
 
+void TestFt8Udp::statusOncePerSlot()
+{
+    // A minute of controls ticks, ten a second: one status at each seventh
+    // second of a slot, whatever the tick rate.
+    FakeClock clock(kAt120000 - 100);
+    Listener listener;
+    QVERIFY(listener.bound());
+    Host h;
+    h.mode.ControlsTimer->stop();
+    QList<int> seconds;
+    for (int tick = 0; tick < 600; ++tick) {
+        clock.Advance(100);
+        h.mode.slotControlsUpdateTimerTick();
+        while (listener.socket.hasPendingDatagrams()) {
+            const QByteArray d = listener.socket.receiveDatagram().data();
+            QCOMPARE(d.mid(0, 22), header(1));
+            seconds << int((clock.NowMs() - kAt120000) / 1000);
+        }
+    }
+    QCOMPARE(seconds, QList<int>({7, 22, 37, 52}));
+}
+
 void TestFt8Udp::decodeSlotTime_data()
 {
     QTest::addColumn<qint64>("reported");
@@ -327,7 +353,14 @@ void TestFt8Udp::pythonListener()
     QProcess python;
     python.start(QStringLiteral("python3"), {script, QStringLiteral("3")});
     QVERIFY2(python.waitForStarted(), "python3 did not start");
-    QVERIFY(python.waitForReadyRead(10000));
+    // Killed when the test ends early.
+    const auto stop = qScopeGuard([&python] {
+        if (python.state() != QProcess::NotRunning) {
+            python.kill();
+            python.waitForFinished();
+        }
+    });
+    while (!python.canReadLine() && python.waitForReadyRead(10000)) {}
     const QByteArray first = python.readLine().trimmed();
     QVERIFY2(first.startsWith("port "), first.constData());
     qputenv("KOVA_FT8_UDP_PORT", first.mid(5));
