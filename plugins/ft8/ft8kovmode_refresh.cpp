@@ -13,6 +13,7 @@
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/ft8/ft8listwidget.h"
+#include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include <QCheckBox>

@@ -120,18 +120,3 @@ public slots:
     void slotOnButtonClearQSOClicked();
     void slotOnButtonTerminateExchangeClicked();
 };
-
-class FT8V2_ToolBar : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit FT8V2_ToolBar(QWidget *parent = nullptr);
-
-    QDoubleSpinBox *SpinBoxRxFrequency = nullptr;
-    QDoubleSpinBox *SpinBoxTxFrequency = nullptr;
-    QToolButton *ToolButtonRxFrequencyLocked = nullptr;
-    QToolButton *ToolButtonTxFrequencyLocked = nullptr;
-    QToolButton *ButtonRxFrequecyToTx = nullptr;
-    QToolButton *ButtonTxFrequecyToRx = nullptr;
-};
