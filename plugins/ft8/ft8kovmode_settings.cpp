@@ -3,11 +3,11 @@
 // saveSettings fills before unbinding.
 
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8widgets.h"
+#include "plugins/ft8/ft8toolbar.h"
 
-#include <QDoubleSpinBox>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 
