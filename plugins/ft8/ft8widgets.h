@@ -20,7 +20,6 @@ class FT8V2_ListWidget;
 class FT8V2_StatusAnimator;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QFrame;
 class QGroupBox;
 class QHBoxLayout;
@@ -32,7 +31,6 @@ class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QToolBar;
-class QToolButton;
 class QVBoxLayout;
 
 class FT8V2_Widget : public QWidget
