@@ -468,7 +468,7 @@ bool CLogDb::insertQsoList(QList<QsoData> &lstQsos, QList<int> &lstInserted, CLo
     const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
     {
         CBulkWriteMode bulk(db);
-        QList<QVariantList> lRows;
+        std::vector<CLogRow> lRows;
         QList<int> lPending;
         QSet<QString> setPending;
         for (int i = 0; i < n; ++i) {
@@ -479,15 +479,16 @@ bool CLogDb::insertQsoList(QList<QsoData> &lstQsos, QList<int> &lstInserted, CLo
             } else {
                 setPending.insert(stKey);
                 lPending.append(i);
-                lRows.append(qso.sqlValues());
+                lRows.emplace_back();
+                qso.sqlRow(lRows.back());
             }
-            if (i == n - 1 || lRows.size() == kListBatch) {
+            if (i == n - 1 || int(lRows.size()) == kListBatch) {
                 QString stError;
                 if (writeLogBatch(db, {}, insertStatement(), lRows, &stError)) {
                     lstInserted.append(lPending);
                 } else {
                     m_stLastError = tr("Insert new QSO FAILED!");
-                    nFailed += lRows.size();
+                    nFailed += int(lRows.size());
                 }
                 lRows.clear();
                 lPending.clear();
