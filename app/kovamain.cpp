@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "config/settings.h"
 #include "logbook/cdbquorvel.h"
+#include "modehost/soundlibrarylog.h"
 #include "platform/folders.h"
 #include "platform/qtuserprompt.h"
 
@@ -48,6 +49,9 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
         QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
         QApplication app(argc, argv);
+        // Before any device probe: the sound libraries' start-up chatter stays
+        // off the terminal.
+        routeSoundLibraryMessages();
 
         applyCommandLine(parseCommandLine(QCoreApplication::arguments()));
         g_stDebugLogFile = QStringLiteral("kova4-debug.log");

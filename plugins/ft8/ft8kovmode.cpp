@@ -9,13 +9,13 @@
 #include "plugins/ft8/ft8displaytext.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8logqsodialog.h"
+#include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
-#include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -40,6 +40,10 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
     Transceiver = new FT8V2_Transceiver(host);
     Transceiver->TxSampleRate = 12000.0;
     Transceiver->RxSampleRate = 12000.0;
+    // What a first start without a settings file shows and saves: the
+    // transceiver's frequencies, as a load of an empty object gives.
+    m_dTxFrequency = Transceiver->TxAudioFrequency;
+    m_dRxFrequency = Transceiver->RxAudioFrequency;
     connect(Transceiver, &FT8V2_Transceiver::SignalOnNewMessage, this, &FT8V2_KovMode::slotOnNewMessage);
     connect(Transceiver, &FT8V2_Transceiver::SignalStateChanged, this, &FT8V2_KovMode::slotOnTransceiverStateChanged);
     // Heap text: Qt's font cache keeps the family after this library is
@@ -72,16 +76,16 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
             &FT8V2_KovMode::slotOnToolButtonRxFrequencyLockedClicked);
     connect(ToolBar->ToolButtonTxFrequencyLocked, &QToolButton::clicked, this,
             &FT8V2_KovMode::slotOnToolButtonTxFrequencyLockedClicked);
-    connect(ToolBar->ButtonRxFrequecyToTx, &QToolButton::clicked, this,
+    connect(ToolBar->ButtonRxFrequecyToTx, &QAbstractButton::clicked, this,
             &FT8V2_KovMode::slotOnButtonRxFrequecyToTxClicked);
-    connect(ToolBar->ButtonTxFrequecyToRx, &QToolButton::clicked, this,
+    connect(ToolBar->ButtonTxFrequecyToRx, &QAbstractButton::clicked, this,
             &FT8V2_KovMode::slotOnButtonTxFrequecyToRxClicked);
     LockIcon = QIcon(QStringLiteral(":/res/16x16/lock.png"));
     UnlockIcon = QIcon(QStringLiteral(":/res/16x16/unlock.png"));
     ToolBar->ToolButtonRxFrequencyLocked->setIcon(UnlockIcon);
     ToolBar->ToolButtonTxFrequencyLocked->setIcon(UnlockIcon);
 
-    slotControlsUpdateTimerTick();
+    RefreshControls();
     ControlsTimer = new QTimer(this);
     ControlsTimer->setInterval(100);
     connect(ControlsTimer, &QTimer::timeout, this, &FT8V2_KovMode::slotControlsUpdateTimerTick);
@@ -677,24 +681,27 @@ void FT8V2_KovMode::slotControlsUpdateTimerTick()
         return;
     for (auto pair : {qMakePair(ToolBar->SpinBoxRxFrequency, m_dRxFrequency),
                       qMakePair(ToolBar->SpinBoxTxFrequency, m_dTxFrequency)}) {
-        if (!pair.first->hasFocus() && pair.first->value() != pair.second) {
+        const int hz = int(pair.second + 0.5);
+        if (!pair.first->hasFocus() && pair.first->value() != hz) {
             const QSignalBlocker block(pair.first);
-            pair.first->setValue(pair.second);
+            pair.first->setValue(hz);
         }
     }
 }
 
 void FT8V2_KovMode::slotOnToolButtonRxFrequencyLockedClicked(bool State)
 {
+    // A frequency box is open for typing exactly while its frequency is
+    // unlocked.
     m_bRxLocked = State;
-    ToolBar->SpinBoxRxFrequency->setEnabled(State);
+    ToolBar->SpinBoxRxFrequency->setEnabled(!State);
     ToolBar->ToolButtonRxFrequencyLocked->setIcon(State ? LockIcon : UnlockIcon);
 }
 
 void FT8V2_KovMode::slotOnToolButtonTxFrequencyLockedClicked(bool State)
 {
     m_bTxLocked = State;
-    ToolBar->SpinBoxTxFrequency->setEnabled(State);
+    ToolBar->SpinBoxTxFrequency->setEnabled(!State);
     ToolBar->ToolButtonTxFrequencyLocked->setIcon(State ? LockIcon : UnlockIcon);
 }
 

@@ -23,6 +23,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -55,6 +56,16 @@ public:
     void setParameter(QString stValue, int iKind) override;
     void installControls(QMainWindow *pHost, bool bTx) override;
     void removeControls(QMainWindow *pHost, bool bTx) override;
+
+    // The settings object of the host's "FT8.JSON": read once after binding
+    // (a missing key or one of another JSON type keeps the field), written
+    // once before unbinding with "Name" and every key of SettingsKeys.
+    void loadSettings(const QJsonObject &joSettings) override;
+    void saveSettings(QJsonObject &joSettings) override;
+    // The stored keys in the order they are written and read.
+    static QStringList SettingsKeys();
+    // Sets the controls from the settings (after construction and a load).
+    void RefreshControls();
 
     void setGUIType(int type);
     // Replaces the session by one of kind mode (0 standard, 1 Hound, 2 CQ

@@ -11,9 +11,13 @@
 
 #include "tests/common/fakemainservices.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 class TestFt8RxView : public QObject
@@ -23,6 +27,7 @@ class TestFt8RxView : public QObject
 private slots:
     void initTestCase();
     void boundInReceiveWindow();
+    void settingsKeptAcrossABinding();
 
 private:
     QTemporaryDir m_scratch;
@@ -69,6 +74,39 @@ void TestFt8RxView::boundInReceiveWindow()
         QVERIFY(!view.findChild<QWidget *>(QStringLiteral("FT8V2_Widget")));
         view.SetMode(QStringLiteral("FT8"));
     }
+}
+
+// The window writes the mode's settings into "FT8.JSON" when it unbinds the
+// mode and hands them to the next binding: a lock clicked on the tool bar
+// is back on the tool bar.
+void TestFt8RxView::settingsKeptAcrossABinding()
+{
+    FakeMainServices main;
+    CRxView view(nullptr, QStringLiteral("FT8"));
+    QVERIFY(view.mode());
+    auto *lock = view.statusBar()->findChild<QToolButton *>(QStringLiteral("ToolButtonRxFrequencyLocked"));
+    QVERIFY(lock);
+    // The plug-in carries its lock pictures.
+    QVERIFY(!lock->icon().availableSizes().isEmpty());
+    if (lock->isChecked())
+        lock->click();
+    lock->click();
+    QVERIFY(lock->isChecked());
+    QVERIFY(view.mode()->isRxLocked());
+    view.SetMode(QStringLiteral("RTTY"));
+    QFile file(m_scratch.filePath(QStringLiteral("FT8.JSON")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject jo = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(jo.value(QStringLiteral("Name")).toString(), QStringLiteral("FT8V2 Mode Settings"));
+    QCOMPARE(jo.value(QStringLiteral("Transceiver_ReceivingCarrierFrequencyLocked")), QJsonValue(true));
+    view.SetMode(QStringLiteral("FT8"));
+    QVERIFY(view.mode()->isRxLocked());
+    lock = view.statusBar()->findChild<QToolButton *>(QStringLiteral("ToolButtonRxFrequencyLocked"));
+    QVERIFY(lock);
+    QVERIFY(lock->isChecked());
+    // Unlocked again for the next run's first binding.
+    lock->click();
+    view.SetMode(QStringLiteral("RTTY"));
 }
 
 QTEST_MAIN(TestFt8RxView)
