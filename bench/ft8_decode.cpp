@@ -6,10 +6,12 @@
 // the GUI-thread time of each hand-off and the time from each hand-off to
 // its bank's last decode.
 //
-// Usage: ft8_decode [-q] [-v] [-b] FILE.wav...
+// Usage: ft8_decode [-q] [-v] [-b] [-p PRESET] FILE.wav...
 //   -q: only the "#" lines; -v: decoder, soft-metric kind, pass, hard errors
 //   and quality after each decode; -b: the deep window handed to one decoder
-//   bank decoding in this thread alone (the path before the threads).
+//   bank decoding in this thread alone (the path before the threads);
+//   -p: the banks set to a decoder preset of the settings dialog (0 Fast,
+//   1 Normal, 2 Deep) instead of the bench's own settings.
 
 #include "bench/ft8_harness.h"
 
@@ -28,18 +30,26 @@ int main(int argc, char **argv)
     bool quiet = false;
     bool verbose = false;
     bool bankOnly = false;
+    int preset = -1;
+    bool usage = false;
     while (!files.isEmpty() && files.first().startsWith(QLatin1Char('-'))) {
-        quiet = quiet || files.first() == QLatin1String("-q");
-        verbose = verbose || files.first() == QLatin1String("-v");
-        bankOnly = bankOnly || files.first() == QLatin1String("-b");
-        files.removeFirst();
+        const QString option = files.takeFirst();
+        quiet = quiet || option == QLatin1String("-q");
+        verbose = verbose || option == QLatin1String("-v");
+        bankOnly = bankOnly || option == QLatin1String("-b");
+        if (option == QLatin1String("-p")) {
+            bool ok = false;
+            preset = files.isEmpty() ? -1 : files.takeFirst().toInt(&ok);
+            usage = usage || !ok || preset < 0 || preset > 2;
+        }
     }
-    if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: ft8_decode [-q] [-v] [-b] FILE.wav...\n");
+    if (files.isEmpty() || usage) {
+        std::fprintf(stderr, "usage: ft8_decode [-q] [-v] [-b] [-p 0|1|2] FILE.wav...\n");
         return 2;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("kova.ft8.debug=false"));
     Ft8Harness harness(bankOnly);
+    harness.m_nPreset = preset;
     Ft8HarnessTiming sum;
     int fastDecodeSlots = 0, deepDecodeSlots = 0;
     double cpu = 0.0;

@@ -3,6 +3,7 @@
 #include "modehost/wavfile.h"
 #include "plugins/dsp/dspblocks.h"
 #include "plugins/ft8/engine/ft8clock.h"
+#include "plugins/ft8/engine/ft8decoderpreset.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
 
@@ -78,6 +79,15 @@ bool Ft8Harness::ReadWav(const QString &path, QVector<float> &samples, double *r
 
 void Ft8Harness::applySettings(FT8V2_DecoderBank &deep, FT8V2_DecoderBank *fast) const
 {
+    if (m_nPreset >= 0) {
+        FT8V2_BankSettings fastSettings = fast ? FT8V2_BankSettings::From(*fast) : FT8V2_BankSettings();
+        FT8V2_BankSettings deepSettings = FT8V2_BankSettings::From(deep);
+        FT8V2_ApplyDecoderPreset(m_nPreset, fastSettings, deepSettings);
+        deepSettings.ApplyTo(deep);
+        if (fast)
+            fastSettings.ApplyTo(*fast);
+        return;
+    }
     deep.m_nPasses = m_Settings.m_nPasses;
     deep.m_nMaxCandidates = m_Settings.m_nMaxCandidates;
     deep.m_nDepth = m_Settings.m_nSoftMetricKinds;

@@ -67,6 +67,10 @@ public:
     ~Ft8Harness();
 
     Ft8HarnessSettings m_Settings;
+    // A decoder preset of the settings dialog (0 Fast, 1 Normal, 2 Deep) in
+    // place of m_Settings, for both banks as the mode object sets them; -1:
+    // m_Settings.
+    int m_nPreset = -1;
     Ft8HarnessTiming m_Timing;
 
     // samples: mono audio at sampleRate, full scale +-1, starting at the slot

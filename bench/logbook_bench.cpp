@@ -159,9 +159,10 @@ int main(int argc, char **argv)
         CBulkWriteMode bulk(db.database());
         const QString stSql = QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
                               + QStringLiteral("VALUES ") + QsoData::sqlBindNames();
-        QList<QVariantList> lRows;
+        std::vector<CLogRow> lRows;
         for (int i = 0; i < nLog; ++i) {
-            lRows.append(vecLog[size_t(i)].sqlValues());
+            lRows.emplace_back();
+            vecLog[size_t(i)].sqlRow(lRows.back());
             if (lRows.size() == 1000 || i == nLog - 1) {
                 if (!writeLogBatch(db.database(), {}, stSql, lRows, nullptr))
                     return 1;

@@ -27,6 +27,8 @@ AdifTagIndex::AdifTagIndex(const QString &stRecord) : m_stRecord(stRecord)
     const QChar *p = stRecord.constData();
     const int n = stRecord.size();
     m_entries.reserve(64);
+    m_first.fill(-1);
+    std::array<int, kSlots> last {};
     for (int i = 0; i < n; ++i) {
         if (p[i] != QLatin1Char('<'))
             continue;
@@ -38,7 +40,16 @@ AdifTagIndex::AdifTagIndex(const QString &stRecord) : m_stRecord(stRecord)
         }
         if (j >= n)
             break; // no ':' after this '<', so none after any later one
-        m_entries.push_back({i, j - i - 1, h});
+        // Each slot chains its entries in record order, so the first
+        // match along a chain is the first one in the record.
+        const size_t uiSlot = h % kSlots;
+        const int iEntry = int(m_entries.size());
+        m_entries.push_back({i, j - i - 1, h, -1});
+        if (m_first[uiSlot] < 0)
+            m_first[uiSlot] = iEntry;
+        else
+            m_entries[size_t(last[uiSlot])].iNext = iEntry;
+        last[uiSlot] = iEntry;
     }
 }
 
@@ -49,7 +60,8 @@ int AdifTagIndex::position(const char *szTag) const
     for (int k = 0; k < iLength; ++k)
         h = mix(h, folded(uchar(szTag[k])));
     const QChar *p = m_stRecord.constData();
-    for (const Entry &e : m_entries) {
+    for (int iEntry = m_first[h % kSlots]; iEntry >= 0; iEntry = m_entries[size_t(iEntry)].iNext) {
+        const Entry &e = m_entries[size_t(iEntry)];
         if (e.uiHash != h || e.iLength != iLength)
             continue;
         int k = 0;

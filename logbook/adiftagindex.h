@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 // Where each tag of one ADIF record starts, found in one pass, so that a
@@ -27,7 +28,10 @@ private:
         int iAt; // the '<'
         int iLength; // of the name between '<' and the first ':'
         uint uiHash; // of the folded name
+        int iNext; // the next entry of the same slot, in record order; -1 at the end
     };
+    static constexpr int kSlots = 64;
     const QString &m_stRecord;
     std::vector<Entry> m_entries;
+    std::array<int, kSlots> m_first; // per hash slot its first entry, or -1
 };

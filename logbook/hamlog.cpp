@@ -58,20 +58,35 @@ QTextStream *openReport(const char *szName, std::unique_ptr<QFile> &file)
 
 // The 41 column values of an imported record: the prefix index always from
 // the resolver, the entity from the record or else from the resolver.
-QVariantList importValues(const QsoData &qso)
+void importRow(const QsoData &qso, CLogRow &row)
 {
     qint32 iCountry = 0;
     const qint32 iPfx = lookupDxcc(qso.stCall, nullptr, &iCountry);
-    QVariantList values = qso.sqlValues();
-    values[9] = iPfx; // dxPfx, signed (the record's own prefix index is not stored)
+    qso.sqlRow(row);
+    row.setInteger(9, iPfx); // dxPfx, signed (the record's own prefix index is not stored)
     if (qso.iDxcc == 0)
-        values[31] = static_cast<uint>(qMax(iCountry, 0));
-    return values;
+        row.setInteger(31, static_cast<uint>(qMax(iCountry, 0)));
 }
 
-QString callSecondKey(const QsoData &qso)
+// The call-and-second rule's key, for duplicates inside one batch: the call
+// and the UTC second of the start.
+struct CallSecond
 {
-    return qso.stCall + QLatin1Char('|') + qso.startTime(false).toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString stCall;
+    qint64 iSecond = 0;
+    bool operator==(const CallSecond &o) const { return iSecond == o.iSecond && stCall == o.stCall; }
+};
+
+uint qHash(const CallSecond &k, uint uiSeed = 0)
+{
+    return ::qHash(k.stCall, uiSeed) ^ ::qHash(k.iSecond, uiSeed);
+}
+
+CallSecond callSecondKey(const QsoData &qso)
+{
+    const qint64 iMs = qso.startTime(false).toMSecsSinceEpoch();
+    // Floor division: a second before 1970 holds its milliseconds too.
+    return {qso.stCall, iMs >= 0 ? iMs / 1000 : -((-iMs + 999) / 1000)};
 }
 
 const QString &insertStatement()
@@ -91,10 +106,8 @@ struct ImportItem
 {
     QString stRecord;
     bool bComplete = false;
-    QString stCall;
-    QDateTime dtStart;
-    QString stKey;
-    QVariantList values;
+    CallSecond key;
+    CLogRow row;
 };
 
 // Reads and parses the input on a thread of its own, a few chunks ahead of
@@ -154,10 +167,8 @@ private:
                     break;
                 item.bComplete = (m_pParse->stateFlags & QsoData::StateComplete) != 0;
                 if (item.bComplete) {
-                    item.stCall = m_pParse->stCall;
-                    item.dtStart = m_pParse->startTime(false);
-                    item.stKey = callSecondKey(*m_pParse);
-                    item.values = importValues(*m_pParse);
+                    item.key = callSecondKey(*m_pParse);
+                    importRow(*m_pParse, item.row);
                 }
                 chunk.push_back(std::move(item));
             }
@@ -218,12 +229,37 @@ bool holdsAdifField(const QString &st)
 
 } // namespace
 
+namespace {
+
+// The first "<EOR>" (szName "EOR") or "<EOH>" at or after iFrom, in any
+// case, or -1: what QString::indexOf with Qt::CaseInsensitive finds (no
+// other character folds to these letters), without folding every character.
+int findMark(const QString &st, int iFrom, const char *szName)
+{
+    const QChar *p = st.constData();
+    const int n = st.size();
+    for (int i = st.indexOf(QLatin1Char('<'), iFrom); i >= 0 && i + 4 < n; i = st.indexOf(QLatin1Char('<'), i + 1)) {
+        if ((p[i + 1].unicode() | 0x20) == ushort(szName[0] | 0x20)
+            && (p[i + 2].unicode() | 0x20) == ushort(szName[1] | 0x20)
+            && (p[i + 3].unicode() | 0x20) == ushort(szName[2] | 0x20) && p[i + 4] == QLatin1Char('>'))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 QString CHamLog::readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd)
 {
-    static const QString s_stEor = QStringLiteral("<EOR>");
-    static const QString s_stEoh = QStringLiteral("<EOH>");
-    int iEor = m_stAdifBuffer.indexOf(s_stEor, 0, Qt::CaseInsensitive);
+    const int kMarkSize = 5; // "<EOR>", "<EOH>"
+    if (m_iAdifFrom > m_stAdifBuffer.size())
+        m_iAdifFrom = 0;
+    int iEor = findMark(m_stAdifBuffer, m_iAdifFrom, "EOR");
     while (iEor < 0) {
+        // The records taken are dropped only now: removing each one from
+        // the front would move the rest of the block every time.
+        m_stAdifBuffer.remove(0, m_iAdifFrom);
+        m_iAdifFrom = 0;
         // Read in blocks, not lines, so that line ends inside values stay
         // exactly as written and their ADIF lengths still add up.
         const QString stBlock = in.read(16384);
@@ -248,20 +284,24 @@ QString CHamLog::readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd)
             return stRecord;
         }
         m_stAdifBuffer += stBlock;
-        const int iEoh = m_stAdifBuffer.indexOf(s_stEoh, 0, Qt::CaseInsensitive);
-        iEor = m_stAdifBuffer.indexOf(s_stEor, 0, Qt::CaseInsensitive);
+        const int iEoh = findMark(m_stAdifBuffer, 0, "EOH");
+        iEor = findMark(m_stAdifBuffer, 0, "EOR");
         if (iEoh > 0 && (iEor < 0 || iEoh < iEor)) {
-            m_stAdifBuffer.remove(0, iEoh + s_stEoh.size());
-            iEor = m_stAdifBuffer.indexOf(s_stEor, 0, Qt::CaseInsensitive);
+            m_stAdifBuffer.remove(0, iEoh + kMarkSize);
+            iEor = findMark(m_stAdifBuffer, 0, "EOR");
         }
     }
-    QString stRecord = m_stAdifBuffer.left(iEor + s_stEor.size());
-    m_stAdifBuffer.remove(0, stRecord.size());
+    const int iEnd = iEor + kMarkSize;
     // The line end after the previous record is not part of this one.
-    int iFirst = 0;
-    while (iFirst < stRecord.size() && stRecord.at(iFirst).isSpace())
+    int iFirst = m_iAdifFrom;
+    while (iFirst < iEnd && m_stAdifBuffer.at(iFirst).isSpace())
         ++iFirst;
-    stRecord.remove(0, iFirst);
+    QString stRecord = m_stAdifBuffer.mid(iFirst, iEnd - iFirst);
+    m_iAdifFrom = iEnd;
+    if (m_iAdifFrom == m_stAdifBuffer.size()) {
+        m_stAdifBuffer.clear();
+        m_iAdifFrom = 0;
+    }
     if (!pQso->fromAdif(stRecord) && m_pBadStream)
         *m_pBadStream << stRecord << '\n';
     return stRecord;
@@ -352,19 +392,19 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
     {
         CBulkWriteMode bulk(db);
         CCallSecondLookup duplicates(db);
-        QList<QVariantList> lRows;
-        QHash<QString, int> hashPending; // call+second -> row in lRows
+        std::vector<CLogRow> lRows;
+        QHash<CallSecond, int> hashPending; // call and second -> row in lRows
         QList<quint32> lDelete;
         const auto writeBatch = [&]() {
-            if (lRows.isEmpty() && lDelete.isEmpty())
+            if (lRows.empty() && lDelete.isEmpty())
                 return;
             ++s.iBatches;
             duplicates.release();
             QString stError;
             if (writeLogBatch(db, lDelete, insertStatement(), lRows, &stError)) {
-                s.iAdded += lRows.size();
+                s.iAdded += int(lRows.size());
             } else {
-                s.iFailed += lRows.size();
+                s.iFailed += int(lRows.size());
                 logDb.m_stLastError = tr("Insert new QSO FAILED!");
             }
             lRows.clear();
@@ -385,31 +425,31 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 if (!item.bComplete) {
                     ++s.iBad;
                 } else {
-                    const QString &stKey = item.stKey;
+                    const CallSecond &key = item.key;
                     quint32 uiExisting = 0;
-                    const auto itPending = hashPending.constFind(stKey);
+                    const auto itPending = hashPending.constFind(key);
                     const bool bInBatch = itPending != hashPending.constEnd();
-                    const bool bInLog = !bInBatch && duplicates.find(item.stCall, item.dtStart, &uiExisting);
+                    const bool bInLog = !bInBatch && duplicates.find(item.row, &uiExisting);
                     if (bInBatch || bInLog) {
                         if (m_pExistsStream)
                             *m_pExistsStream << stRecord << '\n';
                         ++s.iExisting;
                         if (bReplaceExisting) {
                             if (bInBatch) {
-                                lRows[itPending.value()] = std::move(item.values);
+                                lRows[size_t(itPending.value())] = std::move(item.row);
                             } else {
                                 if (!lDelete.contains(uiExisting))
                                     lDelete.append(uiExisting);
-                                hashPending.insert(stKey, lRows.size());
-                                lRows.append(std::move(item.values));
+                                hashPending.insert(key, int(lRows.size()));
+                                lRows.push_back(std::move(item.row));
                             }
                         }
                     } else {
-                        hashPending.insert(stKey, lRows.size());
-                        lRows.append(std::move(item.values));
+                        hashPending.insert(key, int(lRows.size()));
+                        lRows.push_back(std::move(item.row));
                     }
                 }
-                if (lRows.size() >= m_iBatchSize)
+                if (int(lRows.size()) >= m_iBatchSize)
                     writeBatch();
                 iBytes += stRecord.size() + (bAdif ? 0 : 2);
                 iSinceUpdate += stRecord.size() + (bAdif ? 0 : 2);

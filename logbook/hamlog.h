@@ -114,7 +114,10 @@ public:
 
     QTextStream *m_pBadStream = nullptr;
     QTextStream *m_pExistsStream = nullptr;
+    // Text read ahead by readAdifRecord; its first m_iAdifFrom characters
+    // are records already returned.
     QString m_stAdifBuffer;
+    int m_iAdifFrom = 0;
     int m_iBatchSize = 300;
 
 private:

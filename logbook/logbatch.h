@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logbook/logrow.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -32,6 +34,10 @@ private:
 // back and gives false with the driver's text in *pstError.
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
                    const QList<QVariantList> &lstRows, QString *pstError);
+// The same with rows made ready beforehand (the bulk paths build them where
+// the records are read, off the writing thread).
+bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
+                   const std::vector<CLogRow> &vecRows, QString *pstError);
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -54,10 +60,16 @@ public:
     // once, not for every record.
     bool find(const QsoData &qso, quint32 *pRecId);
     bool find(const QString &stCall, const QDateTime &dtStart, quint32 *pRecId);
+    // The call and start time taken from a row of QsoData::sqlRow()
+    // (columns 2 and 3, exactly the texts the log stores).
+    bool find(const CLogRow &row, quint32 *pRecId);
     // Ends that read transaction; call before writing on the connection.
     void release();
 
 private:
+    // Binds parameters 1 and 2, steps, reads the answer and resets.
+    template <class Bind> bool run(Bind bind, quint32 *pRecId);
+
     sqlite3 *m_pDb = nullptr;
     sqlite3_stmt *m_pStmt = nullptr; // null: each look-up goes through Qt
     bool m_bReading = false; // the read transaction is ours

@@ -6,6 +6,7 @@
 #include "logbook/logbatch.h"
 #include "logbook/logbooklog.h"
 #include "logbook/logprogress.h"
+#include "logbook/logrow.h"
 #include "logbook/workedlog.h"
 #include "platform/userprompt.h"
 
@@ -117,9 +118,9 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
-// Whether every value is of a type bindValue() below binds exactly as Qt's
-// driver does (null strings as NULL, unsigned and 64-bit numbers as 64-bit
-// integers, texts as UTF-16 without a copy).
+// Whether every value is of a type CLogRow binds exactly as Qt's driver
+// does (null strings as NULL, unsigned and 64-bit numbers as 64-bit
+// integers).
 bool directlyBindable(const QList<QVariantList> &lstRows, int nColumns)
 {
     for (const QVariantList &row : lstRows) {
@@ -141,48 +142,25 @@ bool directlyBindable(const QList<QVariantList> &lstRows, int nColumns)
     return true;
 }
 
-int bindValue(sqlite3_stmt *pStmt, int iParam, const QVariant &v)
-{
-    switch (v.userType()) {
-    case QMetaType::QString: {
-        const QString *pSt = static_cast<const QString *>(v.constData());
-        if (pSt->isNull())
-            return sqlite3_bind_null(pStmt, iParam);
-        return sqlite3_bind_text16(pStmt, iParam, pSt->utf16(), pSt->size() * int(sizeof(QChar)), SQLITE_STATIC);
-    }
-    case QMetaType::Int:
-        return sqlite3_bind_int(pStmt, iParam, *static_cast<const int *>(v.constData()));
-    case QMetaType::UInt:
-        return sqlite3_bind_int64(pStmt, iParam, *static_cast<const uint *>(v.constData()));
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(pStmt, iParam, *static_cast<const qlonglong *>(v.constData()));
-    case QMetaType::Double:
-        return sqlite3_bind_double(pStmt, iParam, *static_cast<const double *>(v.constData()));
-    default:
-        return SQLITE_MISUSE;
-    }
-}
-
 // The rows through one statement of SQLite itself: Qt's batch emulation
 // re-binds every value through its own layers for each row, which costs
-// several times what SQLite spends storing the row. Empty when written,
-// else the error text.
-QString insertDirect(sqlite3 *pDb, const QString &stSql, const QList<QVariantList> &lstRows)
+// several times what SQLite spends storing the row. rowAt(r) gives row r
+// (valid until the next call). Empty when written, else the error text.
+template <class RowAt> QString insertDirect(sqlite3 *pDb, const QString &stSql, int nRows, int nColumns, RowAt rowAt)
 {
     sqlite3_stmt *pStmt = nullptr;
     if (sqlite3_prepare16_v2(pDb, stSql.utf16(), stSql.size() * int(sizeof(QChar)), &pStmt, nullptr) != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(pDb));
     QString stError;
-    const int nColumns = lstRows.first().size();
     if (sqlite3_bind_parameter_count(pStmt) != nColumns)
         stError = QStringLiteral("parameter count mismatch");
-    for (int r = 0; r < lstRows.size() && stError.isEmpty(); ++r) {
-        const QVariantList &row = lstRows.at(r);
-        for (int c = 0; c < nColumns && stError.isEmpty(); ++c) {
-            if (bindValue(pStmt, c + 1, row.at(c)) != SQLITE_OK)
-                stError = QString::fromUtf8(sqlite3_errmsg(pDb));
-        }
-        if (stError.isEmpty() && sqlite3_step(pStmt) != SQLITE_DONE)
+    for (int r = 0; r < nRows && stError.isEmpty(); ++r) {
+        const CLogRow *pRow = rowAt(r);
+        if (pRow->size() != nColumns)
+            stError = QStringLiteral("parameter count mismatch");
+        else if (pRow->bind(pStmt) != SQLITE_OK)
+            stError = QString::fromUtf8(sqlite3_errmsg(pDb));
+        else if (sqlite3_step(pStmt) != SQLITE_DONE)
             stError = QString::fromUtf8(sqlite3_errmsg(pDb)) + QStringLiteral(" Unable to fetch row");
         sqlite3_reset(pStmt);
     }
@@ -190,13 +168,35 @@ QString insertDirect(sqlite3 *pDb, const QString &stSql, const QList<QVariantLis
     return stError;
 }
 
-} // namespace
-
-bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
-                   const QList<QVariantList> &lstRows, QString *pstError)
+// The rows through Qt's own batch binding, for values or connections the
+// direct path does not take.
+bool insertThroughQt(QSqlDatabase db, const QString &stSql, const QList<QVariantList> &lstRows, QString &stError)
 {
-    if (lstDeleteIds.isEmpty() && lstRows.isEmpty())
-        return true;
+    QSqlQuery query(db);
+    if (!query.prepare(stSql)) {
+        stError = query.lastError().text();
+        return false;
+    }
+    for (int c = 0; c < lstRows.first().size(); ++c) {
+        QVariantList lColumn;
+        lColumn.reserve(lstRows.size());
+        for (const QVariantList &row : lstRows)
+            lColumn.append(row.value(c));
+        query.addBindValue(lColumn);
+    }
+    if (!query.execBatch()) {
+        stError = query.lastError().text();
+        return false;
+    }
+    query.finish();
+    return true;
+}
+
+// One batch in one transaction: the deletes, then insert(stError) (true
+// when written; else false with the error text in stError), then the commit.
+template <class Insert>
+bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString *pstError, Insert insert)
+{
     const auto failText = [&db, pstError](const QString &stText) {
         if (pstError)
             *pstError = stText;
@@ -212,32 +212,58 @@ bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QS
         if (!del.exec(stDelete))
             return fail(del.lastError());
     }
-    if (!lstRows.isEmpty()) {
-        const int nColumns = lstRows.first().size();
-        sqlite3 *pDb = sqliteHandle(db);
-        if (pDb && directlyBindable(lstRows, nColumns)) {
-            const QString stError = insertDirect(pDb, stSql, lstRows);
-            if (!stError.isEmpty())
-                return failText(stError);
-        } else {
-            QSqlQuery query(db);
-            if (!query.prepare(stSql))
-                return fail(query.lastError());
-            for (int c = 0; c < nColumns; ++c) {
-                QVariantList lColumn;
-                lColumn.reserve(lstRows.size());
-                for (const QVariantList &row : lstRows)
-                    lColumn.append(row.value(c));
-                query.addBindValue(lColumn);
-            }
-            if (!query.execBatch())
-                return fail(query.lastError());
-            query.finish();
-        }
-    }
+    QString stError;
+    if (!insert(stError))
+        return failText(stError);
     if (!db.commit())
         return fail(db.lastError());
     return true;
+}
+
+} // namespace
+
+bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
+                   const QList<QVariantList> &lstRows, QString *pstError)
+{
+    if (lstDeleteIds.isEmpty() && lstRows.isEmpty())
+        return true;
+    return writeBatchWith(db, lstDeleteIds, pstError, [&](QString &stError) {
+        if (lstRows.isEmpty())
+            return true;
+        const int nColumns = lstRows.first().size();
+        sqlite3 *pDb = sqliteHandle(db);
+        if (pDb && directlyBindable(lstRows, nColumns)) {
+            CLogRow row;
+            stError = insertDirect(pDb, stSql, lstRows.size(), nColumns, [&](int r) {
+                row.assign(lstRows.at(r));
+                return &row;
+            });
+            return stError.isEmpty();
+        }
+        return insertThroughQt(db, stSql, lstRows, stError);
+    });
+}
+
+bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
+                   const std::vector<CLogRow> &vecRows, QString *pstError)
+{
+    if (lstDeleteIds.isEmpty() && vecRows.empty())
+        return true;
+    return writeBatchWith(db, lstDeleteIds, pstError, [&](QString &stError) {
+        if (vecRows.empty())
+            return true;
+        sqlite3 *pDb = sqliteHandle(db);
+        if (!pDb) {
+            // Not SQLite under Qt's driver: bound through Qt instead.
+            QList<QVariantList> lRows;
+            for (const CLogRow &row : vecRows)
+                lRows.append(row.values());
+            return insertThroughQt(db, stSql, lRows, stError);
+        }
+        stError = insertDirect(pDb, stSql, int(vecRows.size()), vecRows.front().size(),
+                               [&](int r) { return &vecRows[size_t(r)]; });
+        return stError.isEmpty();
+    });
 }
 
 CCallSecondLookup::CCallSecondLookup(QSqlDatabase db)
@@ -269,6 +295,21 @@ bool CCallSecondLookup::find(const QsoData &qso, quint32 *pRecId)
     return find(qso.stCall, qso.startTime(false), pRecId);
 }
 
+template <class Bind> bool CCallSecondLookup::run(Bind bind, quint32 *pRecId)
+{
+    if (!m_bReading && sqlite3_get_autocommit(m_pDb))
+        m_bReading = sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool bFound = false;
+    if (bind() && sqlite3_step(m_pStmt) == SQLITE_ROW && sqlite3_column_int64(m_pStmt, 0) > 0) {
+        bFound = true;
+        if (pRecId)
+            *pRecId = static_cast<quint32>(sqlite3_column_int64(m_pStmt, 1));
+    }
+    sqlite3_reset(m_pStmt);
+    sqlite3_clear_bindings(m_pStmt);
+    return bFound;
+}
+
 bool CCallSecondLookup::find(const QString &stCall, const QDateTime &dtStart, quint32 *pRecId)
 {
     if (!m_pStmt) {
@@ -277,24 +318,34 @@ bool CCallSecondLookup::find(const QString &stCall, const QDateTime &dtStart, qu
         qso.setStartTime(dtStart);
         return CLogDb().countDuplicates(qso, pRecId);
     }
-    if (!m_bReading && sqlite3_get_autocommit(m_pDb))
-        m_bReading = sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     const QString stTime = QsoData::sqlTimeText(dtStart);
     const auto text = [this](int iParam, const QString &st) {
         return st.isNull()
                    ? sqlite3_bind_null(m_pStmt, iParam)
                    : sqlite3_bind_text16(m_pStmt, iParam, st.utf16(), st.size() * int(sizeof(QChar)), SQLITE_STATIC);
     };
-    bool bFound = false;
-    if (text(1, stCall) == SQLITE_OK && text(2, stTime) == SQLITE_OK && sqlite3_step(m_pStmt) == SQLITE_ROW
-        && sqlite3_column_int64(m_pStmt, 0) > 0) {
-        bFound = true;
+    return run([&]() { return text(1, stCall) == SQLITE_OK && text(2, stTime) == SQLITE_OK; }, pRecId);
+}
+
+bool CCallSecondLookup::find(const CLogRow &row, quint32 *pRecId)
+{
+    if (!m_pStmt) {
+        // As CLogDb::countDuplicates, with the row's own texts.
+        const QVariantList values = row.values();
+        QSqlQuery query;
+        if (!query.prepare(QLatin1String(kDupCallSecond)))
+            return false;
+        query.bindValue(QStringLiteral(":stCall"), values.value(2));
+        query.bindValue(QStringLiteral(":startTime"), values.value(3));
+        if (!query.exec() || !query.next() || query.value(0).toInt() <= 0)
+            return false;
         if (pRecId)
-            *pRecId = static_cast<quint32>(sqlite3_column_int64(m_pStmt, 1));
+            *pRecId = query.value(1).toUInt();
+        return true;
     }
-    sqlite3_reset(m_pStmt);
-    sqlite3_clear_bindings(m_pStmt);
-    return bFound;
+    return run(
+        [&]() { return row.bindColumn(m_pStmt, 1, 2) == SQLITE_OK && row.bindColumn(m_pStmt, 2, 3) == SQLITE_OK; },
+        pRecId);
 }
 
 // --- CLogDb storage -------------------------------------------------------
@@ -417,7 +468,7 @@ bool CLogDb::insertQsoList(QList<QsoData> &lstQsos, QList<int> &lstInserted, CLo
     const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
     {
         CBulkWriteMode bulk(db);
-        QList<QVariantList> lRows;
+        std::vector<CLogRow> lRows;
         QList<int> lPending;
         QSet<QString> setPending;
         for (int i = 0; i < n; ++i) {
@@ -428,15 +479,16 @@ bool CLogDb::insertQsoList(QList<QsoData> &lstQsos, QList<int> &lstInserted, CLo
             } else {
                 setPending.insert(stKey);
                 lPending.append(i);
-                lRows.append(qso.sqlValues());
+                lRows.emplace_back();
+                qso.sqlRow(lRows.back());
             }
-            if (i == n - 1 || lRows.size() == kListBatch) {
+            if (i == n - 1 || int(lRows.size()) == kListBatch) {
                 QString stError;
                 if (writeLogBatch(db, {}, insertStatement(), lRows, &stError)) {
                     lstInserted.append(lPending);
                 } else {
                     m_stLastError = tr("Insert new QSO FAILED!");
-                    nFailed += lRows.size();
+                    nFailed += int(lRows.size());
                 }
                 lRows.clear();
                 lPending.clear();

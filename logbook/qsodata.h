@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+class CLogRow;
+
 // One contact (QSO). The record travels by value: it is copied into signals,
 // lists and QVariants, and every copy is independent. It is a QObject only so
 // that QML and scripts can read and write its fields as properties; it never
@@ -158,6 +160,9 @@ public:
     // (times as sqlTimeText, null dates as SQL NULL, numbers unsigned).
     // uiDxPfx is taken as the record holds it.
     QVariantList sqlValues() const;
+    // The same values as one row made ready for SQLite (texts as UTF-8);
+    // row is emptied first.
+    void sqlRow(CLogRow &row) const;
     // Binds the 41 named parameters. When uiDxPfx is 0 it is first set to the
     // prefix index of stCall (-1, stored as 4294967295, when unresolved).
     void bindSql(QSqlQuery &query);
@@ -248,6 +253,9 @@ public:
 
 private:
     void copyFrom(const QsoData &other);
+    // Hands the values of sqlColumns() to sink in column order: numbers as
+    // uint, texts as QString, times as QDateTime, dates as QDate.
+    template <class Sink> void visitSqlValues(Sink &&sink) const;
 };
 
 Q_DECLARE_METATYPE(QsoData)

@@ -307,6 +307,23 @@ QString valueAt(const QString &st, int iValue, int iLength, LengthUnit *pUnit)
 QString valueOfTagAt(const QString &stRecord, int iTag, LengthUnit *pUnit)
 {
     const int iColon = stRecord.indexOf(QLatin1Char(':'), iTag);
+    // Nearly every length is plain digits ended by '>' or a type's ':'.
+    // That form is read directly; the general reading below gives it the
+    // same length.
+    {
+        const QChar *p = stRecord.constData();
+        const int n = stRecord.size();
+        int j = iColon + 1;
+        int iLen = 0;
+        while (j < n && j - iColon <= 9 && p[j] >= QLatin1Char('0') && p[j] <= QLatin1Char('9'))
+            iLen = iLen * 10 + (p[j++].unicode() - '0');
+        if (iColon >= 0 && j > iColon + 1 && j < n && (p[j] == QLatin1Char('>') || p[j] == QLatin1Char(':'))) {
+            const int iEnd = p[j] == QLatin1Char('>') ? j : stRecord.indexOf(QLatin1Char('>'), j);
+            if (iEnd < 0 || iLen <= 0)
+                return QString();
+            return valueAt(stRecord, iEnd + 1, iLen, pUnit);
+        }
+    }
     const int iClose = stRecord.indexOf(QLatin1Char('>'), iColon + 1);
     if (iClose < 0)
         return QString();

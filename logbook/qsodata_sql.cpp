@@ -5,6 +5,7 @@
 
 #include "country/locator.h"
 #include "country/resolver.h"
+#include "logbook/logrow.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -142,50 +143,86 @@ QString QsoData::sqlTimeText(const QDateTime &dt)
     return dt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-QVariantList QsoData::sqlValues() const
+template <class Sink> void QsoData::visitSqlValues(Sink &&sink) const
 {
     // Order of sqlColumns().
-    return QVariantList {uiMyIdx,
-                         stMyCall,
-                         stCall,
-                         sqlTimeText(dtStartTime),
-                         sqlTimeText(dtEndTime),
-                         dateValue(dateQslSent),
-                         dateValue(dateQslRcvd),
-                         uiFqRx,
-                         uiFqTx,
-                         uiDxPfx,
-                         stMode,
-                         stRstSent,
-                         stRstRcvd,
-                         stExchgSent,
-                         stExchgRcvd,
-                         stName,
-                         stQTH,
-                         stInfo,
-                         stQslVia,
-                         stQslMessage,
-                         stState,
-                         stCardFileName,
-                         stCnty,
-                         stIota,
-                         stLoc,
-                         stCustom,
-                         dateValue(dateEQslRcvd),
-                         dateValue(dateEQslSent),
-                         dateValue(dateLoTWQslRcvd),
-                         dateValue(dateLoTWQslSent),
-                         qslFlags,
-                         iDxcc,
-                         iItuz,
-                         iCqz,
-                         stLat,
-                         stLon,
-                         stCont,
-                         stCountry,
-                         stRegion,
-                         stQslRcvdVia,
-                         stQslSentVia};
+    sink(uiMyIdx);
+    sink(stMyCall);
+    sink(stCall);
+    sink(dtStartTime);
+    sink(dtEndTime);
+    sink(dateQslSent);
+    sink(dateQslRcvd);
+    sink(uiFqRx);
+    sink(uiFqTx);
+    sink(uiDxPfx);
+    sink(stMode);
+    sink(stRstSent);
+    sink(stRstRcvd);
+    sink(stExchgSent);
+    sink(stExchgRcvd);
+    sink(stName);
+    sink(stQTH);
+    sink(stInfo);
+    sink(stQslVia);
+    sink(stQslMessage);
+    sink(stState);
+    sink(stCardFileName);
+    sink(stCnty);
+    sink(stIota);
+    sink(stLoc);
+    sink(stCustom);
+    sink(dateEQslRcvd);
+    sink(dateEQslSent);
+    sink(dateLoTWQslRcvd);
+    sink(dateLoTWQslSent);
+    sink(qslFlags);
+    sink(iDxcc);
+    sink(iItuz);
+    sink(iCqz);
+    sink(stLat);
+    sink(stLon);
+    sink(stCont);
+    sink(stCountry);
+    sink(stRegion);
+    sink(stQslRcvdVia);
+    sink(stQslSentVia);
+}
+
+QVariantList QsoData::sqlValues() const
+{
+    struct
+    {
+        QVariantList l;
+        void operator()(uint u) { l.append(u); }
+        void operator()(const QString &st) { l.append(st); }
+        void operator()(const QDateTime &dt) { l.append(sqlTimeText(dt)); }
+        void operator()(const QDate &d) { l.append(dateValue(d)); }
+    } sink;
+    sink.l.reserve(41);
+    visitSqlValues(sink);
+    return sink.l;
+}
+
+void QsoData::sqlRow(CLogRow &row) const
+{
+    struct
+    {
+        CLogRow &row;
+        void operator()(uint u) { row.addInteger(u); }
+        void operator()(const QString &st) { row.addText(st); }
+        void operator()(const QDateTime &dt) { row.addText(sqlTimeText(dt)); }
+        void operator()(const QDate &d)
+        {
+            if (d.isValid())
+                row.addText(d.toString(Qt::ISODate));
+            else
+                row.addNull();
+        }
+    } sink {row};
+    row.clear();
+    row.reserve(41, 384);
+    visitSqlValues(sink);
 }
 
 void QsoData::bindSql(QSqlQuery &query)

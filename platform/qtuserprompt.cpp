@@ -65,6 +65,14 @@ QString QtUserPrompt::getColor(const QString &stTitle, const QString &stInitial)
     return chosen.isValid() ? chosen.name() : QString();
 }
 
+QString QtUserPrompt::getColorWithAlpha(const QString &stTitle, const QString &stInitial)
+{
+    const QColor initial(stInitial);
+    const QColor chosen = QColorDialog::getColor(initial.isValid() ? initial : QColor(Qt::white),
+                                                 QApplication::activeWindow(), stTitle, QColorDialog::ShowAlphaChannel);
+    return chosen.isValid() ? chosen.name(QColor::HexArgb) : QString();
+}
+
 QString QtUserPrompt::getFont(const QString &stTitle, const QString &stInitial)
 {
     QFont initial;
@@ -72,6 +80,17 @@ QString QtUserPrompt::getFont(const QString &stTitle, const QString &stInitial)
         initial.fromString(stInitial);
     bool bOk = false;
     const QFont chosen = QFontDialog::getFont(&bOk, initial, QApplication::activeWindow(), stTitle);
+    return bOk ? chosen.toString() : QString();
+}
+
+QString QtUserPrompt::getMonospacedFont(const QString &stTitle, const QString &stInitial)
+{
+    QFont initial;
+    if (!stInitial.isEmpty())
+        initial.fromString(stInitial);
+    bool bOk = false;
+    const QFont chosen =
+        QFontDialog::getFont(&bOk, initial, QApplication::activeWindow(), stTitle, QFontDialog::MonospacedFonts);
     return bOk ? chosen.toString() : QString();
 }
 

@@ -17,6 +17,8 @@ public:
     QString getFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) override;
     bool runDialog(QObject *pDialog) override;
     QString getColor(const QString &stTitle, const QString &stInitial) override;
+    QString getColorWithAlpha(const QString &stTitle, const QString &stInitial) override;
     QString getFont(const QString &stTitle, const QString &stInitial) override;
+    QString getMonospacedFont(const QString &stTitle, const QString &stInitial) override;
     QObject *execMenu(QObject *pMenu, const QPoint &globalPos) override;
 };

@@ -48,10 +48,20 @@ QString UserPrompt::getColor(const QString &stTitle, const QString &stInitial)
     return {};
 }
 
+QString UserPrompt::getColorWithAlpha(const QString &stTitle, const QString &stInitial)
+{
+    return getColor(stTitle, stInitial);
+}
+
 QString UserPrompt::getFont(const QString &stTitle, const QString &stInitial)
 {
     qCInfo(lcPrompt).noquote() << "font" << stTitle << stInitial << "-> cancelled";
     return {};
+}
+
+QString UserPrompt::getMonospacedFont(const QString &stTitle, const QString &stInitial)
+{
+    return getFont(stTitle, stInitial);
 }
 
 QObject *UserPrompt::execMenu(QObject *pMenu, const QPoint &)

@@ -34,10 +34,15 @@ public:
     // valid): the chosen colour's name "#rrggbb", or empty when the user
     // cancels. The base answers cancel.
     virtual QString getColor(const QString &stTitle, const QString &stInitial);
+    // The same with the alpha channel offered: the chosen colour as
+    // "#aarrggbb", or empty when the user cancels. The base asks getColor.
+    virtual QString getColorWithAlpha(const QString &stTitle, const QString &stInitial);
     // A font dialog preselected with stInitial (QFont::toString form): the
     // chosen font in the same form, or empty when the user cancels. The
     // base answers cancel.
     virtual QString getFont(const QString &stTitle, const QString &stInitial);
+    // The same offering monospaced fonts only. The base asks getFont.
+    virtual QString getMonospacedFont(const QString &stTitle, const QString &stInitial);
     // Runs a pop-up menu (a QMenu) modally at a global position: the chosen
     // action, or null when none was chosen. The base chooses none.
     virtual QObject *execMenu(QObject *pMenu, const QPoint &globalPos);

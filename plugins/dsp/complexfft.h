@@ -22,9 +22,16 @@ public:
 
     // X[k] = sum x[m] e^(-j 2 pi k m / n) forward, e^(+j ...) inverse.
     void Transform(DspComplex *data, bool forward) const;
+    // Whether the transform may run its butterflies in eight-lane vectors
+    // where the processor has them (the default); the results are the same
+    // to the bit either way. For tests that compare the two.
+    static void AllowWideVectors(bool allow);
 
     int32_t m_nSize = 0;
     std::vector<int32_t> m_anBitReverse;
+    // The exchanges of the bit-reversal permutation as index pairs (i, r),
+    // i < r, so the transform visits only the elements that move.
+    std::vector<int32_t> m_anSwaps;
     std::vector<DspComplex> m_aTwiddle;
     std::vector<DspComplex> m_aStageTwiddle;
 };

@@ -150,35 +150,7 @@ void TactGenerator::Reset()
     m_dPhase = 0.0;
 }
 
-bool TactGenerator::Tick()
-{
-    m_dPhase += m_dIncrement;
-    if (m_dPhase >= 1.0) {
-        m_dPhase -= 1.0;
-        m_dFraction = m_dPhase * m_dRateToTact;
-        return true;
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------- interpolator
-
-void HermiteInterpolator::Push(float x)
-{
-    m_fX3 = m_fX2;
-    m_fX2 = m_fX1;
-    m_fX1 = m_fX0;
-    m_fX0 = x;
-}
-
-float HermiteInterpolator::Evaluate(float x) const
-{
-    const float t = x - 1.0f;
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    return (t3 - 2.0f * t2 + t) * (m_fX2 - m_fX0) / 2.0f + (2.0f * t3 - 3.0f * t2 + 1.0f) * m_fX1
-           + (3.0f * t2 - 2.0f * t3) * m_fX2 + (t3 - t2) * (m_fX3 - m_fX1) / 2.0f;
-}
 
 // ---------------------------------------------------------------- resampler
 
@@ -197,7 +169,7 @@ void Resampler::SetRatio()
 
 // Runs the interpolation for the sample just pushed, writing from out[pos]
 // and never at or beyond out[limit]; returns the new write position.
-int Resampler::produce(float *out, int pos, int limit)
+inline int Resampler::produce(float *out, int pos, int limit)
 {
     if (m_dRatio > 1.0) {
         // Upsampling: at least one output per input, at t = 1 - phase while
@@ -230,16 +202,6 @@ int Resampler::PushSample(float x)
         m_nCount = 0;
     m_nCount = produce(m_afOutput, std::max(m_nCount, 0), kBufferSize);
     return m_nCount;
-}
-
-float Resampler::PopSample()
-{
-    if (m_nCount <= 0 || m_nReadPos >= kBufferSize) {
-        m_nCount = 0;
-        return 0.0f;
-    }
-    --m_nCount;
-    return m_afOutput[m_nReadPos++];
 }
 
 int Resampler::ProcessBlock(const float *src, int count, float *dst)
@@ -282,16 +244,6 @@ void FloatRingBuffer::SetLength()
         m_nAllocated = wanted;
     }
     m_nIndex %= m_nLength;
-    m_pfWindow = m_pfStorage + m_nIndex;
-}
-
-void FloatRingBuffer::Push(float x)
-{
-    if (m_nIndex == m_nLength)
-        m_nIndex = 0;
-    m_pfStorage[m_nIndex] = x;
-    m_pfStorage[m_nIndex + m_nLength] = x;
-    ++m_nIndex;
     m_pfWindow = m_pfStorage + m_nIndex;
 }
 

@@ -181,3 +181,53 @@ public:
     int32_t m_nLength = 1;
     float *m_pfStorage = nullptr;
 };
+
+// Called once a sample: defined here so that they inline into the loops.
+
+inline bool TactGenerator::Tick()
+{
+    m_dPhase += m_dIncrement;
+    if (m_dPhase >= 1.0) {
+        m_dPhase -= 1.0;
+        m_dFraction = m_dPhase * m_dRateToTact;
+        return true;
+    }
+    return false;
+}
+
+inline void HermiteInterpolator::Push(float x)
+{
+    m_fX3 = m_fX2;
+    m_fX2 = m_fX1;
+    m_fX1 = m_fX0;
+    m_fX0 = x;
+}
+
+inline float HermiteInterpolator::Evaluate(float x) const
+{
+    const float t = x - 1.0f;
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    return (t3 - 2.0f * t2 + t) * (m_fX2 - m_fX0) / 2.0f + (2.0f * t3 - 3.0f * t2 + 1.0f) * m_fX1
+           + (3.0f * t2 - 2.0f * t3) * m_fX2 + (t3 - t2) * (m_fX3 - m_fX1) / 2.0f;
+}
+
+inline float Resampler::PopSample()
+{
+    if (m_nCount <= 0 || m_nReadPos >= kBufferSize) {
+        m_nCount = 0;
+        return 0.0f;
+    }
+    --m_nCount;
+    return m_afOutput[m_nReadPos++];
+}
+
+inline void FloatRingBuffer::Push(float x)
+{
+    if (m_nIndex == m_nLength)
+        m_nIndex = 0;
+    m_pfStorage[m_nIndex] = x;
+    m_pfStorage[m_nIndex + m_nLength] = x;
+    ++m_nIndex;
+    m_pfWindow = m_pfStorage + m_nIndex;
+}

@@ -125,10 +125,11 @@ void FT4_CandidateFinder::FindCandidates(const float *slot)
     // Spectra that start at or beyond the slot's end are all zero.
     for (int h = 0; h < kSpectra && kFt4SamplesPerSymbol * h < kFt4SlotSamples; ++h) {
         const int first = kFt4SamplesPerSymbol * h;
-        for (int i = 0; i < kFftSize; ++i) {
-            const int n = first + i;
-            m_aTransform[size_t(i)] = DspComplex(n < kFt4SlotSamples ? slot[n] * scale : 0.0f, 0.0f);
-        }
+        // The slot's samples, then zeros past its end.
+        const int inside = std::min(kFftSize, kFt4SlotSamples - first);
+        for (int i = 0; i < inside; ++i)
+            m_aTransform[size_t(i)] = DspComplex(slot[first + i] * scale, 0.0f);
+        std::fill(m_aTransform.begin() + inside, m_aTransform.end(), DspComplex(0.0f, 0.0f));
         m_Fft.Transform(m_aTransform.data(), true);
         for (int j = 0; j < kBins; ++j)
             m_afAverage[j] += std::norm(m_aTransform[size_t(j)]) * share;

@@ -10,13 +10,13 @@
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8logqsodialog.h"
+#include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
-#include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -77,9 +77,9 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
             &FT8V2_KovMode::slotOnToolButtonRxFrequencyLockedClicked);
     connect(ToolBar->ToolButtonTxFrequencyLocked, &QToolButton::clicked, this,
             &FT8V2_KovMode::slotOnToolButtonTxFrequencyLockedClicked);
-    connect(ToolBar->ButtonRxFrequecyToTx, &QToolButton::clicked, this,
+    connect(ToolBar->ButtonRxFrequecyToTx, &QAbstractButton::clicked, this,
             &FT8V2_KovMode::slotOnButtonRxFrequecyToTxClicked);
-    connect(ToolBar->ButtonTxFrequecyToRx, &QToolButton::clicked, this,
+    connect(ToolBar->ButtonTxFrequecyToRx, &QAbstractButton::clicked, this,
             &FT8V2_KovMode::slotOnButtonTxFrequecyToRxClicked);
     LockIcon = QIcon(QStringLiteral(":/res/16x16/lock.png"));
     UnlockIcon = QIcon(QStringLiteral(":/res/16x16/unlock.png"));
@@ -657,13 +657,6 @@ void FT8V2_KovMode::slotOnNewMessage(QString Message, double Frequency, double S
     SendUDPDecode(Message, SNRdB, Frequency);
 }
 
-void FT8V2_KovMode::SendUDPDecode(const QString &, double, double)
-{
-    // The decode datagram to local programs comes with the status reports.
-}
-
-void FT8V2_KovMode::SendUDPStatus() {}
-
 bool FT8V2_KovMode::IsSendableText(const QString &text)
 {
     auto table = std::make_unique<CallHashTable>();
@@ -687,6 +680,8 @@ bool FT8V2_KovMode::IsSendableText(const QString &text)
 
 void FT8V2_KovMode::slotOnToolButtonRxFrequencyLockedClicked(bool State)
 {
+    // A frequency box is open for typing exactly while its frequency is
+    // unlocked.
     m_bRxLocked = State;
     ShowLocks();
 }

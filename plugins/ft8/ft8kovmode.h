@@ -29,6 +29,7 @@
 
 class FT8V2_JT_Widget;
 class FT8V2_Session;
+class FT8V2_SettingsDialog;
 class FT8V2_ToolBar;
 class FT8V2_Widget;
 class QCheckBox;
@@ -58,6 +59,12 @@ public:
     void setParameter(QString stValue, int iKind) override;
     void installControls(QMainWindow *pHost, bool bTx) override;
     void removeControls(QMainWindow *pHost, bool bTx) override;
+    // Opens the settings dialog; OK applies it, Cancel puts the attenuation
+    // back (ft8kovmodedialog.cpp).
+    void showSettingsDialog() override;
+    // Sets the receiver's banks to decoder preset 0..2; Custom (3) and other
+    // values leave them as they are.
+    void ApplyDecoderPresetToBanks(int preset);
 
     // The settings object of the host's "FT8.JSON": read once after binding
     // (a missing key or one of another JSON type keeps the field), written
@@ -90,10 +97,9 @@ public:
                       bool ownTransmission);
     // The backgrounds of a row's call signs by their state in the log.
     FT8V2_RowColours ComputeRowColours(const QString &row, double frequency, const QFont &font);
-    // The decode to local programs.
-    void SendUDPDecode(const QString &message, double snr, double frequency);
-    // The status to local programs, at second 7 of every slot.
+    // The status and each decode to programs on this computer (ft8udp.h).
     void SendUDPStatus();
+    void SendUDPDecode(const QString &message, double snr, double frequency);
     // False for a free text the codec would cut or change (more than 13
     // characters, or characters outside its alphabet).
     static bool IsSendableText(const QString &text);
@@ -200,6 +206,7 @@ public slots:
     void slotOnButtonTxFrequecyToRxClicked();
 
 private:
+    void applySettingsDialog(const FT8V2_SettingsDialog &dialog);
     // The QSO mode's part of a controls tick for one window: the mode's
     // label, the automation boxes (a Hound is always automated and keeps
     // no lock), Running set from a focused, checked automation box when

@@ -13,6 +13,7 @@
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/ft8/ft8listwidget.h"
+#include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -218,6 +220,21 @@ void FT8V2_KovMode::slotControlsUpdateTimerTick()
         };
         follow(ToolBar->SpinBoxTxFrequency, m_dTxFrequency, &FT8V2_KovMode::setTxFrequency);
         follow(ToolBar->SpinBoxRxFrequency, m_dRxFrequency, &FT8V2_KovMode::setRxFrequency);
+        if (Transceiver) {
+            // Red while the transmitter is keyed.
+            const QString style =
+                QStringLiteral("QProgressBar { border: 2px solid grey; border-radius: 5px; background: white; "
+                               "text-align: center; } QProgressBar::chunk { background: ")
+                + (m_bTxOn ? QStringLiteral("#ff0000") : QStringLiteral("#00ff00")) + QStringLiteral("; width: 1px; }");
+            if (ToolBar->ProgressSlot->styleSheet() != style)
+                ToolBar->ProgressSlot->setStyleSheet(style);
+            ToolBar->ProgressSlot->setValue(int(Transceiver->SlotFraction * 100.0f));
+            ToolBar->ProgressSlot->repaint();
+            if (Transceiver->Receiver)
+                ToolBar->LevelBar->setLevel(20.0 * std::log10(Transceiver->Receiver->m_fEnvelope.load() + 1e-10));
+            setTextIfChanged(ToolBar->LabelSlotSecond,
+                             QString::number(int(Transceiver->MsInSlot * 0.001)) + QStringLiteral("/15 "));
+        }
         if (m_bChanged) {
             ShowLocks();
             m_bChanged = false;

@@ -3,11 +3,11 @@
 // saveSettings fills before unbinding.
 
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8widgets.h"
+#include "plugins/ft8/ft8toolbar.h"
 
-#include <QDoubleSpinBox>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 
@@ -163,6 +163,10 @@ void FT8V2_KovMode::loadSettings(const QJsonObject &joSettings)
     const QJsonObject jo = withSplitKeys(joSettings);
     for (const SettingKey &k : kSettingKeys)
         k.load(*this, jo.value(QLatin1String(k.key)));
+    // The banks decode as the dialog shows the stored preset; Custom, and a
+    // file without the key, keep the banks' own values.
+    if (jo.value(QLatin1String("Transceiver_DecoderPreset")).isDouble())
+        ApplyDecoderPresetToBanks(DecoderPreset);
     RefreshControls();
     ControlsTimer->start();
 }

@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -19,7 +18,6 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -430,37 +428,4 @@ void FT8V2_Widget::slotOnButtonTerminateExchangeClicked()
 {
     if (ownerMode)
         ownerMode->TerminateExchange();
-}
-
-FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("FT8V2_ToolBar"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto spin = [this](const char *name) {
-        auto *s = new QDoubleSpinBox(this);
-        s->setObjectName(QLatin1String(name));
-        s->setRange(0.0, 5000.0);
-        s->setDecimals(0);
-        s->setSuffix(QStringLiteral(" Hz"));
-        s->setValue(1000.0);
-        return s;
-    };
-    auto button = [this](const char *name, const QString &text, bool checkable) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setCheckable(checkable);
-        return b;
-    };
-    SpinBoxRxFrequency = spin("SpinBoxRxFrequency");
-    ToolButtonRxFrequencyLocked = button("ToolButtonRxFrequencyLocked", tr("Rx lock"), true);
-    ButtonRxFrequecyToTx = button("ButtonRxFrequecyToTx", tr("Rx>Tx"), false);
-    ButtonTxFrequecyToRx = button("ButtonTxFrequecyToRx", tr("Tx>Rx"), false);
-    SpinBoxTxFrequency = spin("SpinBoxTxFrequency");
-    ToolButtonTxFrequencyLocked = button("ToolButtonTxFrequencyLocked", tr("Tx lock"), true);
-    for (QWidget *w :
-         std::initializer_list<QWidget *> {SpinBoxRxFrequency, ToolButtonRxFrequencyLocked, ButtonRxFrequecyToTx,
-                                           ButtonTxFrequecyToRx, SpinBoxTxFrequency, ToolButtonTxFrequencyLocked})
-        layout->addWidget(w);
 }

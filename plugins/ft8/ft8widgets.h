@@ -20,7 +20,6 @@ class FT8V2_ListWidget;
 class FT8V2_StatusAnimator;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QFrame;
 class QGroupBox;
 class QHBoxLayout;
@@ -32,7 +31,6 @@ class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QToolBar;
-class QToolButton;
 class QVBoxLayout;
 
 class FT8V2_Widget : public QWidget
@@ -119,19 +117,4 @@ public slots:
     void slotOnButtonLogQSOClicked();
     void slotOnButtonClearQSOClicked();
     void slotOnButtonTerminateExchangeClicked();
-};
-
-class FT8V2_ToolBar : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit FT8V2_ToolBar(QWidget *parent = nullptr);
-
-    QDoubleSpinBox *SpinBoxRxFrequency = nullptr;
-    QDoubleSpinBox *SpinBoxTxFrequency = nullptr;
-    QToolButton *ToolButtonRxFrequencyLocked = nullptr;
-    QToolButton *ToolButtonTxFrequencyLocked = nullptr;
-    QToolButton *ButtonRxFrequecyToTx = nullptr;
-    QToolButton *ButtonTxFrequecyToRx = nullptr;
 };

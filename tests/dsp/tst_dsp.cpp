@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -56,6 +57,7 @@ private slots:
     void fftMatchesDft();
     void fftSize();
     void fftIsTheScalarButterflyToTheBit();
+    void fftWideVectorsGiveTheSameBits();
     void windowValues_data();
     void windowValues();
     void makeAndApplyWindow();
@@ -507,6 +509,43 @@ void TstDsp::fftIsTheScalarButterflyToTheBit()
                     v = DspComplex(v.imag(), v.real());
             }
             QVERIFY2(std::memcmp(ours.data(), plain.data(), size_t(n) * sizeof(DspComplex)) == 0,
+                     qPrintable(QStringLiteral("n %1 forward %2").arg(n).arg(forward)));
+        }
+    }
+}
+
+// Eight-lane butterflies (where the processor has them) against the
+// four-lane ones, and the bit-reversal exchanges against the table.
+void TstDsp::fftWideVectorsGiveTheSameBits()
+{
+    QRandomGenerator rng(13);
+    for (int n : {4, 8, 16, 64, 2048, 131072}) {
+        ComplexFFT fft;
+        fft.SetSize(n);
+        std::vector<int> moved;
+        for (size_t s = 0; s < fft.m_anSwaps.size(); s += 2) {
+            QVERIFY(fft.m_anSwaps[s] < fft.m_anSwaps[s + 1]);
+            QCOMPARE(fft.m_anBitReverse[size_t(fft.m_anSwaps[s])], fft.m_anSwaps[s + 1]);
+            moved.push_back(fft.m_anSwaps[s]);
+            moved.push_back(fft.m_anSwaps[s + 1]);
+        }
+        int fixed = 0;
+        for (int i = 0; i < n; ++i)
+            fixed += fft.m_anBitReverse[size_t(i)] == i ? 1 : 0;
+        std::sort(moved.begin(), moved.end());
+        QVERIFY(std::adjacent_find(moved.begin(), moved.end()) == moved.end());
+        QCOMPARE(int(moved.size()) + fixed, n);
+        std::vector<DspComplex> x(static_cast<size_t>(n));
+        for (auto &v : x)
+            v = DspComplex(float(rng.generateDouble() - 0.5) * 1e4f, float(rng.generateDouble() - 0.5));
+        for (bool forward : {true, false}) {
+            std::vector<DspComplex> wide = x, narrow = x;
+            ComplexFFT::AllowWideVectors(true);
+            fft.Transform(wide.data(), forward);
+            ComplexFFT::AllowWideVectors(false);
+            fft.Transform(narrow.data(), forward);
+            ComplexFFT::AllowWideVectors(true);
+            QVERIFY2(std::memcmp(wide.data(), narrow.data(), size_t(n) * sizeof(DspComplex)) == 0,
                      qPrintable(QStringLiteral("n %1 forward %2").arg(n).arg(forward)));
         }
     }

@@ -15,6 +15,7 @@ int main(int argc, char **argv)
     auto *mode = new FT8V2_KovMode(&window);
     window.setCentralWidget(mode->Container);
     window.resize(880, 520);
+    mode->installControls(&window, false);
     mode->setParameter(QStringLiteral("K1ABC"), 1);
     mode->setParameter(QStringLiteral("FN42"), 2);
     mode->setParameter(QStringLiteral("20m"), 7);

@@ -9,13 +9,13 @@
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/ft8/ft8listwidget.h"
+#include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include "tests/common/modelibrary.h"
 #include "tests/ft8/ft8enginetest.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLibrary>
 #include <QLineEdit>
@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolButton>
@@ -284,17 +285,17 @@ void TestFt8Mode::lockButtons()
     FT8V2_KovMode mode(&host.window);
     mode.setRxFrequency(1200.0, true);
     mode.slotControlsUpdateTimerTick();
-    QCOMPARE(mode.ToolBar->SpinBoxRxFrequency->value(), 1200.0);
+    QCOMPARE(mode.ToolBar->SpinBoxRxFrequency->value(), 1200);
     mode.ToolBar->ToolButtonRxFrequencyLocked->click();
     QVERIFY(mode.m_bRxLocked);
     QCOMPARE(mode.ToolBar->ToolButtonRxFrequencyLocked->icon().cacheKey(), mode.LockIcon.cacheKey());
-    mode.ToolBar->ButtonRxFrequecyToTx->click();
+    mode.slotOnButtonRxFrequecyToTxClicked();
     QCOMPARE(mode.m_dTxFrequency, 1200.0);
     mode.ToolBar->ToolButtonTxFrequencyLocked->click();
     QVERIFY(mode.m_bTxLocked);
     mode.setTxFrequency(800.0, true);
-    mode.ToolBar->SpinBoxTxFrequency->setValue(800.0);
-    mode.ToolBar->ButtonTxFrequecyToRx->click(); // the receive lock refuses it
+    mode.ToolBar->SpinBoxTxFrequency->setValue(800);
+    mode.slotOnButtonTxFrequecyToRxClicked(); // the receive lock refuses it
     QCOMPARE(mode.m_dRxFrequency, 1200.0);
 }
 

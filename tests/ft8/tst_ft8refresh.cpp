@@ -5,12 +5,14 @@
 // boxes and their locks, the tool bar's slot display and the slot
 // boundary.
 
+#include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8session.h"
 #include "plugins/ft8/ft8displaytext.h"
 #include "plugins/ft8/ft8indicators.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/ft8/ft8listwidget.h"
+#include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include "tests/common/messagerecorder.h"
@@ -91,6 +93,7 @@ private slots:
     void frequencyBoxes();
     void locksOnEveryPath();
     void gridCut();
+    void slotDisplay();
     void slotBoundary();
 
 private:
@@ -497,6 +500,44 @@ void TestFt8Refresh::gridCut()
     h.mode->MyGrid = QStringLiteral("FN4");
     h.tick();
     QCOMPARE(h.mode->MyGrid, QStringLiteral("FN4"));
+}
+
+void TestFt8Refresh::slotDisplay()
+{
+    FakeClock clock;
+    Host h;
+    FT8V2_Transceiver *tx = h.mode->Transceiver;
+    FT8V2_ToolBar *bar = h.mode->ToolBar;
+    const QString style = QStringLiteral(
+        "QProgressBar { border: 2px solid grey; border-radius: 5px; background: white; text-align: center; } "
+        "QProgressBar::chunk { background: %1; width: 1px; }");
+    const struct
+    {
+        qint64 at;
+        const char *label;
+        int percent;
+    } cases[] = {{0, "0/15 ", 0}, {7400, "7/15 ", 49}, {14999, "14/15 ", 99}, {15000, "0/15 ", 0}};
+    for (const auto &c : cases) {
+        clock.Set(kMinuteStart + c.at);
+        tx->slotPreciseTimerTick();
+        h.tick();
+        QCOMPARE(bar->LabelSlotSecond->text(), QString::fromLatin1(c.label));
+        QCOMPARE(bar->ProgressSlot->value(), c.percent);
+        QCOMPARE(bar->ProgressSlot->styleSheet(), style.arg(QStringLiteral("#00ff00")));
+    }
+    h.mode->setTxOn(true, false);
+    h.tick();
+    QCOMPARE(bar->ProgressSlot->styleSheet(), style.arg(QStringLiteral("#ff0000")));
+    h.mode->setTxOn(false, false);
+    h.tick();
+    QCOMPARE(bar->ProgressSlot->styleSheet(), style.arg(QStringLiteral("#00ff00")));
+    // The level in dB of the receiver's envelope.
+    tx->Receiver->m_fEnvelope = 0.01f;
+    h.tick();
+    QVERIFY(std::fabs(bar->LevelBar->Level - -40.0) < 1e-3);
+    tx->Receiver->m_fEnvelope = 0.0f;
+    h.tick();
+    QVERIFY(std::fabs(bar->LevelBar->Level - -200.0) < 1e-3);
 }
 
 void TestFt8Refresh::slotBoundary()

@@ -86,6 +86,8 @@ void TestFt8RxView::settingsKeptAcrossABinding()
     QVERIFY(view.mode());
     auto *lock = view.statusBar()->findChild<QToolButton *>(QStringLiteral("ToolButtonRxFrequencyLocked"));
     QVERIFY(lock);
+    // The plug-in carries its lock pictures.
+    QVERIFY(!lock->icon().availableSizes().isEmpty());
     if (lock->isChecked())
         lock->click();
     lock->click();

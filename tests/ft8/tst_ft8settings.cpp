@@ -10,19 +10,21 @@
 #include "plugins/ft8/engine/ft8session.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
+#include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/ft8/ft8enginetest.h"
+#include "tests/ft8/ft8testhost.h"
 
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMainWindow>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -33,20 +35,7 @@ using namespace ft8test;
 
 namespace {
 
-struct Host
-{
-    QMainWindow window;
-    FT8V2_KovMode *mode;
-
-    Host() : mode(new FT8V2_KovMode(&window)) { window.setCentralWidget(mode->Container); }
-    ~Host() { delete mode; }
-    QJsonObject saved() const
-    {
-        QJsonObject jo;
-        mode->saveSettings(jo);
-        return jo;
-    }
-};
+using Host = ModeHost;
 
 // Every stored key with a value other than its default.
 QJsonObject everyValueChanged()

@@ -399,6 +399,93 @@ private slots:
         QCOMPARE(lOurs.at(4), QStringLiteral("integer:4294967295"));
     }
 
+    void readyRowsStoreTextsAsQtDoes()
+    {
+        // UTF-8 of one, two, three and four bytes, lone surrogates (left to
+        // SQLite's own conversion), the empty and the null text.
+        QSqlQuery create;
+        QVERIFY(create.exec(QStringLiteral("CREATE TABLE kova_text (a)")));
+        const QStringList lTexts = {
+            QString(),
+            QStringLiteral(""),
+            QStringLiteral("DL1ABC"),
+            QString::fromUtf8("J\u00FCrgen"),
+            QString::fromUtf8("\u20AC 5 \u65E5"),
+            QString::fromUtf8("a\U0001F600b"),
+            QString(QChar(0xD800)) + QStringLiteral("x"),
+            QStringLiteral("y") + QChar(0xDC00),
+            QStringLiteral("nul") + QChar(0) + QStringLiteral("inside"),
+        };
+        const QString stSql = QStringLiteral("INSERT INTO kova_text (a) VALUES (?)");
+        std::vector<CLogRow> vecRows;
+        for (const QString &st : lTexts) {
+            CLogRow row;
+            row.addText(st);
+            vecRows.push_back(row);
+        }
+        QString stError;
+        QVERIFY2(writeLogBatch(QSqlDatabase::database(), {}, stSql, vecRows, &stError), qPrintable(stError));
+        for (const QString &st : lTexts) {
+            QSqlQuery q;
+            QVERIFY(q.prepare(stSql));
+            q.addBindValue(st);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        const auto stored = [](const char *szWhere) {
+            QStringList l;
+            QSqlQuery q;
+            if (q.exec(QStringLiteral("SELECT typeof(a) || ':' || hex(a) FROM kova_text WHERE %1 ORDER BY rowid")
+                           .arg(QLatin1String(szWhere)))) {
+                while (q.next())
+                    l << q.value(0).toString();
+            }
+            return l;
+        };
+        const QStringList lOurs = stored("rowid <= 9");
+        QCOMPARE(lOurs.size(), lTexts.size());
+        QCOMPARE(lOurs, stored("rowid > 9"));
+        QCOMPARE(lOurs.at(0), QStringLiteral("null:"));
+        QCOMPARE(lOurs.at(1), QStringLiteral("text:"));
+        QCOMPARE(lOurs.at(4), QStringLiteral("text:E282AC203520E697A5"));
+    }
+
+    void readyRowOfAQsoStoresItsValues()
+    {
+        // Every column kind: texts, numbers, times, dates set and unset.
+        QsoData q = makeQso(QString::fromUtf8("DL1\u00C4B"), utc("2024-05-06T07:08:09.250"));
+        q.uiMyIdx = 3;
+        q.uiDxPfx = 4294967295u;
+        q.dateQslSent = QDate(2024, 6, 1);
+        q.stName = QString::fromUtf8("Ren\u00E9 \u20AC");
+        q.stInfo = QStringLiteral("");
+        q.qslFlags = 5;
+        CLogRow row;
+        q.sqlRow(row);
+        QCOMPARE(row.size(), 41);
+        const QString stSql = QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                              + QStringLiteral("VALUES ") + QsoData::sqlBindNames();
+        QString stError;
+        QVERIFY2(writeLogBatch(QSqlDatabase::database(), {}, stSql, std::vector<CLogRow> {row}, &stError),
+                 qPrintable(stError));
+        QVERIFY2(writeLogBatch(QSqlDatabase::database(), {}, stSql, QList<QVariantList> {q.sqlValues()}, &stError),
+                 qPrintable(stError));
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId")));
+        QVERIFY(query.next());
+        const QSqlRecord first = query.record();
+        QVERIFY(query.next());
+        const QSqlRecord second = query.record();
+        QCOMPARE(first.count(), second.count());
+        for (int i = 1; i < first.count(); ++i) { // all but recId
+            QCOMPARE(first.value(i).isNull(), second.value(i).isNull());
+            QCOMPARE(first.value(i).toString(), second.value(i).toString());
+        }
+        QCOMPARE(first.value(QStringLiteral("stName")).toString(), q.stName);
+        QCOMPARE(first.value(QStringLiteral("startTime")).toString(), QStringLiteral("2024-05-06T07:08:09.250Z"));
+        QVERIFY(first.value(QStringLiteral("qslRecv")).isNull());
+        QCOMPARE(first.value(QStringLiteral("qslSent")).toString(), QStringLiteral("2024-06-01"));
+    }
+
     void batchFailureRollsBackTheDirectPath()
     {
         QVERIFY(addFailTrigger());

@@ -1,0 +1,36 @@
+#pragma once
+
+// The FT8 mode's strip in the receive window's status bar: the input level,
+// the second and progress of the current 15-s slot, and the receive and
+// transmit audio frequencies with their locks. It holds no logic: the mode
+// object creates it without a parent, connects the buttons to its own
+// slots, and sets every control from its 100-ms controls timer.
+
+#include <QToolBar>
+
+class FT8V2_AudioLevelBar;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+class FT8V2_ToolBar : public QToolBar
+{
+    Q_OBJECT
+
+public:
+    explicit FT8V2_ToolBar(QWidget *parent = nullptr);
+
+    FT8V2_AudioLevelBar *LevelBar = nullptr;
+    QSpinBox *SpinBoxRxFrequency = nullptr;
+    QToolButton *ToolButtonRxFrequencyLocked = nullptr;
+    // The transfer buttons are not offered: hidden (and so disabled) on the
+    // bar; their mode slots stay.
+    QPushButton *ButtonRxFrequecyToTx = nullptr;
+    QSpinBox *SpinBoxTxFrequency = nullptr;
+    QToolButton *ToolButtonTxFrequencyLocked = nullptr;
+    QPushButton *ButtonTxFrequecyToRx = nullptr;
+    QLabel *LabelSlotSecond = nullptr;
+    QProgressBar *ProgressSlot = nullptr;
+};
