@@ -35,6 +35,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QUdpSocket>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
@@ -240,6 +242,33 @@ QStringList jt9Recording(const QString &stWav, int iSkipMs)
         const int iTilde = stLine.indexOf(QLatin1String(" ~  "));
         if (iTilde > 0)
             texts << stLine.mid(iTilde + 4).trimmed();
+    }
+    return texts;
+}
+
+// The message texts of the FT8 decode datagrams waiting on the socket, read
+// from the bytes as another program on this computer would: a header of
+// magic, schema and type (three big-endian 32-bit words) and the id text,
+// then new-flag, time, SNR, time offset (double), frequency, mode text and
+// message text; a text is a 32-bit length and its Latin-1 bytes.
+QStringList decodeDatagramTexts(QUdpSocket &socket)
+{
+    QStringList texts;
+    while (socket.hasPendingDatagrams()) {
+        QByteArray ba(int(socket.pendingDatagramSize()), Qt::Uninitialized);
+        ba.resize(int(socket.readDatagram(ba.data(), ba.size())));
+        const auto word = [&ba](int at) {
+            return at >= 0 && at + 4 <= ba.size() ? qFromBigEndian<quint32>(ba.constData() + at) : 0xffffffffu;
+        };
+        if (word(0) != 0 || word(4) != 2 || word(8) != 2)
+            continue;
+        int at = 16 + int(word(12));
+        at += 1 + 4 + 4 + 8 + 4;
+        at += 4 + int(word(at));
+        const quint32 nText = word(at);
+        at += 4;
+        if (nText != 0xffffffffu && at + int(nText) <= ba.size())
+            texts << QString::fromLatin1(ba.mid(at, int(nText)));
     }
     return texts;
 }
@@ -596,6 +625,12 @@ void TstStation::ft8Contact()
         QCOMPARE(pView->modeName(), QStringLiteral("FT8"));
         QTRY_VERIFY_WITH_TIMEOUT(catOn(window), 10000);
         QVERIFY2(ft8WindowList(pView), "the FT8 window with its decode list is shown");
+        // A program on this computer listening for the decodes; the mode
+        // reads the port at every send.
+        QUdpSocket listener;
+        QVERIFY(listener.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        qputenv("KOVA_FT8_UDP_PORT", QByteArray::number(listener.localPort()));
+        QStringList datagrams;
 
         // Slot 0: the band. All four are in the list within its decode time.
         // A slot with the capture surely running: a few seconds after start.
@@ -609,6 +644,16 @@ void TstStation::ft8Contact()
         }
         for (const Ft8Signal &sig : band)
             QVERIFY2(ft8Decodes(pView).contains(QLatin1String(sig.pszText)), qPrintable(ft8Decodes(pView).join('|')));
+        // The same four reached the listener as decode datagrams.
+        const auto allHeard = [&] {
+            datagrams << decodeDatagramTexts(listener);
+            for (const Ft8Signal &sig : band) {
+                if (!datagrams.contains(QLatin1String(sig.pszText)))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(allHeard(), qPrintable(datagrams.join('|')), 3000);
         screenshot(&window, QStringLiteral("station-ft8-band"));
 
         // The operator answers the CQ; the next slot carries the answer.
