@@ -363,16 +363,27 @@ void TestFt8Transceiver::forcedReplaceBetweenBlocks()
         std::vector<short> samples;
     };
     std::vector<Block> blocks;
+    std::atomic<int> pulled {0};
+    std::atomic<bool> audioDone {false};
     std::thread audio([&] {
         while (!stop.load() && blocks.size() < 250) {
             Block b {tx.TxPosition.load(), std::vector<short>(256)};
             tx.PullTransmitAudio(b.samples.data(), 256);
             blocks.push_back(std::move(b));
+            pulled.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        audioDone = true;
     });
-    for (int n = 0; n < 40; ++n)
+    // Each replacement waits for the next pull, so replacements and pulls
+    // interleave however busy the machine is.
+    for (int n = 0; n < 40; ++n) {
         tx.StartExchange(texts[(n + 1) % 2], 1, true);
+        const int iBefore = pulled.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (pulled.load() == iBefore && !audioDone.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
     stop = true;
     audio.join();
     int mixed = 0, seen[2] = {0, 0};
