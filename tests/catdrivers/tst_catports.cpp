@@ -320,31 +320,20 @@ private slots:
         QCOMPARE(com.write(QByteArray("FA;")), qint64(0));
         QTest::qWait(20);
         QCOMPARE(spyError.count(), 2);
-        // Reopening starts afresh.
+        // Reopening starts afresh. Read errors repeating within a second
+        // mean a lost device too, though the system names no resource error.
         QVERIFY(com.openPort());
         QVERIFY(!com.isLost());
-    }
-
-    // Read errors repeating within a second mean a lost device even when
-    // the system does not name it a resource error.
-    void repeatedReadErrorsLoseThePort()
-    {
-        FakeHidGuard hid;
-        PtyPair pty;
-        QVERIFY(pty.isValid());
-        mapPort(6, pty.slaveName());
-        Com com(-1);
-        QVERIFY(com.open(6, 4, 1, 0, 2, false, false));
-        QSignalSpy spyError(&com, &Com::signalComPortError);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^handleComError:")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lost, port closed:")));
         for (int i = 0; i < 4; ++i)
             emit com.port()->errorOccurred(QSerialPort::ReadError);
         QVERIFY(!com.isLost());
+        QCOMPARE(spyError.count(), 6);
         emit com.port()->errorOccurred(QSerialPort::ReadError);
         QVERIFY(com.isLost());
         QTRY_VERIFY(!com.isOpen());
-        QCOMPARE(spyError.count(), 5);
+        QCOMPARE(spyError.count(), 7);
     }
 
     void detectInterface_data()
