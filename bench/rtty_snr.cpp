@@ -42,10 +42,12 @@
 // mode's filter, rounds the eye and stays within 0.5 dB of minimodem.
 // Auto bias correction (on by default) starts its mark and space averages
 // from 0 and moves the space average only while space is the stronger
-// tone, so the mark ahead of our first character is sliced at about half
-// its level and a "V" is framed a bit early before the text: G1R in 7 of 10
-// draws at -3 dB, 2 at +1 dB, 1 at +4 dB (0.33 % at -4 and -3 dB, where G0R
-// has 0.00 and 0.04 %). With the mark 6 dB weaker than the space (--tilt 6)
+// tone: until the space level is learnt (our idle letters shift has space
+// only in its start bits) the threshold sits a third of the way up the
+// mark, every mark-to-space edge is found a quarter bit early, the first
+// data bit of a letters shift is sampled on its start bit and a "V" is
+// framed before the text: G1R in 7 of 10 draws at -3 dB, 2 at +1 dB, 1 at
+// +4 dB (0.33 % at -4 and -3 dB, where G0R has 0.00 and 0.04 %). With the mark 6 dB weaker than the space (--tilt 6)
 // the correction does not help either: 1 % at -4.8 / -3.9 dB without it,
 // -4.3 / -4.0 dB with it (minimodem -1.2 / -2.0 dB). Without it, though,
 // the end of a signal into digital silence is taken for a start edge: the
