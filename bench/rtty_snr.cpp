@@ -35,6 +35,11 @@
 //   R0R       | -4.9 / -5.2   |  2.32 /  2.61 % | 0.00 / 0.00 %
 //   R1R       | -4.0 / -5.1   |  2.57 /  2.72 % | 0.29 / 0.00 %
 //
+// With --text 1 --mark 2295 the 1 % points are: minimodem -5.7 / -5.6 dB,
+// S0R -3.5 / -3.3, S1R -1.2 / -3.0, G0R -5.4 / -5.5, G1R -5.0 / -5.3,
+// R0R -4.6 / -4.9, R1R -4.1 / -4.7; at 0 dB error-free except the ATC
+// columns on our signal (G1R 0.07 %, S1R 0.71 %, R1R 0.37 % at 0 dB).
+//
 // "Sinc" (a moving average over one bit, the receive block's own default,
 // which the earlier figures of this bench measured) makes a triangular
 // eye, whose peak the per-character bit timing (one start edge, phase sums

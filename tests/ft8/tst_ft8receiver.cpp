@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,6 +104,7 @@ struct LoopRun
 {
     QStringList early[2];
     QStringList all[2];
+    QMap<QString, double> earlySnr; // slot 1's early pass, dB
 };
 
 // 50-ms steps from 1 s before slot 0 to 14.1 s into slot 1: tick, pull
@@ -133,12 +135,14 @@ LoopRun runLoop(const QString &own, double ownGain, const std::vector<float> sta
         for (int i = 0; i < 3; ++i) {
             QObject::connect(
                 bank->Processor(i), &FT8V2_StepProcessor::SignalOnNewMessage, &tx,
-                [&run, &lock, &slot, fast](const QString &text) {
+                [&run, &lock, &slot, fast](const QString &text, double, double snr) {
                     std::lock_guard<std::mutex> guard(lock);
                     const int s = slot.load();
                     run.all[s] << text;
-                    if (fast && s == 1)
+                    if (fast && s == 1) {
                         run.early[1] << text;
+                        run.earlySnr[text] = snr;
+                    }
                 },
                 Qt::DirectConnection);
         }
@@ -523,6 +527,13 @@ void TestFt8Receiver::ownTransmissionLeftOut()
     QVERIFY2(run.early[1].contains(answer), qPrintable(run.all[1].join(QLatin1String(", "))));
     // Nothing of the station's own call is taken for a decode.
     QVERIFY(!run.all[0].contains(call) && !run.all[1].contains(call));
+    // The silence left in the window does not move the answer's report:
+    // the same as without a transmission, to within a dB.
+    const LoopRun quiet = runLoop(QString(), 0.0, stations);
+    QVERIFY(quiet.early[1].contains(answer));
+    QVERIFY2(
+        std::fabs(run.earlySnr.value(answer) - quiet.earlySnr.value(answer)) <= 1.0,
+        qPrintable(QStringLiteral("%1 / %2 dB").arg(run.earlySnr.value(answer)).arg(quiet.earlySnr.value(answer))));
 }
 
 // Without a transmission of its own, a strong station of another call that
