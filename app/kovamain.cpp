@@ -55,6 +55,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
 
         applyCommandLine(parseCommandLine(QCoreApplication::arguments()));
         g_stDebugLogFile = QStringLiteral("kova4-debug.log");
+        applyTerminalRules(g_bDebugLog);
         if (g_bDebugLog) {
             previousHandler = startDebugLog();
             bHandlerInstalled = true;
