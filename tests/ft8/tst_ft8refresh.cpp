@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
@@ -90,6 +91,7 @@ private slots:
     void cqwwLabel();
     void transmitSlots();
     void exchangeState();
+    void haltTxStopsTheHostToo();
     void frequencyBoxes();
     void locksOnEveryPath();
     void gridCut();
@@ -425,6 +427,21 @@ void TestFt8Refresh::exchangeState()
     h.tick();
     if (h.p()->checkedEdit == current)
         QVERIFY(current->styleSheet().contains(QLatin1String("border-color: yellow")));
+}
+
+void TestFt8Refresh::haltTxStopsTheHostToo()
+{
+    // "Halt Tx" in either window ends the exchange and asks the host to
+    // stop what it transmits besides (the tune carrier).
+    FakeClock clock;
+    Host h;
+    QSignalSpy stops(h.mode, &CKovMode::signalStopAutoCQ);
+    h.mode->SendMessage(QStringLiteral("CQ K1ABC FN42"), false);
+    h.w()->ButtonTerminateExchange->click();
+    QCOMPARE(stops.count(), 1);
+    QVERIFY(!h.mode->Transceiver->TxEnabled.load());
+    h.p()->ButtonHaltTx->click();
+    QCOMPARE(stops.count(), 2);
 }
 
 void TestFt8Refresh::frequencyBoxes()

@@ -523,16 +523,22 @@ void TestRxView::transmitSupplySurvivesSwitchesAndTune()
             ++iPulls;
         }
     });
+    int nTunes = 0;
     for (int i = 0; i < 100; ++i) {
         view.SetMode(i % 2 ? QStringLiteral("PSK") : QStringLiteral("CW"));
-        if (i % 5 == 0)
-            view.slotStartTune(true); // the scripted prompt closes it at once
+        if (i % 5 == 0) {
+            view.slotStartTune(true); // the carrier on across a switch ...
+            nTunes += view.isTuning() ? 1 : 0;
+        } else if (i % 5 == 2) {
+            view.slotStartTune(true); // ... and off again
+            QVERIFY(!view.isTuning());
+        }
     }
     while (iPulls.load() < 10)
         std::this_thread::yield();
     bStop = true;
     playback.join();
-    QCOMPARE(m_pPrompt->count(QStringLiteral("dialog")), 20);
+    QCOMPARE(nTunes, 20);
     QCOMPARE(view.modeName(), QStringLiteral("PSK"));
 }
 
