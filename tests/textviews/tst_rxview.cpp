@@ -805,6 +805,11 @@ void TestRxView::statusMarkers_data()
     QTest::newRow("marker after a word") << "A " << 1 << 1 << "\nA \n<SOM>\n" << false;
     QTest::newRow("clear on a blank") << "K1ABC " << 5 << 4 << " " << true;
     QTest::newRow("other bits ignored") << "AB" << 1 << 8 << "\nAB" << false;
+    // The empty character a mode starts a message with has no glyph.
+    QTest::newRow("empty character starts a message")
+        << QString(QChar(0)) + QStringLiteral("AB") << 0 << 1 << "\n\n<SOM>\nAB" << false;
+    QTest::newRow("empty character inside a word")
+        << QStringLiteral("A") + QChar(0) + QStringLiteral("B") << -1 << 0 << "\nAB" << false;
 }
 
 void TestRxView::statusMarkers()
