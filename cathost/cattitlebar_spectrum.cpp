@@ -56,7 +56,9 @@ void CCatTitleBar::buildSpectrumPanel()
     m_pBtnAudio->setCheckable(true);
     m_pBtnAudio->setText(tr("Audio"));
     m_pBtnAudio->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_pBtnAudio->setIconSize(QSize(32, 32));
+    // A 24-pixel state picture: with 32 pixels its caption did not fit the
+    // bar's 180 pixels beside the KiwiSDR button.
+    m_pBtnAudio->setIconSize(QSize(24, 24));
     m_pBtnAudio->setToolTip(tr("Display Audio frequency instead of RF"));
     m_pBtnAudio->setMinimumSize(80, 22);
     pGrid->addWidget(pKiwi, 0, 0);
