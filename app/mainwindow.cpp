@@ -233,10 +233,10 @@ void MainWindow::setUpWindow()
 
 QSize MainWindow::firstStartSize(const QSize &available)
 {
-    // Nine tenths of the free area, so the window's frame and the desktop's
-    // panels fit around it; never larger than the area, so the status bar
-    // is never off the bottom edge of a small screen.
-    const QSize most(available.width() * 9 / 10, available.height() * 9 / 10);
+    // Nineteen twentieths of the free area, so the window's frame fits
+    // around it; never larger than the area, so the status bar is never off
+    // the bottom edge of a small screen.
+    const QSize most(available.width() * 19 / 20, available.height() * 19 / 20);
     return most.expandedTo(QSize(1024, 700)).boundedTo(available);
 }
 

@@ -82,7 +82,9 @@ void CCatTitleBar::buildSpectrumPanel()
     pInnerGrid->addWidget(m_pCmbCat, 0, 1);
     pInnerGrid->addWidget(new QLabel(tr("VFO"), pInner), 1, 0);
     pInnerGrid->addWidget(m_pCmbVfo, 1, 1);
-    pInnerGrid->addWidget(pSound, 2, 1);
+    // Across both columns: under the combo boxes alone its caption was cut
+    // by the bar's width.
+    pInnerGrid->addWidget(pSound, 2, 0, 1, 2);
     auto *pArea = new QScrollArea(m_pSpectrumPanel);
     pArea->setWidgetResizable(false);
     pArea->setWidget(pInner);

@@ -29,9 +29,9 @@ void TstFirstStartFit::firstStartSize_data()
 {
     QTest::addColumn<QSize>("available");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("1600x1000") << QSize(1600, 1000) << QSize(1440, 900);
-    QTest::newRow("1280x800") << QSize(1280, 800) << QSize(1152, 720);
-    QTest::newRow("1920x1050") << QSize(1920, 1050) << QSize(1728, 945);
+    QTest::newRow("1600x1000") << QSize(1600, 1000) << QSize(1520, 950);
+    QTest::newRow("1280x800") << QSize(1280, 800) << QSize(1216, 760);
+    QTest::newRow("1920x1050") << QSize(1920, 1050) << QSize(1824, 997);
     QTest::newRow("small screen: all of it") << QSize(1024, 600) << QSize(1024, 600);
     QTest::newRow("800x600") << QSize(800, 600) << QSize(800, 600);
 }
@@ -59,10 +59,15 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
     SKovaRunHooks hooks;
     hooks.pPrompt = &prompt;
     QStringList lCut;
+    // The screen sizes an operator has; the window takes its share of each.
     hooks.onRunning = [&](MainWindow *pWindow) {
         QTimer::singleShot(0, pWindow, [&, pWindow] {
             for (const QSize &size : {QSize(1280, 800), QSize(1600, 1000)}) {
-                pWindow->resize(size);
+                // As a first start on a screen of that size: the window at
+                // its size, then the docks arranged in it.
+                pWindow->resize(MainWindow::firstStartSize(size));
+                QTest::qWait(100);
+                pWindow->applyFirstStartLayout();
                 QTest::qWait(300);
                 const QString stAt = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
                 for (const QString &st : kovatest::cutWidgets(pWindow) + kovatest::squeezedSplitters(pWindow))

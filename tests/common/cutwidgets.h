@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace kovatest {
 
 inline QString describe(const QWidget *pWidget, const QString &stText)
@@ -36,8 +38,16 @@ inline QStringList cutWidgets(QWidget *pTop)
         if (stText.trimmed().isEmpty())
             continue;
         const QSize hint = pWidget->sizeHint();
-        if (pWidget->width() < hint.width() || pWidget->height() < hint.height() * 3 / 4)
+        if (pWidget->width() < hint.width() || pWidget->height() < hint.height() * 3 / 4) {
             lCut << describe(pWidget, stText);
+            continue;
+        }
+        // Whole in itself, but partly hidden by the window or scroll area
+        // around it (a caption that shows only in part). Nothing of it
+        // shown is a page out of sight, not a cut.
+        const QRect shown = pWidget->visibleRegion().boundingRect();
+        if (!shown.isEmpty() && shown.width() < std::min(pWidget->width(), hint.width()))
+            lCut << describe(pWidget, stText) + QStringLiteral(", shows %1 px").arg(shown.width());
     }
     return lCut;
 }
