@@ -171,8 +171,11 @@ void MainWindow::applyFirstStartLayout()
     QList<int> lWidths;
     QList<QDockWidget *> lHigh;
     QList<int> lHeights;
-    for (QDockWidget *pDock : findChildren<QDockWidget *>()) {
-        if (pDock->isHidden() || pDock->isFloating() || !pDock->widget())
+    // Only this window's own docks: a receive window keeps its transmit
+    // dock in a main window of its own.
+    for (QDockWidget *pDock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (pDock->isHidden() || pDock->isFloating() || !pDock->widget()
+            || dockWidgetArea(pDock) == Qt::NoDockWidgetArea)
             continue;
         QSize need = pDock->widget()->sizeHint();
         if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget())
