@@ -184,5 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t uSize)
         check();
     }
     rig.pHost->m_listEvents.clear();
+    if (rig.pPorts->m_pCat)
+        rig.pPorts->m_pCat->clearRecords();
+    // What the drivers posted (queued writes, deferred frames) runs here, as
+    // the event loop would run it, instead of piling up over the inputs.
+    QCoreApplication::processEvents();
     return 0;
 }
