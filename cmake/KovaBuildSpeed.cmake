@@ -73,6 +73,7 @@ function(_kova_pch_owner name kind header)
   endif()
   _kova_common(${name})
   target_link_libraries(${name} PRIVATE ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch")
   # Named with <>, so the generated header that includes it is the same text
   # in every clone.
@@ -116,6 +117,12 @@ function(kova_speed_setup)
     if(ttype STREQUAL "EXECUTABLE")
       if(t IN_LIST tests)
         _kova_use_pch(${t} kova_pch_test)
+        # A test's moc file is nearly always empty (its classes are moc'd
+        # into the test source itself): loading the precompiled header would
+        # cost more than compiling it.
+        get_target_property(bdir ${t} BINARY_DIR)
+        set_source_files_properties("${bdir}/${t}_autogen/mocs_compilation.cpp"
+          TARGET_DIRECTORY ${t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
       endif()
     else()
       _kova_links_widgets(${t} widgets)
