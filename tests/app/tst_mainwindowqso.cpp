@@ -18,6 +18,7 @@
 #include "platform/scriptedprompt.h"
 #include "services/udpservice.h"
 #include "spectrum/spectrumwidget.h"
+#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
 #include "tests/textviews/rxviewfixture.h"

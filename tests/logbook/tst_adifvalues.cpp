@@ -8,6 +8,7 @@
 #include "logtesthelpers.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
+#include "testpaths.h"
 
 #include <QFile>
 
