@@ -47,6 +47,10 @@ QDate adifDate(const QString &st)
 
 QTime adifTime(const QString &st)
 {
+    // A missing TIME_OFF is the common case; Qt's parser would look the
+    // local time zone up (a stat of /etc/localtime) only to say so.
+    if (st.isEmpty())
+        return QTime();
     const int v6 = digitsValue(st, 6);
     if (v6 >= 0 && QTime::isValid(v6 / 10000, v6 / 100 % 100, v6 % 100))
         return QTime(v6 / 10000, v6 / 100 % 100, v6 % 100);
