@@ -79,13 +79,28 @@ void report(CLogProgress *p, int iValue, const QString &stText)
 CBulkWriteMode::CBulkWriteMode(QSqlDatabase db) : m_db(db)
 {
     QSqlQuery query(m_db);
-    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next())
+        m_stJournalMode = query.value(0).toString().toLower();
+    query.finish();
+    if (m_stJournalMode != QLatin1String("wal") && query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next()
+        && query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qCInfo(lcLogbook) << "bulk write without the write-ahead log, journal" << query.value(0).toString();
 }
 
 CBulkWriteMode::~CBulkWriteMode()
 {
     QSqlQuery query(m_db);
-    query.exec(QStringLiteral("PRAGMA synchronous=2"));
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    query.finish();
+    // Only SQLite's own names go back into the statement.
+    static const char *const kModes[] = {"delete", "truncate", "persist", "memory", "off"};
+    for (const char *szMode : kModes) {
+        if (m_stJournalMode == QLatin1String(szMode)) {
+            if (!query.exec(QStringLiteral("PRAGMA journal_mode=") + QLatin1String(szMode)))
+                qCInfo(lcLogbook) << "journal mode not set back:" << query.lastError().text();
+            break;
+        }
+    }
 }
 
 QStringList deleteByIdsStatements(const QList<quint32> &lstRecIds)
@@ -205,6 +220,15 @@ bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString
         return false;
     };
     const auto fail = [&failText](const QSqlError &err) { return failText(err.text()); };
+    // The commit waits for no flush (in the write-ahead log it still
+    // survives a crash of the process); any other commit flushes again.
+    QSqlQuery sync(db);
+    sync.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    struct Restore
+    {
+        QSqlQuery &q;
+        ~Restore() { q.exec(QStringLiteral("PRAGMA synchronous=2")); }
+    } restore {sync};
     if (!db.transaction())
         return fail(db.lastError());
     for (const QString &stDelete : deleteByIdsStatements(lstDeleteIds)) {
