@@ -47,9 +47,39 @@ bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QS
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
                    const std::vector<CLogRow> &vecRows, QString *pstError);
 
+// A commit group: while its transaction is open, every writeLogBatch on the
+// connection is a savepoint of it (a failing batch is still undone whole and
+// alone), and the group commits them together, without a disk flush. Fewer
+// commits write the index pages that many batches share once, not once per
+// batch. A process that dies keeps the committed groups, so whole batches
+// only. The destructor commits what is open.
+class CLogCommitGroup
+{
+public:
+    explicit CLogCommitGroup(QSqlDatabase db) : m_db(db) {}
+    ~CLogCommitGroup() { commit(); }
+    CLogCommitGroup(const CLogCommitGroup &) = delete;
+    CLogCommitGroup &operator=(const CLogCommitGroup &) = delete;
+
+    // Opens the transaction unless it is open; false when it cannot (the
+    // batches then commit one by one).
+    bool begin();
+    // Commits the open transaction (true when nothing was open); on failure
+    // it is rolled back and false comes back.
+    bool commit();
+    bool isOpen() const { return m_bOpen; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_bOpen = false;
+};
+
 struct sqlite3;
 struct sqlite3_stmt;
 class QsoData;
+
+// The SQLite handle under a connection of Qt's SQLite driver, or null.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 // The call-and-second duplicate rule of CLogDb::countDuplicates with its
 // statement prepared once, for the many look-ups of one import on one
