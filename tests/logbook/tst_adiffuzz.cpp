@@ -4,6 +4,7 @@
 // target fuzz_adifrecord (clang builds) runs the same checks unseeded.
 #include "adiffuzzentry.h"
 #include "logtesthelpers.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QFile>
