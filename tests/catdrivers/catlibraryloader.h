@@ -65,8 +65,9 @@ public:
         return iErr == 0 ? uId : 0;
     }
     // The library's identity as the exports give it: short name, version
-    // 1.0, the "FullName=" line and the number of model names. Fails the
-    // running test when one differs.
+    // 1.0, a settings dialog, the "FullName=" line (the description replaces
+    // what the list held) and the number of model names. Fails the running
+    // test when one differs.
     void checkIdentity(const QString &stShortName, const QString &stFullNameLine, int iModels) const
     {
         QString st;
@@ -75,7 +76,8 @@ public:
         double dVersion = 0;
         m_lib.pfnVersion(&dVersion);
         QCOMPARE(dVersion, 1.0);
-        QStringList list;
+        QVERIFY(m_lib.pfnDoSettings());
+        QStringList list {QStringLiteral("stale")};
         m_lib.pfnDescription(0, &list);
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(0), stFullNameLine);

@@ -8,9 +8,11 @@
 //     rig.attachHost(&host);          // rig.m_pCat records and feeds
 //     rig.m_clock.advance(300);
 //     rig.tick();                     // one tick of the poll timer
+//     runSteps(host, rig, {"+1000", "fqA 14074000", "+299", "tick"});
 //
 // The driver's CW link listens on a free port (0) and sends to uCwOut.
 
+#include "fakecathost.h"
 #include "recordingport.h"
 
 #include "catdrivers/framework/catbase.h"
@@ -67,3 +69,27 @@ protected:
         return new Com(pPort);
     }
 };
+
+// Runs the steps of a timing row: "+N" moves the clock N ms, "tick" is one
+// tick of the poll timer (fnTick), "reply TEXT" feeds the radio's bytes;
+// any other text is the host's request.
+template <class FTick>
+void runSteps(FakeCatHost &host, RecordingPorts &ports, const FTick &fnTick, const QStringList &steps)
+{
+    for (const QString &st : steps) {
+        if (st.startsWith('+'))
+            ports.m_clock.advance(st.mid(1).toInt());
+        else if (st == QLatin1String("tick"))
+            fnTick();
+        else if (st.startsWith(QLatin1String("reply ")))
+            ports.m_pCat->feed(st.mid(6).toLatin1());
+        else
+            request(host, st);
+    }
+}
+
+template <class TDriver> void runSteps(FakeCatHost &host, RecordingDriver<TDriver> &rig, const QStringList &steps)
+{
+    runSteps(
+        host, rig, [&rig] { rig.tick(); }, steps);
+}

@@ -8,19 +8,13 @@
 
 #include "catdrivers/icom/rigicom.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "hamlibtools.h"
 #include "recordingdriver.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -151,36 +145,23 @@ class TestHamlibIcom : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
+    DriverDataFolder m_data;
     QString m_stNoOpen;
 
     // The command parts our driver writes for the request, the IC-7300
     // having reported 14 000 000 Hz.
     QList<QByteArray> ours(const QString &stAction)
     {
-        const QString stName = QStringLiteral("icom%1").arg(++m_iName);
-        QFile file(m_dirData.filePath("RigIcom.json"));
-        if (!file.open(QIODevice::WriteOnly))
+        const QString stName = m_data.cat("RigIcom.json", "icom", {{"imodelID", 63}, {"bPTTviaCat", true}});
+        if (stName.isEmpty())
             return {};
-        const QJsonObject values {{"imodelID", 63}, {"iComPort", 5}, {"bPTTviaCat", true}};
-        file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
         RecordingDriver<CRigIcom> rig(stName);
         FakeCatHost host;
         if (!rig.attachHost(&host))
             return {};
         rig.m_pCat->feed(QByteArray::fromHex("FEFEE094030000001400FD"));
         rig.m_pCat->clearRecords();
-        const QString stArg = stAction.section(' ', 1);
-        if (stAction.startsWith("fqA"))
-            emit host.signalOnFqChanged_A(stArg.toUInt());
-        else if (stAction.startsWith("mode"))
-            emit host.signalOnModeChanged(stArg.toUInt(), QString());
-        else if (stAction == "ptt")
-            emit host.signalSetPttOn();
-        else if (stAction == "pttoff")
-            emit host.signalSetPttOff();
+        request(host, stAction);
         // The mode frames are queued; the caller checks how many came.
         const int iWant = stAction.startsWith("mode") ? 2 : 1;
         QElapsedTimer t;
@@ -195,7 +176,7 @@ private:
     // in m_stNoOpen when rigctl did not get through the open.
     QList<QByteArray> hamlibs(const QStringList &args, QString *pOut)
     {
-        hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("icom%1").arg(++m_iName));
+        hamlib::PtyPair pair(m_data.path(), m_data.freshName(QStringLiteral("icom")));
         if (!pair.isValid())
             return {};
         CivResponder radio;
@@ -211,9 +192,7 @@ private slots:
     {
         if (!hamlib::toolsAvailable())
             QSKIP("hamlib's tools or socat are not installed (scripts/install-deps installs them)");
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
+        QVERIFY(m_data.install());
     }
 
     void ptt_data()

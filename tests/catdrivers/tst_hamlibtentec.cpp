@@ -11,28 +11,18 @@
 
 #include "catdrivers/tentec/rigtentec.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "hamlibtools.h"
+#include "hexbytes.h"
 #include "recordingdriver.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-QByteArray hex(const char *psz)
-{
-    return QByteArray::fromHex(QByteArray(psz).replace(' ', ""));
-}
 
 // The scripted radio: 14.074 MHz on both VFOs, USB; the Orion's version,
 // VFO, mode and filter queries.
@@ -58,40 +48,27 @@ class TestHamlibTenTec : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
+    DriverDataFolder m_data;
 
     // Every write of our driver for the request.
     QList<QByteArray> ours(int iModel, const QString &stAction)
     {
-        const QString stName = QStringLiteral("tt%1").arg(++m_iName);
-        QFile file(m_dirData.filePath("RigTenTec.json"));
-        if (!file.open(QIODevice::WriteOnly))
+        const QString stName = m_data.cat("RigTenTec.json", "tt", {{"imodelID", iModel}, {"bPTTviaCat", true}});
+        if (stName.isEmpty())
             return {"no settings file"};
-        const QJsonObject values {{"imodelID", iModel}, {"iComPort", 5}, {"bPTTviaCat", true}};
-        file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
         RecordingDriver<CRigTenTec> rig(stName);
         FakeCatHost host;
         if (!rig.attachHost(&host))
             return {"not attached"};
         rig.m_pCat->clearRecords();
-        const QString stArg = stAction.section(' ', 1);
-        if (stAction.startsWith("fqA"))
-            emit host.signalOnFqChanged_A(stArg.toUInt());
-        else if (stAction.startsWith("mode"))
-            emit host.signalOnModeChanged(stArg.toUInt(), QString());
-        else if (stAction == "ptt")
-            emit host.signalSetPttOn();
-        else if (stAction == "pttoff")
-            emit host.signalSetPttOff();
+        request(host, stAction);
         return rig.m_pCat->writes();
     }
 
     // The records hamlib wrote for the rigctl command.
     QList<QByteArray> theirs(int iHamlib, const QStringList &args, QString *pOut)
     {
-        hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("tt%1-%2").arg(iHamlib).arg(++m_iName));
+        hamlib::PtyPair pair(m_data.path(), m_data.freshName(QStringLiteral("tt%1-").arg(iHamlib)));
         if (!pair.isValid())
             return {};
         hamlib::ScriptedResponder radio(radioAnswers(), '\r');
@@ -120,9 +97,7 @@ private slots:
     {
         if (!hamlib::toolsAvailable())
             QSKIP("hamlib's tools or socat are not installed (scripts/install-deps installs them)");
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
+        QVERIFY(m_data.install());
     }
 
     void sameFrame_data()
