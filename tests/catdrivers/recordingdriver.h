@@ -88,6 +88,20 @@ void runSteps(FakeCatHost &host, RecordingPorts &ports, const FTick &fnTick, con
     }
 }
 
+// Keys stAction ("ptt" or "cw") on and off through the host: the "RTS DTR"
+// states of the CAT and the PTT port while on, both "0 0" after. Fails the
+// running test on a difference.
+inline void checkLinesKeyed(FakeCatHost &host, RecordingPorts &ports, const QString &stAction, const QString &stCatOn,
+                            const QString &stPttOn)
+{
+    request(host, stAction);
+    QCOMPARE(ports.m_pCat->lineStates(), stCatOn);
+    QCOMPARE(ports.m_pPtt->lineStates(), stPttOn);
+    request(host, stAction + QStringLiteral("off"));
+    QCOMPARE(ports.m_pCat->lineStates(), QStringLiteral("0 0"));
+    QCOMPARE(ports.m_pPtt->lineStates(), QStringLiteral("0 0"));
+}
+
 template <class TDriver> void runSteps(FakeCatHost &host, RecordingDriver<TDriver> &rig, const QStringList &steps)
 {
     runSteps(

@@ -302,12 +302,7 @@ private slots:
         auto rig = rigFor(withModel(0, settings));
         QVERIFY(rig->attachHost(&host));
         rig->m_pCat->clearRecords();
-        request(host, action);
-        QCOMPARE(rig->m_pCat->lineStates(), catLines);
-        QCOMPARE(rig->m_pPtt->lineStates(), pttLines);
-        request(host, action + "off");
-        QCOMPARE(rig->m_pCat->lineStates(), QStringLiteral("0 0"));
-        QCOMPARE(rig->m_pPtt->lineStates(), QStringLiteral("0 0"));
+        checkLinesKeyed(host, *rig, action, catLines, pttLines);
         QCOMPARE(rig->m_pCat->written(), QByteArray());
     }
 

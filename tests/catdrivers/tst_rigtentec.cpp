@@ -438,12 +438,7 @@ private slots:
         auto rig = rigFor(withModel(6, settings));
         QVERIFY(rig->attachHost(&host));
         rig->m_pCat->clearRecords();
-        request(host, action);
-        QCOMPARE(rig->m_pCat->lineStates(), catLines);
-        QCOMPARE(rig->m_pPtt->lineStates(), pttLines);
-        request(host, action + "off");
-        QCOMPARE(rig->m_pCat->lineStates(), QStringLiteral("0 0"));
-        QCOMPARE(rig->m_pPtt->lineStates(), QStringLiteral("0 0"));
+        checkLinesKeyed(host, *rig, action, catLines, pttLines);
         // By CAT the frames go out instead.
         QCOMPARE(rig->m_pCat->written().isEmpty(), !settings.value("bPTTviaCat").toBool());
     }
