@@ -15,8 +15,11 @@
 // a serial port can only transmit from its own thread. The settings are
 // read by the keying thread under the settings lock.
 //
-// A vendor destructor must call stopCwProcess() first, so that the keying
-// thread no longer calls into the vendor object while it is torn down.
+// A vendor class lives under the same rule (in the host's GUI thread, its
+// slotSetCwState and slotSetPttState called directly by the keying thread)
+// and needs no lock of its own. A vendor destructor must call
+// stopCwProcess() first, so that the keying thread no longer calls into the
+// vendor object while it is torn down.
 
 #include "catdrivers/framework/catinterface.h"
 #include "catdrivers/framework/catmodels.h"
@@ -74,6 +77,11 @@ public:
              quint16 uCwInPort = CW_LINK_IN_PORT, quint16 uCwOutPort = CW_LINK_OUT_PORT);
     ~CCatBase() override;
 
+    // The poll interval and the bound of the reply buffer; a vendor whose
+    // radio wants others declares its own.
+    static constexpr int kPollIntervalMs = 300;
+    static constexpr int kReplyBufferMax = 500;
+
     virtual bool attachHost(QObject *pHost);
     virtual bool isClosed();
     virtual bool isPttViaCat();
@@ -88,6 +96,8 @@ public:
     SCatDriverSettings settings() const;
     void setSettings(const SCatDriverSettings &settings);
     const QJsonDocument &settingsDocument() const { return m_fileSettings.document(); }
+    // The radio's bytes the reply parser has not taken yet.
+    QByteArray replyBuffer() const { return m_bCatData; }
 
     quint32 lastFrequencyA() const { return m_uLastFqA; }
     quint32 lastFrequencyB() const { return m_uLastFqB; }

@@ -11,9 +11,7 @@
 // so the radio takes the mode before its data flag; a queued frame whose
 // CAT port is gone when it fires is dropped.
 //
-// Threading: lives in the host's GUI thread; the CW keying thread calls
-// slotSetCwState and slotSetPttState directly (the base serialises the
-// ports and hands CAT writes to this thread). No lock of its own.
+// Threading: that of every driver class (catbase.h); no lock of its own.
 
 #include "catdrivers/framework/catbase.h"
 
@@ -27,7 +25,6 @@ public:
     static constexpr int kPollIntervalMs = 200;
     static constexpr int kGuardMs = 300;
     static constexpr int kDataModeDelayMs = 25;
-    static constexpr int kReplyBufferMax = 500;
     static constexpr quint8 kOwnAddress = 0xE0;
 
     explicit CRigIcom(const QString &stInstanceName, quint16 uCwInPort = CW_LINK_IN_PORT,
@@ -46,7 +43,6 @@ public:
     int decodeMode(qint8 iMode, qint8 iFilter, bool bDataMode) const;
 
     const QMap<int, QString> &modeNames() const { return m_mapModes; }
-    QByteArray replyBuffer() const { return m_bCatData; }
     bool dataModeOn() const { return m_bDataMode; }
     int dataModeValue() const { return m_iDataMode; }
     int reportedMode() const { return m_iCurMode; }
