@@ -14,7 +14,9 @@
 #include <QString>
 #include <QtTest>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 struct SDriverLibrary
 {
@@ -107,9 +109,28 @@ class CatMessageWatch
 public:
     void start() { m_pRecorder = std::make_unique<kovatest::MessageRecorder>(); }
     void stop() { m_pRecorder.reset(); }
+    // Starts the watch and loads each library from its file; fails the
+    // running test with the reason of the first that does not load.
+    void startLoading(std::initializer_list<std::pair<CatLibraryLoader *, const char *>> libraries)
+    {
+        start();
+        for (const auto &lib : libraries) {
+            m_listLibraries << lib.first;
+            QVERIFY2(lib.first->load(QString::fromLatin1(lib.second)), qPrintable(lib.first->errorString()));
+        }
+    }
+    // Ends the watch, then unloads what startLoading loaded.
+    void stopUnloading()
+    {
+        stop();
+        for (CatLibraryLoader *pLibrary : qAsConst(m_listLibraries))
+            pLibrary->unload();
+        m_listLibraries.clear();
+    }
     kovatest::MessageRecorder &recorder() { return *m_pRecorder; }
     QStringList connectWarnings() const { return m_pRecorder->texts().filter(QStringLiteral("QObject::connect")); }
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
+    QList<CatLibraryLoader *> m_listLibraries;
 };

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using CatElements = QList<QPair<QString, QJsonObject>>;
 
 // Writes stSettingsFile in stDir, holding the elements in order; false when
@@ -98,4 +100,24 @@ public:
 private:
     QTemporaryDir m_dir;
     int m_iName = 0;
+};
+
+// The drivers of one library a test makes: each under a fresh instance name
+// whose settings are the only element of the library's settings file. A
+// test class takes it as a second base and makes its drivers with rigFor.
+template <class TRig> class DriverBench : public DriverDataFolder
+{
+public:
+    DriverBench(const QString &stSettingsFile, const QString &stNamePrefix)
+        : m_stFile(stSettingsFile), m_stPrefix(stNamePrefix)
+    {
+    }
+    std::unique_ptr<TRig> rigFor(const QJsonObject &values)
+    {
+        return std::make_unique<TRig>(cat(m_stFile, m_stPrefix, values));
+    }
+
+private:
+    QString m_stFile;
+    QString m_stPrefix;
 };

@@ -17,6 +17,8 @@
 
 #include "catdrivers/framework/catbase.h"
 
+#include <QJsonObject>
+
 #include <memory>
 
 // Milliseconds that move only when the test says so.
@@ -88,6 +90,12 @@ void runSteps(FakeCatHost &host, RecordingPorts &ports, const FTick &fnTick, con
     }
 }
 
+template <class TDriver> void runSteps(FakeCatHost &host, RecordingDriver<TDriver> &rig, const QStringList &steps)
+{
+    runSteps(
+        host, rig, [&rig] { rig.tick(); }, steps);
+}
+
 // Keys stAction ("ptt" or "cw") on and off through the host: the "RTS DTR"
 // states of the CAT and the PTT port while on, both "0 0" after. Fails the
 // running test on a difference.
@@ -102,8 +110,57 @@ inline void checkLinesKeyed(FakeCatHost &host, RecordingPorts &ports, const QStr
     QCOMPARE(ports.m_pPtt->lineStates(), QStringLiteral("0 0"));
 }
 
-template <class TDriver> void runSteps(FakeCatHost &host, RecordingDriver<TDriver> &rig, const QStringList &steps)
+// The rows of the line rule every vendor shares (the base's PTT and CW
+// lines), columns "settings", "action" ("ptt" or "cw"), "catLines" and
+// "pttLines" (the "RTS DTR" states while on): both complementary role pairs
+// and a pair that keys nothing, on the CAT port and on a PTT port (COM6).
+inline void addLineRoleRows()
 {
-    runSteps(
-        host, rig, [&rig] { rig.tick(); }, steps);
+    QTest::addColumn<QJsonObject>("settings");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("catLines");
+    QTest::addColumn<QString>("pttLines");
+    const auto roles = [](int iRts, int iDtr) { return QJsonObject {{"iRTS", iRts}, {"iDTR", iDtr}}; };
+    const auto pttPort = [](int iRts, int iDtr) {
+        return QJsonObject {{"bUsePttPort", true}, {"iComPortPtt", 6}, {"iPttRTS", iRts}, {"iPttDTR", iDtr}};
+    };
+    const QString none = QStringLiteral("0 0");
+    QTest::newRow("0/0: RTS is PTT") << roles(0, 0) << "ptt"
+                                     << "1 0" << none;
+    QTest::newRow("1/1: DTR is PTT") << roles(1, 1) << "ptt"
+                                     << "0 1" << none;
+    QTest::newRow("0/1: no line") << roles(0, 1) << "ptt" << none << none;
+    QTest::newRow("0/0: DTR is CW") << roles(0, 0) << "cw"
+                                    << "0 1" << none;
+    QTest::newRow("1/1: RTS is CW") << roles(1, 1) << "cw"
+                                    << "1 0" << none;
+    QTest::newRow("PTT port 0/0: RTS") << pttPort(0, 0) << "ptt" << none << "1 0";
+    QTest::newRow("PTT port 1/1: DTR") << pttPort(1, 1) << "ptt" << none << "0 1";
+    QTest::newRow("PTT port 0/1: no line") << pttPort(0, 1) << "ptt" << none << none;
+    QTest::newRow("PTT port 0/0: DTR is CW") << pttPort(0, 0) << "cw" << none << "0 1";
+    QTest::newRow("PTT port 1/1: RTS is CW") << pttPort(1, 1) << "cw" << none << "1 0";
+}
+
+// One row of addLineRoleRows() on a driver attached to host: its CAT port's
+// records cleared, the action keyed on and off (checkLinesKeyed).
+inline void checkLineRoleRow(FakeCatHost &host, RecordingPorts &ports)
+{
+    QFETCH(QString, action);
+    QFETCH(QString, catLines);
+    QFETCH(QString, pttLines);
+    ports.m_pCat->clearRecords();
+    checkLinesKeyed(host, ports, action, catLines, pttLines);
+}
+
+// One row of a guard-time table (columns "steps", as runSteps() reads them,
+// and "polls"): on the driver, attached to a host of its own, the steps leave
+// that many writes of baPoll.
+template <class TDriver> void checkGuardTimeRow(RecordingDriver<TDriver> &rig, const QByteArray &baPoll)
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, polls);
+    FakeCatHost host;
+    QVERIFY(rig.attachHost(&host));
+    runSteps(host, rig, steps);
+    QCOMPARE(rig.m_pCat->writes().count(baPoll), polls);
 }

@@ -81,12 +81,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (!hamlib::toolsAvailable())
-            QSKIP("hamlib's tools or socat are not installed (scripts/install-deps installs them)");
-        QVERIFY(m_data.install());
-    }
+    void initTestCase() { hamlib::prepare(m_data); }
 
     void sameRequest_data()
     {

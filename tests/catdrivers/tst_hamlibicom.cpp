@@ -118,14 +118,6 @@ QList<QByteArray> commandParts(const QList<QByteArray> &frames)
     return out;
 }
 
-QString hexText(const QList<QByteArray> &list)
-{
-    QStringList out;
-    for (const QByteArray &ba : list)
-        out << QString::fromLatin1(ba.toHex(' ').toUpper());
-    return out.join(" | ");
-}
-
 // The frames that set something: hamlib's reads at open carry no data
 // after their command (and sub-command) bytes.
 QList<QByteArray> framesStarting(const QList<QByteArray> &parts, const QByteArray &baPrefix, int iMinSize)
@@ -188,12 +180,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (!hamlib::toolsAvailable())
-            QSKIP("hamlib's tools or socat are not installed (scripts/install-deps installs them)");
-        QVERIFY(m_data.install());
-    }
+    void initTestCase() { hamlib::prepare(m_data); }
 
     void ptt_data()
     {
@@ -212,11 +199,11 @@ private slots:
         QCOMPARE(mine.size(), 1);
         QString stOut;
         const QList<QByteArray> theirs = hamlibs({"T", arg}, &stOut);
-        qInfo().noquote() << "hamlib:" << hexText(theirs) << "/" << stOut.simplified();
+        qInfo().noquote() << "hamlib:" << hamlib::hexFrames(theirs) << "/" << stOut.simplified();
         if (theirs.isEmpty())
             QSKIP(qPrintable("rigctl -m 3073 sent no frame: " + stOut.simplified()));
         const QList<QByteArray> sets = framesStarting(theirs, QByteArray::fromHex("1c00"), 3);
-        QVERIFY2(!sets.isEmpty(), qPrintable(hexText(theirs) + " / " + stOut.simplified()));
+        QVERIFY2(!sets.isEmpty(), qPrintable(hamlib::hexFrames(theirs) + " / " + stOut.simplified()));
         QCOMPARE(sets.last().toHex(' '), mine.first().toHex(' '));
     }
 
@@ -227,7 +214,7 @@ private slots:
         QCOMPARE(mine.first().left(1), QByteArray::fromHex("00"));
         QString stOut;
         const QList<QByteArray> theirs = hamlibs({"F", "14074000"}, &stOut);
-        qInfo().noquote() << "hamlib:" << hexText(theirs) << "/" << stOut.simplified();
+        qInfo().noquote() << "hamlib:" << hamlib::hexFrames(theirs) << "/" << stOut.simplified();
         if (theirs.isEmpty())
             QSKIP(qPrintable("rigctl -m 3073 sent no frame: " + stOut.simplified()));
         QList<QByteArray> sets;
@@ -235,7 +222,7 @@ private slots:
             if (ba.endsWith(QByteArray::fromHex("0040071400")))
                 sets << ba;
         }
-        QVERIFY2(!sets.isEmpty(), qPrintable(hexText(theirs) + " / " + stOut.simplified()));
+        QVERIFY2(!sets.isEmpty(), qPrintable(hamlib::hexFrames(theirs) + " / " + stOut.simplified()));
         QCOMPARE(sets.last().right(5).toHex(' '), mine.first().mid(1).toHex(' '));
         // Known difference: hamlib sets the selected VFO (25 00), ours the
         // current one (00).
@@ -267,11 +254,11 @@ private slots:
         QCOMPARE(mine.size(), 2);
         QString stOut;
         const QList<QByteArray> theirs = hamlibs({"M", hamlibMode, "0"}, &stOut);
-        qInfo().noquote() << "hamlib:" << hexText(theirs) << "/" << stOut.simplified();
+        qInfo().noquote() << "hamlib:" << hamlib::hexFrames(theirs) << "/" << stOut.simplified();
         if (theirs.isEmpty())
             QSKIP(qPrintable("rigctl -m 3073 sent no frame: " + stOut.simplified()));
         const QList<QByteArray> sets = framesStarting(theirs, QByteArray::fromHex("2600"), 5);
-        QVERIFY2(!sets.isEmpty(), qPrintable(hexText(theirs) + " / " + stOut.simplified()));
+        QVERIFY2(!sets.isEmpty(), qPrintable(hamlib::hexFrames(theirs) + " / " + stOut.simplified()));
         const QByteArray baTheirs = sets.last();
         // Ours: 01 m (the CW codes with a filter byte only when narrow),
         // then 1A 06 d.

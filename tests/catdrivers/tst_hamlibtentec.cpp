@@ -84,21 +84,8 @@ private:
         return radio.received();
     }
 
-    static QString show(const QList<QByteArray> &list)
-    {
-        QStringList out;
-        for (const QByteArray &ba : list)
-            out << QString::fromLatin1(ba.toHex(' '));
-        return out.join(" | ");
-    }
-
 private slots:
-    void initTestCase()
-    {
-        if (!hamlib::toolsAvailable())
-            QSKIP("hamlib's tools or socat are not installed (scripts/install-deps installs them)");
-        QVERIFY(m_data.install());
-    }
+    void initTestCase() { hamlib::prepare(m_data); }
 
     void sameFrame_data()
     {
@@ -127,18 +114,19 @@ private slots:
         QVERIFY(!baOurs.isEmpty());
         QString stOut;
         const QList<QByteArray> records = theirs(hamlibModel, rigctl, &stOut);
-        QVERIFY2(records.contains(baOurs.first()),
-                 qPrintable(QStringLiteral("ours %1; hamlib %2; rigctl: %3")
-                                .arg(show(baOurs), show(records), stOut.simplified().left(300))));
+        QVERIFY2(
+            records.contains(baOurs.first()),
+            qPrintable(QStringLiteral("ours %1; hamlib %2; rigctl: %3")
+                           .arg(hamlib::hexFrames(baOurs), hamlib::hexFrames(records), stOut.simplified().left(300))));
         if (action.startsWith("mode")) {
             // Our second Orion frame sets the sub receiver's mode; hamlib's
             // second one sets a filter.
             QCOMPARE(baOurs.size(), 2);
             QVERIFY(baOurs.at(1).startsWith("*RSM"));
-            QVERIFY2(!records.contains(baOurs.at(1)), qPrintable(show(records)));
+            QVERIFY2(!records.contains(baOurs.at(1)), qPrintable(hamlib::hexFrames(records)));
             QVERIFY2(records.indexOf(baOurs.first()) + 1 < records.size()
                          && records.at(records.indexOf(baOurs.first()) + 1).startsWith("*RMF"),
-                     qPrintable(show(records)));
+                     qPrintable(hamlib::hexFrames(records)));
         }
     }
 
@@ -150,7 +138,8 @@ private slots:
         QCOMPARE(baOurs, QList<QByteArray> {hex("2A 41 00 D6 C0 90 0D")});
         QString stOut;
         const QList<QByteArray> records = theirs(16008, {"F", "14074000"}, &stOut);
-        QVERIFY2(records.contains("*AF14074000\r"), qPrintable(show(records) + " / " + stOut.simplified()));
+        QVERIFY2(records.contains("*AF14074000\r"),
+                 qPrintable(hamlib::hexFrames(records) + " / " + stOut.simplified()));
         QVERIFY(!records.contains(baOurs.first()));
     }
 
@@ -178,7 +167,7 @@ private slots:
             if (i >= 0)
                 baTheirs = ba.mid(i);
         }
-        QVERIFY2(baTheirs.size() == 5, qPrintable(show(records) + " / " + stOut.simplified().left(300)));
+        QVERIFY2(baTheirs.size() == 5, qPrintable(hamlib::hexFrames(records) + " / " + stOut.simplified().left(300)));
         QCOMPARE(baTheirs.left(3), baOurs.first().left(3));
         QCOMPARE(baTheirs.at(3), '1');
         QCOMPARE(baTheirs.at(4), '\r');
@@ -196,12 +185,12 @@ private slots:
         bool bFound = false;
         for (const QByteArray &ba : records)
             bFound = bFound || (ba.startsWith(baOurs.first().left(6)) && ba != baOurs.first());
-        QVERIFY2(bFound, qPrintable(show(records) + " / " + stOut.simplified().left(300)));
+        QVERIFY2(bFound, qPrintable(hamlib::hexFrames(records) + " / " + stOut.simplified().left(300)));
         QVERIFY(!records.contains(baOurs.first()));
 
         QCOMPARE(ours(2, "ptt"), QList<QByteArray>());
         records = theirs(16002, {"T", "1"}, &stOut);
-        QVERIFY2(records.contains(hex("51 31 0D")), qPrintable(show(records)));
+        QVERIFY2(records.contains(hex("51 31 0D")), qPrintable(hamlib::hexFrames(records)));
     }
 };
 

@@ -33,14 +33,6 @@ public:
     }
 };
 
-QString shown(const QList<QByteArray> &list)
-{
-    QStringList out;
-    for (const QByteArray &ba : list)
-        out << QString::fromLatin1(ba.toHex(' ').toUpper());
-    return out.join(" | ");
-}
-
 // Short timeouts and no retries: the recorder answers nothing, so every
 // read of the peer ends at its timeout.
 // Each run is bounded by twice this (a loaded machine starts rigctl
@@ -77,12 +69,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (!hamlib::toolsAvailable())
-            QSKIP("hamlib's tools or socat are not installed (scripts/install-deps installs them)");
-        QVERIFY(m_data.install());
-    }
+    void initTestCase() { hamlib::prepare(m_data); }
 
     void binaryFrames_data()
     {
@@ -165,7 +152,7 @@ private slots:
         QFETCH(QString, hamlibOnly);
         QFETCH(QString, hamlibAlso);
         const QList<QByteArray> listOurs = ours(ourModel, swap, action);
-        QCOMPARE(shown(listOurs), frame);
+        QCOMPARE(hamlib::hexFrames(listOurs), frame);
         QVERIFY(!listOurs.isEmpty() || !hamlibOnly.isEmpty());
         // A loaded machine can slow rigctl's open past the cut; such a run,
         // which never reached the command, is made again with more time.
@@ -186,7 +173,8 @@ private slots:
             radio.stop();
             frames = radio.frames();
         }
-        const QString stWhat = QStringLiteral("hamlib wrote %1; rigctl: %2").arg(shown(frames), stOut.simplified());
+        const QString stWhat =
+            QStringLiteral("hamlib wrote %1; rigctl: %2").arg(hamlib::hexFrames(frames), stOut.simplified());
         if (hamlibOnly.isEmpty()) {
             QVERIFY2(frames.contains(listOurs.first()), qPrintable(stWhat));
         } else {

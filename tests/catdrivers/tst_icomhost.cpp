@@ -52,15 +52,10 @@ private slots:
         QVERIFY(prepareDriverHome(
             m_dirData.path(), {{53, m_radio.slaveName()}}, "RigIcom.json",
             {{"IC-7300 bar", {{"imodelID", 63}, {"iComPort", 53}, {"iBaudRate", 3}, {"bPTTviaCat", true}}}}));
-        m_watch.start();
-        QVERIFY2(m_icom.load("RigIcom.so"), qPrintable(m_icom.errorString()));
+        m_watch.startLoading({{&m_icom, "RigIcom.so"}});
     }
 
-    void cleanupTestCase()
-    {
-        m_watch.stop();
-        m_icom.unload();
-    }
+    void cleanupTestCase() { m_watch.stopUnloading(); }
 
     void cleanup() { m_watch.recorder().check(); }
 

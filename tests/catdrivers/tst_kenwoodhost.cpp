@@ -36,17 +36,10 @@ private slots:
             m_dirData.path(), "RigElecraft.json",
             {{"K3 bar", {{"imodelID", 3}, {"iComPort", 52}, {"iBaudRate", 3}, {"bPTTviaCat", true}}}}));
 
-        m_watch.start();
-        QVERIFY2(m_kenwood.load("RigKenwood.so"), qPrintable(m_kenwood.errorString()));
-        QVERIFY2(m_elecraft.load("RigElecraft.so"), qPrintable(m_elecraft.errorString()));
+        m_watch.startLoading({{&m_kenwood, "RigKenwood.so"}, {&m_elecraft, "RigElecraft.so"}});
     }
 
-    void cleanupTestCase()
-    {
-        m_watch.stop();
-        m_kenwood.unload();
-        m_elecraft.unload();
-    }
+    void cleanupTestCase() { m_watch.stopUnloading(); }
 
     void cleanup() { m_watch.recorder().check(); }
 

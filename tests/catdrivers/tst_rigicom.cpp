@@ -63,21 +63,14 @@ QStringList radioEvents(const FakeCatHost &host)
 
 } // namespace
 
-class TestRigIcom : public QObject
+class TestRigIcom : public QObject, private DriverBench<Rig>
 {
     Q_OBJECT
-
-private:
-    DriverDataFolder m_data;
-
-    // A driver under a fresh instance name whose settings hold values.
-    std::unique_ptr<Rig> rigFor(const QJsonObject &values)
-    {
-        return std::make_unique<Rig>(m_data.cat("RigIcom.json", "icom", values));
-    }
+public:
+    TestRigIcom() : DriverBench("RigIcom.json", "icom") {}
 
 private slots:
-    void initTestCase() { QVERIFY(m_data.install()); }
+    void initTestCase() { QVERIFY(install()); }
 
     void modelTable()
     {

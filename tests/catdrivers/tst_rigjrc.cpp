@@ -29,20 +29,14 @@ QByteArray record(const QByteArray &baDigits)
 
 } // namespace
 
-class TestRigJrc : public QObject
+class TestRigJrc : public QObject, private DriverBench<Rig>
 {
     Q_OBJECT
-
-private:
-    DriverDataFolder m_data;
-
-    std::unique_ptr<Rig> rigFor(const QJsonObject &values)
-    {
-        return std::make_unique<Rig>(m_data.cat("RigJrc.json", "jrc", values));
-    }
+public:
+    TestRigJrc() : DriverBench("RigJrc.json", "jrc") {}
 
 private slots:
-    void initTestCase() { QVERIFY(m_data.install()); }
+    void initTestCase() { QVERIFY(install()); }
 
     void attachAndClose()
     {
@@ -175,16 +169,7 @@ private slots:
         QTest::newRow("a mode does not hold it") << QStringList {"+1000", "mode 0", "tick"} << 1;
         QTest::newRow("PTT does not hold it") << QStringList {"+1000", "ptt", "tick"} << 1;
     }
-    void guardTime()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(int, polls);
-        FakeCatHost host;
-        auto rig = rigFor(withModel(1, {{"bPTTviaCat", true}}));
-        QVERIFY(rig->attachHost(&host));
-        runSteps(host, *rig, steps);
-        QCOMPARE(rig->m_pCat->writes().count(hex("49 01 0D")), polls);
-    }
+    void guardTime() { checkGuardTimeRow(*rigFor(withModel(1, {{"bPTTviaCat", true}})), hex("49 01 0D")); }
 
     void pollWithoutPort()
     {
@@ -270,39 +255,14 @@ private slots:
         QCOMPARE(host3.eventsWithout("state"), QStringList {"fqA 14074000"});
     }
 
-    void lineRoles_data()
-    {
-        QTest::addColumn<QJsonObject>("settings");
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("catLines"); // RTS DTR while on
-        QTest::addColumn<QString>("pttLines");
-        auto pttPort = [](int iRts, int iDtr) {
-            return QJsonObject {{"bUsePttPort", true}, {"iComPortPtt", 6}, {"iPttRTS", iRts}, {"iPttDTR", iDtr}};
-        };
-        const QString none = "0 0";
-        QTest::newRow("0/0: RTS is PTT") << QJsonObject {{"iRTS", 0}, {"iDTR", 0}} << "ptt"
-                                         << "1 0" << none;
-        QTest::newRow("1/1: DTR is PTT") << QJsonObject {{"iRTS", 1}, {"iDTR", 1}} << "ptt"
-                                         << "0 1" << none;
-        QTest::newRow("0/1: no line") << QJsonObject {{"iRTS", 0}, {"iDTR", 1}} << "ptt" << none << none;
-        QTest::newRow("1/1: RTS is CW") << QJsonObject {{"iRTS", 1}, {"iDTR", 1}} << "cw"
-                                        << "1 0" << none;
-        QTest::newRow("PTT port 0/0: RTS") << pttPort(0, 0) << "ptt" << none << "1 0";
-        QTest::newRow("PTT port 1/1: DTR") << pttPort(1, 1) << "ptt" << none << "0 1";
-        QTest::newRow("PTT port 0/1: no line") << pttPort(0, 1) << "ptt" << none << none;
-        QTest::newRow("PTT port 0/0: DTR is CW") << pttPort(0, 0) << "cw" << none << "0 1";
-    }
+    void lineRoles_data() { addLineRoleRows(); }
     void lineRoles()
     {
         QFETCH(QJsonObject, settings);
-        QFETCH(QString, action);
-        QFETCH(QString, catLines);
-        QFETCH(QString, pttLines);
         FakeCatHost host;
         auto rig = rigFor(withModel(0, settings));
         QVERIFY(rig->attachHost(&host));
-        rig->m_pCat->clearRecords();
-        checkLinesKeyed(host, *rig, action, catLines, pttLines);
+        checkLineRoleRow(host, *rig);
         QCOMPARE(rig->m_pCat->written(), QByteArray());
     }
 

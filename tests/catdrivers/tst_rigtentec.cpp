@@ -41,21 +41,14 @@ constexpr SModeColumns kModeTable[] = {
 
 } // namespace
 
-class TestRigTenTec : public QObject
+class TestRigTenTec : public QObject, private DriverBench<Rig>
 {
     Q_OBJECT
-
-private:
-    DriverDataFolder m_data;
-
-    // A driver under a fresh instance name whose settings hold values.
-    std::unique_ptr<Rig> rigFor(const QJsonObject &values)
-    {
-        return std::make_unique<Rig>(m_data.cat("RigTenTec.json", "tt", values));
-    }
+public:
+    TestRigTenTec() : DriverBench("RigTenTec.json", "tt") {}
 
 private slots:
-    void initTestCase() { QVERIFY(m_data.install()); }
+    void initTestCase() { QVERIFY(install()); }
 
     void attachAndClose()
     {
@@ -388,13 +381,7 @@ private slots:
     }
     void guardTime()
     {
-        QFETCH(QStringList, steps);
-        QFETCH(int, polls);
-        FakeCatHost host;
-        auto rig = rigFor(withModel(6, {{"bPTTviaCat", true}}));
-        QVERIFY(rig->attachHost(&host));
-        runSteps(host, *rig, steps);
-        QCOMPARE(rig->m_pCat->writes().count(hex("3F 41 0D 3F 42 0D 3F 4D 0D")), polls);
+        checkGuardTimeRow(*rigFor(withModel(6, {{"bPTTviaCat", true}})), hex("3F 41 0D 3F 42 0D 3F 4D 0D"));
     }
 
     void pollWithoutPort()
@@ -406,39 +393,18 @@ private slots:
 
     void lineRoles_data()
     {
-        QTest::addColumn<QJsonObject>("settings");
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("catLines"); // RTS DTR while on
-        QTest::addColumn<QString>("pttLines");
-        auto pttPort = [](int iRts, int iDtr) {
-            return QJsonObject {{"bUsePttPort", true}, {"iComPortPtt", 6}, {"iPttRTS", iRts}, {"iPttDTR", iDtr}};
-        };
+        addLineRoleRows();
         const QString none = "0 0";
-        QTest::newRow("0/0: RTS is PTT") << QJsonObject {{"iRTS", 0}, {"iDTR", 0}} << "ptt"
-                                         << "1 0" << none;
-        QTest::newRow("1/1: DTR is PTT") << QJsonObject {{"iRTS", 1}, {"iDTR", 1}} << "ptt"
-                                         << "0 1" << none;
-        QTest::newRow("0/1: no line") << QJsonObject {{"iRTS", 0}, {"iDTR", 1}} << "ptt" << none << none;
-        QTest::newRow("0/0: DTR is CW") << QJsonObject {{"iRTS", 0}, {"iDTR", 0}} << "cw"
-                                        << "0 1" << none;
-        QTest::newRow("PTT port 0/0: RTS") << pttPort(0, 0) << "ptt" << none << "1 0";
-        QTest::newRow("PTT port 1/1: DTR") << pttPort(1, 1) << "ptt" << none << "0 1";
-        QTest::newRow("PTT port 0/1: no line") << pttPort(0, 1) << "ptt" << none << none;
-        QTest::newRow("PTT port 1/1: RTS is CW") << pttPort(1, 1) << "cw" << none << "1 0";
         QTest::newRow("by CAT: no line") << QJsonObject {{"bPTTviaCat", true}, {"iRTS", 0}, {"iDTR", 0}} << "ptt"
                                          << none << none;
     }
     void lineRoles()
     {
         QFETCH(QJsonObject, settings);
-        QFETCH(QString, action);
-        QFETCH(QString, catLines);
-        QFETCH(QString, pttLines);
         FakeCatHost host;
         auto rig = rigFor(withModel(6, settings));
         QVERIFY(rig->attachHost(&host));
-        rig->m_pCat->clearRecords();
-        checkLinesKeyed(host, *rig, action, catLines, pttLines);
+        checkLineRoleRow(host, *rig);
         // By CAT the frames go out instead.
         QCOMPARE(rig->m_pCat->written().isEmpty(), !settings.value("bPTTviaCat").toBool());
     }

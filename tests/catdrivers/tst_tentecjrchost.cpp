@@ -47,17 +47,10 @@ private slots:
         QVERIFY(writeDriverSettings(m_dirData.path(), "RigJrc.json",
                                     {{"JRC one", {{"imodelID", 0}, {"iComPort", 62}, {"bPTTviaCat", true}}},
                                      {"JRC two", {{"imodelID", 1}, {"iComPort", 63}}}}));
-        m_watch.start();
-        QVERIFY2(m_tentec.load("RigTenTec.so"), qPrintable(m_tentec.errorString()));
-        QVERIFY2(m_jrc.load("RigJrc.so"), qPrintable(m_jrc.errorString()));
+        m_watch.startLoading({{&m_tentec, "RigTenTec.so"}, {&m_jrc, "RigJrc.so"}});
     }
 
-    void cleanupTestCase()
-    {
-        m_watch.stop();
-        m_tentec.unload();
-        m_jrc.unload();
-    }
+    void cleanupTestCase() { m_watch.stopUnloading(); }
 
     void cleanup() { m_watch.recorder().check(); }
 
