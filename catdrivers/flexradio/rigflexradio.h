@@ -40,21 +40,15 @@ public slots:
     void slotSendCatCommand(QString _stCmd, bool _basHex) override;
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
-
-protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
 
 protected:
     const CCatModelTable &modelTable() const override;
-    void parseReply();
+    void parseReply() override;
     void sendPttCommand(bool bOn);
 
 private:
     void setFrequency(bool bVfoB, uint uHz);
-    void setPtt(bool bOn);
+    void setPtt(bool bOn) override;
     void takeRecord(int iModel, int iKind, int iValue, const QString &stText);
     int modelIdNow() const;
 

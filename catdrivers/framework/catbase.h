@@ -149,10 +149,17 @@ public slots:
     virtual void slotSendCatCommand(QString _stCmd, bool _basHex);
 
 protected slots:
+    // What the CAT port holds, appended to the reply buffer; then the
+    // vendor's reply parser, once.
     virtual void onReadyRead();
+    // Each tick of the poll timer, which the vendor constructor connects
+    // here by name: pollRig, its result unused.
+    void slotAutoHid();
 
 public slots:
+    // PTT on or off the vendor's way (setPtt).
     virtual void slotSetPttState(bool bState);
+    // The CW key line by the framework's line rule (setCwLine).
     virtual void slotSetCwState(bool bState);
     virtual void slotSetCwChar(QByteArray ch);
     virtual void slotSetPttChar(bool bState);
@@ -183,6 +190,13 @@ protected slots:
 protected:
     // The library's model table; every driver library has its own.
     virtual const CCatModelTable &modelTable() const = 0;
+    // Takes the complete replies at the front of the reply buffer (the
+    // radio's protocol); called by onReadyRead.
+    virtual void parseReply() = 0;
+    // PTT on or off by the vendor's command or a line; slotSetPttState and
+    // the vendor's slotSetPttOn and slotSetPttOff come here. Safe from the
+    // keying thread.
+    virtual void setPtt(bool bOn) = 0;
 
     // Holds a port's lock for a scope and gives its Com (null when absent).
     class CPortAccess

@@ -57,15 +57,9 @@ public slots:
     void slotOnFqChanged_B(uint iFq) override;
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
-
-protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
 
 protected:
-    void parseReply();
+    void parseReply() override;
     void sendPttCommand(bool bOn);
     // The destructor's steps (idempotent); a vendor destructor runs them
     // first, while its own part still stands.
@@ -73,7 +67,7 @@ protected:
 
 private:
     void setFrequency(bool bVfoB, uint uHz);
-    void setPtt(bool bOn);
+    void setPtt(bool bOn) override;
     void takeRecord(const QString &stName, int iValue, const QString &stText);
 
     const SKenwoodDialect &m_dialect;

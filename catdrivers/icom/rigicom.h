@@ -54,17 +54,13 @@ public slots:
     void slotOnVfoIndexChanged(int idx) override;
 
 protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
     void slotSendCatCommand(QString _stCmd, bool _basHex) override;
 
 protected:
     const CCatModelTable &modelTable() const override;
-    void parseReply();
+    void parseReply() override;
 
 private:
     quint8 radioAddress() const;
@@ -74,7 +70,7 @@ private:
     // Written when the event loop next turns (iDelayMs 0) or iDelayMs later.
     void queueWrite(const QByteArray &baBytes, int iDelayMs);
     void setFrequency(bool bVfoB, uint uHz);
-    void setPtt(bool bOn);
+    void setPtt(bool bOn) override;
     void decodeBody(const QByteArray &baBody);
     void takeFrequency(const QByteArray &baBody);
     void takeMode(const QByteArray &baBody, bool bAnswer);

@@ -40,19 +40,13 @@ public slots:
     void slotOnVfoIndexChanged(int iVfo) override;
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
-
-protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
 
 protected:
     const CCatModelTable &modelTable() const override;
-    void parseReply();
+    void parseReply() override;
 
 private:
-    void setPtt(bool bOn);
+    void setPtt(bool bOn) override;
 
     QMap<quint32, QString> m_mapModes;
     quint32 m_uLastReported = 0xFFFFFFFFu;

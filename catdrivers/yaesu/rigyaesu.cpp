@@ -126,11 +126,6 @@ void CRigYaesu::showSettingsDialog()
     runSettingsDialog();
 }
 
-void CRigYaesu::slotAutoHid()
-{
-    pollRig();
-}
-
 bool CRigYaesu::pollRig()
 {
     if (!hasPort(CAT_PORT_CAT) || sinceChange() < kPollIntervalMs)
@@ -295,16 +290,6 @@ void CRigYaesu::slotSetPttOff()
     setPtt(false);
 }
 
-void CRigYaesu::slotSetPttState(bool bState)
-{
-    setPtt(bState);
-}
-
-void CRigYaesu::slotSetCwState(bool bState)
-{
-    setCwLine(bState);
-}
-
 void CRigYaesu::slotSendCatCommand(QString _stCmd, bool _basHex)
 {
     if (!hasPort(CAT_PORT_CAT))
@@ -312,12 +297,6 @@ void CRigYaesu::slotSendCatCommand(QString _stCmd, bool _basHex)
     const QByteArray baCmd = KenwoodCat::rawCommand(_stCmd, _basHex);
     if (!baCmd.isEmpty())
         writeCat(baCmd);
-}
-
-void CRigYaesu::onReadyRead()
-{
-    m_bCatData.append(readCatAll());
-    parseReply();
 }
 
 void CRigYaesu::parseReply()

@@ -42,13 +42,7 @@ public slots:
     void slotOnVfoIndexChanged(int iVfo) override;
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
     void slotSendCatCommand(QString _stCmd, bool _basHex) override;
-
-protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
 
 protected:
     const CCatModelTable &modelTable() const override;
@@ -56,8 +50,8 @@ protected:
 private:
     const YaesuCat::SProfile &currentProfile() const;
     void setFrequency(bool bVfoB, uint uHz);
-    void setPtt(bool bOn);
-    void parseReply();
+    void setPtt(bool bOn) override;
+    void parseReply() override;
     // One text pass; it stops at an incomplete record, which waits.
     void parseText(int &iFqA, int &iFqB, int &iMode);
     bool parseRecord(const YaesuCat::SRecordLayout &rec, int &iFqA, int &iFqB, int &iMode);
