@@ -606,9 +606,24 @@ void CCatBase::slotOnModeChanged(uint, QString) {}
 void CCatBase::slotOnFqChanged_A(uint) {}
 void CCatBase::slotOnFqChanged_B(uint) {}
 void CCatBase::slotSendCatCommand(QString, bool) {}
-void CCatBase::onReadyRead() {}
-void CCatBase::slotSetPttState(bool) {}
-void CCatBase::slotSetCwState(bool) {}
+void CCatBase::onReadyRead()
+{
+    m_bCatData.append(readCatAll());
+    parseReply();
+}
+
+void CCatBase::slotAutoHid()
+{
+    pollRig();
+}
+void CCatBase::slotSetPttState(bool bState)
+{
+    setPtt(bState);
+}
+void CCatBase::slotSetCwState(bool bState)
+{
+    setCwLine(bState);
+}
 
 // ---------------------------------------------------------------------------
 // WinKey

@@ -15,8 +15,11 @@
 // a serial port can only transmit from its own thread. The settings are
 // read by the keying thread under the settings lock.
 //
-// A vendor destructor must call stopCwProcess() first, so that the keying
-// thread no longer calls into the vendor object while it is torn down.
+// A vendor class lives under the same rule (in the host's GUI thread, its
+// slotSetCwState and slotSetPttState called directly by the keying thread)
+// and needs no lock of its own. A vendor destructor must call
+// stopCwProcess() first, so that the keying thread no longer calls into the
+// vendor object while it is torn down.
 
 #include "catdrivers/framework/catinterface.h"
 #include "catdrivers/framework/catmodels.h"
@@ -80,6 +83,11 @@ public:
              quint16 uCwInPort = CW_LINK_IN_PORT, quint16 uCwOutPort = CW_LINK_OUT_PORT);
     ~CCatBase() override;
 
+    // The poll interval and the bound of the reply buffer; a vendor whose
+    // radio wants others declares its own.
+    static constexpr int kPollIntervalMs = 300;
+    static constexpr int kReplyBufferMax = 500;
+
     virtual bool attachHost(QObject *pHost);
     virtual bool isClosed();
     virtual bool isPttViaCat();
@@ -94,6 +102,8 @@ public:
     SCatDriverSettings settings() const;
     void setSettings(const SCatDriverSettings &settings);
     const QJsonDocument &settingsDocument() const { return m_fileSettings.document(); }
+    // The radio's bytes the reply parser has not taken yet.
+    QByteArray replyBuffer() const { return m_bCatData; }
 
     quint32 lastFrequencyA() const { return m_uLastFqA; }
     quint32 lastFrequencyB() const { return m_uLastFqB; }
@@ -149,10 +159,17 @@ public slots:
     virtual void slotSendCatCommand(QString _stCmd, bool _basHex);
 
 protected slots:
+    // What the CAT port holds, appended to the reply buffer; then the
+    // vendor's reply parser, once.
     virtual void onReadyRead();
+    // Each tick of the poll timer, which the vendor constructor connects
+    // here by name: pollRig, its result unused.
+    void slotAutoHid();
 
 public slots:
+    // PTT on or off the vendor's way (setPtt).
     virtual void slotSetPttState(bool bState);
+    // The CW key line by the framework's line rule (setCwLine).
     virtual void slotSetCwState(bool bState);
     virtual void slotSetCwChar(QByteArray ch);
     virtual void slotSetPttChar(bool bState);
@@ -183,6 +200,13 @@ protected slots:
 protected:
     // The library's model table; every driver library has its own.
     virtual const CCatModelTable &modelTable() const = 0;
+    // Takes the complete replies at the front of the reply buffer (the
+    // radio's protocol); called by onReadyRead.
+    virtual void parseReply() = 0;
+    // PTT on or off by the vendor's command or a line; slotSetPttState and
+    // the vendor's slotSetPttOn and slotSetPttOff come here. Safe from the
+    // keying thread.
+    virtual void setPtt(bool bOn) = 0;
 
     // Holds a port's lock for a scope and gives its Com (null when absent).
     class CPortAccess

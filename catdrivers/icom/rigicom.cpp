@@ -198,11 +198,6 @@ void CRigIcom::queueWrite(const QByteArray &baBytes, int iDelayMs)
         QTimer::singleShot(iDelayMs, Qt::PreciseTimer, this, fnWrite);
 }
 
-void CRigIcom::slotAutoHid()
-{
-    pollRig();
-}
-
 bool CRigIcom::pollRig()
 {
     if (!hasPort(CAT_PORT_CAT) || sinceChange() < kGuardMs)
@@ -316,16 +311,6 @@ void CRigIcom::slotSetPttOff()
     setPtt(false);
 }
 
-void CRigIcom::slotSetPttState(bool bState)
-{
-    setPtt(bState);
-}
-
-void CRigIcom::slotSetCwState(bool bState)
-{
-    setCwLine(bState);
-}
-
 void CRigIcom::slotSendCatCommand(QString _stCmd, bool _basHex)
 {
     if (!hasPort(CAT_PORT_CAT) || !_basHex)
@@ -333,12 +318,6 @@ void CRigIcom::slotSendCatCommand(QString _stCmd, bool _basHex)
     const QByteArray baBytes = QByteArray::fromHex(_stCmd.remove(' ').toUpper().toLocal8Bit());
     if (!baBytes.isEmpty())
         queueWrite(baBytes, 0);
-}
-
-void CRigIcom::onReadyRead()
-{
-    m_bCatData.append(readCatAll());
-    parseReply();
 }
 
 void CRigIcom::parseReply()

@@ -53,11 +53,6 @@ void CRigTenTec::showSettingsDialog()
     runSettingsDialog();
 }
 
-void CRigTenTec::slotAutoHid()
-{
-    pollRig();
-}
-
 bool CRigTenTec::pollRig()
 {
     if (!hasPort(CAT_PORT_CAT) || sinceChange() < kPollIntervalMs)
@@ -65,12 +60,6 @@ bool CRigTenTec::pollRig()
     if (const TenTec::SModel *pModel = TenTec::model(settings().imodelID))
         writeCat(TenTec::pollFrame(*pModel));
     return true;
-}
-
-void CRigTenTec::onReadyRead()
-{
-    m_bCatData.append(readCatAll());
-    parseReply();
 }
 
 void CRigTenTec::setFrequency(bool bVfoB, uint uHz)
@@ -177,14 +166,4 @@ void CRigTenTec::slotSetPttOn()
 void CRigTenTec::slotSetPttOff()
 {
     setPtt(false);
-}
-
-void CRigTenTec::slotSetPttState(bool bState)
-{
-    setPtt(bState);
-}
-
-void CRigTenTec::slotSetCwState(bool bState)
-{
-    setCwLine(bState);
 }

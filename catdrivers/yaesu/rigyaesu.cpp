@@ -141,11 +141,6 @@ void CRigYaesu::showSettingsDialog()
     runSettingsDialog();
 }
 
-void CRigYaesu::slotAutoHid()
-{
-    pollRig();
-}
-
 bool CRigYaesu::pollRig()
 {
     if (!hasPort(CAT_PORT_CAT) || sinceChange() < kPollIntervalMs)
@@ -315,16 +310,6 @@ void CRigYaesu::slotSetPttOff()
     setPtt(false);
 }
 
-void CRigYaesu::slotSetPttState(bool bState)
-{
-    setPtt(bState);
-}
-
-void CRigYaesu::slotSetCwState(bool bState)
-{
-    setCwLine(bState);
-}
-
 void CRigYaesu::slotSendCatCommand(QString _stCmd, bool _basHex)
 {
     if (!hasPort(CAT_PORT_CAT))
@@ -334,6 +319,8 @@ void CRigYaesu::slotSendCatCommand(QString _stCmd, bool _basHex)
         writeCat(baCmd);
 }
 
+// Replies are read as the base does, with the time they came: bytes still
+// waiting when the next binary poll goes out are left over from a lost reply.
 void CRigYaesu::onReadyRead()
 {
     m_bCatData.append(readCatAll());

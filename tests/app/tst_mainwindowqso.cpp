@@ -20,6 +20,7 @@
 #include "services/udpservice.h"
 #include "spectrum/spectrumwidget.h"
 #include "testpaths.h"
+#include "tests/app/logbookfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
 #include "tests/textviews/rxviewfixture.h"
@@ -41,15 +42,8 @@
 
 namespace {
 
-QString logFile()
-{
-    return userDataDir() + QStringLiteral("/quorvel.db3");
-}
-
-QStringList sqlite(const QString &stSql)
-{
-    return peer::sqliteRows(logFile(), stSql);
-}
+using logtest::logFile;
+using logtest::sqlite;
 
 // Call, band of the stored frequency (empty outside every band), count.
 const char kRowsSql[] = "SELECT q.stCall, ifnull(b.bandName, ''), q.frRx FROM tbl_logQSO q LEFT JOIN tbl_bandsList b "
@@ -113,46 +107,31 @@ private slots:
 
 private:
     QTemporaryDir m_scratch;
-    kovatest::MessageRecorder *m_pRecorder = nullptr;
-    ScriptedUserPrompt *m_pPrompt = nullptr;
+    logtest::LogbookFixture m_log;
 };
 
 void TstMainWindowQso::initTestCase()
 {
-    QVERIFY2(peer::available(QStringLiteral("sqlite3")), "sqlite3 is missing (scripts/install-deps)");
     QVERIFY(m_scratch.isValid());
     const QString stError = rxtest::preparePlugins(m_scratch);
     QVERIFY2(stError.isEmpty(), qPrintable(stError));
     g_stPluginFolder = m_scratch.filePath(QStringLiteral("plugins"));
-    setSettingsFile(m_scratch.filePath(QStringLiteral("Kova4.ini")));
-    Settings settings;
-    settings.setValue(QStringLiteral("Personal data/call"), QStringLiteral("DL1TST"));
-    settings.sync();
-    QVERIFY(CDBQuorvel::instance()->open());
-    clearDxccTables();
-    CDxccDatabase db;
-    QVERIFY(db.loadCtyFile(QStringLiteral(KOVA_TEST_DATA "/../../resources/data/cty.dat")));
-    m_pRecorder = new kovatest::MessageRecorder;
+    m_log.start(m_scratch.path());
 }
 
 void TstMainWindowQso::cleanupTestCase()
 {
-    delete m_pRecorder;
+    m_log.finish();
 }
 
 void TstMainWindowQso::init()
 {
-    m_pPrompt = new ScriptedUserPrompt;
-    m_pRecorder->allow(QStringLiteral("PulseAudioService"));
-    QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("DELETE FROM tbl_logQSO"));
-    CWorkedIndex::instance().clear();
+    m_log.init();
 }
 
 void TstMainWindowQso::cleanup()
 {
-    delete m_pPrompt;
-    m_pPrompt = nullptr;
-    m_pRecorder->check();
+    m_log.cleanup();
 }
 
 void TstMainWindowQso::frequencies_data()
@@ -291,7 +270,7 @@ void TstMainWindowQso::hubSavesIntoTheLogbook()
     // The same QSO twice: one row, no message.
     m_pManagerSS->slotSaveQSO(&plugin, {makeQso(QStringLiteral("DL1ABC"), 14074000)});
     QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {"2"});
-    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(m_log.prompt().m_lEntries.isEmpty());
     QVERIFY(!window.logBarSaveFailed());
     // None of those came from the log bar: the typed call stays.
     QCOMPARE(callEdit(pBar)->text(), QStringLiteral("F5TYP"));
@@ -328,7 +307,7 @@ void TstMainWindowQso::savingFromTheLogBar()
     edit("edit_Call")->setText(QStringLiteral("OK1XYZ"));
     window.clearQSO();
     QVERIFY(edit("edit_Call")->text().isEmpty());
-    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(m_log.prompt().m_lEntries.isEmpty());
 }
 
 void TstMainWindowQso::logBarSaveIsInTheFileWhenItReturns()
