@@ -5,6 +5,7 @@
 #include "app/appstyle.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "cluster/workedpreload.h"
 #include "config/settings.h"
 #include "logbook/cdbquorvel.h"
 #include "modehost/soundlibrarylog.h"
@@ -18,6 +19,7 @@
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 
 // Outside any namespace: the resource initialiser is a global function.
@@ -49,6 +51,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
         QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
         QApplication app(argc, argv);
+        logStartupPhase("application");
         // Before any device probe: the sound libraries' start-up chatter stays
         // off the terminal.
         routeSoundLibraryMessages();
@@ -86,7 +89,11 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         installDefaultDataFiles(dataDir());
         CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->open();
-        preloadWorkedIndex(pDb->database());
+        logStartupPhase("logbook open");
+        // Read on a worker while the window is built; the index waits for it
+        // wherever it is asked first.
+        startWorkedIndexPreload(pDb->database().databaseName());
+        logStartupPhase("worked-before preload started");
 
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
         QApplication::setPalette(kovaPalette());
@@ -96,6 +103,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
             // Destroyed in reverse order: the translators, the settings, then
             // the window, whose destructor is the ordered teardown.
             MainWindow window;
+            logStartupPhase("main window built");
 
             Settings settings;
             const QString stLanguage = settings.value(QStringLiteral("language"), QLocale::system().name()).toString();
@@ -109,6 +117,8 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
 
             window.show();
             splash.finish(&window);
+            logStartupPhase("main window shown");
+            QTimer::singleShot(0, [] { logStartupPhase("event loop"); });
 
             if (hooks.onRunning)
                 hooks.onRunning(&window);
