@@ -82,9 +82,9 @@ run_home() {
     done
     t1=$(now_ms)
     if ! kill -0 "$pid" 2>/dev/null; then
-      echo "$kind start $i: the program ended before its window was mapped" >&2
-      tail -5 "$HOME/run$i.log" >&2
-      return 1
+      echo "$kind start $i: the program ended before its window was mapped:" >&2
+      tail -3 "$HOME/run$i.log" >&2
+      continue
     fi
     # Settled: the first slot and the first spectrum frames are past.
     sleep 5

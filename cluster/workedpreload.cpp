@@ -4,6 +4,7 @@
 #include "logbook/scanconnection.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -12,6 +13,8 @@
 #include <QtConcurrent>
 
 Q_LOGGING_CATEGORY(lcWorkedPreload, "kova.cluster.preload")
+// The start-up timing lines (off unless asked for, as in the entry point).
+Q_LOGGING_CATEGORY(lcPreloadPhases, "kova.startup.phases", QtWarningMsg)
 
 namespace {
 const char kWorkedSql[] =
@@ -63,15 +66,27 @@ int preloadWorkedIndex(const QSqlDatabase &db)
 void startWorkedIndexPreload(const QString &stDbFile)
 {
     QFuture<SWorkedCounts> future = QtConcurrent::run([stDbFile] {
+        QElapsedTimer timer;
+        timer.start();
         SWorkedCounts counts;
         ScanConnection conn(stDbFile, false);
+        int iRows = -1;
         if (conn.isOpen())
-            countWorkedQsos(conn.db(), counts);
+            iRows = countWorkedQsos(conn.db(), counts);
         else
             qCWarning(lcWorkedPreload) << "worked-before preload:" << conn.error();
+        qCInfo(lcPreloadPhases, "worked-before preload: %d rows read and counted in %lld ms", iRows, timer.elapsed());
         return counts;
     });
-    CWorkedIndex::instance().setPendingLoad([future]() mutable { return future.result(); });
+    CWorkedIndex::instance().setPendingLoad([future]() mutable {
+        if (!future.isFinished()) {
+            QElapsedTimer timer;
+            timer.start();
+            future.waitForFinished();
+            qCInfo(lcPreloadPhases, "worked-before preload: its first use waited %lld ms", timer.elapsed());
+        }
+        return future.result();
+    });
     auto *pWatcher = new QFutureWatcher<SWorkedCounts>(QCoreApplication::instance());
     QObject::connect(pWatcher, &QFutureWatcherBase::finished, pWatcher, [pWatcher] {
         CWorkedIndex::instance().finishPendingLoad();
