@@ -66,6 +66,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
 
         QSplashScreen splash(QPixmap(QStringLiteral(":/res/splash.png")));
         splash.show();
+        logStartupPhase("splash");
 
         QCoreApplication::setOrganizationName(QStringLiteral("Pelmark"));
         QCoreApplication::setApplicationName(QStringLiteral("Kova4"));
@@ -87,6 +88,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         // A first run must resolve calls: the shipped country files go into
         // the data folder when missing (existing files are kept).
         installDefaultDataFiles(dataDir());
+        logStartupPhase("folders and data files");
         CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->open();
         logStartupPhase("logbook open");
