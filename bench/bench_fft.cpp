@@ -126,10 +126,9 @@ int main(int argc, char **argv)
             dMean /= Cfft::kBins - 1;
             double dSpread = 0.0;
             for (int b = 1; b < Cfft::kBins; ++b)
-                dSpread =
-                    std::max(dSpread, std::fabs(double(out[size_t(b)]) - double(outOther[size_t(b)]) - dMean));
-            std::printf(" | FFTW %8.2f | ratio ours/FFTW %.2fx | bins: offset %.4f, spread %.1e", theirs,
-                        ours / theirs, dMean, dSpread);
+                dSpread = std::max(dSpread, std::fabs(double(out[size_t(b)]) - double(outOther[size_t(b)]) - dMean));
+            std::printf(" | FFTW %8.2f | ratio ours/FFTW %.2fx | bins: offset %.4f, spread %.1e", theirs, ours / theirs,
+                        dMean, dSpread);
             (void)sinkOther;
 #endif
             std::printf(" (checksum %.3f)\n", sink / frames);
