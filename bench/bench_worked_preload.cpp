@@ -1,6 +1,7 @@
 // How long start-up spends filling the worked-calls index from a logbook of
 // 10,000 QSOs (or the count given as the first argument): the worked-before
-// query alone, and the query with the index build, as start-up runs it.
+// query alone, the query with the index build in the calling thread, and
+// the read on a worker thread as start-up runs it.
 #include "cluster/workedindex.h"
 #include "cluster/workedpreload.h"
 #include "logbook/cdbquorvel.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,11 +58,22 @@ int main(int argc, char *argv[])
         preloadWorkedIndex(db.database());
         iPreloadNs += t.nsecsElapsed();
     }
+    // Start-up's form: the read on a worker, the GUI thread free meanwhile.
+    CWorkedIndex::instance().clear();
+    QElapsedTimer t;
+    t.start();
+    startWorkedIndexPreload(dir.filePath(QStringLiteral("quorvel.db3")));
+    const qint64 iStartNs = t.nsecsElapsed();
+    while (CWorkedIndex::instance().hasPendingLoad())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const qint64 iReadyNs = t.nsecsElapsed();
     std::printf("logbook QSOs: %d, distinct rows: %d, index: %d calls, %d call/band/mode keys, %d countries\n", iCount,
                 iRows, CWorkedIndex::instance().callCount(), CWorkedIndex::instance().callBandModeCount(),
                 CWorkedIndex::instance().countryCount());
     std::printf("worked-before query alone: %.1f ms (mean of %d)\n", iQueryNs / 1e6 / kRounds, kRounds);
     std::printf("query and index build (start-up step): %.1f ms (mean of %d)\n", iPreloadNs / 1e6 / kRounds, kRounds);
     std::printf("index build share: %.1f ms\n", (iPreloadNs - iQueryNs) / 1e6 / kRounds);
+    std::printf("on a worker: GUI thread %.1f ms to start it, index ready after %.1f ms\n", iStartNs / 1e6,
+                iReadyNs / 1e6);
     return 0;
 }
