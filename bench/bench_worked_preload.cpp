@@ -71,7 +71,8 @@ int main(int argc, char *argv[])
                 iRows, CWorkedIndex::instance().callCount(), CWorkedIndex::instance().callBandModeCount(),
                 CWorkedIndex::instance().countryCount());
     std::printf("worked-before query alone: %.1f ms (mean of %d)\n", iQueryNs / 1e6 / kRounds, kRounds);
-    std::printf("query and index build (start-up step): %.1f ms (mean of %d)\n", iPreloadNs / 1e6 / kRounds, kRounds);
+    std::printf("query and index build in the calling thread: %.1f ms (mean of %d)\n", iPreloadNs / 1e6 / kRounds,
+                kRounds);
     std::printf("index build share: %.1f ms\n", (iPreloadNs - iQueryNs) / 1e6 / kRounds);
     std::printf("on a worker: GUI thread %.1f ms to start it, index ready after %.1f ms\n", iStartNs / 1e6,
                 iReadyNs / 1e6);
