@@ -118,7 +118,7 @@ run_home() {
   median=$(printf "%s\n" "${phases_of[@]}" | sort -n | awk -F: -v n="$starts" 'NR == int((n + 1) / 2) { print $2 }')
   echo "$kind: phases of start $median (ms since the program's static start):"
   grep -oE '(start-up phase|worked-before preload:) .*' "$HOME/debug$median.log" 2>/dev/null |
-    sed -e 's/^start-up phase /  /' -e 's/^worked-before/  (worker) worked-before/' -e 's/ (.*)$//' || true
+    sed -e 's/^start-up phase /  /' -e 's/^worked-before/  (worker) worked-before/' -e 's/ ([^()]*)$//' || true
 }
 
 # run_memory QSOS MINUTES: one start with noise on the null sink.
