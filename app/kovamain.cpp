@@ -58,6 +58,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
 
         applyCommandLine(parseCommandLine(QCoreApplication::arguments()));
         g_stDebugLogFile = QStringLiteral("kova4-debug.log");
+        applyTerminalRules(g_bDebugLog);
         if (g_bDebugLog) {
             previousHandler = startDebugLog();
             bHandlerInstalled = true;
@@ -85,9 +86,11 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
 
         // The logbook needs its folder; the main window creates the rest again.
         createUserFolders();
-        // A first run must resolve calls: the shipped country files go into
-        // the data folder when missing (existing files are kept).
+        // A first run must resolve calls and know its bands: the shipped
+        // country files and base band plan go in when missing (existing files
+        // are kept).
         installDefaultDataFiles(dataDir());
+        installDefaultFile(QStringLiteral("bands.dat"), userDataDir());
         logStartupPhase("folders and data files");
         CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->open();

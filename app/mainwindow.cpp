@@ -230,12 +230,20 @@ void MainWindow::setUpWindow()
         icon.addFile(QStringLiteral(":/res/main-icon/kova%1.png").arg(iSize));
     setWindowIcon(icon);
 
-    // The first size fits a small screen too, so the status bar is never
-    // off the bottom edge.
+    // A saved geometry replaces this when the panels are restored.
     QSize size(1024, 700);
     if (const QScreen *pScreen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(pScreen->availableGeometry().size());
+        size = firstStartSize(pScreen->availableGeometry().size());
     resize(size);
+}
+
+QSize MainWindow::firstStartSize(const QSize &available)
+{
+    // Nineteen twentieths of the free area, so the window's frame fits
+    // around it; never larger than the area, so the status bar is never off
+    // the bottom edge of a small screen.
+    const QSize most(available.width() * 19 / 20, available.height() * 19 / 20);
+    return most.expandedTo(QSize(1024, 700)).boundedTo(available);
 }
 
 // The status bar with its text and clock panes; its commands reach the

@@ -139,6 +139,9 @@ public:
     void restorePanels();
     void restoreCatBars();
     void applyFirstStartLayout();
+    // The window's size at a first start on a screen with this free area:
+    // most of it, so the docks get room for their contents.
+    static QSize firstStartSize(const QSize &available);
     void restorePanelGeometry();
     void focusFirstRxView();
     void savePanels();

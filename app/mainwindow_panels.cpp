@@ -18,8 +18,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QLayout>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 constexpr int kKiwiDeviceId = 999;
@@ -166,6 +170,44 @@ void MainWindow::applyFirstStartLayout()
         splitDockWidget(pSpectrumDock, pMap, Qt::Horizontal);
         resizeDocks({pSpectrumDock, pMap}, {width() * 3 / 4, width() / 4}, Qt::Horizontal);
     }
+    // Each dock then gets at least what its contents ask for (a scroll
+    // area: its page), as far as the window allows.
+    QList<QDockWidget *> lWide;
+    QList<int> lWidths;
+    QList<QDockWidget *> lHigh;
+    QList<int> lHeights;
+    // Only this window's own docks: a receive window keeps its transmit
+    // dock in a main window of its own.
+    for (QDockWidget *pDock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (pDock->isHidden() || pDock->isFloating() || !pDock->widget()
+            || dockWidgetArea(pDock) == Qt::NoDockWidgetArea)
+            continue;
+        QSize need = pDock->widget()->sizeHint();
+        if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget())
+            need = pArea->widget()->sizeHint() + QSize(2 * pArea->frameWidth(), 2 * pArea->frameWidth());
+        if (pDock->widget()->width() < need.width()) {
+            lWide << pDock;
+            lWidths << pDock->width() + need.width() - pDock->widget()->width();
+        }
+        // Upright, at least the dock's own minimum, and room for the
+        // captions of an upright title bar beside the contents.
+        int iMinHeight = pDock->minimumSizeHint().height();
+        if (QWidget *pTitle = pDock->titleBarWidget(); pTitle && pTitle->isVisible() && pTitle->layout()) {
+            const QSize title = pTitle->layout()->minimumSize();
+            if (title.height() > title.width())
+                iMinHeight = std::max(iMinHeight, title.height());
+        }
+        if (pDock->height() < iMinHeight) {
+            // Kept as its minimum: a later split must not squeeze it again.
+            pDock->setMinimumHeight(iMinHeight);
+            lHigh << pDock;
+            lHeights << iMinHeight;
+        }
+    }
+    if (!lWide.isEmpty())
+        resizeDocks(lWide, lWidths, Qt::Horizontal);
+    if (!lHigh.isEmpty())
+        resizeDocks(lHigh, lHeights, Qt::Vertical);
 }
 
 void MainWindow::focusFirstRxView()

@@ -123,6 +123,16 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     std::fflush(stderr);
 }
 
+QString quietTerminalRules()
+{
+    return QStringLiteral("kova.*.debug=false\nkova.*.info=false\ndefault.debug=false\ndefault.info=false");
+}
+
+void applyTerminalRules(bool bDebugLog)
+{
+    QLoggingCategory::setFilterRules(bDebugLog ? QString() : quietTerminalRules());
+}
+
 QtMessageHandler startDebugLog()
 {
     g_stDebugLogFile = QDir(userDataDir()).absoluteFilePath(QStringLiteral("kova4-debug.log"));

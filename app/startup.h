@@ -52,6 +52,15 @@ QString formatDebugLogLine(QtMsgType type, const char *pszFile, const QString &s
 // that cannot be opened loses the line without a report.
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &stMessage);
 
+// The logging rules of a run without "-log": debug and info messages of the
+// program's own categories ("kova.*" and plain qDebug/qInfo) stay off the
+// terminal, warnings and worse stay on. Rules in QT_LOGGING_RULES still
+// switch any category on.
+QString quietTerminalRules();
+// Installs those rules for a plain run; a "-log" run takes them away again,
+// so its debug log gets every message.
+void applyTerminalRules(bool bDebugLog);
+
 // Points g_stDebugLogFile at "kova4-debug.log" in the user data folder,
 // empties that file and installs messageHandler. Returns the handler that
 // was installed before, so a caller that runs the start-up more than once

@@ -56,7 +56,9 @@ void CCatTitleBar::buildSpectrumPanel()
     m_pBtnAudio->setCheckable(true);
     m_pBtnAudio->setText(tr("Audio"));
     m_pBtnAudio->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_pBtnAudio->setIconSize(QSize(32, 32));
+    // A 24-pixel state picture: with 32 pixels its caption did not fit the
+    // bar's 180 pixels beside the KiwiSDR button.
+    m_pBtnAudio->setIconSize(QSize(24, 24));
     m_pBtnAudio->setToolTip(tr("Display Audio frequency instead of RF"));
     m_pBtnAudio->setMinimumSize(80, 22);
     pGrid->addWidget(pKiwi, 0, 0);
@@ -80,7 +82,9 @@ void CCatTitleBar::buildSpectrumPanel()
     pInnerGrid->addWidget(m_pCmbCat, 0, 1);
     pInnerGrid->addWidget(new QLabel(tr("VFO"), pInner), 1, 0);
     pInnerGrid->addWidget(m_pCmbVfo, 1, 1);
-    pInnerGrid->addWidget(pSound, 2, 1);
+    // Across both columns: under the combo boxes alone its caption was cut
+    // by the bar's width.
+    pInnerGrid->addWidget(pSound, 2, 0, 1, 2);
     auto *pArea = new QScrollArea(m_pSpectrumPanel);
     pArea->setWidgetResizable(false);
     pArea->setWidget(pInner);

@@ -1,5 +1,7 @@
 #include "contest/globalbands.h"
 
+#include "country/defaultdata.h"
+
 #include "logbook/cdbquorvel.h"
 #include "logbook/initdb.h"
 #include "logbook/logdb.h"
@@ -108,6 +110,9 @@ quint32 CGlobalBands::defaultFrequency(const QString &stBand, const QString &stM
 bool CGlobalBands::loadBasePlan()
 {
     m_mapBase.clear();
+    // A plan the operator deleted comes back from the shipped copy; only a
+    // file that cannot be made or read raises the box.
+    installDefaultFile(QStringLiteral("bands.dat"), userDataDir());
     QFile file(basePlanPath());
     if (!file.open(QIODevice::ReadOnly)) {
         UserPrompt::instance()->information(QCoreApplication::translate("CGlobalBands", "Unable to open file"),

@@ -14,6 +14,8 @@
 #include <QSettings>
 #include <QSlider>
 
+#include <algorithm>
+
 bool SpectrumControls::s_bPressed = false;
 
 namespace {
@@ -236,6 +238,7 @@ void SpectrumControls::setPlacement(int iOrientation, int iAlignment)
     m_pGrid->addWidget(m_pLoad, 4, 0, 1, 3);
     m_pGrid->addWidget(m_pSave, 5, 0, 1, 3);
     m_pGrid->addWidget(m_pDelete, 6, 0, 1, 3);
+    m_pContainer->setGeometry(0, 32, expandedWidth(), 320);
 }
 
 QSize SpectrumControls::spectrumSize() const
@@ -261,6 +264,11 @@ void SpectrumControls::collapse(QResizeEvent *pEvent)
     setGeometry(x, y, 32, 32);
 }
 
+int SpectrumControls::expandedWidth() const
+{
+    return std::max(kExpandedWidth, m_pGrid ? m_pGrid->sizeHint().width() : 0);
+}
+
 void SpectrumControls::expand()
 {
     if (m_bExpanded)
@@ -268,18 +276,19 @@ void SpectrumControls::expand()
     const int c = qMin(m_pBrightness->height(), 80) + m_pLoad->height() + m_pSave->height() + m_pDelete->height()
                   + m_pBrightnessIcon->height() + 48;
     const QSize spectrum = spectrumSize();
+    const int iWidth = expandedWidth();
     QRect panel;
     QRect arrow;
     if (m_iOrientation == kVertical) {
         const bool bLeft = m_iAlignment == kLeft;
-        panel = QRect(bLeft ? 0 : spectrum.width() - kExpandedWidth, 0, kExpandedWidth, c + 32);
-        arrow = QRect(bLeft ? 0 : kExpandedWidth - 32, 0, 32, 32);
-        m_pContainer->setGeometry(0, 32, kExpandedWidth, c);
+        panel = QRect(bLeft ? 0 : spectrum.width() - iWidth, 0, iWidth, c + 32);
+        arrow = QRect(bLeft ? 0 : iWidth - 32, 0, 32, 32);
+        m_pContainer->setGeometry(0, 32, iWidth, c);
     } else {
         const bool bBottom = m_iAlignment == kBottom;
-        panel = QRect(0, 0, kExpandedWidth, c);
+        panel = QRect(0, 0, iWidth, c);
         arrow = QRect(0, bBottom ? 0 : c - 32, 32, 32);
-        m_pContainer->setGeometry(32, bBottom ? c : 0, kExpandedWidth, c);
+        m_pContainer->setGeometry(32, bBottom ? c : 0, iWidth, c);
     }
     m_pPanelAnimation->stop();
     m_pPanelAnimation->setStartValue(geometry());
@@ -351,7 +360,7 @@ void SpectrumControls::leaveEvent(QEvent *pEvent)
 {
     const QRect old = geometry();
     const QRect oldArrow = m_pArrow->geometry();
-    const QRect target(old.x() + kExpandedWidth - 32, 0, 32, 32);
+    const QRect target(old.x() + expandedWidth() - 32, 0, 32, 32);
     m_pArrow->setGeometry(0, 0, 32, 32);
     setGeometry(target);
     QResizeEvent event(spectrumSize(), spectrumSize());

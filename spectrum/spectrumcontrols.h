@@ -32,6 +32,9 @@ public:
     static constexpr int kTop = 0x20;
     static constexpr int kBottom = 0x40;
     static constexpr int kExpandedWidth = 150;
+    // The width of the open panel: kExpandedWidth, or more when the buttons'
+    // captions need it.
+    int expandedWidth() const;
 
     // The buttons call the parent spectrum's bookmark slots.
     explicit SpectrumControls(QWidget *parent);

@@ -24,9 +24,11 @@
 #include <QDateTime>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <atomic>
 
@@ -121,6 +123,8 @@ CRxView::~CRxView()
     processRxQueues();
     writeRxLog();
 
+    // A carrier still on is released first.
+    endTune();
     // The output stops before anything it pulls from goes away.
     m_pAudioOut->stop();
     m_pAudioOut->setSource(nullptr);
@@ -202,6 +206,8 @@ void CRxView::InitMode()
         connect(pNew, &CKovMode::signalModeChanged, this, &CRxView::slotModeChanged);
         connect(pNew, &CKovMode::signalPTTChanged, this, &CRxView::slotModePTTChanged);
         connect(pNew, &CKovMode::signalTxChanged, this, &CRxView::slotModeTxChanged);
+        // A halt in the mode's own window stops the tune carrier too.
+        connect(pNew, &CKovMode::signalStopAutoCQ, this, &CRxView::slotStopTune);
         // The slot fills in the int reference before the mode reads it.
         connect(pNew, &CKovMode::signalCheckCall, this, &CRxView::slotCheckCall, Qt::DirectConnection);
 
@@ -249,6 +255,7 @@ void CRxView::DeleteMode(bool bRecreateView)
     disconnect(pMode, &CKovMode::signalModeChanged, this, &CRxView::slotModeChanged);
     disconnect(pMode, &CKovMode::signalPTTChanged, this, &CRxView::slotModePTTChanged);
     disconnect(pMode, &CKovMode::signalTxChanged, this, &CRxView::slotModeTxChanged);
+    disconnect(pMode, &CKovMode::signalStopAutoCQ, this, &CRxView::slotStopTune);
     disconnect(pMode, &CKovMode::signalCheckCall, this, &CRxView::slotCheckCall);
     reclaimModeControls(pMode);
     pMode->removeControls(this, false);
@@ -372,8 +379,15 @@ int CRxView::getTxSamples(qint16 *pBuffer, int iCount)
 
 void CRxView::slotStartTune(bool)
 {
-    if (!m_pAudioOut)
+    // The tune button toggles: a second press ends the carrier.
+    if (m_pTuneDialog) {
+        slotStopTune();
         return;
+    }
+    if (!m_pAudioOut) {
+        showTuneState(false);
+        return;
+    }
     const double dFrequency = m_pMode ? m_pMode->rxFrequency() : 800.0;
     applyPTT(m_pMode, true);
     emit signalSSSendState(this, true);
@@ -385,15 +399,50 @@ void CRxView::slotStartTune(bool)
         m_pTuneDialog = pDialog;
     }
     addLogNote(QStringLiteral("Tune"), QStringLiteral("Start"));
-    UserPrompt::instance()->runDialog(pDialog);
+    // Not modal: the tune button and the modes' halt buttons stay usable
+    // while the carrier is on. However the window closes, the tune ends.
+    connect(pDialog, &QDialog::finished, this, &CRxView::endTune);
+    showTuneState(true);
+    pDialog->show();
+}
+
+void CRxView::slotStopTune()
+{
+    if (m_pTuneDialog)
+        m_pTuneDialog->reject(); // its finished signal ends the tune
+}
+
+bool CRxView::isTuning() const
+{
+    return m_pTuneDialog != nullptr;
+}
+
+void CRxView::endTune()
+{
+    CDlgTune *pDialog = m_pTuneDialog;
+    if (!pDialog)
+        return;
     addLogNote(QStringLiteral("Tune"), QStringLiteral("Done"));
     pDialog->setActive(false);
     emit signalSSSendState(this, false);
     applyPTT(m_pMode, false);
     QThread::msleep(100);
-    std::lock_guard<std::mutex> lock(m_txLock);
-    m_pTuneDialog = nullptr;
-    delete pDialog;
+    {
+        std::lock_guard<std::mutex> lock(m_txLock);
+        m_pTuneDialog = nullptr;
+    }
+    pDialog->disconnect(this);
+    pDialog->hide();
+    pDialog->deleteLater();
+    showTuneState(false);
+}
+
+void CRxView::showTuneState(bool bOn)
+{
+    if (auto *pTune = findChild<QToolButton *>(QStringLiteral("btnTune"))) {
+        const QSignalBlocker block(pTune);
+        pTune->setChecked(bOn);
+    }
 }
 
 void CRxView::slotModePTTChanged(QObject *pMode, bool bState)

@@ -241,11 +241,16 @@ public slots:
     void slotDeviceReleased();
     void slotSaveAudioHistory();
     void slotBrowseAudioHistory();
+    // Starts the tune carrier, or ends it when it is on.
     void slotStartTune(bool bState);
+    // Ends the tune carrier, as the tune window's own buttons do.
+    void slotStopTune();
     void slotModePTTChanged(QObject *pMode, bool bState);
     void slotModeTxChanged(QObject *pMode, bool bState);
     void slotModeChanged(CKovMode *pMode);
     bool IsModeTransmitting();
+    // Whether the tune carrier is on.
+    bool isTuning() const;
     // Every receive window bound to the CAT bar takes the settings.
     void slotRXSetCatSettings(CRxView *pView, CCatSettings &settings);
     void slotAudioFqChanged(QObject *pSender, double dFqRx);
@@ -293,6 +298,10 @@ protected:
     void leaveEvent(QEvent *pEvent) override;
 
 private:
+    // Releases the tune carrier and closes its window; nothing when off.
+    void endTune();
+    // The tune button shows whether the carrier is on.
+    void showTuneState(bool bOn);
     struct SLineAnalysis
     {
         QString stText; // the display line up to the blank

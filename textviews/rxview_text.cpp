@@ -255,7 +255,9 @@ void CRxView::showReceived(CRxViewTextEdit *pView, char c, quint32 uStatus)
     format.setForeground(m_colorRx);
     if (!isBlank(c)) {
         cursor.setCharFormat(format);
-        cursor.insertText(stMarker + QLatin1Char(c));
+        // The empty character that starts a message has no glyph: the font
+        // would draw a box. The receive-text log keeps it.
+        cursor.insertText(c ? stMarker + QLatin1Char(c) : stMarker);
         return;
     }
 

@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QSpinBox>
 
@@ -112,6 +114,17 @@ SelectPortDlg::SelectPortDlg(const QString &, QWidget *parent) : QDialog(parent)
     m_pParity = addCombo(pGrid, 4, "labelParity", tr("Parity"), "comboParity");
     m_pDisabled = makeCheck(pGroup, "checkDisabled", tr("Disable device"));
     pGrid->addWidget(m_pDisabled, 4, 2);
+    // A device the system does not list (a pseudo-terminal, a link of the
+    // operator's own) gets the next free number here.
+    pGrid->addWidget(makeLabel(pGroup, "labelDevicePath", tr("Device path")), 3, 0);
+    m_pDevicePath = new QLineEdit(pGroup);
+    m_pDevicePath->setObjectName(QStringLiteral("editDevicePath"));
+    m_pDevicePath->setPlaceholderText(QStringLiteral("/dev/..."));
+    pGrid->addWidget(m_pDevicePath, 3, 1);
+    auto *pAdd = new QPushButton(tr("Add port"), pGroup);
+    pAdd->setObjectName(QStringLiteral("btnAddDevice"));
+    pGrid->addWidget(pAdd, 3, 2);
+    connect(pAdd, &QPushButton::clicked, this, &SelectPortDlg::slotAddDevicePath);
     m_pStopBits = addCombo(pGrid, 5, "labelStopBits", tr("Stop bits"), "comboStopBits");
     m_pRTS = addCombo(pGrid, 6, "labelRTS", tr("RTS"), "comboRTS");
     m_pDTR = addCombo(pGrid, 7, "labelDTR", tr("DTR"), "comboDTR");
@@ -164,19 +177,33 @@ void SelectPortDlg::showEvent(QShowEvent *pEvent)
     emit dialog_loaded();
 }
 
-void SelectPortDlg::initData()
+void SelectPortDlg::listPorts(int iSelected)
 {
     m_pPortNr->clear();
     const auto ports = g_pPortLister ? g_pPortLister() : CatPortNames::availablePorts();
     for (const auto &port : ports) {
         if (QFileInfo(port.second).fileName().startsWith(QLatin1String("NULL_")))
             continue;
-        m_pPortNr->addItem(CatPortNames::displayName(port.first));
+        // The number, and the device behind it.
+        m_pPortNr->addItem(CatPortNames::portLabel(CatPortNames::describePort(port.first, port.second)), port.first);
     }
-    const int iStored =
-        m_pPortNr->findText(CatPortNames::displayName(m_iPortNr), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int iStored = m_pPortNr->findData(iSelected);
     if (iStored >= 0)
         m_pPortNr->setCurrentIndex(iStored);
+}
+
+void SelectPortDlg::slotAddDevicePath()
+{
+    const int iPort = CatPortNames::addDevicePath(m_pDevicePath->text());
+    if (iPort <= 0)
+        return;
+    m_pDevicePath->clear();
+    listPorts(iPort);
+}
+
+void SelectPortDlg::initData()
+{
+    listPorts(m_iPortNr);
 
     fill(m_pBaudRate, baudRates(), m_iBaudRate);
     fill(m_pDataBits, dataBits(), m_iDataBits);
@@ -199,7 +226,7 @@ void SelectPortDlg::initData()
 
 void SelectPortDlg::accept()
 {
-    m_iPortNr = m_pPortNr->currentText().mid(3).toInt();
+    m_iPortNr = m_pPortNr->currentData().toInt();
     m_iBaudRate = m_pBaudRate->currentIndex();
     m_iDataBits = m_pDataBits->currentIndex();
     m_iParity = m_pParity->currentIndex();

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QSpinBox;
 
 // The settings of the serial port that user QML plug-ins reach: port, line
@@ -17,8 +18,10 @@ class QSpinBox;
 // shows and collects values: the caller fills the public values, runs it
 // (each showing fills the editors from them) and, on acceptance, reads them
 // back. Ports are listed as "COMn" by the CAT framework's port numbers (ini
-// group "CatSerialPorts"), so "COM12" is port 12 on Linux too; devices whose
-// system name begins with "NULL_" are never offered. GUI thread only.
+// group "CatSerialPorts"), so "COM12" is port 12 on Linux too, each with the
+// device behind it; a device path typed in gets the next free number.
+// Devices whose system name begins with "NULL_" are never offered. GUI
+// thread only.
 class SelectPortDlg : public QDialog
 {
     Q_OBJECT
@@ -63,15 +66,20 @@ public slots:
     void initData();
     // Reads the editors back into the values, then accepts.
     void accept() override;
+    // Gives the typed device path a port number and selects it.
+    void slotAddDevicePath();
 
 protected:
     void showEvent(QShowEvent *pEvent) override;
 
 private:
+    // Fills the port box, the port iSelected chosen when listed.
+    void listPorts(int iSelected);
     QComboBox *addCombo(QGridLayout *pGrid, int iRow, const char *pszLabelName, const QString &stLabel,
                         const char *pszComboName);
 
     QComboBox *m_pPortNr = nullptr;
+    QLineEdit *m_pDevicePath = nullptr;
     QComboBox *m_pBaudRate = nullptr;
     QComboBox *m_pDataBits = nullptr;
     QComboBox *m_pParity = nullptr;

@@ -63,7 +63,13 @@ quint32 threeBytesToTens(quint8 a, quint8 b, quint8 c);
 quint32 fourBytesBigEndian(quint8 a, quint8 b, quint8 c, quint8 d);
 void encodeLsbFirst(quint64 uValue, QByteArray &ba, int iStart, int iCount);
 void encodeMsbFirst(quint64 uValue, QByteArray &ba, int iStart, int iCount);
+// Whether every nibble of the range is a decimal digit (false outside it).
+bool isBcd(const QByteArray &ba, int iStart, int iCount);
 } // namespace CatBcd
+
+// The highest frequency a reply may carry when the model says nothing
+// narrower: no radio of these libraries tunes above it.
+constexpr quint64 kCatMaxFrequencyHz = 500000000;
 
 class CCatBase : public QObject
 {
@@ -97,7 +103,11 @@ public:
     SWinKeyPot winKeyPot() const { return m_winKeyPot; }
     CProcessCW *processCW() const { return m_pProcessCW; }
     QTimer *pollTimer() const { return m_pTimerPoll; }
+    // Runs while a lost CAT port waits for its device to come back.
+    QTimer *reopenTimer() const { return m_pTimerReopen; }
     bool hasPort(ECatPortRole eRole) const;
+    // Replies dropped as frames no radio sends, since construction.
+    int badFrameCount() const { return m_iBadFrames; }
 
     // The clock of the change (guard) time, in milliseconds of any origin;
     // a monotonic clock unless tests install one of their own. Installing a
@@ -233,7 +243,16 @@ protected:
     // thread.
     void setPttByCommandOrLine(bool bOn, const QByteArray &baCommand);
 
+    // A reply no radio sends (a digit that is none, a frequency beyond the
+    // model): dropped and counted; the first of a burst is logged.
+    void dropBadFrame(const char *pszWhy, const QByteArray &baFrame);
+    // Whether a frequency read back lies within uMaxHz; one beyond is
+    // dropped as a bad frame.
+    bool plausibleFrequency(quint64 uHz, const QByteArray &baFrame, quint64 uMaxHz = kCatMaxFrequencyHz);
+
     void restartChangeTime() { m_iChangeStamp = m_fnClock(); }
+    // The change clock's time now.
+    qint64 clockMs() const { return m_fnClock(); }
     qint64 sinceChange() const { return m_fnClock() - m_iChangeStamp; }
 
     // Members the vendor protocol code works on (GUI thread only).
@@ -251,6 +270,7 @@ protected:
 private:
     void breakPortConnections(ECatPortRole eRole);
     bool driveLine(bool bPtt, bool bState);
+    void reopenLostPort();
 
     CProcessCW *m_pProcessCW = nullptr;
     SettingsDialog m_pfnSettingsDialog = nullptr;
@@ -266,4 +286,7 @@ private:
     mutable std::recursive_mutex m_mutexPorts[3];
     QList<QMetaObject::Connection> m_listPortConnections[3];
     QList<QMetaObject::Connection> m_listHostConnections;
+    QTimer *m_pTimerReopen = nullptr;
+    int m_iBadFrames = 0;
+    QElapsedTimer m_timerBadFrameLog; // since the last bad frame logged
 };

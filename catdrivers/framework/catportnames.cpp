@@ -4,6 +4,8 @@
 #include "platform/usbserialinfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QSerialPortInfo>
 #include <QSettings>
@@ -48,15 +50,66 @@ bool naturalLess(const QString &a, const QString &b)
     return a.size() - i < b.size() - j;
 }
 
+struct SFolders
+{
+    QString stDev = QStringLiteral("/dev");
+    QString stSys = QStringLiteral("/sys");
+};
+
+SFolders &folders()
+{
+    static SFolders f;
+    return f;
+}
+
+std::function<QStringList()> &listerSource()
+{
+    static std::function<QStringList()> fn;
+    return fn;
+}
+
 QStringList listedPorts()
 {
     QStringList list;
-    const auto infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : infos)
-        list.append(info.systemLocation());
+    if (listerSource()) {
+        list = listerSource()();
+    } else {
+        const auto infos = QSerialPortInfo::availablePorts();
+        for (const QSerialPortInfo &info : infos)
+            list.append(info.systemLocation());
+    }
     std::sort(list.begin(), list.end(), naturalLess);
     list.erase(std::unique(list.begin(), list.end()), list.end());
     return list;
+}
+
+// USB adapters come and go, and the kernel numbers them in the order they
+// appear: they get numbers of their own instead of a place in the list.
+bool isUsbSerial(const QString &stPath)
+{
+    const QString stName = QFileInfo(stPath).fileName();
+    return stName.startsWith(QLatin1String("ttyUSB")) || stName.startsWith(QLatin1String("ttyACM"));
+}
+
+QString canonical(const QString &stPath)
+{
+    const QString st = QFileInfo(stPath).canonicalFilePath();
+    return st.isEmpty() ? stPath : st;
+}
+
+// The /dev/serial/by-id link of a device, which names the adapter by make
+// and serial number and so stays the same after a replug; the device path
+// itself when there is none.
+QString stableName(const QString &stPath)
+{
+    const QDir byId(folders().stDev + QStringLiteral("/serial/by-id"));
+    const QString stTarget = canonical(stPath);
+    const QFileInfoList links = byId.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &link : links) {
+        if (link.canonicalFilePath() == stTarget)
+            return link.absoluteFilePath();
+    }
+    return stPath;
 }
 
 QMap<int, QString> iniMap()
@@ -93,6 +146,70 @@ QString displayName(int iPort)
     return QStringLiteral("COM%1").arg(iPort);
 }
 
+QString portLabel(const SCatPortInfo &info)
+{
+    QString st = info.stName;
+    if (!info.stDevicePath.isEmpty())
+        st += QStringLiteral(" \u2014 ") + info.stDevicePath;
+    if (info.bUsb && !info.stProduct.isEmpty()) {
+        st += QStringLiteral(" \u2014 ") + info.stProduct;
+        if (!info.stSerialNumber.isEmpty())
+            st += QStringLiteral(" (") + info.stSerialNumber + QLatin1Char(')');
+    }
+    return st;
+}
+
+SCatPortInfo describePort(int iPort, const QString &stDevicePath)
+{
+    SCatPortInfo info;
+    info.stName = displayName(iPort);
+    info.stDevicePath = stDevicePath;
+    const SUsbSerialInfo usb = usbSerialInfo(stDevicePath, folders().stSys);
+    info.bUsb = usb.bUsb;
+    info.uVendorId = usb.uVendorId;
+    info.uProductId = usb.uProductId;
+    info.stSerialNumber = usb.stSerialNumber;
+    info.stProduct = usb.stProduct;
+    return info;
+}
+
+int addDevicePath(const QString &stDevicePath)
+{
+    const QString stPath = stDevicePath.trimmed();
+    if (stPath.isEmpty())
+        return 0;
+    const QMap<int, QString> map = iniMap();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (it.value() == stPath || canonical(it.value()) == canonical(stPath))
+            return it.key();
+    }
+    // The next number that neither the list of fixed ports nor an entry
+    // takes.
+    int nFixed = 0;
+    for (const QString &st : listedPorts())
+        nFixed += isUsbSerial(st) ? 0 : 1;
+    int iPort = nFixed + 1;
+    while (map.contains(iPort))
+        ++iPort;
+    QSettings ini(iniFile(), QSettings::IniFormat);
+    ini.beginGroup(kGroup);
+    ini.setValue(displayName(iPort), stPath);
+    ini.endGroup();
+    ini.sync();
+    return ini.status() == QSettings::NoError ? iPort : 0;
+}
+
+void setDeviceFolders(const QString &stDevRoot, const QString &stSysRoot)
+{
+    folders().stDev = stDevRoot.isEmpty() ? QStringLiteral("/dev") : stDevRoot;
+    folders().stSys = stSysRoot.isEmpty() ? QStringLiteral("/sys") : stSysRoot;
+}
+
+void setPortLister(std::function<QStringList()> fnLister)
+{
+    listerSource() = std::move(fnLister);
+}
+
 QString iniFile()
 {
     return userDataDir() + QLatin1Char('/') + QCoreApplication::applicationName() + QStringLiteral(".ini");
@@ -106,16 +223,29 @@ QString devicePath(int iPort)
     const auto it = map.constFind(iPort);
     if (it != map.constEnd())
         return it.value();
-    const QStringList listed = listedPorts();
-    return iPort <= listed.size() ? listed.at(iPort - 1) : QString();
+    QStringList fixed;
+    for (const QString &st : listedPorts()) {
+        if (!isUsbSerial(st))
+            fixed.append(st);
+    }
+    return iPort <= fixed.size() ? fixed.at(iPort - 1) : QString();
 }
 
 QList<QPair<int, QString>> availablePorts()
 {
     QMap<int, QString> map;
     const QStringList listed = listedPorts();
-    for (int i = 0; i < listed.size(); ++i)
-        map.insert(i + 1, listed.at(i));
+    QStringList usb;
+    for (const QString &st : listed) {
+        if (isUsbSerial(st))
+            usb.append(st);
+        else
+            map.insert(map.size() + 1, st);
+    }
+    // A USB adapter seen for the first time gets a number of its own, kept
+    // under its by-id name; one already known is listed under its entry.
+    for (const QString &st : usb)
+        addDevicePath(stableName(st));
     const QMap<int, QString> explicitMap = iniMap();
     for (auto it = explicitMap.constBegin(); it != explicitMap.constEnd(); ++it)
         map.insert(it.key(), it.value());
@@ -131,18 +261,8 @@ QList<SCatPortInfo> portInfos()
         return portInfoSource()();
     QList<SCatPortInfo> list;
     const auto ports = availablePorts();
-    for (const auto &port : ports) {
-        SCatPortInfo info;
-        info.stName = displayName(port.first);
-        info.stDevicePath = port.second;
-        const SUsbSerialInfo usb = usbSerialInfo(port.second);
-        info.bUsb = usb.bUsb;
-        info.uVendorId = usb.uVendorId;
-        info.uProductId = usb.uProductId;
-        info.stSerialNumber = usb.stSerialNumber;
-        info.stProduct = usb.stProduct;
-        list.append(info);
-    }
+    for (const auto &port : ports)
+        list.append(describePort(port.first, port.second));
     return list;
 }
 

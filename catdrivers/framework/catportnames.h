@@ -5,12 +5,17 @@
 //
 // The ini group "CatSerialPorts" of the program's ini file may map numbers
 // explicitly ("COM3=/dev/ttyUSB0"); a number without an entry is the n-th
-// serial port that Qt lists, in a stable (natural) order of the device
-// paths, counted from 1.
+// fixed serial port that Qt lists, in a stable (natural) order of the
+// device paths, counted from 1. USB serial adapters ("ttyUSB*", "ttyACM*")
+// take no place in that list: the first time one is listed it gets the
+// next free number as an entry under its /dev/serial/by-id name, so a
+// radio keeps its number after a replug. The operator adds any other path
+// (a pseudo-terminal, a link of his own) the same way.
 
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,6 +37,17 @@ namespace CatPortNames {
 // The name shown to the user and logged: "COM%1".
 QString displayName(int iPort);
 
+// What a port box shows of a port: "COMn — /dev/ttyUSB0 — product (serial)";
+// the USB part only for a USB device, the serial only when it has one.
+QString portLabel(const SCatPortInfo &info);
+// The port's name, path and what the USB bus says about its device.
+SCatPortInfo describePort(int iPort, const QString &stDevicePath);
+
+// Gives a device path a number of its own, kept in the ini file: the number
+// it already has, or the next free one. 0 for an empty path or an ini file
+// that cannot be written.
+int addDevicePath(const QString &stDevicePath);
+
 // The device path for a port number; empty when the number names no port.
 QString devicePath(int iPort);
 
@@ -44,6 +60,12 @@ QList<SCatPortInfo> portInfos();
 // Replaces portInfos() with a list of the caller's (tests); an empty
 // function goes back to the system's ports.
 void setPortInfoSource(std::function<QList<SCatPortInfo>()> fnSource);
+
+// Tests: the folders of the device nodes (with "serial/by-id") and of the
+// kernel's device tree (empty: "/dev" and "/sys"), and the device paths
+// taken for the ports Qt lists (an empty function: Qt's list).
+void setDeviceFolders(const QString &stDevRoot, const QString &stSysRoot);
+void setPortLister(std::function<QStringList()> fnLister);
 
 // The ini file holding the map: the program's ini file, named as start-up
 // names it (the application name + ".ini" in the user data folder). Derived

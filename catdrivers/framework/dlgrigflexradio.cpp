@@ -8,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -58,13 +61,11 @@ void fill(QComboBox *pCombo, const QStringList &texts, int iSelected)
     pCombo->setCurrentIndex(iSelected);
 }
 
-// The port number an item stands for: the HID interface's, or the number
-// after "COM" (0 when there is none).
+// The port number an item stands for: the HID interface's or the COM
+// number (0 when there is none).
 int portNumber(const QComboBox *pCombo)
 {
-    if (pCombo->currentData().toInt() == HID_INTERFACE_PORT)
-        return HID_INTERFACE_PORT;
-    return pCombo->currentText().mid(3).toInt();
+    return pCombo->currentData().toInt();
 }
 
 QString styleForPicture(const QString &stPicture)
@@ -103,6 +104,24 @@ CDlgRigFlexRadio::CDlgRigFlexRadio(const CCatModelTable &models, const SCatDialo
         m_pUi->labelIamge->setStyleSheet(styleForPicture(stFirst));
     applyVendorTexts();
     setWindowTitle(windowTitle() + QStringLiteral(" - ") + m_stCaption);
+    {
+        // A device the system does not list (a pseudo-terminal, a link of
+        // the operator's own) gets the next free number from this row.
+        QGridLayout *pGrid = m_pUi->portLayout;
+        const int iRow = pGrid->rowCount();
+        auto *pLabel = new QLabel(tr("Device path"), m_pUi->groupBox_01);
+        pLabel->setObjectName(QStringLiteral("labelDevicePath"));
+        m_pDevicePath = new QLineEdit(m_pUi->groupBox_01);
+        m_pDevicePath->setObjectName(QStringLiteral("editDevicePath"));
+        m_pDevicePath->setPlaceholderText(QStringLiteral("/dev/..."));
+        auto *pAdd = new QPushButton(tr("Add port"), m_pUi->groupBox_01);
+        pAdd->setObjectName(QStringLiteral("btnAddDevice"));
+        pAdd->setAutoDefault(false);
+        pGrid->addWidget(pLabel, iRow, 0);
+        pGrid->addWidget(m_pDevicePath, iRow, 1);
+        pGrid->addWidget(pAdd, iRow, 2);
+        connect(pAdd, &QPushButton::clicked, this, &CDlgRigFlexRadio::slotAddDevicePath);
+    }
 
     connect(this, &CDlgRigFlexRadio::dialog_loaded, this, &CDlgRigFlexRadio::init_settings);
     connect(m_pUi->buttonBox, &QDialogButtonBox::accepted, this, &CDlgRigFlexRadio::accept);
@@ -290,9 +309,12 @@ void CDlgRigFlexRadio::listSerialPorts()
         if (port.bUsb && port.uVendorId == kMakerDualVendorId && port.uProductId == kMakerDualProductId
             && m_bDualHidSeen)
             dual.append(port);
-        ui.comboPortNr->addItem(port.stName);
-        ui.comboPortPttNr->addItem(port.stName);
-        ui.comboPortWinKey->addItem(port.stName);
+        // The number as "COMn", and the device behind it.
+        const int iPort = port.stName.mid(3).toInt();
+        const QString stLabel = CatPortNames::portLabel(port);
+        ui.comboPortNr->addItem(stLabel, iPort);
+        ui.comboPortPttNr->addItem(stLabel, iPort);
+        ui.comboPortWinKey->addItem(stLabel, iPort);
     }
     if (dual.size() != 2)
         return;
@@ -320,18 +342,41 @@ void CDlgRigFlexRadio::showInterface(bool bHid)
     ui.pixmapPelm->setMinimumHeight(kInterfacePictureHeight);
 }
 
-void CDlgRigFlexRadio::selectPort(QComboBox *pCombo, const QString &stName)
+void CDlgRigFlexRadio::selectPort(QComboBox *pCombo, int iPort)
 {
-    const int i = pCombo->findText(stName, Qt::MatchExactly);
+    const int i = pCombo->findData(iPort);
     if (i >= 0)
         pCombo->setCurrentIndex(i);
 }
 
 void CDlgRigFlexRadio::doSelection()
 {
-    selectPort(m_pUi->comboPortNr, CatPortNames::displayName(m_settings.iComPort));
-    selectPort(m_pUi->comboPortPttNr, CatPortNames::displayName(m_settings.iComPortPtt));
-    selectPort(m_pUi->comboPortWinKey, CatPortNames::displayName(m_settings.iWinKeyPort));
+    selectPort(m_pUi->comboPortNr, m_settings.iComPort);
+    selectPort(m_pUi->comboPortPttNr, m_settings.iComPortPtt);
+    selectPort(m_pUi->comboPortWinKey, m_settings.iWinKeyPort);
+}
+
+void CDlgRigFlexRadio::slotAddDevicePath()
+{
+    Ui::CDlgRigFlexRadio &ui = *m_pUi;
+    const int iPort = CatPortNames::addDevicePath(m_pDevicePath->text());
+    if (iPort <= 0)
+        return;
+    m_pDevicePath->clear();
+    // The lists again, each keeping its choice; the CAT port takes the new one.
+    const int iPtt = portNumber(ui.comboPortPttNr);
+    const int iWinKey = portNumber(ui.comboPortWinKey);
+    ui.comboPortNr->clear();
+    ui.comboPortPttNr->clear();
+    ui.comboPortWinKey->clear();
+    if (!m_stHidName.isEmpty()) {
+        ui.comboPortNr->addItem(m_stHidName, HID_INTERFACE_PORT);
+        ui.comboPortPttNr->addItem(m_stHidName, HID_INTERFACE_PORT);
+    }
+    listSerialPorts();
+    selectPort(ui.comboPortNr, iPort);
+    selectPort(ui.comboPortPttNr, iPtt);
+    selectPort(ui.comboPortWinKey, iWinKey);
 }
 
 void CDlgRigFlexRadio::slotModelChanged(int iIndex)
@@ -394,7 +439,7 @@ void CDlgRigFlexRadio::accept()
     s.iComPortPtt = portNumber(ui.comboPortPttNr);
     s.bUseWinKeyPort = ui.checkWinKey->isChecked();
     s.bUseWinKeyPotSpeed = ui.checkUsePotSpeed->isChecked();
-    s.iWinKeyPort = ui.comboPortWinKey->currentText().mid(3).toInt();
+    s.iWinKeyPort = portNumber(ui.comboPortWinKey);
     QDialog::accept();
 }
 

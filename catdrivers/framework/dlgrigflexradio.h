@@ -23,6 +23,7 @@
 
 class CCatModelTable;
 class QComboBox;
+class QLineEdit;
 class QStandardItemModel;
 class QTimer;
 
@@ -94,6 +95,8 @@ public slots:
     void slotModelChanged(int iIndex);
     void slotTickTimer();
     void init_settings();
+    // Gives the typed device path a port number and makes it the CAT port.
+    void slotAddDevicePath();
 
 protected:
     CDlgRigFlexRadio(const CCatModelTable &models, const SCatDialogVendor &vendor, QWidget *pParent);
@@ -110,7 +113,7 @@ private:
     void detectHidInterface();
     void listSerialPorts();
     void showInterface(bool bHid);
-    void selectPort(QComboBox *pCombo, const QString &stName);
+    void selectPort(QComboBox *pCombo, int iPort);
 
     std::unique_ptr<Ui::CDlgRigFlexRadio> m_pUi;
     const CCatModelTable &m_models;
@@ -118,6 +121,7 @@ private:
     SCatDriverSettings m_settings;
     QStandardItemModel *m_pModelItems = nullptr;
     QString m_stPortText;
+    QLineEdit *m_pDevicePath = nullptr;
     QString m_stCaption; // the title's suffix; always empty
     QString m_stHidName;
     QString m_stDualName;

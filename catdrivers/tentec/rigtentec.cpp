@@ -148,6 +148,13 @@ void CRigTenTec::parseReply()
         quint32 &uLast = bVfoB ? m_uLastFqB : m_uLastFqA;
         if (r.uHz == 0 || r.uHz == uLast)
             return;
+        // The radio sends its frequency as a plain 32-bit number; noise can
+        // make any of them.
+        QByteArray baValue(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            baValue[i] = char(r.uHz >> (24 - 8 * i));
+        if (!plausibleFrequency(r.uHz, baValue))
+            return;
         uLast = r.uHz;
         if (bVfoB)
             emit signalFqChanged_B(uLast);

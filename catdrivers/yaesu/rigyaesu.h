@@ -70,4 +70,5 @@ private:
     QMap<int, QString> m_mapModes;
     int m_iCurMode = -1; // no mode yet: the first read back is reported
     int m_iPollStep = 0; // the text poll's next request, per driver
+    qint64 m_iLastArrivalMs = 0; // change clock at the last reply bytes
 };

@@ -290,7 +290,7 @@ void FT8V2_JT_Widget::slotButtonEnableTxClicked(bool Checked)
 void FT8V2_JT_Widget::slotButtonHaltTxClicked()
 {
     if (ownerMode)
-        ownerMode->TerminateExchange();
+        ownerMode->HaltTx();
 }
 
 void FT8V2_JT_Widget::slotRadioButtonClicked(bool)

@@ -473,6 +473,12 @@ int FT8V2_KovMode::TerminateExchange()
     return stopExchange(QStringLiteral("Stopped"));
 }
 
+void FT8V2_KovMode::HaltTx()
+{
+    TerminateExchange();
+    emit signalStopAutoCQ();
+}
+
 void FT8V2_KovMode::ClearQSO(bool)
 {
     TerminateExchange();

@@ -116,6 +116,9 @@ public:
     // The standard session's roger word: RRR, RR73, R73 in turn.
     void CycleRogerMessage();
     int TerminateExchange();
+    // "Halt Tx": ends the exchange and asks the host to stop whatever else
+    // it transmits (a tune carrier, an automatic CQ).
+    void HaltTx();
     void ClearQSO(bool unused = false);
     void GenerateMessages();
     // Hands the QSO to the host's log bar: the call at once, the grid, the

@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -196,10 +197,14 @@ void FT8V2_KovMode::slotControlsUpdateTimerTick()
                 style = QStringLiteral("QLineEdit{ border-width: 1px; border-style: solid; border-color: yellow; }");
             if (Transceiver->TxEnabled.load() && Transceiver->Transmitting.load()) {
                 const double progress = Transceiver->TxProgress.load();
+                // Gradient stops lie in 0..1; the end of a transmission
+                // would put the second one past it.
+                const auto stop = [](double position) {
+                    return QString::number(std::clamp(position, 0.0, 1.0), 'g', 6);
+                };
                 style = QStringLiteral("background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:")
-                        + QString::number(progress * 0.99, 'g', 6) + QStringLiteral(" rgba(255, 255, 128, 255), stop:")
-                        + QString::number(progress * 1.01, 'g', 6)
-                        + QStringLiteral(" rgba(255, 255, 255, 255)); color: rgb(255, 0, 0);");
+                        + stop(progress * 0.99) + QStringLiteral(" rgba(255, 255, 128, 255), stop:")
+                        + stop(progress * 1.01) + QStringLiteral(" rgba(255, 255, 255, 255)); color: rgb(255, 0, 0);");
             }
             if (p->currentEdit->styleSheet() != style)
                 p->currentEdit->setStyleSheet(style);

@@ -427,5 +427,5 @@ void FT8V2_Widget::slotOnButtonClearQSOClicked()
 void FT8V2_Widget::slotOnButtonTerminateExchangeClicked()
 {
     if (ownerMode)
-        ownerMode->TerminateExchange();
+        ownerMode->HaltTx();
 }

@@ -9,6 +9,7 @@
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,8 @@ struct SRunResult
     QStringList lstLibraryPaths;
     QIcon icon;
     int iCriticals = 0;
+    int iWarnings = 0; // warning boxes
+    bool bBandClicked = false; // a band button of the CAT panel was there and clicked
     int iPersonalDataPrompts = 0; // configuration dialogs that opened (and were cancelled)
 };
 
@@ -84,6 +87,11 @@ SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
         r.bRegistryDuringRun = g_pSoundDevices != nullptr;
         // PortAudio answers its queries with paNotInitialized unless initialised.
         r.bPortAudioDuringRun = Pa_GetDeviceCount() != paNotInitialized;
+        // The operator's first band click reads the base band plan.
+        if (auto *pBand = pWindow->findChild<QAbstractButton *>(QStringLiteral("m_btn20m"))) {
+            pBand->click();
+            r.bBandClicked = true;
+        }
         QTimer::singleShot(0, pWindow, &QWidget::close);
     };
     // A hub made through the accessor before the window exists is replaced
@@ -94,6 +102,7 @@ SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
     r.bRegistryGoneAfterRun = g_pSoundDevices == nullptr;
     r.bPortAudioGoneAfterRun = Pa_GetDeviceCount() == paNotInitialized;
     r.iCriticals = prompt.count(QStringLiteral("critical")) + prompt.count(QStringLiteral("information"));
+    r.iWarnings = prompt.count(QStringLiteral("warning"));
     for (const ScriptedUserPrompt::Entry &e : prompt.m_lEntries)
         r.iPersonalDataPrompts += e.stKind == QLatin1String("dialog") && e.stTitle == QLatin1String("dlgQuorvelConfig");
     return r;
@@ -188,6 +197,10 @@ void TstKovaMain::firstRunCreatesTheUserFiles()
     QVERIFY(m_first.bRegistryGoneAfterRun);
     QVERIFY(m_first.bPortAudioGoneAfterRun);
     QCOMPARE(m_first.iCriticals, 0);
+    // The band click found the shipped band plan: no box stopped it.
+    QVERIFY(m_first.bBandClicked);
+    QCOMPARE(m_first.iWarnings, 0);
+    QVERIFY(QFile::exists(m_stData + "/bands.dat"));
 }
 
 void TstKovaMain::logLinesAreFormattedAndOrdered()

@@ -18,6 +18,7 @@
 #include "platform/scriptedprompt.h"
 #include "services/searchcallbookdata.h"
 #include "spectrum/spectrumwidget.h"
+#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
 #include "textviews/rxview.h"

@@ -13,11 +13,13 @@
 #include "logbar/logbar.h"
 #include "logbar/logbardx.h"
 #include "logbook/cdbquorvel.h"
+#include "logbook/hamlog.h"
 #include "modehost/kovmode.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 #include "services/udpservice.h"
 #include "spectrum/spectrumwidget.h"
+#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
 #include "tests/textviews/rxviewfixture.h"
@@ -25,12 +27,15 @@
 #include "textviews/rxviewdock.h"
 
 #include <QDockWidget>
+#include <QFile>
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolButton>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -101,6 +106,7 @@ private slots:
     void qsoStatesOfSeededCalls();
     void hubSavesIntoTheLogbook();
     void savingFromTheLogBar();
+    void logBarSaveIsInTheFileWhenItReturns();
     void spotTuning();
     void udpServiceFollowsTheSettings();
     void modeNameAndEcho();
@@ -323,6 +329,51 @@ void TstMainWindowQso::savingFromTheLogBar()
     window.clearQSO();
     QVERIFY(edit("edit_Call")->text().isEmpty());
     QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+}
+
+void TstMainWindowQso::logBarSaveIsInTheFileWhenItReturns()
+{
+    // An import first: the bulk work's write-ahead log must be gone again.
+    const QString stAdif = m_scratch.filePath(QStringLiteral("some.adi"));
+    {
+        QFile f(stAdif);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QTextStream out(&f);
+        out << QsoData::adifHeader();
+        for (int i = 0; i < 700; ++i)
+            out << makeQso(QStringLiteral("DL%1IMP").arg(i), 7074000).toAdif();
+    }
+    {
+        CHamLog ham;
+        QVERIFY(ham.importAdif(stAdif, false));
+        QCOMPARE(ham.lastImport().iAdded, 700);
+    }
+    MainWindow window;
+    CLogbarDx *pPage = window.logBar()->dxPage();
+    auto edit = [pPage](const char *pszName) { return pPage->findChild<QLineEdit *>(QLatin1String(pszName)); };
+    auto *pSave = pPage->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    QVERIFY(pSave);
+    for (const char *szCall : {"OK1AB", "OK1CD"}) {
+        edit("edit_Call")->setText(QLatin1String(szCall));
+        edit("edit_fq")->setText(QStringLiteral("14074000"));
+        edit("edit_Mode")->setText(QStringLiteral("FT8"));
+        QTest::mouseClick(pSave, Qt::LeftButton);
+        QVERIFY(edit("edit_Call")->text().isEmpty());
+        // At once, from another process: the row is there, and the file holds
+        // the whole commit itself (no journal or log left beside it).
+        QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO WHERE stCall = '%1'").arg(szCall)),
+                 QStringList {"1"});
+        QVERIFY(!QFile::exists(logFile() + QStringLiteral("-journal")));
+        QVERIFY(!QFile::exists(logFile() + QStringLiteral("-wal")));
+    }
+    // How it got there: a rollback journal and a flush before the commit
+    // returned (synchronous FULL).
+    QSqlQuery q(QSqlDatabase::database());
+    QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("delete"));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+    QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {"702"});
 }
 
 void TstMainWindowQso::spotTuning()

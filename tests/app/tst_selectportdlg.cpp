@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -33,6 +34,20 @@ QStringList items(QComboBox *pCombo)
     for (int i = 0; i < pCombo->count(); ++i)
         l << pCombo->itemText(i);
     return l;
+}
+
+// The ports a box offers, by name ("COMn"); each item shows more.
+QStringList portNames(QComboBox *pCombo)
+{
+    QStringList l;
+    for (int i = 0; i < pCombo->count(); ++i)
+        l << CatPortNames::displayName(pCombo->itemData(i).toInt());
+    return l;
+}
+
+QString currentName(QComboBox *pCombo)
+{
+    return CatPortNames::displayName(pCombo->currentData().toInt());
 }
 
 void pressOk(SelectPortDlg &dlg)
@@ -70,6 +85,7 @@ private slots:
     void cleanup() { m_pWarnings->check(); }
 
     void mappedPtyIsListedAndAccepted();
+    void ptyAddedByPathGetsTheNextNumber();
     void noPortGivesEmptyListAndZero();
     void storedPortNotListedTakesTheFirst();
     void nullDevicesAreNeverListed();
@@ -117,8 +133,8 @@ void TstSelectPortDlg::mappedPtyIsListedAndAccepted()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     // In port order, the stored one selected.
-    QCOMPARE(items(combo(dlg, "comboPortNr")), lstExpected);
-    QCOMPARE(combo(dlg, "comboPortNr")->currentText(), QStringLiteral("COM12"));
+    QCOMPARE(portNames(combo(dlg, "comboPortNr")), lstExpected);
+    QCOMPARE(currentName(combo(dlg, "comboPortNr")), QStringLiteral("COM12"));
     pressOk(dlg);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(dlg.m_iPortNr, 12);
@@ -129,10 +145,46 @@ void TstSelectPortDlg::mappedPtyIsListedAndAccepted()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     combo(dlg, "comboPortNr")->setFocus();
     QTest::keyClick(combo(dlg, "comboPortNr"), Qt::Key_Down);
-    QCOMPARE(combo(dlg, "comboPortNr")->currentText(), QStringLiteral("COM40"));
+    QCOMPARE(currentName(combo(dlg, "comboPortNr")), QStringLiteral("COM40"));
     pressOk(dlg);
     QCOMPARE(dlg.m_iPortNr, 40);
     QCOMPARE(CatPortNames::devicePath(dlg.m_iPortNr), pty.radioEnd());
+}
+
+void TstSelectPortDlg::ptyAddedByPathGetsTheNextNumber()
+{
+    if (!peer::available(QStringLiteral("socat")))
+        QSKIP("needs socat");
+    hamlib::PtyPair pty(m_dir.path(), QStringLiteral("added"));
+    QVERIFY(pty.isValid());
+    mapPorts({{QStringLiteral("COM40"), pty.radioEnd()}});
+    int nFixed = 0;
+    for (const auto &port : CatPortNames::availablePorts())
+        nFixed += port.first < 40 ? 1 : 0;
+    SelectPortDlg dlg(QStringLiteral("ignored"));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // Each item names the device behind its number.
+    QComboBox *pPorts = combo(dlg, "comboPortNr");
+    const int i40 = pPorts->findData(40);
+    QVERIFY(i40 >= 0);
+    QCOMPARE(pPorts->itemText(i40), QStringLiteral("COM40 \u2014 ") + pty.radioEnd());
+    // The operator types the other end's path and adds it.
+    auto *pPath = dlg.findChild<QLineEdit *>(QStringLiteral("editDevicePath"));
+    QVERIFY(pPath);
+    QTest::keyClicks(pPath, pty.rigEnd());
+    QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("btnAddDevice")), Qt::LeftButton);
+    const int iNew = nFixed + 1;
+    QCOMPARE(currentName(pPorts), CatPortNames::displayName(iNew));
+    QCOMPARE(pPorts->currentText(), CatPortNames::displayName(iNew) + QStringLiteral(" \u2014 ") + pty.rigEnd());
+    QVERIFY(pPath->text().isEmpty());
+    pressOk(dlg);
+    QCOMPARE(dlg.m_iPortNr, iNew);
+    // Kept: the ini file maps it, and adding it again gives the same number.
+    QSettings ini(CatPortNames::iniFile(), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("CatSerialPorts/COM%1").arg(iNew)).toString(), pty.rigEnd());
+    QCOMPARE(CatPortNames::addDevicePath(pty.rigEnd()), iNew);
+    QCOMPARE(CatPortNames::devicePath(iNew), pty.rigEnd());
 }
 
 void TstSelectPortDlg::noPortGivesEmptyListAndZero()
@@ -156,7 +208,7 @@ void TstSelectPortDlg::storedPortNotListedTakesTheFirst()
     dlg.m_iPortNr = 6;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QCOMPARE(items(combo(dlg, "comboPortNr")), (QStringList {"COM5", "COM7"}));
+    QCOMPARE(portNames(combo(dlg, "comboPortNr")), (QStringList {"COM5", "COM7"}));
     QCOMPARE(combo(dlg, "comboPortNr")->currentIndex(), 0);
     pressOk(dlg);
     QCOMPARE(dlg.m_iPortNr, 5);
@@ -175,7 +227,7 @@ void TstSelectPortDlg::nullDevicesAreNeverListed()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     // Only a name that begins with "NULL_" (case-sensitive) is left out.
-    QCOMPARE(items(combo(dlg, "comboPortNr")), (QStringList {"COM8", "COM9", "COM12"}));
+    QCOMPARE(portNames(combo(dlg, "comboPortNr")), (QStringList {"COM8", "COM9", "COM12"}));
     pressOk(dlg);
     QCOMPARE(dlg.m_iPortNr, 8);
     // Also when the ini file maps a number to such a device.
@@ -183,8 +235,8 @@ void TstSelectPortDlg::nullDevicesAreNeverListed()
     mapPorts({{QStringLiteral("COM77"), m_dir.filePath("NULL_77")}, {QStringLiteral("COM78"), m_dir.filePath("x")}});
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QVERIFY(!items(combo(dlg, "comboPortNr")).contains(QStringLiteral("COM77")));
-    QCOMPARE(items(combo(dlg, "comboPortNr")).last(), QStringLiteral("COM78"));
+    QVERIFY(!portNames(combo(dlg, "comboPortNr")).contains(QStringLiteral("COM77")));
+    QCOMPARE(portNames(combo(dlg, "comboPortNr")).last(), QStringLiteral("COM78"));
 }
 
 void TstSelectPortDlg::listsAndStoredIndexes()

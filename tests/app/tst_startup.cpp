@@ -3,6 +3,7 @@
 #include "tests/common/messagerecorder.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -28,6 +29,7 @@ private slots:
     void logLineWithoutContext();
     void handlerAppendsWholeLinesFromManyThreads();
     void handlerLosesLineWhenFileCannotOpen();
+    void plainRunKeepsTracingOffTheTerminal();
 
 private:
     // Fails a test on Qt's warnings. The debug-log handler under test takes
@@ -200,6 +202,26 @@ void TstStartup::handlerLosesLineWhenFileCannotOpen()
     qInfo("lost");
     qInstallMessageHandler(previous);
     QVERIFY(!QFile::exists(g_stDebugLogFile));
+}
+
+void TstStartup::plainRunKeepsTracingOffTheTerminal()
+{
+    QLoggingCategory ours("kova.ft8");
+    QLoggingCategory theirs("qt.network");
+    QLoggingCategory *pPlain = QLoggingCategory::defaultCategory();
+    applyTerminalRules(false);
+    QVERIFY(!ours.isDebugEnabled());
+    QVERIFY(!ours.isInfoEnabled());
+    QVERIFY(ours.isWarningEnabled());
+    QVERIFY(!pPlain->isDebugEnabled());
+    QVERIFY(!pPlain->isInfoEnabled());
+    QVERIFY(pPlain->isWarningEnabled());
+    QVERIFY(theirs.isWarningEnabled());
+    // A "-log" run writes everything to its file again.
+    applyTerminalRules(true);
+    QVERIFY(ours.isDebugEnabled());
+    QVERIFY(ours.isInfoEnabled());
+    QVERIFY(pPlain->isDebugEnabled());
 }
 
 QTEST_GUILESS_MAIN(TstStartup)

@@ -7,6 +7,7 @@
 // the test at check(), unless the test allows it.
 
 #include "catdrivers/framework/catinterface.h"
+#include "testpaths.h"
 
 #include "tests/common/messagerecorder.h"
 

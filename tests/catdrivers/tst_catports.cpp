@@ -11,6 +11,9 @@
 
 #include "fakehid.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -202,6 +205,99 @@ private slots:
             QVERIFY(ports.at(i - 1).first < ports.at(i).first);
     }
 
+    // A USB adapter keeps its number by its /dev/serial/by-id name: a replug
+    // that gives it another tty, and a second adapter that sorts before the
+    // built-in port, move no number. The label names what is behind each.
+    void usbAdaptersKeepTheirNumbers()
+    {
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        const auto path = [&](const QString &st) { return tree.filePath(st); };
+        const auto touch = [&](const QString &st) {
+            QVERIFY(QDir().mkpath(QFileInfo(path(st)).path()));
+            QFile f(path(st));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(st.toUtf8().right(8));
+        };
+        const auto link = [&](const QString &stTarget, const QString &st) {
+            QVERIFY(QDir().mkpath(QFileInfo(path(st)).path()));
+            QFile::remove(path(st));
+            QVERIFY(QFile::link(path(stTarget), path(st)));
+        };
+        const QString stUsb = "sys/devices/pci0000:00/usb1/1-2";
+        QVERIFY(QDir().mkpath(path(stUsb)));
+        for (const auto &attr :
+             {qMakePair(QString("idVendor"), QByteArray("0403\n")),
+              qMakePair(QString("idProduct"), QByteArray("6001\n")), qMakePair(QString("serial"), QByteArray("A1B2\n")),
+              qMakePair(QString("product"), QByteArray("FT232R USB UART\n"))}) {
+            QFile f(path(stUsb + "/" + attr.first));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(attr.second);
+        }
+        for (const char *psz : {"ttyUSB0", "ttyUSB1"}) {
+            touch(stUsb + "/1-2:1.0/" + psz + "/uevent");
+            link(stUsb + "/1-2:1.0/" + psz, QString("sys/class/tty/") + psz + "/device");
+        }
+        for (const char *psz : {"dev/ttyS0", "dev/ttyUSB0", "dev/ttyUSB1", "dev/ttyACM0"})
+            touch(psz);
+        const QString stById = "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2-if00-port0";
+        link("dev/ttyUSB0", stById);
+
+        QStringList lListed {path("dev/ttyS0"), path("dev/ttyUSB0")};
+        CatPortNames::setDeviceFolders(path("dev"), path("sys"));
+        CatPortNames::setPortLister([&] { return lListed; });
+        {
+            QSettings ini(CatPortNames::iniFile(), QSettings::IniFormat);
+            ini.remove(QStringLiteral("CatSerialPorts"));
+        }
+        using Ports = QList<QPair<int, QString>>;
+        QCOMPARE(CatPortNames::availablePorts(), (Ports {{1, path("dev/ttyS0")}, {2, path(stById)}}));
+        QCOMPARE(CatPortNames::portLabel(CatPortNames::describePort(2, path(stById))),
+                 QStringLiteral("COM2 \u2014 ") + path(stById) + QStringLiteral(" \u2014 FT232R USB UART (A1B2)"));
+        QCOMPARE(CatPortNames::portLabel(CatPortNames::describePort(1, path("dev/ttyS0"))),
+                 QStringLiteral("COM1 \u2014 ") + path("dev/ttyS0"));
+
+        // Replugged, the adapter is ttyUSB1; a second one without a by-id
+        // name comes in as ttyACM0.
+        link("dev/ttyUSB1", stById);
+        lListed = QStringList {path("dev/ttyACM0"), path("dev/ttyS0"), path("dev/ttyUSB1")};
+        QCOMPARE(CatPortNames::availablePorts(),
+                 (Ports {{1, path("dev/ttyS0")}, {2, path(stById)}, {3, path("dev/ttyACM0")}}));
+        QCOMPARE(QFileInfo(CatPortNames::devicePath(2)).canonicalFilePath(),
+                 QFileInfo(path("dev/ttyUSB1")).canonicalFilePath());
+        // The numbers are kept in the ini file for the drivers.
+        QSettings ini(CatPortNames::iniFile(), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("CatSerialPorts/COM2")).toString(), path(stById));
+        QCOMPARE(ini.value(QStringLiteral("CatSerialPorts/COM3")).toString(), path("dev/ttyACM0"));
+        ini.remove(QStringLiteral("CatSerialPorts"));
+        CatPortNames::setPortLister({});
+        CatPortNames::setDeviceFolders(QString(), QString());
+    }
+
+    // A pseudo-terminal added by its path gets a number the driver opens.
+    void addedPathIsOpenedByItsNumber()
+    {
+        FakeHidGuard hid;
+        PtyPair pty;
+        QVERIFY(pty.isValid());
+        CatPortNames::setPortLister([] { return QStringList(); });
+        {
+            QSettings ini(CatPortNames::iniFile(), QSettings::IniFormat);
+            ini.remove(QStringLiteral("CatSerialPorts"));
+            ini.setValue(QStringLiteral("CatSerialPorts/COM1"), QStringLiteral("/dev/null"));
+        }
+        const int iPort = CatPortNames::addDevicePath(pty.slaveName());
+        QCOMPARE(iPort, 2); // the next free one
+        QCOMPARE(CatPortNames::addDevicePath(pty.slaveName()), 2);
+        QCOMPARE(CatPortNames::addDevicePath(QStringLiteral("  ")), 0);
+        Com com(-1);
+        QVERIFY(com.open(iPort, 9, 5, 9, 7, false, false));
+        QCOMPARE(com.portNumber(), 2);
+        CatPortNames::setPortLister({});
+        QSettings ini(CatPortNames::iniFile(), QSettings::IniFormat);
+        ini.remove(QStringLiteral("CatSerialPorts"));
+    }
+
     // --- Com on a pseudo-terminal pair ----------------------------------------
 
     void comOnPtyAppliesLineSettings()
@@ -303,10 +399,37 @@ private slots:
         // Clearing the error state is announced as NoError: not reported.
         emit com.port()->errorOccurred(QSerialPort::NoError);
         QCOMPARE(spyError.count(), 0);
+        // A single read error is reported at once; the port stays open.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^handleComError:")));
-        emit com.port()->errorOccurred(QSerialPort::ResourceError);
+        emit com.port()->errorOccurred(QSerialPort::ReadError);
         QCOMPARE(spyError.count(), 1);
         QCOMPARE(spyError.at(0).at(0).toUInt(), 100u);
+        QVERIFY(com.isOpen() && !com.isLost());
+        // The device gone: one line, the port closes from the event loop
+        // and says so once; errors after that are not repeated.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lost, port closed:")));
+        emit com.port()->errorOccurred(QSerialPort::ResourceError);
+        emit com.port()->errorOccurred(QSerialPort::ReadError);
+        QVERIFY(com.isLost());
+        QTRY_COMPARE(spyError.count(), 2);
+        QVERIFY(!com.isOpen());
+        QCOMPARE(com.write(QByteArray("FA;")), qint64(0));
+        QTest::qWait(20);
+        QCOMPARE(spyError.count(), 2);
+        // Reopening starts afresh. Read errors repeating within a second
+        // mean a lost device too, though the system names no resource error.
+        QVERIFY(com.openPort());
+        QVERIFY(!com.isLost());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^handleComError:")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lost, port closed:")));
+        for (int i = 0; i < 4; ++i)
+            emit com.port()->errorOccurred(QSerialPort::ReadError);
+        QVERIFY(!com.isLost());
+        QCOMPARE(spyError.count(), 6);
+        emit com.port()->errorOccurred(QSerialPort::ReadError);
+        QVERIFY(com.isLost());
+        QTRY_VERIFY(!com.isOpen());
+        QCOMPARE(spyError.count(), 7);
     }
 
     void detectInterface_data()

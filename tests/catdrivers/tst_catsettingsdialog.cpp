@@ -14,6 +14,7 @@
 #include "catdrivers/tentec/tentecmodels.h"
 #include "catdrivers/yaesu/yaesumodels.h"
 
+#include "tests/catdrivers/hamlibtools.h"
 #include "tests/common/messagerecorder.h"
 
 #include "dialogtools.h"
@@ -27,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -268,6 +271,50 @@ private slots:
         QCOMPARE(dlg.settings().iWinKeyPort, storedOnOk);
     }
 
+    // Each port box shows the device behind a number; a path typed into the
+    // port settings gets the next free number and becomes the CAT port.
+    void portLabelsAndAddedPath()
+    {
+        SCatPortInfo usb = port("COM3", 0x0403, 0x6001, "A1B2");
+        usb.stDevicePath = QStringLiteral("/dev/serial/by-id/usb-FTDI-if00");
+        usb.stProduct = QStringLiteral("FT232R USB UART");
+        m_listPorts = {usb};
+        {
+            CDlgRigFlexRadio dlg(flexRadioModels());
+            dlg.setSettings(SCatDriverSettings());
+            dlg.show();
+            for (const char *psz : {"comboPortNr", "comboPortPttNr", "comboPortWinKey"})
+                QCOMPARE(items(child<QComboBox>(dlg, psz)),
+                         QStringList {"COM3 \u2014 /dev/serial/by-id/usb-FTDI-if00 \u2014 FT232R USB UART (A1B2)"});
+        }
+        if (!peer::available(QStringLiteral("socat")))
+            QSKIP("needs socat");
+        QTemporaryDir dir;
+        hamlib::PtyPair pty(dir.path(), QStringLiteral("cat"));
+        QVERIFY(pty.isValid());
+        CatPortNames::setPortInfoSource({});
+        CatPortNames::setPortLister([] { return QStringList(); });
+        {
+            QSettings ini(CatPortNames::iniFile(), QSettings::IniFormat);
+            ini.remove(QStringLiteral("CatSerialPorts"));
+        }
+        SCatDriverSettings s;
+        s.iComPortPtt = 0;
+        const SCatDriverSettings out = roundTrip(s, [&](CDlgRigFlexRadio &dlg) {
+            QTest::keyClicks(child<QLineEdit>(dlg, "editDevicePath"), pty.rigEnd());
+            QTest::mouseClick(child<QPushButton>(dlg, "btnAddDevice"), Qt::LeftButton);
+            QCOMPARE(child<QComboBox>(dlg, "comboPortNr")->currentText(),
+                     QStringLiteral("COM1 \u2014 ") + pty.rigEnd());
+            QCOMPARE(items(child<QComboBox>(dlg, "comboPortPttNr")), items(child<QComboBox>(dlg, "comboPortNr")));
+            QVERIFY(child<QLineEdit>(dlg, "editDevicePath")->text().isEmpty());
+        });
+        QCOMPARE(out.iComPort, 1);
+        QCOMPARE(CatPortNames::devicePath(1), pty.rigEnd());
+        CatPortNames::setPortLister({});
+        QSettings ini(CatPortNames::iniFile(), QSettings::IniFormat);
+        ini.remove(QStringLiteral("CatSerialPorts"));
+    }
+
     // The HID interface is offered first in both port lists, selected for
     // its port number, and stored as that number from either list.
     void hidInterface()
@@ -364,7 +411,10 @@ private slots:
         CDlgRigFlexRadio dlg(flexRadioModels());
         dlg.show();
         QCOMPARE(dlg.portText(), portText);
-        QCOMPARE(items(child<QComboBox>(dlg, "comboPortNr")), (QStringList {"COM3", "COM6", "COM7"}));
+        // Each port with what stands behind it.
+        QCOMPARE(items(child<QComboBox>(dlg, "comboPortNr")),
+                 (QStringList {"COM3", "COM6 \u2014 K4 Dual (" + serialFirst + ")",
+                               "COM7 \u2014 K4 Dual (" + serialSecond + ")"}));
         QCOMPARE(child<QLabel>(dlg, "labelPelm")->text(), marked ? "K4 Dual" + portText : QString());
         QCOMPARE(child<QLabel>(dlg, "pixmapPelm")->pixmap(Qt::ReturnByValue).isNull(), !marked);
         QVERIFY(!dlg.tickTimer());

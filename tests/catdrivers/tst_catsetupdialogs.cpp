@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -38,6 +39,7 @@ struct SSeen
     QString stTitle;
     QString stClass;
     QStringList listPorts;
+    QStringList listPortTexts;
     QStringList listModels;
     QString stPictureBefore;
     QString stPictureAfter;
@@ -84,11 +86,15 @@ private:
             pDialog->reject();
             return;
         }
-        m_seen.listPorts = items(pPort);
+        // By number: each item shows "COMn" with the device behind it.
+        for (int i = 0; i < pPort->count(); ++i) {
+            m_seen.listPorts << QStringLiteral("COM%1").arg(pPort->itemData(i).toInt());
+            m_seen.listPortTexts << pPort->itemText(i);
+        }
         m_seen.listModels = items(pModel);
         m_seen.stPictureBefore = pPicture->styleSheet();
         pModel->setCurrentIndex(pModel->findText(m_stModel));
-        pPort->setCurrentIndex(pPort->findText(m_stPort));
+        pPort->setCurrentIndex(pPort->findData(m_stPort.mid(3).toInt()));
         m_seen.stPictureAfter = pPicture->styleSheet();
         m_bAnswered = true;
         QTest::mouseClick(pButtons->button(m_bOk ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
@@ -255,6 +261,8 @@ private slots:
         QCOMPARE(seen.stTitle, title);
         QVERIFY2(seen.listPorts.contains("COM41") && seen.listPorts.contains("COM42"),
                  qPrintable(seen.listPorts.join(',')));
+        QVERIFY2(seen.listPortTexts.filter(QRegularExpression("^COM42 \u2014 /.*com42-rig$")).size() == 1,
+                 qPrintable(seen.listPortTexts.join(',')));
         // The models sorted; the stored model's picture (the id the driver
         // made of -1, or the first name) shows until another is chosen.
         QCOMPARE(seen.listModels, models);

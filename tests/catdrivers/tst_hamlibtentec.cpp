@@ -35,10 +35,14 @@ QByteArray hex(const char *psz)
 }
 
 // The scripted radio: 14.074 MHz on both VFOs, USB; the Orion's version,
-// VFO, mode and filter queries.
-QMap<QByteArray, QByteArray> radioAnswers()
+// VFO, mode and filter queries. Every read hamlib makes is answered, so no
+// read waits out its time-out and the time-out can be long enough for a
+// loaded machine: the Argonaut ends each answer with "G" CR and takes its
+// settings with "G" CR, the Jupiter refuses what the script does not know
+// with "Z" CR, as the radios do.
+QMap<QByteArray, QByteArray> radioAnswers(int iHamlib)
 {
-    return {
+    QMap<QByteArray, QByteArray> map {
         {"?A\r", hex("41 00 D6 C0 90 0D")},
         {"?B\r", hex("42 00 D6 C0 90 0D")},
         {"?M\r", "M11\r"},
@@ -49,7 +53,25 @@ QMap<QByteArray, QByteArray> radioAnswers()
         {"?RMM\r", "@RMM0\r"},
         {"?RMF\r", "@RMF2400\r"},
     };
+    if (iHamlib == 16007) {
+        map.insert("?E\r", "EVA\rG\r");
+        map.insert("?A\r", hex("41 00 D6 C0 90 0D") + "G\r");
+        map.insert("?B\r", hex("42 00 D6 C0 90 0D") + "G\r");
+        map.insert("?O\r", hex("4F 00 0D") + "G\r");
+        map.insert("?M\r", "M11\rG\r");
+        map.insert("?W\r", hex("57 0F 0D") + "G\r");
+        map.insert("#1\r", "G\r");
+        map.insert("#0\r", "G\r");
+    } else if (iHamlib == 16002) {
+        map.insert("?O\r", "O0\r");
+        map.insert("?W\r", hex("57 0F 0D"));
+    }
+    return map;
 }
+
+// hamlib's reply time-out: every read is answered, so it costs nothing when
+// the answer is prompt, and a loaded machine gets a second to answer.
+const QStringList kPeerTimeouts {"-C", "timeout=1000,retry=0"};
 
 } // namespace
 
@@ -94,15 +116,12 @@ private:
         hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("tt%1-%2").arg(iHamlib).arg(++m_iName));
         if (!pair.isValid())
             return {};
-        hamlib::ScriptedResponder radio(radioAnswers(), '\r');
+        hamlib::ScriptedResponder radio(radioAnswers(iHamlib), '\r');
         if (!radio.start(pair.radioEnd()))
             return {};
-        // Short time-outs keep the queries hamlib's radio model expects and
-        // ours does not answer to a fraction of a second each.
-        *pOut = hamlib::rigctl(
-            QStringList {"-m", QString::number(iHamlib), "-r", pair.rigEnd(), "-s", "9600", "-C", "timeout=200,retry=0"}
-                + args,
-            10000);
+        *pOut = hamlib::rigctl(QStringList {"-m", QString::number(iHamlib), "-r", pair.rigEnd(), "-s", "9600"}
+                                   + kPeerTimeouts + args,
+                               30000);
         radio.stop();
         return radio.received();
     }

@@ -55,6 +55,11 @@ constexpr int kPeerMs = 3000;
 
 const QStringList kFastPeer {"-s", "4800", "-C", "timeout=100,retry=0,post_write_delay=0,write_delay=0"};
 
+// For a scripted radio that answers every read: the time-out then costs
+// nothing while answers are prompt, and a loaded machine gets a second to
+// answer before hamlib gives up short of the command looked for.
+const QStringList kAnsweredPeer {"-s", "4800", "-C", "timeout=1000,retry=0,post_write_delay=0,write_delay=0"};
+
 } // namespace
 
 class TestHamlibYaesu : public QObject
@@ -301,10 +306,11 @@ private slots:
         // The run is cut after twice kPeerMs; on a loaded machine rigctl can
         // be cut before it wrote what is looked for: then once more with
         // more time.
-        QString stOut = hamlib::rigctl(
-            QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer + rigctl, 2 * kPeerMs);
+        QString stOut = hamlib::rigctl(QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()}
+                                           + kAnsweredPeer + rigctl,
+                                       2 * kPeerMs);
         if (!complete())
-            stOut = hamlib::rigctl(QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer
+            stOut = hamlib::rigctl(QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kAnsweredPeer
                                        + rigctl,
                                    6 * kPeerMs);
         radio.stop();

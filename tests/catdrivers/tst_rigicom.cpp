@@ -204,6 +204,14 @@ private slots:
                                                         << QStringList {"FE FE 04 E0 00 00 74 40 01 FD"};
         QTest::newRow("IC-7300: 5 BCD bytes") << ic7300 << QStringList {fq7300} << QStringList {"fqA 14074000"}
                                               << QStringList {"FE FE 94 E0 00 00 40 07 14 00 FD"};
+        // The fifth byte carries the hundreds of MHz: wrong from 100 MHz up.
+        const QJsonObject ic9700 {{"imodelID", 66}};
+        QTest::newRow("IC-9700: 2 m in 5 BCD bytes")
+            << ic9700 << QStringList {fq14("A2")} << QStringList {"fqA 144174000"}
+            << QStringList {"FE FE A2 E0 00 00 40 17 44 01 FD"};
+        QTest::newRow("IC-9700: 70 cm in 5 BCD bytes")
+            << ic9700 << QStringList {fq14("A2")} << QStringList {"fqA 432065000"}
+            << QStringList {"FE FE A2 E0 00 00 50 06 32 04 FD"};
         QTest::newRow("VFO A set while B is current")
             << ic7300 << QStringList {fq7300, "vfo 2"} << QStringList {"fqA 14074000"}
             << QStringList {"FE FE 94 E0 07 A0 FD", "FE FE 94 E0 00 00 40 07 14 00 FD", "FE FE 94 E0 07 B0 FD"};

@@ -307,6 +307,8 @@ private slots:
         row("same values once", false, {"FA00014074000;FT1;MD3;", "FA00014074000;FT1;MD3;"},
             {"fqA 14074000", "vfo 2", "mode 2 CW"}, "");
         row("frequency 0 dropped", false, {"FA00000000000;FB00000000000;"}, {}, "");
+        row("frequency 0 after a real one dropped", false, {"FA00014074000;FB00007074000;", "FA00000000000;FB0;"},
+            {"fqA 14074000", "fqB 7074000"}, "");
         row("beyond 32 bits dropped", false, {"FA99999999999;"}, {}, "");
         row("a record over three arrivals", false, {"FA000", "1407400", "0;"}, {"fqA 14074000"}, "");
         row("without ; it waits", false, {"FA00014074000"}, {}, "FA00014074000");

@@ -83,7 +83,8 @@ private slots:
     void deletedBaseRowComesBack();
     void defaultFrequency_data();
     void defaultFrequency();
-    void missingFileChangesNothing();
+    void missingFileComesFromShippedCopy();
+    void unreadableFileChangesNothing();
     void fileWithoutUsableLine();
     void resetWithoutFileKeepsDefaultRows_data();
     void resetWithoutFileKeepsDefaultRows();
@@ -321,10 +322,42 @@ void TstGlobalBands::defaultFrequency()
     QCOMPARE(bands.defaultFrequency(band, mode), kHz);
 }
 
-void TstGlobalBands::missingFileChangesNothing()
+void TstGlobalBands::missingFileComesFromShippedCopy()
 {
+    // A first start, or a plan the operator deleted: the shipped copy takes
+    // its place and no box stops the band click that built the object.
+    QVERIFY(!QFileInfo::exists(CGlobalBands::basePlanPath()));
+    CGlobalBands bands;
+    QCOMPARE(m_pPrompt->m_lEntries.size(), 0);
+    QVERIFY(QFileInfo(CGlobalBands::basePlanPath()).isWritable());
+    QVERIFY(!storedCrc().isEmpty());
+    // The shipped plan is the band table a new logbook starts with.
+    int n = 0;
+    const DefaultBandRow *pRows = CInitDB::defaultBandPlan(&n);
+    QStringList lWant;
+    for (int i = 0; i < n; ++i)
+        lWant.append(QStringLiteral("%1%2 %3 %4 %5")
+                         .arg(QLatin1String(pRows[i].szBand), QLatin1String(pRows[i].szMode))
+                         .arg(pRows[i].uiStartFq)
+                         .arg(pRows[i].uiEndFq)
+                         .arg(pRows[i].uiDefFq));
+    lWant.sort();
+    QStringList lGot;
+    const QMap<QString, BandRecord> m = bands.basePlan();
+    for (auto it = m.constBegin(); it != m.constEnd(); ++it)
+        lGot.append(QStringLiteral("%1 %2 %3 %4").arg(it.key()).arg(it->startFq).arg(it->endFq).arg(it->defFq));
+    QCOMPARE(lGot, lWant);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_bandsList")), n);
+    QCOMPARE(bands.defaultFrequency(QStringLiteral("20m"), QStringLiteral("CW")), 14010u);
+}
+
+void TstGlobalBands::unreadableFileChangesNothing()
+{
+    // A folder where the plan should be: nothing can be copied or read.
+    QVERIFY(QDir().mkpath(CGlobalBands::basePlanPath()));
     const QStringList lBefore = tableRows();
     CGlobalBands bands;
+    QVERIFY(QDir().rmdir(CGlobalBands::basePlanPath()));
     QCOMPARE(m_pPrompt->count(QStringLiteral("information")), 1);
     QCOMPARE(m_pPrompt->m_lEntries.first().stTitle, QStringLiteral("Unable to open file"));
     QVERIFY(m_pPrompt->m_lEntries.first().stText.endsWith(QLatin1Char('\n') + CGlobalBands::basePlanPath()));
@@ -348,7 +381,7 @@ void TstGlobalBands::fileWithoutUsableLine()
 void TstGlobalBands::resetWithoutFileKeepsDefaultRows_data()
 {
     QTest::addColumn<QByteArray>("file"); // empty: no file at the reset
-    QTest::newRow("file removed") << QByteArray();
+    QTest::newRow("file removed: the shipped one") << QByteArray();
     QTest::newRow("file without a usable line") << QByteArray("; empty plan\n");
 }
 
@@ -368,6 +401,13 @@ void TstGlobalBands::resetWithoutFileKeepsDefaultRows()
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_bandsList")), m_nDefaultRows);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_bandsList WHERE isActive = 1 AND isModified = 0")),
              m_nDefaultRows);
+    if (file.isEmpty()) {
+        // A removed plan came back as the shipped one, which the reset
+        // synchronised; the editor then refreshes the lists.
+        QVERIFY(QFileInfo::exists(CGlobalBands::basePlanPath()));
+        QCOMPARE(m_pPrompt->m_lEntries.size(), 0);
+        bands.refresh();
+    }
     QCOMPARE(bands.rows().size(), m_nDefaultRows);
     int n = 0;
     const DefaultBandRow *pRows = CInitDB::defaultBandPlan(&n);

@@ -1,10 +1,13 @@
 // The receiver, its decoder banks and decoding threads under a hand-stepped
 // clock: ft8sim slots at two host rates through the transceiver, the
 // duplicate rules, the Info texts, the hand-off to a busy processor, the IQ
-// dumps (read back with soxi) and the teardown of all six threads.
+// dumps (read back with soxi), the teardown of all six threads, and the
+// station's own transmission heard back through a loop, left out of the
+// next slot's passes.
 
 #include "plugins/ft8/engine/ft8decoderbank.h"
 #include "plugins/ft8/engine/ft8receiver.h"
+#include "plugins/ft8/engine/ft8tonegenerator.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
 
 #include "modehost/wavfile.h"
@@ -15,12 +18,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -75,6 +81,105 @@ bool waitIdle(const FT8V2_Receiver &rx, int ms = 60000)
     return true;
 }
 
+// One station's slot at 12000 Hz, without noise: text at hz, its first tone
+// startMs into the slot, snr dB over noise of standard deviation sigma
+// (16-bit units) in 2500 Hz.
+std::vector<float> stationSlot(const QString &text, double hz, int startMs, double snr, double sigma)
+{
+    FT8V2_ToneGenerator g;
+    g.m_dSampleRate = 12000.0;
+    g.m_dAudioFrequency = hz;
+    g.Resize();
+    const double amplitude = std::sqrt(2.0 * sigma * sigma * 2500.0 / 6000.0 * std::pow(10.0, snr / 10.0));
+    g.Render(text, startMs);
+    for (float &v : g.m_afBuffer)
+        v *= float(amplitude);
+    return g.m_afBuffer;
+}
+
+// Decodes of two slots (0 and 1 of a minute) heard through the transceiver,
+// by bank and slot: what the slot-1 early pass found, and everything each
+// slot gave.
+struct LoopRun
+{
+    QStringList early[2];
+    QStringList all[2];
+    QMap<QString, double> earlySnr; // slot 1's early pass, dB
+};
+
+// 50-ms steps from 1 s before slot 0 to 14.1 s into slot 1: tick, pull
+// one block of transmit audio, add it 200 ms later (the host's round trip)
+// to Gaussian noise and the stations' slots, and feed the sum back.
+LoopRun runLoop(const QString &own, double ownGain, const std::vector<float> stations[2])
+{
+    constexpr double kSigma = 300.0;
+    constexpr int kBlock = 600;
+    FakeClock clock(kMinuteStart - 1000);
+    FT8V2_Transceiver tx;
+    tx.RxSampleRate = 12000.0;
+    tx.TxSampleRate = 12000.0;
+    tx.TxAudioFrequency = 1500.0;
+    tx.TxEnabled = true;
+    tx.TxGain = float(ownGain);
+    for (int i = 0; i < 4; ++i)
+        tx.SlotTxEnabled[i] = i == 0;
+    tx.slotPreciseTimerTick();
+    if (!own.isEmpty())
+        tx.StartExchange(own, 1, false);
+
+    LoopRun run;
+    std::mutex lock;
+    std::atomic<int> slot {0};
+    for (FT8V2_DecoderBank *bank : {&tx.Receiver->m_FastBank, &tx.Receiver->m_DeepBank}) {
+        const bool fast = bank == &tx.Receiver->m_FastBank;
+        for (int i = 0; i < 3; ++i) {
+            QObject::connect(
+                bank->Processor(i), &FT8V2_StepProcessor::SignalOnNewMessage, &tx,
+                [&run, &lock, &slot, fast](const QString &text, double, double snr) {
+                    std::lock_guard<std::mutex> guard(lock);
+                    const int s = slot.load();
+                    run.all[s] << text;
+                    if (fast && s == 1) {
+                        run.early[1] << text;
+                        run.earlySnr[text] = snr;
+                    }
+                },
+                Qt::DirectConnection);
+        }
+    }
+
+    QRandomGenerator rng(7);
+    std::deque<short> loop(size_t(4 * kBlock), short(0));
+    std::vector<short> out(kBlock), in(kBlock);
+    while (clock.Elapsed() < 29100) {
+        const qint64 t = clock.Elapsed();
+        const int s = t < 0 ? -1 : int(t / 15000);
+        for (int i = 0; i < kBlock; ++i) {
+            const double u1 = std::max(rng.generateDouble(), 1e-12), u2 = rng.generateDouble();
+            double v = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2) * kSigma;
+            const qint64 n = (t - qint64(s) * 15000) * 12 + i;
+            if (s >= 0 && s < 2 && n < qint64(stations[s].size()))
+                v += stations[s][size_t(n)];
+            v += loop.front();
+            loop.pop_front();
+            in[size_t(i)] = short(std::clamp(std::lround(v), -32768L, 32767L));
+        }
+        tx.AddReceiveSamples(in.data(), kBlock);
+        clock.Advance(50);
+        // Slot 0's late decodes are in before slot 1's early pass.
+        if (clock.Elapsed() == 15000) {
+            if (!waitIdle(*tx.Receiver))
+                return run;
+            slot = 1;
+        }
+        tx.slotPreciseTimerTick();
+        tx.PullTransmitAudio(out.data(), kBlock);
+        loop.insert(loop.end(), out.begin(), out.end());
+    }
+    waitIdle(*tx.Receiver);
+    return run;
+}
+
 } // namespace
 
 class TestFt8Receiver : public QObject
@@ -95,6 +200,9 @@ private slots:
     void busyProcessorSkipped();
     void iqDumps();
     void teardownJoinsMidDecode();
+    void ownTransmissionLeftOut_data();
+    void ownTransmissionLeftOut();
+    void lateStrongStationKept();
 
 private:
     QTemporaryDir m_Dir;
@@ -394,6 +502,52 @@ void TestFt8Receiver::teardownJoinsMidDecode()
         QVERIFY(tx.Receiver->m_DeepBank.Busy());
     }
     QCOMPARE(g_doneLines.load(), 6);
+}
+
+void TestFt8Receiver::ownTransmissionLeftOut_data()
+{
+    QTest::addColumn<double>("snr");
+    QTest::newRow("-10 dB") << -10.0;
+    QTest::newRow("-13 dB") << -13.0;
+    QTest::newRow("-16 dB") << -16.0;
+}
+
+// K1ABC calls W9XYZ on 1500 Hz in slot 0 and hears its own output 30 dB
+// over the noise; W9XYZ answers on the same frequency in slot 1. The end of
+// the call lies in the first 1.6 s of the early pass's window.
+void TestFt8Receiver::ownTransmissionLeftOut()
+{
+    QFETCH(double, snr);
+    const QString call = QStringLiteral("W9XYZ K1ABC FN42");
+    const QString answer = QStringLiteral("K1ABC W9XYZ -09");
+    // 30 dB over the noise in 2500 Hz, in units of the pull's full scale.
+    const double gain = std::sqrt(2.0 * 300.0 * 300.0 * 2500.0 / 6000.0 * 1000.0) / 32000.0;
+    const std::vector<float> stations[2] = {std::vector<float>(), stationSlot(answer, 1500.0, 500, snr, 300.0)};
+    const LoopRun run = runLoop(call, gain, stations);
+    QVERIFY2(run.early[1].contains(answer), qPrintable(run.all[1].join(QLatin1String(", "))));
+    // Nothing of the station's own call is taken for a decode.
+    QVERIFY(!run.all[0].contains(call) && !run.all[1].contains(call));
+    // The silence left in the window does not move the answer's report:
+    // the same as without a transmission, to within a dB.
+    const LoopRun quiet = runLoop(QString(), 0.0, stations);
+    QVERIFY(quiet.early[1].contains(answer));
+    QVERIFY2(
+        std::fabs(run.earlySnr.value(answer) - quiet.earlySnr.value(answer)) <= 1.0,
+        qPrintable(QStringLiteral("%1 / %2 dB").arg(run.earlySnr.value(answer)).arg(quiet.earlySnr.value(answer))));
+}
+
+// Without a transmission of its own, a strong station of another call that
+// ends late in slot 0 (its tail in slot 1's early window) is decoded in
+// slot 0 as before, and the answer in slot 1 still in the early pass.
+void TestFt8Receiver::lateStrongStationKept()
+{
+    const QString late = QStringLiteral("CQ W1AW FN31");
+    const QString answer = QStringLiteral("K1ABC W9XYZ -09");
+    const std::vector<float> stations[2] = {stationSlot(late, 1000.0, 2000, 0.0, 300.0),
+                                            stationSlot(answer, 1500.0, 500, -13.0, 300.0)};
+    const LoopRun run = runLoop(QString(), 0.0, stations);
+    QVERIFY2(run.all[0].contains(late), qPrintable(run.all[0].join(QLatin1String(", "))));
+    QVERIFY2(run.early[1].contains(answer), qPrintable(run.all[1].join(QLatin1String(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestFt8Receiver)

@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
@@ -90,6 +91,9 @@ private slots:
     void cqwwLabel();
     void transmitSlots();
     void exchangeState();
+    void progressStopsStayInRange_data();
+    void progressStopsStayInRange();
+    void haltTxStopsTheHostToo();
     void frequencyBoxes();
     void locksOnEveryPath();
     void gridCut();
@@ -382,6 +386,19 @@ void TestFt8Refresh::transmitSlots()
     QCOMPARE(h.slotsEnabled(), Slots({true, false, true, false}));
 }
 
+// The six-row panel's current row while a transmission stands at progress.
+QLineEdit *transmittingRow(Host &h, double progress)
+{
+    FT8V2_Transceiver *tx = h.mode->Transceiver;
+    h.mode->setGUIType(0);
+    tx->State = int(XState::Transmitting);
+    tx->TxEnabled = true;
+    tx->Transmitting = true;
+    tx->TxProgress = progress;
+    h.tick();
+    return h.p()->currentEdit;
+}
+
 void TestFt8Refresh::exchangeState()
 {
     FakeClock clock;
@@ -409,14 +426,8 @@ void TestFt8Refresh::exchangeState()
     }
     QCOMPARE(animator->Position, 0.25f);
     // The panel's current row fills with the transmission.
-    h.mode->setGUIType(0);
-    QLineEdit *current = h.p()->currentEdit;
+    QLineEdit *current = transmittingRow(h, 0.5);
     QVERIFY(current);
-    tx->State = int(XState::Transmitting);
-    tx->TxEnabled = true;
-    tx->Transmitting = true;
-    tx->TxProgress = 0.5;
-    h.tick();
     QCOMPARE(current->styleSheet(),
              QStringLiteral("background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:1, y2:0, stop:0.495 "
                             "rgba(255, 255, 128, 255), stop:0.505 rgba(255, 255, 255, 255)); color: rgb(255, 0, 0);"));
@@ -425,6 +436,57 @@ void TestFt8Refresh::exchangeState()
     h.tick();
     if (h.p()->checkedEdit == current)
         QVERIFY(current->styleSheet().contains(QLatin1String("border-color: yellow")));
+}
+
+namespace {
+QStringList g_lGradientWarnings;
+void catchGradientWarnings(QtMsgType, const QMessageLogContext &, const QString &stMessage)
+{
+    if (stMessage.contains(QLatin1String("QGradient")))
+        g_lGradientWarnings << stMessage;
+}
+} // namespace
+
+void TestFt8Refresh::progressStopsStayInRange_data()
+{
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<QString>("stops");
+    QTest::newRow("start") << 0.0 << "stop:0 rgba(255, 255, 128, 255), stop:0 ";
+    QTest::newRow("near the end") << 0.995 << "stop:0.98505 rgba(255, 255, 128, 255), stop:1 ";
+    QTest::newRow("end") << 1.0 << "stop:0.99 rgba(255, 255, 128, 255), stop:1 ";
+}
+
+void TestFt8Refresh::progressStopsStayInRange()
+{
+    QFETCH(double, progress);
+    QFETCH(QString, stops);
+    FakeClock clock;
+    Host h;
+    h.mode->SendMessage(QStringLiteral("CQ K1ABC FN42"), false);
+    QLineEdit *current = transmittingRow(h, progress);
+    QVERIFY(current);
+    QVERIFY2(current->styleSheet().contains(stops), qPrintable(current->styleSheet()));
+    // Painted, the row raises no gradient warning.
+    g_lGradientWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(catchGradientWarnings);
+    current->grab();
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_lGradientWarnings, QStringList());
+}
+
+void TestFt8Refresh::haltTxStopsTheHostToo()
+{
+    // "Halt Tx" in either window ends the exchange and asks the host to
+    // stop what it transmits besides (the tune carrier).
+    FakeClock clock;
+    Host h;
+    QSignalSpy stops(h.mode, &CKovMode::signalStopAutoCQ);
+    h.mode->SendMessage(QStringLiteral("CQ K1ABC FN42"), false);
+    h.w()->ButtonTerminateExchange->click();
+    QCOMPARE(stops.count(), 1);
+    QVERIFY(!h.mode->Transceiver->TxEnabled.load());
+    h.p()->ButtonHaltTx->click();
+    QCOMPARE(stops.count(), 2);
 }
 
 void TestFt8Refresh::frequencyBoxes()

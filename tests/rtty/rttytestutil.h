@@ -26,6 +26,8 @@ struct Settings
     bool reverse = false;
     bool unshiftOnSpace = true;
     float holdOff = 2.5f; // the mode's default decoder type, "Robust"
+    int filterType = 0; // the receive block's default (the mode sets its filter index)
+    int atcMode = 0; // the receiver's default (the mode sets 1)
 };
 
 // Feeds the text, preceded and followed by idle characters, so the
@@ -72,6 +74,7 @@ inline void configureRx(RTTY_Modem &modem, const Settings &s)
     modem.m_Rx.nParityAction = 2;
     modem.m_Rx.bReverse = s.reverse;
     modem.m_Rx.bUnshiftOnSpace = s.unshiftOnSpace;
+    modem.m_Rx.nFilterType = s.filterType;
 }
 
 // Transmits the text with idle before and after it; block is the size of
@@ -105,13 +108,9 @@ inline std::vector<int16_t> transmit(const Settings &s, const QByteArray &text, 
     return audio;
 }
 
-// Decoded text without the squelch markers.
-inline QString receive(const Settings &s, const int16_t *audio, int count, int block = 1024)
+// What a set-up modem decodes of the audio, without the squelch markers.
+inline QString receiveWith(RTTY_Modem &modem, const int16_t *audio, int count, int block = 1024)
 {
-    RTTY_Modem modem;
-    configureRx(modem, s);
-    modem.applyRxParameters(false);
-    modem.m_pReceiver->m_Decoder.m_fHoldOffFactor = s.holdOff;
     QString text;
     for (int i = 0; i < count; i += block) {
         modem.processRx(audio + i, std::min(block, count - i));
@@ -121,6 +120,17 @@ inline QString receive(const Settings &s, const int16_t *audio, int count, int b
     text.remove(QChar(2));
     text.remove(QChar(3));
     return text;
+}
+
+// Decoded text without the squelch markers.
+inline QString receive(const Settings &s, const int16_t *audio, int count, int block = 1024)
+{
+    RTTY_Modem modem;
+    configureRx(modem, s);
+    modem.applyRxParameters(false);
+    modem.m_pReceiver->m_Decoder.m_fHoldOffFactor = s.holdOff;
+    modem.m_pReceiver->m_nAtcMode = s.atcMode;
+    return receiveWith(modem, audio, count, block);
 }
 
 inline QString receive(const Settings &s, const std::vector<int16_t> &audio)

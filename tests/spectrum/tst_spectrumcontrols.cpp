@@ -177,10 +177,18 @@ void TestSpectrumControls::expandedRectangle()
                    + c->findChild<QLabel *>(QStringLiteral("labelBrightness"))->height() + 48;
     finish(c->panelAnimation());
     QFETCH(int, x);
-    QCOMPARE(c->geometry(), QRect(x, 0, 150, iC + 32));
+    // Wide enough for the buttons' captions.
+    const int iWidth = c->expandedWidth();
+    QVERIFY(iWidth >= 150);
+    // The rows give the places at the narrowest width; a wider panel on
+    // the right starts that much further left.
+    const int iMore = alignment == 2 ? iWidth - 150 : 0;
+    QCOMPARE(c->geometry(), QRect(x - iMore, 0, iWidth, iC + 32));
     QFETCH(int, arrowX);
-    QTRY_COMPARE(c->arrowLabel()->geometry(), QRect(arrowX, 0, 32, 32));
-    QCOMPARE(c->container()->geometry(), QRect(0, 32, 150, iC));
+    QTRY_COMPARE(c->arrowLabel()->geometry(), QRect(arrowX + iMore, 0, 32, 32));
+    QCOMPARE(c->container()->geometry(), QRect(0, 32, iWidth, iC));
+    for (QPushButton *pButton : c->findChildren<QPushButton *>())
+        QVERIFY2(pButton->width() >= pButton->sizeHint().width(), qPrintable(pButton->text()));
     // Open twice is open once.
     c->expand();
     QCOMPARE(c->panelAnimation()->state(), QAbstractAnimation::Stopped);
@@ -264,8 +272,8 @@ void TestSpectrumControls::hoverClickLeave()
     QVERIFY(c->isExpanded());
     QCOMPARE(c->opacityEffect()->opacity(), 1.0);
     finish(c->panelAnimation());
-    QCOMPARE(c->geometry().x(), 650);
-    QCOMPARE(c->geometry().width(), 150);
+    QCOMPARE(c->geometry().x(), 800 - c->expandedWidth());
+    QCOMPARE(c->geometry().width(), c->expandedWidth());
 
     // While a button is held a resize keeps the panel where it is.
     QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));

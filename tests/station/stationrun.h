@@ -11,6 +11,7 @@
 #include "app/mainwindow.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
+#include "testpaths.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
 
@@ -23,7 +24,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 namespace station {
 
@@ -76,11 +80,14 @@ inline int runTool(const QString &stProgram, const QStringList &args, QByteArray
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-// Runs the program; the scenario gets its main window and the prompt that
-// answers its questions. Returns the program's exit code.
-inline int runProgram(const std::function<void(MainWindow &, ScriptedUserPrompt &)> &scenario)
+// Runs the program (with "-log" unless other arguments are given); the
+// scenario gets its main window and the prompt that answers its questions.
+// Returns the program's exit code.
+inline int runProgram(const std::function<void(MainWindow &, ScriptedUserPrompt &)> &scenario,
+                      const QList<QByteArray> &lArgs = {QByteArray("-log")})
 {
-    QList<QByteArray> args {QByteArray("Kova4"), QByteArray("-log")};
+    QList<QByteArray> args {QByteArray("Kova4")};
+    args << lArgs;
     std::vector<char *> argv;
     for (QByteArray &ba : args)
         argv.push_back(ba.data());
@@ -99,6 +106,53 @@ inline int runProgram(const std::function<void(MainWindow &, ScriptedUserPrompt 
     };
     return kovaMain(argc, argv.data(), hooks);
 }
+
+// What the program writes to the terminal while the guard lives: standard
+// error goes into a file, and Qt's messages reach it as Qt's own handler
+// writes them (the test framework's handler would take them away).
+class TerminalCapture
+{
+public:
+    explicit TerminalCapture(const QString &stPath) : m_stPath(stPath)
+    {
+        std::fflush(stderr);
+        m_iSaved = ::dup(2);
+        const int fd = ::open(QFile::encodeName(stPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+        m_previous = qInstallMessageHandler(&TerminalCapture::write);
+    }
+    ~TerminalCapture() { release(); }
+    // The lines written so far; the capture ends.
+    QStringList lines()
+    {
+        release();
+        QFile file(m_stPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<no capture>")};
+        return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    static void write(QtMsgType type, const QMessageLogContext &context, const QString &stMessage)
+    {
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, stMessage).toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    void release()
+    {
+        if (m_iSaved < 0)
+            return;
+        qInstallMessageHandler(m_previous);
+        std::fflush(stderr);
+        ::dup2(m_iSaved, 2);
+        ::close(m_iSaved);
+        m_iSaved = -1;
+    }
+    QString m_stPath;
+    int m_iSaved = -1;
+    QtMessageHandler m_previous = nullptr;
+};
 
 // The folder screenshots go to (build/screenshots).
 inline QString screenshotDir()

@@ -284,6 +284,7 @@ private slots:
     void badConditions();
     void restart();
     void ft8Contact();
+    void quietTerminal();
 
 private:
     QString scratch(const QString &stName) const { return QDir(m_stScratch).filePath(stName); }
@@ -743,6 +744,36 @@ void TstStation::ft8Contact()
     QVERIFY2(start.toMSecsSinceEpoch() >= iFirst && start <= end
                  && end.toMSecsSinceEpoch() <= QDateTime::currentMSecsSinceEpoch(),
              qPrintable(rows.first()));
+}
+
+void TstStation::quietTerminal()
+{
+    // A plain start (no "-log"), two FT8 slots with a busy band, a close:
+    // the terminal gets a few lines at most, while the decoder, the
+    // country files and the teardown keep their tracing to themselves.
+    StationRadio radio;
+    QVERIFY(radio.isValid());
+    radio.setFrequency(kFt8Dial);
+    QVERIFY(writeHome({scratch(QStringLiteral("quiet")), QStringLiteral("FT8"), radio.slaveName(),
+                       QJsonObject {{QStringLiteral("GUIType"), 1}}}));
+    const QString stBand = scratch(QStringLiteral("quiet-band.wav"));
+    QVERIFY(makeFt8Slot(stBand, {{"CQ K1ABC FN42", 1200, -10}, {"W9XYZ K2DEF EM10", 600, -6}}));
+    qunsetenv("QT_LOGGING_RULES");
+    TerminalCapture terminal(scratch(QStringLiteral("terminal.txt")));
+    const int iExit = runProgram(
+        [&](MainWindow &, ScriptedUserPrompt &) {
+            const qint64 iFirst = nextSlotStart(4000);
+            waitUntil(iFirst);
+            Process player;
+            QVERIFY(play(player, stBand));
+            waitUntil(iFirst + 30000);
+        },
+        {});
+    const QStringList lines = terminal.lines();
+    QCOMPARE(iExit, 0);
+    QVERIFY2(lines.size() <= 10, qPrintable(QString::number(lines.size()) + QLatin1String(" lines:\n")
+                                            + lines.mid(0, 40).join(QLatin1Char('\n'))));
+    QVERIFY(!QFile::exists(userDataDir() + QStringLiteral("/kova4-debug.log")));
 }
 
 QTEST_APPLESS_MAIN(TstStation)

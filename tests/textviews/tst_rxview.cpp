@@ -523,16 +523,22 @@ void TestRxView::transmitSupplySurvivesSwitchesAndTune()
             ++iPulls;
         }
     });
+    int nTunes = 0;
     for (int i = 0; i < 100; ++i) {
         view.SetMode(i % 2 ? QStringLiteral("PSK") : QStringLiteral("CW"));
-        if (i % 5 == 0)
-            view.slotStartTune(true); // the scripted prompt closes it at once
+        if (i % 5 == 0) {
+            view.slotStartTune(true); // the carrier on across a switch ...
+            nTunes += view.isTuning() ? 1 : 0;
+        } else if (i % 5 == 2) {
+            view.slotStartTune(true); // ... and off again
+            QVERIFY(!view.isTuning());
+        }
     }
     while (iPulls.load() < 10)
         std::this_thread::yield();
     bStop = true;
     playback.join();
-    QCOMPARE(m_pPrompt->count(QStringLiteral("dialog")), 20);
+    QCOMPARE(nTunes, 20);
     QCOMPARE(view.modeName(), QStringLiteral("PSK"));
 }
 
@@ -799,6 +805,11 @@ void TestRxView::statusMarkers_data()
     QTest::newRow("marker after a word") << "A " << 1 << 1 << "\nA \n<SOM>\n" << false;
     QTest::newRow("clear on a blank") << "K1ABC " << 5 << 4 << " " << true;
     QTest::newRow("other bits ignored") << "AB" << 1 << 8 << "\nAB" << false;
+    // The empty character a mode starts a message with has no glyph.
+    QTest::newRow("empty character starts a message")
+        << QString(QChar(0)) + QStringLiteral("AB") << 0 << 1 << "\n\n<SOM>\nAB" << false;
+    QTest::newRow("empty character inside a word")
+        << QStringLiteral("A") + QChar(0) + QStringLiteral("B") << -1 << 0 << "\nAB" << false;
 }
 
 void TestRxView::statusMarkers()

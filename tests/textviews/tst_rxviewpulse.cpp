@@ -44,7 +44,7 @@ void TestRxViewPulse::initTestCase()
 void TestRxViewPulse::switchesWhilePlaying()
 {
     FakeMainServices main;
-    ScriptedUserPrompt prompt; // closes every tune dialog at once
+    ScriptedUserPrompt prompt;
     SoundDevices reg;
     SoundDeviceInfo *pSink = nullptr;
     for (SoundDeviceInfo &d : reg.descriptors()) {
@@ -61,11 +61,13 @@ void TestRxViewPulse::switchesWhilePlaying()
     view.txView()->AddTxText(QStringLiteral("CQ CQ CQ DE DL9XYZ DL9XYZ PSE K"));
     for (int i = 0; i < 100; ++i) {
         view.SetMode(i % 2 ? QStringLiteral("PSK") : QStringLiteral("CW"));
-        if (i % 5 == 0)
+        if (i % 5 == 0 || i % 5 == 2) { // the carrier on across a switch, then off
             view.slotStartTune(true);
+            QCOMPARE(view.isTuning(), i % 5 == 0);
+        }
         QTest::qWait(5); // the output keeps pulling meanwhile
     }
-    QCOMPARE(prompt.count(QStringLiteral("dialog")), 20);
+    QVERIFY(!view.isTuning());
     QCOMPARE(view.modeName(), QStringLiteral("PSK"));
     // The last mode takes text from the playback thread (what was queued
     // before may all have gone to the earlier modes).

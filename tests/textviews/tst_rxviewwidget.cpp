@@ -5,7 +5,6 @@
 #include "app/hub/managerslotsignal.h"
 #include "app/widgets/dlgtune.h"
 #include "modehost/kovmode.h"
-#include "platform/qtuserprompt.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 #include "textviews/rxviewtextedit.h"
@@ -17,10 +16,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -35,6 +36,8 @@ private slots:
     void cleanupTestCase();
     void dockShowsReceivedQso();
     void tuneDialogClosesWithEscape();
+    void tuneButtonToggles();
+    void haltInTheModeStopsTheTune();
     void tuneTone_data();
     void tuneTone();
 
@@ -110,33 +113,28 @@ void TestRxViewWidget::dockShowsReceivedQso()
 void TestRxViewWidget::tuneDialogClosesWithEscape()
 {
     FakeMainServices main;
-    QtUserPrompt prompt;
-    UserPrompt::setInstance(&prompt);
     CRxView view(nullptr, QStringLiteral("PSK"));
     view.mode()->setRxFrequency(1000.0, true); // the tone's frequency
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QSignalSpy sendState(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSSendState);
-    bool bSeen = false;
-    short aTone[64] = {};
-    int iToneSamples = 0;
-    QTimer::singleShot(0, this, [&] {
-        auto *pDialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        bSeen = pDialog && pDialog->objectName() == QLatin1String("DlgTune");
-        // While it is open the output plays its tone.
-        iToneSamples = view.getTxSamples(aTone, 64);
-        if (pDialog)
-            QTest::keyClick(pDialog, Qt::Key_Escape);
-    });
     const int iFrom = view.trace().size();
     view.slotStartTune(true);
-    UserPrompt::setInstance(nullptr);
-    QVERIFY(bSeen);
-    QCOMPARE(iToneSamples, 64);
+    // The tune window is open beside the receive window, not over it.
+    auto *pDialog = view.findChild<QDialog *>(QStringLiteral("DlgTune"));
+    QVERIFY(pDialog);
+    QTRY_VERIFY(pDialog->isVisible());
+    QVERIFY(!pDialog->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // While it is open the output plays its tone.
+    short aTone[64] = {};
+    QCOMPARE(view.getTxSamples(aTone, 64), 64);
     bool bNonZero = false;
     for (short s : aTone)
         bNonZero = bNonZero || s != 0;
     QVERIFY(bNonZero);
+    QTest::keyClick(pDialog, Qt::Key_Escape);
+    QTRY_VERIFY(!view.isTuning());
     QCOMPARE(rxtest::traceLines(view.trace().mid(iFrom)),
              (QStringList {QStringLiteral("SetPTT [State = On]"), QStringLiteral("Tune [Start]"),
                            QStringLiteral("Tune [Done]"), QStringLiteral("SetPTT [State = Of]")}));
@@ -145,6 +143,57 @@ void TestRxViewWidget::tuneDialogClosesWithEscape()
     QCOMPARE(sendState.at(1).at(1).toBool(), false);
     // The dialog is gone: the mode supplies the samples again.
     QCOMPARE(view.getTxSamples(aTone, 64), 64);
+    QTRY_VERIFY(!view.findChild<QDialog *>(QStringLiteral("DlgTune")));
+}
+
+void TestRxViewWidget::tuneButtonToggles()
+{
+    FakeMainServices main;
+    CRxView view(nullptr, QStringLiteral("PSK"));
+    auto *pTune = view.findChild<QToolButton *>(QStringLiteral("btnTune"));
+    QVERIFY(pTune);
+    pTune->show();
+    QSignalSpy sendState(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSSendState);
+    pTune->click();
+    QVERIFY(view.isTuning());
+    QVERIFY(pTune->isChecked());
+    // The second press on the same button ends the carrier.
+    pTune->click();
+    QVERIFY(!view.isTuning());
+    QVERIFY(!pTune->isChecked());
+    QCOMPARE(sendState.count(), 2);
+    QCOMPARE(sendState.at(1).at(1).toBool(), false);
+    // The window's Stop ends it too, and the button follows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed window goes
+    QVERIFY(!view.findChild<QDialog *>(QStringLiteral("DlgTune")));
+    pTune->click();
+    auto *pStop =
+        view.findChild<QDialog *>(QStringLiteral("DlgTune"))->findChild<QPushButton *>(QStringLiteral("TuneStop"));
+    QVERIFY(pStop);
+    pStop->click();
+    QVERIFY(!view.isTuning());
+    QVERIFY(!pTune->isChecked());
+}
+
+void TestRxViewWidget::haltInTheModeStopsTheTune()
+{
+    FakeMainServices main;
+    CRxView view(nullptr, QStringLiteral("PSK"));
+    view.slotStartTune(true);
+    QVERIFY(view.isTuning());
+    const int iFrom = view.trace().size();
+    // What a mode's "Halt Tx" sends its host.
+    emit view.mode()->signalStopAutoCQ();
+    QVERIFY(!view.isTuning());
+    QCOMPARE(rxtest::traceLines(view.trace().mid(iFrom)),
+             (QStringList {QStringLiteral("Tune [Done]"), QStringLiteral("SetPTT [State = Of]")}));
+    // Closing the window with the carrier on releases it as well.
+    auto *pView = new CRxView(nullptr, QStringLiteral("PSK"));
+    QSignalSpy sendState(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSSendState);
+    pView->slotStartTune(true);
+    delete pView;
+    QCOMPARE(sendState.count(), 2);
+    QCOMPARE(sendState.at(1).at(1).toBool(), false);
 }
 
 void TestRxViewWidget::tuneTone_data()

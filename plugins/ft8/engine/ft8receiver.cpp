@@ -53,7 +53,15 @@ void FT8V2_Receiver::ProcessSamples(const float *samples, int count)
         m_Resampler.PushSample(samples[n]);
         while (m_Resampler.HasOutput()) {
             const float y = m_Resampler.PopSample();
-            m_Ring.Push(y);
+            if (m_bOwnTransmission.load(std::memory_order_relaxed)) {
+                m_nOwnTail = int(kWorkingRate * kOwnTailMs / 1000);
+                m_Ring.Push(0.0f);
+            } else if (m_nOwnTail > 0) {
+                --m_nOwnTail;
+                m_Ring.Push(0.0f);
+            } else {
+                m_Ring.Push(y);
+            }
             const float filtered = m_BandPass.Process(y);
             m_fEnvelopeState = std::fabs(filtered) * 0.001f + m_fEnvelopeState * 0.999f;
             if (++m_nDecimationCount < kDecimation)
@@ -111,6 +119,11 @@ void FT8V2_Receiver::StartFastDecoding()
 void FT8V2_Receiver::StartDeepDecoding()
 {
     handOff(m_DeepBank);
+}
+
+void FT8V2_Receiver::SetOwnTransmission(bool on)
+{
+    m_bOwnTransmission.store(on, std::memory_order_relaxed);
 }
 
 void FT8V2_Receiver::ClearSyncHistory()

@@ -12,6 +12,14 @@
 // The history values, its maximum, index and pass start, the envelope and
 // the input rate are atomics, read by the GUI while the receive thread
 // writes them.
+//
+// What the station itself transmits is no signal: while the transceiver
+// plays a transmission (SetOwnTransmission, from the audio-output thread)
+// and for kOwnTailMs of received audio after it, the ring takes zeros in
+// place of the input, so a receiver that hears its own output (an SDR, a
+// sound loop, a radio that keeps its receive audio on) hands the next
+// slot's passes only what was heard after the transmission. The envelope
+// and the sync history still show the input as it is.
 
 #include "plugins/dsp/dspblocks.h"
 #include "plugins/ft8/engine/ft8decoderbank.h"
@@ -34,6 +42,9 @@ public:
     static constexpr int kPointsPerTrace = 600;
     static constexpr int kTraceCount = 10;
     static constexpr int kHistoryLength = kPointsPerTrace * kTraceCount;
+    // The round trip of the host's audio paths: output pulled ahead of
+    // playing, input delivered in blocks after capture.
+    static constexpr int kOwnTailMs = 1000;
 
     FT8V2_Receiver();
     ~FT8V2_Receiver() override;
@@ -44,6 +55,8 @@ public:
     void StartFastDecoding();
     void StartDeepDecoding();
     void ClearSyncHistory();
+    // On while the station's own transmission is played; off at its end.
+    void SetOwnTransmission(bool on);
 
     // A copy of the ring's 192000 samples, oldest first.
     std::vector<float> Window() const;
@@ -59,6 +72,7 @@ public:
     std::atomic<int> m_nWriteIndex {0};
     std::atomic<float> m_fMaximum {0.0f};
     std::atomic<float> m_fEnvelope {0.0f};
+    std::atomic<bool> m_bOwnTransmission {false};
 
 private:
     void handOff(FT8V2_DecoderBank &bank);
@@ -68,6 +82,8 @@ private:
     FIRFilter m_BandPass;
     int m_nDecimationCount = 0;
     float m_fEnvelopeState = 0.0f;
+    // Working-rate samples still to be left out after a transmission.
+    int m_nOwnTail = 0;
 
     mutable std::mutex m_RingLock;
     FloatRingBuffer m_Ring;

@@ -136,6 +136,8 @@ int FT8V2_Transceiver::TerminateExchange()
     RetryCount = 0;
     if (Transmitting.load()) {
         Transmitting = false;
+        if (Receiver)
+            Receiver->SetOwnTransmission(false);
         TxPosition = 0;
         TxProgress = 0.0;
         State = st(XState::ExchangeTerminated);
@@ -189,10 +191,14 @@ int FT8V2_Transceiver::PullTransmitAudio(short *buffer, int count)
         State = st(XState::Transmitting);
         Transmitting = true;
     }
+    // The receiver leaves out what it hears while this station sends.
+    const bool sending = Transmitting.load() && TxEnabled.load();
+    if (Receiver)
+        Receiver->SetOwnTransmission(sending);
     if (!Transmitting.load())
         return count;
     int position = TxPosition.load();
-    if (TxEnabled.load()) {
+    if (sending) {
         const float gain = TxGain.load();
         for (int i = 0; i < count; ++i, ++position) {
             if (position < m_nPlayingLength && position >= 0)
@@ -208,6 +214,8 @@ int FT8V2_Transceiver::PullTransmitAudio(short *buffer, int count)
         TxProgress = 0.0;
         Transmitting = false;
         State = st(XState::TransmissionComplete);
+        if (Receiver)
+            Receiver->SetOwnTransmission(false);
     }
     return count;
 }

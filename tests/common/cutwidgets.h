@@ -1,0 +1,82 @@
+#pragma once
+
+// The controls of a window that show less than their caption: a button,
+// check box, radio button or label whose width or height is below its own
+// size hint, so its text is cut. Only controls the operator can see count.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSplitter>
+#include <QStringList>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace kovatest {
+
+inline QString describe(const QWidget *pWidget, const QString &stText)
+{
+    return QStringLiteral("%1 \"%2\" (%3): %4x%5, needs %6x%7")
+        .arg(QLatin1String(pWidget->metaObject()->className()), pWidget->objectName(), stText)
+        .arg(pWidget->width())
+        .arg(pWidget->height())
+        .arg(pWidget->sizeHint().width())
+        .arg(pWidget->sizeHint().height());
+}
+
+inline QStringList cutWidgets(QWidget *pTop)
+{
+    QStringList lCut;
+    for (QWidget *pWidget : pTop->findChildren<QWidget *>()) {
+        if (!pWidget->isVisibleTo(pTop) || !pWidget->isVisible())
+            continue;
+        QString stText;
+        if (auto *pButton = qobject_cast<QAbstractButton *>(pWidget))
+            stText = pButton->text();
+        else if (auto *pLabel = qobject_cast<QLabel *>(pWidget))
+            stText = pLabel->wordWrap() ? QString() : pLabel->text();
+        if (stText.trimmed().isEmpty())
+            continue;
+        const QSize hint = pWidget->sizeHint();
+        if (pWidget->width() < hint.width() || pWidget->height() < hint.height() * 3 / 4) {
+            lCut << describe(pWidget, stText);
+            continue;
+        }
+        // Whole in itself, but partly hidden by the window or scroll area
+        // around it (a caption that shows only in part). Nothing of it
+        // shown is a page out of sight, not a cut.
+        const QRect shown = pWidget->visibleRegion().boundingRect();
+        if (!shown.isEmpty() && shown.width() < std::min(pWidget->width(), hint.width()))
+            lCut << describe(pWidget, stText) + QStringLiteral(", shows %1 px").arg(shown.width());
+    }
+    return lCut;
+}
+
+// Splitters whose panes are squeezed below the panes' own minimum sizes.
+inline QStringList squeezedSplitters(QWidget *pTop)
+{
+    QStringList lSqueezed;
+    for (QSplitter *pSplitter : pTop->findChildren<QSplitter *>()) {
+        if (!pSplitter->isVisible())
+            continue;
+        for (int i = 0; i < pSplitter->count(); ++i) {
+            QWidget *pPane = pSplitter->widget(i);
+            if (!pPane->isVisible())
+                continue;
+            const QSize need = pPane->minimumSizeHint().expandedTo(pPane->minimumSize());
+            const bool bHorizontal = pSplitter->orientation() == Qt::Horizontal;
+            if ((bHorizontal ? pPane->width() < need.width() : pPane->height() < need.height()))
+                lSqueezed << QStringLiteral("%1 \"%2\" pane %3 \"%4\": %5x%6, needs %7x%8")
+                                 .arg(QLatin1String(pSplitter->metaObject()->className()), pSplitter->objectName())
+                                 .arg(i)
+                                 .arg(pPane->objectName())
+                                 .arg(pPane->width())
+                                 .arg(pPane->height())
+                                 .arg(need.width())
+                                 .arg(need.height());
+        }
+    }
+    return lSqueezed;
+}
+
+} // namespace kovatest
