@@ -5,6 +5,7 @@
 #include "app/appstyle.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "cluster/workedpreload.h"
 #include "config/settings.h"
 #include "logbook/cdbquorvel.h"
 #include "modehost/soundlibrarylog.h"
@@ -18,6 +19,7 @@
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 
 // Outside any namespace: the resource initialiser is a global function.
@@ -49,6 +51,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
         QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
         QApplication app(argc, argv);
+        logStartupPhase("application");
         // Before any device probe: the sound libraries' start-up chatter stays
         // off the terminal.
         routeSoundLibraryMessages();
@@ -64,6 +67,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
 
         QSplashScreen splash(QPixmap(QStringLiteral(":/res/splash.png")));
         splash.show();
+        logStartupPhase("splash");
 
         QCoreApplication::setOrganizationName(QStringLiteral("Pelmark"));
         QCoreApplication::setApplicationName(QStringLiteral("Kova4"));
@@ -87,9 +91,14 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         // are kept).
         installDefaultDataFiles(dataDir());
         installDefaultFile(QStringLiteral("bands.dat"), userDataDir());
+        logStartupPhase("folders and data files");
         CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->open();
-        preloadWorkedIndex(pDb->database());
+        logStartupPhase("logbook open");
+        // Read on a worker while the window is built; the index waits for it
+        // wherever it is asked first.
+        startWorkedIndexPreload(pDb->database().databaseName());
+        logStartupPhase("worked-before preload started");
 
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
         QApplication::setPalette(kovaPalette());
@@ -99,6 +108,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
             // Destroyed in reverse order: the translators, the settings, then
             // the window, whose destructor is the ordered teardown.
             MainWindow window;
+            logStartupPhase("main window built");
 
             Settings settings;
             const QString stLanguage = settings.value(QStringLiteral("language"), QLocale::system().name()).toString();
@@ -112,6 +122,8 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
 
             window.show();
             splash.finish(&window);
+            logStartupPhase("main window shown");
+            QTimer::singleShot(0, [] { logStartupPhase("event loop"); });
 
             if (hooks.onRunning)
                 hooks.onRunning(&window);

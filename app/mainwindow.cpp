@@ -69,12 +69,16 @@ void MainWindow::destroyInstance()
 MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentModeName(QStringLiteral("BPSK63"))
 {
     createServices();
+    logStartupPhase("services and country data");
     connectHub();
     createSoundDevices();
+    logStartupPhase("sound devices");
     loadProgramData();
     setUpWindow();
     restorePanels();
+    logStartupPhase("panels restored");
     createStatusBar();
+    logStartupPhase("status bar");
 
     // Queued, so that the personal data page opens only once the event
     // loop runs.
@@ -172,6 +176,7 @@ void MainWindow::createSoundDevices()
     // initialise is logged and the registry is built all the same; it is
     // then not terminated either.
     m_portAudio.initialize();
+    logStartupPhase("PortAudio");
     g_pSoundDevices = new SoundDevices;
     g_pSoundDevices->setTcpServer(g_stTcpHost, g_iTcpPort);
     // The KiwiSDR client lives below the hub and the window: its state and
@@ -198,6 +203,7 @@ void MainWindow::loadProgramData()
         CCountryMap flags;
     }
     loadModePlugins();
+    logStartupPhase("mode plug-ins");
     reloadBandLists();
     createMacros();
 

@@ -2,6 +2,7 @@
 // a further spectrum window and the KiwiSDR window's toggle.
 
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
@@ -69,6 +70,7 @@ void MainWindow::restorePanels()
         m_personalData = page.personalData();
     }
     applyUdpService();
+    logStartupPhase("sound settings");
 
     // The log bar first: the cluster and map builders connect to it.
     createControlBar();
@@ -77,6 +79,7 @@ void MainWindow::restorePanels()
     createQsoStatisticDock();
     createEarthMapDock();
     restoreCatBars();
+    logStartupPhase("fixed docks");
 
     settings.beginGroup(QStringLiteral("Panels"));
     settings.beginGroup(QStringLiteral("RxViews"));
@@ -90,6 +93,7 @@ void MainWindow::restorePanels()
             pView->restoreSettings(i, &settings, pDock);
     }
     settings.endGroup();
+    logStartupPhase("receive windows");
 
     settings.beginGroup(QStringLiteral("Spectrums"));
     settings.beginGroup(QStringLiteral("Spectrum %1").arg(0));
@@ -107,6 +111,7 @@ void MainWindow::restorePanels()
     settings.endGroup();
     settings.endGroup();
 
+    logStartupPhase("spectrum windows");
     restorePanelGeometry();
     connectSpectrumWiring();
 

@@ -85,7 +85,7 @@ void MainWindow::stopOpenInputDevices(Settings &)
 {
     if (!g_pSoundDevices)
         return;
-    for (const SoundDeviceInfo &device : g_pSoundDevices->descriptors())
+    for (const SoundDeviceInfo &device : g_pSoundDevices->listedDescriptors())
         g_pSoundDevices->stopInputDevice(device);
 }
 

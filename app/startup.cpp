@@ -1,24 +1,20 @@
 #include "app/startup.h"
 
-#include "cluster/workedindex.h"
-#include "logbook/qsodata.h"
 #include "platform/folders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTextCodec>
 #include <QTextStream>
 
 #include <cmath>
 #include <cstdio>
 
-Q_LOGGING_CATEGORY(lcStartup, "kova.app.startup")
+Q_LOGGING_CATEGORY(lcStartupPhases, "kova.startup.phases", QtWarningMsg)
 
 bool g_bDebugLog = false;
 int g_iDebugMask = 0;
@@ -28,6 +24,18 @@ QString g_stDebugLogFile = QStringLiteral("kova4-debug.log");
 
 namespace {
 QMutex g_logLock;
+
+// Started while the program's static objects are built, before main.
+const QElapsedTimer &startupClock()
+{
+    static const QElapsedTimer s_timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return s_timer;
+}
+[[maybe_unused]] const bool g_bStartupClockStarted = startupClock().isValid();
 
 const char *const kLevelNames[] = {"Debug", "Warning", "Critical", "Fatal", "Info"};
 
@@ -135,26 +143,7 @@ QtMessageHandler startDebugLog()
     return qInstallMessageHandler(messageHandler);
 }
 
-int preloadWorkedIndex(const QSqlDatabase &db)
+void logStartupPhase(const char *pszPhase)
 {
-    QSqlQuery query(db);
-    const QString stSql = QStringLiteral(
-        "Select DISTINCT stCall, bandName, stMode, dxPfx  FROM  tbl_logQSO AS t1  JOIN tbl_bandsList AS t2 "
-        "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL')");
-    if (!query.exec(stSql)) {
-        qCWarning(lcStartup) << "worked-before query failed:" << query.lastError().text();
-        return -1;
-    }
-    CWorkedIndex &index = CWorkedIndex::instance();
-    QsoData qso;
-    int n = 0;
-    while (query.next()) {
-        qso.stCall = query.value(0).toString();
-        qso.stBand = query.value(1).toString();
-        qso.stMode = query.value(2).toString();
-        qso.uiDxPfx = query.value(3).toUInt();
-        index.addQso(qso);
-        ++n;
-    }
-    return n;
+    qCInfo(lcStartupPhases, "start-up phase %s at %lld ms", pszPhase, startupClock().elapsed());
 }

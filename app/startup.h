@@ -7,8 +7,6 @@
 #include <QTime>
 #include <QtGlobal>
 
-class QSqlDatabase;
-
 // Process-wide values the entry point owns. Written once at start-up in
 // the GUI thread; readers elsewhere only read them.
 extern bool g_bDebugLog; // "-log"
@@ -69,8 +67,9 @@ void applyTerminalRules(bool bDebugLog);
 // in a process can put it back.
 QtMessageHandler startDebugLog();
 
-// Fills the worked-calls index from the logbook on the given connection
-// (call, band, mode and prefix of every distinct logged QSO whose transmit
-// frequency lies in an "ALL" band). Returns the number of QSOs added; a
-// failing query adds nothing and returns -1.
-int preloadWorkedIndex(const QSqlDatabase &db);
+// The steps of the start-up road, timed: with the logging category
+// "kova.startup.phases" switched on at info level (it is off unless
+// QT_LOGGING_RULES asks for it; bench/startup.sh does), one line
+// "start-up phase <name> at <ms> ms" per step, counted from the program's
+// static initialisation.
+void logStartupPhase(const char *pszPhase);

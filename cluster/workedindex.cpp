@@ -4,6 +4,8 @@
 #include "country/resolver.h"
 #include "logbook/qsodata.h"
 
+#include <utility>
+
 CWorkedIndex &CWorkedIndex::instance()
 {
     static CWorkedIndex s_index;
@@ -21,12 +23,14 @@ CWorkedIndex::~CWorkedIndex()
         CWorkedLog::setCurrent(nullptr);
 }
 
-template <typename K> void CWorkedIndex::count(QMap<K, int> &map, const K &key)
+namespace {
+
+template <typename K> void count(QMap<K, int> &map, const K &key)
 {
     map[key] += 1;
 }
 
-template <typename K> void CWorkedIndex::uncount(QMap<K, int> &map, const K &key)
+template <typename K> void uncount(QMap<K, int> &map, const K &key)
 {
     auto it = map.find(key);
     if (it == map.end())
@@ -37,33 +41,110 @@ template <typename K> void CWorkedIndex::uncount(QMap<K, int> &map, const K &key
         --it.value();
 }
 
-QString CWorkedIndex::callBandModeKey(const QString &stCall, const QString &stBand, const QString &stMode)
+template <typename K> void mergeCounts(QMap<K, int> &map, QMap<K, int> &&other)
+{
+    if (map.isEmpty()) {
+        map = std::move(other);
+        return;
+    }
+    for (auto it = other.cbegin(); it != other.cend(); ++it)
+        map[it.key()] += it.value();
+}
+
+QString callBandModeKey(const QString &stCall, const QString &stBand, const QString &stMode)
 {
     return stCall + stBand + QsoData::normalizeModeName(stMode);
 }
 
+} // namespace
+
+void SWorkedCounts::add(const QsoData &q)
+{
+    add(q.stCall, q.stBand, q.stMode, static_cast<int>(q.uiDxPfx));
+}
+
+void SWorkedCounts::add(const QString &stCall, const QString &stBand, const QString &stMode, int iDxPfx)
+{
+    count(calls, stCall);
+    count(callBandMode, callBandModeKey(stCall, stBand, stMode));
+    count(countries, iDxPfx);
+}
+
+void SWorkedCounts::remove(const QsoData &q)
+{
+    uncount(calls, q.stCall);
+    uncount(callBandMode, callBandModeKey(q.stCall, q.stBand, q.stMode));
+    uncount(countries, static_cast<int>(q.uiDxPfx));
+}
+
+void SWorkedCounts::merge(SWorkedCounts &&other)
+{
+    mergeCounts(calls, std::move(other.calls));
+    mergeCounts(callBandMode, std::move(other.callBandMode));
+    mergeCounts(countries, std::move(other.countries));
+}
+
+void CWorkedIndex::setPendingLoad(std::function<SWorkedCounts()> fnWait)
+{
+    finishPendingLoad();
+    m_fnPendingLoad = std::move(fnWait);
+}
+
+void CWorkedIndex::finishPendingLoad() const
+{
+    if (!m_fnPendingLoad)
+        return;
+    // Taken out before the wait, so that the load is added exactly once.
+    const std::function<SWorkedCounts()> fnWait = std::move(m_fnPendingLoad);
+    m_fnPendingLoad = nullptr;
+    m_worked.merge(fnWait());
+}
+
 void CWorkedIndex::addQso(const QsoData &q)
 {
-    count(m_mapCalls, q.stCall);
-    count(m_mapCallBandMode, callBandModeKey(q.stCall, q.stBand, q.stMode));
-    count(m_mapCountries, static_cast<int>(q.uiDxPfx));
+    finishPendingLoad();
+    m_worked.add(q);
 }
 
 void CWorkedIndex::removeQso(const QsoData &q)
 {
-    uncount(m_mapCalls, q.stCall);
-    uncount(m_mapCallBandMode, callBandModeKey(q.stCall, q.stBand, q.stMode));
-    uncount(m_mapCountries, static_cast<int>(q.uiDxPfx));
+    finishPendingLoad();
+    m_worked.remove(q);
+}
+
+void CWorkedIndex::addCounts(SWorkedCounts counts)
+{
+    finishPendingLoad();
+    m_worked.merge(std::move(counts));
+}
+
+int CWorkedIndex::callCount() const
+{
+    finishPendingLoad();
+    return m_worked.calls.size();
+}
+
+int CWorkedIndex::callBandModeCount() const
+{
+    finishPendingLoad();
+    return m_worked.callBandMode.size();
+}
+
+int CWorkedIndex::countryCount() const
+{
+    finishPendingLoad();
+    return m_worked.countries.size();
 }
 
 DxQSOStates CWorkedIndex::qsoState(const QString &stCall, const QString &stMode, const QString &stBand,
                                    int iCountry) const
 {
-    if (m_mapCallBandMode.contains(callBandModeKey(stCall, stBand, stMode)))
+    finishPendingLoad();
+    if (m_worked.callBandMode.contains(callBandModeKey(stCall, stBand, stMode)))
         return DxQsoBefore;
-    if (m_mapCalls.contains(stCall))
+    if (m_worked.calls.contains(stCall))
         return DxNewQso;
-    if (m_mapCountries.contains(iCountry))
+    if (m_worked.countries.contains(iCountry))
         return DxNewQso;
     if (iCountry > 0)
         return DxNewDxcc;
@@ -117,9 +198,8 @@ DxQSOStates CWorkedIndex::contestState(const QString &stKey, const QString &stMo
 
 void CWorkedIndex::clear()
 {
-    m_mapCalls.clear();
-    m_mapCallBandMode.clear();
-    m_mapCountries.clear();
+    finishPendingLoad();
+    m_worked = SWorkedCounts();
     m_setContestBandsModes.clear();
     m_mapContestFirst.clear();
     m_mapContestSecond.clear();

@@ -9,7 +9,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QsoData;
+
+// The worked-before counts of a logbook: calls, call + band + normalised
+// mode, and country numbers, each with how many QSOs stand behind it.
+// A plain value: a worker thread may build one and hand it over whole.
+struct SWorkedCounts
+{
+    QMap<QString, int> calls;
+    QMap<QString, int> callBandMode;
+    QMap<int, int> countries;
+
+    void add(const QsoData &qso);
+    void add(const QString &stCall, const QString &stBand, const QString &stMode, int iDxPfx);
+    void remove(const QsoData &qso);
+    // Adds every count of other to these.
+    void merge(SWorkedCounts &&other);
+    bool isEmpty() const { return calls.isEmpty() && callBandMode.isEmpty() && countries.isEmpty(); }
+};
 
 // Answers without a database query whether a call is worth working: worked
 // on this band and mode, station or country worked at all, and, while a
@@ -21,8 +40,10 @@ class QsoData;
 //
 // One instance serves the process (instance()); created on first use, it
 // hands itself to the logbook as its worked-before log, so that changed and
-// deleted QSOs leave it and spots get their state. Threading: GUI thread only
-// (the start-up preload runs before the event loop); no lock.
+// deleted QSOs leave it and spots get their state. Threading: GUI thread only;
+// no lock. The start-up preload counts the logbook on a worker thread and is
+// handed in as a pending load, which every use of the worked counts waits
+// for first, so no answer is ever given from a half-read log.
 class CWorkedIndex : public CWorkedLog
 {
 public:
@@ -37,6 +58,17 @@ public:
 
     void addQso(const QsoData &qso);
     void removeQso(const QsoData &qso);
+    // Adds the counts of many QSOs at once.
+    void addCounts(SWorkedCounts counts);
+
+    // A load that runs elsewhere: fnWait blocks until it has ended and
+    // returns its counts. The next use of the worked counts (a query, an
+    // added or removed QSO, the sizes) calls it first and adds what it
+    // returns; finishPendingLoad does so at once, and is what the loader
+    // calls as soon as its result is ready.
+    void setPendingLoad(std::function<SWorkedCounts()> fnWait);
+    bool hasPendingLoad() const { return bool(m_fnPendingLoad); }
+    void finishPendingLoad() const;
     // 0 worked on this band and mode, 1 call or country worked before,
     // 101 new country (iCountry > 0), else -1.
     DxQSOStates qsoState(const QString &stCall, const QString &stMode, const QString &stBand, int iCountry) const;
@@ -59,19 +91,15 @@ public:
 
     // Empties every map (for tests and a reloaded log).
     void clear();
-    int callCount() const { return m_mapCalls.size(); }
-    int callBandModeCount() const { return m_mapCallBandMode.size(); }
-    int countryCount() const { return m_mapCountries.size(); }
+    int callCount() const;
+    int callBandModeCount() const;
+    int countryCount() const;
 
 private:
     CWorkedIndex();
-    template <typename K> static void count(QMap<K, int> &map, const K &key);
-    template <typename K> static void uncount(QMap<K, int> &map, const K &key);
-    static QString callBandModeKey(const QString &stCall, const QString &stBand, const QString &stMode);
-
-    QMap<QString, int> m_mapCalls;
-    QMap<QString, int> m_mapCallBandMode;
-    QMap<int, int> m_mapCountries;
+    // Mutable: a const query first takes in a pending load.
+    mutable SWorkedCounts m_worked;
+    mutable std::function<SWorkedCounts()> m_fnPendingLoad;
     QSet<QString> m_setContestBandsModes;
     QMap<QString, int> m_mapContestFirst;
     QMap<QString, int> m_mapContestSecond;

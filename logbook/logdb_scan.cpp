@@ -6,6 +6,7 @@
 #include "country/countrylist.h"
 #include "country/resolver.h"
 #include "logbook/logbooklog.h"
+#include "logbook/scanconnection.h"
 #include "platform/progresscontract.h"
 #include "platform/userprompt.h"
 
@@ -42,44 +43,6 @@ const char kCallCount[] = "select count(*) from (SELECT  DISTINCT stCall FROM tb
 const char kCallList[] = "SELECT  DISTINCT stCall FROM tbl_logQSO";
 
 const int kCallsPerTransaction = 100;
-
-// The task's own connection to the logbook file, opened in the task's
-// thread and removed there before the task returns. The list scans only
-// read, so they open the file read-only; no scan creates a missing file.
-class ScanConnection
-{
-public:
-    ScanConnection(const QString &stFile, bool bWrite)
-    {
-        static QAtomicInt s_iSerial;
-        m_stName = QStringLiteral("kova_logscan_%1").arg(s_iSerial.fetchAndAddRelaxed(1));
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_stName);
-        m_db.setDatabaseName(stFile);
-        if (!bWrite)
-            m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (stFile.isEmpty() || !QFileInfo(stFile).isFile())
-            m_stError = QStringLiteral("logbook file not found: \"%1\"").arg(stFile);
-        else if (!m_db.open())
-            m_stError = m_db.lastError().text();
-    }
-    ~ScanConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_stName);
-    }
-    ScanConnection(const ScanConnection &) = delete;
-    ScanConnection &operator=(const ScanConnection &) = delete;
-
-    bool isOpen() const { return m_stError.isEmpty(); }
-    QString error() const { return m_stError; }
-    QSqlDatabase db() const { return m_db; }
-
-private:
-    QString m_stName;
-    QSqlDatabase m_db;
-    QString m_stError;
-};
 
 int countOf(QSqlDatabase db, const char *szSql)
 {

@@ -23,8 +23,9 @@ void AudioHistoryRing::resize(int seconds, int channels, int rate)
     // Both copies must be addressable with int offsets.
     const qint64 length = qint64(m_iSeconds) * channels * rate;
     m_iLength = int(std::clamp<qint64>(length, 0, std::numeric_limits<int>::max() / 2));
-    std::vector<qint16>().swap(m_buffer);
-    m_buffer.assign(size_t(2) * size_t(m_iLength), 0);
+    decltype(m_buffer)().swap(m_buffer);
+    // Zero without writing a sample (see ZeroedAllocator).
+    m_buffer.resize(size_t(2) * size_t(m_iLength));
     m_iRead = 0;
     m_iWrite = 0;
 }

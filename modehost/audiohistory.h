@@ -4,9 +4,39 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <new>
+#include <utility>
 #include <vector>
+
+// An allocator for large sample buffers that start out silent: the memory
+// comes zeroed from calloc (for large blocks, pages the system maps in
+// only when first written) and elements that are merely created are left
+// as they are. A history of 40 s at 192 kHz then costs resident memory only
+// as far as samples have arrived, and nothing at start-up.
+template <typename T> struct ZeroedAllocator
+{
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U> ZeroedAllocator(const ZeroedAllocator<U> &) {}
+    T *allocate(std::size_t n)
+    {
+        if (void *p = std::calloc(n, sizeof(T)))
+            return static_cast<T *>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *p, std::size_t) { std::free(p); }
+    // Created without a value: calloc has made it zero already.
+    template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... Args> void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U> bool operator==(const ZeroedAllocator<U> &) const { return true; }
+    template <typename U> bool operator!=(const ZeroedAllocator<U> &) const { return false; }
+};
 
 // AudioHistoryRing: the last seconds of one received channel.
 //
@@ -67,7 +97,7 @@ private:
     // (rings live in vectors) stay consistent.
     int m_iRead = 0;
     int m_iWrite = 0;
-    std::vector<qint16> m_buffer; // 2 * length: first copy, then its mirror
+    std::vector<qint16, ZeroedAllocator<qint16>> m_buffer; // 2 * length: first copy, then its mirror
     qint16 m_window[2 * kWindow] = {};
     int m_iWindowIndex = 0;
     int m_iSeconds = 20;

@@ -313,6 +313,11 @@ void CInputProc::stopProc()
     m_bRunning.store(false);
 }
 
+namespace {
+// Shorter than a capture fragment of the back ends (10 ms and more).
+constexpr unsigned long kInputPollMs = 4;
+} // namespace
+
 void CInputProc::inData()
 {
     m_bRunning.store(true);
@@ -323,6 +328,9 @@ void CInputProc::inData()
         QSharedMemory *segment = m_pOwner->segment();
         while (!m_bStopRequested.load()) {
             const qint64 ready = m_pBackend->bytesReady();
+            // Everything ready is read below unless it fills the block area;
+            // the next samples then come a capture fragment later.
+            const unsigned long ulPollMs = ready >= area - m_iCarry ? 1 : kInputPollMs;
             if (ready > 0) {
                 std::lock_guard<std::mutex> lock(*m_pOwner->mutex());
                 if (!segment->isAttached() || !segment->lock())
@@ -344,7 +352,7 @@ void CInputProc::inData()
                 if (whole > 0)
                     emit m_pOwner->signalAudioInputReady(whole);
             }
-            QThread::msleep(1);
+            QThread::msleep(ulPollMs);
         }
         m_pBackend->stop();
     }

@@ -184,6 +184,12 @@ void COutputProc::slotStop()
     m_stop.storeRelease(1);
 }
 
+namespace {
+// Below any period the back ends use (10 ms and more), so the buffer never
+// runs dry between two looks.
+constexpr unsigned long kOutputPollMs = 4;
+} // namespace
+
 void COutputProc::outData()
 {
     QIODevice *io = (m_pBackend && m_pOwner) ? m_pBackend->start() : nullptr;
@@ -213,7 +219,9 @@ void COutputProc::outData()
             }
             io->write(reinterpret_cast<const char *>(block.data()), blockBytes);
         }
-        QThread::msleep(1);
+        // The buffer is full now: room for the next period comes a period
+        // later, so waking every millisecond only burns CPU while idle.
+        QThread::msleep(kOutputPollMs);
     }
     m_bRunning.store(false);
     m_pBackend->stop();

@@ -28,12 +28,21 @@ SoundCardEntry SoundCardEntry::fromDevice(const QAudioDeviceInfo &device)
     return e;
 }
 
+SoundCardEntry SoundCardEntry::unprobed(const QAudioDeviceInfo &device)
+{
+    SoundCardEntry e;
+    e.name = device.deviceName();
+    e.device = device;
+    e.probed = false;
+    return e;
+}
+
 namespace {
 std::vector<SoundCardEntry> entriesOf(int direction)
 {
     std::vector<SoundCardEntry> out;
     for (const QAudioDeviceInfo &d : CKovAudio::devices(direction))
-        out.push_back(SoundCardEntry::fromDevice(d));
+        out.push_back(SoundCardEntry::unprobed(d));
     return out;
 }
 } // namespace
@@ -45,7 +54,9 @@ SoundDevices::SoundDevices()
     build(entriesOf(0), entriesOf(1));
 }
 
-SoundDevices::SoundDevices(const std::vector<SoundCardEntry> &inputs, const std::vector<SoundCardEntry> &outputs)
+SoundDevices::SoundDevices(const std::vector<SoundCardEntry> &inputs, const std::vector<SoundCardEntry> &outputs,
+                           Prober prober)
+    : m_prober(prober)
 {
     if (inputs.size() + outputs.size() < 1)
         return;
@@ -91,6 +102,7 @@ void SoundDevices::build(const std::vector<SoundCardEntry> &inputs, const std::v
             if (input)
                 m_bHasInputDevice = true;
             m_descriptors.push_back(d);
+            m_probed.push_back(e.probed);
         }
     }
     SoundDeviceInfo kiwi;
@@ -104,6 +116,45 @@ void SoundDevices::build(const std::vector<SoundCardEntry> &inputs, const std::v
     kiwi.key = soundDeviceKey(kiwi.name, "kiwi_sdr");
     // push_back copies through the copy constructor, which keeps changed.
     m_descriptors.push_back(kiwi);
+    m_probed.push_back(true);
+}
+
+bool SoundDevices::isProbed(int index) const
+{
+    return index < 0 || size_t(index) >= m_probed.size() || m_probed[size_t(index)];
+}
+
+void SoundDevices::probe(SoundDeviceInfo &device)
+{
+    const auto it = std::find_if(m_descriptors.begin(), m_descriptors.end(),
+                                 [&device](const SoundDeviceInfo &d) { return d.key == device.key; });
+    if (it == m_descriptors.end())
+        return;
+    const size_t i = size_t(it - m_descriptors.begin());
+    if (!m_probed[i]) {
+        m_probed[i] = true;
+        const SoundCardEntry e = m_prober(it->audioDeviceInfo);
+        for (const std::unique_ptr<Record> &r : m_records) {
+            if (&r->info != it->deviceRecord)
+                continue;
+            if (it->input)
+                r->info.maxInputChannels = std::min(2, e.channelCounts);
+            else
+                r->info.maxOutputChannels = e.channelCounts;
+            r->info.defaultSampleRate = e.preferredRate;
+        }
+        it->sampleRates = e.sampleRates;
+    }
+    // A copy made before the probe takes the rates too; the record is shared.
+    if (&device != &*it)
+        device.sampleRates = it->sampleRates;
+}
+
+std::vector<SoundDeviceInfo> &SoundDevices::descriptors()
+{
+    for (SoundDeviceInfo &d : m_descriptors)
+        probe(d);
+    return m_descriptors;
 }
 
 SoundDeviceInfo *SoundDevices::deviceInfo(int index)
@@ -111,9 +162,12 @@ SoundDeviceInfo *SoundDevices::deviceInfo(int index)
     if (m_descriptors.empty())
         return &m_defaultDescriptor;
     for (SoundDeviceInfo &d : m_descriptors) {
-        if (index == kKiwiSdrDeviceId ? d.deviceId == kKiwiSdrDeviceId : d.index == index)
+        if (index == kKiwiSdrDeviceId ? d.deviceId == kKiwiSdrDeviceId : d.index == index) {
+            probe(d);
             return &d;
+        }
     }
+    probe(m_descriptors.front());
     return &m_descriptors.front();
 }
 
@@ -137,8 +191,10 @@ int SoundDevices::deviceIdByKey(const QString &key) const
 
 SoundDeviceInfo *SoundDevices::defaultInputInfo()
 {
-    if (m_iDefaultInputIndex >= 0 && m_iDefaultInputIndex < int(m_descriptors.size()))
+    if (m_iDefaultInputIndex >= 0 && m_iDefaultInputIndex < int(m_descriptors.size())) {
+        probe(m_descriptors[size_t(m_iDefaultInputIndex)]);
         return &m_descriptors[size_t(m_iDefaultInputIndex)];
+    }
     return &m_defaultDescriptor;
 }
 
@@ -155,6 +211,7 @@ int SoundDevices::outputDeviceCount() const
 
 SoundDevice *SoundDevices::openDevice(SoundDeviceInfo &device, QObject *owner)
 {
+    probe(device);
     SoundDevice *found = nullptr;
     for (SoundDevice *d : m_openDevices) {
         if (d->deviceInfo().key == device.key) {

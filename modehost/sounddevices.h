@@ -22,8 +22,15 @@ struct SoundCardEntry
     double preferredRate = 0; // rate of the preferred format
     std::vector<double> sampleRates; // supported standard rates, in standard order
     QAudioDeviceInfo device;
+    // False: only name and device are known; the registry asks the device
+    // for the rest when the descriptor is first used.
+    bool probed = true;
 
+    // Asks the device for its channel counts, preferred rate and standard
+    // rates (each answer may open the device: slow with some back ends).
     static SoundCardEntry fromDevice(const QAudioDeviceInfo &device);
+    // Name and device only.
+    static SoundCardEntry unprobed(const QAudioDeviceInfo &device);
 };
 
 // The standard rates, tried in this order.
@@ -32,6 +39,11 @@ extern const double kStandardSampleRates[13];
 // SoundDevices: the registry of sound devices. Built once (every Qt input
 // device, every Qt output device, then the KiwiSDR pseudo-device), it hands
 // out shared SoundDevice objects per device key and owns them.
+//
+// The registry of the running program lists every device at once but asks
+// a device for its channels and rates only when its descriptor is first
+// handed out (deviceInfo, defaultInputInfo, openDevice, descriptors), so a
+// start probes only the devices its saved windows use.
 //
 // PortAudio is initialised (Pa_Initialize) before the registry is built and
 // terminated (Pa_Terminate) after it is deleted, by the main window through
@@ -44,7 +56,10 @@ class SoundDevices
 public:
     // From the process-wide Qt device lists (CKovAudio).
     SoundDevices();
-    SoundDevices(const std::vector<SoundCardEntry> &inputs, const std::vector<SoundCardEntry> &outputs);
+    // Unprobed entries are completed by prober when first used.
+    using Prober = SoundCardEntry (*)(const QAudioDeviceInfo &device);
+    SoundDevices(const std::vector<SoundCardEntry> &inputs, const std::vector<SoundCardEntry> &outputs,
+                 Prober prober = &SoundCardEntry::fromDevice);
     ~SoundDevices();
     SoundDevices(const SoundDevices &) = delete;
     SoundDevices &operator=(const SoundDevices &) = delete;
@@ -55,7 +70,12 @@ public:
     SoundDeviceInfo *defaultInputInfo();
     int inputDeviceCount() const;
     int outputDeviceCount() const;
-    std::vector<SoundDeviceInfo> &descriptors() { return m_descriptors; }
+    // Every descriptor, each probed.
+    std::vector<SoundDeviceInfo> &descriptors();
+    // Every descriptor as listed, without probing: for callers that read only
+    // the identity (key, id, direction, name).
+    const std::vector<SoundDeviceInfo> &listedDescriptors() const { return m_descriptors; }
+    bool isProbed(int index) const;
     bool hasInputDevice() const { return m_bHasInputDevice; }
 
     SoundDevice *openDevice(SoundDeviceInfo &device, QObject *owner);
@@ -77,6 +97,7 @@ private:
         QByteArray name;
     };
     void build(const std::vector<SoundCardEntry> &inputs, const std::vector<SoundCardEntry> &outputs);
+    void probe(SoundDeviceInfo &device);
     const PaDeviceInfo *addRecord(int kind, const QString &name, int inChannels, int outChannels, double rate);
 
     std::vector<SoundDevice *> m_openDevices;
@@ -86,6 +107,8 @@ private:
     SoundDeviceInfo m_defaultDescriptor;
     bool m_bHasInputDevice = false;
     std::vector<std::unique_ptr<Record>> m_records;
+    std::vector<bool> m_probed; // by descriptor position
+    Prober m_prober = &SoundCardEntry::fromDevice;
     QString m_stTcpHost;
     int m_iTcpPort = 0;
 };

@@ -57,8 +57,7 @@ SpectrumWidget::SpectrumWidget(QWidget *parent) : QMainWindow(parent)
     setAutoFillBackground(false);
     m_psSamples.reset(new short[SpectrumLine::kSamples]());
     m_afX.reset(new float[SpectrumLine::kSamples]());
-    for (auto &buffer : m_aImage)
-        buffer.reset(new quint32[kImagePixels]());
+    m_pRing.reset(new quint32[2 * size_t(kImagePixels)]());
     std::memset(s_afBins, 0, sizeof(s_afBins));
     createPalette();
     int iRate = 11025;
@@ -129,24 +128,36 @@ void SpectrumWidget::createPalette()
     SpectrumLine::palette(reinterpret_cast<quint32 *>(m_palette.data()));
 }
 
-void SpectrumWidget::processSpectrumLine(const short *pSamples)
+void SpectrumWidget::processSpectrumLine(const short *pSamples, bool bSameInput)
 {
-    const quint32 *pCurrent = m_aImage[m_iImageHalf].get();
-    m_iImageHalf ^= 1;
-    quint32 *pTarget = m_aImage[m_iImageHalf].get();
-    std::memcpy(pTarget + SpectrumLine::kBins, pCurrent, sizeof(quint32) * SpectrumLine::kBins * (kLines - 1));
-    SpectrumLine::process(pSamples, m_afWindow.get(), *m_pFft, m_afX.get(), s_afBins,
-                          reinterpret_cast<const quint32 *>(m_palette.constData()), m_iBrightness, m_iContrast,
-                          pTarget);
-    m_pImage = pTarget;
+    constexpr size_t kLineBytes = sizeof(quint32) * SpectrumLine::kBins;
+    const bool bHadLine = m_pImage != nullptr;
+    // One line up the ring: the lines below it are the older ones, read on
+    // into the mirror.
+    m_iRingLine = (m_iRingLine + kLines - 1) % kLines;
+    quint32 *pLine = m_pRing.get() + size_t(m_iRingLine) * SpectrumLine::kBins;
+    const quint32 *pPrevious = pLine + SpectrumLine::kBins;
+    if (bSameInput && bHadLine && m_iLineBrightness == m_iBrightness && m_iLineContrast == m_iContrast) {
+        std::memcpy(pLine, pPrevious, kLineBytes);
+    } else {
+        SpectrumLine::process(pSamples, m_afWindow.get(), *m_pFft, m_afX.get(), s_afBins,
+                              reinterpret_cast<const quint32 *>(m_palette.constData()), m_iBrightness, m_iContrast,
+                              pLine);
+        m_iLineBrightness = m_iBrightness;
+        m_iLineContrast = m_iContrast;
+    }
+    std::memcpy(pLine + size_t(kImagePixels), pLine, kLineBytes);
+    m_pImage = pLine;
 }
 
 void SpectrumWidget::slotSpectrumReady(SoundDevice *sender, int chan, short *data)
 {
     if (!sender || !data || sender != m_pSoundDevice || chan != m_iSoundChannel)
         return;
-    std::memcpy(m_psSamples.get(), data, sizeof(short) * SpectrumLine::kSamples);
-    processSpectrumLine(m_psSamples.get());
+    const bool bSameInput = std::memcmp(m_psSamples.get(), data, sizeof(short) * SpectrumLine::kSamples) == 0;
+    if (!bSameInput)
+        std::memcpy(m_psSamples.get(), data, sizeof(short) * SpectrumLine::kSamples);
+    processSpectrumLine(m_psSamples.get(), bSameInput);
     repaint();
     if (m_pMagnifier && m_pMagnifier->isVisible() && m_iMouseState != 2)
         emit signalMagnify(QPoint(-1, -1), 0.0);

@@ -179,7 +179,10 @@ public:
     const QList<QPair<int, QString>> &scaleLabels() const { return m_lScaleLabels; }
 
     // One waterfall line from 8192 samples.
-    void processSpectrumLine(const short *pSamples);
+    // A new waterfall line from 8192 samples, on top. bSameInput: the samples
+    // are those of the previous line, which is then copied instead of being
+    // computed again (brightness and contrast permitting).
+    void processSpectrumLine(const short *pSamples, bool bSameInput = false);
 
 signals:
     void signalAudioFqChangedToSS(QObject *sender, double fqRx);
@@ -271,9 +274,16 @@ private:
     std::unique_ptr<Cfft> m_pFft;
     std::unique_ptr<float[]> m_afWindow;
     std::unique_ptr<float[]> m_afX;
-    std::unique_ptr<quint32[]> m_aImage[2];
-    int m_iImageHalf = 0;
+    // The waterfall: kLines lines kept twice in a row (ring and mirror), so
+    // that the newest kLines lines, newest first, are always one contiguous
+    // image starting at m_pImage; a new line costs two line writes, not a
+    // move of the whole image.
+    std::unique_ptr<quint32[]> m_pRing;
+    int m_iRingLine = 0;
     quint32 *m_pImage = nullptr;
+    // The levels the newest line was drawn with.
+    int m_iLineBrightness = -1;
+    int m_iLineContrast = -1;
     std::unique_ptr<short[]> m_psSamples;
     QVector<QRgb> m_palette;
     double m_dSampleRate = 44100;

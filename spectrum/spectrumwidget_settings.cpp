@@ -100,7 +100,7 @@ void SpectrumWidget::restoreSettings(int iIndex, QSettings *pSettings, QDockWidg
         // An unknown output key answers with the first descriptor, an
         // input; the first output is the one meant.
         if (g_pSoundDevices && g_pSoundDevices->deviceInfo(m_iSoundOutInfoIndex)->input) {
-            for (const SoundDeviceInfo &d : g_pSoundDevices->descriptors()) {
+            for (const SoundDeviceInfo &d : g_pSoundDevices->listedDescriptors()) {
                 if (!d.input) {
                     m_iSoundOutInfoIndex = d.deviceId;
                     break;

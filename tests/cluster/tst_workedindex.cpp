@@ -1,5 +1,12 @@
 #include "cluster/workedindex.h"
+#include "cluster/workedpreload.h"
+#include "logbook/cdbquorvel.h"
 #include "logbook/qsodata.h"
+#include "platform/scriptedprompt.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <QtTest>
 
@@ -29,6 +36,10 @@ private slots:
     void contestState();
     void contestQsoCountsAndUncounts();
     void secondListGivesNewQso();
+    void pendingLoadComesBeforeEveryUse_data();
+    void pendingLoadComesBeforeEveryUse();
+    void preloadOnAWorker_data();
+    void preloadOnAWorker();
 };
 
 void TstWorkedIndex::qsoState_data()
@@ -152,6 +163,105 @@ void TstWorkedIndex::secondListGivesNewQso()
     w.addContestQso(QsoData(), QString(), "DL1AA");
     // Contest modes are stored as given, the asked mode is normalised.
     QCOMPARE(int(w.contestState("DL1AA", "BPSK", "20m")), 1);
+}
+
+void TstWorkedIndex::pendingLoadComesBeforeEveryUse_data()
+{
+    QTest::addColumn<QString>("use");
+    // What the index answers after the use; each would differ if the use
+    // ran before the load's counts were in.
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<int>("state");
+    QTest::newRow("query") << "query" << 1 << 0;
+    QTest::newRow("remove") << "remove" << 0 << 101;
+    QTest::newRow("add") << "add" << 1 << 0;
+    QTest::newRow("sizes") << "sizes" << 1 << 0;
+}
+
+void TstWorkedIndex::pendingLoadComesBeforeEveryUse()
+{
+    QFETCH(QString, use);
+    QFETCH(int, calls);
+    QFETCH(int, state);
+    CWorkedIndex &w = CWorkedIndex::instance();
+    const QsoData q = qso("DL1AA", "20m", "CW", 230);
+    int iWaits = 0;
+    w.setPendingLoad([&iWaits, q] {
+        ++iWaits;
+        SWorkedCounts counts;
+        counts.add(q);
+        return counts;
+    });
+    QVERIFY(w.hasPendingLoad());
+    if (use == "query") {
+        QCOMPARE(int(w.qsoState("DL1AA", "CW", "20m", 230)), 0);
+    } else if (use == "remove") {
+        w.removeQso(q);
+    } else if (use == "add") {
+        // Counted twice, then one removal leaves it worked.
+        w.addQso(q);
+        w.removeQso(q);
+    } else {
+        QCOMPARE(w.callBandModeCount(), 1);
+    }
+    QCOMPARE(iWaits, 1);
+    QVERIFY(!w.hasPendingLoad());
+    QCOMPARE(w.callCount(), calls);
+    QCOMPARE(int(w.qsoState("DL1AA", "CW", "20m", 230)), state);
+    QCOMPARE(iWaits, 1);
+}
+
+void TstWorkedIndex::preloadOnAWorker_data()
+{
+    QTest::addColumn<bool>("askAtOnce");
+    // Asked before the event loop ran: the answer waits for the worker.
+    QTest::newRow("asked at once") << true;
+    // Nobody asks: the index takes the counts when the worker is done.
+    QTest::newRow("taken when read") << false;
+}
+
+void TstWorkedIndex::preloadOnAWorker()
+{
+    QFETCH(bool, askAtOnce);
+    ScriptedUserPrompt prompt;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString stFile = dir.filePath("quorvel.db3");
+    QString stBand;
+    {
+        CDBQuorvel db;
+        QVERIFY(db.openFile(stFile));
+        QSqlQuery q(db.database());
+        QVERIFY(q.prepare("INSERT INTO tbl_logQSO (recId, stCall, stMode, dxPfx, frTx) VALUES (?, ?, ?, ?, ?)"));
+        for (int i = 0; i < 500; ++i) {
+            q.addBindValue(i + 1);
+            q.addBindValue(QStringLiteral("DL%1AA").arg(i));
+            q.addBindValue("CW");
+            q.addBindValue(230);
+            q.addBindValue(14025000 + i);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        QVERIFY(q.exec("SELECT bandName FROM tbl_bandsList WHERE ModeName = 'ALL' AND startFq <= 14025 AND "
+                       "endFq >= 14025")
+                && q.next());
+        stBand = q.value(0).toString();
+    }
+    CWorkedIndex &w = CWorkedIndex::instance();
+    startWorkedIndexPreload(stFile);
+    if (askAtOnce) {
+        QCOMPARE(int(w.qsoState("DL499AA", "CW", stBand, 230)), 0);
+        QVERIFY(!w.hasPendingLoad());
+    } else {
+        QTRY_VERIFY(!w.hasPendingLoad());
+    }
+    QCOMPARE(w.callCount(), 500);
+    QCOMPARE(int(w.qsoState("DL0AA", "CW", stBand, 230)), 0);
+
+    // A logbook that is not there leaves the index empty and nothing waits.
+    w.clear();
+    startWorkedIndexPreload(dir.filePath("missing.db3"));
+    QCOMPARE(w.callCount(), 0);
+    QVERIFY(!QFile::exists(dir.filePath("missing.db3")));
 }
 
 QTEST_GUILESS_MAIN(TstWorkedIndex)

@@ -23,6 +23,24 @@ SoundCardEntry entry(const QString &name, int channels = 2)
     e.sampleRates = {8000, 12000, 48000};
     return e;
 }
+
+// A prober that counts what it is asked and answers like a stereo card.
+QStringList g_probedNames;
+SoundCardEntry countingProber(const QAudioDeviceInfo &)
+{
+    g_probedNames << QStringLiteral("probe");
+    SoundCardEntry e = entry(QString(), 2);
+    e.sampleRates = {12000, 48000};
+    return e;
+}
+
+SoundCardEntry unprobedEntry(const QString &name)
+{
+    SoundCardEntry e;
+    e.name = name;
+    e.probed = false;
+    return e;
+}
 } // namespace
 
 class TestSoundDevices : public QObject
@@ -53,6 +71,7 @@ private slots:
     void openInputTakesTcpServer();
     void stopInputDeviceStopsOnlyThatInput();
     void destructionDeletesOpenDevices();
+    void unprobedDeviceIsAskedOnFirstUse();
 };
 
 void TestSoundDevices::deviceKey_data()
@@ -457,6 +476,47 @@ void TestSoundDevices::destructionDeletesOpenDevices()
     QVERIFY(input.isNull());
     QVERIFY(output.isNull());
     QVERIFY(owner.children().isEmpty());
+}
+
+void TestSoundDevices::unprobedDeviceIsAskedOnFirstUse()
+{
+    FakeFactoryScope fake;
+    g_probedNames.clear();
+    SoundDevices reg({unprobedEntry("In A"), unprobedEntry("In B")}, {unprobedEntry("Out")}, &countingProber);
+    // Listing, looking up keys, restoring and saving ask no device.
+    QCOMPARE(int(reg.listedDescriptors().size()), 4); // and the KiwiSDR
+    const int iB = reg.deviceIdByKey(soundDeviceKey("In B", "audio_in"));
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+    reg.restoreSettings(&settings);
+    reg.saveSettings(&settings);
+    QVERIFY(g_probedNames.isEmpty());
+    QVERIFY(!reg.isProbed(iB));
+
+    // The first hand-out asks that device once; its copies carry the answer.
+    const SoundDeviceInfo copy = *reg.deviceInfo(iB);
+    QCOMPARE(g_probedNames.size(), 1);
+    QVERIFY(reg.isProbed(iB));
+    QCOMPARE(copy.sampleRates, (std::vector<double> {12000, 48000}));
+    QCOMPARE(copy.channelCount(), 2);
+    reg.deviceInfo(iB);
+    QCOMPARE(g_probedNames.size(), 1);
+
+    // A copy taken from the list before the probe gets the rates on opening.
+    SoundDeviceInfo out = reg.listedDescriptors().at(2);
+    QCOMPARE(out.channelCount(), 0);
+    QVERIFY(out.sampleRates.empty());
+    out.sampleRate = 48000;
+    reg.openDevice(out, nullptr);
+    QCOMPARE(g_probedNames.size(), 2);
+    QCOMPARE(out.sampleRates, (std::vector<double> {12000, 48000}));
+    QCOMPARE(out.channelCount(), 2);
+
+    // The whole list for a dialog: every device asked, none twice.
+    reg.descriptors();
+    QCOMPARE(g_probedNames.size(), 3);
+    reg.descriptors();
+    QCOMPARE(g_probedNames.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestSoundDevices)

@@ -159,6 +159,22 @@ void TestSpectrumLine::soxToneThroughTheDevice()
     emit device.signalSpectrumReady(&device, 1, silence.data());
     for (int iLine = 0; iLine < SpectrumWidget::kLines; ++iLine)
         QCOMPARE(spectrum.image()[iLine * SpectrumLine::kBins + 743], spectrum.paletteColours().first());
+
+    // The same block twice draws the same line twice; after a brightness
+    // change the same block is drawn anew, at the new level.
+    emit device.signalSpectrumReady(&device, 1, tone.data() + 8192);
+    emit device.signalSpectrumReady(&device, 1, tone.data() + 8192);
+    const auto line = [&spectrum](int iLine) {
+        const quint32 *p = spectrum.image() + iLine * SpectrumLine::kBins;
+        return std::vector<quint32>(p, p + SpectrumLine::kBins);
+    };
+    QCOMPARE(line(0), line(1));
+    QCOMPARE(spectrum.image()[743], uPeak);
+    spectrum.slotBrightness(b + 60);
+    emit device.signalSpectrumReady(&device, 1, tone.data() + 8192);
+    QVERIFY(line(0) != line(1));
+    QCOMPARE(spectrum.image()[743],
+             quint32(spectrum.paletteColours().at(SpectrumLine::levelIndex(pBins[743], b + 60, c))));
 }
 
 QTEST_MAIN(TestSpectrumLine)

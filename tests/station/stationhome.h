@@ -35,7 +35,7 @@ struct Home
 {
     QString stDir; // the user data folder
     QString stMode; // the receive window's mode
-    QString stRadioTty; // the radio's serial device
+    QString stRadioTty; // the radio's serial device; empty: no CAT is configured
     QJsonObject joModeSettings; // the mode's settings file, when not empty
 };
 
@@ -69,9 +69,12 @@ inline bool writeHome(const Home &home)
     QSettings ini(home.stDir + QStringLiteral("/Kova4.ini"), QSettings::IniFormat);
     ini.setValue(QStringLiteral("Personal data/call"), QLatin1String(kOwnCall));
     ini.setValue(QStringLiteral("Personal data/stLocator"), QLatin1String(kOwnGrid));
-    ini.setValue(QStringLiteral("CatSerialPorts/COM41"), home.stRadioTty);
-    ini.setValue(QStringLiteral("CAT_SettingsData/SpectrumTitleBar/%1/dllCatName").arg(QLatin1String(kCatName)),
-                 QLatin1String(kCatName));
+    const bool bCat = !home.stRadioTty.isEmpty();
+    if (bCat) {
+        ini.setValue(QStringLiteral("CatSerialPorts/COM41"), home.stRadioTty);
+        ini.setValue(QStringLiteral("CAT_SettingsData/SpectrumTitleBar/%1/dllCatName").arg(QLatin1String(kCatName)),
+                     QLatin1String(kCatName));
+    }
     for (const QString &stKey : {stIn, stOut}) {
         ini.setValue(QStringLiteral("Sound devices/%1/sampleRate").arg(stKey), kRate);
         ini.setValue(QStringLiteral("Sound devices/%1/channel").arg(stKey), 1);
@@ -87,7 +90,8 @@ inline bool writeHome(const Home &home)
     ini.setValue(stSpectrum + QStringLiteral("soundChannel"), 1);
     ini.setValue(stSpectrum + QStringLiteral("soundOutChannel"), 1);
     ini.setValue(stSpectrum + QStringLiteral("SampleRate"), kRate);
-    ini.setValue(stSpectrum + QStringLiteral("bindCat"), QLatin1String(kCatName));
+    if (bCat)
+        ini.setValue(stSpectrum + QStringLiteral("bindCat"), QLatin1String(kCatName));
     ini.sync();
     if (ini.status() != QSettings::NoError)
         return false;
@@ -107,10 +111,12 @@ inline bool writeHome(const Home &home)
         && !writeJson(home.stDir + QLatin1Char('/') + home.stMode + QStringLiteral(".JSON"),
                       QJsonDocument(home.joModeSettings)))
         return false;
-    return writeJson(home.stDir + QStringLiteral("/CatList.json"), QJsonDocument(catList))
-           && writeJson(home.stDir + QStringLiteral("/RigFlexRadio.json"),
-                        QJsonDocument(QJsonObject {{QStringLiteral("Settings"), driverSettings}}))
-           && writeJson(home.stDir + QStringLiteral("/Macros/Macros.json"), QJsonDocument(macros));
+    if (bCat
+        && !(writeJson(home.stDir + QStringLiteral("/CatList.json"), QJsonDocument(catList))
+             && writeJson(home.stDir + QStringLiteral("/RigFlexRadio.json"),
+                          QJsonDocument(QJsonObject {{QStringLiteral("Settings"), driverSettings}}))))
+        return false;
+    return writeJson(home.stDir + QStringLiteral("/Macros/Macros.json"), QJsonDocument(macros));
 }
 
 } // namespace station

@@ -29,7 +29,18 @@ FT8V2_StepProcessor::FT8V2_StepProcessor(double centreFrequency, QObject *parent
 FT8V2_StepProcessor::~FT8V2_StepProcessor()
 {
     m_bQuit = true;
+    Wake();
     Join(-1);
+}
+
+void FT8V2_StepProcessor::Wake()
+{
+    // Taken once, so that a flag set before this call is seen either by the
+    // thread's test before it sleeps or after this notification wakes it.
+    {
+        std::lock_guard<std::mutex> lock(m_WakeLock);
+    }
+    m_WakeCondition.notify_all();
 }
 
 QString FT8V2_StepProcessor::InfoText(const FT8V2_DecodeResult &record)
@@ -51,7 +62,12 @@ void FT8V2_StepProcessor::run()
             emit SignalOnDone();
             continue;
         }
-        QThread::msleep(1);
+        // Asleep until a hand-off or the quit wakes it. The bound only
+        // catches an enable switched on without a hand-off.
+        std::unique_lock<std::mutex> lock(m_WakeLock);
+        m_WakeCondition.wait_for(lock, std::chrono::milliseconds(200), [this] {
+            return m_bQuit.load() || (m_bEnabled.load() && m_bWorkPending.load(std::memory_order_acquire));
+        });
     }
     qCDebug(lcFt8).noquote() << QString(40, QLatin1Char(' ')) + QStringLiteral("FT8V2_StepProcessor.DONE");
     m_bRunEnded.store(true, std::memory_order_release);
@@ -158,8 +174,10 @@ FT8V2_DecoderBank::FT8V2_DecoderBank()
 
 FT8V2_DecoderBank::~FT8V2_DecoderBank()
 {
-    for (FT8V2_StepProcessor *p : m_apProcessors)
+    for (FT8V2_StepProcessor *p : m_apProcessors) {
         p->m_bQuit = true;
+        p->Wake();
+    }
     // The decoding loop gives up between candidates, so each wait is short;
     // it has no limit, so no thread object is destroyed while it runs.
     for (FT8V2_StepProcessor *p : m_apProcessors) {
@@ -247,9 +265,10 @@ qint64 FT8V2_DecoderBank::SplitSlot(const float *window, int count)
         std::memcpy(static_cast<void *>(p->m_pDecoder->m_aSlotSamples), m_aSubBand.data(),
                     sizeof(DspComplex) * kFt8SlotSamples);
         p->ClearResults();
-        if (m_bMultithread)
+        if (m_bMultithread) {
             p->m_bWorkPending.store(true, std::memory_order_release);
-        else
+            p->Wake();
+        } else
             p->ProcessSlot();
     }
     return FT8V2_Clock::Now();

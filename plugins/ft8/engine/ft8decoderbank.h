@@ -26,6 +26,8 @@
 #include <QVector>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -57,6 +59,10 @@ public:
     // for each pass after the first.
     static QString InfoText(const FT8V2_DecodeResult &record);
 
+    // Wakes the thread after the work-pending or the quit flag was set; an
+    // idle thread sleeps until then instead of polling.
+    void Wake();
+
     std::atomic<bool> m_bEnabled {false};
     std::atomic<bool> m_bWorkPending {false};
     std::atomic<bool> m_bQuit {false};
@@ -78,6 +84,8 @@ protected:
     void run() override;
 
 private:
+    std::mutex m_WakeLock;
+    std::condition_variable m_WakeCondition;
     mutable std::mutex m_ResultLock;
     FT8V2_DecodeResult m_aResults[kResultSlots];
     int m_nResultCount = 0;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QSqlDatabase;
+struct SWorkedCounts;
+
+// The worked-before read of start-up: call, band, mode and prefix of every
+// distinct logged QSO whose transmit frequency lies in an "ALL" band,
+// counted as the worked-calls index counts them.
+
+// Reads the log on the given connection into counts. Returns the number of
+// rows read; a failing query adds nothing and returns -1.
+int countWorkedQsos(const QSqlDatabase &db, SWorkedCounts &counts);
+
+// Fills the worked-calls index at once from the given connection. Returns
+// what countWorkedQsos returns.
+int preloadWorkedIndex(const QSqlDatabase &db);
+
+// Starts the same read of the logbook file on a worker thread, with a
+// read-only connection of its own, and hands it to the worked-calls index
+// as its pending load: the index takes the counts as soon as they are read
+// (in the GUI thread's event loop), and any use of the index before that
+// waits for them. Call from the GUI thread, after the logbook is open.
+void startWorkedIndexPreload(const QString &stDbFile);
