@@ -53,6 +53,7 @@ void RTTY_Receiver::Update()
     m_ToneMixer.Update();
 
     const double b = d / m_dBaudRate;
+    m_nHalfBit = std::max(1, int(b / 2.0));
     DualFIRFilter *tones[2] = {&m_SpaceFilter, &m_MarkFilter};
     for (DualFIRFilter *f : tones) {
         switch (m_nFilterType) {
@@ -109,6 +110,8 @@ void RTTY_Receiver::Reset()
     m_dOffsetAverage = 0.0;
     m_fSpaceAverage = 0.0f;
     m_fMarkAverage = 0.0f;
+    m_nSpaceCount = 0;
+    m_nMarkCount = 0;
     m_fNoise = 0.0f;
 }
 
@@ -142,12 +145,20 @@ bool RTTY_Receiver::processWorkingSample(DspComplex y)
     const float S = m_fSpaceLevel;
     const float M = m_fMarkLevel;
     float a = 0.0f;
+    // Each tone's average starts as the plain mean of the levels seen so far
+    // (the first one seeds it) and settles into the slow 0.01 average after
+    // a hundred samples, so it never starts from 0.
+    const auto track = [](float &average, int &count, float level) {
+        if (count < 100)
+            ++count;
+        average += (count < 100 ? 1.0f / float(count) : 0.01f) * (level - average);
+    };
     if (S > M) {
-        m_fSpaceAverage += 0.01f * (S - m_fSpaceAverage);
+        track(m_fSpaceAverage, m_nSpaceCount, S);
         m_fNoise = m_NoiseTracker.Update(M);
         a = M > 0.0f ? (S - M) * 0.5f / M : 0.0f;
     } else {
-        m_fMarkAverage += 0.01f * (M - m_fMarkAverage);
+        track(m_fMarkAverage, m_nMarkCount, M);
         m_fNoise = m_NoiseTracker.Update(S);
         a = S > 0.0f ? (M - S) * 0.5f / S : 0.0f;
     }
@@ -162,7 +173,14 @@ bool RTTY_Receiver::processWorkingSample(DspComplex y)
         m_fSlicerInput = M - S;
         break;
     case 1:
-        m_fSlicerInput = (M - n - (m_fMarkAverage - n) / 2.0f) - (S - n - (m_fSpaceAverage - n) / 2.0f);
+        // Until both tones have been seen for half a bit there is nothing
+        // to balance: a mark average against a space average of 0 (or of
+        // the few samples the filters' start leaves) would put the
+        // threshold half-way up the mark and find every start edge early.
+        if (m_nSpaceCount < m_nHalfBit || m_nMarkCount < m_nHalfBit)
+            m_fSlicerInput = M - S;
+        else
+            m_fSlicerInput = (M - n - (m_fMarkAverage - n) / 2.0f) - (S - n - (m_fSpaceAverage - n) / 2.0f);
         break;
     default:
         m_nAtcMode = 0;
