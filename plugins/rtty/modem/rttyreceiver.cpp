@@ -53,7 +53,6 @@ void RTTY_Receiver::Update()
     m_ToneMixer.Update();
 
     const double b = d / m_dBaudRate;
-    m_nHalfBit = std::max(1, int(b / 2.0));
     DualFIRFilter *tones[2] = {&m_SpaceFilter, &m_MarkFilter};
     for (DualFIRFilter *f : tones) {
         switch (m_nFilterType) {
@@ -149,9 +148,9 @@ bool RTTY_Receiver::processWorkingSample(DspComplex y)
     // (the first one seeds it) and settles into the slow 0.01 average after
     // a hundred samples, so it never starts from 0.
     const auto track = [](float &average, int &count, float level) {
-        if (count < 100)
+        if (count < kSettled)
             ++count;
-        average += (count < 100 ? 1.0f / float(count) : 0.01f) * (level - average);
+        average += (count < kSettled ? 1.0f / float(count) : 0.01f) * (level - average);
     };
     if (S > M) {
         track(m_fSpaceAverage, m_nSpaceCount, S);
@@ -173,11 +172,11 @@ bool RTTY_Receiver::processWorkingSample(DspComplex y)
         m_fSlicerInput = M - S;
         break;
     case 1:
-        // Until both tones have been seen for half a bit there is nothing
-        // to balance: a mark average against a space average of 0 (or of
-        // the few samples the filters' start leaves) would put the
-        // threshold half-way up the mark and find every start edge early.
-        if (m_nSpaceCount < m_nHalfBit || m_nMarkCount < m_nHalfBit)
+        // Until both averages have settled there is nothing to balance: a
+        // mark average against a space average of 0, or of the few samples
+        // the filters' start leaves, or of one start bit's rise and fall,
+        // puts the threshold well up the mark and finds start edges early.
+        if (m_nSpaceCount < kSettled || m_nMarkCount < kSettled)
             m_fSlicerInput = M - S;
         else
             m_fSlicerInput = (M - n - (m_fMarkAverage - n) / 2.0f) - (S - n - (m_fSpaceAverage - n) / 2.0f);
