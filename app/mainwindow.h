@@ -262,7 +262,9 @@ public slots:
     void saveQSO(bool bWithEQsl) override;
     // Stores a QSO the log bar saved (through the hub, directly connected):
     // band from the band plan, then the logbook; a stored QSO or a
-    // duplicate clears the log bar, a refused one leaves it.
+    // duplicate clears the log bar, a refused one leaves it. Only the log
+    // bar's own save clears it: a QSO of the UDP service or a plug-in
+    // leaves what the operator typed.
     void slotLogBarSaveQSO(QObject *sender, QsoData &qso);
     // A spot chosen on the map: tunes to it (the frequency follows the
     // active receive window's mode once receive windows have spectra).

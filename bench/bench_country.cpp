@@ -2,6 +2,7 @@
 // country file and the master call list of the tests.
 #include "country/dxccdatabase.h"
 #include "country/resolver.h"
+#include "testpaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

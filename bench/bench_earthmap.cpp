@@ -9,6 +9,7 @@
 #include "country/earthview.h"
 #include "country/resolver.h"
 #include "country/sunterminator.h"
+#include "testpaths.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -9,6 +9,7 @@
 #include "country/resolver.h"
 #include "logbook/qsodata.h"
 #include "platform/scriptedprompt.h"
+#include "testpaths.h"
 #include "textviews/rxview.h"
 
 #include <QApplication>

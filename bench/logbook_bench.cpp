@@ -1,12 +1,22 @@
-// Logbook speed: import of 50,000 ADIF records into a 100,000-QSO log
-// (records per second), a call search and a filtered query on that log.
-// Runs in a temporary folder; prints one line per measurement.
+// Logbook speed, each case in a temporary folder on the disk the build lives
+// on and again in memory (/dev/shm):
+//  - import of 50,000 ADIF records into a 100,000-QSO log (records per
+//    second), beside SQLite's own rate for the same rows on a second log of
+//    the same schema: the column values made ready in memory, the same
+//    duplicate look-up per row, once in batches of the import's size and
+//    once in one transaction. The ratio says how much of our time is
+//    SQLite's and how much our own;
+//  - on disk, the fdatasync/fsync and stat-family calls of that import per
+//    1,000 records, counted by strace around an import of its own (a run
+//    with an empty file subtracts what opening the log costs);
+//  - import of 200,000 records as another logger writes them (one record a
+//    line, ten fields) into an empty log: seconds and peak resident memory
+//    of a process that does only that;
+//  - a call search and a filtered query on the filled log.
+// Prints one line per measurement.
 //
-// Beside the fill and the import it prints SQLite's own rate for the same
-// rows on a second log of the same schema: the column values made ready in
-// memory, one prepared statement per transaction, and for the import rows
-// the same duplicate look-up per row and batches of the import's size. The
-// ratio says how much of our time is SQLite's and how much our own.
+//   logbook_bench                         all cases
+//   logbook_bench --import LOG ADIF       one import (the measured child)
 
 #include "logbook/cdbquorvel.h"
 #include "logbook/hamlog.h"
@@ -14,9 +24,12 @@
 #include "logbook/logdb.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -24,6 +37,8 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -129,33 +144,170 @@ double sqliteSeconds(sqlite3 *pDb, const std::vector<RawRow> &rows, int iBatch, 
     return timer.nsecsElapsed() / 1e9;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The foreign logger's file: one record a line, ten fields, no header
+// fields of ours.
+bool writeForeignFile(const QString &stPath, int nRecords)
 {
-    QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("kova.logbook.info=false\nkova.logbook.debug=false"));
-    QTemporaryDir dir;
-    CDBQuorvel db;
-    if (!dir.isValid() || !db.openFile(dir.filePath(QStringLiteral("quorvel.db3"))))
-        return 1;
+    QFile f(stPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray ba = "Exported by another logger\n<ADIF_VER:5>3.1.0 <PROGRAMID:6>Logger <EOH>\n";
+    const auto field = [&ba](const char *szName, const QByteArray &value) {
+        ba += '<';
+        ba += szName;
+        ba += ':' + QByteArray::number(value.size()) + '>' + value + ' ';
+    };
+    for (int i = 0; i < nRecords; ++i) {
+        const QDateTime dt = QDateTime(QDate(2012, 1, 1), QTime(0, 0), Qt::UTC).addSecs(qint64(i) * 61);
+        const bool b20 = i % 2 != 0;
+        field("CALL", "DL" + QByteArray::number(i) + "ABC");
+        field("QSO_DATE", dt.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+        field("TIME_ON", dt.toString(QStringLiteral("hhmmss")).toLatin1());
+        field("BAND", b20 ? "20M" : "40M");
+        field("FREQ", QByteArray::number((b20 ? 14.0 : 7.0) + (i % 300) / 1000.0, 'f', 6));
+        field("MODE", kModes[i % 5]);
+        field("RST_SENT", "599");
+        field("RST_RCVD", "579");
+        field("NAME", "Operator Name " + QByteArray::number(i % 977));
+        field("STATION_CALLSIGN", "DL0KOV/P");
+        ba += "<EOR>\n";
+        if (ba.size() > (1 << 20) || i == nRecords - 1) {
+            if (f.write(ba) != ba.size())
+                return false;
+            ba.clear();
+        }
+    }
+    return true;
+}
 
-    // The empty log, schema and indexes, for SQLite's own run.
-    const QString stRef = dir.filePath(QStringLiteral("reference.db3"));
-    if (!QFile::copy(dir.filePath(QStringLiteral("quorvel.db3")), stRef))
+// One import in a process of its own: seconds and peak resident memory in
+// KiB, as the child prints them; false when it failed.
+bool runChild(const QStringList &lPrefix, const QString &stLog, const QString &stAdif, double *pdSec, long *plMaxRssKb)
+{
+    QStringList lArgs = lPrefix;
+    lArgs << QCoreApplication::applicationFilePath() << QStringLiteral("--import") << stLog << stAdif;
+    std::vector<QByteArray> vecArgs;
+    for (const QString &st : lArgs)
+        vecArgs.push_back(QFile::encodeName(st));
+    std::vector<char *> argv;
+    for (QByteArray &ba : vecArgs)
+        argv.push_back(ba.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    QByteArray baOut;
+    char buf[256];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        baOut.append(buf, int(n));
+    close(fds[0]);
+    int iStatus = 0;
+    if (pid < 0 || waitpid(pid, &iStatus, 0) != pid || !WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != 0)
+        return false;
+    const QList<QByteArray> lOut = baOut.trimmed().split(' ');
+    if (pdSec)
+        *pdSec = lOut.value(0).toDouble();
+    if (plMaxRssKb)
+        *plMaxRssKb = lOut.value(1).toLong();
+    return true;
+}
+
+bool hasStrace()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty();
+}
+
+// fdatasync/fsync calls and stat-family calls in an strace -c summary.
+void straceCounts(const QString &stSummary, long *plSync, long *plStat)
+{
+    QFile f(stSummary);
+    *plSync = *plStat = 0;
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> cols = line.simplified().split(' ');
+        if (cols.size() < 5)
+            continue;
+        bool bOk = false;
+        const long n = cols.at(3).toLong(&bOk);
+        const QByteArray name = cols.last();
+        if (!bOk)
+            continue;
+        if (name == "fdatasync" || name == "fsync")
+            *plSync += n;
+        else if (name.contains("stat"))
+            *plStat += n;
+    }
+}
+
+int importChild(const QString &stLog, const QString &stAdif)
+{
+    CDBQuorvel db;
+    if (!db.openFile(stLog))
         return 1;
+    QElapsedTimer timer;
+    timer.start();
+    CHamLog ham;
+    if (!ham.importAdif(stAdif, false))
+        return 1;
+    // The high-water mark of this process image (ru_maxrss would also count
+    // the forked copy of the parent).
+    long lHwmKb = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                lHwmKb = line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    std::printf("%.3f %ld\n", timer.elapsed() / 1000.0, lHwmKb);
+    return 0;
+}
+
+// The measurements of one place (a folder on disk or in memory).
+bool runPlace(const QString &stPlace, const QString &stBase, bool bCountCalls)
+{
+    QTemporaryDir dir(stBase + QStringLiteral("/kova4-logbench-XXXXXX"));
+    if (!dir.isValid())
+        return false;
+    std::printf("== %s (%s)\n", qPrintable(stPlace), qPrintable(dir.path()));
+    const QString stLog = dir.filePath(QStringLiteral("quorvel.db3"));
+    // The empty log, schema and indexes, for SQLite's own runs and the
+    // foreign import.
+    const QString stEmpty = dir.filePath(QStringLiteral("empty.db3"));
+    {
+        CDBQuorvel db;
+        if (!db.openFile(stEmpty))
+            return false;
+    }
+    for (const char *szCopy : {"quorvel.db3", "reference.db3", "reference1.db3"})
+        if (!QFile::copy(stEmpty, dir.filePath(QLatin1String(szCopy))))
+            return false;
 
     const int nLog = 100000;
     const int nImport = 50000;
-    // The QSOs are made before the clock starts, as SQLite's rows are below:
-    // both sides time storing the same records, not making them up.
-    std::vector<QsoData> vecLog;
-    vecLog.reserve(nLog);
-    for (int i = 0; i < nLog; ++i)
-        vecLog.push_back(makeQso(i));
-    QElapsedTimer timer;
-    timer.start();
+    double dFillSec = 0;
     {
+        CDBQuorvel db;
+        if (!db.openFile(stLog))
+            return false;
+        // The QSOs are made before the clock starts, as SQLite's rows are
+        // below: both sides time storing the same records, not making them up.
+        std::vector<QsoData> vecLog;
+        vecLog.reserve(nLog);
+        for (int i = 0; i < nLog; ++i)
+            vecLog.push_back(makeQso(i));
+        QElapsedTimer timer;
+        timer.start();
         CBulkWriteMode bulk(db.database());
         const QString stSql = QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
                               + QStringLiteral("VALUES ") + QsoData::sqlBindNames();
@@ -165,30 +317,37 @@ int main(int argc, char **argv)
             vecLog[size_t(i)].sqlRow(lRows.back());
             if (lRows.size() == 1000 || i == nLog - 1) {
                 if (!writeLogBatch(db.database(), {}, stSql, lRows, nullptr))
-                    return 1;
+                    return false;
                 lRows.clear();
             }
         }
+        dFillSec = timer.elapsed() / 1000.0;
     }
-    const double dFillSec = timer.elapsed() / 1000.0;
     std::printf("fill log: %d QSOs in %.2f s\n", nLog, dFillSec);
-    vecLog.clear();
+    // The filled log as the counted import starts from it.
+    const QString stCounted = dir.filePath(QStringLiteral("counted.db3"));
+    if (bCountCalls && !QFile::copy(stLog, stCounted))
+        return false;
 
-    // SQLite alone on a second log of the same schema, with the same rows.
+    // SQLite alone on second logs of the same schema, with the same rows.
     double dSqliteFill = -1;
-    double dSqliteImport = -1;
-    {
+    double dSqliteBatches = -1;
+    double dSqliteOne = -1;
+    for (const char *szRef : {"reference.db3", "reference1.db3"}) {
+        const bool bOne = qstrcmp(szRef, "reference1.db3") == 0;
         sqlite3 *pRef = nullptr;
-        if (sqlite3_open(QFile::encodeName(stRef).constData(), &pRef) == SQLITE_OK) {
+        if (sqlite3_open(QFile::encodeName(dir.filePath(QLatin1String(szRef))).constData(), &pRef) == SQLITE_OK) {
             std::vector<RawRow> rows;
             rows.reserve(nLog);
             for (int i = 0; i < nLog; ++i)
                 rows.push_back(rawRow(makeQso(i).sqlValues()));
-            dSqliteFill = sqliteSeconds(pRef, rows, 1000, false);
+            const double dFill = sqliteSeconds(pRef, rows, 1000, false);
+            if (!bOne)
+                dSqliteFill = dFill;
             rows.clear();
             for (int i = 0; i < nImport; ++i)
                 rows.push_back(rawRow(makeQso(nLog + i).sqlValues()));
-            dSqliteImport = sqliteSeconds(pRef, rows, 300, true);
+            (bOne ? dSqliteOne : dSqliteBatches) = sqliteSeconds(pRef, rows, bOne ? nImport : 300, true);
         }
         sqlite3_close(pRef);
     }
@@ -199,7 +358,7 @@ int main(int argc, char **argv)
     {
         QFile f(stAdif);
         if (!f.open(QIODevice::WriteOnly))
-            return 1;
+            return false;
         QTextStream out(&f);
         out.setCodec("UTF-8");
         out << QsoData::adifHeader();
@@ -209,31 +368,122 @@ int main(int argc, char **argv)
             out << q.toAdif();
         }
     }
-    timer.restart();
-    CHamLog ham;
-    ham.importAdif(stAdif, false);
-    const double dSec = timer.elapsed() / 1000.0;
-    std::printf("import: %d of %d records added in %.2f s = %.0f records/s\n", ham.lastImport().iAdded, nImport, dSec,
-                nImport / dSec);
-    std::printf("import, SQLite alone (look-up + insert per row): %.2f s = %.0f rows/s (ours %.1f x its time)\n",
-                dSqliteImport, nImport / dSqliteImport, dSec / dSqliteImport);
-
-    CLogDb log;
-    const int nSearch = 200;
-    timer.restart();
-    int nFound = 0;
-    for (int i = 0; i < nSearch; ++i)
-        nFound += log.selectQsos(QStringLiteral("stcall=DL%1X").arg((i * 7919) % (nLog + nImport))).size();
-    std::printf("call search: %.3f ms per search (%d found)\n", double(timer.nsecsElapsed()) / 1e6 / nSearch, nFound);
-
-    timer.restart();
-    int iCount = 0;
-    int nRows = 0;
+    double dSec = 0;
+    int nAdded = 0;
     {
-        QSqlQuery q = log.queryQsos(QStringLiteral("mode=CW;band=20m;sortby=UTC ASC"), iCount);
-        while (q.next())
-            ++nRows;
+        CDBQuorvel db;
+        if (!db.openFile(stLog))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        CHamLog ham;
+        ham.importAdif(stAdif, false);
+        dSec = timer.elapsed() / 1000.0;
+        nAdded = ham.lastImport().iAdded;
     }
-    std::printf("filtered query (mode=CW;band=20m, sorted): %d rows in %.1f ms\n", nRows, timer.nsecsElapsed() / 1e6);
+    std::printf("import: %d of %d records added in %.2f s = %.0f records/s\n", nAdded, nImport, dSec, nImport / dSec);
+    std::printf("import, SQLite alone (look-up + insert per row), batches of 300: %.2f s = %.0f rows/s "
+                "(ours %.2f of its rate)\n",
+                dSqliteBatches, nImport / dSqliteBatches, dSqliteBatches / dSec);
+    std::printf("import, SQLite alone (look-up + insert per row), one transaction: %.2f s = %.0f rows/s "
+                "(ours %.2f of its rate)\n",
+                dSqliteOne, nImport / dSqliteOne, dSqliteOne / dSec);
+
+    if (bCountCalls) {
+        if (!hasStrace()) {
+            std::printf("file-system calls: strace not found, not counted\n");
+        } else {
+            const QString stEmptyAdif = dir.filePath(QStringLiteral("empty.adi"));
+            const QString stCountedEmpty = dir.filePath(QStringLiteral("counted-empty.db3"));
+            QFile fEmpty(stEmptyAdif);
+            if (!fEmpty.open(QIODevice::WriteOnly) || fEmpty.write(QsoData::adifHeader().toUtf8()) <= 0)
+                return false;
+            fEmpty.close();
+            if (!QFile::copy(stCounted, stCountedEmpty))
+                return false;
+            long lSync[2] = {};
+            long lStat[2] = {};
+            const QString stTrace = dir.filePath(QStringLiteral("strace-%1.txt"));
+            for (int k = 0; k < 2; ++k) {
+                const QStringList lPrefix {QStringLiteral("strace"),
+                                           QStringLiteral("-f"),
+                                           QStringLiteral("-c"),
+                                           QStringLiteral("-e"),
+                                           QStringLiteral("trace=%stat,%fstat,fdatasync,fsync"),
+                                           QStringLiteral("-o"),
+                                           stTrace.arg(k)};
+                if (!runChild(lPrefix, k == 0 ? stCountedEmpty : stCounted, k == 0 ? stEmptyAdif : stAdif, nullptr,
+                              nullptr))
+                    return false;
+                straceCounts(stTrace.arg(k), &lSync[k], &lStat[k]);
+            }
+            const long lImportSync = lSync[1] - lSync[0];
+            const long lImportStat = lStat[1] - lStat[0];
+            std::printf("file-system calls of the import (strace, open subtracted): fdatasync/fsync %ld = %.2f per "
+                        "1,000 records, stat family %ld = %.2f per 1,000 records (opening the log: %ld and %ld)\n",
+                        lImportSync, lImportSync * 1000.0 / nImport, lImportStat, lImportStat * 1000.0 / nImport,
+                        lSync[0], lStat[0]);
+        }
+    }
+
+    const int nForeign = 200000;
+    const QString stForeign = dir.filePath(QStringLiteral("foreign.adi"));
+    const QString stForeignLog = dir.filePath(QStringLiteral("foreign.db3"));
+    if (!writeForeignFile(stForeign, nForeign) || !QFile::copy(stEmpty, stForeignLog))
+        return false;
+    double dForeignSec = 0;
+    long lRssKb = 0;
+    if (!runChild({}, stForeignLog, stForeign, &dForeignSec, &lRssKb))
+        return false;
+    std::printf("foreign file: %d records (%.1f MB) into an empty log in %.2f s = %.0f records/s, peak resident "
+                "%.1f MB\n",
+                nForeign, QFileInfo(stForeign).size() / 1e6, dForeignSec, nForeign / dForeignSec, lRssKb / 1024.0);
+
+    {
+        CDBQuorvel db;
+        if (!db.openFile(stLog))
+            return false;
+        CLogDb log;
+        const int nSearch = 200;
+        QElapsedTimer timer;
+        timer.start();
+        int nFound = 0;
+        for (int i = 0; i < nSearch; ++i)
+            nFound += log.selectQsos(QStringLiteral("stcall=DL%1X").arg((i * 7919) % (nLog + nImport))).size();
+        std::printf("call search: %.3f ms per search (%d found)\n", double(timer.nsecsElapsed()) / 1e6 / nSearch,
+                    nFound);
+
+        timer.restart();
+        int iCount = 0;
+        int nRows = 0;
+        {
+            QSqlQuery q = log.queryQsos(QStringLiteral("mode=CW;band=20m;sortby=UTC ASC"), iCount);
+            while (q.next())
+                ++nRows;
+        }
+        std::printf("filtered query (mode=CW;band=20m, sorted): %d rows in %.1f ms\n", nRows,
+                    timer.nsecsElapsed() / 1e6);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("kova.logbook.info=false\nkova.logbook.debug=false\n"
+                                                    "kova.prompt.info=false\nkova.prompt.debug=false"));
+    const QStringList lArgs = app.arguments();
+    if (lArgs.size() == 4 && lArgs.at(1) == QLatin1String("--import"))
+        return importChild(lArgs.at(2), lArgs.at(3));
+    if (!runPlace(QStringLiteral("disk"), QCoreApplication::applicationDirPath(), true))
+        return 1;
+    if (QDir(QStringLiteral("/dev/shm")).exists()) {
+        if (!runPlace(QStringLiteral("memory"), QStringLiteral("/dev/shm"), false))
+            return 1;
+    } else {
+        std::printf("== memory: /dev/shm not found, not measured\n");
+    }
     return 0;
 }

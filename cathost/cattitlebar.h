@@ -68,7 +68,11 @@ public:
     virtual void saveSettings(QString stFile, QString stCatName);
 
     // The driver of this bar's CAT: loaded (after unloading what was),
-    // released.
+    // released. The library object lives in a thread of its own (highest
+    // priority) that runs only its event loop; the exports, the driver
+    // instance and every host-driver connection live in the GUI thread.
+    // Unloading waits for that thread to end (past 1000 ms it logs and
+    // waits on), so it is never destroyed while it runs.
     void loadCatDriver();
     void unloadCatDriver();
     bool isDriverLoaded() const;

@@ -10,7 +10,10 @@ set_property(GLOBAL PROPERTY KOVA_ENGINE_LIBRARIES "")
 set_property(GLOBAL PROPERTY KOVA_TEST_TARGETS "")
 
 function(_kova_common target)
-  target_compile_options(${target} PRIVATE ${KOVA_WARNINGS})
+  # -pthread for every object (it defines _REENTRANT), so that all share the
+  # precompiled headers built with it.
+  target_compile_options(${target} PRIVATE ${KOVA_WARNINGS} -pthread)
+  set_property(TARGET ${target} PROPERTY KOVA_COMMON ON)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
 endfunction()
@@ -69,16 +72,17 @@ endfunction()
 # A QtTest executable, run by ctest through tests/run-isolated, which gives
 # every run a fresh temporary HOME and XDG folders so that no test can touch
 # a real user's settings or logbook. BERLIN adds a second run in TZ=Europe/Berlin.
+# The folders a test reads (test data, the built program, test plug-ins) come
+# from "testpaths.h", generated into the build folder.
 function(kova_add_test name)
   cmake_parse_arguments(K "BERLIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${K_SOURCES})
   _kova_common(${name})
   set_property(GLOBAL APPEND PROPERTY KOVA_TEST_TARGETS ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  target_link_libraries(${name} PRIVATE Qt5::Test ${K_LIBS})
-  target_compile_definitions(${name} PRIVATE
-    KOVA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    KOVA_BIN_DIR="${KOVA_OUTPUT_DIR}")
+  # Every test sees the same definitions of the Qt modules that Qt Test's
+  # headers ask for (Widgets, Network), so that all share one precompiled header.
+  target_link_libraries(${name} PRIVATE Qt5::Test Qt5::Widgets Qt5::Network ${K_LIBS})
   add_test(NAME ${name}
     COMMAND bash "${PROJECT_SOURCE_DIR}/tests/run-isolated" $<TARGET_FILE:${name}>)
   if(K_BERLIN)

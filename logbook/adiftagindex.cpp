@@ -34,12 +34,20 @@ AdifTagIndex::AdifTagIndex(const QString &stRecord) : m_stRecord(stRecord)
             continue;
         uint h = kHashSeed;
         int j = i + 1;
-        while (j < n && p[j] != QLatin1Char(':')) {
+        // A name with a '<' inside is left out (no tag the reader asks for
+        // has one): the next '<' starts a name of its own, so every
+        // character is looked at once, however many '<' a damaged record
+        // holds.
+        while (j < n && p[j] != QLatin1Char(':') && p[j] != QLatin1Char('<')) {
             h = mix(h, folded(p[j].unicode()));
             ++j;
         }
         if (j >= n)
             break; // no ':' after this '<', so none after any later one
+        if (p[j] == QLatin1Char('<')) {
+            i = j - 1;
+            continue;
+        }
         // Each slot chains its entries in record order, so the first
         // match along a chain is the first one in the record.
         const size_t uiSlot = h % kSlots;
@@ -55,6 +63,10 @@ AdifTagIndex::AdifTagIndex(const QString &stRecord) : m_stRecord(stRecord)
 
 int AdifTagIndex::position(const char *szTag) const
 {
+    // Names holding a '<' are not indexed (see the constructor); such a tag
+    // is looked for the slow way, as the answer would be.
+    if (std::strchr(szTag, '<'))
+        return m_stRecord.indexOf(QLatin1Char('<') + QLatin1String(szTag) + QLatin1Char(':'), 0, Qt::CaseInsensitive);
     const int iLength = int(std::strlen(szTag));
     uint h = kHashSeed;
     for (int k = 0; k < iLength; ++k)

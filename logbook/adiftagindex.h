@@ -11,7 +11,8 @@
 // The answers are those of a case-insensitive search for "<TAG:" from the
 // start of the record: every '<' counts (also one inside another field's
 // value), the first one of a name wins, and names compare by Unicode case
-// folding. The record must outlive the index.
+// folding. The record must outlive the index. Names that hold a '<' are not
+// indexed: a tag with one is answered by that search itself.
 class AdifTagIndex
 {
 public:

@@ -1,6 +1,7 @@
 #include "logbook/cdbquorvel.h"
 
 #include "logbook/initdb.h"
+#include "logbook/logbatch.h"
 #include "logbook/logbooklog.h"
 #include "logbook/logdb.h"
 #include "modehost/adifmodes.h"
@@ -13,6 +14,11 @@
 #include <QStringList>
 #include <QThread>
 #include <QVariant>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -113,8 +119,46 @@ bool CDBQuorvel::openFile(const QString &stPath)
                                             QStringLiteral("%1\n%2").arg(m_db.lastError().text(), stPath));
         return false;
     }
+    const QString stRefusal = refusalBeforeWriting();
+    if (!stRefusal.isEmpty()) {
+        qCWarning(lcLogbook) << "logbook refused, nothing written:" << stPath << stRefusal;
+        // Closing must not write either: SQLite would copy a write-ahead
+        // log beside the file into it.
+        if (sqlite3 *pDb = sqliteHandle(m_db))
+            sqlite3_db_config(pDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        releaseConnection();
+        UserPrompt::instance()->information(tr("Data base ERROR:"), QStringLiteral("%1\n%2").arg(stRefusal, stPath));
+        return false;
+    }
     checkTables();
     return true;
+}
+
+QString CDBQuorvel::refusalBeforeWriting()
+{
+    // Reads only (milliseconds on a large log); a damaged page found now
+    // would otherwise be written over by the table check or an import.
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+        return query.lastError().text();
+    QStringList lProblems;
+    while (query.next() && lProblems.size() < 10)
+        lProblems.append(query.value(0).toString());
+    if (lProblems != QStringList {QStringLiteral("ok")})
+        return lProblems.isEmpty() ? tr("The file could not be checked.") : lProblems.join(QLatin1Char('\n'));
+    query.finish();
+    // Another program's database is not extended by the logbook's tables:
+    // a file with tables is a logbook (perhaps an older one that lacks
+    // some) when one of them is one of the logbook's.
+    const QStringList lTables = m_db.tables(QSql::Tables);
+    const bool bLogbook = std::any_of(std::begin(kExpectedTables), std::end(kExpectedTables), [&](const auto &t) {
+        return lTables.contains(QLatin1String(t.szName), Qt::CaseSensitive);
+    });
+    if (!lTables.isEmpty() && !bLogbook)
+        return tr("The file is an SQLite database, but not a logbook: none of its tables is one of the logbook's "
+                  "(it has %1).")
+            .arg(QStringList(lTables.mid(0, 5)).join(QStringLiteral(", ")));
+    return QString();
 }
 
 bool CDBQuorvel::isOpen() const

@@ -47,8 +47,11 @@ public:
     // missing). Returns whether the file is open.
     bool open();
     // Opens the given file on the default connection and checks the tables.
-    // On failure shows "Data base ERROR:" with the driver's text and the path
-    // and returns false; the connection stays closed.
+    // Before anything is written the file is checked (PRAGMA quick_check):
+    // a damaged file, or an SQLite file that holds tables but not the log
+    // table, is refused and left as it was, byte for byte. On failure shows
+    // "Data base ERROR:" with the driver's or SQLite's text and the path and
+    // returns false; the connection stays closed.
     bool openFile(const QString &stPath);
     bool isOpen() const;
     QSqlDatabase database() const override { return m_db; }
@@ -97,6 +100,8 @@ public:
     QSqlQuery allSettingsQuery();
 
 private:
+    // Why the open file must not be written to, or empty when it may.
+    QString refusalBeforeWriting();
     bool holdsGroup() const;
     void releaseConnection();
 

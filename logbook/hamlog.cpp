@@ -97,8 +97,10 @@ const QString &insertStatement()
 }
 
 // How often the import lets the event loop run: often enough for a smooth
-// progress dialog, rarely enough that polling costs nothing per record.
-constexpr qint64 kEventIntervalMs = 20;
+// progress dialog, rarely enough that polling costs nothing per record. The
+// batches written in between are committed together just before, so the
+// interval is also what an interrupted import can lose at most.
+constexpr qint64 kEventIntervalMs = 100;
 
 // One record as the reading thread hands it over: the text, and for a
 // complete record what the checks and the batch need.
@@ -255,10 +257,16 @@ QString CHamLog::readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd)
     if (m_iAdifFrom > m_stAdifBuffer.size())
         m_iAdifFrom = 0;
     int iEor = findMark(m_stAdifBuffer, m_iAdifFrom, "EOR");
+    // Where the searches below go on from: what lies in front has been
+    // searched already, so a buffer that grows by many blocks without a
+    // mark (a damaged file) is still read in one pass. A mark may straddle
+    // the end of a block, hence the step back.
+    int iSearched = m_stAdifBuffer.size();
     while (iEor < 0) {
         // The records taken are dropped only now: removing each one from
         // the front would move the rest of the block every time.
         m_stAdifBuffer.remove(0, m_iAdifFrom);
+        iSearched -= m_iAdifFrom;
         m_iAdifFrom = 0;
         // Read in blocks, not lines, so that line ends inside values stay
         // exactly as written and their ADIF lengths still add up.
@@ -284,10 +292,17 @@ QString CHamLog::readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd)
             return stRecord;
         }
         m_stAdifBuffer += stBlock;
-        const int iEoh = findMark(m_stAdifBuffer, 0, "EOH");
-        iEor = findMark(m_stAdifBuffer, 0, "EOR");
+        // A header end in front of the searched part stands at the very
+        // start, where it stays (any other was dropped when it was found).
+        const int iFrom = qMax(0, iSearched - (kMarkSize - 1));
+        const int iEoh = findMark(m_stAdifBuffer, 0, "EOH") == 0 ? 0 : findMark(m_stAdifBuffer, iFrom, "EOH");
+        iEor = findMark(m_stAdifBuffer, iFrom, "EOR");
+        iSearched = m_stAdifBuffer.size();
         if (iEoh > 0 && (iEor < 0 || iEoh < iEor)) {
             m_stAdifBuffer.remove(0, iEoh + kMarkSize);
+            // Searched once more with the next block: a second header end
+            // in what is left is dropped then, as the first one was now.
+            iSearched = 0;
             iEor = findMark(m_stAdifBuffer, 0, "EOR");
         }
     }
@@ -392,17 +407,32 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
     {
         CBulkWriteMode bulk(db);
         CCallSecondLookup duplicates(db);
+        CLogCommitGroup group(db);
         std::vector<CLogRow> lRows;
         QHash<CallSecond, int> hashPending; // call and second -> row in lRows
         QList<quint32> lDelete;
+        int nInGroup = 0; // rows of the batches the open group holds
+        const auto commitGroup = [&]() {
+            if (group.commit()) {
+                s.iAdded += nInGroup;
+            } else {
+                s.iFailed += nInGroup;
+                logDb.m_stLastError = tr("Insert new QSO FAILED!");
+            }
+            nInGroup = 0;
+        };
         const auto writeBatch = [&]() {
             if (lRows.empty() && lDelete.isEmpty())
                 return;
             ++s.iBatches;
             duplicates.release();
+            group.begin();
             QString stError;
             if (writeLogBatch(db, lDelete, insertStatement(), lRows, &stError)) {
-                s.iAdded += int(lRows.size());
+                if (group.isOpen())
+                    nInGroup += int(lRows.size());
+                else
+                    s.iAdded += int(lRows.size());
             } else {
                 s.iFailed += int(lRows.size());
                 logDb.m_stLastError = tr("Insert new QSO FAILED!");
@@ -462,12 +492,14 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                     // What runs in the event loop finds the connection as
                     // before the import: no transaction open.
                     duplicates.release();
+                    commitGroup();
                     QCoreApplication::processEvents();
                     sinceEvents.restart();
                 }
             }
         }
         writeBatch();
+        commitGroup();
     }
     if (pProgress) {
         pProgress->setValue(static_cast<int>(qMin<qint64>(iBytes, INT_MAX)));

@@ -32,15 +32,17 @@ public:
 //
 // Import: records are read one by one, checked against the log and against
 // the records already taken into the current batch (call and start second,
-// mode not compared), and inserted in batches of m_iBatchSize inside one
-// transaction each. In replace mode the rows being replaced are deleted in
-// the same transaction as the batch that replaces them, so a failing batch
-// loses nothing: it is rolled back whole, counted as failed and named in the
-// summary. Rejected records go to "bad_qso.adi" / "bad_qso.log" and records
+// mode not compared), and inserted in batches of m_iBatchSize, each a unit
+// of its own (a savepoint) in a transaction that commits the batches written
+// since the event loop last ran (CLogCommitGroup): an interrupted import
+// keeps whole batches only. In replace mode the rows being replaced are
+// deleted in the same unit as the batch that replaces them, so a failing
+// batch loses nothing: it is rolled back whole, counted as failed and named
+// in the summary. Rejected records go to "bad_qso.adi" / "bad_qso.log" and records
 // already in the log to "exists_qso.adi" in the user data folder.
 //
 // Threading: called on the GUI thread (pending events are processed every
-// 20 ms of import). During an import the records are read and parsed, with
+// 100 ms of import, with no transaction open). During an import the records are read and parsed, with
 // their column values, on a thread of the import's own a few chunks ahead,
 // in order; checks, counters, reports and batches stay on the calling
 // thread. readAdifRecord alone may also run on a worker thread with an

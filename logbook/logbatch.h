@@ -11,11 +11,17 @@
 // Bulk writing to the log table, shared by the bulk insert, the write-back
 // and the file import.
 //
-// While a CBulkWriteMode lives the connection runs with
-// "PRAGMA synchronous=NORMAL"; the journal mode is left as it is (rollback
-// journal or WAL), so every committed batch survives a crash of the process
-// and an interrupted one is rolled back by SQLite on the next open. The
-// destructor sets "PRAGMA synchronous=2" again.
+// While a CBulkWriteMode lives the connection runs in SQLite's write-ahead
+// log (unless another connection keeps it from switching): a batch's commit
+// appends to the "-wal" file and, written by writeLogBatch with
+// "PRAGMA synchronous=NORMAL", waits for no disk flush. Every committed batch
+// survives a crash of the process, and an interrupted one is never seen: the
+// next open replays the committed frames only. Outside a batch the
+// connection stays at "PRAGMA synchronous=2", so a QSO saved meanwhile (the
+// event loop runs during an import) is flushed when its commit returns. The
+// destructor copies the log back into the file (a checkpoint, flushed),
+// empties the "-wal" file and sets the journal mode the file had before, so
+// the logbook is one self-contained file again outside bulk work.
 class CBulkWriteMode
 {
 public:
@@ -26,12 +32,14 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_stJournalMode; // as the file had it, lower case
 };
 
 // One batch in one transaction: deletes the rows lstDeleteIds (at most 100
 // ids per statement), then runs stSql once per row of lstRows (row-major
 // values, bound positionally as a batch). Any failure rolls the whole batch
-// back and gives false with the driver's text in *pstError.
+// back and gives false with the driver's text in *pstError. The commit runs
+// with "PRAGMA synchronous=NORMAL", which is set back to 2 afterwards.
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
                    const QList<QVariantList> &lstRows, QString *pstError);
 // The same with rows made ready beforehand (the bulk paths build them where
@@ -39,9 +47,39 @@ bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QS
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
                    const std::vector<CLogRow> &vecRows, QString *pstError);
 
+// A commit group: while its transaction is open, every writeLogBatch on the
+// connection is a savepoint of it (a failing batch is still undone whole and
+// alone), and the group commits them together, without a disk flush. Fewer
+// commits write the index pages that many batches share once, not once per
+// batch. A process that dies keeps the committed groups, so whole batches
+// only. The destructor commits what is open.
+class CLogCommitGroup
+{
+public:
+    explicit CLogCommitGroup(QSqlDatabase db) : m_db(db) {}
+    ~CLogCommitGroup() { commit(); }
+    CLogCommitGroup(const CLogCommitGroup &) = delete;
+    CLogCommitGroup &operator=(const CLogCommitGroup &) = delete;
+
+    // Opens the transaction unless it is open; false when it cannot (the
+    // batches then commit one by one).
+    bool begin();
+    // Commits the open transaction (true when nothing was open); on failure
+    // it is rolled back and false comes back.
+    bool commit();
+    bool isOpen() const { return m_bOpen; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_bOpen = false;
+};
+
 struct sqlite3;
 struct sqlite3_stmt;
 class QsoData;
+
+// The SQLite handle under a connection of Qt's SQLite driver, or null.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 // The call-and-second duplicate rule of CLogDb::countDuplicates with its
 // statement prepared once, for the many look-ups of one import on one

@@ -79,13 +79,41 @@ void report(CLogProgress *p, int iValue, const QString &stText)
 CBulkWriteMode::CBulkWriteMode(QSqlDatabase db) : m_db(db)
 {
     QSqlQuery query(m_db);
-    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next())
+        m_stJournalMode = query.value(0).toString().toLower();
+    query.finish();
+    if (m_stJournalMode != QLatin1String("wal") && query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next()
+        && query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qCInfo(lcLogbook) << "bulk write without the write-ahead log, journal" << query.value(0).toString();
+    query.finish();
+    // The batches' savepoints keep their undo pages in memory, not in
+    // temporary files; the lock is kept from one transaction to the next,
+    // so SQLite need not look at the file again for each of them.
+    query.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
 }
 
 CBulkWriteMode::~CBulkWriteMode()
 {
     QSqlQuery query(m_db);
-    query.exec(QStringLiteral("PRAGMA synchronous=2"));
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    query.finish();
+    // Only SQLite's own names go back into the statement.
+    static const char *const kModes[] = {"delete", "truncate", "persist", "memory", "off"};
+    for (const char *szMode : kModes) {
+        if (m_stJournalMode == QLatin1String(szMode)) {
+            if (!query.exec(QStringLiteral("PRAGMA journal_mode=") + QLatin1String(szMode)))
+                qCInfo(lcLogbook) << "journal mode not set back:" << query.lastError().text();
+            query.finish();
+            break;
+        }
+    }
+    query.exec(QStringLiteral("PRAGMA temp_store=DEFAULT"));
+    query.exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+    // The lock goes with the next access to the file: now, so that other
+    // programs read the log as soon as the bulk work has ended.
+    query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    query.finish();
 }
 
 QStringList deleteByIdsStatements(const QList<quint32> &lstRecIds)
@@ -107,9 +135,6 @@ QStringList deleteByIdsStatements(const QList<quint32> &lstRecIds)
     return lStatements;
 }
 
-namespace {
-
-// The SQLite handle under a connection of Qt's SQLite driver, or null.
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
@@ -117,6 +142,8 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.constData());
 }
+
+namespace {
 
 // Whether every value is of a type CLogRow binds exactly as Qt's driver
 // does (null strings as NULL, unsigned and 64-bit numbers as 64-bit
@@ -192,21 +219,49 @@ bool insertThroughQt(QSqlDatabase db, const QString &stSql, const QList<QVariant
     return true;
 }
 
+// Commits with "PRAGMA synchronous=NORMAL": in the write-ahead log the
+// commit waits for no flush and still survives a crash of the process. Any
+// other commit of the connection flushes again.
+bool commitWithoutFlush(QSqlDatabase db)
+{
+    QSqlQuery sync(db);
+    sync.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    const bool bCommitted = db.commit();
+    sync.exec(QStringLiteral("PRAGMA synchronous=2"));
+    return bCommitted;
+}
+
 // One batch in one transaction: the deletes, then insert(stError) (true
 // when written; else false with the error text in stError), then the commit.
+// Inside a transaction the caller holds open (a commit group) the batch is a
+// savepoint of it instead: a failing batch is undone alone, and what the
+// group holds is committed when the caller commits.
 template <class Insert>
 bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString *pstError, Insert insert)
 {
-    const auto failText = [&db, pstError](const QString &stText) {
+    sqlite3 *pDb = sqliteHandle(db);
+    const bool bInGroup = pDb && !sqlite3_get_autocommit(pDb);
+    QSqlQuery savepoint(db);
+    const auto failText = [&](const QString &stText) {
         if (pstError)
             *pstError = stText;
         qCWarning(lcLogbook) << "log batch rolled back:" << stText;
-        db.rollback();
+        if (bInGroup) {
+            savepoint.exec(QStringLiteral("ROLLBACK TO logbatch"));
+            savepoint.exec(QStringLiteral("RELEASE logbatch"));
+        } else {
+            db.rollback();
+        }
         return false;
     };
     const auto fail = [&failText](const QSqlError &err) { return failText(err.text()); };
-    if (!db.transaction())
-        return fail(db.lastError());
+    if (bInGroup ? !savepoint.exec(QStringLiteral("SAVEPOINT logbatch")) : !db.transaction()) {
+        const QSqlError err = bInGroup ? savepoint.lastError() : db.lastError();
+        if (pstError)
+            *pstError = err.text();
+        qCWarning(lcLogbook) << "log batch not begun:" << err.text();
+        return false;
+    }
     for (const QString &stDelete : deleteByIdsStatements(lstDeleteIds)) {
         QSqlQuery del(db);
         if (!del.exec(stDelete))
@@ -215,12 +270,36 @@ bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString
     QString stError;
     if (!insert(stError))
         return failText(stError);
-    if (!db.commit())
+    if (bInGroup) {
+        if (!savepoint.exec(QStringLiteral("RELEASE logbatch")))
+            return fail(savepoint.lastError());
+        return true;
+    }
+    if (!commitWithoutFlush(db))
         return fail(db.lastError());
     return true;
 }
 
 } // namespace
+
+bool CLogCommitGroup::begin()
+{
+    if (!m_bOpen)
+        m_bOpen = m_db.transaction();
+    return m_bOpen;
+}
+
+bool CLogCommitGroup::commit()
+{
+    if (!m_bOpen)
+        return true;
+    m_bOpen = false;
+    if (commitWithoutFlush(m_db))
+        return true;
+    qCWarning(lcLogbook) << "log batches not committed:" << m_db.lastError().text();
+    m_db.rollback();
+    return false;
+}
 
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
                    const QList<QVariantList> &lstRows, QString *pstError)

@@ -15,6 +15,20 @@ namespace {
 
 const char kWebAddress[] = "https://kova4.example.org";
 
+// The length of the call columns (myCall, stCall) in tbl_logQSO.
+constexpr int kCallColumnLength = 20;
+
+bool isStorableCall(const QString &st)
+{
+    if (st.size() > kCallColumnLength)
+        return false;
+    for (const QChar c : st) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 bool isYes(const QString &st)
 {
     return !st.isEmpty() && st.at(0).toUpper() == QLatin1Char('Y');
@@ -47,6 +61,10 @@ QDate adifDate(const QString &st)
 
 QTime adifTime(const QString &st)
 {
+    // A missing TIME_OFF is the common case; Qt's parser would look the
+    // local time zone up (a stat of /etc/localtime) only to say so.
+    if (st.isEmpty())
+        return QTime();
     const int v6 = digitsValue(st, 6);
     if (v6 >= 0 && QTime::isValid(v6 / 10000, v6 / 100 % 100, v6 % 100))
         return QTime(v6 / 10000, v6 / 100 % 100, v6 % 100);
@@ -378,7 +396,6 @@ QString QsoData::adifHeader()
 
 bool QsoData::fromAdif(const QString &stRecord)
 {
-    qCInfo(lcLogbook) << "fromAdif" << stRecord;
     // Tags are found in one pass; every value is read in the whole record,
     // whose length unit (characters or UTF-8 bytes) is judged once.
     const AdifTagIndex index(stRecord);
@@ -397,6 +414,15 @@ bool QsoData::fromAdif(const QString &stRecord)
     const QString stOwn = tag("APP_LoTW_OWNCALL");
     if (!stOwn.isEmpty())
         stMyCall = stOwn.toUpper();
+    // A call the log cannot keep as given is a bad record, not a shortened
+    // QSO: past its column, or with a control character (a NUL inside
+    // would be stored and read back cut off there).
+    for (const QString *pCall : {&stCall, &stMyCall}) {
+        if (!isStorableCall(*pCall)) {
+            qCDebug(lcLogbook) << "ADIF record with a call the log cannot keep:" << pCall->left(kCallColumnLength + 1);
+            return false;
+        }
+    }
 
     const QString stDate = tag("QSO_DATE");
     if (stDate.isEmpty())

@@ -11,7 +11,9 @@
 
 // One macro file: a fixed number of slots of one kind of set, kept as a JSON
 // array ("Macros.json", "mode_<mode>.json", "smart-input.json", contest
-// files). Construction already reads the file, creating it when it is
+// files) whose elements are keyed "Macros_1", "Macros_2", ... by slot; a
+// contest file is used by its file part only, inside the contest macros
+// folder. Construction already reads the file, creating it when it is
 // missing. Files are written whole through QSaveFile, so a failed write
 // leaves the old file as it was. Problems are told through UserPrompt.
 // Not a Qt object; GUI thread only.

@@ -316,7 +316,8 @@ private:
     // The mode's own macro set becomes the active one; the dock is marked.
     void applyModeMacros();
     void refreshDock();
-    // Appends a received or sent code with its status under the queue lock.
+    // Appends a received or sent code with its status under the queue lock
+    // (tried for 10 ms; the GUI drain waits up to 100 ms for it).
     void queueRx(uint32_t uData, uint32_t uStatus);
     void setModePointer(CKovMode *pMode);
     void showTxDock();

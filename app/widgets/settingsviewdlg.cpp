@@ -109,6 +109,9 @@ CSettingsViewDlg::CSettingsViewDlg(CDBQuorvel &db, QWidget *parent) : QDialog(pa
     m_pModel = new MaskedTableModel(m_pTable, database);
     m_pModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     m_pModel->setTable(QStringLiteral("tbl_settings"));
+    // The box names the table the grid opens with (blank when the logbook
+    // lacks it), so that choosing any entry, the first one too, shows it.
+    m_pTables->setCurrentIndex(m_pTables->findText(m_pModel->tableName()));
     connect(m_pTables, qOverload<int>(&QComboBox::currentIndexChanged), this, &CSettingsViewDlg::OnTableSelected);
 
     if (!fetch())

@@ -173,11 +173,6 @@ void CRigFlexRadio::showSettingsDialog()
     runSettingsDialog();
 }
 
-void CRigFlexRadio::slotAutoHid()
-{
-    pollRig();
-}
-
 bool CRigFlexRadio::pollRig()
 {
     if (!hasPort(CAT_PORT_CAT) || sinceChange() < kPollIntervalMs)
@@ -185,12 +180,6 @@ bool CRigFlexRadio::pollRig()
     if (const SFlexCommandSet *pSet = commandSet(modelIdNow()))
         writeCat(QByteArray(pSet->pszPoll));
     return !catPortError();
-}
-
-void CRigFlexRadio::onReadyRead()
-{
-    m_bCatData.append(readCatAll());
-    parseReply();
 }
 
 void CRigFlexRadio::setFrequency(bool bVfoB, uint uHz)
@@ -351,16 +340,6 @@ void CRigFlexRadio::slotSetPttOn()
 void CRigFlexRadio::slotSetPttOff()
 {
     setPtt(false);
-}
-
-void CRigFlexRadio::slotSetPttState(bool bState)
-{
-    setPtt(bState);
-}
-
-void CRigFlexRadio::slotSetCwState(bool bState)
-{
-    setCwLine(bState);
 }
 
 void CRigFlexRadio::slotSendCatCommand(QString _stCmd, bool _basHex)

@@ -10,9 +10,7 @@
 // wire, so a read-back of the mode just set is no change and a request for
 // the current mode sends nothing.
 //
-// Threading: lives in the host's GUI thread; the CW keying thread calls
-// slotSetCwState and slotSetPttState directly (the base serialises the
-// ports). No lock of its own.
+// Threading: that of every driver class (catbase.h); no lock of its own.
 
 #include "catdrivers/framework/catbase.h"
 
@@ -22,9 +20,6 @@ class CRigFlexRadio : public CCatBase
 {
     Q_OBJECT
 public:
-    static constexpr int kPollIntervalMs = 300;
-    static constexpr int kReplyBufferMax = 500;
-
     explicit CRigFlexRadio(const QString &stInstanceName, quint16 uCwInPort = CW_LINK_IN_PORT,
                            quint16 uCwOutPort = CW_LINK_OUT_PORT);
     ~CRigFlexRadio() override;
@@ -36,7 +31,6 @@ public:
     bool setupModes() override;
 
     const QMap<quint32, QString> &modeNames() const { return m_mapModes; }
-    QByteArray replyBuffer() const { return m_bCatData; }
 
 public slots:
     void slotOnVfoIndexChanged(int iVfo) override;
@@ -46,21 +40,15 @@ public slots:
     void slotSendCatCommand(QString _stCmd, bool _basHex) override;
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
-
-protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
 
 protected:
     const CCatModelTable &modelTable() const override;
-    void parseReply();
+    void parseReply() override;
     void sendPttCommand(bool bOn);
 
 private:
     void setFrequency(bool bVfoB, uint uHz);
-    void setPtt(bool bOn);
+    void setPtt(bool bOn) override;
     void takeRecord(int iModel, int iKind, int iValue, const QString &stText);
     int modelIdNow() const;
 

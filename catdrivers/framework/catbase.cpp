@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kWinKeyPttOffDelayMs = 500;
 constexpr int kWinKeyInitSettleMs = 100;
+// How often a lost CAT port looks for its device.
+constexpr int kReopenIntervalMs = 1000;
+// Bad frames closer together than this are one burst and one log line.
+constexpr qint64 kBadFrameBurstMs = 10000;
 
 // WinKey line settings: 1200 baud, 8 data bits, no parity, 2 stop bits (as
 // indexes of the driver settings' line tables).
@@ -106,6 +110,18 @@ void CatBcd::encodeMsbFirst(quint64 uValue, QByteArray &ba, int iStart, int iCou
     }
 }
 
+bool CatBcd::isBcd(const QByteArray &ba, int iStart, int iCount)
+{
+    if (!rangeInside(ba, iStart, iCount))
+        return false;
+    for (int i = iStart; i < iStart + iCount; ++i) {
+        const quint8 b = quint8(ba.at(i));
+        if ((b >> 4) > 9 || (b & 0x0F) > 9)
+            return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Port access
 
@@ -122,6 +138,9 @@ CCatBase::CCatBase(const QString &stInstanceName, const QString &stSettingsFile,
       m_fileSettings(stInstanceName)
 {
     m_pTimerPoll = new QTimer(this);
+    m_pTimerReopen = new QTimer(this);
+    m_pTimerReopen->setInterval(kReopenIntervalMs);
+    connect(m_pTimerReopen, &QTimer::timeout, this, &CCatBase::reopenLostPort);
     setChangeClock(Clock());
 
     m_pProcessCW = new CProcessCW(uCwInPort, uCwOutPort);
@@ -385,6 +404,7 @@ void CCatBase::openPorts()
 void CCatBase::closePorts()
 {
     qCDebug(lcCatDriver) << "close ports and destroy obj";
+    m_pTimerReopen->stop();
     for (ECatPortRole eRole : {CAT_PORT_CAT, CAT_PORT_PTT, CAT_PORT_WINKEY}) {
         Com *pCom = nullptr;
         {
@@ -517,9 +537,65 @@ void CCatBase::setPttByCommandOrLine(bool bOn, const QByteArray &baCommand)
     setPttLine(bOn);
 }
 
+void CCatBase::dropBadFrame(const char *pszWhy, const QByteArray &baFrame)
+{
+    ++m_iBadFrames;
+    // A line noise burst or a radio at the wrong speed sends many at once;
+    // one line names the first, the count the rest.
+    const bool bNewBurst = !m_timerBadFrameLog.isValid() || m_timerBadFrameLog.elapsed() > kBadFrameBurstMs;
+    m_timerBadFrameLog.start();
+    if (bNewBurst)
+        qCWarning(lcCatDriver).noquote() << "bad frame dropped (" << pszWhy << "):" << baFrame.toHex(' ')
+                                         << "- bad frames so far:" << m_iBadFrames;
+}
+
+bool CCatBase::plausibleFrequency(quint64 uHz, const QByteArray &baFrame, quint64 uMaxHz)
+{
+    if (uHz <= uMaxHz)
+        return true;
+    dropBadFrame("frequency beyond the radio", baFrame);
+    return false;
+}
+
 void CCatBase::slotComPortError(uint)
 {
-    // The port has logged the error; state codes cover only the open.
+    // The port has logged the error. Only a port that went away changes
+    // anything: polling it would fail forever, so the host sees the state
+    // of a port that did not open, and the device is looked for until it
+    // returns (or the operator connects the CAT again).
+    {
+        CPortAccess cat(this, CAT_PORT_CAT);
+        if (!cat || !cat->isLost() || m_bClosed)
+            return;
+    }
+    m_pTimerPoll->stop();
+    m_bCatData.clear();
+    emit signalCatError(CAT_STATE_PORT_ERROR);
+    m_pTimerReopen->start();
+}
+
+void CCatBase::reopenLostPort()
+{
+    bool bOpen = false;
+    {
+        CPortAccess cat(this, CAT_PORT_CAT);
+        if (!cat || m_bClosed) {
+            m_pTimerReopen->stop();
+            return;
+        }
+        // A missing device is not tried: each failed open would log.
+        if (!cat->deviceExists())
+            return;
+        bOpen = cat->openPort();
+    }
+    if (!bOpen)
+        return;
+    m_pTimerReopen->stop();
+    qCInfo(lcCatDriver) << "CAT port back, polling again";
+    m_bCatData.clear();
+    restartChangeTime();
+    emit signalCatError(CAT_STATE_ON);
+    m_pTimerPoll->start();
 }
 
 // ---------------------------------------------------------------------------
@@ -530,9 +606,24 @@ void CCatBase::slotOnModeChanged(uint, QString) {}
 void CCatBase::slotOnFqChanged_A(uint) {}
 void CCatBase::slotOnFqChanged_B(uint) {}
 void CCatBase::slotSendCatCommand(QString, bool) {}
-void CCatBase::onReadyRead() {}
-void CCatBase::slotSetPttState(bool) {}
-void CCatBase::slotSetCwState(bool) {}
+void CCatBase::onReadyRead()
+{
+    m_bCatData.append(readCatAll());
+    parseReply();
+}
+
+void CCatBase::slotAutoHid()
+{
+    pollRig();
+}
+void CCatBase::slotSetPttState(bool bState)
+{
+    setPtt(bState);
+}
+void CCatBase::slotSetCwState(bool bState)
+{
+    setCwLine(bState);
+}
 
 // ---------------------------------------------------------------------------
 // WinKey

@@ -15,8 +15,11 @@
 // a serial port can only transmit from its own thread. The settings are
 // read by the keying thread under the settings lock.
 //
-// A vendor destructor must call stopCwProcess() first, so that the keying
-// thread no longer calls into the vendor object while it is torn down.
+// A vendor class lives under the same rule (in the host's GUI thread, its
+// slotSetCwState and slotSetPttState called directly by the keying thread)
+// and needs no lock of its own. A vendor destructor must call
+// stopCwProcess() first, so that the keying thread no longer calls into the
+// vendor object while it is torn down.
 
 #include "catdrivers/framework/catinterface.h"
 #include "catdrivers/framework/catmodels.h"
@@ -63,7 +66,13 @@ quint32 threeBytesToTens(quint8 a, quint8 b, quint8 c);
 quint32 fourBytesBigEndian(quint8 a, quint8 b, quint8 c, quint8 d);
 void encodeLsbFirst(quint64 uValue, QByteArray &ba, int iStart, int iCount);
 void encodeMsbFirst(quint64 uValue, QByteArray &ba, int iStart, int iCount);
+// Whether every nibble of the range is a decimal digit (false outside it).
+bool isBcd(const QByteArray &ba, int iStart, int iCount);
 } // namespace CatBcd
+
+// The highest frequency a reply may carry when the model says nothing
+// narrower: no radio of these libraries tunes above it.
+constexpr quint64 kCatMaxFrequencyHz = 500000000;
 
 class CCatBase : public QObject
 {
@@ -73,6 +82,11 @@ public:
     CCatBase(const QString &stInstanceName, const QString &stSettingsFile, QObject *pParent = nullptr,
              quint16 uCwInPort = CW_LINK_IN_PORT, quint16 uCwOutPort = CW_LINK_OUT_PORT);
     ~CCatBase() override;
+
+    // The poll interval and the bound of the reply buffer; a vendor whose
+    // radio wants others declares its own.
+    static constexpr int kPollIntervalMs = 300;
+    static constexpr int kReplyBufferMax = 500;
 
     virtual bool attachHost(QObject *pHost);
     virtual bool isClosed();
@@ -88,6 +102,8 @@ public:
     SCatDriverSettings settings() const;
     void setSettings(const SCatDriverSettings &settings);
     const QJsonDocument &settingsDocument() const { return m_fileSettings.document(); }
+    // The radio's bytes the reply parser has not taken yet.
+    QByteArray replyBuffer() const { return m_bCatData; }
 
     quint32 lastFrequencyA() const { return m_uLastFqA; }
     quint32 lastFrequencyB() const { return m_uLastFqB; }
@@ -97,7 +113,11 @@ public:
     SWinKeyPot winKeyPot() const { return m_winKeyPot; }
     CProcessCW *processCW() const { return m_pProcessCW; }
     QTimer *pollTimer() const { return m_pTimerPoll; }
+    // Runs while a lost CAT port waits for its device to come back.
+    QTimer *reopenTimer() const { return m_pTimerReopen; }
     bool hasPort(ECatPortRole eRole) const;
+    // Replies dropped as frames no radio sends, since construction.
+    int badFrameCount() const { return m_iBadFrames; }
 
     // The clock of the change (guard) time, in milliseconds of any origin;
     // a monotonic clock unless tests install one of their own. Installing a
@@ -139,10 +159,17 @@ public slots:
     virtual void slotSendCatCommand(QString _stCmd, bool _basHex);
 
 protected slots:
+    // What the CAT port holds, appended to the reply buffer; then the
+    // vendor's reply parser, once.
     virtual void onReadyRead();
+    // Each tick of the poll timer, which the vendor constructor connects
+    // here by name: pollRig, its result unused.
+    void slotAutoHid();
 
 public slots:
+    // PTT on or off the vendor's way (setPtt).
     virtual void slotSetPttState(bool bState);
+    // The CW key line by the framework's line rule (setCwLine).
     virtual void slotSetCwState(bool bState);
     virtual void slotSetCwChar(QByteArray ch);
     virtual void slotSetPttChar(bool bState);
@@ -173,6 +200,13 @@ protected slots:
 protected:
     // The library's model table; every driver library has its own.
     virtual const CCatModelTable &modelTable() const = 0;
+    // Takes the complete replies at the front of the reply buffer (the
+    // radio's protocol); called by onReadyRead.
+    virtual void parseReply() = 0;
+    // PTT on or off by the vendor's command or a line; slotSetPttState and
+    // the vendor's slotSetPttOn and slotSetPttOff come here. Safe from the
+    // keying thread.
+    virtual void setPtt(bool bOn) = 0;
 
     // Holds a port's lock for a scope and gives its Com (null when absent).
     class CPortAccess
@@ -233,7 +267,16 @@ protected:
     // thread.
     void setPttByCommandOrLine(bool bOn, const QByteArray &baCommand);
 
+    // A reply no radio sends (a digit that is none, a frequency beyond the
+    // model): dropped and counted; the first of a burst is logged.
+    void dropBadFrame(const char *pszWhy, const QByteArray &baFrame);
+    // Whether a frequency read back lies within uMaxHz; one beyond is
+    // dropped as a bad frame.
+    bool plausibleFrequency(quint64 uHz, const QByteArray &baFrame, quint64 uMaxHz = kCatMaxFrequencyHz);
+
     void restartChangeTime() { m_iChangeStamp = m_fnClock(); }
+    // The change clock's time now.
+    qint64 clockMs() const { return m_fnClock(); }
     qint64 sinceChange() const { return m_fnClock() - m_iChangeStamp; }
 
     // Members the vendor protocol code works on (GUI thread only).
@@ -251,6 +294,7 @@ protected:
 private:
     void breakPortConnections(ECatPortRole eRole);
     bool driveLine(bool bPtt, bool bState);
+    void reopenLostPort();
 
     CProcessCW *m_pProcessCW = nullptr;
     SettingsDialog m_pfnSettingsDialog = nullptr;
@@ -266,4 +310,7 @@ private:
     mutable std::recursive_mutex m_mutexPorts[3];
     QList<QMetaObject::Connection> m_listPortConnections[3];
     QList<QMetaObject::Connection> m_listHostConnections;
+    QTimer *m_pTimerReopen = nullptr;
+    int m_iBadFrames = 0;
+    QElapsedTimer m_timerBadFrameLog; // since the last bad frame logged
 };

@@ -5,12 +5,28 @@
 #include "catdrivers/framework/catportnames.h"
 #include "catdrivers/framework/catsettings.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+
 #include <iterator>
 
 namespace {
 
 // The error code every port error is reported with.
 constexpr uint kComErrorCode = 100;
+
+// Read or write errors that repeat this often within a burst mean the device
+// is gone even when the system does not call it a resource error.
+constexpr int kErrorsForLoss = 5;
+constexpr qint64 kErrorBurstMs = 1000;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer s_timer;
+    if (!s_timer.isValid())
+        s_timer.start();
+    return s_timer.elapsed();
+}
 
 constexpr QSerialPort::BaudRate kBaudRates[] = {
     QSerialPort::Baud1200,  QSerialPort::Baud2400,  QSerialPort::Baud4800,  QSerialPort::Baud9600,
@@ -82,6 +98,13 @@ bool Com::openPort()
         return false;
     if (m_pPort->isPortOpen())
         m_pPort->close();
+    // The line setup of the new open below is judged on its own, not as an
+    // error of the working port.
+    QObject::disconnect(m_connError);
+    m_bLost = false;
+    m_iErrorBurst = 0;
+    m_iBurstStart = -1;
+    m_pPort->clearError();
 
     const QString stName = CatPortNames::displayName(m_iPortNumber);
     bool bOpen = false;
@@ -117,7 +140,6 @@ bool Com::openPort()
     detectInterface();
 
     if (bOpen) {
-        QObject::disconnect(m_connError);
         m_connError = connect(m_pPort, &QSerialPort::errorOccurred, this, &Com::handleComError);
     }
     return bOpen;
@@ -141,7 +163,10 @@ qint64 Com::write(const char *pData, qint64 iCount)
     if (!m_pPort)
         return 0;
     if (!m_pPort->isPortOpen()) {
-        qCWarning(lcCatDriver) << "Port is not opened!";
+        // A lost port said so when it went; every later write would only
+        // repeat it.
+        if (!m_bLost)
+            qCWarning(lcCatDriver) << "Port is not opened!";
         return 0;
     }
     const qint64 iWritten = m_pPort->write(pData, iCount);
@@ -182,8 +207,46 @@ bool Com::isOpen() const
 void Com::handleComError(QSerialPort::SerialPortError eError)
 {
     // Clearing the error state is announced as NoError; that is no error.
-    if (eError == QSerialPort::NoError)
+    if (eError == QSerialPort::NoError || m_bLost)
         return;
-    qCWarning(lcCatDriver) << "handleComError:" << m_pPort->errorString();
-    emit signalComPortError(kComErrorCode);
+    // A device that went away fails every read the moment its descriptor
+    // is polled: one line a burst, and the port is closed before the event
+    // loop spins on it.
+    const qint64 iNow = monotonicMs();
+    if (m_iBurstStart < 0 || iNow - m_iBurstStart > kErrorBurstMs) {
+        m_iBurstStart = iNow;
+        m_iErrorBurst = 0;
+    }
+    if (++m_iErrorBurst == 1)
+        qCWarning(lcCatDriver) << "handleComError:" << m_pPort->errorString();
+    const bool bGone =
+        eError == QSerialPort::ResourceError
+        || ((eError == QSerialPort::ReadError || eError == QSerialPort::WriteError) && m_iErrorBurst >= kErrorsForLoss);
+    if (!bGone) {
+        emit signalComPortError(kComErrorCode);
+        return;
+    }
+    m_bLost = true;
+    qCWarning(lcCatDriver).noquote() << CatPortNames::displayName(m_iPortNumber)
+                                     << "lost, port closed:" << m_pPort->errorString();
+    // Closed from the event loop: the serial port is still inside its own
+    // read notification here.
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            if (!m_bLost)
+                return;
+            if (m_pPort && m_pPort->isPortOpen())
+                m_pPort->close();
+            emit signalComPortError(kComErrorCode);
+        },
+        Qt::QueuedConnection);
+}
+
+bool Com::deviceExists() const
+{
+    if (m_iPortNumber == HID_INTERFACE_PORT)
+        return true;
+    const QString stDevice = CatPortNames::devicePath(m_iPortNumber);
+    return QFileInfo::exists(stDevice.isEmpty() ? CatPortNames::displayName(m_iPortNumber) : stDevice);
 }

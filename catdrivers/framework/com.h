@@ -55,6 +55,14 @@ public:
     virtual void close();
     virtual bool isOpen() const;
 
+    // The device went away (cable pulled, adapter unplugged): a resource
+    // error, or read/write errors repeating within a second. The port has
+    // then closed itself and said so once; openPort() clears the state.
+    bool isLost() const { return m_bLost; }
+    // Whether the device the port opens is there to be opened: the HID
+    // interface is assumed present, a serial device by its path.
+    bool deviceExists() const;
+
     // Emits signalInterfaceDetected when the HID interface device is
     // present and this port is not itself on it.
     void detectInterface();
@@ -83,4 +91,7 @@ private:
     bool m_bDtr = false;
     bool m_bRts = false;
     QMetaObject::Connection m_connError;
+    bool m_bLost = false;
+    int m_iErrorBurst = 0; // errors since the burst began
+    qint64 m_iBurstStart = -1; // ms of the monotonic clock, -1: no burst
 };

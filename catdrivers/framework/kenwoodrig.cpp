@@ -66,23 +66,12 @@ void CKenwoodTextRig::showSettingsDialog()
     runSettingsDialog();
 }
 
-void CKenwoodTextRig::slotAutoHid()
-{
-    pollRig();
-}
-
 bool CKenwoodTextRig::pollRig()
 {
     if (!hasPort(CAT_PORT_CAT) || sinceChange() < kPollIntervalMs)
         return false;
     writeCat(QByteArray(KenwoodCat::kPoll));
     return !catPortError();
-}
-
-void CKenwoodTextRig::onReadyRead()
-{
-    m_bCatData.append(readCatAll());
-    parseReply();
 }
 
 void CKenwoodTextRig::setFrequency(bool bVfoB, uint uHz)
@@ -212,14 +201,4 @@ void CKenwoodTextRig::slotSetPttOn()
 void CKenwoodTextRig::slotSetPttOff()
 {
     setPtt(false);
-}
-
-void CKenwoodTextRig::slotSetPttState(bool bState)
-{
-    setPtt(bState);
-}
-
-void CKenwoodTextRig::slotSetCwState(bool bState)
-{
-    setCwLine(bState);
 }

@@ -11,9 +11,7 @@
 // so the radio's first "FT" reply is reported and the first VFO request
 // sent. A mode request is not remembered: the next poll reads it back.
 //
-// Threading: lives in the host's GUI thread; the CW keying thread calls
-// slotSetCwState and slotSetPttState directly (the base serialises the
-// ports and hands CAT writes to this thread). No lock of its own.
+// Threading: that of every driver class (catbase.h); no lock of its own.
 
 #include "catdrivers/framework/catbase.h"
 
@@ -38,8 +36,6 @@ class CKenwoodTextRig : public CCatBase
 {
     Q_OBJECT
 public:
-    static constexpr int kPollIntervalMs = 300;
-
     CKenwoodTextRig(const SKenwoodDialect &dialect, const QString &stInstanceName, quint16 uCwInPort,
                     quint16 uCwOutPort);
     ~CKenwoodTextRig() override;
@@ -51,7 +47,6 @@ public:
     bool setupModes() override;
 
     const QMap<quint32, QString> &modeNames() const { return m_mapModes; }
-    QByteArray replyBuffer() const { return m_bCatData; }
     // The PTT-on command of a model id.
     QByteArray pttOnCommand(int iModelId) const;
 
@@ -62,15 +57,9 @@ public slots:
     void slotOnFqChanged_B(uint iFq) override;
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
-
-protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
 
 protected:
-    void parseReply();
+    void parseReply() override;
     void sendPttCommand(bool bOn);
     // The destructor's steps (idempotent); a vendor destructor runs them
     // first, while its own part still stands.
@@ -78,7 +67,7 @@ protected:
 
 private:
     void setFrequency(bool bVfoB, uint uHz);
-    void setPtt(bool bOn);
+    void setPtt(bool bOn) override;
     void takeRecord(const QString &stName, int iValue, const QString &stText);
 
     const SKenwoodDialect &m_dialect;

@@ -1,5 +1,7 @@
 #include "catdrivers/icom/icommodels.h"
 
+#include "catdrivers/framework/catbase.h"
+
 // clang-format off
 const quint8 civAddresses[kIcomModelCount] = {
     0x10, 0x16, 0x48, 0x4E, 0x3E, 0x28, 0x30, 0x38, 0x04, 0x40, // 0-9
@@ -96,4 +98,25 @@ const CCatModelTable &icomModels()
     };
     // clang-format on
     return table;
+}
+
+quint64 icomMaxFrequencyHz(int iModelId)
+{
+    struct SLimit
+    {
+        int iModelId;
+        quint64 uMaxHz;
+    };
+    // 1.3 GHz: 970, 1271, 1275, IC910H, R10, IC-RX7, IC9100, IC-9700;
+    // 2 GHz: R7000, R7100, R9000, R8500; 3.4 GHz: R20, R9500 and "Other".
+    static constexpr SLimit kLimits[] = {
+        {21, 1300000000}, {29, 1300000000}, {30, 1300000000}, {38, 1300000000}, {48, 1300000000},
+        {54, 1300000000}, {60, 1300000000}, {66, 1300000000}, {34, 2000000000}, {35, 2000000000},
+        {36, 2000000000}, {50, 2000000000}, {49, 3400000000}, {51, 3400000000}, {kIcomModelOther, 3400000000},
+    };
+    for (const SLimit &l : kLimits) {
+        if (l.iModelId == iModelId)
+            return l.uMaxHz;
+    }
+    return kCatMaxFrequencyHz;
 }

@@ -21,3 +21,8 @@ extern const quint8 civAddresses[kIcomModelCount];
 
 // The radio's CI-V address for a model id.
 quint8 civAddress(int iModelId);
+
+// The highest frequency a model tunes: the radios with bands above
+// kCatMaxFrequencyHz (23 cm rigs, wide-band receivers) have their own,
+// "Other" the widest, every other model the common one.
+quint64 icomMaxFrequencyHz(int iModelId);

@@ -198,11 +198,6 @@ void CRigIcom::queueWrite(const QByteArray &baBytes, int iDelayMs)
         QTimer::singleShot(iDelayMs, Qt::PreciseTimer, this, fnWrite);
 }
 
-void CRigIcom::slotAutoHid()
-{
-    pollRig();
-}
-
 bool CRigIcom::pollRig()
 {
     if (!hasPort(CAT_PORT_CAT) || sinceChange() < kGuardMs)
@@ -316,16 +311,6 @@ void CRigIcom::slotSetPttOff()
     setPtt(false);
 }
 
-void CRigIcom::slotSetPttState(bool bState)
-{
-    setPtt(bState);
-}
-
-void CRigIcom::slotSetCwState(bool bState)
-{
-    setCwLine(bState);
-}
-
 void CRigIcom::slotSendCatCommand(QString _stCmd, bool _basHex)
 {
     if (!hasPort(CAT_PORT_CAT) || !_basHex)
@@ -333,12 +318,6 @@ void CRigIcom::slotSendCatCommand(QString _stCmd, bool _basHex)
     const QByteArray baBytes = QByteArray::fromHex(_stCmd.remove(' ').toUpper().toLocal8Bit());
     if (!baBytes.isEmpty())
         queueWrite(baBytes, 0);
-}
-
-void CRigIcom::onReadyRead()
-{
-    m_bCatData.append(readCatAll());
-    parseReply();
 }
 
 void CRigIcom::parseReply()
@@ -403,13 +382,17 @@ void CRigIcom::decodeBody(const QByteArray &baBody)
 
 void CRigIcom::takeFrequency(const QByteArray &baBody)
 {
-    quint32 uHz = 0;
-    if (baBody.size() == 8)
-        uHz = quint32(CatBcd::decodeLsbFirst(baBody, 3, 5));
-    else if (baBody.size() == 7)
-        uHz = quint32(CatBcd::decodeLsbFirst(baBody, 3, 4)) * 10;
-    if (uHz == 0)
+    const int iDigitBytes = baBody.size() == 8 ? 5 : baBody.size() == 7 ? 4 : 0;
+    if (iDigitBytes == 0)
         return;
+    if (!CatBcd::isBcd(baBody, 3, iDigitBytes)) {
+        dropBadFrame("not a BCD frequency", baBody);
+        return;
+    }
+    const quint64 uValue = CatBcd::decodeLsbFirst(baBody, 3, iDigitBytes) * (iDigitBytes == 4 ? 10 : 1);
+    if (uValue == 0 || !plausibleFrequency(uValue, baBody, icomMaxFrequencyHz(settings().imodelID)))
+        return;
+    const quint32 uHz = quint32(uValue);
     const bool bVfoB = m_iCurrentVfo >= 1;
     quint32 &uLast = bVfoB ? m_uLastFqB : m_uLastFqA;
     if (uHz == uLast)

@@ -11,9 +11,7 @@
 // so the radio takes the mode before its data flag; a queued frame whose
 // CAT port is gone when it fires is dropped.
 //
-// Threading: lives in the host's GUI thread; the CW keying thread calls
-// slotSetCwState and slotSetPttState directly (the base serialises the
-// ports and hands CAT writes to this thread). No lock of its own.
+// Threading: that of every driver class (catbase.h); no lock of its own.
 
 #include "catdrivers/framework/catbase.h"
 
@@ -27,7 +25,6 @@ public:
     static constexpr int kPollIntervalMs = 200;
     static constexpr int kGuardMs = 300;
     static constexpr int kDataModeDelayMs = 25;
-    static constexpr int kReplyBufferMax = 500;
     static constexpr quint8 kOwnAddress = 0xE0;
 
     explicit CRigIcom(const QString &stInstanceName, quint16 uCwInPort = CW_LINK_IN_PORT,
@@ -46,7 +43,6 @@ public:
     int decodeMode(qint8 iMode, qint8 iFilter, bool bDataMode) const;
 
     const QMap<int, QString> &modeNames() const { return m_mapModes; }
-    QByteArray replyBuffer() const { return m_bCatData; }
     bool dataModeOn() const { return m_bDataMode; }
     int dataModeValue() const { return m_iDataMode; }
     int reportedMode() const { return m_iCurMode; }
@@ -58,17 +54,13 @@ public slots:
     void slotOnVfoIndexChanged(int idx) override;
 
 protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
     void slotSendCatCommand(QString _stCmd, bool _basHex) override;
 
 protected:
     const CCatModelTable &modelTable() const override;
-    void parseReply();
+    void parseReply() override;
 
 private:
     quint8 radioAddress() const;
@@ -78,7 +70,7 @@ private:
     // Written when the event loop next turns (iDelayMs 0) or iDelayMs later.
     void queueWrite(const QByteArray &baBytes, int iDelayMs);
     void setFrequency(bool bVfoB, uint uHz);
-    void setPtt(bool bOn);
+    void setPtt(bool bOn) override;
     void decodeBody(const QByteArray &baBody);
     void takeFrequency(const QByteArray &baBody);
     void takeMode(const QByteArray &baBody, bool bAnswer);

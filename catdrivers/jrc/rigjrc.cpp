@@ -53,23 +53,12 @@ void CRigJrc::showSettingsDialog()
     runSettingsDialog();
 }
 
-void CRigJrc::slotAutoHid()
-{
-    pollRig();
-}
-
 bool CRigJrc::pollRig()
 {
     if (!hasPort(CAT_PORT_CAT) || sinceChange() < kPollIntervalMs)
         return false;
     writeCat(Jrc::pollFrame(Jrc::form(settings().imodelID)));
     return true;
-}
-
-void CRigJrc::onReadyRead()
-{
-    m_bCatData.append(readCatAll());
-    parseReply();
 }
 
 void CRigJrc::slotOnFqChanged_A(uint iFq)
@@ -132,14 +121,4 @@ void CRigJrc::slotSetPttOn()
 void CRigJrc::slotSetPttOff()
 {
     setPtt(false);
-}
-
-void CRigJrc::slotSetPttState(bool bState)
-{
-    setPtt(bState);
-}
-
-void CRigJrc::slotSetCwState(bool bState)
-{
-    setCwLine(bState);
 }

@@ -10,9 +10,7 @@
 // starts with all bits set, so each CAT reports its own radio's first
 // record, whatever other CATs of the library report.
 //
-// Threading: lives in the host's GUI thread; the CW keying thread calls
-// slotSetCwState and slotSetPttState directly (the base serialises the
-// ports and hands CAT writes to this thread). No lock of its own.
+// Threading: that of every driver class (catbase.h); no lock of its own.
 
 #include "catdrivers/framework/catbase.h"
 
@@ -22,9 +20,6 @@ class CRigJrc : public CCatBase
 {
     Q_OBJECT
 public:
-    static constexpr int kPollIntervalMs = 300;
-    static constexpr int kReplyBufferMax = 500;
-
     explicit CRigJrc(const QString &stInstanceName, quint16 uCwInPort = CW_LINK_IN_PORT,
                      quint16 uCwOutPort = CW_LINK_OUT_PORT);
     ~CRigJrc() override;
@@ -36,7 +31,6 @@ public:
     bool setupModes() override;
 
     const QMap<quint32, QString> &modeNames() const { return m_mapModes; }
-    QByteArray replyBuffer() const { return m_bCatData; }
     quint32 lastReportedFrequency() const { return m_uLastReported; }
 
 public slots:
@@ -46,19 +40,13 @@ public slots:
     void slotOnVfoIndexChanged(int iVfo) override;
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
-
-protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
 
 protected:
     const CCatModelTable &modelTable() const override;
-    void parseReply();
+    void parseReply() override;
 
 private:
-    void setPtt(bool bOn);
+    void setPtt(bool bOn) override;
 
     QMap<quint32, QString> m_mapModes;
     quint32 m_uLastReported = 0xFFFFFFFFu;

@@ -53,11 +53,6 @@ void CRigTenTec::showSettingsDialog()
     runSettingsDialog();
 }
 
-void CRigTenTec::slotAutoHid()
-{
-    pollRig();
-}
-
 bool CRigTenTec::pollRig()
 {
     if (!hasPort(CAT_PORT_CAT) || sinceChange() < kPollIntervalMs)
@@ -65,12 +60,6 @@ bool CRigTenTec::pollRig()
     if (const TenTec::SModel *pModel = TenTec::model(settings().imodelID))
         writeCat(TenTec::pollFrame(*pModel));
     return true;
-}
-
-void CRigTenTec::onReadyRead()
-{
-    m_bCatData.append(readCatAll());
-    parseReply();
 }
 
 void CRigTenTec::setFrequency(bool bVfoB, uint uHz)
@@ -148,6 +137,13 @@ void CRigTenTec::parseReply()
         quint32 &uLast = bVfoB ? m_uLastFqB : m_uLastFqA;
         if (r.uHz == 0 || r.uHz == uLast)
             return;
+        // The radio sends its frequency as a plain 32-bit number; noise can
+        // make any of them.
+        QByteArray baValue(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            baValue[i] = char(r.uHz >> (24 - 8 * i));
+        if (!plausibleFrequency(r.uHz, baValue))
+            return;
         uLast = r.uHz;
         if (bVfoB)
             emit signalFqChanged_B(uLast);
@@ -170,14 +166,4 @@ void CRigTenTec::slotSetPttOn()
 void CRigTenTec::slotSetPttOff()
 {
     setPtt(false);
-}
-
-void CRigTenTec::slotSetPttState(bool bState)
-{
-    setPtt(bState);
-}
-
-void CRigTenTec::slotSetCwState(bool bState)
-{
-    setCwLine(bState);
 }

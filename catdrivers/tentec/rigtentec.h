@@ -11,9 +11,7 @@
 // the radio's echo of a mode just set is no news. A VFO B request waits
 // until the radio has reported VFO B once.
 //
-// Threading: lives in the host's GUI thread; the CW keying thread calls
-// slotSetCwState and slotSetPttState directly (the base serialises the
-// ports and hands CAT writes to this thread). No lock of its own.
+// Threading: that of every driver class (catbase.h); no lock of its own.
 
 #include "catdrivers/framework/catbase.h"
 
@@ -23,9 +21,6 @@ class CRigTenTec : public CCatBase
 {
     Q_OBJECT
 public:
-    static constexpr int kPollIntervalMs = 300;
-    static constexpr int kReplyBufferMax = 500;
-
     explicit CRigTenTec(const QString &stInstanceName, quint16 uCwInPort = CW_LINK_IN_PORT,
                         quint16 uCwOutPort = CW_LINK_OUT_PORT);
     ~CRigTenTec() override;
@@ -37,7 +32,6 @@ public:
     bool setupModes() override;
 
     const QMap<quint32, QString> &modeNames() const { return m_mapModes; }
-    QByteArray replyBuffer() const { return m_bCatData; }
 
 public slots:
     void slotOnVfoIndexChanged(int iVfo) override;
@@ -46,20 +40,14 @@ public slots:
     void slotOnFqChanged_B(uint iFq) override;
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
-
-protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
 
 protected:
     const CCatModelTable &modelTable() const override;
-    void parseReply();
+    void parseReply() override;
 
 private:
     void setFrequency(bool bVfoB, uint uHz);
-    void setPtt(bool bOn);
+    void setPtt(bool bOn) override;
 
     QMap<quint32, QString> m_mapModes;
 };

@@ -48,6 +48,21 @@ qint64 fieldValue(const QByteArray &ba, const SFqField &field)
     return 0;
 }
 
+// A binary reply answers one poll. Bytes still waiting when the next poll
+// goes out, after this long without a byte, belong to no reply (a stray
+// byte, a truncated record); kept, they would shift every later record.
+constexpr qint64 kReplyGapMs = 100;
+
+// Whether the record's BCD frequency fields hold decimal digits only.
+bool bcdFieldsValid(const QByteArray &ba, const SRecordLayout &rec)
+{
+    for (const SFqField *pField : {&rec.fqA, &rec.fqB}) {
+        if ((pField->eCoding == FqBcdLsb || pField->eCoding == FqBcdMsb) && !CatBcd::isBcd(ba, pField->iPos, 4))
+            return false;
+    }
+    return true;
+}
+
 // The text poll's requests in turn; the VFO request is "VS;" on radios
 // that read the VFO that way.
 const char *const kTextPoll[] = {"FA;", "FB;", nullptr, "MD0;"};
@@ -126,16 +141,16 @@ void CRigYaesu::showSettingsDialog()
     runSettingsDialog();
 }
 
-void CRigYaesu::slotAutoHid()
-{
-    pollRig();
-}
-
 bool CRigYaesu::pollRig()
 {
     if (!hasPort(CAT_PORT_CAT) || sinceChange() < kPollIntervalMs)
         return false;
     const SProfile &p = currentProfile();
+    if (p.ePoll != PollText && p.ePoll != PollNone && !m_bCatData.isEmpty()
+        && clockMs() - m_iLastArrivalMs >= kReplyGapMs) {
+        dropBadFrame("left over from the last reply", m_bCatData);
+        m_bCatData.clear();
+    }
     switch (p.ePoll) {
     case PollNone:
         return true;
@@ -295,16 +310,6 @@ void CRigYaesu::slotSetPttOff()
     setPtt(false);
 }
 
-void CRigYaesu::slotSetPttState(bool bState)
-{
-    setPtt(bState);
-}
-
-void CRigYaesu::slotSetCwState(bool bState)
-{
-    setCwLine(bState);
-}
-
 void CRigYaesu::slotSendCatCommand(QString _stCmd, bool _basHex)
 {
     if (!hasPort(CAT_PORT_CAT))
@@ -314,9 +319,12 @@ void CRigYaesu::slotSendCatCommand(QString _stCmd, bool _basHex)
         writeCat(baCmd);
 }
 
+// Replies are read as the base does, with the time they came: bytes still
+// waiting when the next binary poll goes out are left over from a lost reply.
 void CRigYaesu::onReadyRead()
 {
     m_bCatData.append(readCatAll());
+    m_iLastArrivalMs = clockMs();
     parseReply();
 }
 
@@ -373,6 +381,8 @@ void CRigYaesu::parseText(int &iFqA, int &iFqB, int &iMode)
         const qint64 iValue = baValue.toLongLong(&bOk);
         if (!bOk)
             continue;
+        if (iTag < 2 && (iValue < 0 || !plausibleFrequency(quint64(iValue), baValue)))
+            continue;
         if (iTag == 0)
             iFqA = int(iValue);
         else if (iTag == 1)
@@ -415,6 +425,10 @@ bool CRigYaesu::parseRecord(const SRecordLayout &rec, int &iFqA, int &iFqB, int 
         ba = m_bCatData;
         m_bCatData.clear();
     }
+    if (!bcdFieldsValid(ba, rec)) {
+        dropBadFrame("not a BCD frequency", ba);
+        return true;
+    }
     const qint64 iA = scaled(fieldValue(ba, rec.fqA), rec.fqA.iNum, rec.fqA.iDen);
     qint64 iClar = 0;
     if (rec.eClarifier != ClarNone && (at(ba, 9) & 0x02)) {
@@ -423,11 +437,18 @@ bool CRigYaesu::parseRecord(const SRecordLayout &rec, int &iFqA, int &iFqB, int 
         else
             iClar = scaled(qint16(quint16(at(ba, 5) << 8 | at(ba, 6))), 5, 8);
     }
-    iFqA = int(qMax<qint64>(0, iA + iClar));
+    const qint64 iRecordA = qMax<qint64>(0, iA + iClar);
+    qint64 iRecordB = 0;
     if (rec.fqB.eCoding == FqAsA)
-        iFqB = int(iA);
+        iRecordB = iA;
     else if (rec.fqB.eCoding != FqNone)
-        iFqB = int(scaled(fieldValue(ba, rec.fqB), rec.fqB.iNum, rec.fqB.iDen));
+        iRecordB = scaled(fieldValue(ba, rec.fqB), rec.fqB.iNum, rec.fqB.iDen);
+    // A shifted or damaged record reads as a frequency no radio has; none
+    // of it is taken.
+    if (!plausibleFrequency(quint64(iRecordA), ba) || !plausibleFrequency(quint64(qMax<qint64>(0, iRecordB)), ba))
+        return true;
+    iFqA = int(iRecordA);
+    iFqB = int(iRecordB);
     const quint8 m = rec.iModePos >= 0 ? at(ba, rec.iModePos) : 0;
     const quint8 f = rec.iFlagPos >= 0 ? at(ba, rec.iFlagPos) : 0;
     iMode = modeFromRecord(rec.eMap, m, f, settings().iDIG);

@@ -9,9 +9,7 @@
 // is stored before the CW side swap, a code read back is compared after it,
 // so the radio's echo of a mode the host just set is not reported back.
 //
-// Threading: lives in the host's GUI thread; the CW keying thread calls
-// slotSetCwState and slotSetPttState directly (the base serialises the
-// ports and hands CAT writes to this thread). No lock of its own.
+// Threading: that of every driver class (catbase.h); no lock of its own.
 
 #include "catdrivers/framework/catbase.h"
 #include "catdrivers/yaesu/yaesumodels.h"
@@ -22,7 +20,6 @@ class CRigYaesu : public CCatBase
 {
     Q_OBJECT
 public:
-    static constexpr int kPollIntervalMs = 300;
     static constexpr int kReplyBufferMax = 512;
 
     explicit CRigYaesu(const QString &stInstanceName, quint16 uCwInPort = CW_LINK_IN_PORT,
@@ -37,7 +34,6 @@ public:
 
     const QMap<int, QString> &modeNames() const { return m_mapModes; }
     int currentModeCode() const { return m_iCurMode; }
-    QByteArray replyBuffer() const { return m_bCatData; }
 
 public slots:
     void slotOnModeChanged(uint uCode, QString stName) override;
@@ -46,13 +42,7 @@ public slots:
     void slotOnVfoIndexChanged(int iVfo) override;
     void slotSetPttOn();
     void slotSetPttOff();
-    void slotSetPttState(bool bState) override;
-    void slotSetCwState(bool bState) override;
     void slotSendCatCommand(QString _stCmd, bool _basHex) override;
-
-protected slots:
-    void onReadyRead() override;
-    void slotAutoHid();
 
 protected:
     const CCatModelTable &modelTable() const override;
@@ -60,8 +50,9 @@ protected:
 private:
     const YaesuCat::SProfile &currentProfile() const;
     void setFrequency(bool bVfoB, uint uHz);
-    void setPtt(bool bOn);
-    void parseReply();
+    void setPtt(bool bOn) override;
+    void onReadyRead() override;
+    void parseReply() override;
     // One text pass; it stops at an incomplete record, which waits.
     void parseText(int &iFqA, int &iFqB, int &iMode);
     bool parseRecord(const YaesuCat::SRecordLayout &rec, int &iFqA, int &iFqB, int &iMode);
@@ -70,4 +61,5 @@ private:
     QMap<int, QString> m_mapModes;
     int m_iCurMode = -1; // no mode yet: the first read back is reported
     int m_iPollStep = 0; // the text poll's next request, per driver
+    qint64 m_iLastArrivalMs = 0; // change clock at the last reply bytes
 };

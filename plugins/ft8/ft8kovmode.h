@@ -59,8 +59,10 @@ public:
     void setParameter(QString stValue, int iKind) override;
     void installControls(QMainWindow *pHost, bool bTx) override;
     void removeControls(QMainWindow *pHost, bool bTx) override;
-    // Opens the settings dialog; OK applies it, Cancel puts the attenuation
-    // back (ft8kovmodedialog.cpp).
+    // Opens the settings dialog with open() (no nested event loop) and
+    // applies it from its finished signal, guarded by a QPointer: OK applies
+    // it, Cancel puts the attenuation back, and a mode deleted meanwhile
+    // takes the dialog along (ft8kovmodedialog.cpp).
     void showSettingsDialog() override;
     // Sets the receiver's banks to decoder preset 0..2; Custom (3) and other
     // values leave them as they are.
@@ -200,6 +202,9 @@ public slots:
     void slotSessionOutputTimerTick();
     void slotOnTransceiverStateChanged(FT8V2_MessagesExchandeState Current, FT8V2_MessagesExchandeState Next);
     void slotOnNewMessage(QString Message, double Frequency, double SNRdB, double Quality, QString Info);
+    // Every 100 ms: the windows and the tool bar from the mode's state, each
+    // frequency box enabled exactly while its frequency is unlocked; at
+    // second 7 of every slot a new separator block and the status datagram.
     void slotControlsUpdateTimerTick();
     void slotDecodingClicked(QString Text, QString Word);
     void slotDecodingDoubleClicked(QString Text, bool IsPrimary);

@@ -4,7 +4,9 @@
 // the second and progress of the current 15-s slot, and the receive and
 // transmit audio frequencies with their locks. It holds no logic: the mode
 // object creates it without a parent, connects the buttons to its own
-// slots, and sets every control from its 100-ms controls timer.
+// slots, and sets every control from its 100-ms controls timer. The lock
+// pictures come from the plug-in's resources (res/), registered by the tool
+// bar with Q_INIT_RESOURCE because ft8_ui is a static library.
 
 #include <QToolBar>
 

@@ -3,6 +3,7 @@
 // the system's URL handler (caught here).
 
 #include "app/widgets/aboutdlg.h"
+#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QDesktopServices>

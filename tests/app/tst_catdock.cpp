@@ -17,6 +17,7 @@
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
 #include "spectrum/spectrumwidget.h"
+#include "testpaths.h"
 
 #include "tests/catdrivers/fakeradio.h"
 #include "tests/common/messagerecorder.h"

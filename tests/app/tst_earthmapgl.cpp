@@ -10,6 +10,7 @@
 #include "country/earthscene.h"
 #include "country/earthview.h"
 #include "platform/scriptedprompt.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QDockWidget>

@@ -18,6 +18,8 @@
 #include "platform/scriptedprompt.h"
 #include "services/searchcallbookdata.h"
 #include "spectrum/spectrumwidget.h"
+#include "testpaths.h"
+#include "tests/app/logbookfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
 #include "textviews/rxview.h"
@@ -35,20 +37,12 @@
 
 namespace {
 
+using logtest::logFile;
+using logtest::sqlite;
+
 QLineEdit *edit(QWidget *pPage, const char *pszName)
 {
     return pPage->findChild<QLineEdit *>(QLatin1String(pszName));
-}
-
-QString logFile()
-{
-    return userDataDir() + QStringLiteral("/quorvel.db3");
-}
-
-// One sqlite3 run on the logbook file; its output lines.
-QStringList sqlite(const QString &stSql)
-{
-    return peer::sqliteRows(logFile(), stSql);
 }
 
 const char kRowSql[] = "SELECT q.stCall, b.bandName, q.frRx, q.frTx, q.startTime, q.stMode, q.stLOC, q.stLat, "
@@ -76,45 +70,29 @@ private slots:
 private:
     void typeQso(CLogbarDx *pPage);
 
-    kovatest::MessageRecorder *m_pRecorder = nullptr;
-    ScriptedUserPrompt *m_pPrompt = nullptr;
+    logtest::LogbookFixture m_log;
     QTemporaryDir m_dir;
 };
 
 void TstLogBarDock::initTestCase()
 {
-    QVERIFY2(peer::available(QStringLiteral("sqlite3")), "sqlite3 is missing (scripts/install-deps)");
     QVERIFY(m_dir.isValid());
-    m_pRecorder = new kovatest::MessageRecorder;
-    setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
-    Settings settings;
-    settings.setValue(QStringLiteral("Personal data/call"), QStringLiteral("DL1TST"));
-    settings.sync();
-    QVERIFY(CDBQuorvel::instance()->open());
-    clearDxccTables();
-    CDxccDatabase db;
-    QVERIFY(db.loadCtyFile(QStringLiteral(KOVA_TEST_DATA "/../../resources/data/cty.dat")));
+    m_log.start(m_dir.path());
 }
 
 void TstLogBarDock::cleanupTestCase()
 {
-    delete m_pRecorder;
+    m_log.finish();
 }
 
 void TstLogBarDock::init()
 {
-    m_pPrompt = new ScriptedUserPrompt;
-    // The sound device list finds no sound server in a test's home.
-    m_pRecorder->allow(QStringLiteral("PulseAudioService"));
-    QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("DELETE FROM tbl_logQSO"));
-    CWorkedIndex::instance().clear();
+    m_log.init();
 }
 
 void TstLogBarDock::cleanup()
 {
-    delete m_pPrompt;
-    m_pPrompt = nullptr;
-    m_pRecorder->check();
+    m_log.cleanup();
 }
 
 void TstLogBarDock::typeQso(CLogbarDx *pPage)
@@ -169,7 +147,7 @@ void TstLogBarDock::typedQsoIsStored()
     pPage->findChild<QToolButton *>(QStringLiteral("toolButtonSave"))->click();
     QCOMPARE(sqlite(QLatin1String(kRowSql)),
              (QStringList {"DL1ABC|20m|14074000|14074000|2026-12-17T10:15:00.000Z|FT8|JO22|52.5|5|230|14|28|EU"}));
-    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(m_log.prompt().m_lEntries.isEmpty());
     QVERIFY(edit(pPage, "edit_Call")->text().isEmpty());
     QCOMPARE(
         CWorkedIndex::instance().qsoState(QStringLiteral("DL1ABC"), QStringLiteral("FT8"), QStringLiteral("20m"), 0),
@@ -180,7 +158,7 @@ void TstLogBarDock::typedQsoIsStored()
     typeQso(pPage);
     QTest::keyClick(pPage, Qt::Key_S, Qt::AltModifier);
     QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), (QStringList {"1"}));
-    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(m_log.prompt().m_lEntries.isEmpty());
     QVERIFY(edit(pPage, "edit_Call")->text().isEmpty());
     QCOMPARE(CWorkedIndex::instance().callCount(), iCalls);
 }
@@ -201,10 +179,10 @@ void TstLogBarDock::lockedLogKeepsTheFields()
     holder.write(
         QStringLiteral("BEGIN EXCLUSIVE;\n.output %1\nSELECT 'locked';\n.output stdout\n").arg(stMark).toUtf8());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(stMark) && QFile(stMark).size() > 0, 10000);
-    m_pRecorder->allow(QStringLiteral("QSO not saved"));
+    m_log.recorder().allow(QStringLiteral("QSO not saved"));
     window.logBar()->slotSaveQSO();
-    QCOMPARE(m_pPrompt->m_lEntries.size(), 1);
-    QCOMPARE(m_pPrompt->m_lEntries.first().stKind, QStringLiteral("critical"));
+    QCOMPARE(m_log.prompt().m_lEntries.size(), 1);
+    QCOMPARE(m_log.prompt().m_lEntries.first().stKind, QStringLiteral("critical"));
     QCOMPARE(edit(pPage, "edit_Call")->text(), QStringLiteral("DL1ABC"));
     QCOMPARE(edit(pPage, "edit_Name")->text(), QStringLiteral("Hans"));
     QCOMPARE(edit(pPage, "edit_Locator")->text(), QStringLiteral("JO22"));
@@ -217,7 +195,7 @@ void TstLogBarDock::lockedLogKeepsTheFields()
     QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), (QStringList {"0"}));
     window.logBar()->slotSaveQSO();
     QCOMPARE(sqlite(QStringLiteral("SELECT stCall, stName FROM tbl_logQSO")), (QStringList {"DL1ABC|Hans"}));
-    QCOMPARE(m_pPrompt->m_lEntries.size(), 1);
+    QCOMPARE(m_log.prompt().m_lEntries.size(), 1);
     QVERIFY(edit(pPage, "edit_Call")->text().isEmpty());
 }
 

@@ -16,6 +16,7 @@
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
+#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
 #include "tests/ft8/ft8enginetest.h"

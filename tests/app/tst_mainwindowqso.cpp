@@ -13,11 +13,14 @@
 #include "logbar/logbar.h"
 #include "logbar/logbardx.h"
 #include "logbook/cdbquorvel.h"
+#include "logbook/hamlog.h"
 #include "modehost/kovmode.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 #include "services/udpservice.h"
 #include "spectrum/spectrumwidget.h"
+#include "testpaths.h"
+#include "tests/app/logbookfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
 #include "tests/textviews/rxviewfixture.h"
@@ -25,26 +28,22 @@
 #include "textviews/rxviewdock.h"
 
 #include <QDockWidget>
+#include <QFile>
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolButton>
 #include <QUdpSocket>
 #include <QtTest>
 
 namespace {
 
-QString logFile()
-{
-    return userDataDir() + QStringLiteral("/quorvel.db3");
-}
-
-QStringList sqlite(const QString &stSql)
-{
-    return peer::sqliteRows(logFile(), stSql);
-}
+using logtest::logFile;
+using logtest::sqlite;
 
 // Call, band of the stored frequency (empty outside every band), count.
 const char kRowsSql[] = "SELECT q.stCall, ifnull(b.bandName, ''), q.frRx FROM tbl_logQSO q LEFT JOIN tbl_bandsList b "
@@ -101,52 +100,38 @@ private slots:
     void qsoStatesOfSeededCalls();
     void hubSavesIntoTheLogbook();
     void savingFromTheLogBar();
+    void logBarSaveIsInTheFileWhenItReturns();
     void spotTuning();
     void udpServiceFollowsTheSettings();
     void modeNameAndEcho();
 
 private:
     QTemporaryDir m_scratch;
-    kovatest::MessageRecorder *m_pRecorder = nullptr;
-    ScriptedUserPrompt *m_pPrompt = nullptr;
+    logtest::LogbookFixture m_log;
 };
 
 void TstMainWindowQso::initTestCase()
 {
-    QVERIFY2(peer::available(QStringLiteral("sqlite3")), "sqlite3 is missing (scripts/install-deps)");
     QVERIFY(m_scratch.isValid());
     const QString stError = rxtest::preparePlugins(m_scratch);
     QVERIFY2(stError.isEmpty(), qPrintable(stError));
     g_stPluginFolder = m_scratch.filePath(QStringLiteral("plugins"));
-    setSettingsFile(m_scratch.filePath(QStringLiteral("Kova4.ini")));
-    Settings settings;
-    settings.setValue(QStringLiteral("Personal data/call"), QStringLiteral("DL1TST"));
-    settings.sync();
-    QVERIFY(CDBQuorvel::instance()->open());
-    clearDxccTables();
-    CDxccDatabase db;
-    QVERIFY(db.loadCtyFile(QStringLiteral(KOVA_TEST_DATA "/../../resources/data/cty.dat")));
-    m_pRecorder = new kovatest::MessageRecorder;
+    m_log.start(m_scratch.path());
 }
 
 void TstMainWindowQso::cleanupTestCase()
 {
-    delete m_pRecorder;
+    m_log.finish();
 }
 
 void TstMainWindowQso::init()
 {
-    m_pPrompt = new ScriptedUserPrompt;
-    m_pRecorder->allow(QStringLiteral("PulseAudioService"));
-    QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("DELETE FROM tbl_logQSO"));
-    CWorkedIndex::instance().clear();
+    m_log.init();
 }
 
 void TstMainWindowQso::cleanup()
 {
-    delete m_pPrompt;
-    m_pPrompt = nullptr;
-    m_pRecorder->check();
+    m_log.cleanup();
 }
 
 void TstMainWindowQso::frequencies_data()
@@ -285,7 +270,7 @@ void TstMainWindowQso::hubSavesIntoTheLogbook()
     // The same QSO twice: one row, no message.
     m_pManagerSS->slotSaveQSO(&plugin, {makeQso(QStringLiteral("DL1ABC"), 14074000)});
     QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {"2"});
-    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(m_log.prompt().m_lEntries.isEmpty());
     QVERIFY(!window.logBarSaveFailed());
     // None of those came from the log bar: the typed call stays.
     QCOMPARE(callEdit(pBar)->text(), QStringLiteral("F5TYP"));
@@ -322,7 +307,52 @@ void TstMainWindowQso::savingFromTheLogBar()
     edit("edit_Call")->setText(QStringLiteral("OK1XYZ"));
     window.clearQSO();
     QVERIFY(edit("edit_Call")->text().isEmpty());
-    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(m_log.prompt().m_lEntries.isEmpty());
+}
+
+void TstMainWindowQso::logBarSaveIsInTheFileWhenItReturns()
+{
+    // An import first: the bulk work's write-ahead log must be gone again.
+    const QString stAdif = m_scratch.filePath(QStringLiteral("some.adi"));
+    {
+        QFile f(stAdif);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QTextStream out(&f);
+        out << QsoData::adifHeader();
+        for (int i = 0; i < 700; ++i)
+            out << makeQso(QStringLiteral("DL%1IMP").arg(i), 7074000).toAdif();
+    }
+    {
+        CHamLog ham;
+        QVERIFY(ham.importAdif(stAdif, false));
+        QCOMPARE(ham.lastImport().iAdded, 700);
+    }
+    MainWindow window;
+    CLogbarDx *pPage = window.logBar()->dxPage();
+    auto edit = [pPage](const char *pszName) { return pPage->findChild<QLineEdit *>(QLatin1String(pszName)); };
+    auto *pSave = pPage->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    QVERIFY(pSave);
+    for (const char *szCall : {"OK1AB", "OK1CD"}) {
+        edit("edit_Call")->setText(QLatin1String(szCall));
+        edit("edit_fq")->setText(QStringLiteral("14074000"));
+        edit("edit_Mode")->setText(QStringLiteral("FT8"));
+        QTest::mouseClick(pSave, Qt::LeftButton);
+        QVERIFY(edit("edit_Call")->text().isEmpty());
+        // At once, from another process: the row is there, and the file holds
+        // the whole commit itself (no journal or log left beside it).
+        QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO WHERE stCall = '%1'").arg(szCall)),
+                 QStringList {"1"});
+        QVERIFY(!QFile::exists(logFile() + QStringLiteral("-journal")));
+        QVERIFY(!QFile::exists(logFile() + QStringLiteral("-wal")));
+    }
+    // How it got there: a rollback journal and a flush before the commit
+    // returned (synchronous FULL).
+    QSqlQuery q(QSqlDatabase::database());
+    QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("delete"));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+    QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {"702"});
 }
 
 void TstMainWindowQso::spotTuning()

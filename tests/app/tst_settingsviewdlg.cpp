@@ -119,19 +119,25 @@ void TstSettingsViewDlg::showsSettingsFirstThenTheChosenTable()
     QVERIFY(lstTables.size() > 2);
     QVERIFY(lstTables.first() != QLatin1String("tbl_settings"));
     QCOMPARE(tables(dlg)->count(), lstTables.size());
-    // The combo box names the first table, the grid shows the settings.
-    QCOMPARE(tables(dlg)->currentText(), lstTables.first());
+    // The combo box names the table the grid shows: the settings.
+    QCOMPARE(tables(dlg)->currentText(), QStringLiteral("tbl_settings"));
     QCOMPARE(dlg.model()->tableName(), QStringLiteral("tbl_settings"));
     QCOMPARE(grid(dlg)->model(), dlg.model());
     const int iRecId = dlg.model()->fieldIndex(QStringLiteral("recId"));
     QVERIFY(grid(dlg)->isColumnHidden(iRecId));
     QVERIFY(rowOf(dlg.model(), dlg.model()->fieldIndex(QStringLiteral("propertyName")), "LastBand") >= 0);
     QCOMPARE(grid(dlg)->currentIndex().row(), 0);
-    // Another table, then the first again: the first table, not the settings.
+    // Another table, then the settings again; then the first entry: each
+    // time the grid shows what the box names.
+    const int iSettings = tables(dlg)->currentIndex();
     tables(dlg)->setFocus();
-    QTest::keyClick(tables(dlg), Qt::Key_Down);
-    QCOMPARE(dlg.model()->tableName(), lstTables.at(1));
-    QTest::keyClick(tables(dlg), Qt::Key_Up);
+    QTest::keyClick(tables(dlg), iSettings > 0 ? Qt::Key_Up : Qt::Key_Down);
+    QVERIFY(tables(dlg)->currentIndex() != iSettings);
+    QCOMPARE(dlg.model()->tableName(), tables(dlg)->currentText());
+    QTest::keyClick(tables(dlg), iSettings > 0 ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(tables(dlg)->currentText(), QStringLiteral("tbl_settings"));
+    QCOMPARE(dlg.model()->tableName(), QStringLiteral("tbl_settings"));
+    tables(dlg)->setCurrentIndex(0);
     QCOMPARE(dlg.model()->tableName(), lstTables.first());
     // The bands list: recId hidden as well, the other columns shown.
     const int iBands = lstTables.indexOf(QStringLiteral("tbl_bandsList"));
@@ -218,8 +224,10 @@ void TstSettingsViewDlg::failingFetchShowsOneErrorBox()
         QVERIFY2(prompt.m_lEntries.first().stText.startsWith(QStringLiteral("Error initializing database: ")),
                  qPrintable(prompt.m_lEntries.first().stText));
         QVERIFY(prompt.m_lEntries.first().stText.size() > QStringLiteral("Error initializing database: ").size());
-        // The view stays empty; another table still opens.
+        // The view stays empty and the box names nothing; another table
+        // still opens.
         QCOMPARE(grid(dlg)->model(), nullptr);
+        QCOMPARE(tables(dlg)->currentIndex(), -1);
         tables(dlg)->setCurrentIndex(tables(dlg)->findText(QStringLiteral("tbl_bandsList")));
         QCOMPARE(grid(dlg)->model(), dlg.model());
         QVERIFY(dlg.model()->rowCount() > 10);

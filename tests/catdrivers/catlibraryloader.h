@@ -7,6 +7,7 @@
 // the test at check(), unless the test allows it.
 
 #include "catdrivers/framework/catinterface.h"
+#include "testpaths.h"
 
 #include "tests/common/messagerecorder.h"
 
@@ -14,7 +15,9 @@
 #include <QString>
 #include <QtTest>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 struct SDriverLibrary
 {
@@ -65,8 +68,9 @@ public:
         return iErr == 0 ? uId : 0;
     }
     // The library's identity as the exports give it: short name, version
-    // 1.0, the "FullName=" line and the number of model names. Fails the
-    // running test when one differs.
+    // 1.0, a settings dialog, the "FullName=" line (the description replaces
+    // what the list held) and the number of model names. Fails the running
+    // test when one differs.
     void checkIdentity(const QString &stShortName, const QString &stFullNameLine, int iModels) const
     {
         QString st;
@@ -75,7 +79,8 @@ public:
         double dVersion = 0;
         m_lib.pfnVersion(&dVersion);
         QCOMPARE(dVersion, 1.0);
-        QStringList list;
+        QVERIFY(m_lib.pfnDoSettings());
+        QStringList list {QStringLiteral("stale")};
         m_lib.pfnDescription(0, &list);
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(0), stFullNameLine);
@@ -105,9 +110,28 @@ class CatMessageWatch
 public:
     void start() { m_pRecorder = std::make_unique<kovatest::MessageRecorder>(); }
     void stop() { m_pRecorder.reset(); }
+    // Starts the watch and loads each library from its file; fails the
+    // running test with the reason of the first that does not load.
+    void startLoading(std::initializer_list<std::pair<CatLibraryLoader *, const char *>> libraries)
+    {
+        start();
+        for (const auto &lib : libraries) {
+            m_listLibraries << lib.first;
+            QVERIFY2(lib.first->load(QString::fromLatin1(lib.second)), qPrintable(lib.first->errorString()));
+        }
+    }
+    // Ends the watch, then unloads what startLoading loaded.
+    void stopUnloading()
+    {
+        stop();
+        for (CatLibraryLoader *pLibrary : qAsConst(m_listLibraries))
+            pLibrary->unload();
+        m_listLibraries.clear();
+    }
     kovatest::MessageRecorder &recorder() { return *m_pRecorder; }
     QStringList connectWarnings() const { return m_pRecorder->texts().filter(QStringLiteral("QObject::connect")); }
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
+    QList<CatLibraryLoader *> m_listLibraries;
 };

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QtTest>
 
 class FakeCatHost : public QObject
 {
@@ -63,3 +64,34 @@ public slots:
     void slotFqChanged_B(quint32 uHz) { m_listEvents << QStringLiteral("fqB %1").arg(uHz); }
     void slotVFOchanged(int iVfo) { m_listEvents << QStringLiteral("vfo %1").arg(iVfo); }
 };
+
+// The host's request of an action text: "fqA 14074000", "fqB ...",
+// "mode 2", "vfo 2", "ptt", "pttoff", "cw" and "cwoff" (the key line),
+// "raw FA;", "hex 46 41 3b". An unknown text fails the running test.
+inline void request(FakeCatHost &host, const QString &stAction)
+{
+    const QString stVerb = stAction.section(' ', 0, 0);
+    const QString stArg = stAction.section(' ', 1);
+    if (stVerb == "fqA")
+        emit host.signalOnFqChanged_A(stArg.toUInt());
+    else if (stVerb == "fqB")
+        emit host.signalOnFqChanged_B(stArg.toUInt());
+    else if (stVerb == "mode")
+        emit host.signalOnModeChanged(quint32(stArg.toLongLong()), QStringLiteral("ignored"));
+    else if (stVerb == "vfo")
+        emit host.signalSetVfoIndex(&host, stArg.toInt());
+    else if (stVerb == "ptt")
+        emit host.signalSetPttOn();
+    else if (stVerb == "pttoff")
+        emit host.signalSetPttOff();
+    else if (stVerb == "cw")
+        emit host.signalSetDtrState(true);
+    else if (stVerb == "cwoff")
+        emit host.signalSetDtrState(false);
+    else if (stVerb == "raw")
+        emit host.signalSendCatCommand(stArg, false);
+    else if (stVerb == "hex")
+        emit host.signalSendCatCommand(stArg, true);
+    else
+        QFAIL(qPrintable("unknown action " + stAction));
+}

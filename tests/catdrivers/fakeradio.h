@@ -36,6 +36,17 @@ public:
             ::close(m_iMaster);
     }
     bool isValid() const { return m_iMaster >= 0 && m_iSlave >= 0; }
+
+    // The cable pulled: both ends close, the driver's reads fail from then
+    // on and the device path is gone.
+    void hangUp()
+    {
+        for (int *p : {&m_iSlave, &m_iMaster}) {
+            if (*p >= 0)
+                ::close(*p);
+            *p = -1;
+        }
+    }
     const QString &slaveName() const { return m_stSlave; }
 
     void reply(const QByteArray &ba)

@@ -11,6 +11,8 @@
 //     hamlib::rigctl({"-m", "2014", "-r", pair.rigEnd(), "F", "14074000"});
 //     radio.received();                // every record the peer wrote
 
+#include "driverhome.h"
+
 #include "tests/common/peertools.h"
 
 #include <QByteArray>
@@ -39,6 +41,28 @@ inline bool toolsAvailable()
 {
     return peer::available("rigctl") && peer::available("rigctld") && peer::available("rigctlcom")
            && peer::available("socat");
+}
+
+// The start of a comparison test, in initTestCase: the running function
+// skipped when the tools are missing, else the driver data folder
+// installed (a failure fails it).
+inline void prepare(DriverDataFolder &data)
+{
+    if (!toolsAvailable()) {
+        QTest::qSkip("hamlib's tools or socat are not installed (scripts/install-deps installs them)", __FILE__,
+                     __LINE__);
+        return;
+    }
+    QVERIFY(data.install());
+}
+
+// Frames as upper-case hexadecimal pairs, a frame after another with " | ".
+inline QString hexFrames(const QList<QByteArray> &list)
+{
+    QStringList out;
+    for (const QByteArray &ba : list)
+        out << QString::fromLatin1(ba.toHex(' ').toUpper());
+    return out.join(QStringLiteral(" | "));
 }
 
 // Two linked pseudo-terminals made by socat, their links in a folder.

@@ -96,6 +96,8 @@ public:
     }
     bool dtr() { return lineDtr(); }
     bool rts() { return lineRts(); }
+    // Both lines as "RTS DTR": "1 0" while RTS alone is on.
+    QString lineStates() { return QStringLiteral("%1 %2").arg(int(rts())).arg(int(dtr())); }
 
     bool m_bFailOpen = false;
 

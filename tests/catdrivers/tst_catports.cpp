@@ -399,10 +399,37 @@ private slots:
         // Clearing the error state is announced as NoError: not reported.
         emit com.port()->errorOccurred(QSerialPort::NoError);
         QCOMPARE(spyError.count(), 0);
+        // A single read error is reported at once; the port stays open.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^handleComError:")));
-        emit com.port()->errorOccurred(QSerialPort::ResourceError);
+        emit com.port()->errorOccurred(QSerialPort::ReadError);
         QCOMPARE(spyError.count(), 1);
         QCOMPARE(spyError.at(0).at(0).toUInt(), 100u);
+        QVERIFY(com.isOpen() && !com.isLost());
+        // The device gone: one line, the port closes from the event loop
+        // and says so once; errors after that are not repeated.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lost, port closed:")));
+        emit com.port()->errorOccurred(QSerialPort::ResourceError);
+        emit com.port()->errorOccurred(QSerialPort::ReadError);
+        QVERIFY(com.isLost());
+        QTRY_COMPARE(spyError.count(), 2);
+        QVERIFY(!com.isOpen());
+        QCOMPARE(com.write(QByteArray("FA;")), qint64(0));
+        QTest::qWait(20);
+        QCOMPARE(spyError.count(), 2);
+        // Reopening starts afresh. Read errors repeating within a second
+        // mean a lost device too, though the system names no resource error.
+        QVERIFY(com.openPort());
+        QVERIFY(!com.isLost());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^handleComError:")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lost, port closed:")));
+        for (int i = 0; i < 4; ++i)
+            emit com.port()->errorOccurred(QSerialPort::ReadError);
+        QVERIFY(!com.isLost());
+        QCOMPARE(spyError.count(), 6);
+        emit com.port()->errorOccurred(QSerialPort::ReadError);
+        QVERIFY(com.isLost());
+        QTRY_VERIFY(!com.isOpen());
+        QCOMPARE(spyError.count(), 7);
     }
 
     void detectInterface_data()

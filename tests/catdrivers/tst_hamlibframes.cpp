@@ -7,18 +7,12 @@
 #include "catdrivers/elecraft/rigelecraft.h"
 #include "catdrivers/kenwood/rigkenwood.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "hamlibtools.h"
 #include "recordingdriver.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -54,8 +48,7 @@ class TestHamlibFrames : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
+    DriverDataFolder m_data;
     // hamlib models that did not get through our scripted radio's open.
     QMap<int, QString> m_mapNoOpen;
 
@@ -63,13 +56,10 @@ private:
     // 7 MHz, LSB and VFO A.
     QByteArray ours(bool bKenwood, int iModel, const QString &stAction)
     {
-        const QString stName = QStringLiteral("cat%1").arg(++m_iName);
-        QFile file(m_dirData.filePath(bKenwood ? "RigKenwood.json" : "RigElecraft.json"));
-        if (!file.open(QIODevice::WriteOnly))
+        const QString stName = m_data.cat(bKenwood ? "RigKenwood.json" : "RigElecraft.json", "cat",
+                                          {{"imodelID", iModel}, {"bPTTviaCat", true}});
+        if (stName.isEmpty())
             return "no settings file";
-        const QJsonObject values {{"imodelID", iModel}, {"iComPort", 5}, {"bPTTviaCat", true}};
-        file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
         std::unique_ptr<CKenwoodTextRig> pRig;
         RecordingPorts *pPorts = nullptr;
         if (bKenwood) {
@@ -86,27 +76,12 @@ private:
             return "not attached";
         pPorts->m_pCat->feed("FA00007000000;FB00007000000;MD1;FT0;");
         pPorts->m_pCat->clearRecords();
-        const QString stArg = stAction.section(' ', 1);
-        if (stAction.startsWith("fqA"))
-            emit host.signalOnFqChanged_A(stArg.toUInt());
-        else if (stAction.startsWith("mode"))
-            emit host.signalOnModeChanged(stArg.toUInt(), QString());
-        else if (stAction == "ptt")
-            emit host.signalSetPttOn();
-        else if (stAction == "pttoff")
-            emit host.signalSetPttOff();
+        request(host, stAction);
         return pPorts->m_pCat->written();
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (!hamlib::toolsAvailable())
-            QSKIP("hamlib's tools or socat are not installed (scripts/install-deps installs them)");
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
-    }
+    void initTestCase() { hamlib::prepare(m_data); }
 
     void sameRequest_data()
     {
@@ -161,7 +136,7 @@ private slots:
         if (m_mapNoOpen.contains(hamlibModel))
             QSKIP(qPrintable(m_mapNoOpen.value(hamlibModel)));
 
-        hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("m%1").arg(hamlibModel));
+        hamlib::PtyPair pair(m_data.path(), QStringLiteral("m%1").arg(hamlibModel));
         QVERIFY(pair.isValid());
         hamlib::ScriptedResponder radio(radioAnswers(id));
         QVERIFY(radio.start(pair.radioEnd()));

@@ -8,19 +8,13 @@
 
 #include "catdrivers/icom/rigicom.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "hamlibtools.h"
 #include "recordingdriver.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -124,14 +118,6 @@ QList<QByteArray> commandParts(const QList<QByteArray> &frames)
     return out;
 }
 
-QString hexText(const QList<QByteArray> &list)
-{
-    QStringList out;
-    for (const QByteArray &ba : list)
-        out << QString::fromLatin1(ba.toHex(' ').toUpper());
-    return out.join(" | ");
-}
-
 // The frames that set something: hamlib's reads at open carry no data
 // after their command (and sub-command) bytes.
 QList<QByteArray> framesStarting(const QList<QByteArray> &parts, const QByteArray &baPrefix, int iMinSize)
@@ -151,36 +137,23 @@ class TestHamlibIcom : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
+    DriverDataFolder m_data;
     QString m_stNoOpen;
 
     // The command parts our driver writes for the request, the IC-7300
     // having reported 14 000 000 Hz.
     QList<QByteArray> ours(const QString &stAction)
     {
-        const QString stName = QStringLiteral("icom%1").arg(++m_iName);
-        QFile file(m_dirData.filePath("RigIcom.json"));
-        if (!file.open(QIODevice::WriteOnly))
+        const QString stName = m_data.cat("RigIcom.json", "icom", {{"imodelID", 63}, {"bPTTviaCat", true}});
+        if (stName.isEmpty())
             return {};
-        const QJsonObject values {{"imodelID", 63}, {"iComPort", 5}, {"bPTTviaCat", true}};
-        file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
         RecordingDriver<CRigIcom> rig(stName);
         FakeCatHost host;
         if (!rig.attachHost(&host))
             return {};
         rig.m_pCat->feed(QByteArray::fromHex("FEFEE094030000001400FD"));
         rig.m_pCat->clearRecords();
-        const QString stArg = stAction.section(' ', 1);
-        if (stAction.startsWith("fqA"))
-            emit host.signalOnFqChanged_A(stArg.toUInt());
-        else if (stAction.startsWith("mode"))
-            emit host.signalOnModeChanged(stArg.toUInt(), QString());
-        else if (stAction == "ptt")
-            emit host.signalSetPttOn();
-        else if (stAction == "pttoff")
-            emit host.signalSetPttOff();
+        request(host, stAction);
         // The mode frames are queued; the caller checks how many came.
         const int iWant = stAction.startsWith("mode") ? 2 : 1;
         QElapsedTimer t;
@@ -195,7 +168,7 @@ private:
     // in m_stNoOpen when rigctl did not get through the open.
     QList<QByteArray> hamlibs(const QStringList &args, QString *pOut)
     {
-        hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("icom%1").arg(++m_iName));
+        hamlib::PtyPair pair(m_data.path(), m_data.freshName(QStringLiteral("icom")));
         if (!pair.isValid())
             return {};
         CivResponder radio;
@@ -207,14 +180,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (!hamlib::toolsAvailable())
-            QSKIP("hamlib's tools or socat are not installed (scripts/install-deps installs them)");
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
-    }
+    void initTestCase() { hamlib::prepare(m_data); }
 
     void ptt_data()
     {
@@ -233,11 +199,11 @@ private slots:
         QCOMPARE(mine.size(), 1);
         QString stOut;
         const QList<QByteArray> theirs = hamlibs({"T", arg}, &stOut);
-        qInfo().noquote() << "hamlib:" << hexText(theirs) << "/" << stOut.simplified();
+        qInfo().noquote() << "hamlib:" << hamlib::hexFrames(theirs) << "/" << stOut.simplified();
         if (theirs.isEmpty())
             QSKIP(qPrintable("rigctl -m 3073 sent no frame: " + stOut.simplified()));
         const QList<QByteArray> sets = framesStarting(theirs, QByteArray::fromHex("1c00"), 3);
-        QVERIFY2(!sets.isEmpty(), qPrintable(hexText(theirs) + " / " + stOut.simplified()));
+        QVERIFY2(!sets.isEmpty(), qPrintable(hamlib::hexFrames(theirs) + " / " + stOut.simplified()));
         QCOMPARE(sets.last().toHex(' '), mine.first().toHex(' '));
     }
 
@@ -248,7 +214,7 @@ private slots:
         QCOMPARE(mine.first().left(1), QByteArray::fromHex("00"));
         QString stOut;
         const QList<QByteArray> theirs = hamlibs({"F", "14074000"}, &stOut);
-        qInfo().noquote() << "hamlib:" << hexText(theirs) << "/" << stOut.simplified();
+        qInfo().noquote() << "hamlib:" << hamlib::hexFrames(theirs) << "/" << stOut.simplified();
         if (theirs.isEmpty())
             QSKIP(qPrintable("rigctl -m 3073 sent no frame: " + stOut.simplified()));
         QList<QByteArray> sets;
@@ -256,7 +222,7 @@ private slots:
             if (ba.endsWith(QByteArray::fromHex("0040071400")))
                 sets << ba;
         }
-        QVERIFY2(!sets.isEmpty(), qPrintable(hexText(theirs) + " / " + stOut.simplified()));
+        QVERIFY2(!sets.isEmpty(), qPrintable(hamlib::hexFrames(theirs) + " / " + stOut.simplified()));
         QCOMPARE(sets.last().right(5).toHex(' '), mine.first().mid(1).toHex(' '));
         // Known difference: hamlib sets the selected VFO (25 00), ours the
         // current one (00).
@@ -288,11 +254,11 @@ private slots:
         QCOMPARE(mine.size(), 2);
         QString stOut;
         const QList<QByteArray> theirs = hamlibs({"M", hamlibMode, "0"}, &stOut);
-        qInfo().noquote() << "hamlib:" << hexText(theirs) << "/" << stOut.simplified();
+        qInfo().noquote() << "hamlib:" << hamlib::hexFrames(theirs) << "/" << stOut.simplified();
         if (theirs.isEmpty())
             QSKIP(qPrintable("rigctl -m 3073 sent no frame: " + stOut.simplified()));
         const QList<QByteArray> sets = framesStarting(theirs, QByteArray::fromHex("2600"), 5);
-        QVERIFY2(!sets.isEmpty(), qPrintable(hexText(theirs) + " / " + stOut.simplified()));
+        QVERIFY2(!sets.isEmpty(), qPrintable(hamlib::hexFrames(theirs) + " / " + stOut.simplified()));
         const QByteArray baTheirs = sets.last();
         // Ours: 01 m (the CW codes with a filter byte only when narrow),
         // then 1A 06 d.

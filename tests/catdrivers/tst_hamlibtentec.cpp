@@ -11,34 +11,28 @@
 
 #include "catdrivers/tentec/rigtentec.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "hamlibtools.h"
+#include "hexbytes.h"
 #include "recordingdriver.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-QByteArray hex(const char *psz)
-{
-    return QByteArray::fromHex(QByteArray(psz).replace(' ', ""));
-}
-
 // The scripted radio: 14.074 MHz on both VFOs, USB; the Orion's version,
-// VFO, mode and filter queries.
-QMap<QByteArray, QByteArray> radioAnswers()
+// VFO, mode and filter queries. Every read hamlib makes is answered, so no
+// read waits out its time-out and the time-out can be long enough for a
+// loaded machine: the Argonaut ends each answer with "G" CR and takes its
+// settings with "G" CR, the Jupiter refuses what the script does not know
+// with "Z" CR, as the radios do.
+QMap<QByteArray, QByteArray> radioAnswers(int iHamlib)
 {
-    return {
+    QMap<QByteArray, QByteArray> map {
         {"?A\r", hex("41 00 D6 C0 90 0D")},
         {"?B\r", hex("42 00 D6 C0 90 0D")},
         {"?M\r", "M11\r"},
@@ -49,7 +43,25 @@ QMap<QByteArray, QByteArray> radioAnswers()
         {"?RMM\r", "@RMM0\r"},
         {"?RMF\r", "@RMF2400\r"},
     };
+    if (iHamlib == 16007) {
+        map.insert("?E\r", "EVA\rG\r");
+        map.insert("?A\r", hex("41 00 D6 C0 90 0D") + "G\r");
+        map.insert("?B\r", hex("42 00 D6 C0 90 0D") + "G\r");
+        map.insert("?O\r", hex("4F 00 0D") + "G\r");
+        map.insert("?M\r", "M11\rG\r");
+        map.insert("?W\r", hex("57 0F 0D") + "G\r");
+        map.insert("#1\r", "G\r");
+        map.insert("#0\r", "G\r");
+    } else if (iHamlib == 16002) {
+        map.insert("?O\r", "O0\r");
+        map.insert("?W\r", hex("57 0F 0D"));
+    }
+    return map;
 }
+
+// hamlib's reply time-out: every read is answered, so it costs nothing when
+// the answer is prompt, and a loaded machine gets a second to answer.
+const QStringList kPeerTimeouts {"-C", "timeout=1000,retry=0"};
 
 } // namespace
 
@@ -58,72 +70,41 @@ class TestHamlibTenTec : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
+    DriverDataFolder m_data;
 
     // Every write of our driver for the request.
     QList<QByteArray> ours(int iModel, const QString &stAction)
     {
-        const QString stName = QStringLiteral("tt%1").arg(++m_iName);
-        QFile file(m_dirData.filePath("RigTenTec.json"));
-        if (!file.open(QIODevice::WriteOnly))
+        const QString stName = m_data.cat("RigTenTec.json", "tt", {{"imodelID", iModel}, {"bPTTviaCat", true}});
+        if (stName.isEmpty())
             return {"no settings file"};
-        const QJsonObject values {{"imodelID", iModel}, {"iComPort", 5}, {"bPTTviaCat", true}};
-        file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
         RecordingDriver<CRigTenTec> rig(stName);
         FakeCatHost host;
         if (!rig.attachHost(&host))
             return {"not attached"};
         rig.m_pCat->clearRecords();
-        const QString stArg = stAction.section(' ', 1);
-        if (stAction.startsWith("fqA"))
-            emit host.signalOnFqChanged_A(stArg.toUInt());
-        else if (stAction.startsWith("mode"))
-            emit host.signalOnModeChanged(stArg.toUInt(), QString());
-        else if (stAction == "ptt")
-            emit host.signalSetPttOn();
-        else if (stAction == "pttoff")
-            emit host.signalSetPttOff();
+        request(host, stAction);
         return rig.m_pCat->writes();
     }
 
     // The records hamlib wrote for the rigctl command.
     QList<QByteArray> theirs(int iHamlib, const QStringList &args, QString *pOut)
     {
-        hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("tt%1-%2").arg(iHamlib).arg(++m_iName));
+        hamlib::PtyPair pair(m_data.path(), m_data.freshName(QStringLiteral("tt%1-").arg(iHamlib)));
         if (!pair.isValid())
             return {};
-        hamlib::ScriptedResponder radio(radioAnswers(), '\r');
+        hamlib::ScriptedResponder radio(radioAnswers(iHamlib), '\r');
         if (!radio.start(pair.radioEnd()))
             return {};
-        // Short time-outs keep the queries hamlib's radio model expects and
-        // ours does not answer to a fraction of a second each.
-        *pOut = hamlib::rigctl(
-            QStringList {"-m", QString::number(iHamlib), "-r", pair.rigEnd(), "-s", "9600", "-C", "timeout=200,retry=0"}
-                + args,
-            10000);
+        *pOut = hamlib::rigctl(QStringList {"-m", QString::number(iHamlib), "-r", pair.rigEnd(), "-s", "9600"}
+                                   + kPeerTimeouts + args,
+                               30000);
         radio.stop();
         return radio.received();
     }
 
-    static QString show(const QList<QByteArray> &list)
-    {
-        QStringList out;
-        for (const QByteArray &ba : list)
-            out << QString::fromLatin1(ba.toHex(' '));
-        return out.join(" | ");
-    }
-
 private slots:
-    void initTestCase()
-    {
-        if (!hamlib::toolsAvailable())
-            QSKIP("hamlib's tools or socat are not installed (scripts/install-deps installs them)");
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
-    }
+    void initTestCase() { hamlib::prepare(m_data); }
 
     void sameFrame_data()
     {
@@ -152,18 +133,19 @@ private slots:
         QVERIFY(!baOurs.isEmpty());
         QString stOut;
         const QList<QByteArray> records = theirs(hamlibModel, rigctl, &stOut);
-        QVERIFY2(records.contains(baOurs.first()),
-                 qPrintable(QStringLiteral("ours %1; hamlib %2; rigctl: %3")
-                                .arg(show(baOurs), show(records), stOut.simplified().left(300))));
+        QVERIFY2(
+            records.contains(baOurs.first()),
+            qPrintable(QStringLiteral("ours %1; hamlib %2; rigctl: %3")
+                           .arg(hamlib::hexFrames(baOurs), hamlib::hexFrames(records), stOut.simplified().left(300))));
         if (action.startsWith("mode")) {
             // Our second Orion frame sets the sub receiver's mode; hamlib's
             // second one sets a filter.
             QCOMPARE(baOurs.size(), 2);
             QVERIFY(baOurs.at(1).startsWith("*RSM"));
-            QVERIFY2(!records.contains(baOurs.at(1)), qPrintable(show(records)));
+            QVERIFY2(!records.contains(baOurs.at(1)), qPrintable(hamlib::hexFrames(records)));
             QVERIFY2(records.indexOf(baOurs.first()) + 1 < records.size()
                          && records.at(records.indexOf(baOurs.first()) + 1).startsWith("*RMF"),
-                     qPrintable(show(records)));
+                     qPrintable(hamlib::hexFrames(records)));
         }
     }
 
@@ -175,7 +157,8 @@ private slots:
         QCOMPARE(baOurs, QList<QByteArray> {hex("2A 41 00 D6 C0 90 0D")});
         QString stOut;
         const QList<QByteArray> records = theirs(16008, {"F", "14074000"}, &stOut);
-        QVERIFY2(records.contains("*AF14074000\r"), qPrintable(show(records) + " / " + stOut.simplified()));
+        QVERIFY2(records.contains("*AF14074000\r"),
+                 qPrintable(hamlib::hexFrames(records) + " / " + stOut.simplified()));
         QVERIFY(!records.contains(baOurs.first()));
     }
 
@@ -203,7 +186,7 @@ private slots:
             if (i >= 0)
                 baTheirs = ba.mid(i);
         }
-        QVERIFY2(baTheirs.size() == 5, qPrintable(show(records) + " / " + stOut.simplified().left(300)));
+        QVERIFY2(baTheirs.size() == 5, qPrintable(hamlib::hexFrames(records) + " / " + stOut.simplified().left(300)));
         QCOMPARE(baTheirs.left(3), baOurs.first().left(3));
         QCOMPARE(baTheirs.at(3), '1');
         QCOMPARE(baTheirs.at(4), '\r');
@@ -221,12 +204,12 @@ private slots:
         bool bFound = false;
         for (const QByteArray &ba : records)
             bFound = bFound || (ba.startsWith(baOurs.first().left(6)) && ba != baOurs.first());
-        QVERIFY2(bFound, qPrintable(show(records) + " / " + stOut.simplified().left(300)));
+        QVERIFY2(bFound, qPrintable(hamlib::hexFrames(records) + " / " + stOut.simplified().left(300)));
         QVERIFY(!records.contains(baOurs.first()));
 
         QCOMPARE(ours(2, "ptt"), QList<QByteArray>());
         records = theirs(16002, {"T", "1"}, &stOut);
-        QVERIFY2(records.contains(hex("51 31 0D")), qPrintable(show(records)));
+        QVERIFY2(records.contains(hex("51 31 0D")), qPrintable(hamlib::hexFrames(records)));
     }
 };
 

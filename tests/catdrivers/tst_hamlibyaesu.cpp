@@ -9,18 +9,12 @@
 
 #include "catdrivers/yaesu/rigyaesu.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "hamlibtools.h"
 #include "recordingdriver.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -39,14 +33,6 @@ public:
     }
 };
 
-QString shown(const QList<QByteArray> &list)
-{
-    QStringList out;
-    for (const QByteArray &ba : list)
-        out << QString::fromLatin1(ba.toHex(' ').toUpper());
-    return out.join(" | ");
-}
-
 // Short timeouts and no retries: the recorder answers nothing, so every
 // read of the peer ends at its timeout.
 // Each run is bounded by twice this (a loaded machine starts rigctl
@@ -55,6 +41,11 @@ constexpr int kPeerMs = 3000;
 
 const QStringList kFastPeer {"-s", "4800", "-C", "timeout=100,retry=0,post_write_delay=0,write_delay=0"};
 
+// For a scripted radio that answers every read: the time-out then costs
+// nothing while answers are prompt, and a loaded machine gets a second to
+// answer before hamlib gives up short of the command looked for.
+const QStringList kAnsweredPeer {"-s", "4800", "-C", "timeout=1000,retry=0,post_write_delay=0,write_delay=0"};
+
 } // namespace
 
 class TestHamlibYaesu : public QObject
@@ -62,47 +53,28 @@ class TestHamlibYaesu : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
+    DriverDataFolder m_data;
 
     // What our driver writes for the request, the radio having reported
     // 7074000 Hz on both VFOs.
     QList<QByteArray> ours(int iModel, bool bSwap, const QString &stAction)
     {
-        const QString stName = QStringLiteral("cat%1").arg(++m_iName);
-        QFile file(m_dirData.filePath("RigYaesu.json"));
-        if (!file.open(QIODevice::WriteOnly))
+        const QString stName =
+            m_data.cat("RigYaesu.json", "cat", {{"imodelID", iModel}, {"bPTTviaCat", true}, {"bSWisLSB", bSwap}});
+        if (stName.isEmpty())
             return {"no settings file"};
-        const QJsonObject values {{"imodelID", iModel}, {"iComPort", 5}, {"bPTTviaCat", true}, {"bSWisLSB", bSwap}};
-        file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
         PrimedRig rig(stName);
         FakeCatHost host;
         if (!rig.attachHost(&host))
             return {"not attached"};
         rig.prime(7074000);
         rig.m_pCat->clearRecords();
-        const QString stArg = stAction.section(' ', 1);
-        if (stAction.startsWith("fqA"))
-            emit host.signalOnFqChanged_A(stArg.toUInt());
-        else if (stAction.startsWith("mode"))
-            emit host.signalOnModeChanged(stArg.toUInt(), QString());
-        else if (stAction == "ptt")
-            emit host.signalSetPttOn();
-        else if (stAction == "pttoff")
-            emit host.signalSetPttOff();
+        request(host, stAction);
         return rig.m_pCat->writes();
     }
 
 private slots:
-    void initTestCase()
-    {
-        if (!hamlib::toolsAvailable())
-            QSKIP("hamlib's tools or socat are not installed (scripts/install-deps installs them)");
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
-    }
+    void initTestCase() { hamlib::prepare(m_data); }
 
     void binaryFrames_data()
     {
@@ -185,7 +157,7 @@ private slots:
         QFETCH(QString, hamlibOnly);
         QFETCH(QString, hamlibAlso);
         const QList<QByteArray> listOurs = ours(ourModel, swap, action);
-        QCOMPARE(shown(listOurs), frame);
+        QCOMPARE(hamlib::hexFrames(listOurs), frame);
         QVERIFY(!listOurs.isEmpty() || !hamlibOnly.isEmpty());
         // A loaded machine can slow rigctl's open past the cut; such a run,
         // which never reached the command, is made again with more time.
@@ -196,7 +168,7 @@ private slots:
         QList<QByteArray> frames;
         auto complete = [&] { return frames.contains(baWanted) && (baAlso.isEmpty() || frames.contains(baAlso)); };
         for (int iTry = 0; iTry < 3 && !complete(); ++iTry) {
-            hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("b%1_%2").arg(hamlibModel).arg(iTry));
+            hamlib::PtyPair pair(m_data.path(), QStringLiteral("b%1_%2").arg(hamlibModel).arg(iTry));
             QVERIFY(pair.isValid());
             hamlib::ByteRecorder radio;
             QVERIFY(radio.start(pair.radioEnd()));
@@ -206,7 +178,8 @@ private slots:
             radio.stop();
             frames = radio.frames();
         }
-        const QString stWhat = QStringLiteral("hamlib wrote %1; rigctl: %2").arg(shown(frames), stOut.simplified());
+        const QString stWhat =
+            QStringLiteral("hamlib wrote %1; rigctl: %2").arg(hamlib::hexFrames(frames), stOut.simplified());
         if (hamlibOnly.isEmpty()) {
             QVERIFY2(frames.contains(listOurs.first()), qPrintable(stWhat));
         } else {
@@ -270,7 +243,7 @@ private slots:
         const QList<QByteArray> listOurs = ours(ourModel, false, action);
         QCOMPARE(listOurs, QList<QByteArray> {command});
         const QByteArray baFq = QByteArray::number(7074000).rightJustified(digits, '0');
-        hamlib::PtyPair pair(m_dirData.path(), QStringLiteral("t%1").arg(hamlibModel));
+        hamlib::PtyPair pair(m_data.path(), QStringLiteral("t%1").arg(hamlibModel));
         QVERIFY(pair.isValid());
         // Every read hamlib makes on these models gets an answer, so that it
         // neither waits out its timeouts nor retries a refused read, and goes
@@ -301,10 +274,11 @@ private slots:
         // The run is cut after twice kPeerMs; on a loaded machine rigctl can
         // be cut before it wrote what is looked for: then once more with
         // more time.
-        QString stOut = hamlib::rigctl(
-            QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer + rigctl, 2 * kPeerMs);
+        QString stOut = hamlib::rigctl(QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()}
+                                           + kAnsweredPeer + rigctl,
+                                       2 * kPeerMs);
         if (!complete())
-            stOut = hamlib::rigctl(QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kFastPeer
+            stOut = hamlib::rigctl(QStringList {"-m", QString::number(hamlibModel), "-r", pair.rigEnd()} + kAnsweredPeer
                                        + rigctl,
                                    6 * kPeerMs);
         radio.stop();

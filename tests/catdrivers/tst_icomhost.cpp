@@ -3,18 +3,13 @@
 // pseudo-terminal, driven only through the exports and the signal/slot
 // connections.
 
-#include "platform/installregistry.h"
-
 #include "catlibraryloader.h"
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "fakeradio.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,42 +49,20 @@ private slots:
     {
         QVERIFY(m_dirData.isValid());
         QVERIFY(m_radio.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        QSettings ini(m_dirData.filePath(QCoreApplication::applicationName() + ".ini"), QSettings::IniFormat);
-        ini.setValue("CatSerialPorts/COM53", m_radio.slaveName());
-        ini.sync();
-        QFile file(m_dirData.filePath("RigIcom.json"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QJsonObject values {{"imodelID", 63}, {"iComPort", 53}, {"iBaudRate", 3}, {"bPTTviaCat", true}};
-        file.write(
-            QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{"IC-7300 bar", values}}}}}).toJson());
-        file.close();
-        m_watch.start();
-        QVERIFY2(m_icom.load("RigIcom.so"), qPrintable(m_icom.errorString()));
+        QVERIFY(prepareDriverHome(
+            m_dirData.path(), {{53, m_radio.slaveName()}}, "RigIcom.json",
+            {{"IC-7300 bar", {{"imodelID", 63}, {"iComPort", 53}, {"iBaudRate", 3}, {"bPTTviaCat", true}}}}));
+        m_watch.startLoading({{&m_icom, "RigIcom.so"}});
     }
 
-    void cleanupTestCase()
-    {
-        m_watch.stop();
-        m_icom.unload();
-    }
+    void cleanupTestCase() { m_watch.stopUnloading(); }
 
     void cleanup() { m_watch.recorder().check(); }
 
     void identity()
     {
-        QString st;
-        m_icom.exports().pfnShortName(&st);
-        QCOMPARE(st, QStringLiteral("Icom"));
-        double dVersion = 0;
-        m_icom.exports().pfnVersion(&dVersion);
-        QCOMPARE(dVersion, 1.0);
-        QStringList list;
-        m_icom.exports().pfnDescription(0, &list);
-        QCOMPARE(list.size(), 2);
-        QCOMPARE(list.at(0), QStringLiteral("FullName=Transiver Icom"));
+        m_icom.checkIdentity("Icom", "FullName=Transiver Icom", 67);
         const QStringList names = m_icom.modelNames();
-        QCOMPARE(names.size(), 67);
         QVERIFY(names.contains("IC-7300") && names.contains("Other") && names.contains("575"));
     }
 

@@ -3,17 +3,12 @@
 // each on a fake radio on a pseudo-terminal, and drives them only through
 // their exports and the signal/slot connections.
 
-#include "platform/installregistry.h"
-
 #include "catlibraryloader.h"
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "fakeradio.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,41 +24,22 @@ private:
     FakeRadio m_radioElecraft;
     CatMessageWatch m_watch;
 
-    bool writeSettings(const QString &stFile, const QString &stName, const QJsonObject &values)
-    {
-        QFile file(m_dirData.filePath(stFile));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        return true;
-    }
-
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dirData.isValid());
         QVERIFY(m_radioKenwood.isValid() && m_radioElecraft.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        QSettings ini(m_dirData.filePath(QCoreApplication::applicationName() + ".ini"), QSettings::IniFormat);
-        ini.setValue("CatSerialPorts/COM51", m_radioKenwood.slaveName());
-        ini.setValue("CatSerialPorts/COM52", m_radioElecraft.slaveName());
-        ini.sync();
-        QVERIFY(writeSettings("RigKenwood.json", "TS-480 bar",
-                              {{"imodelID", 3}, {"iComPort", 51}, {"iBaudRate", 3}, {"bPTTviaCat", true}}));
-        QVERIFY(writeSettings("RigElecraft.json", "K3 bar",
-                              {{"imodelID", 3}, {"iComPort", 52}, {"iBaudRate", 3}, {"bPTTviaCat", true}}));
+        QVERIFY(prepareDriverHome(
+            m_dirData.path(), {{51, m_radioKenwood.slaveName()}, {52, m_radioElecraft.slaveName()}}, "RigKenwood.json",
+            {{"TS-480 bar", {{"imodelID", 3}, {"iComPort", 51}, {"iBaudRate", 3}, {"bPTTviaCat", true}}}}));
+        QVERIFY(writeDriverSettings(
+            m_dirData.path(), "RigElecraft.json",
+            {{"K3 bar", {{"imodelID", 3}, {"iComPort", 52}, {"iBaudRate", 3}, {"bPTTviaCat", true}}}}));
 
-        m_watch.start();
-        QVERIFY2(m_kenwood.load("RigKenwood.so"), qPrintable(m_kenwood.errorString()));
-        QVERIFY2(m_elecraft.load("RigElecraft.so"), qPrintable(m_elecraft.errorString()));
+        m_watch.startLoading({{&m_kenwood, "RigKenwood.so"}, {&m_elecraft, "RigElecraft.so"}});
     }
 
-    void cleanupTestCase()
-    {
-        m_watch.stop();
-        m_kenwood.unload();
-        m_elecraft.unload();
-    }
+    void cleanupTestCase() { m_watch.stopUnloading(); }
 
     void cleanup() { m_watch.recorder().check(); }
 
@@ -81,18 +57,8 @@ private slots:
         QFETCH(QString, shortName);
         QFETCH(QStringList, models);
         const CatLibraryLoader &lib = kenwood ? m_kenwood : m_elecraft;
-        QString st;
-        lib.exports().pfnShortName(&st);
-        QCOMPARE(st, shortName);
-        double dVersion = 0;
-        lib.exports().pfnVersion(&dVersion);
-        QCOMPARE(dVersion, 1.0);
-        QVERIFY(lib.exports().pfnDoSettings());
+        lib.checkIdentity(shortName, "FullName=Transiver " + shortName, models.size());
         QVERIFY(lib.exports().pfnDoSettingsDecorated());
-        QStringList list {"stale"};
-        lib.exports().pfnDescription(0, &list);
-        QCOMPARE(list.size(), 2);
-        QCOMPARE(list.at(0), "FullName=Transiver " + shortName);
         QCOMPARE(lib.modelNames(), models);
     }
 

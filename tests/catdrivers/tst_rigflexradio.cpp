@@ -248,20 +248,7 @@ private slots:
             flex.m_pCat->feed(replies);
         flex.m_pCat->clearRecords();
 
-        const QString stVerb = action.section(' ', 0, 0);
-        const QString stArg = action.section(' ', 1);
-        if (stVerb == "fqA")
-            emit host.signalOnFqChanged_A(stArg.toUInt());
-        else if (stVerb == "fqB")
-            emit host.signalOnFqChanged_B(stArg.toUInt());
-        else if (stVerb == "mode")
-            emit host.signalOnModeChanged(stArg.toUInt(), QString());
-        else if (stVerb == "vfo")
-            emit host.signalSetVfoIndex(&host, stArg.toInt());
-        else if (stVerb == "hex")
-            emit host.signalSendCatCommand(stArg, true);
-        else
-            emit host.signalSendCatCommand(stArg, false);
+        request(host, action);
         QCOMPARE(flex.m_pCat->written(), written);
         QVERIFY(flex.m_pCat->writes().size() <= 1); // each command is one write
     }
@@ -386,15 +373,10 @@ private slots:
         QVERIFY(flex.attachHost(&host));
         QVERIFY(flex.m_pPtt);
         flex.m_pCat->clearRecords();
-        if (action == "ptt")
-            emit host.signalSetPttOn();
-        else if (action == "pttoff")
-            emit host.signalSetPttOff();
-        else if (action == "cw")
-            emit host.signalSetDtrState(true);
-        auto lines = [](RecordingPort *p) { return QStringLiteral("%1 %2").arg(int(p->rts())).arg(int(p->dtr())); };
-        QCOMPARE(lines(flex.m_pCat), catLines);
-        QCOMPARE(lines(flex.m_pPtt), pttLines);
+        if (action != "none")
+            request(host, action);
+        QCOMPARE(flex.m_pCat->lineStates(), catLines);
+        QCOMPARE(flex.m_pPtt->lineStates(), pttLines);
         QCOMPARE(flex.m_pCat->written(), catWritten);
         QCOMPARE(flex.m_pPtt->isOpen(), settings.value("bUsePttPort").toBool());
     }

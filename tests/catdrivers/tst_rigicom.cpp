@@ -7,19 +7,13 @@
 #include "catdrivers/icom/icommodels.h"
 #include "catdrivers/icom/rigicom.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "recordingdriver.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -41,33 +35,14 @@ QStringList hexList(const QList<QByteArray> &list)
     return out;
 }
 
-// The host's request of an action text: "fqA 14074000", "fqB ...", "mode 6",
-// "vfo 2", "ptt", "pttoff", "hex fe fe", "raw FA;"; "reply <hex>" feeds the
-// radio's bytes.
+// The host's request of an action text (request()); "reply <hex>" feeds
+// the radio's bytes.
 void request(FakeCatHost &host, Rig &rig, const QString &stAction)
 {
-    const QString stVerb = stAction.section(' ', 0, 0);
-    const QString stArg = stAction.section(' ', 1);
-    if (stVerb == "fqA")
-        emit host.signalOnFqChanged_A(stArg.toUInt());
-    else if (stVerb == "fqB")
-        emit host.signalOnFqChanged_B(stArg.toUInt());
-    else if (stVerb == "mode")
-        emit host.signalOnModeChanged(quint32(stArg.toLongLong()), QStringLiteral("ignored"));
-    else if (stVerb == "vfo")
-        emit host.signalSetVfoIndex(&host, stArg.toInt());
-    else if (stVerb == "ptt")
-        emit host.signalSetPttOn();
-    else if (stVerb == "pttoff")
-        emit host.signalSetPttOff();
-    else if (stVerb == "hex")
-        emit host.signalSendCatCommand(stArg, true);
-    else if (stVerb == "raw")
-        emit host.signalSendCatCommand(stArg, false);
-    else if (stVerb == "reply")
-        rig.m_pCat->feed(hex(stArg));
+    if (stAction.startsWith("reply "))
+        rig.m_pCat->feed(hex(stAction.mid(6)));
     else
-        QFAIL(qPrintable("unknown action " + stAction));
+        request(host, stAction);
 }
 
 // The frequency answer of a radio at an address: 14 000 000 Hz.
@@ -88,35 +63,14 @@ QStringList radioEvents(const FakeCatHost &host)
 
 } // namespace
 
-class TestRigIcom : public QObject
+class TestRigIcom : public QObject, private DriverBench<Rig>
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
-
-    // Writes the settings of a fresh instance name into RigIcom.json and
-    // gives a driver under that name.
-    std::unique_ptr<Rig> rigFor(QJsonObject values)
-    {
-        const QString stName = QStringLiteral("icom%1").arg(++m_iName);
-        if (!values.contains("iComPort"))
-            values.insert("iComPort", 5);
-        QFile file(m_dirData.filePath("RigIcom.json"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
-        return std::make_unique<Rig>(stName);
-    }
+public:
+    TestRigIcom() : DriverBench("RigIcom.json", "icom") {}
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
-    }
+    void initTestCase() { QVERIFY(install()); }
 
     void modelTable()
     {
@@ -204,6 +158,14 @@ private slots:
                                                         << QStringList {"FE FE 04 E0 00 00 74 40 01 FD"};
         QTest::newRow("IC-7300: 5 BCD bytes") << ic7300 << QStringList {fq7300} << QStringList {"fqA 14074000"}
                                               << QStringList {"FE FE 94 E0 00 00 40 07 14 00 FD"};
+        // The fifth byte carries the hundreds of MHz: wrong from 100 MHz up.
+        const QJsonObject ic9700 {{"imodelID", 66}};
+        QTest::newRow("IC-9700: 2 m in 5 BCD bytes")
+            << ic9700 << QStringList {fq14("A2")} << QStringList {"fqA 144174000"}
+            << QStringList {"FE FE A2 E0 00 00 40 17 44 01 FD"};
+        QTest::newRow("IC-9700: 70 cm in 5 BCD bytes")
+            << ic9700 << QStringList {fq14("A2")} << QStringList {"fqA 432065000"}
+            << QStringList {"FE FE A2 E0 00 00 50 06 32 04 FD"};
         QTest::newRow("VFO A set while B is current")
             << ic7300 << QStringList {fq7300, "vfo 2"} << QStringList {"fqA 14074000"}
             << QStringList {"FE FE 94 E0 07 A0 FD", "FE FE 94 E0 00 00 40 07 14 00 FD", "FE FE 94 E0 07 B0 FD"};

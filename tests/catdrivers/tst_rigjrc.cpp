@@ -7,17 +7,12 @@
 #include "catdrivers/jrc/jrcmodels.h"
 #include "catdrivers/jrc/rigjrc.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
+#include "hexbytes.h"
 #include "recordingdriver.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -25,43 +20,6 @@
 namespace {
 
 using Rig = RecordingDriver<CRigJrc>;
-
-QByteArray hex(const char *psz)
-{
-    return QByteArray::fromHex(QByteArray(psz).replace(' ', ""));
-}
-
-QList<QByteArray> frames(std::initializer_list<const char *> list)
-{
-    QList<QByteArray> out;
-    for (const char *psz : list)
-        out << hex(psz);
-    return out;
-}
-
-void request(FakeCatHost &host, const QString &stAction)
-{
-    const QString stVerb = stAction.section(' ', 0, 0);
-    const QString stArg = stAction.section(' ', 1);
-    if (stVerb == "fqA")
-        emit host.signalOnFqChanged_A(stArg.toUInt());
-    else if (stVerb == "fqB")
-        emit host.signalOnFqChanged_B(stArg.toUInt());
-    else if (stVerb == "mode")
-        emit host.signalOnModeChanged(quint32(stArg.toLongLong()), QStringLiteral("ignored"));
-    else if (stVerb == "vfo")
-        emit host.signalSetVfoIndex(&host, stArg.toInt());
-    else if (stVerb == "ptt")
-        emit host.signalSetPttOn();
-    else if (stVerb == "pttoff")
-        emit host.signalSetPttOff();
-    else if (stVerb == "raw")
-        emit host.signalSendCatCommand(stArg, false);
-    else if (stVerb == "hex")
-        emit host.signalSendCatCommand(stArg, true);
-    else
-        QFAIL(qPrintable("unknown action " + stAction));
-}
 
 // A status record: "I", three bytes, the eight digits, two bytes (CR last).
 QByteArray record(const QByteArray &baDigits)
@@ -71,43 +29,19 @@ QByteArray record(const QByteArray &baDigits)
 
 } // namespace
 
-class TestRigJrc : public QObject
+class TestRigJrc : public QObject, private DriverBench<Rig>
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
-
-    std::unique_ptr<Rig> rigFor(QJsonObject values)
-    {
-        const QString stName = QStringLiteral("jrc%1").arg(++m_iName);
-        if (!values.contains("iComPort"))
-            values.insert("iComPort", 5);
-        QFile file(m_dirData.filePath("RigJrc.json"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
-        return std::make_unique<Rig>(stName);
-    }
-    static QJsonObject model(int iModel, QJsonObject more = {})
-    {
-        more.insert("imodelID", iModel);
-        return more;
-    }
+public:
+    TestRigJrc() : DriverBench("RigJrc.json", "jrc") {}
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
-    }
+    void initTestCase() { QVERIFY(install()); }
 
     void attachAndClose()
     {
         FakeCatHost host;
-        auto rig = rigFor(model(-1, {{"bPTTviaCat", true}}));
+        auto rig = rigFor(withModel(-1, {{"bPTTviaCat", true}}));
         QVERIFY(rig->attachHost(&host));
         QCOMPARE(host.m_listStates, (QList<int> {1, 0}));
         QCOMPARE(rig->pollTimer()->interval(), 300);
@@ -133,32 +67,32 @@ private slots:
         QTest::addColumn<QStringList>("actions");
         QTest::addColumn<QList<QByteArray>>("writes");
         const QJsonObject cat {{"bPTTviaCat", true}};
-        QTest::newRow("14.074 MHz, JST-x45") << model(0) << QStringList {"fqA 14074000"}
+        QTest::newRow("14.074 MHz, JST-x45") << withModel(0) << QStringList {"fqA 14074000"}
                                              << frames({"48 31 0D 46 31 34 30 37 34 30 30 30 41 0D 48 30 0D"});
-        QTest::newRow("14.074 MHz, JST-135")
-            << model(1) << QStringList {"fqA 14074000"} << frames({"48 31 0D 46 30 31 34 30 37 34 30 30 0D 48 30 0D"});
+        QTest::newRow("14.074 MHz, JST-135") << withModel(1) << QStringList {"fqA 14074000"}
+                                             << frames({"48 31 0D 46 30 31 34 30 37 34 30 30 0D 48 30 0D"});
         QTest::newRow("144.3 MHz, JST-x45 drops the hundreds")
-            << model(0) << QStringList {"fqA 144300000"}
+            << withModel(0) << QStringList {"fqA 144300000"}
             << frames({"48 31 0D 46 34 34 33 30 30 30 30 30 41 0D 48 30 0D"});
-        QTest::newRow("144.3 MHz, JST-135")
-            << model(1) << QStringList {"fqA 144300000"} << frames({"48 31 0D 46 31 34 34 33 30 30 30 30 0D 48 30 0D"});
-        QTest::newRow("no model takes the x45 form") << model(-1) << QStringList {"fqA 14074000"}
+        QTest::newRow("144.3 MHz, JST-135") << withModel(1) << QStringList {"fqA 144300000"}
+                                            << frames({"48 31 0D 46 31 34 34 33 30 30 30 30 0D 48 30 0D"});
+        QTest::newRow("no model takes the x45 form") << withModel(-1) << QStringList {"fqA 14074000"}
                                                      << frames({"48 31 0D 46 31 34 30 37 34 30 30 30 41 0D 48 30 0D"});
-        QTest::newRow("model 7 takes the x45 form") << model(7) << QStringList {"fqA 14074000"}
+        QTest::newRow("model 7 takes the x45 form") << withModel(7) << QStringList {"fqA 14074000"}
                                                     << frames({"48 31 0D 46 31 34 30 37 34 30 30 30 41 0D 48 30 0D"});
-        QTest::newRow("two equal requests, two frames") << model(1) << QStringList {"fqA 14074000", "fqA 14074000"}
+        QTest::newRow("two equal requests, two frames") << withModel(1) << QStringList {"fqA 14074000", "fqA 14074000"}
                                                         << frames({"48 31 0D 46 30 31 34 30 37 34 30 30 0D 48 30 0D",
                                                                    "48 31 0D 46 30 31 34 30 37 34 30 30 0D 48 30 0D"});
-        QTest::newRow("0 Hz") << model(0) << QStringList {"fqA 0"} << frames({});
-        QTest::newRow("RTTY") << model(0) << QStringList {"mode 7"} << frames({"48 31 0D 44 00 0D 48 30 0D"});
-        QTest::newRow("USB") << model(1) << QStringList {"mode 0"} << frames({"48 31 0D 44 02 0D 48 30 0D"});
-        QTest::newRow("CW, CW is LSB") << model(0, {{"bSWisLSB", true}}) << QStringList {"mode 2"}
+        QTest::newRow("0 Hz") << withModel(0) << QStringList {"fqA 0"} << frames({});
+        QTest::newRow("RTTY") << withModel(0) << QStringList {"mode 7"} << frames({"48 31 0D 44 00 0D 48 30 0D"});
+        QTest::newRow("USB") << withModel(1) << QStringList {"mode 0"} << frames({"48 31 0D 44 02 0D 48 30 0D"});
+        QTest::newRow("CW, CW is LSB") << withModel(0, {{"bSWisLSB", true}}) << QStringList {"mode 2"}
                                        << frames({"48 31 0D 44 01 0D 48 30 0D"});
-        QTest::newRow("PTT by CAT") << model(0, cat) << QStringList {"ptt", "pttoff"}
+        QTest::newRow("PTT by CAT") << withModel(0, cat) << QStringList {"ptt", "pttoff"}
                                     << frames({"58 31 0D", "58 30 0D"});
-        QTest::newRow("PTT by lines") << model(0) << QStringList {"ptt", "pttoff"} << frames({});
+        QTest::newRow("PTT by lines") << withModel(0) << QStringList {"ptt", "pttoff"} << frames({});
         QTest::newRow("VFO B, VFO switch and raw commands write nothing")
-            << model(0) << QStringList {"fqB 14074000", "vfo 2", "vfo 1", "raw H1", "hex 48 31 0d"} << frames({});
+            << withModel(0) << QStringList {"fqB 14074000", "vfo 2", "vfo 1", "raw H1", "hex 48 31 0d"} << frames({});
     }
     void commands()
     {
@@ -178,7 +112,7 @@ private slots:
     {
         // Every code 0 to 31: the JRC mode number in the frame's fourth byte.
         FakeCatHost host;
-        auto rig = rigFor(model(0));
+        auto rig = rigFor(withModel(0));
         QVERIFY(rig->attachHost(&host));
         const QMap<quint32, char> numbers {{0, 2}, {20, 2}, {21, 2}, {1, 3},  {22, 3}, {23, 3},
                                            {2, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1},
@@ -194,7 +128,7 @@ private slots:
     void swappedModeIsStored()
     {
         FakeCatHost host;
-        auto rig = rigFor(model(0, {{"bSWisLSB", true}}));
+        auto rig = rigFor(withModel(0, {{"bSWisLSB", true}}));
         QVERIFY(rig->attachHost(&host));
         request(host, "mode 2");
         QCOMPARE(rig->currentMode(), 11);
@@ -213,7 +147,7 @@ private slots:
         QFETCH(int, model);
         QFETCH(QByteArray, poll);
         FakeCatHost host;
-        auto rig = rigFor(TestRigJrc::model(model));
+        auto rig = rigFor(withModel(model));
         QVERIFY(rig->attachHost(&host));
         rig->m_clock.advance(299);
         QVERIFY(!rig->pollRig());
@@ -235,29 +169,11 @@ private slots:
         QTest::newRow("a mode does not hold it") << QStringList {"+1000", "mode 0", "tick"} << 1;
         QTest::newRow("PTT does not hold it") << QStringList {"+1000", "ptt", "tick"} << 1;
     }
-    void guardTime()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(int, polls);
-        FakeCatHost host;
-        auto rig = rigFor(model(1, {{"bPTTviaCat", true}}));
-        QVERIFY(rig->attachHost(&host));
-        for (const QString &st : steps) {
-            if (st.startsWith('+'))
-                rig->m_clock.advance(st.mid(1).toInt());
-            else if (st == "tick")
-                rig->tick();
-            else if (st.startsWith("reply "))
-                rig->m_pCat->feed(st.mid(6).toLatin1());
-            else
-                request(host, st);
-        }
-        QCOMPARE(rig->m_pCat->writes().count(hex("49 01 0D")), polls);
-    }
+    void guardTime() { checkGuardTimeRow(*rigFor(withModel(1, {{"bPTTviaCat", true}})), hex("49 01 0D")); }
 
     void pollWithoutPort()
     {
-        auto rig = rigFor(model(0));
+        auto rig = rigFor(withModel(0));
         rig->settle();
         QVERIFY(!rig->pollRig());
     }
@@ -305,7 +221,7 @@ private slots:
         QFETCH(QStringList, events);
         QFETCH(QByteArray, rest);
         FakeCatHost host;
-        auto rig = rigFor(TestRigJrc::model(model));
+        auto rig = rigFor(withModel(model));
         QVERIFY(rig->attachHost(&host));
         for (const QByteArray &ba : chunks)
             rig->m_pCat->feed(ba);
@@ -321,8 +237,8 @@ private slots:
         // reports its own once.
         FakeCatHost host1;
         FakeCatHost host2;
-        auto rig1 = rigFor(model(0));
-        auto rig2 = rigFor(model(0));
+        auto rig1 = rigFor(withModel(0));
+        auto rig2 = rigFor(withModel(0));
         QVERIFY(rig1->attachHost(&host1));
         QVERIFY(rig2->attachHost(&host2));
         for (int i = 0; i < 5; ++i) {
@@ -333,57 +249,20 @@ private slots:
         QCOMPARE(host2.eventsWithout("state"), QStringList {"fqA 7074000"});
         // A new driver reports the first record, whatever came before.
         FakeCatHost host3;
-        auto rig3 = rigFor(model(0));
+        auto rig3 = rigFor(withModel(0));
         QVERIFY(rig3->attachHost(&host3));
         rig3->m_pCat->feed(record("14074000"));
         QCOMPARE(host3.eventsWithout("state"), QStringList {"fqA 14074000"});
     }
 
-    void lineRoles_data()
-    {
-        QTest::addColumn<QJsonObject>("settings");
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("catLines"); // RTS DTR while on
-        QTest::addColumn<QString>("pttLines");
-        auto pttPort = [](int iRts, int iDtr) {
-            return QJsonObject {{"bUsePttPort", true}, {"iComPortPtt", 6}, {"iPttRTS", iRts}, {"iPttDTR", iDtr}};
-        };
-        const QString none = "0 0";
-        QTest::newRow("0/0: RTS is PTT") << QJsonObject {{"iRTS", 0}, {"iDTR", 0}} << "ptt"
-                                         << "1 0" << none;
-        QTest::newRow("1/1: DTR is PTT") << QJsonObject {{"iRTS", 1}, {"iDTR", 1}} << "ptt"
-                                         << "0 1" << none;
-        QTest::newRow("0/1: no line") << QJsonObject {{"iRTS", 0}, {"iDTR", 1}} << "ptt" << none << none;
-        QTest::newRow("1/1: RTS is CW") << QJsonObject {{"iRTS", 1}, {"iDTR", 1}} << "cw"
-                                        << "1 0" << none;
-        QTest::newRow("PTT port 0/0: RTS") << pttPort(0, 0) << "ptt" << none << "1 0";
-        QTest::newRow("PTT port 1/1: DTR") << pttPort(1, 1) << "ptt" << none << "0 1";
-        QTest::newRow("PTT port 0/1: no line") << pttPort(0, 1) << "ptt" << none << none;
-        QTest::newRow("PTT port 0/0: DTR is CW") << pttPort(0, 0) << "cw" << none << "0 1";
-    }
+    void lineRoles_data() { addLineRoleRows(); }
     void lineRoles()
     {
         QFETCH(QJsonObject, settings);
-        QFETCH(QString, action);
-        QFETCH(QString, catLines);
-        QFETCH(QString, pttLines);
         FakeCatHost host;
-        auto rig = rigFor(model(0, settings));
+        auto rig = rigFor(withModel(0, settings));
         QVERIFY(rig->attachHost(&host));
-        rig->m_pCat->clearRecords();
-        auto lines = [](RecordingPort *p) { return QStringLiteral("%1 %2").arg(int(p->rts())).arg(int(p->dtr())); };
-        if (action == "ptt")
-            emit host.signalSetPttOn();
-        else
-            emit host.signalSetDtrState(true);
-        QCOMPARE(lines(rig->m_pCat), catLines);
-        QCOMPARE(lines(rig->m_pPtt), pttLines);
-        if (action == "ptt")
-            emit host.signalSetPttOff();
-        else
-            emit host.signalSetDtrState(false);
-        QCOMPARE(lines(rig->m_pCat), QStringLiteral("0 0"));
-        QCOMPARE(lines(rig->m_pPtt), QStringLiteral("0 0"));
+        checkLineRoleRow(host, *rig);
         QCOMPARE(rig->m_pCat->written(), QByteArray());
     }
 

@@ -8,19 +8,14 @@
 #include "catdrivers/kenwood/kenwoodmodels.h"
 #include "catdrivers/kenwood/rigkenwood.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "recordingdriver.h"
 
 #include "tests/common/messagerecorder.h"
 
-#include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -46,32 +41,6 @@ template <class T> SRig makeRig(const QString &stName)
     return rig;
 }
 
-// The host's request of an action text: "fqA 14074000", "fqB ...", "mode 2",
-// "vfo 2", "ptt", "pttoff", "hex 46 41 3b", "raw fa;".
-void request(FakeCatHost &host, const QString &stAction)
-{
-    const QString stVerb = stAction.section(' ', 0, 0);
-    const QString stArg = stAction.section(' ', 1);
-    if (stVerb == "fqA")
-        emit host.signalOnFqChanged_A(stArg.toUInt());
-    else if (stVerb == "fqB")
-        emit host.signalOnFqChanged_B(stArg.toUInt());
-    else if (stVerb == "mode")
-        emit host.signalOnModeChanged(quint32(stArg.toLongLong()), QStringLiteral("ignored"));
-    else if (stVerb == "vfo")
-        emit host.signalSetVfoIndex(&host, stArg.toInt());
-    else if (stVerb == "ptt")
-        emit host.signalSetPttOn();
-    else if (stVerb == "pttoff")
-        emit host.signalSetPttOff();
-    else if (stVerb == "hex")
-        emit host.signalSendCatCommand(stArg, true);
-    else if (stVerb == "raw")
-        emit host.signalSendCatCommand(stArg, false);
-    else
-        QFAIL(qPrintable("unknown action " + stAction));
-}
-
 const QStringList kVendors {"Kenwood", "Elecraft"};
 
 } // namespace
@@ -81,20 +50,13 @@ class TestRigKenwood : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
+    DriverDataFolder m_data;
 
-    // Writes the settings element of a fresh instance name into the
-    // vendor's file and gives a driver of that vendor under that name.
-    SRig rigFor(const QString &stVendor, QJsonObject values)
+    // A driver of the vendor under a fresh instance name whose settings
+    // hold values.
+    SRig rigFor(const QString &stVendor, const QJsonObject &values)
     {
-        const QString stName = QStringLiteral("cat%1").arg(++m_iName);
-        if (!values.contains("iComPort"))
-            values.insert("iComPort", 5);
-        QFile file(m_dirData.filePath("Rig" + stVendor + ".json"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
+        const QString stName = m_data.cat("Rig" + stVendor + ".json", "cat", values);
         return stVendor == "Kenwood" ? makeRig<CRigKenwood>(stName) : makeRig<CRigElecraft>(stName);
     }
 
@@ -108,12 +70,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
-    }
+    void initTestCase() { QVERIFY(m_data.install()); }
 
     void attachStates_data()
     {
@@ -307,6 +264,8 @@ private slots:
         row("same values once", false, {"FA00014074000;FT1;MD3;", "FA00014074000;FT1;MD3;"},
             {"fqA 14074000", "vfo 2", "mode 2 CW"}, "");
         row("frequency 0 dropped", false, {"FA00000000000;FB00000000000;"}, {}, "");
+        row("frequency 0 after a real one dropped", false, {"FA00014074000;FB00007074000;", "FA00000000000;FB0;"},
+            {"fqA 14074000", "fqB 7074000"}, "");
         row("beyond 32 bits dropped", false, {"FA99999999999;"}, {}, "");
         row("a record over three arrivals", false, {"FA000", "1407400", "0;"}, {"fqA 14074000"}, "");
         row("without ; it waits", false, {"FA00014074000"}, {}, "FA00014074000");
@@ -392,16 +351,8 @@ private slots:
             FakeCatHost host;
             SRig rig = rigFor(stVendor, {});
             QVERIFY(rig.pRig->attachHost(&host));
-            for (const QString &st : steps) {
-                if (st.startsWith('+'))
-                    rig.pPorts->m_clock.advance(st.mid(1).toInt());
-                else if (st == "tick")
-                    rig.tick();
-                else if (st.startsWith("reply "))
-                    rig.cat()->feed(st.mid(6).toLatin1());
-                else
-                    request(host, st);
-            }
+            runSteps(
+                host, *rig.pPorts, [&rig] { rig.tick(); }, steps);
             const QList<QByteArray> writes = rig.cat()->writes();
             QCOMPARE(writes.count(QByteArray("FA;FB;MD;FT;")), polls);
             for (const QByteArray &ba : writes) // the poll is one write or none
@@ -455,13 +406,9 @@ private slots:
             SRig rig = rigFor(stVendor, settings);
             QVERIFY(rig.pRig->attachHost(&host));
             rig.cat()->clearRecords();
-            if (action == "ptt")
-                emit host.signalSetPttOn();
-            else
-                emit host.signalSetDtrState(true);
-            auto lines = [](RecordingPort *p) { return QStringLiteral("%1 %2").arg(int(p->rts())).arg(int(p->dtr())); };
-            QCOMPARE(lines(rig.cat()), catLines);
-            QCOMPARE(lines(rig.pPorts->m_pPtt), pttLines);
+            request(host, action);
+            QCOMPARE(rig.cat()->lineStates(), catLines);
+            QCOMPARE(rig.pPorts->m_pPtt->lineStates(), pttLines);
             QCOMPARE(rig.cat()->written(), QByteArray());
         });
     }

@@ -7,19 +7,15 @@
 #include "catdrivers/tentec/rigtentec.h"
 #include "catdrivers/tentec/tentecmodels.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
+#include "hexbytes.h"
 #include "recordingdriver.h"
 
 #include "tests/common/messagerecorder.h"
 
-#include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -28,44 +24,6 @@
 namespace {
 
 using Rig = RecordingDriver<CRigTenTec>;
-
-// Bytes written as hexadecimal, "2A 41 00 D6 C0 90 0D".
-QByteArray hex(const char *psz)
-{
-    return QByteArray::fromHex(QByteArray(psz).replace(' ', ""));
-}
-
-QList<QByteArray> frames(std::initializer_list<const char *> list)
-{
-    QList<QByteArray> out;
-    for (const char *psz : list)
-        out << hex(psz);
-    return out;
-}
-
-// The host's request of an action text: "fqA 14074000", "fqB ...",
-// "mode 2", "vfo 2", "ptt", "pttoff", "raw *A;".
-void request(FakeCatHost &host, const QString &stAction)
-{
-    const QString stVerb = stAction.section(' ', 0, 0);
-    const QString stArg = stAction.section(' ', 1);
-    if (stVerb == "fqA")
-        emit host.signalOnFqChanged_A(stArg.toUInt());
-    else if (stVerb == "fqB")
-        emit host.signalOnFqChanged_B(stArg.toUInt());
-    else if (stVerb == "mode")
-        emit host.signalOnModeChanged(quint32(stArg.toLongLong()), QStringLiteral("ignored"));
-    else if (stVerb == "vfo")
-        emit host.signalSetVfoIndex(&host, stArg.toInt());
-    else if (stVerb == "ptt")
-        emit host.signalSetPttOn();
-    else if (stVerb == "pttoff")
-        emit host.signalSetPttOff();
-    else if (stVerb == "raw")
-        emit host.signalSendCatCommand(stArg, false);
-    else
-        QFAIL(qPrintable("unknown action " + stAction));
-}
 
 // The mode table of the radios, by CAT mode code: the code byte of the
 // Orion models, the RX350, the Omni VI and the Jupiter/Argo.
@@ -83,44 +41,19 @@ constexpr SModeColumns kModeTable[] = {
 
 } // namespace
 
-class TestRigTenTec : public QObject
+class TestRigTenTec : public QObject, private DriverBench<Rig>
 {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
-
-    // A driver under a fresh instance name whose settings hold values.
-    std::unique_ptr<Rig> rigFor(QJsonObject values)
-    {
-        const QString stName = QStringLiteral("tt%1").arg(++m_iName);
-        if (!values.contains("iComPort"))
-            values.insert("iComPort", 5);
-        QFile file(m_dirData.filePath("RigTenTec.json"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
-        return std::make_unique<Rig>(stName);
-    }
-    static QJsonObject model(int iModel, QJsonObject more = {})
-    {
-        more.insert("imodelID", iModel);
-        return more;
-    }
+public:
+    TestRigTenTec() : DriverBench("RigTenTec.json", "tt") {}
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
-    }
+    void initTestCase() { QVERIFY(install()); }
 
     void attachAndClose()
     {
         FakeCatHost host;
-        auto rig = rigFor(model(6, {{"bPTTviaCat", true}}));
+        auto rig = rigFor(withModel(6, {{"bPTTviaCat", true}}));
         QVERIFY(rig->attachHost(&host));
         QCOMPARE(host.m_listStates, (QList<int> {1, 0}));
         QCOMPARE(rig->pollTimer()->interval(), 300);
@@ -147,7 +80,7 @@ private slots:
     void attachWithPortError()
     {
         FakeCatHost host;
-        auto rig = rigFor(model(4));
+        auto rig = rigFor(withModel(4));
         rig->m_bCatFails = true;
         QVERIFY(!rig->attachHost(&host));
         QCOMPARE(host.m_listStates, (QList<int> {1, 2}));
@@ -163,52 +96,53 @@ private slots:
         const QJsonObject lsb {{"bSWisLSB", true}};
         const QJsonObject cat {{"bPTTviaCat", true}};
         QTest::newRow("Omni VI 14074000, the zero byte inside")
-            << model(6) << QByteArray() << QStringList {"fqA 14074000"} << frames({"2A 41 00 D6 C0 90 0D"});
+            << withModel(6) << QByteArray() << QStringList {"fqA 14074000"} << frames({"2A 41 00 D6 C0 90 0D"});
         QTest::newRow("Orion VFO A needs no read-back")
-            << model(4) << QByteArray() << QStringList {"fqA 7000000"} << frames({"2A 41 00 6A CF C0 0D"});
-        QTest::newRow("VFO A 0 Hz") << model(6) << QByteArray() << QStringList {"fqA 0"} << frames({});
-        QTest::newRow("VFO A twice, once") << model(6) << QByteArray() << QStringList {"fqA 14074000", "fqA 14074000"}
-                                           << frames({"2A 41 00 D6 C0 90 0D"});
+            << withModel(4) << QByteArray() << QStringList {"fqA 7000000"} << frames({"2A 41 00 6A CF C0 0D"});
+        QTest::newRow("VFO A 0 Hz") << withModel(6) << QByteArray() << QStringList {"fqA 0"} << frames({});
+        QTest::newRow("VFO A twice, once")
+            << withModel(6) << QByteArray() << QStringList {"fqA 14074000", "fqA 14074000"}
+            << frames({"2A 41 00 D6 C0 90 0D"});
         QTest::newRow("VFO A as read back")
-            << model(6) << hex("41 00 D6 C0 90 0D") << QStringList {"fqA 14074000"} << frames({});
+            << withModel(6) << hex("41 00 D6 C0 90 0D") << QStringList {"fqA 14074000"} << frames({});
         QTest::newRow("VFO B ignored until a B reply")
-            << model(2) << QByteArray() << QStringList {"fqB 14074000"} << frames({});
-        QTest::newRow("VFO B after a B reply")
-            << model(2) << hex("42 00 6A CF C0 0D") << QStringList {"fqB 14074000"} << frames({"2A 42 00 D6 C0 90 0D"});
-        QTest::newRow("Orion II USB") << model(7) << QByteArray() << QStringList {"mode 0"}
+            << withModel(2) << QByteArray() << QStringList {"fqB 14074000"} << frames({});
+        QTest::newRow("VFO B after a B reply") << withModel(2) << hex("42 00 6A CF C0 0D")
+                                               << QStringList {"fqB 14074000"} << frames({"2A 42 00 D6 C0 90 0D"});
+        QTest::newRow("Orion II USB") << withModel(7) << QByteArray() << QStringList {"mode 0"}
                                       << frames({"2A 52 4D 4D 30 0D", "2A 52 53 4D 30 0D"});
-        QTest::newRow("Jupiter USB") << model(2) << QByteArray() << QStringList {"mode 0"}
+        QTest::newRow("Jupiter USB") << withModel(2) << QByteArray() << QStringList {"mode 0"}
                                      << frames({"2A 4D 31 31 0D"});
-        QTest::newRow("Orion 565 CW, CW is LSB") << model(4, lsb) << QByteArray() << QStringList {"mode 2"}
+        QTest::newRow("Orion 565 CW, CW is LSB") << withModel(4, lsb) << QByteArray() << QStringList {"mode 2"}
                                                  << frames({"2A 52 4D 4D 33 0D", "2A 52 53 4D 33 0D"});
         QTest::newRow("Omni VI CWR, CW is LSB")
-            << model(6, lsb) << QByteArray() << QStringList {"mode 11"} << frames({"2A 4D 33 33 0D"});
-        QTest::newRow("RX350 code 25") << model(5) << QByteArray() << QStringList {"mode 25"}
+            << withModel(6, lsb) << QByteArray() << QStringList {"mode 11"} << frames({"2A 4D 33 33 0D"});
+        QTest::newRow("RX350 code 25") << withModel(5) << QByteArray() << QStringList {"mode 25"}
                                        << frames({"2A 4D 38 38 0D"});
         QTest::newRow("mode requests are always sent")
-            << model(2) << hex("4D 31 31 0D") << QStringList {"mode 0", "mode 0"}
+            << withModel(2) << hex("4D 31 31 0D") << QStringList {"mode 0", "mode 0"}
             << frames({"2A 4D 31 31 0D", "2A 4D 31 31 0D"});
-        QTest::newRow("Omni VI PTT") << model(6, cat) << QByteArray() << QStringList {"ptt", "pttoff"}
+        QTest::newRow("Omni VI PTT") << withModel(6, cat) << QByteArray() << QStringList {"ptt", "pttoff"}
                                      << frames({"2A 54 02 00 0D", "2A 54 00 00 0D"});
-        QTest::newRow("Argo PTT") << model(3, cat) << QByteArray() << QStringList {"ptt", "pttoff"}
+        QTest::newRow("Argo PTT") << withModel(3, cat) << QByteArray() << QStringList {"ptt", "pttoff"}
                                   << frames({"23 31 0D", "23 30 0D"});
-        QTest::newRow("Orion 565 PTT") << model(4, cat) << QByteArray() << QStringList {"ptt", "pttoff"}
+        QTest::newRow("Orion 565 PTT") << withModel(4, cat) << QByteArray() << QStringList {"ptt", "pttoff"}
                                        << frames({"2A 54 4B 0D", "2A 54 55 0D"});
-        QTest::newRow("Orion II PTT") << model(7, cat) << QByteArray() << QStringList {"ptt", "pttoff"}
+        QTest::newRow("Orion II PTT") << withModel(7, cat) << QByteArray() << QStringList {"ptt", "pttoff"}
                                       << frames({"2A 54 4B 0D", "2A 54 55 0D"});
         QTest::newRow("Jupiter PTT by CAT sends nothing")
-            << model(2, cat) << QByteArray() << QStringList {"ptt", "pttoff"} << frames({});
+            << withModel(2, cat) << QByteArray() << QStringList {"ptt", "pttoff"} << frames({});
         QTest::newRow("RX350 PTT by CAT sends nothing")
-            << model(5, cat) << QByteArray() << QStringList {"ptt", "pttoff"} << frames({});
+            << withModel(5, cat) << QByteArray() << QStringList {"ptt", "pttoff"} << frames({});
         QTest::newRow("PTT by lines sends nothing")
-            << model(6) << QByteArray() << QStringList {"ptt", "pttoff"} << frames({});
+            << withModel(6) << QByteArray() << QStringList {"ptt", "pttoff"} << frames({});
         QTest::newRow("no model: 7000000 sends nothing, again nothing")
-            << model(-1, cat) << QByteArray() << QStringList {"fqA 7000000", "fqA 7000000", "mode 0", "ptt"}
+            << withModel(-1, cat) << QByteArray() << QStringList {"fqA 7000000", "fqA 7000000", "mode 0", "ptt"}
             << frames({});
         QTest::newRow("model 8 is no model")
-            << model(8) << QByteArray() << QStringList {"fqA 7000000", "mode 0"} << frames({});
+            << withModel(8) << QByteArray() << QStringList {"fqA 7000000", "mode 0"} << frames({});
         QTest::newRow("VFO select and raw commands send nothing")
-            << model(6) << QByteArray() << QStringList {"vfo 2", "vfo 1", "raw *A;"} << frames({});
+            << withModel(6) << QByteArray() << QStringList {"vfo 2", "vfo 1", "raw *A;"} << frames({});
     }
     void commands()
     {
@@ -231,7 +165,7 @@ private slots:
     void noModelKeepsTheRequest()
     {
         FakeCatHost host;
-        auto rig = rigFor(model(-1, {{"bSWisLSB", true}}));
+        auto rig = rigFor(withModel(-1, {{"bSWisLSB", true}}));
         QVERIFY(rig->attachHost(&host));
         request(host, "fqA 7000000");
         request(host, "mode 2");
@@ -245,7 +179,7 @@ private slots:
         kovatest::MessageRecorder recorder;
         for (int iModel : {2, 5}) {
             FakeCatHost host;
-            auto rig = rigFor(model(iModel, {{"bPTTviaCat", true}}));
+            auto rig = rigFor(withModel(iModel, {{"bPTTviaCat", true}}));
             QVERIFY(rig->attachHost(&host));
             rig->m_pCat->clearRecords();
             request(host, "ptt");
@@ -262,7 +196,7 @@ private slots:
         const QList<int> models {2, 3, 4, 5, 6, 7};
         for (int iModel : models) {
             FakeCatHost host;
-            auto rig = rigFor(model(iModel));
+            auto rig = rigFor(withModel(iModel));
             QVERIFY(rig->attachHost(&host));
             for (quint32 uCode :
                  QList<quint32> {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,         16,
@@ -301,49 +235,52 @@ private slots:
         QTest::addColumn<QByteArray>("rest");
         const QJsonObject lsb {{"bSWisLSB", true}};
         const QStringList none;
-        QTest::newRow("mode and VFO A in one arrival") << model(2) << none << frames({"4D 31 31 0D 41 00 D6 C0 90 0D"})
-                                                       << QStringList {"mode 0 USB", "fqA 14074000"} << QByteArray();
+        QTest::newRow("mode and VFO A in one arrival")
+            << withModel(2) << none << frames({"4D 31 31 0D 41 00 D6 C0 90 0D"})
+            << QStringList {"mode 0 USB", "fqA 14074000"} << QByteArray();
         QTest::newRow("a poll's three replies in one read")
-            << model(6) << none << frames({"41 00 D6 C0 90 0D 42 00 6A CF C0 0D 4D 33 00 0D"})
+            << withModel(6) << none << frames({"41 00 D6 C0 90 0D 42 00 6A CF C0 0D 4D 33 00 0D"})
             << QStringList {"fqA 14074000", "fqB 7000000", "mode 2 CW"} << QByteArray();
-        QTest::newRow("40 then VFO A") << model(2) << none << frames({"40 41 00 D6 C0 90 0D"})
+        QTest::newRow("40 then VFO A") << withModel(2) << none << frames({"40 41 00 D6 C0 90 0D"})
                                        << QStringList {"fqA 14074000"} << QByteArray();
-        QTest::newRow("47 then VFO A") << model(2) << none << frames({"47 41 00 D6 C0 90 0D"})
+        QTest::newRow("47 then VFO A") << withModel(2) << none << frames({"47 41 00 D6 C0 90 0D"})
                                        << QStringList {"fqA 14074000"} << QByteArray();
-        QTest::newRow("CR then VFO B") << model(4) << none << frames({"0D 42 00 D6 C0 90 0D"})
+        QTest::newRow("CR then VFO B") << withModel(4) << none << frames({"0D 42 00 D6 C0 90 0D"})
                                        << QStringList {"fqB 14074000"} << QByteArray();
         QTest::newRow("a frame not ending in CR loses its first byte")
-            << model(2) << none << frames({"41 00 D6 C0 90 47 41 00 6A CF C0 0D"}) << QStringList {"fqA 7000000"}
+            << withModel(2) << none << frames({"41 00 D6 C0 90 47 41 00 6A CF C0 0D"}) << QStringList {"fqA 7000000"}
             << QByteArray();
         QTest::newRow("41 00 00 00 00 0D unreported")
-            << model(2) << none << frames({"41 00 00 00 00 0D 42 00 00 00 00 0D"}) << QStringList {} << QByteArray();
-        QTest::newRow("a frequency twice, reported once")
-            << model(2) << none << frames({"41 00 D6 C0 90 0D", "41 00 D6 C0 90 0D"}) << QStringList {"fqA 14074000"}
+            << withModel(2) << none << frames({"41 00 00 00 00 0D 42 00 00 00 00 0D"}) << QStringList {}
             << QByteArray();
+        QTest::newRow("a frequency twice, reported once")
+            << withModel(2) << none << frames({"41 00 D6 C0 90 0D", "41 00 D6 C0 90 0D"})
+            << QStringList {"fqA 14074000"} << QByteArray();
         QTest::newRow("a frame still arriving waits")
-            << model(2) << none << frames({"41 00 D6"}) << QStringList {} << hex("41 00 D6");
+            << withModel(2) << none << frames({"41 00 D6"}) << QStringList {} << hex("41 00 D6");
         QTest::newRow("Orion reply, CW is LSB: 32 reads as CWR")
-            << model(4, lsb) << none << frames({"52 4D 4D 32 0D"}) << QStringList {"mode 11 CWR"} << QByteArray();
+            << withModel(4, lsb) << none << frames({"52 4D 4D 32 0D"}) << QStringList {"mode 11 CWR"} << QByteArray();
         QTest::newRow("the echo of a mode just set is no news")
-            << model(4, lsb) << QStringList {"mode 2"} << frames({"52 4D 4D 33 0D"}) << QStringList {} << QByteArray();
-        QTest::newRow("Orion codes") << model(7) << none
+            << withModel(4, lsb) << QStringList {"mode 2"} << frames({"52 4D 4D 33 0D"}) << QStringList {}
+            << QByteArray();
+        QTest::newRow("Orion codes") << withModel(7) << none
                                      << frames({"52 4D 4D 31 0D 52 4D 4D 34 0D 52 4D 4D 35 0D 52 4D 4D 36 0D"})
                                      << QStringList {"mode 1 LSB", "mode 3 AM", "mode 4 FM", "mode 9 FSK"}
                                      << QByteArray();
         QTest::newRow("the others' codes")
-            << model(5) << none << frames({"4D 30 00 0D 4D 32 00 0D 4D 34 00 0D 4D 35 00 0D 4D 36 00 0D"})
+            << withModel(5) << none << frames({"4D 30 00 0D 4D 32 00 0D 4D 34 00 0D 4D 35 00 0D 4D 36 00 0D"})
             << QStringList {"mode 3 AM", "mode 1 LSB", "mode 4 FM", "mode 11 CWR", "mode 9 FSK"} << QByteArray();
         QTest::newRow("RX350 37 and 38 are no mode, but are taken")
-            << model(5) << none << frames({"4D 37 00 0D 4D 38 00 0D"}) << QStringList {} << QByteArray();
+            << withModel(5) << none << frames({"4D 37 00 0D 4D 38 00 0D"}) << QStringList {} << QByteArray();
         QTest::newRow("an Orion takes no M reply")
-            << model(4) << none << frames({"4D 31 31 0D"}) << QStringList {} << QByteArray();
+            << withModel(4) << none << frames({"4D 31 31 0D"}) << QStringList {} << QByteArray();
         QTest::newRow("the others take no RMM reply")
-            << model(6) << none << frames({"52 4D 4D 31 0D"}) << QStringList {} << QByteArray();
+            << withModel(6) << none << frames({"52 4D 4D 31 0D"}) << QStringList {} << QByteArray();
         QTest::newRow("no model: the bytes stay")
-            << model(-1) << none << frames({"41 00 D6 C0 90 0D"}) << QStringList {} << hex("41 00 D6 C0 90 0D");
+            << withModel(-1) << none << frames({"41 00 D6 C0 90 0D"}) << QStringList {} << hex("41 00 D6 C0 90 0D");
         QTest::newRow("no model: past 500 bytes the buffer is emptied")
-            << model(-1) << none << QList<QByteArray> {QByteArray(495, 'x'), hex("41 00 D6 C0 90 0D")} << QStringList {}
-            << QByteArray();
+            << withModel(-1) << none << QList<QByteArray> {QByteArray(495, 'x'), hex("41 00 D6 C0 90 0D")}
+            << QStringList {} << QByteArray();
     }
     void replies()
     {
@@ -381,7 +318,7 @@ private slots:
     void hundredPollsLeaveNoBacklog()
     {
         FakeCatHost host;
-        auto rig = rigFor(model(4));
+        auto rig = rigFor(withModel(4));
         QVERIFY(rig->attachHost(&host));
         const QByteArray baPoll = hex("3F 41 0D 3F 42 0D 3F 52 4D 4D 0D");
         for (int i = 0; i < 100; ++i) {
@@ -419,7 +356,7 @@ private slots:
         QFETCH(int, model);
         QFETCH(QByteArray, poll);
         FakeCatHost host;
-        auto rig = rigFor(TestRigTenTec::model(model));
+        auto rig = rigFor(withModel(model));
         QVERIFY(rig->attachHost(&host));
         rig->m_clock.advance(299);
         QVERIFY(!rig->pollRig());
@@ -432,8 +369,7 @@ private slots:
 
     void guardTime_data()
     {
-        // Steps: "+N" moves the clock, "tick" is a poll-timer tick, other
-        // texts are host requests.
+        // Steps as runSteps() reads them.
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("polls");
         QTest::newRow("a frequency holds it")
@@ -445,76 +381,30 @@ private slots:
     }
     void guardTime()
     {
-        QFETCH(QStringList, steps);
-        QFETCH(int, polls);
-        FakeCatHost host;
-        auto rig = rigFor(model(6, {{"bPTTviaCat", true}}));
-        QVERIFY(rig->attachHost(&host));
-        for (const QString &st : steps) {
-            if (st.startsWith('+'))
-                rig->m_clock.advance(st.mid(1).toInt());
-            else if (st == "tick")
-                rig->tick();
-            else
-                request(host, st);
-        }
-        QCOMPARE(rig->m_pCat->writes().count(hex("3F 41 0D 3F 42 0D 3F 4D 0D")), polls);
+        checkGuardTimeRow(*rigFor(withModel(6, {{"bPTTviaCat", true}})), hex("3F 41 0D 3F 42 0D 3F 4D 0D"));
     }
 
     void pollWithoutPort()
     {
-        auto rig = rigFor(model(2));
+        auto rig = rigFor(withModel(2));
         rig->settle();
         QVERIFY(!rig->pollRig());
     }
 
     void lineRoles_data()
     {
-        QTest::addColumn<QJsonObject>("settings");
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("catLines"); // RTS DTR while on
-        QTest::addColumn<QString>("pttLines");
-        auto pttPort = [](int iRts, int iDtr) {
-            return QJsonObject {{"bUsePttPort", true}, {"iComPortPtt", 6}, {"iPttRTS", iRts}, {"iPttDTR", iDtr}};
-        };
+        addLineRoleRows();
         const QString none = "0 0";
-        QTest::newRow("0/0: RTS is PTT") << QJsonObject {{"iRTS", 0}, {"iDTR", 0}} << "ptt"
-                                         << "1 0" << none;
-        QTest::newRow("1/1: DTR is PTT") << QJsonObject {{"iRTS", 1}, {"iDTR", 1}} << "ptt"
-                                         << "0 1" << none;
-        QTest::newRow("0/1: no line") << QJsonObject {{"iRTS", 0}, {"iDTR", 1}} << "ptt" << none << none;
-        QTest::newRow("0/0: DTR is CW") << QJsonObject {{"iRTS", 0}, {"iDTR", 0}} << "cw"
-                                        << "0 1" << none;
-        QTest::newRow("PTT port 0/0: RTS") << pttPort(0, 0) << "ptt" << none << "1 0";
-        QTest::newRow("PTT port 1/1: DTR") << pttPort(1, 1) << "ptt" << none << "0 1";
-        QTest::newRow("PTT port 0/1: no line") << pttPort(0, 1) << "ptt" << none << none;
-        QTest::newRow("PTT port 1/1: RTS is CW") << pttPort(1, 1) << "cw" << none << "1 0";
         QTest::newRow("by CAT: no line") << QJsonObject {{"bPTTviaCat", true}, {"iRTS", 0}, {"iDTR", 0}} << "ptt"
                                          << none << none;
     }
     void lineRoles()
     {
         QFETCH(QJsonObject, settings);
-        QFETCH(QString, action);
-        QFETCH(QString, catLines);
-        QFETCH(QString, pttLines);
         FakeCatHost host;
-        auto rig = rigFor(model(6, settings));
+        auto rig = rigFor(withModel(6, settings));
         QVERIFY(rig->attachHost(&host));
-        rig->m_pCat->clearRecords();
-        auto lines = [](RecordingPort *p) { return QStringLiteral("%1 %2").arg(int(p->rts())).arg(int(p->dtr())); };
-        if (action == "ptt")
-            emit host.signalSetPttOn();
-        else
-            emit host.signalSetDtrState(true);
-        QCOMPARE(lines(rig->m_pCat), catLines);
-        QCOMPARE(lines(rig->m_pPtt), pttLines);
-        if (action == "ptt")
-            emit host.signalSetPttOff();
-        else
-            emit host.signalSetDtrState(false);
-        QCOMPARE(lines(rig->m_pCat), QStringLiteral("0 0"));
-        QCOMPARE(lines(rig->m_pPtt), QStringLiteral("0 0"));
+        checkLineRoleRow(host, *rig);
         // By CAT the frames go out instead.
         QCOMPARE(rig->m_pCat->written().isEmpty(), !settings.value("bPTTviaCat").toBool());
     }
@@ -530,7 +420,7 @@ private slots:
                 .toBinaryData();
         QT_WARNING_POP
         FakeCatHost host;
-        auto rig = rigFor(model(6, {{"bPTTviaCat", true}}));
+        auto rig = rigFor(withModel(6, {{"bPTTviaCat", true}}));
         QVERIFY(rig->attachHost(&host));
         rig->m_pCat->clearRecords();
         QUdpSocket keyer;

@@ -6,17 +6,12 @@
 #include "catdrivers/yaesu/rigyaesu.h"
 #include "catdrivers/yaesu/yaesumodels.h"
 
-#include "platform/folders.h"
-#include "platform/installregistry.h"
-
+#include "driverhome.h"
 #include "fakecathost.h"
+#include "hexbytes.h"
 #include "recordingdriver.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -55,32 +50,6 @@ QString shown(const QList<QByteArray> &list)
     return out.join(" | ");
 }
 
-// The host's request of an action text: "fqA 14074000", "fqB ...",
-// "mode 2", "vfo 2", "ptt", "pttoff", "hex 46 41 3b", "raw fa;".
-void request(FakeCatHost &host, const QString &stAction)
-{
-    const QString stVerb = stAction.section(' ', 0, 0);
-    const QString stArg = stAction.section(' ', 1);
-    if (stVerb == "fqA")
-        emit host.signalOnFqChanged_A(stArg.toUInt());
-    else if (stVerb == "fqB")
-        emit host.signalOnFqChanged_B(stArg.toUInt());
-    else if (stVerb == "mode")
-        emit host.signalOnModeChanged(quint32(stArg.toLongLong()), QStringLiteral("ignored"));
-    else if (stVerb == "vfo")
-        emit host.signalSetVfoIndex(&host, stArg.toInt());
-    else if (stVerb == "ptt")
-        emit host.signalSetPttOn();
-    else if (stVerb == "pttoff")
-        emit host.signalSetPttOff();
-    else if (stVerb == "hex")
-        emit host.signalSendCatCommand(stArg, true);
-    else if (stVerb == "raw")
-        emit host.signalSendCatCommand(stArg, false);
-    else
-        QFAIL(qPrintable("unknown action " + stAction));
-}
-
 // A mode name of the driver's tables to its CAT code ("C14" for the unnamed).
 quint32 codeOf(const QString &st)
 {
@@ -104,11 +73,6 @@ QMap<quint32, quint8> byteRow(const QString &st)
     return map;
 }
 
-QByteArray hex(const char *psz)
-{
-    return QByteArray::fromHex(psz);
-}
-
 } // namespace
 
 class TestRigYaesu : public QObject
@@ -116,33 +80,20 @@ class TestRigYaesu : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dirData;
-    int m_iName = 0;
+    DriverDataFolder m_data;
 
     // A driver under a fresh instance name with these settings, attached to
     // host (CAT port on COM5 unless the settings say otherwise).
-    std::unique_ptr<TestRig> rigFor(QJsonObject values, FakeCatHost *pHost = nullptr)
+    std::unique_ptr<TestRig> rigFor(const QJsonObject &values, FakeCatHost *pHost = nullptr)
     {
-        const QString stName = QStringLiteral("cat%1").arg(++m_iName);
-        if (!values.contains("iComPort"))
-            values.insert("iComPort", 5);
-        QFile file(m_dirData.filePath("RigYaesu.json"));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QJsonDocument(QJsonObject {{"Settings", QJsonArray {QJsonObject {{stName, values}}}}}).toJson());
-        file.close();
-        auto pRig = std::make_unique<TestRig>(stName);
+        auto pRig = std::make_unique<TestRig>(m_data.cat("RigYaesu.json", "cat", values));
         if (pHost && !pRig->attachHost(pHost))
             qWarning("attach failed");
         return pRig;
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dirData.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        resetFolderCache();
-    }
+    void initTestCase() { QVERIFY(m_data.install()); }
 
     // ------------------------------------------------------------------
     // Model table, variants and mode names

@@ -3,26 +3,17 @@
 // pseudo-terminals, driven only through the exports and the signal/slot
 // connections.
 
-#include "platform/installregistry.h"
-
 #include "catlibraryloader.h"
+#include "driverhome.h"
 #include "fakecathost.h"
 #include "fakeradio.h"
+#include "hexbytes.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-QByteArray hex(const char *psz)
-{
-    return QByteArray::fromHex(QByteArray(psz).replace(' ', ""));
-}
 
 QByteArray jrcRecord(const QByteArray &baDigits)
 {
@@ -44,45 +35,22 @@ private:
     FakeRadio m_radioJrc2;
     CatMessageWatch m_watch;
 
-    bool writeSettings(const QString &stFile, const QJsonObject &instances)
-    {
-        QFile file(m_dirData.filePath(stFile));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        QJsonArray list;
-        for (auto it = instances.begin(); it != instances.end(); ++it)
-            list << QJsonObject {{it.key(), it.value()}};
-        file.write(QJsonDocument(QJsonObject {{"Settings", list}}).toJson());
-        return true;
-    }
-
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dirData.isValid());
         QVERIFY(m_radioTenTec.isValid() && m_radioJrc1.isValid() && m_radioJrc2.isValid());
-        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dirData.path());
-        QSettings ini(m_dirData.filePath(QCoreApplication::applicationName() + ".ini"), QSettings::IniFormat);
-        ini.setValue("CatSerialPorts/COM61", m_radioTenTec.slaveName());
-        ini.setValue("CatSerialPorts/COM62", m_radioJrc1.slaveName());
-        ini.setValue("CatSerialPorts/COM63", m_radioJrc2.slaveName());
-        ini.sync();
-        QVERIFY(writeSettings("RigTenTec.json",
-                              {{"Omni bar", QJsonObject {{"imodelID", 6}, {"iComPort", 61}, {"bPTTviaCat", true}}}}));
-        QVERIFY(writeSettings("RigJrc.json",
-                              {{"JRC one", QJsonObject {{"imodelID", 0}, {"iComPort", 62}, {"bPTTviaCat", true}}},
-                               {"JRC two", QJsonObject {{"imodelID", 1}, {"iComPort", 63}}}}));
-        m_watch.start();
-        QVERIFY2(m_tentec.load("RigTenTec.so"), qPrintable(m_tentec.errorString()));
-        QVERIFY2(m_jrc.load("RigJrc.so"), qPrintable(m_jrc.errorString()));
+        const QMap<int, QString> ports {
+            {61, m_radioTenTec.slaveName()}, {62, m_radioJrc1.slaveName()}, {63, m_radioJrc2.slaveName()}};
+        QVERIFY(prepareDriverHome(m_dirData.path(), ports, "RigTenTec.json",
+                                  {{"Omni bar", {{"imodelID", 6}, {"iComPort", 61}, {"bPTTviaCat", true}}}}));
+        QVERIFY(writeDriverSettings(m_dirData.path(), "RigJrc.json",
+                                    {{"JRC one", {{"imodelID", 0}, {"iComPort", 62}, {"bPTTviaCat", true}}},
+                                     {"JRC two", {{"imodelID", 1}, {"iComPort", 63}}}}));
+        m_watch.startLoading({{&m_tentec, "RigTenTec.so"}, {&m_jrc, "RigJrc.so"}});
     }
 
-    void cleanupTestCase()
-    {
-        m_watch.stop();
-        m_tentec.unload();
-        m_jrc.unload();
-    }
+    void cleanupTestCase() { m_watch.stopUnloading(); }
 
     void cleanup() { m_watch.recorder().check(); }
 
@@ -101,17 +69,7 @@ private slots:
         QFETCH(QString, shortName);
         QFETCH(QStringList, models);
         const CatLibraryLoader &lib = tentec ? m_tentec : m_jrc;
-        QString st;
-        lib.exports().pfnShortName(&st);
-        QCOMPARE(st, shortName);
-        double dVersion = 0;
-        lib.exports().pfnVersion(&dVersion);
-        QCOMPARE(dVersion, 1.0);
-        QVERIFY(lib.exports().pfnDoSettings());
-        QStringList list;
-        lib.exports().pfnDescription(0, &list);
-        QCOMPARE(list.size(), 2);
-        QCOMPARE(list.at(0), "FullName=Transiver " + shortName);
+        lib.checkIdentity(shortName, "FullName=Transiver " + shortName, models.size());
         QCOMPARE(lib.modelNames(), models);
     }
 

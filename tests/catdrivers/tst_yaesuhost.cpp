@@ -40,15 +40,10 @@ private slots:
             m_dirData.path(), {{61, m_radioBinary.slaveName()}, {62, m_radioText.slaveName()}}, "RigYaesu.json",
             {{"FT-817 bar", {{"imodelID", 8}, {"iComPort", 61}, {"iBaudRate", 3}, {"bPTTviaCat", true}}},
              {"FT-991 bar", {{"imodelID", 35}, {"iComPort", 62}, {"iBaudRate", 3}, {"bPTTviaCat", true}}}}));
-        m_watch.start();
-        QVERIFY2(m_yaesu.load("RigYaesu.so"), qPrintable(m_yaesu.errorString()));
+        m_watch.startLoading({{&m_yaesu, "RigYaesu.so"}});
     }
 
-    void cleanupTestCase()
-    {
-        m_watch.stop();
-        m_yaesu.unload();
-    }
+    void cleanupTestCase() { m_watch.stopUnloading(); }
 
     void cleanup() { m_watch.recorder().check(); }
 

@@ -16,6 +16,7 @@
 #include "platform/installregistry.h"
 #include "platform/userprompt.h"
 #include "spectrum/spectrumhost.h"
+#include "testpaths.h"
 
 #include "tests/catdrivers/fakeradio.h"
 #include "tests/cathost/panelhost.h"

@@ -17,6 +17,7 @@
 #include "contest/globalsettings.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "testpaths.h"
 
 #include "tests/catdrivers/hamlibtools.h"
 #include "tests/cathost/panelhost.h"

@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/userprompt.h"
+#include "testpaths.h"
 
 #include "tests/catdrivers/dialogtools.h"
 #include "tests/common/messagerecorder.h"

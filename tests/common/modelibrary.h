@@ -4,6 +4,7 @@
 // it, with its exports resolved. Tests only; needs KOVA_BIN_DIR.
 
 #include "modehost/modeexports.h"
+#include "testpaths.h"
 
 #include <QLibrary>
 #include <QString>

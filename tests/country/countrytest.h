@@ -1,6 +1,7 @@
 #pragma once
 
 #include "country/dxccdatabase.h"
+#include "testpaths.h"
 
 #include <QFile>
 #include <QString>

@@ -4,6 +4,7 @@
 
 #include "country/azimuthalmap.h"
 #include "country/sunterminator.h"
+#include "testpaths.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
@@ -19,7 +20,7 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-const char *const kEphemScript = KOVA_TEST_SOURCE "/sun_ephem.py";
+const char *const kEphemScript = KOVA_SOURCE_DIR "/tests/country/sun_ephem.py";
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
 QDateTime utc(int y, int mo, int d, int h, int mi = 0, int s = 0)

@@ -8,6 +8,7 @@
 #include "plugins/ft8/core/ft8encoder.h"
 #include "plugins/ft8/core/ldpc174.h"
 #include "plugins/ft8/core/ldpctables.h"
+#include "testpaths.h"
 #include "tests/common/peertools.h"
 
 #include <QFile>

@@ -14,6 +14,7 @@
 #include "tests/common/messagerecorder.h"
 #include "tests/ft8/ft8displayfont.h"
 #include "tests/ft8/ft8enginetest.h"
+#include "tests/ft8/ft8testhost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,14 +41,10 @@ namespace {
 // 2026-12-17 12:00:14 UTC.
 constexpr qint64 kAt120014 = 1797508814000;
 
-struct Host
+struct Host : ModeHost
 {
-    QMainWindow window;
-    FT8V2_KovMode *mode;
-
-    Host() : mode(new FT8V2_KovMode(&window))
+    Host()
     {
-        window.setCentralWidget(mode->Container);
         window.resize(1100, 500);
         mode->setParameter(QStringLiteral("K1ABC"), 1);
         mode->setParameter(QStringLiteral("FN42"), 2);
@@ -58,7 +55,6 @@ struct Host
         mode->MainWidget->ListWidgetAllMessages->SetFont(displayFont(12));
         mode->MainWidget->ListWidgetQSOMessages->SetFont(displayFont(12));
     }
-    ~Host() { delete mode; }
     FT8V2_Widget *w() const { return mode->MainWidget; }
     bool show()
     {

@@ -6,6 +6,7 @@
 #include "modehost/moderegistry.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "testpaths.h"
 #include "textviews/rxview.h"
 #include "textviews/txview.h"
 

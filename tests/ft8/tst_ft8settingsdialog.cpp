@@ -21,6 +21,7 @@
 #include "platform/scriptedprompt.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/ft8/ft8enginetest.h"
+#include "tests/ft8/ft8testhost.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -144,18 +145,14 @@ FT8V2_BankSettings oddBank()
     return bank(false, false, false, 17, 2, 4);
 }
 
-struct Host
+struct Host : ModeHost
 {
-    QMainWindow window;
-    FT8V2_KovMode *mode;
-    Host() : mode(new FT8V2_KovMode(&window))
+    Host()
     {
-        window.setCentralWidget(mode->Container);
         window.resize(700, 400);
         mode->setParameter(QStringLiteral("K1ABC"), 1);
         mode->setParameter(QStringLiteral("FN42"), 2);
     }
-    ~Host() { delete mode; }
     FT8V2_SettingsDialog *dialog() const { return window.findChild<FT8V2_SettingsDialog *>(); }
     // Opens the dialog the way the host asks for it.
     FT8V2_SettingsDialog *open()

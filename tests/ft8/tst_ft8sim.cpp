@@ -6,6 +6,7 @@
 
 #include "bench/ft8_harness.h"
 #include "modehost/wavfile.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QProcess>

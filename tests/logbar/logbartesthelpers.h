@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "country/dxccdatabase.h"
 #include "logbook/bandplan.h"
+#include "testpaths.h"
 #include "tests/logbook/logtesthelpers.h"
 
 #include <QLabel>

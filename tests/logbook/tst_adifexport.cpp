@@ -5,6 +5,7 @@
 #include "logbook/logdb.h"
 #include "logtesthelpers.h"
 #include "platform/scriptedprompt.h"
+#include "testpaths.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -366,6 +367,65 @@ private slots:
         QVERIFY2(nTicks > 0, "the event loop never ran during the import");
         QCOMPARE(nRefused, 0);
         QCOMPARE(rowCount(), nRecords);
+    }
+
+    void copyTakenDuringAnImportIsWhole()
+    {
+        // What an operator's backup program copies while the import runs
+        // (whenever the event loop runs): the file alone, and the file with
+        // the write-ahead log beside it.
+        const int nRecords = 20000;
+        QString st = QLatin1String(kHeader);
+        for (int i = 0; i < nRecords; ++i)
+            st += record(QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("20240103"),
+                         QTime(0, 0).addSecs(i % 86400).toString(QStringLiteral("hhmmss")));
+        QVERIFY(writeFile(path("copy.adi"), st));
+        const QString stDb = m_pLog->stPath;
+        QTemporaryDir copies;
+        QVERIFY(copies.isValid());
+        int nCopies = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&]() {
+            if (nCopies >= 3 || !QFile::exists(stDb + QStringLiteral("-wal")))
+                return;
+            const QString stAlone = copies.filePath(QStringLiteral("alone%1.db3").arg(nCopies));
+            const QString stWithLog = copies.filePath(QStringLiteral("withlog%1.db3").arg(nCopies));
+            if (QFile::copy(stDb, stAlone) && QFile::copy(stDb, stWithLog)
+                && QFile::copy(stDb + QStringLiteral("-wal"), stWithLog + QStringLiteral("-wal")))
+                ++nCopies;
+        });
+        timer.start(0);
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("copy.adi"), false));
+        timer.stop();
+        QCOMPARE(ham.lastImport().iAdded, nRecords);
+        QVERIFY2(nCopies > 0, "no copy was taken during the import");
+        for (int k = 0; k < nCopies; ++k) {
+            int nAlone = -1;
+            for (const QString &stName : {QStringLiteral("alone%1.db3"), QStringLiteral("withlog%1.db3")}) {
+                const QString stCopy = copies.filePath(stName.arg(k));
+                {
+                    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+                    db.setDatabaseName(stCopy);
+                    QVERIFY(db.open());
+                    QSqlQuery q(db);
+                    QVERIFY(q.exec(QStringLiteral("PRAGMA quick_check")) && q.next());
+                    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+                    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM tbl_logQSO")) && q.next());
+                    const int n = q.value(0).toInt();
+                    // Whole batches only; the log beside it adds what was
+                    // committed since the last checkpoint.
+                    QVERIFY2(n % 300 == 0, qPrintable(stCopy + QLatin1Char(' ') + QString::number(n)));
+                    if (nAlone < 0)
+                        nAlone = n;
+                    else
+                        QVERIFY2(n >= nAlone, qPrintable(QStringLiteral("%1 < %2").arg(n).arg(nAlone)));
+                    q.finish();
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+            }
+        }
     }
 
     void killedImportLeavesWholeBatches()

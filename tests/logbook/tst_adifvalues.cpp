@@ -1,13 +1,15 @@
 // ADIF values whose lengths other programs count in UTF-8 bytes instead of
 // characters: each value is read exactly, through the record reader and
 // through a whole-file import, and every value counted in characters (our
-// own export) reads as it always did.
+// own export) reads as it always did. Values the log cannot keep as given
+// make a bad record, and damaged files are read in one pass.
 
 #include "logbook/hamlog.h"
 #include "logbook/logdb.h"
 #include "logtesthelpers.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
+#include "testpaths.h"
 
 #include <QFile>
 
@@ -223,6 +225,85 @@ private slots:
                  QStringLiteral("<NAME:5>Jörg<QSO_DATE:8>20240405<EOR>\n"
                                 "<CALL:4>DL7H<QSO_DATE:8>20240407<TIME_ON:4>1000<FREQ:5>7.025<MODE:2>CW"
                                 "<COMMENT:20>tnx fer\n"));
+    }
+
+    void callsTheLogCannotKeepMakeBadRecords()
+    {
+        // Each call in a record of its own; only the first fits its column
+        // exactly as given.
+        const QString kTwenty = QStringLiteral("DL1ABCDEFGHIJKLMNOPQ");
+        QCOMPARE(kTwenty.size(), 20);
+        const struct
+        {
+            const char *szTag;
+            QString stCall;
+        } kCalls[] = {
+            {"CALL", kTwenty},
+            {"CALL", QStringLiteral("DL1") + QChar(0) + QStringLiteral("NUL")},
+            {"CALL", QStringLiteral("DL1\tTAB")},
+            {"CALL", QStringLiteral("DL1\x7f")},
+            {"CALL", QStringLiteral("DL1\u0085X")},
+            {"CALL", kTwenty + QLatin1Char('X')},
+            {"CALL", QString(5000, QLatin1Char('K'))},
+            {"STATION_CALLSIGN", QStringLiteral("DL0") + QChar(0) + QStringLiteral("OWN")},
+        };
+        const int n = int(sizeof kCalls / sizeof kCalls[0]);
+        ScriptedUserPrompt prompt;
+        QString st = QStringLiteral("<ADIF_VER:5>3.1.2\n<EOH>\n");
+        QStringList lBad;
+        for (int i = 0; i < n; ++i) {
+            QString stRecord =
+                field("QSO_DATE", QStringLiteral("20240101"), Unit::Characters)
+                + field("TIME_ON", QTime(10, 0).addSecs(i).toString(QStringLiteral("hhmmss")), Unit::Characters)
+                + field("FREQ", QStringLiteral("14.025"), Unit::Characters)
+                + field("MODE", QStringLiteral("CW"), Unit::Characters);
+            const bool bOwn = qstrcmp(kCalls[i].szTag, "CALL") != 0;
+            stRecord += field(kCalls[i].szTag, kCalls[i].stCall, Unit::Characters);
+            if (bOwn)
+                stRecord += field("CALL", QStringLiteral("DL%1OWN").arg(i), Unit::Characters);
+            stRecord += QStringLiteral("<EOR>");
+            if (i > 0)
+                lBad.append(stRecord);
+            st += stRecord + QLatin1Char('\n');
+        }
+        QVERIFY(writeFile(path("calls.adi"), st.toUtf8()));
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("calls.adi"), false));
+        QCOMPARE(ham.lastImport().iRead, n);
+        QCOMPARE(ham.lastImport().iBad, n - 1);
+        QCOMPARE(ham.lastImport().iAdded, 1);
+        const QList<QsoData> l = CLogDb().selectQsos(QStringLiteral("sortby=UTC ASC"));
+        QCOMPARE(l.size(), 1);
+        QCOMPARE(l.first().stCall, kTwenty);
+        QFile bad(userDataDir() + QStringLiteral("/bad_qso.adi"));
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        // Each rejected record exactly as it was cut from the file (shown
+        // with its NUL made visible when it differs).
+        const QByteArray baBad = bad.readAll();
+        const QStringList lWritten = QString::fromUtf8(baBad.constData(), baBad.size()).split(QLatin1Char('\n'));
+        QCOMPARE(lWritten.size(), lBad.size() + 1);
+        for (int i = 0; i < lBad.size(); ++i)
+            QVERIFY2(lWritten.at(i) == lBad.at(i),
+                     qPrintable(QString(lWritten.at(i)).replace(QChar(0), QStringLiteral("\\0")).left(200)));
+    }
+
+    void runsOfAngleBracketsAreReadInOnePass()
+    {
+        // 10 MB of a damaged file: a record behind 5 MB of '<' (a name ends
+        // at the first ':' after it), then 5 MB of "<x" the file ends in. A
+        // reader that searched again from every '<' would not finish.
+        ScriptedUserPrompt prompt;
+        QByteArray ba = "<ADIF_VER:5>3.1.2\n<EOH>\n";
+        ba += QByteArray(5 << 20, '<');
+        ba += "<CALL:4>DL1X<QSO_DATE:8>20240101<TIME_ON:4>1200<FREQ:5>7.025<MODE:2>CW<EOR>\n";
+        for (int i = 0; i < (5 << 20) / 2; ++i)
+            ba += "<x";
+        QVERIFY(writeFile(path("brackets.adi"), ba));
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("brackets.adi"), false));
+        QCOMPARE(ham.lastImport().iRead, 1);
+        QCOMPARE(ham.lastImport().iAdded, 1);
+        QCOMPARE(CLogDb().selectQsos(QStringLiteral("stcall=DL1X")).size(), 1);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -286,6 +287,8 @@ private slots:
     void openUsesUserDataFolder();
     void unopenableFileIsReported();
     void sqliteToolSeesTables();
+    void unfitFileIsRefusedAndLeftAsItWas_data();
+    void unfitFileIsRefusedAndLeftAsItWas();
 
 private:
     QString dbPath() const { return m_dir->filePath(QStringLiteral("quorvel.db3")); }
@@ -611,6 +614,91 @@ void TstLogDatabase::sqliteToolSeesTables()
     for (const char *sz : kExpectedTables)
         QVERIFY2(words.contains(QLatin1String(sz)), sz);
     QCOMPARE(words.size(), 8);
+}
+
+namespace {
+
+QByteArray fileHash(const QString &stPath)
+{
+    QFile f(stPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A logbook with a few QSOs whose log table's first page no longer is a
+// b-tree page.
+void writeDamagedLogbook(const QString &stPath)
+{
+    int iRootPage = 0;
+    int iPageSize = 0;
+    {
+        CDBQuorvel db;
+        QVERIFY(db.openFile(stPath));
+        QSqlQuery q(db.database());
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO tbl_logQSO (stCall, startTime) VALUES ('DL%1X', "
+                                          "'2024-01-01 10:00:%2')")
+                               .arg(i)
+                               .arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(q.exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'tbl_logQSO'")) && q.next());
+        iRootPage = q.value(0).toInt();
+        QVERIFY(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
+        iPageSize = q.value(0).toInt();
+    }
+    QVERIFY(iRootPage > 1 && iPageSize > 0);
+    QFile f(stPath);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(qint64(iRootPage - 1) * iPageSize));
+    QCOMPARE(f.write(QByteArray(16, '\xff')), qint64(16));
+}
+
+} // namespace
+
+void TstLogDatabase::unfitFileIsRefusedAndLeftAsItWas_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expectedText"); // part of what the prompt says
+    QTest::newRow("damaged page") << QStringLiteral("damaged") << QStringLiteral("Page");
+    QTest::newRow("another program's database") << QStringLiteral("foreign") << QStringLiteral("contacts");
+    QTest::newRow("not a database") << QStringLiteral("text") << QStringLiteral("not a database");
+}
+
+void TstLogDatabase::unfitFileIsRefusedAndLeftAsItWas()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expectedText);
+    if (kind == QLatin1String("damaged")) {
+        writeDamagedLogbook(dbPath());
+    } else if (kind == QLatin1String("foreign")) {
+        prepareFile(dbPath(), {QStringLiteral("CREATE TABLE contacts (name TEXT, phone TEXT)"),
+                               QStringLiteral("INSERT INTO contacts VALUES ('Ann', '123')")});
+    } else {
+        QFile f(dbPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(QByteArray("CALL;DATE\nDL1ABC;20240101\n").repeated(200)) > 0);
+    }
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray baBefore = fileHash(dbPath());
+    const qint64 iSize = QFileInfo(dbPath()).size();
+    QVERIFY(!baBefore.isEmpty());
+
+    QVERIFY(!m_db->openFile(dbPath()));
+    QVERIFY(!m_db->isOpen());
+    QCOMPARE(m_prompt->m_lEntries.size(), 1);
+    const ScriptedUserPrompt::Entry &e = m_prompt->m_lEntries.first();
+    QCOMPARE(e.stKind, QStringLiteral("information"));
+    QCOMPARE(e.stTitle, QStringLiteral("Data base ERROR:"));
+    QVERIFY2(e.stText.contains(expectedText) && e.stText.endsWith(QLatin1Char('\n') + dbPath()), qPrintable(e.stText));
+    // Nothing was written, not even on closing; later writes fail.
+    QVERIFY(m_db->beginGroup(QStringLiteral("General")));
+    QVERIFY(!m_db->setValue(QStringLiteral("k"), QStringLiteral("v")));
+    m_db->endGroup();
+    m_db.reset();
+    QCOMPARE(QFileInfo(dbPath()).size(), iSize);
+    QCOMPARE(fileHash(dbPath()), baBefore);
+    QVERIFY(!QFile::exists(dbPath() + QStringLiteral("-journal")));
 }
 
 QTEST_GUILESS_MAIN(TstLogDatabase)

@@ -12,6 +12,7 @@
 #include "modehost/moderegistry.h"
 #include "platform/folders.h"
 #include "platform/qtuserprompt.h"
+#include "testpaths.h"
 #include "tests/common/demolook.h"
 #include "tests/common/fakemainservices.h"
 

@@ -9,6 +9,7 @@
 #include "macros/dlgmacrosformodes.h"
 #include "macros/editmacrodlg.h"
 #include "modehost/moderegistry.h"
+#include "testpaths.h"
 
 #include <QComboBox>
 #include <QHeaderView>

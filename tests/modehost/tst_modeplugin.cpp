@@ -9,6 +9,7 @@
 #include "modehost/modesettings.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "testpaths.h"
 
 #include "tests/modehost/commalocale.h"
 #include "tests/modehost/testmodeops.h"

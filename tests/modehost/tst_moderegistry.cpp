@@ -5,6 +5,7 @@
 
 #include "modehost/adifmodes.h"
 #include "modehost/moderegistry.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QFile>

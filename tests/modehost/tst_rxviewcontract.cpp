@@ -10,6 +10,7 @@
 #include "modehost/rxviewcontract.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "testpaths.h"
 #include "textviews/rxview.h"
 
 #include "tests/common/messagerecorder.h"

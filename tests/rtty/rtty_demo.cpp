@@ -5,6 +5,7 @@
 #include "app/widgets/kovdockwidget.h"
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
+#include "testpaths.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 #include "textviews/txview.h"

@@ -6,6 +6,7 @@
 #include "modehost/modeexports.h"
 #include "plugins/rtty/rttykovmode.h"
 #include "plugins/rtty/rttyscopes.h"
+#include "testpaths.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/common/modelibrary.h"

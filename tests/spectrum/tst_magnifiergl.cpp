@@ -5,6 +5,7 @@
 
 #include "spectrum/magnifierwidget.h"
 #include "spectrum/spectrumwidget.h"
+#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QAction>

@@ -92,26 +92,33 @@ void TestSpectrumTuning::modifiers_data()
     QTest::addColumn<QStringList>("press");
     QTest::addColumn<QStringList>("move");
     QTest::addColumn<QStringList>("release");
+    QTest::addColumn<double>("offset");
     const QString p = hz(100 * 11025.0 / 8192 / 0.25);
     const QString m = hz(800 * 11025.0 / 8192);
     const QString r = hz(300 * 11025.0 / 8192 / 0.25);
     const QStringList both {"rx " + m, "tx " + m};
     const QStringList bothR {"rx " + r, "tx " + r};
-    QTest::newRow("none") << 0 << QStringList {"rx " + p, "tx " + p} << both << bothR;
+    QTest::newRow("none") << 0 << QStringList {"rx " + p, "tx " + p} << both << bothR << 0.0;
     QTest::newRow("Ctrl") << int(Qt::ControlModifier) << QStringList {"tx " + p + " force"} << QStringList {"tx " + m}
-                          << QStringList {"tx " + r};
+                          << QStringList {"tx " + r} << 0.0;
     QTest::newRow("Shift") << int(Qt::ShiftModifier) << QStringList {"rx " + p + " force"} << QStringList {"rx " + m}
-                           << QStringList {"rx " + r};
+                           << QStringList {"rx " + r} << 0.0;
     QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                << QStringList {"tx " + p + " force", "rx " + p + " force"} << both << bothR;
-    QTest::newRow("Alt") << int(Qt::AltModifier) << QStringList() << both << bothR;
+                                << QStringList {"tx " + p + " force", "rx " + p + " force"} << both << bothR << 0.0;
+    QTest::newRow("Alt") << int(Qt::AltModifier) << QStringList() << both << bothR << 0.0;
     QTest::newRow("Ctrl+Alt") << int(Qt::ControlModifier | Qt::AltModifier) << QStringList {"tx " + p + " force"}
-                              << both << bothR;
+                              << both << bothR << 0.0;
     QTest::newRow("Shift+Alt") << int(Qt::ShiftModifier | Qt::AltModifier) << QStringList {"rx " + p + " force"} << both
-                               << bothR;
+                               << bothR << 0.0;
     QTest::newRow("Ctrl+Shift+Alt") << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)
-                                    << QStringList {"tx " + p + " force", "rx " + p + " force"} << both << bothR;
-    QTest::newRow("Meta") << int(Qt::MetaModifier) << QStringList() << both << bothR;
+                                    << QStringList {"tx " + p + " force", "rx " + p + " force"} << both << bothR << 0.0;
+    QTest::newRow("Meta") << int(Qt::MetaModifier) << QStringList() << both << bothR << 0.0;
+    // Scrolled by 40: every column reads 40 further up the band.
+    const QString pS = hz(140 * 11025.0 / 8192 / 0.25);
+    const QString mS = hz(960 * 11025.0 / 8192);
+    const QString rS = hz(340 * 11025.0 / 8192 / 0.25);
+    QTest::newRow("none, scrolled") << 0 << QStringList {"rx " + pS, "tx " + pS} << QStringList {"rx " + mS, "tx " + mS}
+                                    << QStringList {"rx " + rS, "tx " + rS} << 40.0;
 }
 
 void TestSpectrumTuning::modifiers()
@@ -120,7 +127,9 @@ void TestSpectrumTuning::modifiers()
     QFETCH(QStringList, press);
     QFETCH(QStringList, move);
     QFETCH(QStringList, release);
+    QFETCH(double, offset);
     Stand s;
+    s.pSpectrum->setOffset(offset);
     QSignalSpy logBar(s.pSpectrum, &SpectrumWidget::signalSetAudioFqToLogBar);
     const auto keys = Qt::KeyboardModifiers(mods);
     QTest::mousePress(s.pSpectrum, Qt::LeftButton, keys, QPoint(100, 200));

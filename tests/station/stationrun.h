@@ -11,6 +11,7 @@
 #include "app/mainwindow.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
+#include "testpaths.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
 

@@ -3,6 +3,7 @@
 #include "app/widgets/menubutton.h"
 #include "config/settings.h"
 #include "modehost/moderegistry.h"
+#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QAction>

@@ -9,6 +9,7 @@
 #include "app/hub/mainservices.h"
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
+#include "testpaths.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 #include "textviews/rxviewtextedit.h"

@@ -8,6 +8,7 @@
 #include "modehost/moderegistry.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "testpaths.h"
 #include "textviews/rxview.h"
 
 #include "tests/modehost/testmodeops.h"
