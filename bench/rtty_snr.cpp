@@ -21,44 +21,50 @@
 //
 // Figures (rtty_snr --seeds 10: 12000 Hz, 272 characters x 10 seeds, mark
 // 1585 Hz; CPU by clock() on a shared machine at a load average of about
-// 40): the SNR of 1 % character errors on our signal / minimodem's, and the
+// 30): the SNR of 1 % character errors on our signal / minimodem's, and the
 // errors at -6 and 0 dB (decoder types M and P within 0.1 dB of R, U up to
-// 0.3 dB behind; CPU 0.0043 to 0.0053 s per second of 48 kHz audio for
+// 0.3 dB behind; CPU 0.0042 to 0.0054 s per second of 48 kHz audio for
 // every setting):
 //
 //   setting   | 1 % at        | -6 dB          | 0 dB
 //   minimodem | -5.8 / -6.0   |  1.25 /  0.99 % | 0.00 / 0.00 %
 //   S0R       | -3.6 / -2.9   |  5.85 /  5.81 % | 0.11 / 0.11 %
-//   S1R       | -2.0 / -3.5   |  6.29 /  6.21 % | 0.88 / 0.15 %
+//   S1R       | -3.8 / -3.5   |  5.22 /  5.99 % | 0.11 / 0.11 %
 //   G0R       | -5.9 / -5.8   |  1.07 /  1.25 % | 0.00 / 0.00 %
-//   G1R       | -5.3 / -5.7   |  1.91 /  1.32 % | 0.07 / 0.00 %
+//   G1R       | -5.5 / -5.7   |  1.58 /  1.36 % | 0.00 / 0.00 %
 //   R0R       | -4.9 / -5.2   |  2.32 /  2.61 % | 0.00 / 0.00 %
-//   R1R       | -4.0 / -5.1   |  2.57 /  2.72 % | 0.29 / 0.00 %
+//   R1R       | -5.0 / -5.0   |  2.13 /  2.65 % | 0.00 / 0.00 %
 //
 // With --text 1 --mark 2295 the 1 % points are: minimodem -5.7 / -5.6 dB,
-// S0R -3.5 / -3.3, S1R -1.2 / -3.0, G0R -5.4 / -5.5, G1R -5.0 / -5.3,
-// R0R -4.6 / -4.9, R1R -4.1 / -4.7; at 0 dB error-free except the ATC
-// columns on our signal (G1R 0.07 %, S1R 0.71 %, R1R 0.37 % at 0 dB).
+// S0R -3.5 / -3.3, S1R -3.4 / -3.1, G0R -5.4 / -5.5, G1R -5.3 / -5.4,
+// R0R -4.6 / -4.9, R1R -4.4 / -5.0. From +1 dB up every Gaussian and
+// Raised Cos column is error-free on both signals in both runs (S1R 0.11 %
+// once on minimodem's signal at +1 dB).
 //
 // "Sinc" (a moving average over one bit, the receive block's own default,
 // which the earlier figures of this bench measured) makes a triangular
 // eye, whose peak the per-character bit timing (one start edge, phase sums
 // over five bits) misses by a sample or two in noise; "Gaussian", the
 // mode's filter, rounds the eye and stays within 0.5 dB of minimodem.
-// Auto bias correction (on by default) starts its mark and space averages
-// from 0 and moves the space average only while space is the stronger
-// tone: until the space level is learnt (our idle letters shift has space
-// only in its start bits) the threshold sits a third of the way up the
-// mark, every mark-to-space edge is found a quarter bit early, the first
-// data bit of a letters shift is sampled on its start bit and a "V" is
-// framed before the text: G1R in 7 of 10 draws at -3 dB, 2 at +1 dB, 1 at
-// +4 dB (0.33 % at -4 and -3 dB, where G0R has 0.00 and 0.04 %). With the mark 6 dB weaker than the space (--tilt 6)
-// the correction does not help either: 1 % at -4.8 / -3.9 dB without it,
-// -4.3 / -4.0 dB with it (minimodem -1.2 / -2.0 dB). Without it, though,
-// the end of a signal into digital silence is taken for a start edge: the
-// decoder then frames the last character from a data transition and
-// prints a wrong one (an "M" after minimodem's closing line feeds), which
-// the correction's bias happens to avoid; so the default stays.
+// Auto bias correction (on by default) balances the tone levels by their
+// averages; the space average moves only while space is the stronger tone.
+// Started from 0 at the slow average's 0.01 step, it had not learnt the
+// space level by the first characters (our idle letters shift has space
+// only in its start bits): the threshold sat a third of the way up the
+// mark, mark-to-space edges were found a quarter bit early and a "V" was
+// framed before the text (G1R in 7 of 10 draws at -3 dB, 2 at +1 dB, 1 at
+// +4 dB; 1 % at -5.3 / -5.7 dB, -5.0 / -5.3 with --text 1 --mark 2295; S1R
+// 1 % at -2.0 dB on ours and about 1 % from +1 dB up, R1R 0.29 %). Now each
+// average is the plain mean of the levels seen until it has taken a
+// hundred samples, and the correction waits until both have: the first
+// characters are sliced on the plain tone difference, as with the
+// correction off. With the mark 6 dB weaker than the space (--tilt 6)
+// G1R reaches 1 % at -5.0 / -4.0 dB (before -4.3 / -4.0, G0R -4.8 / -3.9,
+// minimodem -1.2 / -2.0). Without the correction the end of a signal into
+// digital silence is taken for a start edge: the decoder then frames the
+// last character from a data transition and prints a wrong one (an "M"
+// after minimodem's closing line feeds), which the correction's balance
+// avoids; so the default stays.
 //
 // Before our transmitter sent mark ahead of its first character, ours on
 // ours stayed at 0.15 to 0.22 % from 0 dB up: the first start bit came

@@ -36,6 +36,9 @@ private slots:
     void processedFlagOnlyOnWorkingSamples();
     void steadyToneNeverFrames_data();
     void steadyToneNeverFrames();
+    void biasCorrectionStart();
+    void defaultsFrameNothingBeforeText_data();
+    void defaultsFrameNothingBeforeText();
     void decoderFraming_data();
     void decoderFraming();
     void extremeSettingsFitScopeBuffers();
@@ -192,6 +195,59 @@ void TestRttyReceiver::steadyToneNeverFrames()
         framed += r.Process(10.0f * float(s) / 32768.0f) ? 1 : 0;
     QCOMPARE(framed, 0);
     QVERIFY(r.m_Text.isEmpty());
+}
+
+void TestRttyReceiver::biasCorrectionStart()
+{
+    RTTY_Receiver r;
+    r.m_nAtcMode = 1;
+    r.Update();
+    auto feed = [&r](double frequency, double seconds) {
+        for (int16_t s : tone(12000.0, frequency, seconds))
+            r.Process(10.0f * float(s) / 32768.0f);
+    };
+    // Mark alone: no space level to balance it against, so the slicer
+    // input is the plain tone difference.
+    feed(1085.0, 0.5);
+    QCOMPARE(r.m_fSlicerInput, r.m_fMarkLevel - r.m_fSpaceLevel);
+    QVERIFY(std::fabs(r.m_fMarkAverage - r.m_fMarkLevel) < 0.05f * r.m_fMarkLevel);
+    // A tenth of a second of space (about 70 working samples, the filter's
+    // rise among them) learns most of its level, not the slow average's half.
+    feed(915.0, 0.1);
+    QVERIFY2(std::fabs(r.m_fSpaceAverage - r.m_fSpaceLevel) < 0.2f * r.m_fSpaceLevel,
+             qPrintable(QStringLiteral("%1 of %2").arg(r.m_fSpaceAverage).arg(r.m_fSpaceLevel)));
+}
+
+void TestRttyReceiver::defaultsFrameNothingBeforeText_data()
+{
+    QTest::addColumn<int>("snr"); // 0: no noise
+    QTest::addColumn<unsigned>("seed");
+    // Noise draws in which the bias correction, before it had seen any
+    // space, found the first start edges a quarter bit early and printed a
+    // "V" ahead of the text.
+    QTest::newRow("clean") << 0 << 0u;
+    QTest::newRow("+1 dB, draw 601") << 1 << 601u;
+    QTest::newRow("+1 dB, draw 701") << 1 << 701u;
+    QTest::newRow("+4 dB, draw 804") << 4 << 804u;
+}
+
+void TestRttyReceiver::defaultsFrameNothingBeforeText()
+{
+    QFETCH(int, snr);
+    QFETCH(unsigned, seed);
+    // The mode's receive defaults: Gaussian filter, auto bias correction,
+    // the Robust decoder.
+    rttytest::Settings s;
+    s.carrier = 1500.0;
+    s.filterType = 1;
+    s.atcMode = 1;
+    s.holdOff = 2.5f;
+    const QByteArray text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890 CQ DE TEST K ";
+    std::vector<int16_t> audio = rttytest::transmit(s, text);
+    if (snr != 0)
+        audio = rttytest::addNoise(audio, s.rate, snr, seed);
+    const QString got = rttytest::receive(s, audio);
+    QCOMPARE(got.left(10), QStringLiteral("THE QUICK "));
 }
 
 void TestRttyReceiver::decoderFraming_data()

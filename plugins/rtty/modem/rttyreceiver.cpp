@@ -109,6 +109,8 @@ void RTTY_Receiver::Reset()
     m_dOffsetAverage = 0.0;
     m_fSpaceAverage = 0.0f;
     m_fMarkAverage = 0.0f;
+    m_nSpaceCount = 0;
+    m_nMarkCount = 0;
     m_fNoise = 0.0f;
 }
 
@@ -142,12 +144,20 @@ bool RTTY_Receiver::processWorkingSample(DspComplex y)
     const float S = m_fSpaceLevel;
     const float M = m_fMarkLevel;
     float a = 0.0f;
+    // Each tone's average starts as the plain mean of the levels seen so far
+    // (the first one seeds it) and settles into the slow 0.01 average after
+    // a hundred samples, so it never starts from 0.
+    const auto track = [](float &average, int &count, float level) {
+        if (count < kSettled)
+            ++count;
+        average += (count < kSettled ? 1.0f / float(count) : 0.01f) * (level - average);
+    };
     if (S > M) {
-        m_fSpaceAverage += 0.01f * (S - m_fSpaceAverage);
+        track(m_fSpaceAverage, m_nSpaceCount, S);
         m_fNoise = m_NoiseTracker.Update(M);
         a = M > 0.0f ? (S - M) * 0.5f / M : 0.0f;
     } else {
-        m_fMarkAverage += 0.01f * (M - m_fMarkAverage);
+        track(m_fMarkAverage, m_nMarkCount, M);
         m_fNoise = m_NoiseTracker.Update(S);
         a = S > 0.0f ? (M - S) * 0.5f / S : 0.0f;
     }
@@ -162,7 +172,14 @@ bool RTTY_Receiver::processWorkingSample(DspComplex y)
         m_fSlicerInput = M - S;
         break;
     case 1:
-        m_fSlicerInput = (M - n - (m_fMarkAverage - n) / 2.0f) - (S - n - (m_fSpaceAverage - n) / 2.0f);
+        // Until both averages have settled there is nothing to balance: a
+        // mark average against a space average of 0, or of the few samples
+        // the filters' start leaves, or of one start bit's rise and fall,
+        // puts the threshold well up the mark and finds start edges early.
+        if (m_nSpaceCount < kSettled || m_nMarkCount < kSettled)
+            m_fSlicerInput = M - S;
+        else
+            m_fSlicerInput = (M - n - (m_fMarkAverage - n) / 2.0f) - (S - n - (m_fSpaceAverage - n) / 2.0f);
         break;
     default:
         m_nAtcMode = 0;

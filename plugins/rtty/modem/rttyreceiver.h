@@ -72,6 +72,12 @@ public:
     float m_fMarkLevel = 0.0f;
     float m_fSpaceAverage = 0.0f;
     float m_fMarkAverage = 0.0f;
+    // How many working samples each average has taken since the last reset,
+    // up to kSettled, where its step settles at 0.01; the bias correction
+    // waits until both have got there.
+    static constexpr int kSettled = 100;
+    int m_nSpaceCount = 0;
+    int m_nMarkCount = 0;
     float m_fNoise = 0.0f;
     float m_fSnrAverage = 0.0f;
     float m_fSnrDb = 0.0f;
