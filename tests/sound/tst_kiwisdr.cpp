@@ -88,6 +88,8 @@ public:
     {
         connect(&server, &QWebSocketServer::newConnection, this, [this] {
             while (QWebSocket *s = server.nextPendingConnection()) {
+                // The server hands its connections over: they go with it.
+                s->setParent(this);
                 ++iConnections;
                 peer = s;
                 paths << s->requestUrl().path();

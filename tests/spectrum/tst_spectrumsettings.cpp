@@ -37,13 +37,15 @@ namespace {
 
 using FakeClient = FakeSpectrumClient;
 
-// The number of connections to one signal of an object.
+// The number of connections to one signal of an object: QObject::receivers
+// (protected) through a member pointer named here, called on the object as
+// the QObject it is, never cast to a type it is not.
 class ReceiverCount : public QObject
 {
 public:
     static int of(const QObject *pObject, const char *pszSignal)
     {
-        return static_cast<const ReceiverCount *>(pObject)->receivers(pszSignal);
+        return (pObject->*(&ReceiverCount::receivers))(pszSignal);
     }
 };
 
