@@ -97,6 +97,7 @@ public:
     // Activates the log bar and puts the cursor into its first field.
     void focusLogBar() override;
     void statusMessage(const QString &stText) override;
+    void lastingStatusMessage(const QString &stText) override;
     // One command tag of a macro that the transmit window did not take
     // (the macro engine acts).
     void runSingleMacro(const QString &stTag) override;

@@ -127,3 +127,9 @@ void MainWindow::statusMessage(const QString &stText)
     if (QStatusBar *pBar = statusBar())
         pBar->showMessage(stText, 3000);
 }
+
+void MainWindow::lastingStatusMessage(const QString &stText)
+{
+    if (QStatusBar *pBar = statusBar())
+        pBar->showMessage(stText);
+}

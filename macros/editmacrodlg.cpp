@@ -100,7 +100,13 @@ EditMacroDlg::EditMacroDlg(const SMacro &macro, QWidget *pParent, bool bFixedSco
     m_pUi->cmbMacroType->setVisible(!m_bCatMacro && !m_bFixedScope);
 }
 
-EditMacroDlg::~EditMacroDlg() = default;
+EditMacroDlg::~EditMacroDlg()
+{
+    // The form's widgets outlive this body (QWidget deletes them later), and
+    // a focused filter field reports its edit when it loses focus then: that
+    // report must not reach a dialog whose form is already gone.
+    disconnect(m_pUi->edtFilter, nullptr, this, nullptr);
+}
 
 void EditMacroDlg::fillHelpList()
 {

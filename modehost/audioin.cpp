@@ -8,6 +8,7 @@
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -156,14 +157,91 @@ void AudioIn::Start()
 {
     if (!m_pAudioInfo || !m_backend)
         return;
+    // A start by the operator (or the registry) replaces the search for a
+    // lost device: the device is tried at once, and it counts as back when
+    // it captures again.
+    if (m_pLostTimer)
+        m_pLostTimer->stop();
+    startWorker();
+}
+
+void AudioIn::onCaptureStalled()
+{
+    // A stream without data for a while: a sound server may keep a stream
+    // whose device it removed open but silent. Not listed any more, it is
+    // lost.
+    if (!m_pWorker || sender() != m_pWorker || m_bLost)
+        return;
+    if (soundBackendFactory()->isInputAvailable(m_device.audioDeviceInfo))
+        return;
+    Stop();
+    markLost();
+}
+
+void AudioIn::onCaptureLost()
+{
+    // Queued from the worker: only the current one's report counts (the
+    // input may have been stopped or rebound meanwhile).
+    if (!m_pWorker || sender() != m_pWorker || !m_pWorker->isFinished())
+        return;
+    markLost();
+}
+
+void AudioIn::markLost()
+{
+    if (!m_bLost) {
+        m_bLost = true;
+        qCWarning(lcModeHost).noquote() << "AudioIn: sound device lost:" << m_device.name;
+        emit signalDeviceLost(true);
+    }
+    if (!m_pLostTimer) {
+        m_pLostTimer = new QTimer(this);
+        m_pLostTimer->setInterval(kLostCheckMs);
+        connect(m_pLostTimer, &QTimer::timeout, this, &AudioIn::lookForLostDevice);
+    }
+    m_pLostTimer->start();
+}
+
+void AudioIn::onCaptureRunning()
+{
+    if (!m_bLost || !m_pWorker || sender() != m_pWorker)
+        return;
+    m_bLost = false;
+    if (m_pLostTimer)
+        m_pLostTimer->stop();
+    qCInfo(lcModeHost).noquote() << "AudioIn: sound device back:" << m_device.name;
+    emit signalDeviceLost(false);
+}
+
+void AudioIn::lookForLostDevice()
+{
+    if (!m_bLost || !m_backend) {
+        m_pLostTimer->stop();
+        return;
+    }
+    if (!soundBackendFactory()->isInputAvailable(m_device.audioDeviceInfo))
+        return;
+    // Listed again: capture is tried; a device not ready yet reports the
+    // loss again, which resumes the search.
+    m_pLostTimer->stop();
+    startWorker();
+}
+
+void AudioIn::startWorker()
+{
     if (m_pWorker) {
         Stop();
         QThread::msleep(1);
     }
     m_pWorkerThread = new QThread;
     m_pWorker = new CInputProc(m_backend.get(), this);
+    // While the device is lost, a start that fails is the loss going on.
+    m_pWorker->setStartFailureIsLoss(m_bLost);
     m_pWorker->moveToThread(m_pWorkerThread);
     connect(m_pWorkerThread, &QThread::started, m_pWorker, &CInputProc::inData);
+    connect(m_pWorker, &CInputProc::captureLost, this, &AudioIn::onCaptureLost, Qt::QueuedConnection);
+    connect(m_pWorker, &CInputProc::captureRunning, this, &AudioIn::onCaptureRunning, Qt::QueuedConnection);
+    connect(m_pWorker, &CInputProc::captureStalled, this, &AudioIn::onCaptureStalled, Qt::QueuedConnection);
     m_pWorkerThread->start(QThread::InheritPriority);
     QElapsedTimer waited;
     waited.start();
@@ -182,6 +260,10 @@ void AudioIn::endFeed()
 void AudioIn::Stop()
 {
     endFeed();
+    // Paused on purpose: a lost device is not looked for until the next
+    // Start.
+    if (m_pLostTimer)
+        m_pLostTimer->stop();
     if (!m_pWorker)
         return;
     // The worker is stopped and waited for without the input's mutex, so a
@@ -204,6 +286,9 @@ void AudioIn::closeAudio()
 {
     endFeed();
     Stop();
+    if (m_pLostTimer)
+        m_pLostTimer->stop();
+    m_bLost = false;
     if (m_pAudioInfo) {
         m_pAudioInfo->stop();
         delete m_pAudioInfo;
@@ -321,13 +406,29 @@ constexpr unsigned long kInputPollMs = 4;
 void CInputProc::inData()
 {
     m_bRunning.store(true);
+    bool bLost = false;
+    bool bRunning = false;
     QIODevice *io = (m_pBackend && m_pOwner) ? m_pBackend->start() : nullptr;
+    if (!io && m_pBackend && m_bStartFailureIsLoss)
+        bLost = true;
     if (io) {
         const int frame = m_pOwner->frameBytes();
         const int area = m_pOwner->blockBytes();
         QSharedMemory *segment = m_pOwner->segment();
+        QElapsedTimer sinceData;
+        sinceData.start();
         while (!m_bStopRequested.load()) {
             const qint64 ready = m_pBackend->bytesReady();
+            if (ready <= 0 && m_pBackend->failed()) {
+                bLost = true;
+                break;
+            }
+            if (ready > 0) {
+                sinceData.restart();
+            } else if (sinceData.elapsed() >= AudioIn::kStallMs) {
+                sinceData.restart();
+                emit captureStalled();
+            }
             // Everything ready is read below unless it fills the block area;
             // the next samples then come a capture fragment later.
             const unsigned long ulPollMs = ready >= area - m_iCarry ? 1 : kInputPollMs;
@@ -351,6 +452,10 @@ void CInputProc::inData()
                 segment->unlock();
                 if (whole > 0)
                     emit m_pOwner->signalAudioInputReady(whole);
+                if (whole > 0 && !bRunning) {
+                    bRunning = true;
+                    emit captureRunning();
+                }
             }
             QThread::msleep(ulPollMs);
         }
@@ -359,4 +464,6 @@ void CInputProc::inData()
     m_bRunning.store(false);
     m_finished.storeRelease(1);
     emit outDataFinished();
+    if (bLost)
+        emit captureLost();
 }

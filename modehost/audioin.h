@@ -18,6 +18,7 @@ class CaptureBackend;
 class CInputProc;
 class CKiwiSDR;
 class QThread;
+class QTimer;
 
 // AudioIn: the capture end of one input device. Each block of interleaved
 // 16-bit samples (channel 0 first) is copied into this input's segment from
@@ -53,6 +54,15 @@ public:
     void setNetworkServer(const QString &host, int port);
 
     bool isOpened() const { return m_bOpened; }
+    // The sound card's stream ended by itself (its device is gone); cleared
+    // when the device is listed again and capture restarts, or by the next
+    // Start (the operator rebinds it).
+    bool isLost() const { return m_bLost; }
+    // How often a lost device is looked for (ms).
+    static constexpr int kLostCheckMs = 1000;
+    // A capture without data this long asks whether its device is still
+    // listed (ms).
+    static constexpr int kStallMs = 1500;
     bool isRunning() const;
     const SoundDeviceInfo &deviceInfo() const { return m_device; }
     QAudioFormat format() const { return m_device.format; }
@@ -96,11 +106,20 @@ public slots:
 signals:
     void signalAudioInputReady(int size);
     void signalKiwiSDRStoped(qint32 reason);
+    // The sound card went away (true) or came back and captures again
+    // (false). GUI thread.
+    void signalDeviceLost(bool bLost);
 
 private:
     friend class CInputProc;
     bool createSegment();
     void endFeed();
+    void onCaptureLost();
+    void onCaptureStalled();
+    void markLost();
+    void onCaptureRunning();
+    void lookForLostDevice();
+    void startWorker();
 
     bool m_bOpened = false;
     SoundDeviceInfo m_device;
@@ -113,6 +132,8 @@ private:
     int m_iBlockBytes = 0;
     QSharedMemory m_segment;
     bool m_bFeed = false;
+    bool m_bLost = false;
+    QTimer *m_pLostTimer = nullptr;
     std::mutex m_mutex;
 };
 
@@ -124,6 +145,8 @@ public:
     CInputProc(CaptureBackend *backend, AudioIn *owner);
 
     bool isStarted() const;
+    // Set before the thread starts.
+    void setStartFailureIsLoss(bool b) { m_bStartFailureIsLoss = b; }
     // True once the loop has ended (also when the device did not start).
     bool isFinished() const { return m_finished.loadAcquire() != 0; }
 
@@ -133,6 +156,13 @@ public slots:
 
 signals:
     void outDataFinished();
+    // The stream ended by itself (its device is gone), or did not start
+    // while the device was lost.
+    void captureLost();
+    // The first block of this start was captured.
+    void captureRunning();
+    // No data for AudioIn::kStallMs (repeated while it lasts).
+    void captureStalled();
 
 private:
     CaptureBackend *m_pBackend;
@@ -142,6 +172,7 @@ private:
     // the loop has begun (Start gave up waiting) still ends it.
     std::atomic<bool> m_bStopRequested {false};
     QAtomicInt m_finished;
+    bool m_bStartFailureIsLoss = false;
     char m_carry[8] = {};
     int m_iCarry = 0;
 };

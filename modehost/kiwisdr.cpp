@@ -89,6 +89,8 @@ void CKiwiSDR::clearHooks()
 CKiwiSDR::CKiwiSDR(AudioIn *owner) : QObject(owner), m_pOwner(owner)
 {
     m_pSocket = new QWebSocket(QString(), QWebSocketProtocol::Version13, nullptr);
+    m_pSocket->setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+    m_pSocket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(kTimerMs);
     connect(m_pSocket, &QWebSocket::connected, this, &CKiwiSDR::onConnected);
@@ -217,6 +219,15 @@ void CKiwiSDR::onConnected()
 
 void CKiwiSDR::closed()
 {
+    // The socket closed itself on a frame or message over its limits: the
+    // link has failed, and the operator is told why.
+    if (m_pSocket && m_pSocket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData && !m_bStopped) {
+        setState(-1);
+        const QString stText = tr("KiwiSDR server sent too much data: closed (%1)").arg(m_pSocket->closeReason());
+        qCWarning(lcModeHost).noquote() << "CKiwiSDR:" << stText;
+        if (g_hooks.showStatus)
+            g_hooks.showStatus(stText, 3000);
+    }
     m_bDataReceived = false;
     m_bStopped = false;
     for (const QMetaObject::Connection &c : qAsConst(m_lConnected))

@@ -55,6 +55,12 @@ public:
     static constexpr int kBlockSamples = 128;
     // Payload bytes of one message that are decoded at most.
     static constexpr int kMaxPayload = 8192;
+    // Largest frame and message taken from a server. A receiver's audio
+    // frames hold a few kilobytes and its longest text (the configuration)
+    // some tens of kilobytes; a server that sends more is closed with 1009
+    // (too much data) before its message fills the memory.
+    static constexpr quint64 kMaxFrameBytes = 256 * 1024;
+    static constexpr quint64 kMaxMessageBytes = 1024 * 1024;
     // The sound library's "not initialised" code: the status without a
     // socket.
     static constexpr int kNoSocket = -10000;

@@ -26,6 +26,17 @@ public:
     // The calls of sessions created afterwards; null restores PortAudio's own.
     static void setCalls(const Calls *calls);
 
+    // Whether a JACK server answers on its socket (the server named by
+    // JACK_DEFAULT_SERVER, else "default", of this user). PortAudio probes
+    // JACK inside Pa_Initialize twice (its JACK host API and ALSA's "jack"
+    // device), and without a server libjack's probe thread has crashed the
+    // process; so PortAudio's own initialisation runs only when a server
+    // answers, and otherwise the session stays uninitialised with
+    // paNotInitialized (no sound path needs PortAudio).
+    static bool jackServerAnswers();
+    // For tests: replaces the check above (null restores it).
+    static void setJackCheck(bool (*answers)());
+
     PortAudioSession();
     ~PortAudioSession();
     PortAudioSession(const PortAudioSession &) = delete;

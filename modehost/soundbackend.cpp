@@ -4,6 +4,7 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -35,6 +36,12 @@ public:
         if (m_input)
             m_input->stop();
         m_input.reset();
+    }
+    bool failed() override
+    {
+        // A stream the sound server killed stops with an error of its own;
+        // one stopped by stop() has been reset already.
+        return m_input && m_input->state() == QAudio::StoppedState && m_input->error() != QAudio::NoError;
     }
 
 private:
@@ -103,6 +110,13 @@ QtBackendFactory g_qtFactory;
 std::atomic<SoundBackendFactory *> g_factory {nullptr};
 
 } // namespace
+
+bool SoundBackendFactory::isInputAvailable(const QAudioDeviceInfo &device)
+{
+    const QList<QAudioDeviceInfo> list = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
+    return std::any_of(list.begin(), list.end(),
+                       [&device](const QAudioDeviceInfo &d) { return d.deviceName() == device.deviceName(); });
+}
 
 SoundBackendFactory *soundBackendFactory()
 {

@@ -22,6 +22,9 @@ public:
     virtual QIODevice *start() = 0;
     virtual qint64 bytesReady() = 0;
     virtual void stop() = 0;
+    // The stream ended by itself: its device went away (unplugged, or its
+    // sound server removed it). Asked in the worker thread.
+    virtual bool failed() { return false; }
 };
 
 class PlaybackBackend
@@ -44,6 +47,9 @@ public:
     virtual QAudioFormat negotiate(const QAudioDeviceInfo &device, const QAudioFormat &wanted) = 0;
     virtual CaptureBackend *createCapture(const QAudioDeviceInfo &device, const QAudioFormat &format) = 0;
     virtual PlaybackBackend *createPlayback(const QAudioDeviceInfo &device, const QAudioFormat &format) = 0;
+    // Whether the system lists the input device again (after it was lost).
+    // GUI thread.
+    virtual bool isInputAvailable(const QAudioDeviceInfo &device);
 };
 
 // The factory in use: the Qt Multimedia one unless another was installed.

@@ -112,6 +112,7 @@ void SoundDevice::openInput(const SoundDeviceInfo &device)
                     Qt::DirectConnection);
             if (isKiwi())
                 connect(&m_soundInput, &AudioIn::signalKiwiSDRStoped, this, &SoundDevice::slotKiwiSDRStoped);
+            connect(&m_soundInput, &AudioIn::signalDeviceLost, this, &SoundDevice::signalInputLost);
             m_bInputConnected = true;
         }
     }

@@ -60,6 +60,7 @@ public:
     int replaySeconds() const { return m_replaySeconds.loadAcquire(); }
     int spectrumInterval() const;
     bool isKiwi() const { return m_device.deviceId == kKiwiSdrDeviceId; }
+    bool isInputLost() const { return m_soundInput.isLost(); }
 
     // The process-wide rings (created with the first device object).
     static AudioHistoryRing *soundCardRing(int channel);
@@ -76,6 +77,9 @@ signals:
     void signalStopAudioOut();
     void released();
     void changed();
+    // The input's sound card went away (true), or came back and captures
+    // again (false); the device names it (deviceInfo().name).
+    void signalInputLost(bool bLost);
 
 public slots:
     void slotAudioInputReady(int numBytes);

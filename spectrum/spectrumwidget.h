@@ -233,6 +233,7 @@ public slots:
     void magnifierClosed();
     void onDeviceReleased();
     void onDeviceChanged();
+    void onDeviceLost(bool bLost);
     void wheelEvent(QWheelEvent *pEvent) override;
     void contextMenu(QAction *pAction);
     void slotCreateNewRX(QAction *pAction);

@@ -1,6 +1,7 @@
 // The spectrum's settings group, its binding to the input and output sound
 // devices, its device title, and the WAV file of the last 30 s of its input.
 
+#include "app/hub/mainservices.h"
 #include "config/settings.h"
 #include "modehost/audiohistory.h"
 #include "modehost/dialogsounddevice.h"
@@ -205,6 +206,7 @@ void SpectrumWidget::hookUpSoundDevices(SoundDeviceInfo *pInput, SoundDeviceInfo
     connect(pDevice, &SoundDevice::signalSpectrumReady, this, &SpectrumWidget::slotSpectrumReady, Qt::DirectConnection);
     connect(pDevice, &SoundDevice::released, this, &SpectrumWidget::onDeviceReleased);
     connect(pDevice, &SoundDevice::changed, this, &SpectrumWidget::onDeviceChanged);
+    connect(pDevice, &SoundDevice::signalInputLost, this, &SpectrumWidget::onDeviceLost);
     connect(this, &SpectrumWidget::signalPlayHistory, pDevice, &SoundDevice::slotPlayHistory);
     connect(this, &SpectrumWidget::signalWaterFallSpeed, pDevice, &SoundDevice::slotWaterFallSpeed);
 
@@ -262,6 +264,20 @@ void SpectrumWidget::onDeviceChanged()
         setSampleRate(m_pSoundDevice->deviceInfo().sampleRate + m_pSoundDevice->deviceInfo().adjustment);
 }
 
+void SpectrumWidget::onDeviceLost(bool bLost)
+{
+    updateDeviceTitle();
+    // The waterfall stops while the device is gone: the status bar says
+    // which device and that it is back.
+    const QString stName = m_pSoundDevice ? m_pSoundDevice->deviceInfo().name : QString();
+    if (CMainServices *pServices = CMainServices::instance()) {
+        if (bLost)
+            pServices->lastingStatusMessage(tr("Sound device lost: %1").arg(stName));
+        else
+            pServices->statusMessage(tr("Sound device back: %1").arg(stName));
+    }
+}
+
 QString SpectrumWidget::deviceTitleText(const QString &stName, int iChannel)
 {
     if (iChannel & 0xF0)
@@ -289,6 +305,8 @@ void SpectrumWidget::updateDeviceTitle()
         stName = m_pSoundDevice->deviceInfo().name;
     }
     m_stDeviceTitle = deviceTitleText(stName, m_iSoundChannel);
+    if (m_pSoundDevice && m_pSoundDevice->isInputLost())
+        m_stDeviceTitle = tr("%1: sound device lost").arg(m_stDeviceTitle);
     if (pDock) {
         pDock->setWindowTitle(m_stDeviceTitle);
         pDock->setToolTip(m_stDeviceTitle);

@@ -48,6 +48,9 @@ public:
     virtual void saveQSO(bool bWithEQsl) = 0;
     // A message in the main window's status line.
     virtual void statusMessage(const QString &stText) = 0;
+    // A message that stays in the status line until the next one (a state
+    // the operator must see, such as a lost sound device).
+    virtual void lastingStatusMessage(const QString &stText) { statusMessage(stText); }
     // Whether a contest accepts the received exchange.
     virtual bool isExchValid(const QString &stExchange) = 0;
     // Runs one command tag of a macro that the transmit window does not

@@ -81,6 +81,7 @@ public:
     QAudioFormat negotiate(const QAudioDeviceInfo &, const QAudioFormat &wanted) override { return wanted; }
     CaptureBackend *createCapture(const QAudioDeviceInfo &, const QAudioFormat &) override { return new PacedCapture; }
     PlaybackBackend *createPlayback(const QAudioDeviceInfo &, const QAudioFormat &) override { return nullptr; }
+    bool isInputAvailable(const QAudioDeviceInfo &) override { return true; }
 };
 
 double cpuSeconds()

@@ -99,6 +99,8 @@ CProcessCW::~CProcessCW()
     }
     std::unique_lock<std::mutex> lock(m_mutexQueue);
     m_listQueue.clear();
+    m_iQueuedNs = 0;
+    m_iQueuedBytes = 0;
     m_baWinKeyText.clear();
 }
 
@@ -184,8 +186,7 @@ void CProcessCW::handleDatagram(const QByteArray &baDatagram)
                 m_bPttOn.store(b);
                 emit charPtt(b);
             } else {
-                std::unique_lock<std::mutex> lock(m_mutexQueue);
-                m_listQueue.append(CwElement {CW_PTT, b ? QByteArray("1") : QByteArray("0")});
+                appendElement(CwElement {CW_PTT, b ? QByteArray("1") : QByteArray("0")});
             }
         }
         if (stSub == QLatin1String("WPM")) {
@@ -222,10 +223,52 @@ void CProcessCW::enqueue(const QStringList &listItems)
         const QStringList parts = stItem.split(QLatin1Char(','));
         if (parts.size() < 2)
             continue;
-        CwElement element {parts.at(0).toInt(), parts.at(1).toLatin1()};
-        std::unique_lock<std::mutex> lock(m_mutexQueue);
-        m_listQueue.append(element);
+        appendElement(CwElement {parts.at(0).toInt(), parts.at(1).toLatin1()});
     }
+}
+
+namespace {
+
+// Keying time an element takes when it is played.
+qint64 keyingNanoseconds(const CwElement &element)
+{
+    if (element.iKind == CW_KEY_UP || element.iKind == CW_KEY_DOWN)
+        return CProcessCW::elementNanoseconds(element.baValue);
+    return 0;
+}
+
+} // namespace
+
+void CProcessCW::appendElement(CwElement element)
+{
+    const qint64 iNs = keyingNanoseconds(element);
+    bool bLog = false;
+    {
+        std::unique_lock<std::mutex> lock(m_mutexQueue);
+        if (m_listQueue.size() >= kMaxQueuedElements || m_iQueuedNs + iNs > kMaxQueuedMs * kNsPerMs
+            || m_iQueuedBytes + element.baValue.size() > kMaxQueuedBytes) {
+            bLog = !m_bOverflowLogged;
+            m_bOverflowLogged = true;
+        } else {
+            m_iQueuedNs += iNs;
+            m_iQueuedBytes += element.baValue.size();
+            m_listQueue.append(std::move(element));
+        }
+    }
+    if (bLog)
+        qCWarning(lcCatDriver) << "CW link: keying queue full, further elements dropped";
+}
+
+int CProcessCW::queuedElements() const
+{
+    std::unique_lock<std::mutex> lock(m_mutexQueue);
+    return m_listQueue.size();
+}
+
+qint64 CProcessCW::queuedKeyingMs() const
+{
+    std::unique_lock<std::mutex> lock(m_mutexQueue);
+    return m_iQueuedNs / kNsPerMs;
 }
 
 void CProcessCW::tick()
@@ -248,11 +291,14 @@ void CProcessCW::tick()
         std::unique_lock<std::mutex> lock(m_mutexQueue);
         if (m_listQueue.isEmpty()) {
             m_iDeadline = 0;
+            m_bOverflowLogged = false;
             lock.unlock();
             checkWatchdog(iNow);
             return;
         }
         element = m_listQueue.takeFirst();
+        m_iQueuedNs -= keyingNanoseconds(element);
+        m_iQueuedBytes -= element.baValue.size();
     }
     m_iLastTraffic.store(iNow);
 

@@ -65,6 +65,13 @@ public:
     // Longest element played, and the silence after which the watchdog
     // releases key and PTT.
     static constexpr qint64 kMaxElementMs = 10000;
+    // The queue holds what the keyer program sends ahead of the key: a few
+    // characters or words, asked for with "NC". Beyond these bounds (keying
+    // time, elements, value bytes) a flooding sender's elements are dropped,
+    // so it can neither fill the memory nor queue hours of keying.
+    static constexpr qint64 kMaxQueuedMs = 30000;
+    static constexpr int kMaxQueuedElements = 4096;
+    static constexpr int kMaxQueuedBytes = 64 * 1024;
 
     // Binds the receive socket to 127.0.0.1:uInPort (0 picks a free port,
     // for tests; the result is not checked) and starts the keying thread.
@@ -88,6 +95,9 @@ public:
 
     // Whole pending WinKey text, for inspection.
     QByteArray pendingWinKeyText() const;
+    // What the element queue holds now: elements, and their keying time.
+    int queuedElements() const;
+    qint64 queuedKeyingMs() const;
 
     // Decodes one datagram's bytes and acts on every document it holds;
     // stops at the first part that does not decode and drops the rest.
@@ -114,6 +124,8 @@ private slots:
 
 private:
     void enqueue(const QStringList &listItems);
+    // Appends one element under the queue lock unless the queue is full.
+    void appendElement(CwElement element);
     void runKeying();
     void tick();
     void tickWinKey();
@@ -133,6 +145,10 @@ private:
     // Guarded by m_mutexQueue.
     mutable std::mutex m_mutexQueue;
     QList<CwElement> m_listQueue;
+    qint64 m_iQueuedNs = 0;
+    qint64 m_iQueuedBytes = 0;
+    // An overflow is logged once, until the queue has run empty.
+    bool m_bOverflowLogged = false;
     QByteArray m_baWinKeyText;
     std::atomic<bool> m_bWinKey {false};
     // PTT turned on by this process (keying elements or WinKey "PT").

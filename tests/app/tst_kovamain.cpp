@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "cluster/workedindex.h"
 #include "config/settings.h"
+#include "modehost/portaudiosession.h"
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
@@ -193,7 +194,9 @@ void TstKovaMain::firstRunCreatesTheUserFiles()
     // No call yet: the personal data page was offered once, by the loop.
     QCOMPARE(m_first.iPersonalDataPrompts, 1);
     QVERIFY(m_first.bRegistryDuringRun);
-    QVERIFY(m_first.bPortAudioDuringRun);
+    // PortAudio is initialised for the run only when a JACK server answers
+    // (its JACK probes without one have crashed the process).
+    QCOMPARE(m_first.bPortAudioDuringRun, PortAudioSession::jackServerAnswers());
     QVERIFY(m_first.bRegistryGoneAfterRun);
     QVERIFY(m_first.bPortAudioGoneAfterRun);
     QCOMPARE(m_first.iCriticals, 0);

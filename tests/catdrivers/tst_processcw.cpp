@@ -291,6 +291,71 @@ private slots:
         QTRY_COMPARE(rec.names(), QStringList {"ptt on"});
     }
 
+    void floodIsCapped()
+    {
+        // A sender that floods the link: 1,500 datagrams of 20 s of keying
+        // each. The queue keeps its bound, the excess is logged once, and
+        // what was kept still keys.
+        static QAtomicInt s_iFullWarnings;
+        static QtMessageHandler s_previous = nullptr;
+        s_iFullWarnings = 0;
+        s_previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext &c, const QString &st) {
+            if (st.contains(QLatin1String("keying queue full")))
+                ++s_iFullWarnings;
+            else if (s_previous)
+                s_previous(t, c, st);
+        });
+        KeyerEnd keyer;
+        CProcessCW cw(0, keyer.port());
+        EdgeRecorder rec(&cw);
+        QStringList items;
+        for (int i = 0; i < 100; ++i)
+            items << QStringLiteral("1,100;0,100");
+        const QByteArray ba = message("CH", items.join(QLatin1Char(';')));
+        for (int i = 0; i < 1500; ++i) {
+            keyer.send(ba, cw.inPort());
+            if (i % 50 == 0)
+                QCoreApplication::processEvents();
+        }
+        // Everything that arrived has been read once the socket is quiet.
+        for (int i = 0; i < 20; ++i)
+            QTest::qWait(20);
+        qInstallMessageHandler(s_previous);
+        QVERIFY2(cw.queuedKeyingMs() <= CProcessCW::kMaxQueuedMs, qPrintable(QString::number(cw.queuedKeyingMs())));
+        QVERIFY(cw.queuedKeyingMs() >= CProcessCW::kMaxQueuedMs - 1000);
+        QVERIFY(cw.queuedElements() <= CProcessCW::kMaxQueuedElements);
+        QCOMPARE(int(s_iFullWarnings), 1);
+        QTRY_VERIFY(rec.names().contains(QStringLiteral("key down")));
+    }
+
+    void queueBoundsCountElementsAndBytes_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("expected");
+        // Elements that take no keying time are bounded by number, long
+        // values by their bytes.
+        QTest::newRow("echo elements") << "3,E" << CProcessCW::kMaxQueuedElements;
+        QTest::newRow("long echoes") << QStringLiteral("3,") + QString(1000, QLatin1Char('X'))
+                                     << CProcessCW::kMaxQueuedBytes / 1000;
+    }
+
+    void queueBoundsCountElementsAndBytes()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, expected);
+        CProcessCW cw(0, 0);
+        // Keep the keying thread from draining: a long key-down first.
+        cw.handleDatagram(message("CH", "1,10000"));
+        QTRY_COMPARE(cw.queuedElements(), 0);
+        QStringList items;
+        for (int i = 0; i < 100; ++i)
+            items << item;
+        QTest::ignoreMessage(QtWarningMsg, "CW link: keying queue full, further elements dropped");
+        for (int i = 0; i < 100; ++i)
+            cw.handleDatagram(message("CH", items.join(QLatin1Char(';'))));
+        QCOMPARE(cw.queuedElements(), expected);
+    }
+
     void nonLoopbackSenderKeysNothing()
     {
         QHostAddress foreign;

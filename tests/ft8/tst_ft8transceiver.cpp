@@ -366,7 +366,7 @@ void TestFt8Transceiver::forcedReplaceBetweenBlocks()
     std::atomic<int> pulled {0};
     std::atomic<bool> audioDone {false};
     std::thread audio([&] {
-        while (!stop.load() && blocks.size() < 250) {
+        while (!stop.load() && blocks.size() < 1000) {
             Block b {tx.TxPosition.load(), std::vector<short>(256)};
             tx.PullTransmitAudio(b.samples.data(), 256);
             blocks.push_back(std::move(b));
@@ -384,6 +384,18 @@ void TestFt8Transceiver::forcedReplaceBetweenBlocks()
         while (pulled.load() == iBefore && !audioDone.load() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
     }
+    // Pulls after the last replacement until the rendering is past the
+    // samples both messages share: on a busy machine every pull so far may
+    // have been the start of a new rendering, which tells the two apart
+    // nowhere.
+    size_t iFirstDifference = 0;
+    while (iFirstDifference < renderings[0].size() && iFirstDifference < renderings[1].size()
+           && renderings[0][iFirstDifference] == renderings[1][iFirstDifference])
+        ++iFirstDifference;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (size_t(tx.TxPosition.load()) < iFirstDifference + 1024 && !audioDone.load()
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     stop = true;
     audio.join();
     int mixed = 0, seen[2] = {0, 0};

@@ -11,6 +11,7 @@
 #include "tests/common/messagerecorder.h"
 #include "tests/ft8/ft8enginetest.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -71,23 +72,50 @@ struct Host
     Host() : mode(&window) { window.setCentralWidget(mode.Container); }
 };
 
+// Sets or clears the port the mode sends to, and puts back what was there
+// (tests/run-isolated gives every test a port of its own, so that nothing
+// of this process goes to 2273, where another test may listen).
+struct PortEnv
+{
+    QByteArray baSaved = qgetenv("KOVA_FT8_UDP_PORT");
+    bool bWasSet = qEnvironmentVariableIsSet("KOVA_FT8_UDP_PORT");
+    void set(const QByteArray &ba) { qputenv("KOVA_FT8_UDP_PORT", ba); }
+    void clear() { qunsetenv("KOVA_FT8_UDP_PORT"); }
+    ~PortEnv()
+    {
+        if (bWasSet)
+            qputenv("KOVA_FT8_UDP_PORT", baSaved);
+        else
+            qunsetenv("KOVA_FT8_UDP_PORT");
+    }
+};
+
 // A socket on 127.0.0.1 whose port the mode sends to.
 struct Listener
 {
+    PortEnv env;
     QUdpSocket socket;
     explicit Listener(quint16 port = 0)
     {
         if (socket.bind(QHostAddress(QHostAddress::LocalHost), port))
-            qputenv("KOVA_FT8_UDP_PORT", QByteArray::number(socket.localPort()));
+            env.set(QByteArray::number(socket.localPort()));
     }
-    ~Listener() { qunsetenv("KOVA_FT8_UDP_PORT"); }
     bool bound() const { return socket.state() == QAbstractSocket::BoundState; }
-    // The next datagram (empty after 2 s without one).
-    QByteArray next()
+    // The next datagram (empty after 2 s without one). With a sender port,
+    // only a datagram from that port counts: on a shared port (2273) other
+    // programs' datagrams are skipped.
+    QByteArray next(quint16 fromPort = 0)
     {
-        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(2000))
-            return QByteArray();
-        return socket.receiveDatagram().data();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2000) {
+            if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(int(qMax<qint64>(1, 2000 - t.elapsed()))))
+                break;
+            const QNetworkDatagram d = socket.receiveDatagram();
+            if (fromPort == 0 || d.senderPort() == fromPort)
+                return d.data();
+        }
+        return QByteArray();
     }
     int pending()
     {
@@ -132,7 +160,6 @@ private:
 void TestFt8Udp::initTestCase()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("kova.ft8.debug=false"));
-    qunsetenv("KOVA_FT8_UDP_PORT");
     m_pRecorder = new kovatest::MessageRecorder;
 }
 
@@ -148,14 +175,15 @@ void TestFt8Udp::cleanup()
 
 void TestFt8Udp::port()
 {
+    PortEnv env;
+    env.clear();
     QCOMPARE(FT8V2_Udp::Port(), quint16(2273));
     for (const char *junk : {"", "abc", "0", "70000", "-5"}) {
-        qputenv("KOVA_FT8_UDP_PORT", junk);
+        env.set(junk);
         QCOMPARE(FT8V2_Udp::Port(), quint16(2273));
     }
-    qputenv("KOVA_FT8_UDP_PORT", "40123");
+    env.set("40123");
     QCOMPARE(FT8V2_Udp::Port(), quint16(40123));
-    qunsetenv("KOVA_FT8_UDP_PORT");
 }
 
 void TestFt8Udp::newModeStatusOnDefaultPort()
@@ -163,7 +191,7 @@ void TestFt8Udp::newModeStatusOnDefaultPort()
     // Port 2273 itself; when another program holds it, a free port stands in.
     auto listener = std::make_unique<Listener>(2273);
     if (listener->bound()) {
-        qunsetenv("KOVA_FT8_UDP_PORT");
+        listener->env.clear();
     } else {
         QWARN("127.0.0.1:2273 is taken, a free port stands in");
         listener.reset();
@@ -178,7 +206,8 @@ void TestFt8Udp::newModeStatusOnDefaultPort()
     const QByteArray expected = header(1) + be64(14074) + text("FT8") + text("") + text("") + text("FT8") + flag(false)
                                 + flag(false) + flag(true) + be32(1000) + be32(1000) + text("K1ABC") + text("FN42")
                                 + text("") + flag(false) + text("FT8") + flag(false);
-    QCOMPARE(listener->next().toHex(' '), expected.toHex(' '));
+    QVERIFY(h.mode.UdpSocket && h.mode.UdpSocket->localPort() != 0);
+    QCOMPARE(listener->next(h.mode.UdpSocket->localPort()).toHex(' '), expected.toHex(' '));
 }
 
 void TestFt8Udp::dialFrequency_data()
@@ -364,7 +393,8 @@ void TestFt8Udp::pythonListener()
     while (!python.canReadLine() && python.waitForReadyRead(10000)) {}
     const QByteArray first = python.readLine().trimmed();
     QVERIFY2(first.startsWith("port "), first.constData());
-    qputenv("KOVA_FT8_UDP_PORT", first.mid(5));
+    auto env = std::make_unique<PortEnv>();
+    env->set(first.mid(5));
 
     FakeClock clock(kAt120000 + 25700);
     {
@@ -377,7 +407,7 @@ void TestFt8Udp::pythonListener()
         h.mode.SendUDPDecode(QStringLiteral("K1ABC W9XYZ -07"), -12.7, 1499.9);
         h.mode.SendUDPDecode(QString(), -0.6, 1200.0);
     }
-    qunsetenv("KOVA_FT8_UDP_PORT");
+    env.reset();
     QVERIFY(python.waitForFinished(20000));
     QCOMPARE(python.exitCode(), 0);
     QList<QVariantMap> got;

@@ -112,6 +112,7 @@ private slots:
     void insertions();
     void insertButtonTakesTheSelectionInOrder();
     void filterAfterItsDelay();
+    void closingWithTheFilterFocused();
     void emptyLabelWarnsAndStays();
     void removeAsksFirst();
     void colourFromTheColourQuestion();
@@ -385,6 +386,24 @@ void TstEditMacroDlg::filterAfterItsDelay()
         QVERIFY(finished.wait(3000));
         QCOMPARE(listLines(&dlg), all);
     }
+}
+
+void TstEditMacroDlg::closingWithTheFilterFocused()
+{
+    // The focused filter reports its edit as it loses focus while the
+    // dialog is torn down; that report must not reach the dialog's freed
+    // form.
+    auto *pDlg = new EditMacroDlg(sampleMacro(0, false), nullptr, false, MacroSetDefault);
+    pDlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pDlg));
+    QVERIFY(QTest::qWaitForWindowActive(pDlg));
+    auto *pFilter = child<CEditLineTimed>(pDlg, "edtFilter");
+    pFilter->setFocus();
+    QTest::keyClicks(pFilter, QStringLiteral("cq"));
+    QTRY_VERIFY(pFilter->hasFocus());
+    QSignalSpy finished(pFilter, &CEditLineTimed::signalEditFinished);
+    delete pDlg;
+    QVERIFY(finished.size() <= 1);
 }
 
 void TstEditMacroDlg::emptyLabelWarnsAndStays()

@@ -71,6 +71,9 @@ struct FakeCard
     int playbackStarts = 0;
     // format negotiation: a channel count the "device" forces, 0 for none
     int forcedChannels = 0;
+    // The device went away: a running capture ends with an error, a new one
+    // does not start, and the device is not listed.
+    std::atomic<bool> gone {false};
 
     // Read while a worker may run: a capture start counts once the worker
     // has reached the device, which is after Start() returned.
@@ -89,13 +92,16 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_card->mutex);
         ++m_card->captureStarts;
+        if (m_card->gone.load())
+            return nullptr;
         m_stream.source = m_card->captureSource.mid(int(m_card->captureConsumed));
         m_stream.pos = 0;
         m_stream.maxRead = m_card->maxRead;
         m_stream.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         return &m_stream;
     }
-    qint64 bytesReady() override { return std::min(m_card->chunk, m_stream.remaining()); }
+    qint64 bytesReady() override { return m_card->gone.load() ? 0 : std::min(m_card->chunk, m_stream.remaining()); }
+    bool failed() override { return m_card->gone.load(); }
     void stop() override
     {
         std::lock_guard<std::mutex> lock(m_card->mutex);
@@ -155,6 +161,7 @@ public:
     {
         return new FakePlayback(&card);
     }
+    bool isInputAvailable(const QAudioDeviceInfo &) override { return !card.gone.load(); }
 };
 
 // Installs a fresh fake for the life of the object.

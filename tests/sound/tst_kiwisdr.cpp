@@ -88,6 +88,8 @@ public:
     {
         connect(&server, &QWebSocketServer::newConnection, this, [this] {
             while (QWebSocket *s = server.nextPendingConnection()) {
+                // The server hands its connections over: they go with it.
+                s->setParent(this);
                 ++iConnections;
                 peer = s;
                 paths << s->requestUrl().path();
@@ -202,6 +204,8 @@ private slots:
     void watchdog();
     void disconnectDuringHandshake();
     void socketErrorHooks();
+    void oversizedServerIsClosed_data();
+    void oversizedServerIsClosed();
     void endToEndThroughRegistry();
 
 private:
@@ -705,6 +709,54 @@ void TestKiwiSdr::socketErrorHooks()
     in.slotKiwiConnect();
     QTRY_COMPARE_WITH_TIMEOUT(in.kiwi()->state(), -1, 5000);
     QCOMPARE(shown.size(), 1);
+}
+
+void TestKiwiSdr::oversizedServerIsClosed_data()
+{
+    QTest::addColumn<int>("frameBytes");
+    QTest::addColumn<int>("messageBytes");
+    // One frame over the frame limit, and a fragmented message whose
+    // frames are small but whose whole is over the message limit.
+    QTest::newRow("huge frame") << int(CKiwiSDR::kMaxFrameBytes * 2) << int(CKiwiSDR::kMaxFrameBytes * 2);
+    QTest::newRow("endless message") << 16 * 1024 << int(CKiwiSDR::kMaxMessageBytes * 4);
+}
+
+void TestKiwiSdr::oversizedServerIsClosed()
+{
+    QFETCH(int, frameBytes);
+    QFETCH(int, messageBytes);
+    QStringList shown;
+    CKiwiSDR::installHooks({{}, [&shown](const QString &s, int) { shown << s; }});
+    QVERIFY(connectClient());
+    QSignalSpy states(m_client, &CKiwiSDR::signalKiwiDeviceState);
+    QSignalSpy messages(m_client->socket(), &QWebSocket::binaryMessageReceived);
+    // A real frame first: the link is receiving.
+    m_kiwi->sendFrame(pcmFrame(ramp(CKiwiSDR::kBlockSamples)));
+    QTRY_COMPARE(messages.size(), 1);
+    m_client->slotKiwiTimer();
+    QCOMPARE(m_client->state(), 2);
+
+    QByteArray huge = sndHeader(false);
+    huge.append(messageBytes - huge.size(), char(0x11));
+    m_kiwi->peer->setOutgoingFrameSize(quint64(frameBytes));
+    m_kiwi->sendFrame(huge);
+    // The client closes with "too much data" and says so; the message is
+    // never delivered. (A server still sending the rest of its message may
+    // take the close as a normal one; the oversized frame it sees as 1009.)
+    QTRY_VERIFY_WITH_TIMEOUT(m_kiwi->iCloseCode != -1, 10000);
+    QCOMPARE(int(m_client->socket()->closeCode()), int(QWebSocketProtocol::CloseCodeTooMuchData));
+    if (frameBytes == messageBytes)
+        QCOMPARE(m_kiwi->iCloseCode, int(QWebSocketProtocol::CloseCodeTooMuchData));
+    QTRY_COMPARE(m_client->state(), -1);
+    QCOMPARE(states.last().at(1).toInt(), -1);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().contains(QLatin1String("too much data")), qPrintable(shown.first()));
+    QCOMPARE(messages.size(), 1);
+    // The operator can connect again.
+    m_kiwi->binary.clear();
+    m_in->slotKiwiConnect();
+    QTRY_COMPARE_WITH_TIMEOUT(m_kiwi->binary.size(), 25, 5000);
+    QCOMPARE(m_client->state(), 1);
 }
 
 void TestKiwiSdr::endToEndThroughRegistry()

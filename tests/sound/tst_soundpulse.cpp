@@ -9,6 +9,8 @@
 #include "modehost/sounddevices.h"
 
 #include <QMutex>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QtMath>
 #include <QtTest>
 
@@ -36,6 +38,16 @@ private:
     double m_phase = 0; // playback thread only
 };
 
+// pactl against the private daemon; its standard output.
+QString pactl(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return QStringLiteral("<pactl failed: %1>").arg(QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
 SoundDeviceInfo *findByName(SoundDevices &reg, const QString &name, bool input)
 {
     for (SoundDeviceInfo &d : reg.descriptors()) {
@@ -53,6 +65,7 @@ private slots:
     void initTestCase();
     void listsAreReversed();
     void toneLoop();
+    void unloadedSinkIsReopened();
 };
 
 void TestSoundPulse::initTestCase()
@@ -143,6 +156,50 @@ void TestSoundPulse::toneLoop()
         const double d = crossings[i] - crossings[i - 1];
         QVERIFY2(std::abs(d - period) < 2.0, qPrintable(QString("period %1 at sample %2").arg(d).arg(crossings[i])));
     }
+}
+
+void TestSoundPulse::unloadedSinkIsReopened()
+{
+    SoundDevices reg;
+    SoundDeviceInfo *monitor = findByName(reg, "kova_null.monitor", true);
+    QVERIFY(monitor);
+    monitor->sampleRate = kRate;
+    QAtomicInt blocks;
+    SoundDevice *dev = reg.openDevice(*monitor, nullptr);
+    connect(
+        dev, &SoundDevice::signalInputReady, this,
+        [&](int chan, short *, int, int) {
+            if (chan == 1)
+                ++blocks;
+        },
+        Qt::DirectConnection);
+    QSignalSpy lost(dev, &SoundDevice::signalInputLost);
+    QTRY_VERIFY_WITH_TIMEOUT(blocks.loadAcquire() > 10, 10000);
+
+    // The sink goes away under the running capture (its monitor with it):
+    // the device says so, and capture stops.
+    QString stModule;
+    for (const QString &stLine : pactl({"list", "short", "modules"}).split('\n'))
+        if (stLine.contains(QLatin1String("module-null-sink")))
+            stModule = stLine.section('\t', 0, 0);
+    QVERIFY2(!stModule.isEmpty(), "the null sink's module is loaded");
+    QCOMPARE(pactl({"unload-module", stModule}), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 10000);
+    QCOMPARE(lost.at(0).at(0).toBool(), true);
+    QVERIFY(dev->isInputLost());
+    QTest::qWait(300);
+    const int iWhileLost = blocks.loadAcquire();
+    QTest::qWait(AudioIn::kLostCheckMs + 500);
+    QCOMPARE(blocks.loadAcquire(), iWhileLost);
+
+    // The sink comes back: the input finds its monitor and captures again.
+    QVERIFY(!pactl({"load-module", "module-null-sink", "sink_name=kova_null", "rate=48000"}).startsWith('<'));
+    QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 2, 15000);
+    QCOMPARE(lost.at(1).at(0).toBool(), false);
+    QVERIFY(!dev->isInputLost());
+    const int iBack = blocks.loadAcquire();
+    QTRY_VERIFY_WITH_TIMEOUT(blocks.loadAcquire() > iBack + 10, 10000);
+    reg.releaseDevice(dev);
 }
 
 QTEST_GUILESS_MAIN(TestSoundPulse)

@@ -37,13 +37,15 @@ namespace {
 
 using FakeClient = FakeSpectrumClient;
 
-// The number of connections to one signal of an object.
+// The number of connections to one signal of an object: QObject::receivers
+// (protected) through a member pointer named here, called on the object as
+// the QObject it is, never cast to a type it is not.
 class ReceiverCount : public QObject
 {
 public:
     static int of(const QObject *pObject, const char *pszSignal)
     {
-        return static_cast<const ReceiverCount *>(pObject)->receivers(pszSignal);
+        return (pObject->*(&ReceiverCount::receivers))(pszSignal);
     }
 };
 
@@ -133,6 +135,7 @@ private slots:
     void deviceTitles_data();
     void deviceTitles();
     void titleFollowsBindingAndRelease();
+    void lostDeviceIsNamedAndReopened();
     void bindingTwiceKeepsOneConnection();
     void boundWindowsTakeTheDevices();
     void kiwiBarReachesTheInput();
@@ -349,6 +352,45 @@ void TestSpectrumSettings::titleFollowsBindingAndRelease()
     QCOMPARE(rig.pSpectrum->inputDeviceIndex(), -1);
     QCOMPARE(rig.pDock->windowTitle(), QStringLiteral("Unknown sound!"));
     QVERIFY(rig.pDock->toolTip().isEmpty());
+}
+
+void TestSpectrumSettings::lostDeviceIsNamedAndReopened()
+{
+    FakeMainServices services;
+    Rig rig;
+    rig.fake.factory.card.captureSource = QByteArray(4 * 48000, '\1');
+    rig.fake.factory.card.chunk = 480;
+    rig.info(0)->setParams(0, 48000, 1);
+    rig.pSpectrum->hookUpSoundDevices(rig.info(0), nullptr);
+    SoundDevice *pDevice = rig.pSpectrum->soundDevice();
+    QVERIFY(pDevice);
+    QCOMPARE(rig.pDock->windowTitle(), QStringLiteral("Line in (channel 1)"));
+    QTRY_VERIFY(rig.fake.factory.card.captureStartCount() >= 1);
+
+    // Pulled out: the title and the status line name the device, and it is
+    // looked for.
+    rig.fake.factory.card.gone = true;
+    QTRY_VERIFY(pDevice->isInputLost());
+    QCOMPARE(rig.pDock->windowTitle(), QStringLiteral("Line in (channel 1): sound device lost"));
+    QCOMPARE(rig.pSpectrum->deviceTitle(), QStringLiteral("Line in (channel 1): sound device lost"));
+    QVERIFY2(services.m_lCommands.contains(QStringLiteral("status Sound device lost: Line in")),
+             qPrintable(services.m_lCommands.join('|')));
+    // While it is gone, nothing is opened again.
+    const int iStarts = rig.fake.factory.card.captureStartCount();
+    QTest::qWait(AudioIn::kLostCheckMs + 300);
+    QCOMPARE(rig.fake.factory.card.captureStartCount(), iStarts);
+
+    // Back: the input is reopened by itself and captures again.
+    {
+        std::lock_guard<std::mutex> lock(rig.fake.factory.card.mutex);
+        rig.fake.factory.card.captureConsumed = 0;
+    }
+    rig.fake.factory.card.gone = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!pDevice->isInputLost(), 5000);
+    QVERIFY(rig.fake.factory.card.captureStartCount() > iStarts);
+    QCOMPARE(rig.pDock->windowTitle(), QStringLiteral("Line in (channel 1)"));
+    QVERIFY2(services.m_lCommands.contains(QStringLiteral("status Sound device back: Line in")),
+             qPrintable(services.m_lCommands.join('|')));
 }
 
 void TestSpectrumSettings::bindingTwiceKeepsOneConnection()

@@ -28,11 +28,15 @@ namespace {
 // How many connections leave a signal of the window.
 int receiversOf(CRxView *pView, const char *pszSignal)
 {
+    // QObject::receivers is protected: reach it through a member pointer
+    // named in a subclass, called on the window as the QObject it is (no
+    // cast to a type the window is not).
     struct Peek : QObject
     {
-        using QObject::receivers;
+        static auto pointer() { return &Peek::receivers; }
     };
-    return static_cast<Peek *>(static_cast<QObject *>(pView))->receivers(pszSignal);
+    QObject *pObject = pView;
+    return (pObject->*Peek::pointer())(pszSignal);
 }
 
 // A receive window in its dock of the window, as the main window builds it.
