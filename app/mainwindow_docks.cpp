@@ -89,18 +89,20 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
     addDockWidget(Qt::TopDockWidgetArea, pDock, Qt::Vertical);
     lTop << pDock;
     lHeights << pDock->sizeHint().height();
-    // Once the new row is laid out.
-    QTimer::singleShot(0, pDock, [this, lTop, lHeights] {
-        QList<QDockWidget *> lShown;
-        QList<int> lShownHeights;
-        for (int i = 0; i < lTop.size(); ++i) {
-            if (lTop[i] && !lTop[i]->isHidden()) {
-                lShown << lTop[i];
-                lShownHeights << lHeights[i];
+    // Once the new row is laid out; only in the shown window (the panels
+    // restored while the window is built take their saved arrangement).
+    if (isVisible())
+        QTimer::singleShot(0, pDock, [this, lTop, lHeights] {
+            QList<QDockWidget *> lShown;
+            QList<int> lShownHeights;
+            for (int i = 0; i < lTop.size(); ++i) {
+                if (lTop[i] && !lTop[i]->isHidden()) {
+                    lShown << lTop[i];
+                    lShownHeights << lHeights[i];
+                }
             }
-        }
-        resizeDocks(lShown, lShownHeights, Qt::Vertical);
-    });
+            resizeDocks(lShown, lShownHeights, Qt::Vertical);
+        });
     pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
     pDock->setFeatures(kAllFeatures);
     connectRxViewToLogBar(pView);
