@@ -21,7 +21,9 @@
 #include "spectrum/spectrumwidget.h"
 #include "spectrum/spectrumwidgetdock.h"
 
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace {
 constexpr int kKiwiDeviceId = 999;
@@ -72,7 +74,35 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
     pDock->setWindowTitle(tr("RX"));
     pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
     pDock->setWidget(pView);
-    addDockWidget(Qt::TopDockWidgetArea, pDock);
+    // A row of its own in the top area, under the docks already there:
+    // beside them it took their widths and cut the macro and CAT panels
+    // and the log bar. Those keep their heights too; the new row's height
+    // comes from the spectrum below.
+    QList<QPointer<QDockWidget>> lTop;
+    QList<int> lHeights;
+    for (QDockWidget *pOther : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!pOther->isHidden() && !pOther->isFloating() && dockWidgetArea(pOther) == Qt::TopDockWidgetArea) {
+            lTop << pOther;
+            lHeights << pOther->height();
+        }
+    }
+    addDockWidget(Qt::TopDockWidgetArea, pDock, Qt::Vertical);
+    lTop << pDock;
+    lHeights << pDock->sizeHint().height();
+    // Once the new row is laid out; only in the shown window (the panels
+    // restored while the window is built take their saved arrangement).
+    if (isVisible())
+        QTimer::singleShot(0, pDock, [this, lTop, lHeights] {
+            QList<QDockWidget *> lShown;
+            QList<int> lShownHeights;
+            for (int i = 0; i < lTop.size(); ++i) {
+                if (lTop[i] && !lTop[i]->isHidden()) {
+                    lShown << lTop[i];
+                    lShownHeights << lHeights[i];
+                }
+            }
+            resizeDocks(lShown, lShownHeights, Qt::Vertical);
+        });
     pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
     pDock->setFeatures(kAllFeatures);
     connectRxViewToLogBar(pView);

@@ -269,7 +269,6 @@ void SpectrumWidget::drawScale(QPainter &painter)
         qint64 t = (b0 / 100) * 100 + (bMirrored ? 100 : -100);
         const qint64 step = bMirrored ? -100 : 100;
         QVector<QLine> ticks;
-        const QFontMetrics fm = p.fontMetrics();
         for (int n = 0; n < 500; ++n, t += step) {
             const qint64 a = bMirrored ? b0 - t : t - b0;
             int x = int(SpectrumLine::kSamples / m_dSampleRate * double(a) * m_dZoom);
@@ -280,12 +279,8 @@ void SpectrumWidget::drawScale(QPainter &painter)
             } else if (x >= pw) {
                 break;
             }
-            if (t % 1000 == 0) {
-                const QString stLabel = QStringLiteral("%L1").arg(t / 1000);
-                const int h = fm.horizontalAdvance(stLabel) / 2;
-                p.drawText(QRect(x - h, 7, 2 * h, 10), Qt::AlignCenter, stLabel);
-                m_lScaleLabels.append(qMakePair(x, stLabel));
-            }
+            if (t % 1000 == 0)
+                m_lScaleLabels.append(qMakePair(x, QStringLiteral("%L1").arg(t / 1000)));
             if (t % 500 == 0)
                 ticks << QLine(x, 20, x, 30);
             else
@@ -295,6 +290,25 @@ void SpectrumWidget::drawScale(QPainter &painter)
     }
     const int x = bMirrored ? int(std::lround(-m_dOffset - (pw - width()))) : int(std::lround(-m_dOffset));
     painter.drawPixmap(x, 0, *m_pScalePixmap);
+    // The labels go over the ticks at every paint: each centred on its
+    // tick, one that would run over an edge of the window stands against
+    // that edge, so the last one shown reads whole.
+    painter.save();
+    painter.setPen(Qt::white);
+    const QFontMetrics fm = painter.fontMetrics();
+    for (const auto &label : qAsConst(m_lScaleLabels)) {
+        const int iTick = x + label.first;
+        if (iTick < 0 || iTick >= width())
+            continue;
+        const int w = fm.horizontalAdvance(label.second) + 2;
+        QRect r(iTick - w / 2, 7, w, 10);
+        if (r.right() >= width())
+            r.moveRight(width() - 1);
+        if (r.left() < 0)
+            r.moveLeft(0);
+        painter.drawText(r, Qt::AlignCenter | Qt::TextDontClip, label.second);
+    }
+    painter.restore();
 }
 
 void SpectrumWidget::paintEvent(QPaintEvent *)

@@ -63,6 +63,9 @@ FT8V2_JT_Widget::FT8V2_JT_Widget(QWidget *parent) : QWidget(parent)
     Splitter->addWidget(ListWidgetAll);
     Splitter->addWidget(WidgetRight);
     Splitter->setStretchFactor(0, 2);
+    // A drag stops at either side's minimum: the transmit panel never
+    // folds away under the list.
+    Splitter->setChildrenCollapsible(false);
     LayoutRight = new QVBoxLayout(WidgetRight);
     named(LayoutRight, "LayoutRight");
     LayoutRight->setSpacing(0);

@@ -133,6 +133,7 @@ FT8V2_Widget::FT8V2_Widget(QWidget *parent) : QWidget(parent)
         ToolBarQSOMessages->addWidget(w);
     Splitter->addWidget(WidgetBandActivity);
     Splitter->addWidget(WidgetQSOActiviry);
+    Splitter->setChildrenCollapsible(false);
 
     // The QSO controls.
     FrameRight = named(new QFrame(this), "FrameRight");

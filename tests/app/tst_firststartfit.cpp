@@ -5,16 +5,30 @@
 
 #include "app/kovamain.h"
 #include "app/mainwindow.h"
+#include "modehost/moderegistry.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
+#include "textviews/rxview.h"
 
 #include "tests/common/cutwidgets.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+namespace {
+
+void saveScreenshot(QWidget *pWindow, const QString &stName)
+{
+    if (!qEnvironmentVariableIsEmpty("KOVA_SCREENSHOTS"))
+        pWindow->grab().save(qEnvironmentVariable("KOVA_SCREENSHOTS") + QLatin1Char('/') + stName);
+}
+
+} // namespace
 
 class TstFirstStartFit : public QObject
 {
@@ -72,10 +86,43 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
                 const QString stAt = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
                 for (const QString &st : kovatest::cutWidgets(pWindow) + kovatest::squeezedSplitters(pWindow))
                     lCut << stAt + st;
-                if (!qEnvironmentVariableIsEmpty("KOVA_SCREENSHOTS"))
-                    pWindow->grab().save(
-                        qEnvironmentVariable("KOVA_SCREENSHOTS")
-                        + QStringLiteral("/first-start-%1x%2.png").arg(size.width()).arg(size.height()));
+                saveScreenshot(pWindow, QStringLiteral("first-start-%1x%2.png").arg(size.width()).arg(size.height()));
+            }
+            // Then a receive window of each mode the operator opens first,
+            // from the spectrum window, on the arranged window: the VFO
+            // panel and the log bar keep what they show.
+            loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
+            auto *pSpectrum = pWindow->findChild<QWidget *>(QStringLiteral("SpectrumWidget"));
+            for (const QString &stMode : {QStringLiteral("FT8"), QStringLiteral("RTTY")}) {
+                for (const QSize &size : {QSize(1280, 800), QSize(1600, 1000)}) {
+                    pWindow->resize(MainWindow::firstStartSize(size));
+                    QTest::qWait(100);
+                    pWindow->applyFirstStartLayout();
+                    QTest::qWait(300);
+                    const QString stAt = QStringLiteral("%1x%2 %3: ").arg(size.width()).arg(size.height()).arg(stMode);
+                    QPointer<QDockWidget> pRx = pWindow->createRxView(stMode, true, pSpectrum);
+                    auto *pView = pRx ? pRx->findChild<CRxView *>() : nullptr;
+                    if (!pView || !pView->mode()) {
+                        lCut << stAt + QStringLiteral("no receive window");
+                        continue;
+                    }
+                    QTest::qWait(300);
+                    QList<QWidget *> lPanels;
+                    for (QWidget *pPanel : pWindow->findChildren<QWidget *>())
+                        if (pPanel->inherits("CBandsWidget")
+                            || (qobject_cast<QDockWidget *>(pPanel) && pPanel->objectName() == QLatin1String("LogBar")))
+                            lPanels << pPanel;
+                    if (lPanels.size() < 2)
+                        lCut << stAt + QStringLiteral("no VFO panel or log bar");
+                    for (QWidget *pPanel : qAsConst(lPanels))
+                        for (const QString &st : kovatest::cutWidgets(pPanel))
+                            lCut << stAt + st;
+                    saveScreenshot(
+                        pWindow,
+                        QStringLiteral("first-start-%1-%2x%3.png").arg(stMode).arg(size.width()).arg(size.height()));
+                    pRx->close();
+                    QTest::qWait(100);
+                }
             }
             pWindow->close();
             QCoreApplication::quit();

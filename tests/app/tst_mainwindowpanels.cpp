@@ -76,6 +76,8 @@ private slots:
     void restoreCatBars();
     void kiwiKeyRestoresTheKiwiWindow();
     void closeAndRestart();
+    void floatingShortLogComesBackWhereItWas_data();
+    void floatingShortLogComesBackWhereItWas();
     void kiwiToggle();
     void secondShowLeavesTheGeometry();
     void firstStartArrangesTheDocks();
@@ -416,6 +418,48 @@ void TstMainWindowPanels::closeAndRestart()
     MainWindow again;
     QCOMPARE(countDocks(again, QStringLiteral("SpectrumDock")), 1);
     QCOMPARE(countDocks(again, QStringLiteral("RxViewDock")), 3);
+}
+
+// The operator floats the Short log, moves it, closes the program and starts
+// it again: the Short log floats where it was, not at the screen's corner.
+void TstMainWindowPanels::floatingShortLogComesBackWhereItWas_data()
+{
+    QTest::addColumn<bool>("closedBeforeQuit");
+    QTest::newRow("open at the end") << false;
+    QTest::newRow("closed, opened again after the restart") << true;
+}
+
+void TstMainWindowPanels::floatingShortLogComesBackWhereItWas()
+{
+    QFETCH(bool, closedBeforeQuit);
+    const QPoint where(420, 260);
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *pDock = window.findChild<QDockWidget *>(QStringLiteral("dockQsoStatisticBar"));
+        QVERIFY(pDock);
+        pDock->show();
+        pDock->setFloating(true);
+        QTest::qWait(50);
+        pDock->move(where);
+        QTRY_COMPARE(pDock->pos(), where);
+        if (closedBeforeQuit)
+            pDock->close();
+        window.close();
+    }
+    MainWindow again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    auto *pDock = again.findChild<QDockWidget *>(QStringLiteral("dockQsoStatisticBar"));
+    QVERIFY(pDock);
+    if (closedBeforeQuit) {
+        QVERIFY(pDock->isHidden());
+        pDock->show();
+    }
+    QTRY_VERIFY(pDock->isVisible());
+    QVERIFY(pDock->isFloating());
+    QTRY_COMPARE(pDock->pos(), where);
 }
 
 void TstMainWindowPanels::kiwiToggle()

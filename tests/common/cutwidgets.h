@@ -5,9 +5,13 @@
 // size hint, so its text is cut. Only controls the operator can see count.
 
 #include <QAbstractButton>
+#include <QLCDNumber>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,6 +28,20 @@ inline QString describe(const QWidget *pWidget, const QString &stText)
         .arg(pWidget->sizeHint().height());
 }
 
+// Whether a line edit shows the whole of its text: the room inside its
+// frame and margins, measured as the line edit paints, holds the text in
+// the field's own (polished) font.
+inline bool lineEditShowsWhole(const QLineEdit *pEdit)
+{
+    QStyleOptionFrame frame;
+    frame.initFrom(pEdit);
+    frame.lineWidth = pEdit->hasFrame() ? pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, pEdit) : 0;
+    const QRect room =
+        pEdit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, pEdit).marginsRemoved(pEdit->textMargins());
+    // The line edit keeps two pixels free on either side of its text.
+    return pEdit->fontMetrics().horizontalAdvance(pEdit->text()) <= room.width() - 4;
+}
+
 inline QStringList cutWidgets(QWidget *pTop)
 {
     QStringList lCut;
@@ -35,6 +53,14 @@ inline QStringList cutWidgets(QWidget *pTop)
             stText = pButton->text();
         else if (auto *pLabel = qobject_cast<QLabel *>(pWidget))
             stText = pLabel->wordWrap() ? QString() : pLabel->text();
+        else if (auto *pLcd = qobject_cast<QLCDNumber *>(pWidget))
+            stText = QString::number(pLcd->value(), 'f', 0);
+        else if (auto *pEdit = qobject_cast<QLineEdit *>(pWidget)) {
+            // A line edit scrolls a text wider than itself.
+            if (!pEdit->text().isEmpty() && !lineEditShowsWhole(pEdit))
+                lCut << describe(pWidget, pEdit->text());
+            continue;
+        }
         if (stText.trimmed().isEmpty())
             continue;
         const QSize hint = pWidget->sizeHint();

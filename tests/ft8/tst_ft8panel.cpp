@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QtTest>
 
 #include <memory>
@@ -82,6 +83,7 @@ class TestFt8Panel : public QObject
 private slots:
     void initTestCase();
     void layout();
+    void splitterKeepsBothSides();
     void fillAndSelect();
     void txButtons();
     void enableTx();
@@ -122,6 +124,52 @@ void TestFt8Panel::layout()
     QCOMPARE(p->checkedEdit, p->EditMessage[5]);
     QCOMPARE(p->checkedIndex, 0);
     QCOMPARE(p->ownerMode, h.mode);
+}
+
+// The operator drags each list splitter as far as it goes, both ways:
+// every side stays at least at its minimum size, none folds away.
+void TestFt8Panel::splitterKeepsBothSides()
+{
+    FakeClock clock;
+    Host h;
+    h.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+    int iDragged = 0;
+    for (QWidget *pOwner : std::initializer_list<QWidget *> {h.mode->JTWidget, h.mode->MainWidget}) {
+        auto *pSplitter = pOwner->findChild<QSplitter *>(QStringLiteral("Splitter"));
+        QVERIFY(pSplitter);
+        // The window shows one of the two layouts.
+        if (!pSplitter->isVisible())
+            continue;
+        ++iDragged;
+        QSplitterHandle *pHandle = pSplitter->handle(1);
+        for (int iTo : {-2000, 2000}) {
+            const QPoint from = pHandle->rect().center();
+            const QPoint to = from + QPoint(iTo, 0);
+            QMouseEvent press(QEvent::MouseButtonPress, from, pHandle->mapToGlobal(from), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(pHandle, &press);
+            QMouseEvent move(QEvent::MouseMove, to, pHandle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(pHandle, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, pHandle->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(pHandle, &release);
+            QCoreApplication::processEvents();
+            for (int i = 0; i < pSplitter->count(); ++i) {
+                QWidget *pSide = pSplitter->widget(i);
+                const int iNeed = pSide->minimumSizeHint().expandedTo(pSide->minimumSize()).width();
+                QVERIFY2(pSide->isVisible() && pSide->width() >= iNeed && pSide->width() > 0,
+                         qPrintable(QStringLiteral("%1 dragged %2: %3 is %4 px, needs %5")
+                                        .arg(pOwner->objectName())
+                                        .arg(iTo)
+                                        .arg(pSide->objectName())
+                                        .arg(pSide->width())
+                                        .arg(iNeed)));
+            }
+        }
+    }
+    QVERIFY(iDragged > 0);
 }
 
 void TestFt8Panel::fillAndSelect()

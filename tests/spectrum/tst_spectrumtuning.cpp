@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -58,6 +59,7 @@ private slots:
     void contextMenu();
     void wheelGoesToTheBar();
     void scaleReadsRadioFrequency();
+    void scaleLabelAtTheEdgeReadsWhole();
     void twoSpectraOnOneBar();
     void audioFrequencyToTheLogBar_data();
     void audioFrequencyToTheLogBar();
@@ -336,15 +338,25 @@ void TestSpectrumTuning::wheelGoesToTheBar()
     QCOMPARE(s.pClient->m_dDialKHz, 14074.0);
 }
 
+namespace {
+
+// VFO A of the bound bar, at zoom 1 (the menu's x4).
+void onVfoAAtZoomOne(Stand &s)
+{
+    s.pSpectrum->setCurVfo(1);
+    std::unique_ptr<QAction> x4(zoomAction(4));
+    s.pSpectrum->slotChangeZoom(x4.get());
+}
+
+} // namespace
+
 // The scale read from the grabbed window: dial 14074000 Hz, zoom 1 (one
 // pixel per bin).
 void TestSpectrumTuning::scaleReadsRadioFrequency()
 {
     BoundStand b;
     Stand &s = b.s;
-    s.pSpectrum->setCurVfo(1);
-    std::unique_ptr<QAction> x4(zoomAction(4));
-    s.pSpectrum->slotChangeZoom(x4.get());
+    onVfoAAtZoomOne(s);
     QCOMPARE(s.pSpectrum->zoom(), 1.0);
 
     auto labelAt = [&](const QString &stLabel) {
@@ -374,6 +386,56 @@ void TestSpectrumTuning::scaleReadsRadioFrequency()
     QCOMPARE(labelAt(QStringLiteral("1")), 743);
     QCOMPARE(labelAt(QStringLiteral("0")), 0);
     QCOMPARE(shot.pixelColor(743, 22), QColor(Qt::white));
+}
+
+// A window that ends a few pixels after a kilohertz tick (as the spectrum
+// does when the map beside it is hidden or moved): the last label stands
+// against the right edge and reads whole, as the same text drawn alone.
+void TestSpectrumTuning::scaleLabelAtTheEdgeReadsWhole()
+{
+    BoundStand b;
+    Stand &s = b.s;
+    onVfoAAtZoomOne(s);
+    // 14,075 kHz has its tick at 743 (see above); the window ends 5 px on.
+    s.pSpectrum->setFixedSize(748, 400);
+    QCoreApplication::processEvents();
+    const QImage shot = s.pSpectrum->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString stLabel = QStringLiteral("14,075");
+    const QFontMetrics fm(s.pSpectrum->font());
+    const int w = fm.horizontalAdvance(stLabel) + 2;
+    QImage alone(w, 10, QImage::Format_RGB32);
+    alone.fill(Qt::black);
+    {
+        QPainter p(&alone);
+        p.setFont(s.pSpectrum->font());
+        p.setPen(Qt::white);
+        p.drawText(alone.rect(), Qt::AlignCenter | Qt::TextDontClip, stLabel);
+    }
+    // The columns that hold text, in the window's last w pixels and in the
+    // text alone: the same, give or take a pixel of smoothing (a pin drawn
+    // over the strip is grey, not white).
+    const auto textColumns = [](const QImage &image, int iLeft, int iTop, int w) {
+        QList<int> columns;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < 10; ++y)
+                if (qRed(image.pixel(iLeft + x, iTop + y)) > 200 && qBlue(image.pixel(iLeft + x, iTop + y)) > 200) {
+                    columns << x;
+                    break;
+                }
+        return columns;
+    };
+    const QList<int> shown = textColumns(shot, 748 - w, 7, w);
+    const QList<int> whole = textColumns(alone, 0, 0, w);
+    QVERIFY(whole.size() > 10);
+    QVERIFY2(!shown.isEmpty() && qAbs(shown.first() - whole.first()) <= 1 && qAbs(shown.last() - whole.last()) <= 1
+                 && shown.size() >= whole.size() - 2,
+             qPrintable(QStringLiteral("text in columns %1..%2 (%3), whole %4..%5 (%6)")
+                            .arg(shown.value(0))
+                            .arg(shown.value(shown.size() - 1))
+                            .arg(shown.size())
+                            .arg(whole.first())
+                            .arg(whole.last())
+                            .arg(whole.size())));
 }
 
 // Two spectra on one CAT bar follow its colour and mode, each with its own
