@@ -9,6 +9,7 @@
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
+#include "testpaths.h"
 #include "textviews/rxview.h"
 
 #include "tests/common/cutwidgets.h"
