@@ -13,6 +13,7 @@
 #include "textviews/rxview.h"
 
 #include "tests/common/cutwidgets.h"
+#include "tests/common/programargs.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -64,12 +65,7 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
     QVERIFY(home.isValid());
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), home.filePath("user"));
     resetFolderCache();
-    QList<QByteArray> args {QByteArray("Kova4")};
-    std::vector<char *> argv;
-    for (QByteArray &ba : args)
-        argv.push_back(ba.data());
-    argv.push_back(nullptr);
-    int argc = int(args.size());
+    ProgramArgs args;
     ScriptedUserPrompt prompt;
     SKovaRunHooks hooks;
     hooks.pPrompt = &prompt;
@@ -129,7 +125,7 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
             QCoreApplication::quit();
         });
     };
-    QCOMPARE(kovaMain(argc, argv.data(), hooks), 0);
+    QCOMPARE(kovaMain(args.argc, args.argv(), hooks), 0);
     QVERIFY2(lCut.isEmpty(), qPrintable(lCut.join(QLatin1Char('\n'))));
 }
 

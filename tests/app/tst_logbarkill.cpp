@@ -13,6 +13,7 @@
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 #include "tests/common/peertools.h"
+#include "tests/common/programargs.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -35,12 +36,7 @@ const char kChildFlag[] = "--save-until-killed";
 // save returned.
 int saveUntilKilled(const QByteArray &baPrefix)
 {
-    QList<QByteArray> args {QByteArray("Kova4")};
-    std::vector<char *> argv;
-    for (QByteArray &ba : args)
-        argv.push_back(ba.data());
-    argv.push_back(nullptr);
-    int argc = int(args.size());
+    ProgramArgs args;
     ScriptedUserPrompt prompt;
     SKovaRunHooks hooks;
     hooks.pPrompt = &prompt;
@@ -72,7 +68,7 @@ int saveUntilKilled(const QByteArray &baPrefix)
             QCoreApplication::quit();
         });
     };
-    return kovaMain(argc, argv.data(), hooks);
+    return kovaMain(args.argc, args.argv(), hooks);
 }
 
 QString logFile()

@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 #include "testpaths.h"
+#include "tests/common/programargs.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
 
@@ -86,13 +87,7 @@ inline int runTool(const QString &stProgram, const QStringList &args, QByteArray
 inline int runProgram(const std::function<void(MainWindow &, ScriptedUserPrompt &)> &scenario,
                       const QList<QByteArray> &lArgs = {QByteArray("-log")})
 {
-    QList<QByteArray> args {QByteArray("Kova4")};
-    args << lArgs;
-    std::vector<char *> argv;
-    for (QByteArray &ba : args)
-        argv.push_back(ba.data());
-    argv.push_back(nullptr);
-    int argc = int(args.size());
+    ProgramArgs args(lArgs);
     ScriptedUserPrompt prompt;
     SKovaRunHooks hooks;
     hooks.pPrompt = &prompt;
@@ -104,7 +99,7 @@ inline int runProgram(const std::function<void(MainWindow &, ScriptedUserPrompt 
             QCoreApplication::quit();
         });
     };
-    return kovaMain(argc, argv.data(), hooks);
+    return kovaMain(args.argc, args.argv(), hooks);
 }
 
 // What the program writes to the terminal while the guard lives: standard
