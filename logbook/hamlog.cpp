@@ -99,8 +99,9 @@ const QString &insertStatement()
 // How often the import lets the event loop run: often enough for a smooth
 // progress dialog, rarely enough that polling costs nothing per record. The
 // batches written in between are committed together just before, so the
-// interval is also what an interrupted import can lose at most.
-constexpr qint64 kEventIntervalMs = 100;
+// interval is also what an interrupted import can lose at most: kept short,
+// since a commit in the write-ahead log waits for no disk flush.
+constexpr qint64 kEventIntervalMs = 20;
 
 // One record as the reading thread hands it over: the text, and for a
 // complete record what the checks and the batch need.
