@@ -107,6 +107,10 @@ SelectPortDlg::SelectPortDlg(const QString &, QWidget *parent) : QDialog(parent)
     auto *pGrid = new QGridLayout(pGroup);
     pGrid->setObjectName(QStringLiteral("portLayout"));
     m_pPortNr = addCombo(pGrid, 0, "labelPortNr", tr("Port"), "comboPortNr");
+    // A port's label names its device ("COM12 — /dev/ttyUSB0 — …"): the box
+    // takes the row's free column and the width of its longest label.
+    pGrid->addWidget(m_pPortNr, 0, 1, 1, 2);
+    m_pPortNr->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_pBaudRate = addCombo(pGrid, 1, "labelBaudRate", tr("Baud rate"), "comboBaudRate");
     m_pDataBits = addCombo(pGrid, 2, "labelDataBits", tr("Data bits"), "comboDataBits");
     m_pFlow = makeCheck(pGroup, "checkBoxFlow", tr("Hardware flow control"));
