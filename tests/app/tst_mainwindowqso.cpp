@@ -19,7 +19,6 @@
 #include "platform/scriptedprompt.h"
 #include "services/udpservice.h"
 #include "spectrum/spectrumwidget.h"
-#include "testpaths.h"
 #include "tests/app/logbookfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
