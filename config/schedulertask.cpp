@@ -58,6 +58,12 @@ public:
             const int iGt = m_stText.indexOf(QLatin1Char('>'), iLt + 1);
             if (iGt < 0)
                 return PastEnd;
+            const int iInner = m_stText.indexOf(QLatin1Char('<'), iLt + 1);
+            if (iInner >= 0 && iInner < iGt) {
+                // A stray "<" between records: the tag starts at the next one.
+                m_iPos = iInner;
+                continue;
+            }
             m_iTagAt = iLt;
             const int iColon = m_stText.indexOf(QLatin1Char(':'), iLt + 1);
             if (iColon < 0 || iColon > iGt) {

@@ -48,6 +48,7 @@ private slots:
     void fileRoundTripAndLineEnds();
     void fileWithoutRecords_data();
     void fileWithoutRecords();
+    void strayTextBetweenRecords();
     void damagedFiles_data();
     void damagedFiles();
 };
@@ -280,6 +281,19 @@ void TstSchedulerTask::fileWithoutRecords_data()
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("blank lines") << QByteArray("\n\r\n  \n");
     QTest::newRow("no end tag") << QByteArray("<LABEL:1>a<TYPE:1>1<TEXT:0>");
+}
+
+void TstSchedulerTask::strayTextBetweenRecords()
+{
+    const QByteArray baOne = labelled(QStringLiteral("one")).toText().toUtf8();
+    const QByteArray baTwo = labelled(QStringLiteral("two")).toText().toUtf8();
+    QString stDamage;
+    const QVector<SSchedulerTask> vecBack =
+        readSchedulerTasks(baOne + "\nnote: a < b, <no tag\n" + baTwo + "\n", &stDamage);
+    QCOMPARE(vecBack.size(), 2);
+    QCOMPARE(vecBack.at(1).m_stLabel, QStringLiteral("two"));
+    QCOMPARE(vecBack.at(1).m_dtStart, kNoon);
+    QVERIFY(stDamage.isEmpty());
 }
 
 void TstSchedulerTask::fileWithoutRecords()
