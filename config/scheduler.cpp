@@ -4,8 +4,9 @@
 
 #include <QFile>
 #include <QLoggingCategory>
-#include <QMutexLocker>
 #include <QSaveFile>
+
+#include <chrono>
 
 Q_LOGGING_CATEGORY(lcScheduler, "kova.config.scheduler")
 
@@ -28,9 +29,9 @@ Scheduler::~Scheduler()
 {
     if (isRunning()) {
         {
-            QMutexLocker lock(&m_mutex);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             m_bRunning = false;
-            m_wake.wakeAll();
+            m_wake.notify_all();
         }
         wait();
     }
@@ -59,7 +60,7 @@ void Scheduler::loadTasks()
     builtIn.m_stLabel = tr("Check new updates");
     builtIn.m_stText = tr("Check new updates on Kova site. Runing each time on start Kova");
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         appendTask(builtIn);
         m_uiBuiltInId = m_uiLastId;
     }
@@ -76,14 +77,14 @@ void Scheduler::loadTasks()
                                                 .arg(file.fileName(), stDamage)
                                                 .arg(vecRead.size());
     for (const SSchedulerTask &task : vecRead) {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         appendTask(task);
     }
 }
 
 bool Scheduler::saveTasks()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     QVector<SSchedulerTask> vecKept;
     for (const SSchedulerTask &task : qAsConst(m_vecTasks)) {
         if (task.m_uiId != m_uiBuiltInId)
@@ -109,7 +110,7 @@ bool Scheduler::runPass()
     QString stText;
     bool bActed = false;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         for (int i = 0; i < m_vecTasks.size(); ++i) {
             const QDateTime dtNow = m_fnClock();
             SSchedulerTask &task = m_vecTasks[i];
@@ -171,18 +172,17 @@ void Scheduler::run()
 {
     while (m_bRunning) {
         runPass();
-        QMutexLocker lock(&m_mutex);
-        if (m_bRunning)
-            m_wake.wait(&m_mutex, m_ulPassMs);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(m_ulPassMs), [this] { return !m_bRunning; });
     }
 }
 
 bool Scheduler::shutDown()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_bRunning = false;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
     quit();
     wait();
@@ -191,13 +191,13 @@ bool Scheduler::shutDown()
 
 QVector<SSchedulerTask> Scheduler::tasks() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return m_vecTasks;
 }
 
 void Scheduler::applyEdits(const QVector<SSchedulerTask> &vecOpened, const QVector<SSchedulerTask> &vecEdited)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     QVector<SSchedulerTask> vecResult;
     for (SSchedulerTask task : vecEdited) {
         if (task.m_uiId == 0) {

@@ -3,13 +3,13 @@
 #include "config/schedulertask.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QThread>
 #include <QVector>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 // The scheduler: a thread that makes one pass over its task list a second
 // and asks, by queued signals, for a reminder to be shown, a macro to be
@@ -89,8 +89,10 @@ private:
     // Appends with a new identity; m_mutex held.
     void appendTask(SSchedulerTask task);
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_wake;
+    // Standard mutex and condition: unlike Qt's, whose futex path lies
+    // inside the library, the race checker sees them.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
     QVector<SSchedulerTask> m_vecTasks;
     std::atomic<bool> m_bRunning {true};
     Clock m_fnClock;

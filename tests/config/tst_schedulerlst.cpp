@@ -336,6 +336,13 @@ void TstSchedulerLst::labelBoxTogglesTheCopyOnly()
     QVERIFY(page.tasks().at(1).m_bDisabled);
     QTest::mouseClick(pTable->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     QVERIFY(!page.tasks().at(1).m_bDisabled);
+    // The space bar toggles the box of the current row, without a click.
+    pTable->setFocus();
+    pTable->setCurrentIndex(pTable->model()->index(0, 0));
+    QTest::keyClick(pTable, Qt::Key_Space);
+    QCOMPARE(pTable->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(page.tasks().at(0).m_bDisabled);
+    QVERIFY(!scheduler.tasks().at(0).m_bDisabled);
 }
 
 void TstSchedulerLst::dialogShowsTheTask()
@@ -364,6 +371,21 @@ void TstSchedulerLst::dialogShowsTheTask()
     QCOMPARE(child<QCheckBox>(dlg, "checkBoxSun")->text(), QStringLiteral("Sun"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Edit task"));
     QCOMPARE(dlg.locale(), QLocale(QLocale::English, QLocale::UnitedStates));
+    // The focus order: label, kinds, text, start, finish, period, days,
+    // Disable, the buttons.
+    QStringList lstOrder;
+    QWidget *pWidget = child<QLineEdit>(dlg, "lineEditLabel");
+    for (int i = 0; i < 15; ++i) {
+        lstOrder << pWidget->objectName();
+        pWidget = pWidget->nextInFocusChain();
+        while (pWidget->focusPolicy() == Qt::NoFocus || pWidget->objectName().isEmpty()
+               || pWidget->objectName().startsWith(QLatin1String("qt_")))
+            pWidget = pWidget->nextInFocusChain();
+    }
+    QCOMPARE(lstOrder, (QStringList {"lineEditLabel", "radioButtonRemainder", "radioButtonMacro", "textEditText",
+                                     "dateTimeEditStart", "dateTimeEditFinish", "timeEditRunEach", "checkBoxMon",
+                                     "checkBoxTue", "checkBoxWed", "checkBoxThu", "checkBoxFri", "checkBoxSat",
+                                     "checkBoxSun", "checkBoxDisable"}));
 }
 
 void TstSchedulerLst::dialogOkCopiesTheControls()
