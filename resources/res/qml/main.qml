@@ -107,7 +107,7 @@ Rectangle {
 
     Connections {
         target: mainwindow
-        onSignalShowResults: {
+        function onSignalShowResults() {
             loader.asynchronous = false
             loader.reload()
         }
