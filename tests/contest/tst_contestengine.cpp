@@ -15,7 +15,7 @@
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "testpaths.h"
-#include "tests/common/fakemainservices.h"
+#include "tests/common/contestfixture.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QDockWidget>
@@ -36,39 +36,12 @@
 
 namespace {
 
-// The main window's part for these tests: each dock asked for, built like
-// the window builds it (a floating dock around the result frame).
-class DockServices : public FakeMainServices
-{
-public:
-    QObject *createContestStatDock(QQuickView *pView, bool bMainContest, const QString &stTitle) override
-    {
-        auto *pFrame = new CDlgContestStat(&window, pView);
-        auto *pDock = new QDockWidget(stTitle, &window);
-        pDock->setObjectName(QStringLiteral("dockContestStat"));
-        pDock->setWidget(pFrame);
-        pDock->setAttribute(Qt::WA_DeleteOnClose, bMainContest);
-        window.addDockWidget(Qt::TopDockWidgetArea, pDock);
-        pDock->setFloating(true);
-        docks << pDock;
-        return pFrame;
-    }
+using kovatest::makeContestEngine;
+using DockServices = kovatest::ContestDockServices;
 
-    QMainWindow window;
-    QList<QPointer<QDockWidget>> docks;
-};
-
-// The module's root item inside the host document, or null.
-QQuickItem *moduleItem(CContestMode &engine)
+QQuickItem *moduleItem(const CContestMode &engine)
 {
-    if (!engine.view() || !engine.view()->rootObject())
-        return nullptr;
-    // The host's loader: the item that holds the module's view state.
-    for (QQuickItem *p : engine.view()->rootObject()->findChildren<QQuickItem *>()) {
-        if (p->property("tabViewState").isValid())
-            return p->property("item").value<QQuickItem *>();
-    }
-    return nullptr;
+    return kovatest::contestModuleItem(engine);
 }
 
 int loadsOf(const kovatest::MessageRecorder &recorder, const QString &stModule)
@@ -108,9 +81,6 @@ private slots:
     void modeDataUnfilled();
 
 private:
-    std::unique_ptr<CContestMode> makeEngine(const QString &stModule, const QString &stVersion, int iKind,
-                                             const QString &stName = QStringLiteral("Test Cup"));
-
     QTemporaryDir m_dir;
     std::unique_ptr<DockServices> m_pServices;
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
@@ -144,20 +114,6 @@ void TstContestEngine::cleanup()
     if (!QTest::currentTestFailed())
         m_pRecorder->check();
     m_pRecorder.reset();
-}
-
-std::unique_ptr<CContestMode> TstContestEngine::makeEngine(const QString &stModule, const QString &stVersion, int iKind,
-                                                           const QString &stName)
-{
-    auto pEngine = std::make_unique<CContestMode>();
-    SContestSettings settings;
-    settings.setContestVerion(stVersion);
-    settings.setFileName(stModule);
-    pEngine->setDefinition(settings);
-    pEngine->setModuleFile(stModule);
-    pEngine->setContestName(stName);
-    pEngine->setKind(iKind);
-    return pEngine;
 }
 
 void TstContestEngine::constructionContext()
@@ -209,7 +165,7 @@ void TstContestEngine::fixturesLoadIntoTheirDocks()
     QFETCH(int, kind);
     QFETCH(QString, title);
 
-    std::unique_ptr<CContestMode> pEngine = makeEngine(module, version, kind);
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(module, version, kind);
     QVERIFY(pEngine->startContest());
     QCOMPARE(m_pServices->docks.size(), 1);
     QDockWidget *pDock = m_pServices->docks.first();
@@ -247,7 +203,7 @@ void TstContestEngine::fixturesLoadIntoTheirDocks()
 
 void TstContestEngine::version1IsReloadedAtOnce()
 {
-    std::unique_ptr<CContestMode> pEngine = makeEngine(QStringLiteral("v1.qml"), QStringLiteral("1.00"), 1);
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("v1.qml"), QStringLiteral("1.00"), 1);
     QVERIFY(pEngine->startContest());
     // The result refresh after the load finished the load at once and
     // reloaded the module synchronously: both are done before any event
@@ -270,7 +226,7 @@ void TstContestEngine::version1IsReloadedAtOnce()
     QCOMPARE(pItem->property("state1").toString(), QStringLiteral("kept:page 2"));
 
     // Other versions load asynchronously and are not refreshed.
-    std::unique_ptr<CContestMode> pOther = makeEngine(QStringLiteral("v2.qml"), QStringLiteral("2.00"), 1);
+    std::unique_ptr<CContestMode> pOther = makeContestEngine(QStringLiteral("v2.qml"), QStringLiteral("2.00"), 1);
     QVERIFY(pOther->startContest());
     QVERIFY(!moduleItem(*pOther));
     QTRY_VERIFY(moduleItem(*pOther));
@@ -279,7 +235,7 @@ void TstContestEngine::version1IsReloadedAtOnce()
 
 void TstContestEngine::defaultModuleIsNeverReloaded()
 {
-    std::unique_ptr<CContestMode> pEngine = makeEngine(QStringLiteral("default.qml"), QStringLiteral("1.00"), 1);
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("default.qml"), QStringLiteral("1.00"), 1);
     QVERIFY(pEngine->startContest());
     // The refresh finished the first load and stopped there.
     QCOMPARE(loadsOf(*m_pRecorder, QStringLiteral("default.qml")), 1);
@@ -293,7 +249,7 @@ void TstContestEngine::defaultModuleIsNeverReloaded()
 
 void TstContestEngine::missingModule()
 {
-    std::unique_ptr<CContestMode> pEngine = makeEngine(QStringLiteral("nowhere.qml"), QStringLiteral("3.00"), 1);
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("nowhere.qml"), QStringLiteral("3.00"), 1);
     QVERIFY(pEngine->startContest());
     QTest::qWait(200);
     QVERIFY(!moduleItem(*pEngine));
@@ -302,7 +258,7 @@ void TstContestEngine::missingModule()
 
 void TstContestEngine::brokenModule()
 {
-    std::unique_ptr<CContestMode> pEngine = makeEngine(QStringLiteral("broken.qml"), QStringLiteral("3.00"), 1);
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("broken.qml"), QStringLiteral("3.00"), 1);
     QVERIFY(!pEngine->startContest());
     QTest::qWait(50);
     QVERIFY(m_pServices->docks.isEmpty());
@@ -313,15 +269,15 @@ void TstContestEngine::brokenModule()
     QVERIFY2(lWarnings.first().contains(QLatin1String("broken.qml")), qPrintable(lWarnings.first()));
     QVERIFY2(lWarnings.first().contains(QLatin1String("NoSuchType")), qPrintable(lWarnings.first()));
     // The program goes on: the next module loads.
-    std::unique_ptr<CContestMode> pNext = makeEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 1);
+    std::unique_ptr<CContestMode> pNext = makeContestEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 1);
     QVERIFY(pNext->startContest());
     QTRY_COMPARE(loadsOf(*m_pRecorder, QStringLiteral("v3.qml")), 1);
 }
 
 void TstContestEngine::extraViewsAreApart()
 {
-    std::unique_ptr<CContestMode> pA = makeEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 3, "View A");
-    std::unique_ptr<CContestMode> pB = makeEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 3, "View B");
+    std::unique_ptr<CContestMode> pA = makeContestEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 3, "View A");
+    std::unique_ptr<CContestMode> pB = makeContestEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 3, "View B");
     QVERIFY(pA->startContest());
     QVERIFY(pB->startContest());
     QTRY_COMPARE(loadsOf(*m_pRecorder, QStringLiteral("v3.qml")), 2);
@@ -359,7 +315,7 @@ void TstContestEngine::extraViewsAreApart()
 
 void TstContestEngine::stopFromTheModulesHandler()
 {
-    std::unique_ptr<CContestMode> pOwned = makeEngine(QStringLiteral("v2.qml"), QStringLiteral("2.00"), 1);
+    std::unique_ptr<CContestMode> pOwned = makeContestEngine(QStringLiteral("v2.qml"), QStringLiteral("2.00"), 1);
     CContestMode *pEngine = pOwned.release();
     QVERIFY(pEngine->startContest());
     QTRY_VERIFY(moduleItem(*pEngine));
@@ -402,7 +358,7 @@ void TstContestEngine::stopFromTheModulesHandler()
 void TstContestEngine::userDefinedDataOnlyForCustomContests()
 {
     for (bool bCustom : {false, true}) {
-        std::unique_ptr<CContestMode> pEngine = makeEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 3);
+        std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 3);
         SContestSettings settings = pEngine->definition();
         settings.setUserDefined(bCustom);
         settings.userDefinedData().bands = QStringLiteral("20m;40m;");
@@ -439,7 +395,7 @@ void TstContestEngine::versions()
     QFETCH(double, number);
     QFETCH(bool, textAtLeast2);
     QFETCH(bool, textAtLeast3);
-    std::unique_ptr<CContestMode> pEngine = makeEngine(QStringLiteral("v3.qml"), text, 1);
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("v3.qml"), text, 1);
     QCOMPARE(pEngine->versionText(), text);
     QCOMPARE(pEngine->versionNumber(), number);
     QCOMPARE(pEngine->versionText() >= QLatin1String("2.00"), textAtLeast2);
@@ -524,7 +480,7 @@ void TstContestEngine::exchangeRecord()
 
 void TstContestEngine::exchangeThroughAModule()
 {
-    std::unique_ptr<CContestMode> pEngine = makeEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 1);
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 1);
     QVERIFY(pEngine->startContest());
     QTRY_VERIFY(moduleItem(*pEngine));
     QObject *pRoot = pEngine->view()->rootObject();
@@ -587,7 +543,7 @@ void TstContestEngine::sqlFromAModuleReachesTheFile()
     const QString stTool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (stTool.isEmpty())
         QSKIP("the sqlite3 command-line tool is not installed");
-    std::unique_ptr<CContestMode> pEngine = makeEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 1);
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 1);
     QVERIFY(pEngine->startContest());
     QTRY_VERIFY(moduleItem(*pEngine));
     QQuickItem *pItem = moduleItem(*pEngine);
