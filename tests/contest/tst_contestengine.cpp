@@ -64,6 +64,8 @@ private slots:
     void fixturesLoadIntoTheirDocks();
     void version1IsReloadedAtOnce();
     void defaultModuleIsNeverReloaded();
+    void hostForwardsToTheModule_data();
+    void hostForwardsToTheModule();
     void missingModule();
     void brokenModule();
     void extraViewsAreApart();
@@ -245,6 +247,51 @@ void TstContestEngine::defaultModuleIsNeverReloaded()
     QTest::qWait(50);
     QCOMPARE(moduleItem(*pEngine), pItem);
     QCOMPARE(loadsOf(*m_pRecorder, QStringLiteral("default.qml")), 1);
+}
+
+void TstContestEngine::hostForwardsToTheModule_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("state"); // of DL1ABC
+    QTest::addColumn<QVariantList>("whole");
+    QTest::addColumn<QString>("exchange");
+    QTest::newRow("a module with the functions") << "v1.qml"
+                                                 << "1.00" << 2 << QVariantList {1, 2, 3} << "599 DL1ABC";
+    QTest::newRow("a module without them") << "v2.qml"
+                                           << "2.00" << -1 << QVariantList {-1} << "";
+}
+
+void TstContestEngine::hostForwardsToTheModule()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, version);
+    QFETCH(int, state);
+    QFETCH(QVariantList, whole);
+    QFETCH(QString, exchange);
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(module, version, 1);
+    QVERIFY(pEngine->startContest());
+    QTRY_VERIFY(moduleItem(*pEngine));
+    QObject *pHost = pEngine->view()->rootObject();
+    QVariant result;
+    // The host takes call, band and mode; the module gets band, mode, call.
+    QVERIFY(QMetaObject::invokeMethod(pHost, "contestCheckQsoState", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QStringLiteral("DL1ABC")), Q_ARG(QVariant, QStringLiteral("20m")),
+                                      Q_ARG(QVariant, QStringLiteral("CW"))));
+    QCOMPARE(result.toInt(), state);
+    QVERIFY(QMetaObject::invokeMethod(pHost, "contestCheckQsoState", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QStringLiteral("20m")), Q_ARG(QVariant, QStringLiteral("CW")),
+                                      Q_ARG(QVariant, QStringLiteral("DL1ABC"))));
+    QCOMPARE(result.toInt(), state == 2 ? 1 : -1);
+    QVERIFY(QMetaObject::invokeMethod(pHost, "contestCheckWholeQsoState", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QStringLiteral("DL1ABC"))));
+    if (whole.size() == 1)
+        QCOMPARE(result.toInt(), whole.first().toInt());
+    else
+        QCOMPARE(result.toList(), whole);
+    QVERIFY(QMetaObject::invokeMethod(pHost, "contestGetQsoExch", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QStringLiteral("DL1ABC"))));
+    QCOMPARE(result.toString(), exchange);
 }
 
 void TstContestEngine::missingModule()
