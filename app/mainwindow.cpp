@@ -15,6 +15,7 @@
 #include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "config/settings.h"
+#include "contest/contestqmltypes.h"
 #include "contest/globalsettings.h"
 #include "country/earthview.h"
 #include "country/resolver.h"
@@ -127,7 +128,7 @@ void MainWindow::createServices()
 
     createUserFolders();
 
-    qRegisterMetaType<QList<QsoData>>("QList<QsoData>");
+    registerContestQmlTypes();
     registerDxDataMetaTypes();
 
     setCentralWidget(nullptr);
