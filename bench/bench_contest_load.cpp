@@ -6,8 +6,8 @@
 #include "contest/contestqmltypes.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
-#include "testpaths.h"
 #include "tests/common/contestfixture.h"
+#include "tests/common/testdirs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     registerContestQmlTypes();
     CDBQuorvel::instance()->openFile(home.path() + QStringLiteral("/quorvel.db3"));
     QDir().mkpath(contestsDir());
-    QFile::copy(QStringLiteral(KOVA_TEST_DATA "/contest/v3.qml"), contestsDir() + QStringLiteral("/v3.qml"));
+    QFile::copy(testdirs::testData("/contest/v3.qml"), contestsDir() + QStringLiteral("/v3.qml"));
 
     kovatest::ContestDockServices services;
     services.window.show();

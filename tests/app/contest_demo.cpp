@@ -9,7 +9,7 @@
 #include "contest/qmlexchange.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     }
     CDBQuorvel::instance()->open();
     QDir().mkpath(contestsDir());
-    QFile::copy(QStringLiteral(KOVA_TEST_DATA "/contest/v3.qml"), contestsDir() + QStringLiteral("/v3.qml"));
+    QFile::copy(testdirs::testData("/contest/v3.qml"), contestsDir() + QStringLiteral("/v3.qml"));
     MainWindow window;
     window.resize(1200, 700);
     window.show();

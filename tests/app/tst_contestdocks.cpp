@@ -9,9 +9,9 @@
 #include "contest/dlgconteststat.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
-#include "testpaths.h"
 #include "tests/common/contestfixture.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/testdirs.h"
 
 #include <QDockWidget>
 #include <QFile>
@@ -71,7 +71,7 @@ void TstContestDocks::initTestCase()
     setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
     QVERIFY(CDBQuorvel::instance()->openFile(m_dir.filePath(QStringLiteral("quorvel.db3"))));
     QDir().mkpath(contestsDir());
-    QVERIFY(QFile::copy(QStringLiteral(KOVA_TEST_DATA "/contest/v3.qml"), contestsDir() + QStringLiteral("/v3.qml")));
+    QVERIFY(QFile::copy(testdirs::testData("/contest/v3.qml"), contestsDir() + QStringLiteral("/v3.qml")));
 }
 
 void TstContestDocks::init()

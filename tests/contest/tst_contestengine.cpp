@@ -14,9 +14,9 @@
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
 #include "tests/common/contestfixture.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/testdirs.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -96,7 +96,7 @@ void TstContestEngine::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(CDBQuorvel::instance()->openFile(m_dir.filePath(QStringLiteral("quorvel.db3"))));
     QDir().mkpath(contestsDir());
-    const QDir fixtures(QStringLiteral(KOVA_TEST_DATA "/contest"));
+    const QDir fixtures(testdirs::testData("/contest"));
     for (const QString &stName : fixtures.entryList({QStringLiteral("*.qml")}, QDir::Files)) {
         QFile::remove(contestsDir() + QLatin1Char('/') + stName);
         QVERIFY(QFile::copy(fixtures.filePath(stName), contestsDir() + QLatin1Char('/') + stName));
