@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contest/globalobject.h"
+#include "contest/globalplugins.h"
 #include "modehost/kovaudio.h"
 
 #include <QAudioDeviceInfo>
@@ -81,9 +82,8 @@ private:
 };
 
 // The process-wide global settings object: the colour table, the current
-// mode, the sound lists and the band plan object; the plug-in registry joins
-// it with the plug-in host. Created by the main window and
-// stored in globalSettings; GUI thread only.
+// mode, the sound lists, the plug-in registry and the band plan object.
+// Created by the main window and stored in globalSettings; GUI thread only.
 class CGlobalSettings : public QObject
 {
     Q_OBJECT
@@ -132,6 +132,15 @@ public:
     bool implicitModeByBandPlan() const { return m_mode.m_bImplicitModeByBandPlan; }
     void setImplicitModeByBandPlan(bool b) { m_mode.m_bImplicitModeByBandPlan = b; }
 
+    // The plug-in registry (CGlobalPlugins): loaded once, last in the main
+    // window's construction; the plug-in table checks and stores files; the
+    // PLG macro tag hands over its text.
+    void loadPlugins() { m_plugins.loadPlugins(); }
+    bool checkPluginFile(SPluginRecord &record) { return m_plugins.checkPluginFile(record); }
+    void updatePlugin(const SPluginRecord &record) { m_plugins.updatePlugin(record); }
+    void startPlugin(const SPluginRecord &record) { m_plugins.startPlugin(record); }
+    bool runPluginMacro(const QString &stText) { return m_plugins.runPluginMacro(stText); }
+
 signals:
     // The colour table changed (its editor comes with the text settings).
     void signalGlobalColorsChanged();
@@ -147,6 +156,7 @@ private:
     CGlobalColors m_colors;
     CGlobalMode m_mode;
     CGlobalSounds m_sounds;
+    CGlobalPlugins m_plugins;
     std::unique_ptr<CGlobalBands> m_pBands;
 };
 
