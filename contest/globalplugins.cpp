@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextCodec>
@@ -110,6 +111,9 @@ void CGlobalPlugins::saveRecord(const SPluginRecord &record)
     CDBQuorvel *pDb = CDBQuorvel::instance();
     if (!pDb->beginGroup(sectionOf(record.stPathFileName)))
         return;
+    // The nine keys in one transaction: one write to the disk, not eighteen.
+    QSqlDatabase db = pDb->database();
+    const bool bOwnTransaction = db.isOpen() && db.transaction();
     pDb->setValueBool(kValid, record.bValid);
     pDb->setValueBool(kNeedToValidate, record.bNeedToValidate);
     pDb->setValue(kPluginName, record.stPluginName);
@@ -119,21 +123,34 @@ void CGlobalPlugins::saveRecord(const SPluginRecord &record)
     pDb->setValueBool(kAutoRun, record.bAutoRun);
     pDb->setValue(kParams, record.stParams);
     pDb->setValue(kAliasName, record.stAliasName);
+    if (bOwnTransaction && !db.commit()) {
+        qCWarning(lcPluginRegistry).noquote() << "plug-in record of" << record.stPathFileName << "not stored";
+        db.rollback();
+    }
     pDb->endGroup();
 }
 
 void CGlobalPlugins::readRecord(SPluginRecord &record)
 {
-    CDBQuorvel *pDb = CDBQuorvel::instance();
-    record.bValid = pDb->valueBool(kValid, false);
-    record.bNeedToValidate = pDb->valueBool(kNeedToValidate, true);
-    record.stPluginName = pDb->value(kPluginName, QStringLiteral("N/A"));
-    record.stPluginType = pDb->value(kPluginType, QStringLiteral("NONE"));
-    record.stPathFileName = pDb->value(kPathFileName, QStringLiteral("NONE"));
-    record.uiCrc = static_cast<quint16>(pDb->valueUInt(kCrc, 0));
-    record.bAutoRun = pDb->valueBool(kAutoRun, false);
-    record.stParams = pDb->value(kParams, QString());
-    record.stAliasName = pDb->value(kAliasName, QString());
+    // One statement for the whole section: the scan at every start reads
+    // each file's record.
+    const QMap<QString, QString> values = CDBQuorvel::instance()->groupValues();
+    const auto text = [&values](const QString &stKey, const QString &stDefault) {
+        return values.value(stKey, stDefault);
+    };
+    const auto flag = [&values](const QString &stKey, bool bDefault) {
+        const auto it = values.constFind(stKey);
+        return it == values.constEnd() ? bDefault : *it == QLatin1String("1");
+    };
+    record.bValid = flag(kValid, false);
+    record.bNeedToValidate = flag(kNeedToValidate, true);
+    record.stPluginName = text(kPluginName, QStringLiteral("N/A"));
+    record.stPluginType = text(kPluginType, QStringLiteral("NONE"));
+    record.stPathFileName = text(kPathFileName, QStringLiteral("NONE"));
+    record.uiCrc = static_cast<quint16>(text(kCrc, QString()).toUInt());
+    record.bAutoRun = flag(kAutoRun, false);
+    record.stParams = text(kParams, QString());
+    record.stAliasName = text(kAliasName, QString());
 }
 
 void CGlobalPlugins::loadPlugins()
@@ -240,8 +257,10 @@ bool CGlobalPlugins::registerQml(SPluginRecord &record)
     CDBQuorvel *pDb = CDBQuorvel::instance();
     bool bChanged = true;
     if (pDb->beginGroup(sectionOf(stPath))) {
-        if (pDb->value(kPluginType, QStringLiteral("none")) == kTypeQml) {
-            readRecord(record);
+        SPluginRecord stored = record;
+        readRecord(stored);
+        if (stored.stPluginType == kTypeQml) {
+            record = stored;
             // The record describes the file examined, also when a file of
             // the same base name elsewhere wrote the section.
             record.stPathFileName = stPath;

@@ -106,6 +106,7 @@ private slots:
     void storedKeysThroughSqlite();
     void loadKeepsValidSectionsAndStartsAutoRun();
     void updateKeepsRunStateAddOverwrites();
+    void readRecordDefaults();
 
 private:
     kovatest::MessageRecorder *m_pRecorder = nullptr;
@@ -513,6 +514,42 @@ void TstGlobalPlugins::updateKeepsRunStateAddOverwrites()
     QVERIFY(!p->bLoaded);
     QVERIFY(!p->pView);
     QCOMPARE(plugins.records().size(), 1);
+}
+
+// Keys a section lacks read as their defaults; an empty section reads as a
+// whole record of defaults.
+void TstGlobalPlugins::readRecordDefaults()
+{
+    storeSection(QStringLiteral("Plugin-few"), {{QStringLiteral("Valid"), QStringLiteral("1")},
+                                                {QStringLiteral("needToValidate"), QStringLiteral("0")},
+                                                {QStringLiteral("AliasName"), QStringLiteral("FEW")}});
+    CGlobalPlugins plugins;
+    CDBQuorvel *pDb = CDBQuorvel::instance();
+    SPluginRecord few;
+    QVERIFY(pDb->beginGroup(QStringLiteral("Plugin-few")));
+    plugins.readRecord(few);
+    pDb->endGroup();
+    QVERIFY(few.bValid);
+    QVERIFY(!few.bNeedToValidate);
+    QCOMPARE(few.stAliasName, QStringLiteral("FEW"));
+    QCOMPARE(few.stPluginName, QStringLiteral("N/A"));
+    QCOMPARE(few.stPluginType, QStringLiteral("NONE"));
+    QCOMPARE(few.stPathFileName, QStringLiteral("NONE"));
+    QCOMPARE(few.uiCrc, quint16(0));
+
+    SPluginRecord none;
+    none.bValid = true;
+    none.bNeedToValidate = false;
+    none.bAutoRun = true;
+    none.stParams = QStringLiteral("old");
+    QVERIFY(pDb->beginGroup(QStringLiteral("Plugin-none")));
+    plugins.readRecord(none);
+    pDb->endGroup();
+    QVERIFY(!none.bValid);
+    QVERIFY(none.bNeedToValidate);
+    QVERIFY(!none.bAutoRun);
+    QVERIFY(none.stParams.isEmpty());
+    QCOMPARE(none.stPluginName, QStringLiteral("N/A"));
 }
 
 QTEST_GUILESS_MAIN(TstGlobalPlugins)
