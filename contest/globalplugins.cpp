@@ -209,9 +209,11 @@ bool CGlobalPlugins::admissible(const QString &stPath, bool bQml)
 {
     const QFileInfo fi(stPath);
     QString stWhy;
-    if (fi.isSymLink()) {
+    // A link anywhere on the way (the file or a folder) must end inside the
+    // plug-in folder.
+    const QString stTarget = fi.canonicalFilePath();
+    if (stTarget != QDir::cleanPath(fi.absoluteFilePath())) {
         const QString stDir = QFileInfo(userPluginDir()).canonicalFilePath();
-        const QString stTarget = fi.canonicalFilePath();
         if (stDir.isEmpty() || !stTarget.startsWith(stDir + QLatin1Char('/')))
             stWhy = QStringLiteral("a link that leads out of the plug-in folder");
     }

@@ -53,7 +53,8 @@ struct SPluginRecord
 // "*.js" files are typed "JS" and never valid.
 //
 // Refused outright, with one log line naming the file: a file above 1 MiB,
-// an unreadable file, a symbolic link that leads out of the plug-in folder,
+// an unreadable file, a file reached through a symbolic link (of the file
+// or of a folder on its way) that leads out of the plug-in folder,
 // and a QML file whose header lines are not UTF-8.
 //
 // GUI thread only; the settings table is the logbook's (CDBQuorvel).

@@ -305,6 +305,8 @@ void TstGlobalPlugins::refusedFiles_data()
                                             << "leads out of the plug-in folder";
     QTest::newRow("library link out of the folder") << "liblink"
                                                     << "leads out of the plug-in folder";
+    QTest::newRow("folder link out of the folder") << "dirlink"
+                                                   << "leads out of the plug-in folder";
 }
 
 // Refused files are neither stored nor registered, one log line names
@@ -319,6 +321,13 @@ void TstGlobalPlugins::refusedFiles()
         stPath = writePlugin(QStringLiteral("big.qml"), kRotor + QByteArray(CGlobalPlugins::kMaxFileSize, ' '));
     } else if (kind == QLatin1String("latin1")) {
         stPath = writePlugin(QStringLiteral("big.qml"), "// Plugin for Kova4\n// Name: Dreh\xfc\n");
+    } else if (kind == QLatin1String("dirlink")) {
+        QFile f(outside.filePath(QStringLiteral("big.qml")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(kRotor), qint64(kRotor.size()));
+        f.close();
+        QVERIFY(QFile::link(outside.path(), pluginPath(QStringLiteral("elsewhere"))));
+        stPath = pluginPath(QStringLiteral("elsewhere/big.qml"));
     } else {
         const bool bLib = kind == QLatin1String("liblink");
         const QString stTarget = outside.filePath(bLib ? QStringLiteral("t.adll") : QStringLiteral("t.qml"));
