@@ -94,6 +94,10 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
 
     if (m_bFirstInstallation || m_personalData.call.isEmpty())
         emit signalShowPersonalDataDialog();
+
+    // Last: the plug-ins marked for automatic start open their docks on the
+    // finished window.
+    m_pGlobalSettings->loadPlugins();
 }
 
 // The spot store, the first-installation mark, the hub, the global

@@ -64,6 +64,7 @@ struct testdirs
     static QString macroPluginDir(const char *tail = "") { return in(buildDir("/tests/macroplugins"), tail); }
     static QString adifPeerDir(const char *tail = "") { return in(buildDir("/tests/adif-peer"), tail); }
     static QString catbarDrivers(const char *tail = "") { return in(buildDir("/tests/catbar-drivers"), tail); }
+    static QString pluginLibDir(const char *tail = "") { return in(buildDir("/tests/plugin-libs"), tail); }
 
 private:
     static QString in(const QString &stBase, const char *tail) { return stBase + QString::fromUtf8(tail); }
