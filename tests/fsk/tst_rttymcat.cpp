@@ -9,6 +9,7 @@
 #include "platform/installregistry.h"
 #include "testpaths.h"
 #include "textviews/rxview.h"
+#include "textviews/txview.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/modehost/testmodeops.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,6 +84,12 @@ void TstRttyMCat::cwSettingsOnlyToCw()
     CRxView rttym(nullptr, QStringLiteral("RTTYM"));
     QVERIFY(cw.mode() && rttym.mode());
     QCOMPARE(rttym.mode()->modeName(), QStringLiteral("RTTYM"));
+    // The window shows the mode's receive tool bar in its status bar, the
+    // transmit view the transmit one.
+    QVERIFY(rttym.mode()->rxControlWidget());
+    QCOMPARE(rttym.mode()->rxControlWidget()->parentWidget(), static_cast<QWidget *>(rttym.statusBar()));
+    QVERIFY(rttym.txView() && rttym.mode()->txControlWidget());
+    QVERIFY(rttym.txView()->isAncestorOf(rttym.mode()->txControlWidget()));
     CatBar bar;
     for (CRxView *pView : {&cw, &rttym}) {
         QVERIFY(connect(&bar, SIGNAL(signalRXSetCatSettings(CRxView *, CCatSettings &)), pView,

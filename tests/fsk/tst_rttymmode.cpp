@@ -156,6 +156,7 @@ private slots:
     void controlsRemoved();
     void loopback_data();
     void loopback();
+    void debugLines();
     void naturalEnd();
     void stoppedByOperator();
     void pulseFromStore();
@@ -499,6 +500,24 @@ void TstRttyMMode::loopback()
     if (leadBlock)
         QVERIFY2(rxLog.received.contains(QByteArray(b + 1, '\0') + "CQ"), received.constData());
     QVERIFY(rxLog.reports73 > 0);
+}
+
+void TstRttyMMode::debugLines()
+{
+    m_pRecorder->quiet("kova.fsk");
+    QLoggingCategory::setFilterRules(QStringLiteral("kova.fsk.debug=true"));
+    const int iBefore = m_pRecorder->texts("kova.fsk").size();
+    Host host;
+    CRttyMTxRx tx(&host.window);
+    CRttyMTxRx rx(&host.window);
+    TextSource source(tx, "RYRYRYRYRYRYRYRYRYRY");
+    receive(rx, transmit(tx, 11025.0));
+    QLoggingCategory::setFilterRules(QStringLiteral("kova.fsk.debug=false"));
+    const QStringList lines = m_pRecorder->texts("kova.fsk").mid(iBefore);
+    QVERIFY(lines.contains(QStringLiteral("<<< RttyM, got symbol << R")));
+    QVERIFY(lines.contains(QStringLiteral("<<< RttyM, got symbol << ") + QChar(0)));
+    QVERIFY(!lines.filter(QRegularExpression(QStringLiteral("^Samplerate: -?[0-9.e-]+$"))).isEmpty());
+    QVERIFY(lines.filter(QStringLiteral("get char::")).isEmpty());
 }
 
 void TstRttyMMode::naturalEnd()
