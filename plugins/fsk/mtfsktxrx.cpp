@@ -414,15 +414,9 @@ void CMtFskTxRx::forwardCommand(int iCode, int64_t a, int64_t b)
 void CMtFskTxRx::transmissionFinished()
 {
     // The audio thread: the switch, report 45 and the host's signals follow
-    // in the GUI thread (a queued call to a deleted mode is dropped).
-    m_bChangedElsewhere.store(true);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_bTxOn)
-                setTxOn(false, true);
-        },
-        Qt::QueuedConnection);
+    // at the next refresh in the GUI thread. A flag rather than a posted
+    // call: nothing is left behind in the event queue when the mode goes.
+    m_bTxFinished.store(true);
 }
 
 void CMtFskTxRx::setTxOn(bool bOn, bool bNotify)
@@ -518,8 +512,8 @@ void CMtFskTxRx::timerEvent(QTimerEvent *pEvent)
 {
     if (pEvent->timerId() != m_iTimer)
         return;
-    if (m_bChangedElsewhere.exchange(false))
-        changed();
+    if (m_bTxFinished.exchange(false) && m_bTxOn)
+        setTxOn(false, true);
     // AFC moves the receiver (and an unlocked transmitter) in the modem.
     const MtFskSettings s = m_pModem->settings();
     if (s.bAfc) {

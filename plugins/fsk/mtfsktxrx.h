@@ -37,9 +37,9 @@ class QToolButton;
 // its next sample (no set-up ever runs under a running sample path).
 // processRxSamples runs where the host delivers input blocks,
 // getTxSamples in the audio output thread. What those threads set (the
-// changed flag, the end of the text) are atomics; the end of a transmission
-// is queued to the GUI thread, which switches off, reports 45 and tells the
-// host.
+// end of the text, the end of a transmission) are atomics; the refresh timer
+// takes the end of a transmission over in the GUI thread, switches off,
+// reports 45 and tells the host.
 class CMtFskTxRx : public CKovMode, public CMtFskHost
 {
     Q_OBJECT
@@ -136,9 +136,10 @@ private:
     QByteArray m_baAnswer; // the last text answer of command 114
     char m_acDescription[64] = {}; // command 132/133
 
-    // Set by the sample threads, taken over by the timer.
+    // Set by the transmit thread: the text source ended the text; the
+    // transmission has ended by itself (taken over by the refresh timer).
     std::atomic<bool> m_bTxEndSignalled {false};
-    std::atomic<bool> m_bChangedElsewhere {false};
+    std::atomic<bool> m_bTxFinished {false};
 
     int m_iTimer = 0;
     QIcon m_iconIdle;
