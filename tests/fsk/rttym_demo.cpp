@@ -3,6 +3,7 @@
 // with "dialog" the mode's settings dialog opens over it
 // (scripts/screenshot-rttym). Not a test.
 
+#include "bench/mtfsk_loop/loopback.h"
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
 #include "plugins/fsk/ita2mapper.h"
@@ -24,25 +25,10 @@
 
 namespace {
 
-class TextHost : public CMtFskHost
-{
-public:
-    bool getTxData(int &iData) override
-    {
-        if (m_iPos >= m_text.size())
-            return false;
-        iData = quint8(m_text.at(m_iPos++));
-        return true;
-    }
-    void dataReceived(int) override {}
-    QByteArray m_text = "CQ CQ CQ DE DL9XYZ DL9XYZ PSE K\r\nDL9XYZ DE K1ABC K1ABC UR 599 599 TU 73 K\r\n";
-    int m_iPos = 0;
-};
-
 // RTTYM at 8 tones, 250 Hz around the mode's centre, with some noise.
 std::vector<short> signal(double dRate)
 {
-    TextHost host;
+    mtfskloop::TxHost host("CQ CQ CQ DE DL9XYZ DL9XYZ PSE K\r\nDL9XYZ DE K1ABC K1ABC UR 599 599 TU 73 K\r\n");
     CIta2Mapper mapper;
     MtFskProfile profile = rttymProfile();
     profile.stModeName.clear();

@@ -1,6 +1,7 @@
 // The ITA2 character mapper of the RTTYM mode: codes, shifts, the pending
 // queue, and decoding with the receive shift.
 
+#include "bench/mtfsk_loop/loopback.h"
 #include "plugins/fsk/ita2mapper.h"
 
 #include <QtTest>
@@ -11,24 +12,9 @@
 
 namespace {
 
-class TextHost : public CMtFskHost
-{
-public:
-    bool getTxData(int &iData) override
-    {
-        if (m_iPos >= m_text.size())
-            return false;
-        iData = quint8(m_text.at(m_iPos++));
-        return true;
-    }
-    void dataReceived(int) override {}
-    QByteArray m_text;
-    int m_iPos = 0;
-};
-
 struct Fixture
 {
-    TextHost host;
+    mtfskloop::TxHost host {QByteArray()};
     CIta2Mapper mapper;
     std::unique_ptr<CMtFskModem> modem;
     Fixture() : modem(std::make_unique<CMtFskModem>(MtFskProfile(), &host, &mapper)) {}

@@ -16,6 +16,7 @@
 #include "textviews/txview.h"
 
 #include "tests/common/fakemainservices.h"
+#include "tests/common/rxviewpulse.h"
 
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -25,28 +26,10 @@ namespace {
 
 const QByteArray kText("CQ CQ DE DL9XYZ DL9XYZ 599 PSE K");
 
-SoundDeviceInfo *findByName(SoundDevices &reg, const QString &name, bool input)
-{
-    for (SoundDeviceInfo &d : reg.descriptors()) {
-        if (d.name == name && d.input == input)
-            return &d;
-    }
-    return nullptr;
-}
-
-// What the view shows, without the idle and shift positions (character 0)
-// and the blanks around it.
-QString shown(CRxView &view)
-{
-    auto *pText = view.findChild<CRxViewTextEdit *>(QStringLiteral("ViewCentral"));
-    if (!pText)
-        return QStringLiteral("<no view>");
-    QString st = pText->toPlainText();
-    st.remove(QChar(0));
-    return st.simplified();
-}
-
 } // namespace
+
+using rxpulse::findByName;
+using rxpulse::shown;
 
 class TstRttyMPulse : public QObject
 {
