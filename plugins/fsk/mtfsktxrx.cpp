@@ -100,19 +100,23 @@ void CMtFskTxRx::buildToolBars()
     m_pRxBar->setObjectName(m_profile.stModeName + QStringLiteral("_RxToolBar"));
     m_pRxBar->addWidget(new QLabel(QStringLiteral(" Rx: "), m_pRxBar));
     m_pRxSpin = centreSpin(m_pRxBar, tr("RX frequency"));
+    m_pRxSpin->setObjectName(m_profile.stModeName + QStringLiteral("_RxFrequency"));
     connect(m_pRxSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &CMtFskTxRx::slotSpinboxRxFqChanged);
     m_pRxBar->addWidget(m_pRxSpin);
     m_pRxLock = lockButton(m_pRxBar, m_iconUnlock, tr("Lock/Unlock RX Frequency"));
+    m_pRxLock->setObjectName(m_profile.stModeName + QStringLiteral("_RxLock"));
     connect(m_pRxLock, &QToolButton::clicked, this, &CMtFskTxRx::onRxFqFixed);
     m_pRxBar->addWidget(m_pRxLock);
     m_pRxBar->addWidget(new QLabel(QStringLiteral(" Tones: "), m_pRxBar));
     m_pTonesBox = numberList(m_pRxBar, tr("Number of tones"), kToneCounts, 8);
+    m_pTonesBox->setObjectName(m_profile.stModeName + QStringLiteral("_Tones"));
     m_pTonesBox->setCurrentIndex(m_pModem->settings().iTonesIdx);
     connect(m_pTonesBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CMtFskTxRx::slotNumberTonesChanged);
     m_pRxBar->addWidget(m_pTonesBox);
     m_pRxBar->addWidget(new QLabel(QStringLiteral(" BW: "), m_pRxBar));
     m_pBandwidthBox = numberList(m_pRxBar, tr("Bandwidth, Hz"), kBandwidths, 5);
+    m_pBandwidthBox->setObjectName(m_profile.stModeName + QStringLiteral("_Bandwidth"));
     connect(m_pBandwidthBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CMtFskTxRx::slotBandwidthChanged);
     m_pRxBar->addWidget(m_pBandwidthBox);
@@ -122,12 +126,15 @@ void CMtFskTxRx::buildToolBars()
     m_pTxBar->setObjectName(m_profile.stModeName + QStringLiteral("_TxToolBar"));
     m_pTxBar->addWidget(new QLabel(QStringLiteral(" Tx: "), m_pTxBar));
     m_pTxSpin = centreSpin(m_pTxBar, tr("TX frequency"));
+    m_pTxSpin->setObjectName(m_profile.stModeName + QStringLiteral("_TxFrequency"));
     connect(m_pTxSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &CMtFskTxRx::slotSpinboxTxFqChanged);
     m_pTxBar->addWidget(m_pTxSpin);
     m_pTxLock = lockButton(m_pTxBar, m_iconUnlock, tr("Lock/Unlock TX Frequency"));
+    m_pTxLock->setObjectName(m_profile.stModeName + QStringLiteral("_TxLock"));
     connect(m_pTxLock, &QToolButton::clicked, this, &CMtFskTxRx::onTxFqFixed);
     m_pTxBar->addWidget(m_pTxLock);
     m_pSendButton = new QToolButton(m_pTxBar);
+    m_pSendButton->setObjectName(m_profile.stModeName + QStringLiteral("_SendStop"));
     m_pSendButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_pSendButton->setText(tr("Send"));
     m_pSendButton->setIcon(m_iconIdle);

@@ -38,13 +38,16 @@ QImage resourcePicture(const char *pszName)
     return picture(QIcon(QStringLiteral(":/res/16x16/") + QLatin1String(pszName)));
 }
 
+template <typename T> T *control(CMtFskTxRx &mode, const char *pszName)
+{
+    QToolBar *pBar =
+        QByteArray(pszName).startsWith("Tx") || QByteArray(pszName) == "SendStop" ? mode.txToolBar() : mode.rxToolBar();
+    return pBar ? pBar->findChild<T *>(QStringLiteral("RTTYM_") + QLatin1String(pszName)) : nullptr;
+}
+
 QToolButton *sendButton(CMtFskTxRx &mode)
 {
-    for (QToolButton *b : mode.txToolBar()->findChildren<QToolButton *>()) {
-        if (b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
-            return b;
-    }
-    return nullptr;
+    return control<QToolButton>(mode, "SendStop");
 }
 
 // One row of the command table: the command, its argument, the result and
@@ -309,10 +312,8 @@ void TstRttyMMode::setParameter()
     QCOMPARE(log.modeChanged, modeChanged);
     // The tool bar shows it at the next refresh.
     QTest::qWait(150);
-    const QList<QComboBox *> pBoxes = mode.rxToolBar()->findChildren<QComboBox *>();
-    QCOMPARE(pBoxes.size(), 2);
-    QCOMPARE(pBoxes[0]->currentText(), QString::number(tones));
-    QCOMPARE(pBoxes[1]->currentText(), QString::number(bandwidth));
+    QCOMPARE(control<QComboBox>(mode, "Tones")->currentText(), QString::number(tones));
+    QCOMPARE(control<QComboBox>(mode, "Bandwidth")->currentText(), QString::number(bandwidth));
 }
 
 void TstRttyMMode::settingsRoundTrip()
@@ -383,12 +384,8 @@ void TstRttyMMode::toolBarLock()
     mode.installControls(&host.window, false);
     host.window.show();
     QTest::qWait(150);
-    QToolButton *pLock = nullptr;
-    for (QToolButton *b : mode.rxToolBar()->findChildren<QToolButton *>()) {
-        if (b->toolTip() == QStringLiteral("Lock/Unlock RX Frequency"))
-            pLock = b;
-    }
-    auto *pSpin = mode.rxToolBar()->findChild<QDoubleSpinBox *>();
+    auto *pLock = control<QToolButton>(mode, "RxLock");
+    auto *pSpin = control<QDoubleSpinBox>(mode, "RxFrequency");
     QVERIFY(pLock && pSpin);
     QCOMPARE(picture(pLock->icon()), resourcePicture("unlock.png"));
     QCOMPARE(pSpin->value(), 609.0);

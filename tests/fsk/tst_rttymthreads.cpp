@@ -96,9 +96,12 @@ void TstRttyMThreads::threeThreads()
 
     QToolBar *pRxBar = mode.rxToolBar();
     QToolBar *pTxBar = mode.txToolBar();
-    const QList<QComboBox *> boxes = pRxBar->findChildren<QComboBox *>();
-    QDoubleSpinBox *pRxSpin = pRxBar->findChild<QDoubleSpinBox *>();
-    QList<QToolButton *> buttons = pRxBar->findChildren<QToolButton *>() + pTxBar->findChildren<QToolButton *>();
+    const QList<QComboBox *> boxes {pRxBar->findChild<QComboBox *>(QStringLiteral("RTTYM_Tones")),
+                                    pRxBar->findChild<QComboBox *>(QStringLiteral("RTTYM_Bandwidth"))};
+    auto *pRxSpin = pRxBar->findChild<QDoubleSpinBox *>(QStringLiteral("RTTYM_RxFrequency"));
+    const QList<QToolButton *> locks {pRxBar->findChild<QToolButton *>(QStringLiteral("RTTYM_RxLock")),
+                                      pTxBar->findChild<QToolButton *>(QStringLiteral("RTTYM_TxLock"))};
+    QVERIFY(boxes[0] && boxes[1] && pRxSpin && locks[0] && locks[1]);
     int dialogs = 0;
     QElapsedTimer clock;
     clock.start();
@@ -112,10 +115,8 @@ void TstRttyMThreads::threeThreads()
         mode.onCommand(51, round % 2, 0, 0); // AFC
         mode.onCommand(70, 800 + (round % 5) * 10, 0, 0);
         if (round % 5 == 0) {
-            for (QToolButton *b : buttons) {
-                if (b->toolTip().startsWith(QStringLiteral("Lock/Unlock")))
-                    b->click();
-            }
+            for (QToolButton *b : locks)
+                b->click();
         }
         if (round % 13 == 0) {
             mode.onCommand(7, 0, 0, 0);
