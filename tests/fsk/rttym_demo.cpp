@@ -7,7 +7,7 @@
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
 #include "plugins/fsk/ita2mapper.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 #include "textviews/txview.h"
@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.*.debug=false"));
     const bool bDialog = argc > 1 && QByteArray(argv[1]) == "dialog";
-    loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
+    loadModePlugins(testdirs::binDir("/plugins"));
     FakeMainServices services;
     CRxView::setModeSwitchPauseMs(0);
 

@@ -7,7 +7,7 @@
 #include "modehost/moderegistry.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 #include "textviews/txview.h"
 
@@ -55,8 +55,8 @@ void TstRttyMCat::initTestCase()
     QVERIFY(QDir().mkpath(stUser) && QDir().mkpath(stPlugins));
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
     resetFolderCache();
-    QVERIFY(QFile::copy(QStringLiteral(KOVA_RXVIEW_PLUGIN_DIR "/RxMode_CW.so"), stPlugins + "/RxMode_CW.so"));
-    QVERIFY(QFile::copy(QStringLiteral(KOVA_BIN_DIR "/plugins/RTTYM.so"), stPlugins + "/RTTYM.so"));
+    QVERIFY(QFile::copy(testdirs::rxviewPluginDir("/RxMode_CW.so"), stPlugins + "/RxMode_CW.so"));
+    QVERIFY(QFile::copy(testdirs::binDir("/plugins/RTTYM.so"), stPlugins + "/RTTYM.so"));
     loadModePlugins(stPlugins);
     QVERIFY(modeRegistry().contains(QStringLiteral("CW")));
     QVERIFY(modeRegistry().contains(QStringLiteral("RTTYM")));

@@ -10,7 +10,7 @@
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
 #include "textviews/txview.h"
@@ -52,7 +52,7 @@ void TstRttyMPulse::initTestCase()
     QVERIFY(QDir().mkpath(stUser));
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
     resetFolderCache();
-    loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
+    loadModePlugins(testdirs::binDir("/plugins"));
     QVERIFY(modeRegistry().contains(QStringLiteral("RTTYM")));
     CRxView::setModeSwitchPauseMs(0);
     CKovAudio audio; // the device snapshot of this run
