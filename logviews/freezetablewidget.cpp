@@ -1,0 +1,161 @@
+#include "logviews/freezetablewidget.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+FreezeTableWidget::FreezeTableWidget(QWidget *parent) : QTableView(parent), m_pFrozenTableView(new QTableView(this))
+{
+    m_pFrozenTableView->setSortingEnabled(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &FreezeTableWidget::updateSectionWidth);
+    connect(m_pFrozenTableView->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &FreezeTableWidget::updateSectionWidth);
+    // Rows resized in the table are resized in the overlay too.
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, &FreezeTableWidget::updateSectionHeight);
+    connect(m_pFrozenTableView->horizontalHeader(), SIGNAL(sectionClicked(int)), horizontalHeader(),
+            SIGNAL(sectionClicked(int)));
+    connect(m_pFrozenTableView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_pFrozenTableView->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(m_pFrozenTableView, SIGNAL(doubleClicked(const QModelIndex &)), this,
+            SIGNAL(doubleClicked(const QModelIndex &)));
+    connect(m_pFrozenTableView, SIGNAL(customContextMenuRequested(const QPoint &)), this,
+            SIGNAL(customContextMenuRequested(const QPoint &)));
+    connect(m_pFrozenTableView, SIGNAL(clicked(const QModelIndex &)), this, SIGNAL(clicked(const QModelIndex &)));
+}
+
+FreezeTableWidget::~FreezeTableWidget()
+{
+    delete m_pFrozenTableView;
+}
+
+void FreezeTableWidget::initFrozenView()
+{
+    m_pFrozenTableView->setModel(model());
+    m_pFrozenTableView->setFocusPolicy(Qt::NoFocus);
+    m_pFrozenTableView->verticalHeader()->hide();
+    m_pFrozenTableView->setContextMenuPolicy(contextMenuPolicy());
+    m_pFrozenTableView->setItemDelegate(itemDelegate());
+
+    viewport()->stackUnder(m_pFrozenTableView);
+
+    m_pFrozenTableView->setSelectionBehavior(selectionBehavior());
+    m_pFrozenTableView->setSelectionModel(selectionModel());
+
+    updateSectionsHiddens();
+    m_pFrozenTableView->setColumnWidth(0, columnWidth(0));
+
+    m_pFrozenTableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pFrozenTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pFrozenTableView->show();
+    updateFrozenTableGeometry();
+
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    m_pFrozenTableView->setVerticalScrollMode(ScrollPerPixel);
+}
+
+void FreezeTableWidget::setFrozenColumnCount(int n)
+{
+    if (n == m_iFrozenColumns)
+        return;
+    m_iFrozenColumns = n;
+    updateSectionsHiddens();
+    updateFrozenTableGeometry();
+}
+
+void FreezeTableWidget::setColumnHiddenSynced(int column, bool hidden)
+{
+    if (horizontalHeader()->isSectionHidden(column) == hidden)
+        return;
+    horizontalHeader()->setSectionHidden(column, hidden);
+    updateSectionsHiddens();
+    updateFrozenTableGeometry();
+}
+
+void FreezeTableWidget::updateSectionsHiddens()
+{
+    const int nColumns = model() ? model()->columnCount() : 0;
+    int nMet = 0;
+    int c = 0;
+    for (; c < nColumns && nMet < m_iFrozenColumns; ++c) {
+        const bool bHidden = isColumnHidden(c);
+        m_pFrozenTableView->setColumnHidden(c, bHidden);
+        if (!bHidden)
+            ++nMet;
+    }
+    for (; c < nColumns; ++c)
+        m_pFrozenTableView->setColumnHidden(c, true);
+}
+
+bool FreezeTableWidget::isFrozenColumn(int column) const
+{
+    return m_iFrozenColumns > 0 && column >= 0 && model() && m_pFrozenTableView->model() == model()
+           && !m_pFrozenTableView->isColumnHidden(column);
+}
+
+int FreezeTableWidget::frozenWidth() const
+{
+    const int nColumns = model() ? model()->columnCount() : 0;
+    int iWidth = 0;
+    int nMet = 0;
+    for (int c = 0; c < nColumns && nMet < m_iFrozenColumns; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        iWidth += columnWidth(c);
+        ++nMet;
+    }
+    return iWidth;
+}
+
+void FreezeTableWidget::updateFrozenTableGeometry()
+{
+    m_pFrozenTableView->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth() - 1, frozenWidth(),
+                                    viewport()->height() + horizontalHeader()->height() + 2);
+}
+
+void FreezeTableWidget::updateSectionWidth(int logicalIndex, int, int newSize)
+{
+    if (m_iFrozenColumns == 0 || logicalIndex > m_iFrozenColumns)
+        return;
+    m_pFrozenTableView->setColumnWidth(logicalIndex, newSize);
+    setColumnWidth(logicalIndex, newSize);
+    updateFrozenTableGeometry();
+}
+
+void FreezeTableWidget::updateSectionHeight(int logicalIndex, int, int newSize)
+{
+    m_pFrozenTableView->setRowHeight(logicalIndex, newSize);
+}
+
+void FreezeTableWidget::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    updateFrozenTableGeometry();
+}
+
+void FreezeTableWidget::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!isFrozenColumn(index.column())) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    const int iX = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(iX);
+}
+
+QModelIndex FreezeTableWidget::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    if (cursorAction != MoveLeft || m_iFrozenColumns == 0 || !current.isValid())
+        return current;
+    int nShownBefore = 0;
+    for (int c = 0; c < current.column(); ++c)
+        nShownBefore += m_pFrozenTableView->isColumnHidden(c) ? 0 : 1;
+    const int iW = frozenWidth();
+    const int iX = visualRect(current).topLeft().x();
+    if (nShownBefore >= m_iFrozenColumns && iX < iW)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + iX - iW);
+    return current;
+}
