@@ -24,12 +24,12 @@ public:
     QTableView *frozenView() const { return m_pFrozenTableView; }
     // Width of the overlay: the frozen columns' widths in the table.
     int frozenWidth() const;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
     // A frozen column is always in view: the table does not scroll sideways
     // for it, only to its row.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private slots:
