@@ -147,11 +147,11 @@ QVariant CSearchModelDelegate::data(const QModelIndex &index, int role) const
         return m_colorMarked;
     if (role == Qt::DisplayRole && index.column() == ColDxcc) {
         const QString stCall = record(index.row()).value(ColCall).toString();
-        qint32 iDxcc = -1;
-        // A cached miss writes 0 into the outputs: only a match gives a code.
-        if (lookupDxcc(stCall, nullptr, &iDxcc) < 0)
+        DxccInfoData info;
+        // A cached miss writes 0 into the record: only a match gives a code.
+        if (lookupDxccInfo(stCall, info) < 0)
             return -1;
-        return iDxcc;
+        return info.CountryIdx;
     }
     return value;
 }

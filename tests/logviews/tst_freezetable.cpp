@@ -2,6 +2,7 @@
 // is, widths and rows kept in step, scrolling, the overlay's signals reaching
 // the table, and the cursor coming out from under the overlay.
 
+#include "../common/messagerecorder.h"
 #include "logviews/freezetablewidget.h"
 
 #include <QHeaderView>
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
+
+#include <memory>
 
 class TstFreezeTable : public QObject
 {
@@ -27,6 +30,8 @@ private slots:
     void hidingTwiceChangesNothing();
 
 private:
+    // Qt's warnings (a failed connect among them) fail the test function.
+    std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
     QList<int> overlayShown() const;
     int sumOfWidths(const QList<int> &lstColumns) const;
 
@@ -36,6 +41,7 @@ private:
 
 void TstFreezeTable::init()
 {
+    m_pRecorder = std::make_unique<kovatest::MessageRecorder>();
     m_pModel = new QStandardItemModel(200, 12, this);
     for (int r = 0; r < 200; ++r)
         for (int c = 0; c < 12; ++c)
@@ -54,6 +60,7 @@ void TstFreezeTable::init()
 
 void TstFreezeTable::cleanup()
 {
+    m_pRecorder.reset();
     delete m_pTable;
     delete m_pModel;
 }

@@ -6,6 +6,7 @@
 
 #include "../common/fakemainservices.h"
 #include "../common/filledlogbook.h"
+#include "../common/messagerecorder.h"
 #include "config/settings.h"
 #include "logbook/cdbquorvel.h"
 #include "logviews/freezetablewidget.h"
@@ -17,6 +18,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(QsoListFilters)
 
@@ -53,6 +56,8 @@ private slots:
     void outOfRangeStateTakesDefaults();
 
 private:
+    // Qt's warnings (a failed connect among them) fail the test function.
+    std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
     QTemporaryDir m_dir;
     ScriptedUserPrompt m_prompt;
     CDBQuorvel m_db;
@@ -74,6 +79,7 @@ void TstQsoListLoader::initTestCase()
 
 void TstQsoListLoader::init()
 {
+    m_pRecorder = std::make_unique<kovatest::MessageRecorder>();
     m_pHost = new QWidget;
     m_pHost->setWindowTitle(QStringLiteral("Search results"));
     m_pTable = new FreezeTableWidget(m_pHost);
@@ -88,6 +94,7 @@ void TstQsoListLoader::init()
 
 void TstQsoListLoader::cleanup()
 {
+    m_pRecorder.reset();
     delete m_pHost;
 }
 

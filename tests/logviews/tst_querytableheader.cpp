@@ -2,6 +2,7 @@
 // and resizing, filter texts and group-by clicks come out as its signals,
 // and the order marks are drawn into the titles.
 
+#include "../common/messagerecorder.h"
 #include "logviews/querytableheader.h"
 #include "qsoedit/filterfields.h"
 
@@ -10,6 +11,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -35,6 +38,8 @@ private slots:
     void clicksAndMoves();
 
 private:
+    // Qt's warnings (a failed connect among them) fail the test function.
+    std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
     // The header painted, and the 16 x 16 mark square of a column.
     QImage markSquare(int iColumn);
 
@@ -45,6 +50,7 @@ private:
 
 void TstQueryTableHeader::init()
 {
+    m_pRecorder = std::make_unique<kovatest::MessageRecorder>();
     qRegisterMetaType<Qt::CheckState>();
     m_pModel = new QStandardItemModel(20, kFields.size(), this);
     m_pModel->setHorizontalHeaderLabels(kFields);
@@ -62,6 +68,7 @@ void TstQueryTableHeader::init()
 
 void TstQueryTableHeader::cleanup()
 {
+    m_pRecorder.reset();
     delete m_pView;
     delete m_pModel;
 }
