@@ -44,6 +44,7 @@ void FreezeTableWidget::initFrozenView()
 
     updateSectionsHiddens();
     m_pFrozenTableView->setColumnWidth(0, columnWidth(0));
+    copyColumnWidths();
 
     m_pFrozenTableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pFrozenTableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -76,6 +77,9 @@ void FreezeTableWidget::setColumnHiddenSynced(int column, bool hidden)
 void FreezeTableWidget::updateSectionsHiddens()
 {
     const int nColumns = model() ? model()->columnCount() : 0;
+    // Showing and hiding report sizes; none of them is a resize by the user.
+    const bool bSyncing = m_bSyncing;
+    m_bSyncing = true;
     int nMet = 0;
     int c = 0;
     for (; c < nColumns && nMet < m_iFrozenColumns; ++c) {
@@ -86,6 +90,23 @@ void FreezeTableWidget::updateSectionsHiddens()
     }
     for (; c < nColumns; ++c)
         m_pFrozenTableView->setColumnHidden(c, true);
+    copyColumnWidths();
+    m_bSyncing = bSyncing;
+}
+
+// The overlay's columns take the table's widths, so that they lie exactly
+// over the table's; the overlay's resize reports are not passed back
+// meanwhile.
+void FreezeTableWidget::copyColumnWidths()
+{
+    if (!model() || m_pFrozenTableView->model() != model())
+        return;
+    const bool bSyncing = m_bSyncing;
+    m_bSyncing = true;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (!m_pFrozenTableView->isColumnHidden(c))
+            m_pFrozenTableView->setColumnWidth(c, columnWidth(c));
+    m_bSyncing = bSyncing;
 }
 
 bool FreezeTableWidget::isFrozenColumn(int column) const
@@ -116,7 +137,12 @@ void FreezeTableWidget::updateFrozenTableGeometry()
 
 void FreezeTableWidget::updateSectionWidth(int logicalIndex, int, int newSize)
 {
-    if (m_iFrozenColumns == 0 || logicalIndex > m_iFrozenColumns)
+    if (m_bSyncing || m_iFrozenColumns == 0 || logicalIndex > m_iFrozenColumns)
+        return;
+    // Hiding a section reports a size of 0: a column hidden in one view
+    // keeps its width in the other.
+    const auto *pHeader = qobject_cast<const QHeaderView *>(sender());
+    if (pHeader && pHeader->isSectionHidden(logicalIndex))
         return;
     m_pFrozenTableView->setColumnWidth(logicalIndex, newSize);
     setColumnWidth(logicalIndex, newSize);

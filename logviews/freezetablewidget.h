@@ -38,9 +38,11 @@ private slots:
     void updateSectionsHiddens();
 
 private:
+    void copyColumnWidths();
     // Whether the overlay shows the column.
     bool isFrozenColumn(int column) const;
 
     int m_iFrozenColumns = 5;
     QTableView *m_pFrozenTableView = nullptr;
+    bool m_bSyncing = false; // widths and hidden states being copied into the overlay
 };

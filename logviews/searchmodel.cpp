@@ -158,7 +158,8 @@ QVariant CSearchModelDelegate::data(const QModelIndex &index, int role) const
 
 QVariant CSearchModelDelegate::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    // Rows keep their numbers: the titles are the columns'.
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return QSqlQueryModel::headerData(section, orientation, role);
     if (section < 0 || section >= m_lstColumnTitles.size())
         return QString();

@@ -103,6 +103,10 @@ void TstFreezeTable::overlayColumns()
         m_pTable->setColumnHiddenSynced(c, true);
     QCOMPARE(m_pTable->frozenColumnCount(), frozen);
     QCOMPARE(overlayShown(), shown);
+    // Columns the overlay hides keep their widths in the table.
+    for (int c = 0; c < m_pModel->columnCount(); ++c)
+        if (!hidden.contains(c))
+            QCOMPARE(m_pTable->columnWidth(c), 60 + 5 * c);
     QCOMPARE(m_pTable->frozenView()->width(), sumOfWidths(shown));
     QCOMPARE(m_pTable->frozenView()->x(), m_pTable->verticalHeader()->width() + m_pTable->frameWidth());
     QCOMPARE(m_pTable->frozenView()->height(),

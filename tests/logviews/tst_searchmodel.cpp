@@ -140,6 +140,8 @@ void TstSearchModel::columnsOfTheListQuery()
     for (int c = 0; c < lstTitles.size(); ++c)
         QCOMPARE(pModel->headerData(c, Qt::Horizontal).toString(), lstTitles.at(c));
     QCOMPARE(pModel->headerData(39, Qt::Horizontal).toString(), QString());
+    // Rows are numbered, not titled.
+    QCOMPARE(pModel->headerData(4, Qt::Vertical).toString(), QStringLiteral("5"));
     // Newest first: the last fixture QSO; record ids in the last column.
     const QModelIndex first = pModel->index(0, qsolist::ColCall);
     QCOMPARE(first.data().toString(), kovatest::fixtureQso(4999, 5000).stCall);
