@@ -1,6 +1,7 @@
 #include "logviews/freezetablewidget.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 FreezeTableWidget::FreezeTableWidget(QWidget *parent) : QTableView(parent), m_pFrozenTableView(new QTableView(this))
@@ -152,6 +153,21 @@ void FreezeTableWidget::updateSectionWidth(int logicalIndex, int, int newSize)
 void FreezeTableWidget::updateSectionHeight(int logicalIndex, int, int newSize)
 {
     m_pFrozenTableView->setRowHeight(logicalIndex, newSize);
+}
+
+void FreezeTableWidget::paintEvent(QPaintEvent *event)
+{
+    // The overlay covers the frozen columns: their cells are painted there.
+    const int iW = frozenWidth();
+    if (iW <= 0 || !m_pFrozenTableView->isVisible()) {
+        QTableView::paintEvent(event);
+        return;
+    }
+    const QRegion region = event->region().subtracted(QRect(0, 0, iW, viewport()->height()));
+    if (region.isEmpty())
+        return;
+    QPaintEvent clipped(region);
+    QTableView::paintEvent(&clipped);
 }
 
 void FreezeTableWidget::resizeEvent(QResizeEvent *event)

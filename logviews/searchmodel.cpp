@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSqlRecord>
 
 namespace qsolist {
@@ -217,7 +218,12 @@ CSearchItemDelegate::~CSearchItemDelegate() = default;
 
 bool CSearchItemDelegate::drawCentredPicture(QPainter *painter, const QRect &rect, const QString &stPath) const
 {
-    const QPixmap picture(stPath);
+    // Every visible cell paints its picture: decode each file once.
+    QPixmap picture;
+    if (!QPixmapCache::find(stPath, &picture)) {
+        picture.load(stPath);
+        QPixmapCache::insert(stPath, picture);
+    }
     if (picture.isNull())
         return false;
     painter->drawPixmap(rect.x() + (rect.width() - picture.width()) / 2,
