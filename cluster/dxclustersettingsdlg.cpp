@@ -131,6 +131,8 @@ void CdxClusterSettingsDlg::buildForm()
     pBottom->addWidget(ui.pushButton);
     connect(ui.pushButton_2, &QPushButton::clicked, this, &CdxClusterSettingsDlg::accept);
     connect(ui.pushButton, &QPushButton::clicked, this, &CdxClusterSettingsDlg::reject);
+    // The on_<object>_<signal> slots, by object name as a form connects them.
+    QMetaObject::connectSlotsByName(this);
 }
 
 QWidget *CdxClusterSettingsDlg::buildFiltersPage()
@@ -305,8 +307,6 @@ QWidget *CdxClusterSettingsDlg::buildSourcesPage()
     pRbnLayout->addWidget(ui.chkRBN);
     pLayout->addWidget(pRbn);
     pLayout->addStretch(1);
-    // The on_<object>_<signal> slots, by object name as a form connects them.
-    QMetaObject::connectSlotsByName(this);
     return pPage;
 }
 

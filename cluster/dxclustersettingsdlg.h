@@ -173,6 +173,9 @@ private:
     QWidget *buildGlobalPage();
     QWidget *buildSourcesPage();
     void fillStationCombos();
+    // Radios and combo positions of both sides; with pabGiven only the rows
+    // it marks.
+    void setStationRows(const SStationFilterKeys (&sides)[2], const bool (*pabGiven)[kStationKinds]);
     void readStationKeys(SStationFilterKeys &dx, SStationFilterKeys &de) const;
     void refillTelnetNames(const QString &stSelect);
     void clickedAllRow(QListWidget *pList, QMap<QString, bool> &states, const QModelIndex &index);

@@ -106,24 +106,32 @@ void CdxClusterSettingsDlg::loadFilterSettings(QSettings &group)
     }
 
     fillStationCombos();
-    const SStationFilterKeys *apKeys[2] = {&keys.dxKeys, &keys.deKeys};
-    for (int iSide = 0; iSide < 2; ++iSide) {
-        QRadioButton **apRadio = iSide == 0 ? ui.rbnDX : ui.rbnDE;
-        QComboBox **apCombo = iSide == 0 ? ui.cmbDX : ui.cmbDE;
-        QButtonGroup *pGroup = iSide == 0 ? ui.grpDX : ui.grpDE;
-        pGroup->setExclusive(false);
-        for (int iKind = 0; iKind < kStationKinds; ++iKind) {
-            apCombo[iKind]->setCurrentIndex(apKeys[iSide]->aiIndex[iKind]);
-            apRadio[iKind]->setChecked(apKeys[iSide]->abUse[iKind]);
-        }
-        pGroup->setExclusive(true);
-    }
+    const SStationFilterKeys sides[2] = {keys.dxKeys, keys.deKeys};
+    setStationRows(sides, nullptr);
 
     // The presets come with the settings-table section (read by loadSettings).
     ui.lstPreset->clear();
     for (const SFilterPreset &preset : parseFilterPresets(m_settings.stPresets)) {
         auto *pItem = new QListWidgetItem(preset.stSummary, ui.lstPreset);
         pItem->setData(Qt::UserRole, preset.stJson);
+    }
+}
+
+void CdxClusterSettingsDlg::setStationRows(const SStationFilterKeys (&sides)[2], const bool (*pabGiven)[kStationKinds])
+{
+    for (int iSide = 0; iSide < 2; ++iSide) {
+        QRadioButton **apRadio = iSide == 0 ? ui.rbnDX : ui.rbnDE;
+        QComboBox **apCombo = iSide == 0 ? ui.cmbDX : ui.cmbDE;
+        QButtonGroup *pGroup = iSide == 0 ? ui.grpDX : ui.grpDE;
+        // Not exclusive meanwhile, so a radio can be unchecked as well.
+        pGroup->setExclusive(false);
+        for (int iKind = 0; iKind < kStationKinds; ++iKind) {
+            if (pabGiven && !pabGiven[iSide][iKind])
+                continue;
+            apRadio[iKind]->setChecked(sides[iSide].abUse[iKind]);
+            apCombo[iKind]->setCurrentIndex(sides[iSide].aiIndex[iKind]);
+        }
+        pGroup->setExclusive(true);
     }
 }
 
@@ -343,19 +351,7 @@ void CdxClusterSettingsDlg::applyPreset(const QString &stJson)
     SPresetContent content;
     if (!parsePresetJson(stJson, content))
         return;
-    for (int iSide = 0; iSide < 2; ++iSide) {
-        QRadioButton **apRadio = iSide == 0 ? ui.rbnDX : ui.rbnDE;
-        QComboBox **apCombo = iSide == 0 ? ui.cmbDX : ui.cmbDE;
-        QButtonGroup *pGroup = iSide == 0 ? ui.grpDX : ui.grpDE;
-        pGroup->setExclusive(false);
-        for (int iKind = 0; iKind < kStationKinds; ++iKind) {
-            if (!content.abGiven[iSide][iKind])
-                continue;
-            apRadio[iKind]->setChecked(content.sides[iSide].abUse[iKind]);
-            apCombo[iKind]->setCurrentIndex(content.sides[iSide].aiIndex[iKind]);
-        }
-        pGroup->setExclusive(true);
-    }
+    setStationRows(content.sides, content.abGiven);
     if (content.bBandsGiven) {
         for (int i = 0; i < ui.lstBand->count(); ++i) {
             QListWidgetItem *pItem = ui.lstBand->item(i);
