@@ -50,9 +50,16 @@ QSpinBox *namedSpin(const char *pszName, int iMin, int iMax)
 
 } // namespace
 
+// Q_INIT_RESOURCE must stand outside any namespace.
+static void initClusterQrc()
+{
+    Q_INIT_RESOURCE(cluster);
+}
+
 CdxClusterSettingsDlg::CdxClusterSettingsDlg(QWidget *parent, CKovDxDataContainer *pStore, CDBQuorvel *pDb)
     : QDialog(parent), m_pStore(pStore), m_pDb(pDb ? pDb : CDBQuorvel::instance())
 {
+    initClusterQrc();
     setObjectName(QStringLiteral("CdxClusterSettingsDlg"));
     setWindowOpacity(0.95);
     buildForm();
@@ -303,7 +310,7 @@ QWidget *CdxClusterSettingsDlg::buildSourcesPage()
 
     auto *pRbn = new QGroupBox(tr("Reverse Beacon Network"));
     auto *pRbnLayout = new QVBoxLayout(pRbn);
-    ui.chkRBN = namedCheck("chkRBN", tr("Reverse Beacon Network (CW & RTTY)"));
+    ui.chkRBN = namedCheck("chkRBN", tr("Reverse Beacon Network (CW && RTTY)"));
     pRbnLayout->addWidget(ui.chkRBN);
     pLayout->addWidget(pRbn);
     pLayout->addStretch(1);

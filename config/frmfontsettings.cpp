@@ -45,6 +45,9 @@ CFrmFontSettings::CFrmFontSettings(QWidget *parent, bool bSecondTextColor) : QWi
     m_pPreview->setHorizontalHeaderLabels({tr("Time"), tr("Call"), tr("Info")});
     m_pPreview->setAlternatingRowColors(true);
     m_pPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The style sheet's section size is the rows' height; the preview's
+    // columns take their contents' width.
+    m_pPreview->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pPreview->horizontalHeader()->setStretchLastSection(true);
     static const char *const kRows[4][3] = {
         {"1200", "DL1ABC", "CQ"}, {"1201", "K1XYZ", "TNX QSO"}, {"1202", "JA1AAA", "UP 2"}, {"1203", "VK2BBB", "599"}};
