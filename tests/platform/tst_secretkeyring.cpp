@@ -1,6 +1,9 @@
 // The secret store's keyring backend against a real keyring: a private
 // session bus and gnome-keyring-daemon started in the test's own temporary
 // home, never the user's. Skipped, with the reason, when neither can start.
+#include "cluster/clustersettings.h"
+#include "logbook/cdbquorvel.h"
+#include "platform/scriptedprompt.h"
 #include "platform/secretstore.h"
 
 #include <QDBusConnection>
@@ -30,11 +33,11 @@ private:
 
     // secret-tool's answer for the entry (QtKeychain's attributes: server =
     // service, user = entry name).
-    QString lookUp(const QString &stName, int *piExit = nullptr)
+    QString lookUp(const QString &stName, int *piExit = nullptr, const QString &stService = kService)
     {
         QProcess tool;
         tool.start(QStringLiteral("secret-tool"),
-                   {QStringLiteral("lookup"), QStringLiteral("server"), kService, QStringLiteral("user"), stName});
+                   {QStringLiteral("lookup"), QStringLiteral("server"), stService, QStringLiteral("user"), stName});
         tool.waitForFinished(10000);
         if (piExit)
             *piExit = tool.exitCode();
@@ -136,6 +139,35 @@ private slots:
         int iExit = 0;
         QVERIFY(lookUp(kName, &iExit).isEmpty());
         QVERIFY(iExit != 0);
+    }
+
+    // The cluster password through the settings record: the keyring holds
+    // it, the logbook only the marker.
+    void clusterPasswordIsOnlyAMarkerInTheLogbook()
+    {
+        if (!m_stSkip.isEmpty())
+            QSKIP(qPrintable(m_stSkip));
+        ScriptedUserPrompt prompt;
+        const QString stDb = QDir::current().absoluteFilePath(QStringLiteral("quorvel.db3"));
+        {
+            CDBQuorvel db;
+            QVERIFY(db.openFile(stDb));
+            SDxClusterSettings settings;
+            settings.stTelnetPassword = kSecret;
+            QVERIFY(settings.writeTable(db));
+        }
+        QCOMPARE(lookUp(SDxClusterSettings::passwordEntryName(), nullptr, QStringLiteral("Kova4")), kSecret);
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {stDb, QStringLiteral(".dump tbl_settings")});
+        QVERIFY(sqlite.waitForFinished());
+        const QByteArray baDump = sqlite.readAllStandardOutput();
+        QVERIFY(baDump.contains("@secret-store:keyring"));
+        QVERIFY(!baDump.contains("s3cr"));
+        CDBQuorvel db;
+        QVERIFY(db.openFile(stDb));
+        SDxClusterSettings read;
+        read.readTable(db, QString());
+        QCOMPARE(read.stTelnetPassword, kSecret);
     }
 };
 
