@@ -4,11 +4,15 @@
 #include "cluster/clustersettings.h"
 #include "cluster/spotfilterpresets.h"
 #include "config/settings.h"
+#include "country/countrylist.h"
+#include "country/dxccdatabase.h"
+#include "country/resolver.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/scriptedprompt.h"
 #include "platform/secretstore.h"
 
 #include "../common/messagerecorder.h"
+#include "testpaths.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -311,6 +315,111 @@ private slots:
         QVERIFY(lWarnings.first().contains(QStringLiteral("telNetPWD_0")));
         QVERIFY(writeBoth(r, *m_pDb));
         QCOMPARE(tableValue(*m_pDb, QStringLiteral("telNetPWD_0")), stForeign);
+    }
+
+    void presetTexts_data()
+    {
+        QTest::addColumn<QString>("stText");
+        QTest::addColumn<QStringList>("lstSummaries");
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("two in order") << QStringLiteral("b___{\"x\":1}#a___{}") << QStringList {"b", "a"};
+        QTest::newRow("part without separator dropped")
+            << QStringLiteral("a___{}#plain#c___{}") << QStringList {"a", "c"};
+        QTest::newRow("part with two separators dropped") << QStringLiteral("a___b___c#d___{}") << QStringList {"d"};
+        QTest::newRow("empty parts dropped") << QStringLiteral("#a___{}#") << QStringList {"a"};
+    }
+    void presetTexts()
+    {
+        QFETCH(QString, stText);
+        QFETCH(QStringList, lstSummaries);
+        const QList<SFilterPreset> presets = parseFilterPresets(stText);
+        QStringList got;
+        for (const SFilterPreset &p : presets)
+            got.append(p.stSummary);
+        QCOMPARE(got, lstSummaries);
+        QCOMPARE(parseFilterPresets(filterPresetsText(presets)), presets);
+    }
+
+    void presetJsonForms()
+    {
+        SStationFilterKeys dx;
+        dx.abUse[kStationDxcc] = false;
+        dx.abUse[kStationCq] = true;
+        dx.aiIndex[kStationCq] = 14;
+        const QString stJson = presetJsonText(dx, SStationFilterKeys(), {QStringLiteral("20m")}, {});
+        SPresetContent content;
+        QVERIFY(parsePresetJson(stJson, content));
+        QCOMPARE(content.sides[0], dx);
+        QVERIFY(content.abGiven[1][kStationContinent]);
+        QCOMPARE(content.lstBands, QStringList {QStringLiteral("20m")});
+        // UTF-8 text, values that do not split in two, and texts that are
+        // no object.
+        QVERIFY(parsePresetJson(QStringLiteral("{\"DX_cq\": \"1;14;2\", \"modes\": \"CW;é\"}"), content));
+        QVERIFY(!content.abGiven[0][kStationCq]);
+        QCOMPARE(content.lstModes, (QStringList {QStringLiteral("CW"), QStringLiteral("é")}));
+        QVERIFY(!content.bBandsGiven);
+        for (const char *pszText : {"[1]", "\"text\"", "{broken", ""})
+            QVERIFY(!parsePresetJson(QString::fromLatin1(pszText), content));
+    }
+
+    void zoneAndContinentTables()
+    {
+        QCOMPARE(cqZoneChoices().size(), 41);
+        QCOMPARE(cqZoneChoices().at(1).stText, QStringLiteral("1 - northwestern zone of NA"));
+        QCOMPARE(cqZoneChoices().at(14).stText, QStringLiteral("14 - western zone of EU"));
+        QCOMPARE(cqZoneChoices().at(40).stText, QStringLiteral("40 - north atlantic zone"));
+        QCOMPARE(cqZoneChoices().at(14).data.toInt(), 14);
+        QCOMPARE(continentChoices().size(), 7);
+        QCOMPARE(continentChoices().at(3).data.toString(), QStringLiteral("EU"));
+        const QList<SFilterChoice> itu = ituZoneChoices();
+        QCOMPARE(itu.size(), 91);
+        QCOMPARE(itu.first().data.toString(), QStringLiteral("0"));
+        QCOMPARE(itu.last().data.toInt(), 90);
+    }
+
+    // DXCC items from the country list: the spot's m_stDxcc text as data,
+    // entries without a country text or entity skipped, sorted by text.
+    void dxccItemsFromTheCountryList()
+    {
+        clearDxccTables();
+        {
+            CDxccDatabase load;
+            load.loadCtyFile(QStringLiteral(KOVA_TEST_DATA "/../../resources/data/cty.dat"));
+        }
+        DxccInfoData canada;
+        DxccInfoData usa;
+        const qint32 iCanada = lookupDxccInfo(QStringLiteral("VE3ABC"), canada);
+        const qint32 iUsa = lookupDxccInfo(QStringLiteral("W1AW"), usa);
+        QVERIFY(iCanada >= 0 && iUsa >= 0);
+        const QVector<Cty2DxccEntry> saved = cty2DxccSnapshot();
+        {
+            DxccLock lock(dxccMutex());
+            QVector<Cty2DxccEntry> &list = convCty2Dxcc();
+            list.clear();
+            Cty2DxccEntry e;
+            e.stCountry = QStringLiteral("Canada");
+            e.iDxPfx = iCanada;
+            list.append(e);
+            e.stCountry.clear(); // no country text
+            list.append(e);
+            e.stCountry = QStringLiteral("Nowhere");
+            e.iDxPfx = -1; // no entity
+            list.append(e);
+            e.stCountry = QStringLiteral("United States");
+            e.iDxPfx = iUsa;
+            list.append(e);
+        }
+        const QList<SFilterChoice> items = dxccChoices();
+        {
+            DxccLock lock(dxccMutex());
+            convCty2Dxcc() = saved;
+        }
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).stText, usa.DxccPfx + QStringLiteral(" - United States"));
+        QCOMPARE(items.at(0).data.toString(), usa.DxccPfx);
+        QCOMPARE(items.at(1).stText, canada.DxccPfx + QStringLiteral(" - Canada"));
+        QCOMPARE(items.at(1).data.toString(), canada.DxccPfx);
+        QVERIFY(!canada.DxccPfx.isEmpty());
     }
 
     void noSaveFlagWritesNothing()
