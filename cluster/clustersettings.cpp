@@ -215,7 +215,11 @@ TelnetServerMap SDxClusterSettings::parseTelnetServers(const QString &stJson)
             continue;
         const QJsonObject server = it.value().toObject();
         const QJsonValue port = server.value(QStringLiteral("port"));
-        servers.insert(it.key(), {server.value(QStringLiteral("host")).toString(), port.isDouble() ? port.toInt() : 0});
+        const int iPort = port.isDouble() ? port.toInt() : 0;
+        // A port no TCP server can have is not taken; a missing one reads 0.
+        if (port.isDouble() && (iPort < 1 || iPort > 65535 || port.toDouble() != iPort))
+            continue;
+        servers.insert(it.key(), {server.value(QStringLiteral("host")).toString(), iPort});
     }
     return servers.isEmpty() ? defaultTelnetServers() : servers;
 }

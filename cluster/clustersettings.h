@@ -136,7 +136,8 @@ struct SDxClusterSettings
     void writeFilterKeys(QSettings &group) const;
 
     // The telnet list of "telNetServers": an object whose object members
-    // give name to (host, port); a missing port is 0. Anything else, or no
+    // give name to (host, port); a missing port is 0, a member whose port is
+    // outside 1 to 65535 is skipped. Anything else, or no
     // usable member, gives the two default clusters.
     static TelnetServerMap parseTelnetServers(const QString &stJson);
     static QString telnetServersJson(const TelnetServerMap &servers);

@@ -231,6 +231,10 @@ private slots:
         QTest::newRow("member that is a string")
             << QStringLiteral("{\"a\": \"x\", \"b\": {\"host\": \"h\", \"port\": 9}}") << QStringLiteral("b=h:9");
         QTest::newRow("host without port") << QStringLiteral("{\"c\": {\"host\": \"h2\"}}") << QStringLiteral("c=h2:0");
+        QTest::newRow("port outside 1 to 65535")
+            << QStringLiteral("{\"a\": {\"host\": \"h\", \"port\": 70000}, \"b\": {\"host\": \"h\", \"port\": -1}, "
+                              "\"c\": {\"host\": \"h3\", \"port\": 65535}}")
+            << QStringLiteral("c=h3:65535");
         QTest::newRow("only strings") << QStringLiteral("{\"a\": \"x\"}") << QStringLiteral("defaults");
     }
     void telnetListReadings()
