@@ -10,6 +10,7 @@
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/scriptedprompt.h"
+#include "platform/secretstore.h"
 
 #include "../common/fakemainservices.h"
 #include "../common/messagerecorder.h"
@@ -440,6 +441,54 @@ private slots:
         pDlg->setRadioState(nullptr);
         QVERIFY(pDlg->setCurrentBand(band(QStringLiteral("40m"), 7000, 5)));
         QCOMPARE(m_pStore->filter().m_lstBands, (QStringList {QStringLiteral("20m")}));
+    }
+
+    void passwordOnlyAsMarkerAndKeptWhenUnreadable()
+    {
+        // A secret that cannot be read (its keyring is not there).
+        const QString stForeign = SecretStore::markerFor(SecretStore::Backend::Keyring);
+        QVERIFY(m_pDb->beginGroup(QStringLiteral("DxClusterSettingsDlg")));
+        m_pDb->setValue(QStringLiteral("telNetPWD_0"), stForeign);
+        m_pDb->endGroup();
+        m_pRecorder->clear();
+        auto pDlg = makeDialog();
+        const auto &ui = pDlg->ui;
+        QVERIFY(ui.edt_TelNetPWD->text().isEmpty());
+        QCOMPARE(ui.edt_TelNetPWD->echoMode(), QLineEdit::Password);
+        QCOMPARE(m_pRecorder->texts("kova.secrets").filter(QStringLiteral("cannot be read")).size(), 1);
+        // An accept that leaves the field alone keeps the stored secret.
+        ui.pushButton_2->click();
+        QVERIFY(!dump().contains("@secret-store:file"));
+        QVERIFY(dump().contains(stForeign.toUtf8()));
+        // A typed password replaces it; the logbook holds the marker only.
+        ui.edt_TelNetPWD->setFocus();
+        QTest::keyClicks(ui.edt_TelNetPWD, QStringLiteral("s3cr&t "));
+        QKeyEvent accented(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("é"));
+        QApplication::sendEvent(ui.edt_TelNetPWD, &accented);
+        ui.pushButton_2->click();
+        const QByteArray baDump = dump();
+        QVERIFY(baDump.contains("@secret-store:file"));
+        QVERIFY(!baDump.contains("s3cr"));
+        QCOMPARE(pDlg->telnetPassword(), QStringLiteral("s3cr&t é"));
+        m_pRecorder->clear();
+    }
+
+    void noSaveFlagStoresNothing()
+    {
+        auto pDlg = makeDialog();
+        pDlg->ui.spinRefresh->setValue(120);
+        pDlg->ui.edt_TelNetPWD->setText(QStringLiteral("never stored"));
+        const QByteArray baDump = dump();
+        Settings::setSavingDisabled(true);
+        pDlg->ui.pushButton_2->click();
+        emit CManagerSlotSignal::instance()->signalSSUpdateBandList(nullptr);
+        Settings::setSavingDisabled(false);
+        QCOMPARE(pDlg->result(), int(QDialog::Accepted));
+        QVERIFY(!QFile::exists(iniPath()));
+        QCOMPARE(dump(), baDump);
+        QString stSecret;
+        SecretStore::instance().read(SDxClusterSettings::passwordEntryName(), stSecret);
+        QVERIFY(stSecret != QStringLiteral("never stored"));
     }
 
     void displayPageStyleSheet()
