@@ -10,7 +10,7 @@
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 
 #include "tests/common/fakemainservices.h"
@@ -61,7 +61,7 @@ void TestFt8Pulse::initTestCase()
     QVERIFY(QDir().mkpath(stUser));
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
     resetFolderCache();
-    loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
+    loadModePlugins(testdirs::binDir("/plugins"));
     QVERIFY(modeRegistry().contains(QStringLiteral("FT8")));
     CRxView::setModeSwitchPauseMs(0);
     CKovAudio audio;

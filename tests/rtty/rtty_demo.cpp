@@ -5,7 +5,7 @@
 #include "app/widgets/kovdockwidget.h"
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 #include "textviews/txview.h"
@@ -22,7 +22,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
+    loadModePlugins(testdirs::binDir("/plugins"));
     FakeMainServices services;
     CRxView::setModeSwitchPauseMs(0);
 

@@ -14,7 +14,7 @@
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
 #include "textviews/txview.h"
@@ -80,7 +80,7 @@ void TestRttyPulse::initTestCase()
     QVERIFY(QDir().mkpath(stUser));
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
     resetFolderCache();
-    loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
+    loadModePlugins(testdirs::binDir("/plugins"));
     QVERIFY(modeRegistry().contains(QStringLiteral("RTTY")));
     CRxView::setModeSwitchPauseMs(0);
     CKovAudio audio; // the device snapshot of this run
