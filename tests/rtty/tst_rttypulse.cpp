@@ -20,6 +20,7 @@
 #include "textviews/txview.h"
 
 #include "tests/common/fakemainservices.h"
+#include "tests/common/rxviewpulse.h"
 #include "tests/rtty/rttypeer.h"
 
 #include <QFileInfo>
@@ -33,28 +34,10 @@ namespace {
 
 const QByteArray kText("CQ CQ DE DL9XYZ DL9XYZ PSE K");
 
-SoundDeviceInfo *findByName(SoundDevices &reg, const QString &name, bool input)
-{
-    for (SoundDeviceInfo &d : reg.descriptors()) {
-        if (d.name == name && d.input == input)
-            return &d;
-    }
-    return nullptr;
-}
-
-// What the view shows, without the blanks around it and the empty
-// characters the message-begin marker leaves.
-QString shown(CRxView &view)
-{
-    auto *pText = view.findChild<CRxViewTextEdit *>(QStringLiteral("ViewCentral"));
-    if (!pText)
-        return QStringLiteral("<no view>");
-    QString st = pText->toPlainText();
-    st.remove(QChar(0));
-    return st.simplified();
-}
-
 } // namespace
+
+using rxpulse::findByName;
+using rxpulse::shown;
 
 class TestRttyPulse : public QObject
 {
