@@ -288,7 +288,9 @@ QWidget *CdxClusterSettingsDlg::buildSourcesPage()
     ui.btn_TelNetServerSave = namedControl<QPushButton>("btn_TelNetServerSave");
     ui.btn_TelNetServerSave->setText(tr("Save"));
     ui.edt_TelNetHost = namedControl<QLineEdit>("edt_TelNetHost");
-    ui.edt_TelNetPort = namedSpin("edt_TelNetPort", 0, 32000);
+    // Every TCP port: a stored cluster on a port above 32000 must not be
+    // shown, and saved, as another one.
+    ui.edt_TelNetPort = namedSpin("edt_TelNetPort", 0, 65535);
     ui.edt_TelNetPort->setValue(7300);
     pTelnetGrid->addWidget(ui.chkTelNetEnable, 0, 0, 1, 2);
     pTelnetGrid->addWidget(new QLabel(tr("User")), 1, 0);

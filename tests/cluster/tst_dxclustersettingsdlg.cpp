@@ -239,7 +239,11 @@ private slots:
         QCOMPARE(pDlg->telnetServers().size(), 3);
         QCOMPARE(ui.cmb_TelnetServer->currentText(), QStringLiteral("local"));
         QCOMPARE(ui.cmb_TelnetServer->count(), 3);
-        // The same name again replaces host and port.
+        // The same name again replaces host and port; any TCP port is kept as
+        // it is, none clamped to a lower one.
+        ui.edt_TelNetPort->setValue(40000);
+        ui.btn_TelNetServerSave->click();
+        QCOMPARE(pDlg->telnetServers().value(QStringLiteral("local")).port, 40000);
         ui.edt_TelNetHost->setText(QStringLiteral("127.0.0.2"));
         ui.edt_TelNetPort->setValue(23);
         ui.btn_TelNetServerSave->click();
