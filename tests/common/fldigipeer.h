@@ -17,6 +17,7 @@
 // they never skip.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,6 +50,18 @@ inline QString environmentProblem()
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QStringLiteral("%1 is not installed (bash scripts/install-deps)").arg(QLatin1String(tool));
     return QString();
+}
+
+// Waits with the caller's event loop running (a receive window in the same
+// thread keeps taking its audio meanwhile).
+inline void pause(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
 }
 
 inline int freePort()
@@ -232,7 +245,7 @@ public:
                 sawTx = true;
             else if (sawTx && state == QLatin1String("RX"))
                 return true;
-            QThread::msleep(200);
+            pause(200);
         }
         call(QStringLiteral("main.abort"));
         call(QStringLiteral("main.rx"));

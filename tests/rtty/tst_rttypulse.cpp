@@ -20,6 +20,7 @@
 #include "textviews/txview.h"
 
 #include "tests/common/fakemainservices.h"
+#include "tests/common/pulsepath.h"
 #include "tests/rtty/rttypeer.h"
 
 #include <QFileInfo>
@@ -31,28 +32,10 @@
 
 namespace {
 
+using pulsepath::findByName;
+using pulsepath::shown;
+
 const QByteArray kText("CQ CQ DE DL9XYZ DL9XYZ PSE K");
-
-SoundDeviceInfo *findByName(SoundDevices &reg, const QString &name, bool input)
-{
-    for (SoundDeviceInfo &d : reg.descriptors()) {
-        if (d.name == name && d.input == input)
-            return &d;
-    }
-    return nullptr;
-}
-
-// What the view shows, without the blanks around it and the empty
-// characters the message-begin marker leaves.
-QString shown(CRxView &view)
-{
-    auto *pText = view.findChild<CRxViewTextEdit *>(QStringLiteral("ViewCentral"));
-    if (!pText)
-        return QStringLiteral("<no view>");
-    QString st = pText->toPlainText();
-    st.remove(QChar(0));
-    return st.simplified();
-}
 
 } // namespace
 
@@ -76,14 +59,7 @@ void TestRttyPulse::initTestCase()
     QVERIFY2(qgetenv("KOVA_PULSE_READY") == "1", "the private PulseAudio daemon of tests/sound/with-pulse answers");
     QVERIFY2(!rttytest::peer().isEmpty(), "minimodem is installed");
     QVERIFY(m_scratch.isValid());
-    const QString stUser = m_scratch.filePath(QStringLiteral("user"));
-    QVERIFY(QDir().mkpath(stUser));
-    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
-    resetFolderCache();
-    loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
-    QVERIFY(modeRegistry().contains(QStringLiteral("RTTY")));
-    CRxView::setModeSwitchPauseMs(0);
-    CKovAudio audio; // the device snapshot of this run
+    QVERIFY(pulsepath::setUpPluginHost(m_scratch, QStringLiteral("RTTY")));
 }
 
 void TestRttyPulse::receivesMinimodem()
