@@ -1,5 +1,6 @@
 #include "plugins/psk/pskkovmode.h"
 
+#include "plugins/modeui/modecontrols.h"
 #include "plugins/psk/pskscopes.h"
 
 #include <QComboBox>
@@ -21,38 +22,6 @@ static void registerPskResources()
 }
 
 namespace {
-
-QWidget *pskScopeParent(QWidget *pHost)
-{
-    if (auto *pMain = qobject_cast<QMainWindow *>(pHost)) {
-        if (pMain->centralWidget())
-            return pMain->centralWidget();
-    }
-    return pHost;
-}
-
-QToolButton *pskIconButton(QWidget *pParent, const QIcon &icon, const QString &stTip)
-{
-    auto *pButton = new QToolButton(pParent);
-    pButton->setIcon(icon);
-    pButton->setToolTip(stTip);
-    pButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    return pButton;
-}
-
-QSpinBox *pskFrequencySpin(QWidget *pParent, const QString &stTip)
-{
-    auto *pSpin = new QSpinBox(pParent);
-    pSpin->setFixedWidth(65);
-    pSpin->setRange(0, 100000000);
-    pSpin->setToolTip(stTip);
-    return pSpin;
-}
-
-QStatusBar *pskStatusBar(QMainWindow *pHost)
-{
-    return pHost ? pHost->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}
 
 // The symbol strings of the three preamble settings: 8 off symbols, then
 // 16, 32 or 64 alternating phases.
@@ -102,7 +71,7 @@ PSK_KovMode::PSK_KovMode(QObject *pHost) : CKovMode(pHost)
     m_iconUnlock = QIcon(QStringLiteral(":/res/16x16/unlock.png"));
     buildToolBars();
 
-    QWidget *pScopeParent = pskScopeParent(m_pHostWindow);
+    QWidget *pScopeParent = modeui::scopeParent(m_pHostWindow);
     m_pScatter = new ScatterPlot(pScopeParent);
     m_pScatter->setGeometry(100, 10, m_pScatter->width(), m_pScatter->height());
     m_pScatter->setPointCount(kScatterPoints);
@@ -146,12 +115,12 @@ void PSK_KovMode::buildToolBars()
     m_pRxBar = new QToolBar;
     m_pRxBar->setObjectName(QStringLiteral("PSK_RxToolBar"));
     m_pRxBar->addWidget(new QLabel(QStringLiteral(" Rx: "), m_pRxBar));
-    m_pRxSpin = pskFrequencySpin(m_pRxBar, QStringLiteral("Rx audio frequency, Hz"));
+    m_pRxSpin = modeui::frequencySpin(m_pRxBar, QStringLiteral("Rx audio frequency, Hz"));
     m_pRxBar->addWidget(m_pRxSpin);
-    m_pRxLockButton = pskIconButton(m_pRxBar, m_iconUnlock, tr("Lock/Unlock Rx Frequency"));
+    m_pRxLockButton = modeui::iconButton(m_pRxBar, m_iconUnlock, tr("Lock/Unlock Rx Frequency"));
     connect(m_pRxLockButton, &QToolButton::clicked, this, &PSK_KovMode::slotRxFrequencyLocked);
     m_pRxBar->addWidget(m_pRxLockButton);
-    m_pSnapButton = pskIconButton(m_pRxBar, m_iconMagnetGrey, tr("Snap Frequency"));
+    m_pSnapButton = modeui::iconButton(m_pRxBar, m_iconMagnetGrey, tr("Snap Frequency"));
     connect(m_pSnapButton, &QToolButton::clicked, this, &PSK_KovMode::slotSnapDefineFrequency);
     m_pRxBar->addWidget(m_pSnapButton);
     m_pRxBar->addWidget(new QLabel(QStringLiteral(" Rate:"), m_pRxBar));
@@ -166,9 +135,9 @@ void PSK_KovMode::buildToolBars()
     m_pTxBar = new QToolBar;
     m_pTxBar->setObjectName(QStringLiteral("PSK_TxToolBar"));
     m_pTxBar->addWidget(new QLabel(QStringLiteral(" Tx: "), m_pTxBar));
-    m_pTxSpin = pskFrequencySpin(m_pTxBar, QStringLiteral("Tx audio frequency, Hz"));
+    m_pTxSpin = modeui::frequencySpin(m_pTxBar, QStringLiteral("Tx audio frequency, Hz"));
     m_pTxBar->addWidget(m_pTxSpin);
-    m_pTxLockButton = pskIconButton(m_pTxBar, m_iconUnlock, tr("Lock/Unlock Tx Frequency"));
+    m_pTxLockButton = modeui::iconButton(m_pTxBar, m_iconUnlock, tr("Lock/Unlock Tx Frequency"));
     connect(m_pTxLockButton, &QToolButton::clicked, this, &PSK_KovMode::slotTxFrequencyLocked);
     m_pTxBar->addWidget(m_pTxLockButton);
     m_pSendButton = new QToolButton;
@@ -501,7 +470,7 @@ QString PSK_KovMode::description()
 
 void PSK_KovMode::installControls(QMainWindow *pHost, bool bTx)
 {
-    QStatusBar *pBar = pskStatusBar(pHost);
+    QStatusBar *pBar = modeui::statusBarOf(pHost);
     QToolBar *pTools = bTx ? m_pTxBar.data() : m_pRxBar.data();
     if (!pBar || !pTools)
         return;
@@ -514,7 +483,7 @@ void PSK_KovMode::removeControls(QMainWindow *pHost, bool bTx)
     QPointer<QToolBar> &pTools = bTx ? m_pTxBar : m_pRxBar;
     if (!pTools)
         return;
-    if (QStatusBar *pBar = pskStatusBar(pHost))
+    if (QStatusBar *pBar = modeui::statusBarOf(pHost))
         pBar->removeWidget(pTools);
     delete pTools.data();
     pTools = nullptr;

@@ -15,9 +15,11 @@
 #include "tests/common/modetesthost.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
@@ -106,6 +108,9 @@ private slots:
     void loadKeepsWhatIsMissingOrWrong();
     void nonJsonFileKeepsDefaults();
     void dialogExchange();
+    void dialogButtons();
+    void preambles_data();
+    void preambles();
     void installAfterRemove();
     void toolBarsInAWindow();
     void afc_data();
@@ -450,6 +455,49 @@ void TestPskMode::dialogExchange()
     prompt.edit = [](PSK_SettingsDialog *d) { d->m_iRateIndex = -1; };
     mode.showSettingsDialog();
     QCOMPARE(mode.m_iRateIndex, 1);
+}
+
+void TestPskMode::dialogButtons()
+{
+    Host host;
+    for (const auto &button : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
+        PSK_SettingsDialog dlg(&host.window);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("PSK mode settings"));
+        dlg.show();
+        auto *box = dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QVERIFY(box && box->button(button));
+        QTest::mouseClick(box->button(button), Qt::LeftButton);
+        QCOMPARE(dlg.result(), button == QDialogButtonBox::Ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QVERIFY(!dlg.isVisible());
+    }
+}
+
+void TestPskMode::preambles_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("16") << 0 << QByteArray("444444440202020202020202");
+    QTest::newRow("32") << 1 << QByteArray("4444444402020202020202020202020202020202");
+    QTest::newRow("64") << 2 << QByteArray("444444440202020202020202020202020202020202020202020202020202020202020202");
+    // Outside the list the modem keeps what it had.
+    QTest::newRow("7 keeps") << 7 << QByteArray("444444440202020202020202");
+}
+
+void TestPskMode::preambles()
+{
+    QFETCH(int, index);
+    QFETCH(QByteArray, expected);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    mode.m_iPreambleIndex = 0;
+    mode.applySettingsToModem();
+    mode.m_iPreambleIndex = index;
+    mode.applySettingsToModem();
+    QCOMPARE(mode.m_pModem->m_Preamble, expected);
+    // Starting a transmission queues it.
+    mode.setTxOn(true, false);
+    QCOMPARE(mode.m_pModem->m_Queue, expected);
+    mode.setTxOn(false, false);
 }
 
 void TestPskMode::installAfterRemove()
