@@ -362,6 +362,12 @@ void PSK_KovMode::emitTxSwitch(bool bOn)
     emit signalTxChanged(this, bOn);
 }
 
+bool PSK_KovMode::isTxOn()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_bTxOn;
+}
+
 void PSK_KovMode::setTxOn(bool bOn, bool bNotify)
 {
     {
@@ -500,7 +506,7 @@ void PSK_KovMode::slotOnButtonSettingsClicked()
 
 void PSK_KovMode::slotSendStop()
 {
-    setTxOn(!m_bTxOn, true);
+    setTxOn(!isTxOn(), true);
 }
 
 void PSK_KovMode::slotRxFrequencyLocked()

@@ -68,6 +68,8 @@ public:
     void installControls(QMainWindow *pHost, bool bTx) override;
     void removeControls(QMainWindow *pHost, bool bTx) override;
     void setTxOn(bool bOn, bool bNotify) override;
+    // The inherited meaning, read under the lock.
+    bool isTxOn() override;
 
     void applySettingsToModem();
     // The table rate nearest to dRate (the first of equal distances); a new

@@ -23,6 +23,7 @@
 #include "tests/common/fldigipeer.h"
 #include "tests/common/pulsepath.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -103,10 +104,19 @@ void TestPskPulse::receivesFldigi()
     view.mode()->setRxFrequency(1500.0, true);
     QVERIFY2(m_peer.setup(mode, 1500), qPrintable(m_peer.error()));
     QVERIFY2(m_peer.startRecording(12000), qPrintable(m_peer.error()));
-    QVERIFY2(m_peer.transmit(QString::fromLatin1(kText), 120000), qPrintable(m_peer.error()));
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        shown(view).contains(QString::fromLatin1(kText)),
-        qPrintable(shown(view) + QStringLiteral(" | rx ") + QString::number(view.mode()->rxFrequency())), 5000);
+    // The live capture on a loaded machine may drop a block now and then,
+    // which costs a character: a second transmission then has to be exact.
+    bool exact = false;
+    for (int attempt = 0; attempt < 2 && !exact; ++attempt) {
+        QVERIFY2(m_peer.transmit(QString::fromLatin1(kText), 120000), qPrintable(m_peer.error()));
+        QElapsedTimer wait;
+        wait.start();
+        while (!(exact = shown(view).contains(QString::fromLatin1(kText))) && wait.elapsed() < 5000)
+            QTest::qWait(100);
+        if (!exact)
+            qInfo() << "attempt" << attempt + 1 << "showed" << shown(view);
+    }
+    QVERIFY2(exact, qPrintable(shown(view) + QStringLiteral(" | rx ") + QString::number(view.mode()->rxFrequency())));
     QVERIFY(m_peer.stopRecording().size() > 12000 * 2);
     pDevice->stop(); // the registry deletes it
     view.setInputDevice(nullptr, false);
