@@ -84,14 +84,20 @@ int main(int argc, char **argv)
         const std::vector<int16_t> ours = pskharness::transmit(kText, rate, m.baud, carrier, 0.5f, 0.5);
         std::vector<int16_t> theirs;
         if (withPeer) {
+            // A recording whose clean decode is not exact lost a block on
+            // the way (fldigi plays in real time): up to three are made.
             peer.setup(QString::fromLatin1(m.peerName), int(carrier));
-            peer.startRecording(int(rate));
-            QThread::msleep(500);
-            peer.transmit(QString::fromLatin1(kText), 180000);
-            QThread::msleep(1500);
-            const QByteArray raw = peer.stopRecording();
-            theirs.resize(size_t(raw.size() / 2));
-            std::memcpy(theirs.data(), raw.constData(), theirs.size() * 2);
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                peer.startRecording(int(rate));
+                QThread::msleep(500);
+                peer.transmit(QString::fromLatin1(kText), 180000);
+                QThread::msleep(1500);
+                const QByteArray raw = peer.stopRecording();
+                theirs.assign(size_t(raw.size() / 2), 0);
+                std::memcpy(theirs.data(), raw.constData(), theirs.size() * 2);
+                if (errors(kText, pskharness::receive(theirs, rate, m.baud, carrier)) == 0)
+                    break;
+            }
         }
         for (double snr = from; snr <= to + 1e-9; snr += 1.0) {
             int eOurs = 0;

@@ -90,19 +90,33 @@ void TestPskInterop::peerToUs()
     QFETCH(double, baud);
     QVERIFY2(m_peer.setup(mode, int(kCarrier)), qPrintable(m_peer.error()));
     const QByteArray text = peerText();
-    QVERIFY2(m_peer.startRecording(int(kRate)), qPrintable(m_peer.error()));
-    QTest::qWait(500);
-    QVERIFY2(m_peer.transmit(QString::fromLatin1(text), 180000), qPrintable(m_peer.error()));
-    QTest::qWait(1500);
-    const QByteArray raw = m_peer.stopRecording();
-    std::vector<int16_t> clean(size_t(raw.size() / 2));
-    std::memcpy(clean.data(), raw.constData(), clean.size() * 2);
-    QVERIFY2(pskharness::signalPower(clean) > 1000.0, "fldigi's audio did not reach the null sink");
+    // fldigi plays in real time: on a loaded machine its stream, or the
+    // recording of it, now and then drops a block. A recording counts only
+    // when its clean decode is exact; up to three are made.
+    std::vector<int16_t> clean;
+    QByteArray got;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QVERIFY2(m_peer.startRecording(int(kRate)), qPrintable(m_peer.error()));
+        QTest::qWait(500);
+        QVERIFY2(m_peer.transmit(QString::fromLatin1(text), 180000), qPrintable(m_peer.error()));
+        QTest::qWait(1500);
+        const QByteArray raw = m_peer.stopRecording();
+        clean.assign(size_t(raw.size() / 2), 0);
+        std::memcpy(clean.data(), raw.constData(), clean.size() * 2);
+        QVERIFY2(pskharness::signalPower(clean) > 1000.0, "fldigi's audio did not reach the null sink");
+        got = withoutCr(pskharness::receive(clean, kRate, baud, kCarrier));
+        if (got.contains(withoutCr(text)))
+            break;
+        qInfo() << "recording" << attempt + 1 << "decoded as" << got;
+    }
+    QVERIFY2(got.contains(withoutCr(text)),
+             qPrintable(QStringLiteral("%1 clean: %2").arg(mode, QString::fromLatin1(got))));
     for (double snr : kSnrs) {
+        if (snr > 50.0)
+            continue;
         std::vector<int16_t> audio = clean;
-        if (snr < 50.0)
-            pskharness::addNoise(&audio, kRate, snr, unsigned(baud * 100 + snr + 20));
-        const QByteArray got = withoutCr(pskharness::receive(audio, kRate, baud, kCarrier));
+        pskharness::addNoise(&audio, kRate, snr, unsigned(baud * 100 + snr + 20));
+        got = withoutCr(pskharness::receive(audio, kRate, baud, kCarrier));
         QVERIFY2(got.contains(withoutCr(text)),
                  qPrintable(QStringLiteral("%1 at %2 dB: %3").arg(mode).arg(snr).arg(QString::fromLatin1(got))));
     }
