@@ -18,12 +18,9 @@ build: configure
 run: build
 	./$(BUILD)/bin/Kova4
 
-# A test that fails is run once more before the suite fails: a few real-time
-# tests still fail now and then on a loaded machine; one that fails twice
-# fails the suite.
 test: build
 	bash scripts/check-format
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	bash scripts/run-suite $(BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "cluster/workedpreload.h"
 #include "config/settings.h"
+#include "contest/contestsettings.h"
 #include "logbook/cdbquorvel.h"
 #include "modehost/soundlibrarylog.h"
 #include "platform/folders.h"
@@ -91,6 +92,8 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         // are kept).
         installDefaultDataFiles(dataDir());
         installDefaultFile(QStringLiteral("bands.dat"), userDataDir());
+        // A new contest takes a copy of one of the default macro sets.
+        installDefaultContestMacroSets();
         logStartupPhase("folders and data files");
         CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->open();

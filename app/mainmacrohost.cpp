@@ -4,6 +4,7 @@
 #include "app/statusbar/statuspanetime.h"
 #include "app/widgets/selectnamedlg.h"
 #include "cathost/bandswidget.h"
+#include "contest/globalsettings.h"
 #include "logbar/logbar.h"
 #include "macros/editmacrodlg.h"
 #include "macros/macrolog.h"
@@ -271,5 +272,6 @@ CContestMode *CMainMacroHost::contestMode()
 
 void CMainMacroHost::runPlugin(const QString &stText)
 {
-    m_plugins.runByMacroName(stText);
+    if (globalSettings)
+        globalSettings->runPluginMacro(stText);
 }

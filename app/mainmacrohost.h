@@ -1,6 +1,5 @@
 #pragma once
 
-#include "contest/globalplugins.h"
 #include "logbook/qsodata.h"
 #include "macros/macrohost.h"
 
@@ -78,5 +77,4 @@ private:
     CLogBarAdapter *m_pLogBar;
     CLogDbMacroLogbook m_logbook;
     CRxWindowAdapter *m_pRx;
-    CGlobalPlugins m_plugins;
 };

@@ -15,6 +15,7 @@
 #include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "config/settings.h"
+#include "contest/contestqmltypes.h"
 #include "contest/globalsettings.h"
 #include "country/earthview.h"
 #include "country/resolver.h"
@@ -93,6 +94,10 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
 
     if (m_bFirstInstallation || m_personalData.call.isEmpty())
         emit signalShowPersonalDataDialog();
+
+    // Last: the plug-ins marked for automatic start open their docks on the
+    // finished window.
+    m_pGlobalSettings->loadPlugins();
 }
 
 // The spot store, the first-installation mark, the hub, the global
@@ -127,7 +132,7 @@ void MainWindow::createServices()
 
     createUserFolders();
 
-    qRegisterMetaType<QList<QsoData>>("QList<QsoData>");
+    registerContestQmlTypes();
     registerDxDataMetaTypes();
 
     setCentralWidget(nullptr);

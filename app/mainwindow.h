@@ -38,6 +38,7 @@ class StatusPaneTime;
 class CContestMode;
 class CGlobalSettings;
 class QDockWidget;
+class QQuickView;
 class QTranslator;
 class Settings;
 
@@ -119,6 +120,10 @@ public:
     CdxClusterBar *createDxClusterDock();
     CQsoStatisticBar *createQsoStatisticDock();
     EarthView *createEarthMapDock();
+    // The contest engine's and the QML plug-in host's docks (a
+    // CDlgContestStat frame each; see CMainServices).
+    QObject *createContestStatDock(QQuickView *pView, bool bMainContest, const QString &stTitle) override;
+    QObject *createPluginDock(QQuickView *pView, const QString &stTitle) override;
     // A spectrum window for an input device id (999: the KiwiSDR window);
     // a normal one gets a CAT bar built from the settings' current group.
     QDockWidget *createSpectrumDock(int iInputDeviceId, QSettings *pSettings);
@@ -239,6 +244,8 @@ signals:
     void signalKeyDelActivated();
 
 public slots:
+    // The main contest's dock went: it is forgotten.
+    void contestDockClosed();
     // A macro button or function key by slot number.
     void slotControlBar(int iMacro);
     // The active macro of that name, else the name as macro text.
@@ -423,6 +430,7 @@ private:
     CKovDxDataContainer *m_pDxDataContainer = nullptr;
     CGlobalSettings *m_pGlobalSettings = nullptr;
     CContestMode *m_pContestMode = nullptr; // the running contest; null outside one
+    QPointer<QDockWidget> m_pContestStatDock; // the main contest's dock
     LogBar *m_pLogBar = nullptr;
     QDockWidget *m_pLogBarDock = nullptr;
     CdxClusterBar *m_pDxClusterBar = nullptr;

@@ -12,6 +12,7 @@
 #include "cathost/cattitlebar.h"
 #include "cluster/dxclusterbar.h"
 #include "config/settings.h"
+#include "contest/dlgconteststat.h"
 #include "country/earthview.h"
 #include "logbar/logbar.h"
 #include "logviews/qsostatisticbar.h"
@@ -22,6 +23,7 @@
 #include "spectrum/spectrumwidgetdock.h"
 
 #include <QPointer>
+#include <QQuickView>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -360,4 +362,36 @@ EarthView *MainWindow::createEarthMapDock()
 void MainWindow::connectRxViewToSpectrum(CRxView *pView, SpectrumWidget *pSpectrum)
 {
     pView->connectModeSignals(pSpectrum, m_pLogBar);
+}
+
+QObject *MainWindow::createContestStatDock(QQuickView *pView, bool bMainContest, const QString &stTitle)
+{
+    if (!pView)
+        return nullptr;
+    auto *pFrame = new CDlgContestStat(this, pView);
+    QDockWidget *pDock = createDock(QStringLiteral("dockContestStat"), stTitle, Qt::TopDockWidgetArea, pFrame, true);
+    if (bMainContest) {
+        m_pContestStatDock = pDock;
+        connect(pDock, &QObject::destroyed, this, &MainWindow::contestDockClosed);
+    } else {
+        pDock->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    pDock->setFloating(true);
+    return pFrame;
+}
+
+void MainWindow::contestDockClosed()
+{
+    m_pContestStatDock = nullptr;
+}
+
+QObject *MainWindow::createPluginDock(QQuickView *pView, const QString &stTitle)
+{
+    if (!pView)
+        return nullptr;
+    auto *pFrame = new CDlgContestStat(this, pView);
+    QDockWidget *pDock =
+        createDock(QStringLiteral("pluging_window"), stTitle, Qt::TopDockWidgetArea, pFrame, true, true);
+    pDock->setFloating(true);
+    return pDock;
 }

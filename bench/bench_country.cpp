@@ -2,7 +2,7 @@
 // country file and the master call list of the tests.
 #include "country/dxccdatabase.h"
 #include "country/resolver.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,8 +30,8 @@ static QStringList readCalls(const QString &stPath)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString stCty = QStringLiteral(KOVA_SOURCE_DIR "/resources/data/cty.dat");
-    const QStringList lCalls = readCalls(QStringLiteral(KOVA_SOURCE_DIR "/tests/data/country/master.scp"));
+    const QString stCty = testdirs::sourceDir("/resources/data/cty.dat");
+    const QStringList lCalls = readCalls(testdirs::sourceDir("/tests/data/country/master.scp"));
     if (lCalls.isEmpty()) {
         std::fprintf(stderr, "no calls\n");
         return 1;

@@ -9,7 +9,7 @@
 #include "country/earthview.h"
 #include "country/resolver.h"
 #include "country/sunterminator.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -41,7 +41,7 @@ void savePicture(const QString &stPath)
     globalSettings = &global;
     {
         CDxccDatabase db;
-        db.loadCtyFile(QStringLiteral(KOVA_SOURCE_DIR "/resources/data/cty.dat"));
+        db.loadCtyFile(testdirs::sourceDir("/resources/data/cty.dat"));
     }
     setHomePosition(52.5, 13.4);
     EarthView view;

@@ -9,7 +9,7 @@
 #include "country/resolver.h"
 #include "logbook/qsodata.h"
 #include "platform/scriptedprompt.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 
 #include <QApplication>
@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
     const int iCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     ScriptedUserPrompt prompt;
     CDxccDatabase db;
-    if (!db.loadCtyFile(QStringLiteral(KOVA_SOURCE_DIR "/resources/data/cty.dat"))) {
+    if (!db.loadCtyFile(testdirs::sourceDir("/resources/data/cty.dat"))) {
         std::fprintf(stderr, "cannot load cty.dat\n");
         return 1;
     }

@@ -72,14 +72,15 @@ endfunction()
 # A QtTest executable, run by ctest through tests/run-isolated, which gives
 # every run a fresh temporary HOME and XDG folders so that no test can touch
 # a real user's settings or logbook. BERLIN adds a second run in TZ=Europe/Berlin.
-# The folders a test reads (test data, the built program, test plug-ins) come
-# from "testpaths.h", generated into the build folder.
+# The folders a test reads (test data, the built program, test plug-ins) are
+# found at run time ("tests/common/testdirs.h"), never compiled in.
 function(kova_add_test name)
   cmake_parse_arguments(K "BERLIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${K_SOURCES})
   _kova_common(${name})
   set_property(GLOBAL APPEND PROPERTY KOVA_TEST_TARGETS ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  kova_test_slots()
   # Every test sees the same definitions of the Qt modules that Qt Test's
   # headers ask for (Widgets, Network), so that all share one precompiled header.
   target_link_libraries(${name} PRIVATE Qt5::Test Qt5::Widgets Qt5::Network ${K_LIBS})
@@ -90,6 +91,53 @@ function(kova_add_test name)
       COMMAND bash "${PROJECT_SOURCE_DIR}/tests/run-isolated" $<TARGET_FILE:${name}>)
     set_tests_properties(${name}_berlin PROPERTIES ENVIRONMENT "TZ=Europe/Berlin")
   endif()
+endfunction()
+
+# A test's share of the machine, in slots of 1/KOVA_TEST_SLOTS_PER_CORE of a
+# core: scripts/run-suite runs ctest with that many slots per core, and each
+# test takes the slots its CPU seconds over its wall seconds ask for
+# (tests/test-costs.txt), at least one. Most long tests wait on real time (a
+# radio's replies, 15-second FT8 slots), so several share a core. A test the
+# file does not name takes a whole core; a RUN_SERIAL test runs alone anyway.
+# kova_test_slots() sets this for every test of the calling folder once it
+# has been read; kova_add_test calls it.
+set(KOVA_TEST_SLOTS_PER_CORE 4 CACHE STRING "ctest slots per core (scripts/run-suite)")
+function(kova_test_slots)
+  get_property(done DIRECTORY PROPERTY KOVA_TEST_SLOTS_SET)
+  if(NOT done)
+    set_property(DIRECTORY PROPERTY KOVA_TEST_SLOTS_SET TRUE)
+    cmake_language(DEFER CALL _kova_test_slots_now)
+  endif()
+endfunction()
+
+function(_kova_test_slots_now)
+  set(slots ${KOVA_TEST_SLOTS_PER_CORE})
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    set_property(GLOBAL APPEND PROPERTY KOVA_ALL_TESTS ${t})
+    get_property(cost GLOBAL PROPERTY KOVA_TEST_COST_${t})
+    if(cost)
+      list(GET cost 0 wall)
+      list(GET cost 1 cpu)
+      # Tenths of a second, so that integer arithmetic rounds up exactly.
+      string(REPLACE "." "" cpu10 "${cpu}")
+      math(EXPR wall10 "${wall} * 10")
+      if(wall10 LESS 1)
+        set(wall10 1)
+      endif()
+      math(EXPR share "(${slots} * ${cpu10} + ${wall10} - 1) / ${wall10}")
+      if(share LESS 1)
+        set(share 1)
+      endif()
+      math(EXPR most "2 * ${slots}")
+      if(share GREATER most)
+        set(share ${most})
+      endif()
+    else()
+      set(share ${slots})
+    endif()
+    set_tests_properties(${t} PROPERTIES PROCESSORS ${share})
+  endforeach()
 endfunction()
 
 # Everything a target links, directly or through what it links: project

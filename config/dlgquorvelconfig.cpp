@@ -2,6 +2,7 @@
 
 #include "app/widgets/aboutdlg.h"
 #include "config/personaldatadlg.h"
+#include "config/schedulerlst.h"
 #include "config/settings.h"
 #include "modehost/dlgsounddevice.h"
 #include "modehost/sounddevices.h"
@@ -34,10 +35,12 @@ CDlgQuorvelConfig::CDlgQuorvelConfig(QWidget *parent, int iStartPage) : QDialog(
     m_pAbout = new CAboutDlg(this);
     m_pPersonalData = new PersonalDataDlg(PersonalData(), this);
     m_pSoundDevices = new CDlgSoundDevice(g_pSoundDevices, this);
+    m_pScheduler = new CSchedulerLst(QVector<SSchedulerTask>(), this);
     const QList<QPair<QString, QWidget *>> pages = {
         {tr("About"), m_pAbout},
         {tr("Personal data"), m_pPersonalData},
         {tr("Sound devices"), m_pSoundDevices},
+        {tr("Scheduler"), m_pScheduler},
     };
     for (const auto &page : pages) {
         m_pPages->addItem(page.first);

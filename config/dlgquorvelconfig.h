@@ -7,13 +7,15 @@
 
 class CAboutDlg;
 class CDlgSoundDevice;
+class CSchedulerLst;
 class PersonalDataDlg;
 class QListWidget;
 class QStackedWidget;
 
 // The configuration dialog: a list of pages on the left and the chosen page
 // on the right, Save and Cancel below. The pages so far: About, Personal
-// data and Sound devices. Save lets the pages take what was typed (the
+// data, Sound devices and Scheduler (its task table, on an empty list until
+// the dialog is given the scheduler's). Save lets the pages take what was typed (the
 // personal data page's accept, the sound device page's accept), announces
 // the new personal data and the sound card configuration through the two
 // signals, and accepts the dialog; the caller then takes the general
@@ -27,7 +29,7 @@ class CDlgQuorvelConfig : public QDialog
     Q_OBJECT
 public:
     // The pages in list order.
-    enum Page { AboutPage = 0, PersonalDataPage = 1, SoundDevicesPage = 2 };
+    enum Page { AboutPage = 0, PersonalDataPage = 1, SoundDevicesPage = 2, SchedulerPage = 3 };
 
     // iStartPage: 0 the first page, 1 personal data (any other value: the
     // first page).
@@ -58,5 +60,6 @@ private:
     CAboutDlg *m_pAbout = nullptr;
     PersonalDataDlg *m_pPersonalData = nullptr;
     CDlgSoundDevice *m_pSoundDevices = nullptr;
+    CSchedulerLst *m_pScheduler = nullptr;
     SGeneralSettings m_generalSettings;
 };

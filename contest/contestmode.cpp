@@ -1,12 +1,202 @@
 #include "contest/contestmode.h"
 
+#include "app/hub/mainservices.h"
+#include "app/hub/managerslotsignal.h"
+#include "contest/contestresources.h"
+#include "platform/folders.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickView>
+#include <QSize>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcContestMode, "kova.contest")
 
-CContestMode::CContestMode(QObject *parent) : QObject(parent) {}
+namespace {
 
-CContestMode::~CContestMode() = default;
+// The dock that holds a frame: its nearest ancestor that is a dock widget.
+QObject *dockAroundFrame(QObject *pFrame)
+{
+    for (QObject *p = pFrame ? pFrame->parent() : nullptr; p; p = p->parent()) {
+        if (p->inherits("QDockWidget"))
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CContestMode::CContestMode(QObject *parent) : QObject(parent), m_pQmlEngine(new QQmlEngine(this))
+{
+    initContestResources();
+    // Module warnings are told once each through the program's log, with
+    // Qt's own text, instead of Qt's direct output.
+    m_pQmlEngine->setOutputWarningsToStandardError(false);
+    connect(m_pQmlEngine, &QQmlEngine::warnings, this, &CContestMode::reportQmlWarnings);
+
+    QStringList lPaths = m_pQmlEngine->importPathList();
+    const QString stQt = QDir(qtPathDir()).absolutePath();
+    lPaths << stQt + QStringLiteral("/QtQml") << stQt + QStringLiteral("/QtQuick")
+           << stQt + QStringLiteral("/QtQuick.2");
+    m_pQmlEngine->setImportPathList(lPaths);
+
+    m_pQmlEngine->rootContext()->setContextProperty(QStringLiteral("mainwindow"), this);
+    m_definition.setValidBands(QString());
+    m_definition.setValidModes(QString());
+    connectHub();
+}
+
+void CContestMode::connectHub()
+{
+    CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
+    connect(pHub, &CManagerSlotSignal::signalContestSaveQSO, this, &CContestMode::slotContestSaveQSO);
+    connect(pHub, &CManagerSlotSignal::signalSSCheckCall, this, &CContestMode::slotContestCheckCall);
+    connect(pHub, &CManagerSlotSignal::signalSSCatBarbandChanged, this, &CContestMode::slotContestCatBarbandChanged);
+    connect(pHub, &CManagerSlotSignal::signalSSCatBarModeChanged, this, &CContestMode::slotContestCatBarModeChanged);
+    connect(this, &CContestMode::signalCheckCallResult, pHub, &CManagerSlotSignal::slotSSCheckCallResult);
+    connect(this, &CContestMode::signalRstExchange, pHub, &CManagerSlotSignal::slotLogBarExchChanged);
+    connect(pHub, &CManagerSlotSignal::signalChangeQSO, this, &CContestMode::slotContestChangeQSO);
+    connect(pHub, &CManagerSlotSignal::signalContestDeleteQSO, this, &CContestMode::slotContestDeleteQSO);
+    // Queued: a module that stops the contest from its own handler returns
+    // before the receiver deletes this engine.
+    connect(this, &CContestMode::signalStopContest, pHub, &CManagerSlotSignal::slotSetContestMode,
+            Qt::QueuedConnection);
+}
+
+CContestMode::~CContestMode()
+{
+    // The view goes later; until then nothing of it may reach this object.
+    disconnect(m_pQmlEngine, nullptr, this, nullptr);
+    m_pQmlEngine->rootContext()->setContextProperty(QStringLiteral("mainwindow"), nullptr);
+    unloadContest();
+    // The view's items were made by this QML engine: it goes with the view.
+    if (m_pView)
+        m_pQmlEngine->setParent(m_pView);
+}
+
+bool CContestMode::startContest()
+{
+    return loadContest(QStringLiteral("qrc:///res/qml/main.qml"));
+}
+
+bool CContestMode::moduleCompiles()
+{
+    const QString stPath = QUrl(getNameQML()).toLocalFile();
+    if (!QFileInfo(stPath).isFile())
+        return true;
+    QQmlComponent component(m_pQmlEngine, QUrl::fromLocalFile(stPath), QQmlComponent::PreferSynchronous);
+    if (!component.isError())
+        return true;
+    qCWarning(lcContestMode).noquote()
+        << QStringLiteral("contest module %1 not loaded: %2").arg(stPath, component.errorString().trimmed());
+    return false;
+}
+
+bool CContestMode::loadContest(const QString &stHostUrl)
+{
+    if (m_iKind != 1 && m_iKind != 3)
+        return false;
+    m_pQmlEngine->rootContext()->setContextProperty(QStringLiteral("mainwindow"), this);
+    m_pQmlEngine->clearComponentCache();
+    if (!moduleCompiles())
+        return false;
+    if (m_pView)
+        m_pView->deleteLater();
+    m_pView = new QQuickView(m_pQmlEngine, nullptr);
+
+    const QString stTitle = m_iKind == 1 ? tr("Contest - ") + m_stContestName : m_stContestName;
+    if (CMainServices *pMain = CMainServices::instance())
+        m_pResultFrame = pMain->createContestStatDock(m_pView, m_iKind == 1, stTitle);
+
+    QQmlContext *pContext = m_pQmlEngine->rootContext();
+    pContext->setContextProperty(QStringLiteral("parentWindow"), m_pView.data());
+    if (m_definition.bUserDefined())
+        pContext->setContextProperty(QStringLiteral("userDefinedData"), &m_definition.userDefinedData());
+
+    if (m_iKind == 1) {
+        if (QObject *pDock = dockAroundFrame(m_pResultFrame))
+            pDock->setProperty("windowTitle", tr("Contest - ") + m_stContestName);
+    } else {
+        m_pDock = dockAroundFrame(m_pResultFrame);
+        if (m_pDock)
+            m_pDock->setProperty("size", QSize(m_definition.viewWidth(), m_definition.viewHeight()));
+    }
+
+    m_pView->setSource(QUrl(stHostUrl));
+
+    if (m_iKind == 1) {
+        resetContest();
+        refreshResults();
+    }
+    return true;
+}
+
+void CContestMode::unloadContest()
+{
+    if (m_iKind == 1 && m_pView) {
+        m_pView->deleteLater();
+    } else if (m_iKind == 3 && m_pResultFrame && m_pDock) {
+        QMetaObject::invokeMethod(m_pResultFrame, "close");
+        QMetaObject::invokeMethod(m_pResultFrame, "hide");
+        m_pResultFrame->deleteLater();
+        QMetaObject::invokeMethod(m_pDock, "close");
+        QMetaObject::invokeMethod(m_pDock, "hide");
+        m_pDock->deleteLater();
+        if (m_pView)
+            m_pView->deleteLater();
+    }
+    if (m_iKind == 1 || m_iKind == 3)
+        m_pQmlEngine->clearComponentCache();
+}
+
+QString CContestMode::versionText()
+{
+    m_stVersionCache = m_definition.stContestVerion();
+    return m_stVersionCache;
+}
+
+double CContestMode::versionNumber()
+{
+    bool bOk = false;
+    const double d = versionText().toDouble(&bOk);
+    return bOk ? d : 1.0;
+}
+
+void CContestMode::refreshResults()
+{
+    if (versionText() == QLatin1String("1.00"))
+        emit signalShowResults();
+}
+
+void CContestMode::qmlLoaded()
+{
+    qCDebug(lcContestMode).noquote() << "contest module loaded:" << m_stModuleFile;
+}
+
+void CContestMode::closeQML() {}
+
+void CContestMode::resetContest() {}
+
+QString CContestMode::getNameQML()
+{
+    const QString stPath = QFileInfo(QDir(contestsDir()).filePath(m_stModuleFile)).absoluteFilePath();
+    return QUrl::fromLocalFile(stPath).toString();
+}
+
+void CContestMode::reportQmlWarnings(const QList<QQmlError> &errors)
+{
+    QStringList lTexts;
+    for (const QQmlError &e : errors)
+        lTexts << e.toString();
+    if (!lTexts.isEmpty())
+        qCWarning(lcContestMode).noquote() << lTexts.join(QLatin1Char('\n'));
+}
 
 QMap<uint, int> CContestMode::checkQsoState(const QList<QsoData> &, const QJsonObject &, int)
 {
@@ -30,5 +220,17 @@ void CContestMode::runCmd(const QString &stJson)
 
 QString CContestMode::contestName() const
 {
-    return QString();
+    return m_stContestName;
 }
+
+void CContestMode::slotContestSaveQSO(QObject *, QList<QsoData>) {}
+
+void CContestMode::slotContestDeleteQSO(QObject *, QsoData &, int) {}
+
+void CContestMode::slotContestChangeQSO(QObject *, uint) {}
+
+void CContestMode::slotContestCheckCall(QObject *, QsoData) {}
+
+void CContestMode::slotContestCatBarbandChanged(QObject *, uint) {}
+
+void CContestMode::slotContestCatBarModeChanged(QString, QString) {}

@@ -65,6 +65,12 @@ bool runBound(QSqlQuery &query, const char *szWhat, const BandRecord &r)
 
 CGlobalBands::CGlobalBands() : CGlobalObject(nullptr)
 {
+    // Without an open logbook there is no band table to keep in step (the
+    // program opens it before the main window; tests of other parts may not).
+    if (!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen()) {
+        qCInfo(lcBands) << "no open logbook: the band plan stays empty";
+        return;
+    }
     loadBasePlan();
     reloadBands();
     buildModeMaps();

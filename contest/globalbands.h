@@ -23,8 +23,10 @@
 // A reset that finds no usable base plan falls back to the band rows a new
 // logbook starts with, so the band table is never left empty.
 //
-// One object exists, owned by the global settings. GUI thread only, on the
-// logbook's default connection.
+// One object exists, owned by the global settings and built with them; it
+// loads the plan when it is built, unless the logbook is not open yet (then
+// its maps stay empty until a reload). GUI thread only, on the logbook's
+// default connection.
 class CGlobalBands : public CGlobalObject
 {
     Q_OBJECT

@@ -1,18 +1,115 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "contest/globalobject.h"
 
-// The user plug-ins as macros reach them: a plug-in is run by the name it
-// gives for macros. So far no plug-in is installed, so nothing runs.
-class CGlobalPlugins : public QObject
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+class QQuickView;
+class QWidget;
+
+// One user plug-in as the registry knows it. The first group is stored in
+// the settings table (section "Plugin-<base name of the file>"), the run
+// state is not.
+struct SPluginRecord
+{
+    bool bValid = false; // "Valid": the file was recognised as a plug-in
+    // "needToValidate": a QML file was (re)registered and has not started
+    // since; a library: it has the pluginInfo export.
+    bool bNeedToValidate = true;
+    bool bAutoRun = false; // "autoRun": started when the program starts
+    // Run state.
+    bool bLoaded = false;
+    bool bLoading = false;
+    QQuickView *pView = nullptr;
+    QWidget *pDock = nullptr;
+
+    QString stPluginName; // "pluginName": display name, the registry's key
+    QString stPluginType; // "PluginType": "QML", "DLL" or "JS"
+    QString stPathFileName; // "PathFileName": absolute path of the file
+    quint16 uiCrc = 0; // "crc": crc12 of a QML file's bytes
+    QString stParams; // "Params": parameter text handed to the plug-in
+    QString stAliasName; // "AliasName": the name macros address it by
+};
+
+// The registry of the user plug-ins in the KovPlugins folder tree, owned by
+// the global settings: the records in order of addition, keyed by plug-in
+// name (names are unique, records are never removed).
+//
+// A QML plug-in is a "*.qml" file (any letter case) whose first line holds
+// "Plugin for Kova4" after its first character (behind a comment marker)
+// and whose second line holds "Name:" and splits at ':' into exactly two
+// parts, the second not blank: that part, untouched, is the name. Its
+// header is read again only when the file's crc12 differs from the stored
+// one; a file met for the first time is stored with crc 0, so the next
+// check stores its real checksum.
+//
+// A library plug-in is a "*.adll" file exporting
+//   extern "C" void pluginInfo(QString &name, int &number, QString &text);
+// A library met for the first time is loaded only when the operator agrees
+// (UserPrompt); known ones are never loaded again. A check never adds a
+// library to the registry; the plug-in table does, through updatePlugin.
+// "*.js" files are typed "JS" and never valid.
+//
+// Refused outright, with one log line naming the file: a file above 1 MiB,
+// an unreadable file, a file reached through a symbolic link (of the file
+// or of a folder on its way) that leads out of the plug-in folder,
+// and a QML file whose header lines are not UTF-8.
+//
+// GUI thread only; the settings table is the logbook's (CDBQuorvel).
+class CGlobalPlugins : public CGlobalObject
 {
     Q_OBJECT
 public:
-    explicit CGlobalPlugins(QObject *parent = nullptr);
+    static constexpr qint64 kMaxFileSize = 1024 * 1024;
+
+    CGlobalPlugins();
     ~CGlobalPlugins() override;
 
-    // Runs the plug-in whose macro name begins the text; the rest of the
-    // text, split at spaces, is its parameters. False when none matched.
-    bool runByMacroName(const QString &stText);
+    // Reads every valid "Plugin-" record of the settings table (a later
+    // section wins a name the earlier one had), then starts those marked
+    // for automatic start in registry order.
+    void loadPlugins();
+    // Examines the file at record.stPathFileName, fills the record and
+    // stores or registers it as far as its kind allows; returns bValid.
+    bool checkPluginFile(SPluginRecord &record);
+    // Puts the record into the registry and stores it. A record that
+    // replaces one of the same name keeps that one's run state, so saving
+    // the plug-in table leaves a running plug-in live.
+    void updatePlugin(const SPluginRecord &record);
+    // Overwrites the whole record of the same name (run state included), or
+    // appends it.
+    void addRecord(const SPluginRecord &record);
+    // Writes the nine stored keys into the record's section.
+    void saveRecord(const SPluginRecord &record);
+    // Reads the nine stored keys of the open section into the record, with
+    // their defaults ("N/A", "NONE", ...).
+    void readRecord(SPluginRecord &record);
+
+    // Starts a registered plug-in; the caller keeps the view in pView.
+    QQuickView *runPlugin(SPluginRecord &record);
+    // Starts every registered plug-in whose path is the record's, up to the
+    // first that gives a view.
+    void startPlugin(const SPluginRecord &record);
+    // Returns once no record is loading.
+    void waitForLoading();
+    // The text of a PLG macro tag, for the plug-in whose alias begins it.
+    bool runPluginMacro(const QString &stText);
+
+    const QVector<SPluginRecord> &records() const { return m_plugins; }
+    // The record of a name, or null.
+    const SPluginRecord *record(const QString &stName) const;
+
+    static QString sectionOf(const QString &stPathFileName);
+
+private:
+    bool registerQml(SPluginRecord &record);
+    bool registerDll(SPluginRecord &record);
+    // Whether the file may be examined at all; logs why not.
+    static bool admissible(const QString &stPath, bool bQml);
+
+    QVector<SPluginRecord> m_plugins;
+    QMap<QString, int> m_index;
+    QObject *m_pLoadingDlg = nullptr; // the runner's loading dialog
 };

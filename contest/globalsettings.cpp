@@ -1,7 +1,5 @@
 #include "contest/globalsettings.h"
 
-#include "contest/globalbands.h"
-
 #include "logbook/logdb.h"
 
 #include <QtDebug>
@@ -16,9 +14,9 @@ void CGlobalMode::setMode(const QString &stMode)
     m_stMode = stMode;
 }
 
-CGlobalSounds::CGlobalSounds(QObject *parent) : CGlobalObject(parent), m_audio(this) {}
+CGlobalSounds::CGlobalSounds(QObject *parent) : CGlobalObject(parent), m_audio(nullptr) {}
 
-CGlobalSettings::CGlobalSettings(QObject *parent) : QObject(parent), m_colors(this), m_mode(this), m_sounds(this)
+CGlobalSettings::CGlobalSettings(QObject *parent) : QObject(parent), m_colors(this), m_mode(this)
 {
     // The logbook judges spots without a mode in the current mode; it reads
     // it through this source rather than reaching up into the contest code.
@@ -142,16 +140,4 @@ void CGlobalSettings::notifyChanged()
         m_mode.clearChanged();
         emit signalGlobalModeChanged();
     }
-}
-
-CGlobalBands &CGlobalSettings::bands()
-{
-    if (!m_pBands)
-        m_pBands = std::make_unique<CGlobalBands>();
-    return *m_pBands;
-}
-
-int CGlobalSettings::bandPlanValue(const QString &stBand, const QString &stMode)
-{
-    return int(bands().defaultFrequency(stBand, stMode));
 }

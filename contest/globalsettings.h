@@ -1,6 +1,8 @@
 #pragma once
 
+#include "contest/globalbands.h"
 #include "contest/globalobject.h"
+#include "contest/globalplugins.h"
 #include "modehost/kovaudio.h"
 
 #include <QAudioDeviceInfo>
@@ -8,10 +10,6 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-
-#include <memory>
-
-class CGlobalBands;
 
 // The current mode of the receive windows, as the global settings last
 // chose it, and the cluster's choice between the band plan's mode and the
@@ -76,14 +74,17 @@ public:
     QList<QAudioDeviceInfo> devices(int iDirection) const { return CKovAudio::devices(iDirection); }
     int deviceCount() const { return CKovAudio::deviceCount(); }
 
+    // The sound device registry lists devices from this snapshot rather
+    // than through PortAudio; nothing changes it.
+    const bool m_bQtDeviceLists = true;
+
 private:
     CKovAudio m_audio;
 };
 
 // The process-wide global settings object: the colour table, the current
-// mode, the sound lists and the band plan object; the plug-in registry joins
-// it with the plug-in host. Created by the main window and
-// stored in globalSettings; GUI thread only.
+// mode, the sound lists, the plug-in registry and the band plan object.
+// Created by the main window and stored in globalSettings; GUI thread only.
 class CGlobalSettings : public QObject
 {
     Q_OBJECT
@@ -101,6 +102,7 @@ public:
     // (0 input, 1 output), forwarded from the sounds object.
     int soundDeviceCount() const { return m_sounds.deviceCount(); }
     QList<QAudioDeviceInfo> soundDevices(int iDirection) const { return m_sounds.devices(iDirection); }
+    bool qtDeviceListsInUse() const { return m_sounds.m_bQtDeviceLists; }
 
     // The global text colour of a kind: kinds 1 to 11 their own, every
     // other kind (0 and negative ones too) the background's.
@@ -123,14 +125,36 @@ public:
     // Emits signalGlobalColorsChanged when the colour table changed since
     // the last notice, then signalGlobalModeChanged when the mode did.
     void notifyChanged();
-    // The default frequency in kHz of the band plan's row for that band and
-    // mode, 0 when the plan has none. The band plan object is made on first
-    // use and owned here.
-    int bandPlanValue(const QString &stBand, const QString &stMode);
-    CGlobalBands &bands();
+    // The band plan (CGlobalBands, loaded when this object is built): the
+    // default frequency in kHz of the row for that band and mode (0 when
+    // the plan has none), a copy of the rows by key (band followed by mode),
+    // and what the band plan editor calls after it changed the table: a
+    // reload of the rows and maps, the full reload after a table replaced
+    // from a file, and the reset after all rows were deleted.
+    quint32 bandPlanValue(const QString &stBand, const QString &stMode) const
+    {
+        return m_bands.defaultFrequency(stBand, stMode);
+    }
+    QMap<QString, BandRecord> bandsMap() const { return m_bands.tableMap(); }
+    void refreshBandMaps() { m_bands.refresh(); }
+    bool reloadBandPlan() { return m_bands.reload(); }
+    bool clearBandModeMaps() { return m_bands.clearModeMaps(); }
+
+    // The five members in their order (colours, mode, sounds, plug-ins,
+    // band plan), for tests that follow their lifetimes.
+    QList<const QObject *> memberObjects() const { return {&m_colors, &m_mode, &m_sounds, &m_plugins, &m_bands}; }
 
     bool implicitModeByBandPlan() const { return m_mode.m_bImplicitModeByBandPlan; }
     void setImplicitModeByBandPlan(bool b) { m_mode.m_bImplicitModeByBandPlan = b; }
+
+    // The plug-in registry (CGlobalPlugins): loaded once, last in the main
+    // window's construction; the plug-in table checks and stores files; the
+    // PLG macro tag hands over its text.
+    void loadPlugins() { m_plugins.loadPlugins(); }
+    bool checkPluginFile(SPluginRecord &record) { return m_plugins.checkPluginFile(record); }
+    void updatePlugin(const SPluginRecord &record) { m_plugins.updatePlugin(record); }
+    void startPlugin(const SPluginRecord &record) { m_plugins.startPlugin(record); }
+    bool runPluginMacro(const QString &stText) { return m_plugins.runPluginMacro(stText); }
 
 signals:
     // The colour table changed (its editor comes with the text settings).
@@ -144,10 +168,13 @@ private:
         return CGlobalColors::kFirstTextSlot + (iKind >= 1 && iKind < CGlobalColors::kTextKinds ? iKind : 0);
     }
 
+    // Destroyed in the reverse order; colours and mode are children of this
+    // object, the others have no parent.
     CGlobalColors m_colors;
     CGlobalMode m_mode;
     CGlobalSounds m_sounds;
-    std::unique_ptr<CGlobalBands> m_pBands;
+    CGlobalPlugins m_plugins;
+    CGlobalBands m_bands;
 };
 
 // The one global settings object, or null while none exists (callers then

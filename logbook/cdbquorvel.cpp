@@ -256,6 +256,27 @@ bool CDBQuorvel::readValue(const QString &stKey, QString &stValue)
     return true;
 }
 
+QMap<QString, QString> CDBQuorvel::groupValues()
+{
+    QMap<QString, QString> values;
+    if (!holdsGroup())
+        return values;
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("Select propertyName, propertyvalue from  tbl_settings  WHERE "
+                                      "sectionName=:sectionName ORDER BY recId")))
+        return values;
+    query.bindValue(kSection, m_stSection);
+    if (!query.exec())
+        return values;
+    // The first row of a key, as readValue reads it.
+    while (query.next()) {
+        const QString stKey = query.value(0).toString();
+        if (!values.contains(stKey))
+            values.insert(stKey, query.value(1).toString());
+    }
+    return values;
+}
+
 bool CDBQuorvel::writeValue(const QString &stKey, const QString &stValue)
 {
     if (!holdsGroup())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -92,6 +93,10 @@ public:
     bool setValue(const QString &stKey, const QString &stValue);
     bool setValueBool(const QString &stKey, bool bValue);
     bool setValueUInt(const QString &stKey, int iValue) override;
+
+    // Every key of the open group with its stored text, in one statement
+    // (empty without a group).
+    QMap<QString, QString> groupValues();
 
     bool readValue(const QString &stKey, QString &stValue);
     bool writeValue(const QString &stKey, const QString &stValue);

@@ -9,6 +9,8 @@
 
 class CContestMode;
 class CMacrosManager;
+class QObject;
+class QQuickView;
 struct SGeneralSettings;
 
 // What windows below the main window ask of it. The main window registers
@@ -77,6 +79,25 @@ public:
     virtual CMacrosManager *macrosManager() const { return nullptr; }
     // The running contest engine; null while no contest module runs.
     virtual CContestMode *contestMode() const { return nullptr; }
+    // A floating dock "dockContestStat" titled stTitle around a frame that
+    // shows the view; answers the frame (null where the window builds no
+    // docks). With bMainContest the dock is the main contest's, whose end
+    // ends the contest; otherwise closing it keeps it.
+    virtual QObject *createContestStatDock(QQuickView *pView, bool bMainContest, const QString &stTitle)
+    {
+        Q_UNUSED(pView)
+        Q_UNUSED(bMainContest)
+        Q_UNUSED(stTitle)
+        return nullptr;
+    }
+    // A floating, closable dock "pluging_window" around a frame that shows
+    // a plug-in's view, deleted when closed; answers the dock.
+    virtual QObject *createPluginDock(QQuickView *pView, const QString &stTitle)
+    {
+        Q_UNUSED(pView)
+        Q_UNUSED(stTitle)
+        return nullptr;
+    }
     // The contest hot keys of the contest page's input lines (Qt key code
     // and modifiers); nothing unless a contest runs.
     virtual void runContestKeyMacro(int iKey, int iModifiers)

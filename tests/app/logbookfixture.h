@@ -19,9 +19,9 @@
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
-#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
+#include "tests/common/testdirs.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -61,7 +61,7 @@ public:
         QVERIFY(CDBQuorvel::instance()->open());
         clearDxccTables();
         CDxccDatabase db;
-        QVERIFY(db.loadCtyFile(QStringLiteral(KOVA_TEST_DATA "/../../resources/data/cty.dat")));
+        QVERIFY(db.loadCtyFile(testdirs::testData("/../../resources/data/cty.dat")));
     }
     void init()
     {

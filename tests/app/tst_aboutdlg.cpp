@@ -3,8 +3,8 @@
 // the system's URL handler (caught here).
 
 #include "app/widgets/aboutdlg.h"
-#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/testdirs.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -67,7 +67,7 @@ void TstAboutDlg::versionAndRevision()
     // The commit count of the tree the build was configured from: the
     // history has grown since, never shrunk.
     QProcess git;
-    git.setWorkingDirectory(QStringLiteral(KOVA_SOURCE_DIR));
+    git.setWorkingDirectory(testdirs::sourceDir());
     git.start(QStringLiteral("git"), {QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")});
     if (git.waitForFinished(10000) && git.exitCode() == 0) {
         QVERIFY(KOVA_REVISION > 0);

@@ -17,7 +17,7 @@
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
 #include "spectrum/spectrumwidget.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include "tests/catdrivers/fakeradio.h"
 #include "tests/common/messagerecorder.h"
@@ -69,7 +69,7 @@ void TstCatDock::initTestCase()
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dir.path());
     resetFolderCache();
     setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
-    CatDriverCatalogue::setFolder(QStringLiteral(KOVA_BIN_DIR "/CatDLLs"));
+    CatDriverCatalogue::setFolder(testdirs::binDir("/CatDLLs"));
     {
         QSettings ini(m_dir.filePath(QCoreApplication::applicationName() + ".ini"), QSettings::IniFormat);
         ini.setValue("CatSerialPorts/COM41", m_radioKenwood.slaveName());

@@ -10,7 +10,7 @@
 #include "country/earthscene.h"
 #include "country/earthview.h"
 #include "platform/scriptedprompt.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -22,7 +22,7 @@
 namespace {
 QString screenshotDir()
 {
-    const QString stDir = QStringLiteral(KOVA_BIN_DIR "/../screenshots");
+    const QString stDir = testdirs::binDir("/../screenshots");
     QDir().mkpath(stDir);
     return stDir;
 }
@@ -48,7 +48,7 @@ void TstEarthMapGl::mapDrawsThroughGl()
     ScriptedUserPrompt prompt;
     {
         CDxccDatabase db;
-        db.loadCtyFile(QStringLiteral(KOVA_TEST_DATA "/../../resources/data/cty.dat"));
+        db.loadCtyFile(testdirs::testData("/../../resources/data/cty.dat"));
     }
     MainWindow window;
     PersonalData data = window.personalData();

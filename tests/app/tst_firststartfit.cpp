@@ -9,7 +9,7 @@
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 
 #include "tests/common/cutwidgets.h"
@@ -88,7 +88,7 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
             // Then a receive window of each mode the operator opens first,
             // from the spectrum window, on the arranged window: the VFO
             // panel and the log bar keep what they show.
-            loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
+            loadModePlugins(testdirs::binDir("/plugins"));
             auto *pSpectrum = pWindow->findChild<QWidget *>(QStringLiteral("SpectrumWidget"));
             for (const QString &stMode : {QStringLiteral("FT8"), QStringLiteral("RTTY")}) {
                 for (const QSize &size : {QSize(1280, 800), QSize(1600, 1000)}) {

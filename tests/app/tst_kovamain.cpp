@@ -204,6 +204,9 @@ void TstKovaMain::firstRunCreatesTheUserFiles()
     QVERIFY(m_first.bBandClicked);
     QCOMPARE(m_first.iWarnings, 0);
     QVERIFY(QFile::exists(m_stData + "/bands.dat"));
+    // The default contest macro sets a new contest is given a copy of.
+    for (const char *psz : {"CW.json", "SSB.json", "DIGI.json"})
+        QVERIFY2(QFile::exists(m_stData + "/Contests/Macros/" + QLatin1String(psz)), psz);
 }
 
 void TstKovaMain::logLinesAreFormattedAndOrdered()

@@ -18,7 +18,6 @@
 #include "platform/scriptedprompt.h"
 #include "services/searchcallbookdata.h"
 #include "spectrum/spectrumwidget.h"
-#include "testpaths.h"
 #include "tests/app/logbookfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"

@@ -16,9 +16,9 @@
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
-#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
+#include "tests/common/testdirs.h"
 #include "tests/ft8/ft8enginetest.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
@@ -105,7 +105,7 @@ void TstMainWindowFt8::initTestCase()
     resetFolderCache();
     // The built plug-in alone, so that FT8 is the real mode.
     m_stPlugin = stPlugins + QStringLiteral("/FT8.so");
-    QVERIFY(QFile::copy(QStringLiteral(KOVA_BIN_DIR "/plugins/FT8.so"), m_stPlugin));
+    QVERIFY(QFile::copy(testdirs::binDir("/plugins/FT8.so"), m_stPlugin));
     setSettingsFile(m_scratch.filePath(QStringLiteral("Kova4.ini")));
     Settings settings;
     settings.setValue(QStringLiteral("Personal data/call"), QStringLiteral("DL1TST"));

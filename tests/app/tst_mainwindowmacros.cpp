@@ -84,6 +84,7 @@ private slots:
     void commandTagsReachTheWindowsSignals();
     void macroBarInItsDock();
     void rightClickEditsABarButton();
+    void pluginTagReachesTheRegistry();
 
 private:
     QTemporaryDir m_dir;
@@ -425,6 +426,21 @@ void TstMainWindowMacros::rightClickEditsABarButton()
     QCOMPARE(peer::run(QStringLiteral("jq"), {QStringLiteral("-r"), QStringLiteral(".[1].Macros_2.label"), stFile})
                  .trimmed(),
              QString());
+}
+
+// "<PLG:...>" through the real macro engine and the window's macro host
+// reaches the plug-in registry of the global settings with the tag's text.
+void TstMainWindowMacros::pluginTagReachesTheRegistry()
+{
+    kovatest::MessageRecorder recorder;
+    allowBareWindow(recorder);
+    ScriptedUserPrompt prompt;
+    MainWindow window;
+    recorder.clear();
+    window.runSingleMacro(QStringLiteral("cq <PLG:Rotor 90 10> de"));
+    const QStringList lCalls = recorder.texts("kova.contest.plugins").filter(QStringLiteral("runPluginMacro"));
+    QCOMPARE(lCalls.size(), 1);
+    QVERIFY2(lCalls.at(0).startsWith(QLatin1String("runPluginMacro Rotor 90 10 ")), qPrintable(lCalls.at(0)));
 }
 
 QTEST_MAIN(TstMainWindowMacros)

@@ -19,7 +19,6 @@
 #include "platform/scriptedprompt.h"
 #include "services/udpservice.h"
 #include "spectrum/spectrumwidget.h"
-#include "testpaths.h"
 #include "tests/app/logbookfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
@@ -104,6 +103,7 @@ private slots:
     void spotTuning();
     void udpServiceFollowsTheSettings();
     void modeNameAndEcho();
+    void autoStartPluginsAtTheEnd();
 
 private:
     QTemporaryDir m_scratch;
@@ -442,6 +442,32 @@ void TstMainWindowQso::modeNameAndEcho()
         window.setGeneralSettings(settings);
         QCOMPARE(window.echoTxEnabled(), bEcho);
     }
+}
+
+// The registry is read from the logbook as the window is built, and only
+// the records marked for automatic start reach the runner.
+void TstMainWindowQso::autoStartPluginsAtTheEnd()
+{
+    CDBQuorvel *pDb = CDBQuorvel::instance();
+    for (const char *pszName : {"Clock", "Map"}) {
+        QVERIFY(pDb->beginGroup(QStringLiteral("Plugin-") + QLatin1String(pszName)));
+        pDb->setValueBool(QStringLiteral("Valid"), true);
+        pDb->setValue(QStringLiteral("pluginName"), QLatin1String(pszName));
+        pDb->setValue(QStringLiteral("PluginType"), QStringLiteral("QML"));
+        pDb->setValue(QStringLiteral("PathFileName"), QStringLiteral("/plugins/%1.qml").arg(QLatin1String(pszName)));
+        pDb->setValueBool(QStringLiteral("autoRun"), QLatin1String(pszName) == QLatin1String("Clock"));
+        pDb->endGroup();
+    }
+    m_log.recorder().clear();
+    {
+        MainWindow window;
+        const QStringList lStarts =
+            m_log.recorder().texts("kova.contest.plugins").filter(QRegularExpression(QStringLiteral("^runPlugin ")));
+        QCOMPARE(lStarts.size(), 1);
+        QVERIFY2(lStarts.at(0).startsWith(QLatin1String("runPlugin Clock /plugins/Clock.qml")),
+                 qPrintable(lStarts.at(0)));
+    }
+    QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM tbl_settings WHERE sectionName LIKE 'Plugin-%'")));
 }
 
 QTEST_MAIN(TstMainWindowQso)

@@ -7,7 +7,7 @@
 // the test at check(), unless the test allows it.
 
 #include "catdrivers/framework/catinterface.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include "tests/common/messagerecorder.h"
 
@@ -38,7 +38,7 @@ public:
     // reason in errorString() when the file or an export is missing.
     bool load(const QString &stFile)
     {
-        m_library.setFileName(QStringLiteral(KOVA_BIN_DIR "/CatDLLs/") + stFile);
+        m_library.setFileName(testdirs::binDir("/CatDLLs/") + stFile);
         if (!m_library.load())
             return false;
         m_lib.pfnConnect = reinterpret_cast<PFN_CatConnect>(m_library.resolve(kCatExportConnect));

@@ -16,7 +16,7 @@
 #include "platform/installregistry.h"
 #include "platform/userprompt.h"
 #include "spectrum/spectrumhost.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include "tests/catdrivers/fakeradio.h"
 #include "tests/cathost/panelhost.h"
@@ -110,7 +110,7 @@ void TestCatBar::initTestCase()
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dir.path());
     resetFolderCache();
     setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
-    CatDriverCatalogue::setFolder(QStringLiteral(KOVA_BIN_DIR "/CatDLLs"));
+    CatDriverCatalogue::setFolder(testdirs::binDir("/CatDLLs"));
     QVERIFY(CDBQuorvel::instance()->open());
     {
         // The driver's port map: 41 is the fake radio, 49 names no device.
@@ -314,9 +314,9 @@ void TestCatBar::libraryWithoutCatConnect()
     pBar->unloadCatDriver();
     QCOMPARE(CCatTitleBar::catsInUse().value(QStringLiteral("Broken"), true), false);
     pBar->setCatName(QStringLiteral("NoConnect"));
-    CatDriverCatalogue::setFolder(QStringLiteral(KOVA_CATBAR_DRIVERS));
+    CatDriverCatalogue::setFolder(testdirs::catbarDrivers());
     pBar->loadCatDriver();
-    CatDriverCatalogue::setFolder(QStringLiteral(KOVA_BIN_DIR "/CatDLLs"));
+    CatDriverCatalogue::setFolder(testdirs::binDir("/CatDLLs"));
     QVERIFY(pBar->isDriverLoaded());
     QCOMPARE(pBar->stateLabel()->toolTip(), QStringLiteral("CAT init ..."));
     QCOMPARE(pBar->nameLabel()->styleSheet(), QStringLiteral("color: yellow"));

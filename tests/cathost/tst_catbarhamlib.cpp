@@ -17,7 +17,7 @@
 #include "contest/globalsettings.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include "tests/catdrivers/hamlibtools.h"
 #include "tests/cathost/panelhost.h"
@@ -68,7 +68,7 @@ void TestCatBarHamlib::initTestCase()
     resetFolderCache();
     setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
     Settings::setSavingDisabled(true);
-    CatDriverCatalogue::setFolder(QStringLiteral(KOVA_BIN_DIR "/CatDLLs"));
+    CatDriverCatalogue::setFolder(testdirs::binDir("/CatDLLs"));
     {
         QSettings ini(m_dir.filePath(QCoreApplication::applicationName() + ".ini"), QSettings::IniFormat);
         ini.setValue("CatSerialPorts/COM61", m_dir.filePath("drv-rig"));

@@ -11,7 +11,7 @@
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/userprompt.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include "tests/catdrivers/dialogtools.h"
 #include "tests/common/messagerecorder.h"
@@ -67,7 +67,7 @@ private:
     kovatest::MessageRecorder *m_pRecorder = nullptr;
     TypingPrompt *m_pPrompt = nullptr;
 
-    static QString realDriverFolder() { return QStringLiteral(KOVA_BIN_DIR "/CatDLLs"); }
+    static QString realDriverFolder() { return testdirs::binDir("/CatDLLs"); }
 
     void writeList(const QByteArray &ba)
     {
@@ -446,7 +446,7 @@ private slots:
         QTest::addColumn<bool>("opened");
         QTest::newRow("driver of the folder") << "RigFlexRadio.so" << true;
         QTest::newRow("path outside") << "../CatDLLs/RigFlexRadio.so" << false;
-        QTest::newRow("absolute path") << QString(KOVA_BIN_DIR "/CatDLLs/RigFlexRadio.so") << false;
+        QTest::newRow("absolute path") << testdirs::binDir("/CatDLLs/RigFlexRadio.so") << false;
     }
     void settingsButton()
     {

@@ -1,17 +1,17 @@
 #pragma once
 
 // A mode plug-in library loaded with QLibrary as the receive window loads
-// it, with its exports resolved. Tests only; needs KOVA_BIN_DIR.
+// it, with its exports resolved. Tests only.
 
 #include "modehost/modeexports.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QLibrary>
 #include <QString>
 
 struct ModeLibrary
 {
-    explicit ModeLibrary(const QString &fileName) : lib(QStringLiteral(KOVA_BIN_DIR "/plugins/") + fileName) {}
+    explicit ModeLibrary(const QString &fileName) : lib(testdirs::binDir("/plugins/") + fileName) {}
 
     // Loads the library and resolves Init, Delete and GetName; true when
     // Init and Delete are there.

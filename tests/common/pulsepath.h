@@ -10,7 +10,7 @@
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
 
@@ -29,7 +29,7 @@ inline bool setUpPluginHost(const QTemporaryDir &scratch, const QString &mode)
         return false;
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
     resetFolderCache();
-    loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
+    loadModePlugins(testdirs::binDir("/plugins"));
     CRxView::setModeSwitchPauseMs(0);
     CKovAudio audio; // the device snapshot of this run
     return modeRegistry().contains(mode);

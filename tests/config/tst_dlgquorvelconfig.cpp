@@ -80,7 +80,7 @@ void TstDlgQuorvelConfig::pagesAndStartPage()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.objectName(), QStringLiteral("dlgQuorvelConfig"));
-    QCOMPARE(dlg.pageNames(), (QStringList {"About", "Personal data", "Sound devices"}));
+    QCOMPARE(dlg.pageNames(), (QStringList {"About", "Personal data", "Sound devices", "Scheduler"}));
     QCOMPARE(dlg.currentPage(), page);
     auto *pList = dlg.findChild<QListWidget *>(QStringLiteral("listPages"));
     auto *pStack = dlg.findChild<QStackedWidget *>(QStringLiteral("stackPages"));
@@ -90,6 +90,7 @@ void TstDlgQuorvelConfig::pagesAndStartPage()
     QVERIFY(pStack->widget(0)->inherits("CAboutDlg"));
     QVERIFY(pStack->widget(1)->inherits("PersonalDataDlg"));
     QVERIFY(pStack->widget(2)->inherits("CDlgSoundDevice"));
+    QVERIFY(pStack->widget(3)->inherits("CSchedulerLst"));
     QCOMPARE(pStack->widget(0)->parentWidget(), pStack); // re-parented by the stack
     const QRect rect = pList->visualItemRect(pList->item(2));
     QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());

@@ -1,6 +1,7 @@
 // The base band plan file and the synchronisation of the band table.
 
 #include "contest/globalbands.h"
+#include "contest/globalsettings.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/initdb.h"
 #include "platform/crc12.h"
@@ -90,6 +91,7 @@ private slots:
     void resetWithoutFileKeepsDefaultRows();
     void resetWithFileGivesBasePlan();
     void failedFirstRunKeepsRows();
+    void globalSettingsForward();
 
 private:
     void writePlan(const QByteArray &ba);
@@ -446,6 +448,34 @@ void TstGlobalBands::failedFirstRunKeepsRows()
     QVERIFY(exec(QStringLiteral("DROP TRIGGER kova_test_fail")));
     CGlobalBands bands;
     QCOMPARE(tableRows().size(), 3);
+}
+
+// The global settings load the plan when they are built and forward the
+// band plan editor's calls.
+void TstGlobalBands::globalSettingsForward()
+{
+    writePlan(kThreeLines);
+    CGlobalSettings settings;
+    QCOMPARE(settings.bandPlanValue(QStringLiteral("20m"), QStringLiteral("CW")), 14010u);
+    QCOMPARE(settings.bandPlanValue(QStringLiteral("20m"), QStringLiteral("RTTY")), 0u);
+    QMap<QString, BandRecord> map = settings.bandsMap();
+    QCOMPARE(map.size(), 3);
+    QCOMPARE(map.value(QStringLiteral("40mALL")).defFq, 7040u);
+
+    // The editor changed a row: the refresh reads it.
+    QVERIFY(exec(QStringLiteral("UPDATE tbl_bandsList SET defFq = 14020, isModified = 1 "
+                                "WHERE bandName = '20m' AND modeName = 'CW'")));
+    QCOMPARE(settings.bandPlanValue(QStringLiteral("20m"), QStringLiteral("CW")), 14010u);
+    settings.refreshBandMaps();
+    QCOMPARE(settings.bandPlanValue(QStringLiteral("20m"), QStringLiteral("CW")), 14020u);
+    // A full reload keeps the operator's change.
+    QVERIFY(settings.reloadBandPlan());
+    QCOMPARE(settings.bandPlanValue(QStringLiteral("20m"), QStringLiteral("CW")), 14020u);
+    // After the editor deleted every row, the reset puts the base plan back.
+    QVERIFY(exec(QStringLiteral("DELETE FROM tbl_bandsList")));
+    QVERIFY(settings.clearBandModeMaps());
+    QCOMPARE(settings.bandPlanValue(QStringLiteral("20m"), QStringLiteral("CW")), 14010u);
+    QCOMPARE(settings.bandsMap().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TstGlobalBands)

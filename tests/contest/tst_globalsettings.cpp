@@ -1,12 +1,15 @@
-// The colour table and the mode part of the global settings, and the QSO state of DX spots, which
-// judges spots without a mode of their own in the current global mode.
+// The colour table and the mode part of the global settings, the sound lists,
+// the members' lifetimes, and the QSO state of DX spots, which judges spots
+// without a mode of their own in the current global mode.
 
+#include "../common/messagerecorder.h"
 #include "cluster/kovdxdata.h"
 #include "cluster/workedindex.h"
 #include "contest/globalsettings.h"
 #include "logbook/logdb.h"
 #include "logbook/qsodata.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -23,6 +26,8 @@ private slots:
     void colourTableDefaults_data();
     void colourTableDefaults();
     void settersAndNotice();
+    void soundLists();
+    void membersDestroyedInReverse();
 
     void spotQsoState_data();
     void spotQsoState();
@@ -118,6 +123,7 @@ void TstGlobalSettings::colourTableDefaults_data()
     QTest::newRow("11 URL") << 11 << "#000080";
     QTest::newRow("12 is the background") << 12 << "#fffee2";
     QTest::newRow("-1 is the background") << -1 << "#fffee2";
+    QTest::newRow("-3 is the background") << -3 << "#fffee2";
 }
 
 void TstGlobalSettings::colourTableDefaults()
@@ -137,6 +143,7 @@ void TstGlobalSettings::settersAndNotice()
     // The defaults stored at construction count as a change; slot 19 has none.
     QVERIFY(!settings.dxColor(19).isValid());
     QCOMPARE(settings.dxColor(18), QColor(0, 0, 0));
+    QCOMPARE(settings.dxColor(7), QColor(0, 0, 0)); // not slot 7, the background
     settings.notifyChanged();
     QCOMPARE(colours.count(), 1);
     QCOMPARE(modes.count(), 0);
@@ -177,6 +184,52 @@ void TstGlobalSettings::settersAndNotice()
     settings.notifyChanged();
     QCOMPARE(colours.count(), 3);
     QCOMPARE(modes.count(), 0);
+}
+
+// The device snapshot's two directions, forwarded.
+void TstGlobalSettings::soundLists()
+{
+    CGlobalSettings settings;
+    QVERIFY(settings.qtDeviceListsInUse());
+    CKovAudio::setSnapshot({QAudioDeviceInfo(), QAudioDeviceInfo()},
+                           {QAudioDeviceInfo(), QAudioDeviceInfo(), QAudioDeviceInfo()});
+    QCOMPARE(settings.soundDeviceCount(), 5);
+    QCOMPARE(settings.soundDevices(0).size(), 2);
+    QCOMPARE(settings.soundDevices(1).size(), 3);
+    QCOMPARE(settings.soundDevices(2).size(), 0);
+    CKovAudio::refresh();
+}
+
+namespace {
+Q_LOGGING_CATEGORY(lcOrder, "kova.test.order")
+}
+
+// Colours and mode are children of the object, the other three have no
+// parent; after the destructor's info line the members go in the reverse
+// of their order.
+void TstGlobalSettings::membersDestroyedInReverse()
+{
+    kovatest::MessageRecorder recorder;
+    recorder.allow(QRegularExpression(QStringLiteral(".")));
+    auto *pSettings = new CGlobalSettings;
+    const QList<const QObject *> members = pSettings->memberObjects();
+    QCOMPARE(members.size(), 5);
+    const QStringList lNames {"colours", "mode", "sounds", "plug-ins", "bands"};
+    for (int i = 0; i < members.size(); ++i) {
+        QCOMPARE(members.at(i)->parent(), i < 2 ? pSettings : nullptr);
+        QVERIFY(qobject_cast<const CGlobalObject *>(members.at(i)));
+        const QString stName = lNames.at(i);
+        connect(members.at(i), &QObject::destroyed, this, [stName]() { qCInfo(lcOrder).noquote() << stName; });
+    }
+    recorder.clear();
+    delete pSettings;
+    QStringList lOrder;
+    for (const kovatest::SRecordedMessage &m : recorder.messages()) {
+        if (m.stCategory == QLatin1String("kova.test.order") || m.stText.startsWith(QLatin1String("CGlobalSettings")))
+            lOrder << m.stText;
+    }
+    QCOMPARE(lOrder,
+             (QStringList {"CGlobalSettings::~CGlobalSettings()", "bands", "plug-ins", "sounds", "mode", "colours"}));
 }
 
 void TstGlobalSettings::spotQsoState_data()

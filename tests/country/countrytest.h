@@ -1,7 +1,7 @@
 #pragma once
 
 #include "country/dxccdatabase.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QFile>
 #include <QString>
@@ -11,12 +11,12 @@
 // and the real country file the program ships.
 inline QString countryData(const QString &stName)
 {
-    return QStringLiteral(KOVA_TEST_DATA "/country/") + stName;
+    return testdirs::testData("/country/") + stName;
 }
 
 inline QString shippedCtyPath()
 {
-    return QStringLiteral(KOVA_TEST_DATA "/../../resources/data/cty.dat");
+    return testdirs::testData("/../../resources/data/cty.dat");
 }
 
 // Empties the process-wide tables and runs one load sequence over the files

@@ -4,7 +4,7 @@
 
 #include "country/azimuthalmap.h"
 #include "country/sunterminator.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
@@ -20,7 +20,10 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-const char *const kEphemScript = KOVA_SOURCE_DIR "/tests/country/sun_ephem.py";
+QString ephemScript()
+{
+    return testdirs::sourceDir("/tests/country/sun_ephem.py");
+}
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
 QDateTime utc(int y, int mo, int d, int h, int mi = 0, int s = 0)
@@ -189,8 +192,8 @@ void TestSunMap::sunAgainstEphem()
     }
     QTemporaryDir dir;
     QVERIFY(writeLines(dir.filePath(QStringLiteral("moments.txt")), lines));
-    const QStringList out = outputLines(peer::run(kPython, {QString::fromUtf8(kEphemScript), QStringLiteral("subsolar"),
-                                                            dir.filePath(QStringLiteral("moments.txt"))}));
+    const QStringList out = outputLines(
+        peer::run(kPython, {ephemScript(), QStringLiteral("subsolar"), dir.filePath(QStringLiteral("moments.txt"))}));
     QCOMPARE(out.size(), moments.size());
     double dWorst = 0;
     for (int n = 0; n < moments.size(); ++n) {
@@ -250,10 +253,9 @@ void TestSunMap::maskAgainstEphem()
     QVERIFY(probes.size() > 5 * 3000);
     QTemporaryDir dir;
     QVERIFY(writeLines(dir.filePath(QStringLiteral("cells.txt")), lines));
-    const QStringList out = outputLines(peer::run(
-        kPython,
-        {QString::fromUtf8(kEphemScript), QStringLiteral("altitude"), dir.filePath(QStringLiteral("cells.txt"))},
-        QString(), 240000));
+    const QStringList out = outputLines(
+        peer::run(kPython, {ephemScript(), QStringLiteral("altitude"), dir.filePath(QStringLiteral("cells.txt"))},
+                  QString(), 240000));
     QCOMPARE(out.size(), probes.size());
     int iDay = 0;
     for (int n = 0; n < probes.size(); ++n) {

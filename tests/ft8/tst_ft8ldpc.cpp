@@ -8,8 +8,8 @@
 #include "plugins/ft8/core/ft8encoder.h"
 #include "plugins/ft8/core/ldpc174.h"
 #include "plugins/ft8/core/ldpctables.h"
-#include "testpaths.h"
 #include "tests/common/peertools.h"
+#include "tests/common/testdirs.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -151,7 +151,7 @@ private slots:
 
 void TstFt8Ldpc::tablesMatchDataFiles()
 {
-    QFile gen(QStringLiteral(KOVA_TEST_DATA "/ft8/generator.dat"));
+    QFile gen(testdirs::testData("/ft8/generator.dat"));
     QVERIFY(gen.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList rows;
     while (!gen.atEnd()) {
@@ -170,7 +170,7 @@ void TstFt8Ldpc::tablesMatchDataFiles()
         QCOMPARE(bits.at(91), QLatin1Char('0'));
     }
 
-    QFile par(QStringLiteral(KOVA_TEST_DATA "/ft8/parity.dat"));
+    QFile par(testdirs::testData("/ft8/parity.dat"));
     QVERIFY(par.open(QIODevice::ReadOnly | QIODevice::Text));
     QVector<QVector<int>> columns;
     while (!par.atEnd()) {

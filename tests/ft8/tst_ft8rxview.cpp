@@ -6,7 +6,7 @@
 #include "modehost/moderegistry.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 #include "textviews/txview.h"
 
@@ -40,7 +40,7 @@ void TestFt8RxView::initTestCase()
     QVERIFY(m_scratch.isValid());
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_scratch.path());
     resetFolderCache();
-    loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
+    loadModePlugins(testdirs::binDir("/plugins"));
     QVERIFY(modeRegistry().contains(QStringLiteral("FT8")));
     QVERIFY(modeRegistry().contains(QStringLiteral("RTTY")));
     CRxView::setModeSwitchPauseMs(0);

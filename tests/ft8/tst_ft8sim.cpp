@@ -6,7 +6,7 @@
 
 #include "bench/ft8_harness.h"
 #include "modehost/wavfile.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QDir>
 #include <QProcess>
@@ -336,7 +336,7 @@ void TstFt8Sim::recordedSlots()
     QFETCH(QString, message);
     QVector<float> samples;
     double rate = 0.0;
-    QVERIFY(Ft8Harness::ReadWav(QStringLiteral(KOVA_TEST_DATA "/ft8/") + file, samples, &rate));
+    QVERIFY(Ft8Harness::ReadWav(testdirs::testData("/ft8/") + file, samples, &rate));
     const QVector<Ft8HarnessDecode> out = m_pHarness->DecodeSlot(samples.constData(), samples.size(), rate);
     QStringList texts;
     for (const Ft8HarnessDecode &d : out)
@@ -350,7 +350,7 @@ void TstFt8Sim::secondLook()
     // start the candidate finder gives and decodes from half a hertz lower.
     QVector<float> samples;
     double rate = 0.0;
-    QVERIFY(Ft8Harness::ReadWav(QStringLiteral(KOVA_TEST_DATA "/ft8/fading-18db-second-look.wav"), samples, &rate));
+    QVERIFY(Ft8Harness::ReadWav(testdirs::testData("/ft8/fading-18db-second-look.wav"), samples, &rate));
     Ft8Harness once;
     once.m_Settings.m_bSecondLook = false;
     QVERIFY(once.DecodeSlot(samples.constData(), samples.size(), rate).isEmpty());

@@ -365,25 +365,47 @@ void TestFt8Transceiver::forcedReplaceBetweenBlocks()
     std::vector<Block> blocks;
     std::atomic<int> pulled {0};
     std::atomic<bool> audioDone {false};
+    // While the replacements run, the sound card takes at most two blocks
+    // per replacement: a starved test thread must not let it play the whole
+    // message out first, after which a replacement waits for the next slot.
+    std::atomic<int> replaced {0};
+    std::atomic<bool> replacing {true};
     std::thread audio([&] {
         while (!stop.load() && blocks.size() < 1000) {
+            if (replacing.load() && pulled.load() >= 2 * (replaced.load() + 1)) {
+                std::this_thread::yield();
+                continue;
+            }
             Block b {tx.TxPosition.load(), std::vector<short>(256)};
             tx.PullTransmitAudio(b.samples.data(), 256);
-            blocks.push_back(std::move(b));
+            // A pull at position 0 takes the start of a rendering, or silence
+            // while a starved machine has not rendered the replacement yet:
+            // neither tells the messages apart, and keeping them would fill
+            // the store before one rendered sample came.
+            if (b.first != 0)
+                blocks.push_back(std::move(b));
             pulled.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         audioDone = true;
     });
+    // The first pull starts the transmission; a replacement before it would
+    // be a new exchange waiting for the next slot, not a replacement.
+    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!tx.Transmitting.load() && std::chrono::steady_clock::now() < started)
+        std::this_thread::yield();
+    QVERIFY(tx.Transmitting.load());
     // Each replacement waits for the next pull, so replacements and pulls
     // interleave however busy the machine is.
     for (int n = 0; n < 40; ++n) {
         tx.StartExchange(texts[(n + 1) % 2], 1, true);
         const int iBefore = pulled.load();
+        replaced.fetch_add(1);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (pulled.load() == iBefore && !audioDone.load() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
     }
+    replacing = false;
     // Pulls after the last replacement until the rendering is past the
     // samples both messages share: on a busy machine every pull so far may
     // have been the start of a new rendering, which tells the two apart
@@ -400,8 +422,6 @@ void TestFt8Transceiver::forcedReplaceBetweenBlocks()
     audio.join();
     int mixed = 0, seen[2] = {0, 0};
     for (const Block &b : blocks) {
-        if (b.first == 0)
-            continue; // the first pull takes the start
         bool matches[2] = {true, true};
         for (int k = 0; k < 2; ++k) {
             for (int i = 0; i < 256 && matches[k]; ++i)

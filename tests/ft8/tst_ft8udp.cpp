@@ -7,8 +7,8 @@
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/ft8/ft8udp.h"
 
-#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/testdirs.h"
 #include "tests/ft8/ft8enginetest.h"
 
 #include <QElapsedTimer>
@@ -378,7 +378,7 @@ void TestFt8Udp::noSocketNothingSent()
 
 void TestFt8Udp::pythonListener()
 {
-    const QString script = QStringLiteral(KOVA_SOURCE_DIR "/tests/ft8/udp_listener.py");
+    const QString script = testdirs::sourceDir("/tests/ft8/udp_listener.py");
     QVERIFY(!script.isEmpty());
     QProcess python;
     python.start(QStringLiteral("python3"), {script, QStringLiteral("3")});

@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "country/dxccdatabase.h"
 #include "logbook/bandplan.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "tests/logbook/logtesthelpers.h"
 
 #include <QLabel>
@@ -19,7 +19,7 @@ namespace logbartest {
 
 inline QString shippedCtyFile()
 {
-    return QStringLiteral(KOVA_TEST_DATA "/../../resources/data/cty.dat");
+    return testdirs::testData("/../../resources/data/cty.dat");
 }
 
 // The ini file, a logbook with the default band plan and the country data.

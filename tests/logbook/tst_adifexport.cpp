@@ -5,7 +5,7 @@
 #include "logbook/logdb.h"
 #include "logtesthelpers.h"
 #include "platform/scriptedprompt.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -144,7 +144,7 @@ private:
     bool runPeer(const QStringList &lArgs, QString *pstError)
     {
         QProcess p;
-        p.start(nodePath(), QStringList {QStringLiteral(KOVA_ADIF_PEER_DIR "/peer.js")} + lArgs);
+        p.start(nodePath(), QStringList {testdirs::adifPeerDir("/peer.js")} + lArgs);
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             *pstError = QString::fromUtf8(p.readAllStandardError());
             return false;
@@ -156,9 +156,10 @@ private:
     {
         if (nodePath().isEmpty())
             QSKIP("node is not installed; the independent ADIF parser check needs node and npm");
-        if (!QFile::exists(QStringLiteral(KOVA_ADIF_PEER_DIR "/node_modules/adif-parser-ts/package.json")))
-            QFAIL("adif-parser-ts is not installed in " KOVA_ADIF_PEER_DIR "; run the test through ctest "
-                  "(its set-up adif_peer_setup runs npm ci)");
+        if (!QFile::exists(testdirs::adifPeerDir("/node_modules/adif-parser-ts/package.json")))
+            QFAIL(
+                qPrintable(QStringLiteral("adif-parser-ts is not installed in ") + testdirs::adifPeerDir()
+                           + QStringLiteral("; run the test through ctest (its set-up adif_peer_setup runs npm ci)")));
     }
 
 private slots:

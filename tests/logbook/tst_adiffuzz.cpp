@@ -4,7 +4,7 @@
 // target fuzz_adifrecord (clang builds) runs the same checks unseeded.
 #include "adiffuzzentry.h"
 #include "logtesthelpers.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,7 @@ namespace {
 QList<QByteArray> seeds()
 {
     QList<QByteArray> l;
-    const QDir dir(QStringLiteral(KOVA_TEST_DATA "/adif"));
+    const QDir dir(testdirs::testData("/adif"));
     for (const QString &st : dir.entryList({QStringLiteral("*.adi")}, QDir::Files, QDir::Name)) {
         QFile f(dir.filePath(st));
         if (f.open(QIODevice::ReadOnly))

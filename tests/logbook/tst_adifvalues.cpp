@@ -9,7 +9,7 @@
 #include "logtesthelpers.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QFile>
 
@@ -171,7 +171,7 @@ private slots:
         // none, blanks, line ends and CR LF between fields.
         ScriptedUserPrompt prompt;
         CHamLog ham;
-        QVERIFY(ham.importAdif(QStringLiteral(KOVA_TEST_DATA "/adif/utf8-lengths.adi"), false));
+        QVERIFY(ham.importAdif(testdirs::testData("/adif/utf8-lengths.adi"), false));
         QCOMPARE(prompt.m_lEntries.first().stText,
                  QStringLiteral("Total: 5 QSO's\r\nAdded into LOG: 5\r\nBad QSO: 0\r\nExist QSO: 0"));
         const QList<QsoData> l = CLogDb().selectQsos(QStringLiteral("sortby=UTC ASC"));
@@ -197,7 +197,7 @@ private slots:
         // record, and a file that ends inside its last record.
         ScriptedUserPrompt prompt;
         CHamLog ham;
-        QVERIFY(ham.importAdif(QStringLiteral(KOVA_TEST_DATA "/adif/hostile.adi"), false));
+        QVERIFY(ham.importAdif(testdirs::testData("/adif/hostile.adi"), false));
         const CHamLog::ImportSummary &s = ham.lastImport();
         QCOMPARE(s.iRead, 7);
         QCOMPARE(s.iAdded, 5);

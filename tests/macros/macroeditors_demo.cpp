@@ -12,9 +12,9 @@
 #include "modehost/moderegistry.h"
 #include "platform/folders.h"
 #include "platform/qtuserprompt.h"
-#include "testpaths.h"
 #include "tests/common/demolook.h"
 #include "tests/common/fakemainservices.h"
+#include "tests/common/testdirs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     UserPrompt::setInstance(&prompt);
     QDir().mkpath(macrosDir());
     QDir().mkpath(contestMacrosDir());
-    loadModePlugins(QStringLiteral(KOVA_MACRO_PLUGIN_DIR));
+    loadModePlugins(testdirs::macroPluginDir());
     CMacrosManager manager;
     manager.load();
     fillSamples(manager);

@@ -9,7 +9,7 @@
 #include "macros/dlgmacrosformodes.h"
 #include "macros/editmacrodlg.h"
 #include "modehost/moderegistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -135,7 +135,7 @@ private:
 void TstDlgMacrosForModes::initTestCase()
 {
     QVERIFY(m_iniDir.isValid());
-    loadModePlugins(QStringLiteral(KOVA_MACRO_PLUGIN_DIR));
+    loadModePlugins(testdirs::macroPluginDir());
     QCOMPARE(modeRegistry().keys(), (QStringList {"PSK31", "RTTY"}));
 }
 

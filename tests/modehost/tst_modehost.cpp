@@ -8,7 +8,7 @@
 #include "modehost/moderegistry.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include "tests/modehost/modelhost.h"
 #include "tests/modehost/testmodeops.h"
@@ -30,7 +30,7 @@ bool pluginMapped()
 #ifdef Q_OS_LINUX
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (maps.open(QIODevice::ReadOnly))
-        return maps.readAll().contains(KOVA_TEST_PLUGIN_DIR);
+        return maps.readAll().contains(testdirs::testPluginDir().toUtf8());
 #endif
     return false;
 }
@@ -74,7 +74,7 @@ void TestModeHost::initTestCase()
     QVERIFY(QDir().mkpath(m_stUserData));
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_stUserData);
     resetFolderCache();
-    loadModePlugins(QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    loadModePlugins(testdirs::testPluginDir());
     QVERIFY(modeRegistry().contains(QStringLiteral("RTTY")));
     QVERIFY(modeRegistry().contains(QStringLiteral("TestModeNoName")));
 }
@@ -82,7 +82,7 @@ void TestModeHost::initTestCase()
 void TestModeHost::bindRunSwitchUnbind()
 {
     CFakeTxView tx;
-    CFakeRxView rx(&tx, QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    CFakeRxView rx(&tx, testdirs::testPluginDir());
     short aBlock[256];
 
     for (int iCycle = 0; iCycle < 100; ++iCycle) {
@@ -222,7 +222,7 @@ void TestModeHost::bindRunSwitchUnbind()
 void TestModeHost::unknownModeBindsNothing()
 {
     CFakeTxView tx;
-    CFakeRxView rx(&tx, QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    CFakeRxView rx(&tx, testdirs::testPluginDir());
     QVERIFY(!rx.bind(QStringLiteral("NODELETE"))); // not registered
     QCOMPARE(rx.mode(), nullptr);
     QVERIFY(rx.displayedMode().isEmpty());

@@ -9,7 +9,7 @@
 #include "modehost/modesettings.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include "tests/modehost/commalocale.h"
 #include "tests/modehost/testmodeops.h"
@@ -287,10 +287,10 @@ void TestModePlugin::initTestCase()
     resetFolderCache();
     QCOMPARE(userDataDir(), m_stUserData);
 
-    loadModePlugins(QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    loadModePlugins(testdirs::testPluginDir());
     const SModePluginInfo info = modeRegistry().value(QStringLiteral("RTTY"));
     QCOMPARE(info.fileName, QStringLiteral("TestMode") + modePluginFilePattern().mid(1));
-    m_library.setFileName(QStringLiteral(KOVA_TEST_PLUGIN_DIR "/") + info.fileName);
+    m_library.setFileName(testdirs::testPluginDir("/") + info.fileName);
     QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
     m_pInit = reinterpret_cast<KovModeInitFunc>(m_library.resolve(KOVA_MODE_INIT_SYMBOL));
     m_pDelete = reinterpret_cast<KovModeDeleteFunc>(m_library.resolve(KOVA_MODE_DELETE_SYMBOL));
@@ -319,7 +319,7 @@ void TestModePlugin::registeredUnderItsName()
     QVERIFY(!modeRegistry().contains(QStringLiteral("NODELETE")));
     QVERIFY(!modeRegistry().contains(QStringLiteral("TestModeNoDelete")));
     // The scan leaves no library loaded: ours is the only user.
-    QLibrary probe(QStringLiteral(KOVA_TEST_PLUGIN_DIR "/TestModeNoName"));
+    QLibrary probe(testdirs::testPluginDir("/TestModeNoName"));
     QVERIFY(!probe.isLoaded());
 }
 
@@ -653,7 +653,7 @@ void TestModePlugin::copiedTextsOutliveLibrary()
     QString stName;
     QString stDescription;
     {
-        QLibrary library(QStringLiteral(KOVA_TEST_PLUGIN_DIR "/TestModeNoName"));
+        QLibrary library(testdirs::testPluginDir("/TestModeNoName"));
         QVERIFY2(library.load(), qPrintable(library.errorString()));
         auto pInit = reinterpret_cast<KovModeInitFunc>(library.resolve(KOVA_MODE_INIT_SYMBOL));
         QVERIFY(pInit);

@@ -5,7 +5,7 @@
 
 #include "modehost/adifmodes.h"
 #include "modehost/moderegistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +22,7 @@ QString pluginFile(const QString &stBase)
 // Copies a built test plug-in into stDir as stName.
 bool copyPlugin(const QString &stPlugin, const QString &stDir, const QString &stName)
 {
-    return QFile::copy(QStringLiteral(KOVA_TEST_PLUGIN_DIR "/") + pluginFile(stPlugin),
-                       stDir + QLatin1Char('/') + stName);
+    return QFile::copy(testdirs::testPluginDir("/") + pluginFile(stPlugin), stDir + QLatin1Char('/') + stName);
 }
 
 // Whether any file below stDir is mapped into this process.

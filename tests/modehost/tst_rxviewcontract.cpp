@@ -10,7 +10,7 @@
 #include "modehost/rxviewcontract.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 
 #include "tests/common/messagerecorder.h"
@@ -57,7 +57,7 @@ void TestRxViewContract::initTestCase()
     QVERIFY(QDir().mkpath(stUserData));
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUserData);
     resetFolderCache();
-    loadModePlugins(QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    loadModePlugins(testdirs::testPluginDir());
     QVERIFY(modeRegistry().contains(QStringLiteral("RTTY")));
 }
 
@@ -92,7 +92,7 @@ void TestRxViewContract::hostDeclaresEverySlot()
 void TestRxViewContract::modeDeclaresEverySignal()
 {
     CFakeTxView tx;
-    CFakeRxView rx(&tx, QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    CFakeRxView rx(&tx, testdirs::testPluginDir());
     QVERIFY(rx.bind(QStringLiteral("RTTY")));
     // The plug-in's own class, with its own copy of the meta-object.
     QCOMPARE(rxViewMissingSignals(*rx.mode()->metaObject()), QStringList());
@@ -126,7 +126,7 @@ void TestRxViewContract::logDataReachesHost()
     QFETCH(QString, data);
     QFETCH(QString, info);
     CFakeTxView tx;
-    CFakeRxView rx(&tx, QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    CFakeRxView rx(&tx, testdirs::testPluginDir());
     QVERIFY(rx.bind(QStringLiteral("RTTY")));
     const QByteArray baData = data.toUtf8();
     const QByteArray baInfo = info.toUtf8();
@@ -148,7 +148,7 @@ void TestRxViewContract::hostWithoutTheSlotTakesTheMode()
     // A host that is no receive window (a settings page, say): the plug-in
     // leaves the connection out, so Qt has nothing to warn about.
     const QString stFile = modeRegistry().value(QStringLiteral("RTTY")).fileName;
-    QLibrary lib(QStringLiteral(KOVA_TEST_PLUGIN_DIR) + QLatin1Char('/') + stFile);
+    QLibrary lib(testdirs::testPluginDir() + QLatin1Char('/') + stFile);
     QVERIFY2(lib.load(), qPrintable(lib.errorString()));
     auto pInit = reinterpret_cast<KovModeInitFunc>(lib.resolve(KOVA_MODE_INIT_SYMBOL));
     QVERIFY(pInit);

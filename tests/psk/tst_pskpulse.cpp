@@ -14,7 +14,6 @@
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
 #include "textviews/txview.h"

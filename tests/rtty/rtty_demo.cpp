@@ -3,7 +3,7 @@
 // the spectrum scope (scripts/screenshot-rtty). Not a test.
 
 #include "modehost/moderegistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include "tests/common/demorxwindow.h"
 #include "tests/common/fakemainservices.h"
@@ -14,7 +14,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    loadModePlugins(QStringLiteral(KOVA_BIN_DIR "/plugins"));
+    loadModePlugins(testdirs::binDir("/plugins"));
     FakeMainServices services;
     CRxView::setModeSwitchPauseMs(0);
 

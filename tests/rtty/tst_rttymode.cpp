@@ -6,7 +6,7 @@
 #include "modehost/modeexports.h"
 #include "plugins/rtty/rttykovmode.h"
 #include "plugins/rtty/rttyscopes.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/common/modelibrary.h"
@@ -880,7 +880,7 @@ void TestRttyMode::sharedPicturesIdentical()
 {
     // Both the program and the plug-in register ":/res/..."; a path they
     // share must hold the same picture, whichever registration wins.
-    const QString stRoot = QStringLiteral(KOVA_TEST_DATA "/../..");
+    const QString stRoot = testdirs::testData("/../..");
     QDirIterator it(stRoot + QStringLiteral("/plugins/rtty/res"), {QStringLiteral("*.png")}, QDir::Files,
                     QDirIterator::Subdirectories);
     int pictures = 0;

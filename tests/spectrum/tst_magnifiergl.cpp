@@ -5,8 +5,8 @@
 
 #include "spectrum/magnifierwidget.h"
 #include "spectrum/spectrumwidget.h"
-#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/testdirs.h"
 
 #include <QAction>
 #include <QDir>
@@ -88,7 +88,7 @@ void TestMagnifierGl::picture()
     magnifier.repaint();
     const QImage frame = magnifier.grabFrameBuffer();
     QCOMPARE(frame.size(), QSize(200, 200));
-    const QString stShots = QStringLiteral(KOVA_BIN_DIR "/../screenshots");
+    const QString stShots = testdirs::binDir("/../screenshots");
     QDir().mkpath(stShots);
     QVERIFY(frame.save(stShots + QStringLiteral("/magnifier.png")));
 

@@ -11,8 +11,8 @@
 #include "app/mainwindow.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
-#include "testpaths.h"
 #include "tests/common/programargs.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewtextedit.h"
 
@@ -152,7 +152,7 @@ private:
 // The folder screenshots go to (build/screenshots).
 inline QString screenshotDir()
 {
-    const QString st = QStringLiteral(KOVA_BIN_DIR "/../screenshots");
+    const QString st = testdirs::binDir("/../screenshots");
     QDir().mkpath(st);
     return QDir(st).absolutePath();
 }

@@ -3,8 +3,8 @@
 #include "app/widgets/menubutton.h"
 #include "config/settings.h"
 #include "modehost/moderegistry.h"
-#include "testpaths.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/testdirs.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -52,7 +52,7 @@ private:
 
 void TstMainStatusBar::initTestCase()
 {
-    loadModePlugins(QStringLiteral(KOVA_TEST_PLUGIN_DIR));
+    loadModePlugins(testdirs::testPluginDir());
     QCOMPARE(modeRegistry().keys(), QStringList({"RTTY", "TestModeNoName"}));
 }
 

@@ -9,7 +9,7 @@
 #include "app/hub/mainservices.h"
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 #include "textviews/rxviewtextedit.h"
@@ -30,7 +30,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    loadModePlugins(QStringLiteral(KOVA_RXVIEW_PLUGIN_DIR));
+    loadModePlugins(testdirs::rxviewPluginDir());
     FakeMainServices services;
     services.m_states = {{QStringLiteral("K1ABC"), 101}, {QStringLiteral("G4AAA"), 0}, {QStringLiteral("JA1XX"), 1}};
     CRxView::setModeSwitchPauseMs(0);

@@ -8,7 +8,7 @@
 #include "modehost/moderegistry.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
-#include "testpaths.h"
+#include "tests/common/testdirs.h"
 #include "textviews/rxview.h"
 
 #include "tests/modehost/testmodeops.h"
@@ -35,14 +35,14 @@ inline QString preparePlugins(const QTemporaryDir &scratch)
         return QStringLiteral("no folders");
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
     resetFolderCache();
-    const QString stBuilt = QStringLiteral(KOVA_RXVIEW_PLUGIN_DIR);
+    const QString stBuilt = testdirs::rxviewPluginDir();
     for (const char *pszMode : {"CW", "PSK", "FT8", "ft8", "HELL", "SSB"}) {
         const QString stFile = QStringLiteral("RxMode_%1.so").arg(QLatin1String(pszMode));
         if (!copyFile(stBuilt + QLatin1Char('/') + stFile, stPlugins + QLatin1Char('/') + stFile))
             return QStringLiteral("missing ") + stFile;
     }
     // Without GetName a library is registered under its file name.
-    const QString stNoName = QStringLiteral(KOVA_TEST_PLUGIN_DIR "/TestModeNoName.so");
+    const QString stNoName = testdirs::testPluginDir("/TestModeNoName.so");
     if (!copyFile(stNoName, stPlugins + QStringLiteral("/NOINIT.so"))
         || !copyFile(stNoName, stPlugins + QStringLiteral("/CORRUPT.so")))
         return QStringLiteral("missing TestModeNoName.so");
