@@ -9,6 +9,21 @@
 //
 // Errors are edit operations between the sent text and the best-matching
 // stretch of what was printed, in per cent of the text's length.
+//
+// Figures (psk_snr --fldigi, 12000 Hz, 89 characters, ours 3 seeds, fldigi
+// 1 seed, on the shared machine at a load average of about 11; fldigi
+// 4.1.23): the SNR from which each column stays below 1 %, and the errors
+// at -10 / -6 dB:
+//
+//   mode   | ours on ours        | ours on fldigi's    | fldigi on ours
+//   PSK31  | -9 (1.9 / 0.0 %)    | -10 (0.7 / 0.0 %)   | -10 (0.0 / 0.0 %)
+//   PSK63  | -7 (25.8 / 0.0 %)   | -1 (46.4 / 4.9 %)*  | -7 (15.7 / 0.0 %)
+//   PSK125 | -3 (91.0 / 8.6 %)   | -4 (96.3 / 12.4 %)  | -4 (75.3 / 13.5 %)
+//
+//   * one recording of fldigi's PSK63 that lost a character on its way
+//     (1.1 % from -1 dB up, clean included); recordings are now checked.
+//
+// CPU: 0.0029 s per second of 48 kHz audio (0.3 % of a core).
 
 #include "bench/psk_harness.h"
 #include "tests/common/fldigipeer.h"

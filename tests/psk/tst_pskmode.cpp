@@ -116,6 +116,8 @@ private slots:
     void afc_data();
     void afc();
     void pluginExports();
+    void scatterRing();
+    void flatSpectrumSpan();
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_messages;
@@ -621,6 +623,52 @@ void TestPskMode::pluginExports()
     QVERIFY(mode->rxControlWidget() && mode->txControlWidget());
     mode->removeControls(&host.window, false);
     lib.del(mode);
+}
+
+void TestPskMode::scatterRing()
+{
+    ScatterPlot plot;
+    plot.resize(100, 100);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.setPointCount(50);
+    QCOMPARE(plot.pointCount(), 50);
+    for (int n : {0, -3, 50}) {
+        plot.addPoint(0.5f, -0.5f);
+        const QVector<QRect> before = plot.points();
+        plot.setPointCount(n);
+        QCOMPARE(plot.points(), before);
+    }
+    // (0.5, -0.5) of half the widget from the centre (50, 50); the cast
+    // truncates towards zero, so -24.5 becomes -24.
+    QCOMPARE(plot.points().at(0), QRect(75, 26, 1, 1));
+    QCOMPARE(plot.points().at(3), QRect(50, 50, 1, 1));
+    plot.setColor(QColor(255, 0, 0, 128));
+    QCOMPARE(plot.color(), QColor(255, 0, 0, 128));
+}
+
+void TestPskMode::flatSpectrumSpan()
+{
+    SpectrumScope scope;
+    scope.resize(256, 103);
+    scope.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scope));
+    std::vector<float> data(256);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = -60.0f + float(i % 10);
+    scope.setData(data.data(), int(data.size()));
+    for (int i = 0; i < 60; ++i)
+        scope.recompute();
+    int top = scope.height();
+    int bottom = 0;
+    for (const QPoint &p : scope.polyline()) {
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    QCOMPARE(scope.polyline().size(), 256);
+    // 9 dB of data on the 35 dB minimum span: about a quarter of the height.
+    QVERIFY2(bottom - top < scope.height() / 3, qPrintable(QStringLiteral("%1..%2").arg(top).arg(bottom)));
+    QVERIFY(bottom - top > 0);
 }
 
 QTEST_MAIN(TestPskMode)
