@@ -11,19 +11,17 @@
 // stretch of what was printed, in per cent of the text's length.
 //
 // Figures (psk_snr --fldigi, 12000 Hz, 89 characters, ours 3 seeds, fldigi
-// 1 seed, on the shared machine at a load average of about 11; fldigi
+// 1 seed, on the shared machine at a load average of about 14; fldigi
 // 4.1.23): the SNR from which each column stays below 1 %, and the errors
 // at -10 / -6 dB:
 //
-//   mode   | ours on ours        | ours on fldigi's    | fldigi on ours
-//   PSK31  | -9 (1.9 / 0.0 %)    | -10 (0.7 / 0.0 %)   | -10 (0.0 / 0.0 %)
-//   PSK63  | -7 (25.8 / 0.0 %)   | -1 (46.4 / 4.9 %)*  | -7 (15.7 / 0.0 %)
-//   PSK125 | -3 (91.0 / 8.6 %)   | -4 (96.3 / 12.4 %)  | -4 (75.3 / 13.5 %)
+//   mode   | ours on ours       | ours on fldigi's   | fldigi on ours
+//   PSK31  | -9 (1.9 / 0.0 %)   | -9 (4.9 / 0.0 %)   | -10 (0.0 / 0.0 %)
+//   PSK63  | -7 (25.8 / 0.0 %)  | -6 (39.0 / 0.0 %)  | -7 (19.1 / 0.0 %)
+//   PSK125 | -4 (91.0 / 8.6 %)  | -5 (97.0 / 15.4 %) | -4 (74.2 / 12.4 %)
 //
-//   * one recording of fldigi's PSK63 that lost a character on its way
-//     (1.1 % from -1 dB up, clean included); recordings are now checked.
-//
-// CPU: 0.0029 s per second of 48 kHz audio (0.3 % of a core).
+// All three columns are error-free from -3 dB up at every rate.
+// CPU: 0.0029 to 0.0031 s per second of 48 kHz audio (0.3 % of a core).
 
 #include "bench/psk_harness.h"
 #include "tests/common/fldigipeer.h"
