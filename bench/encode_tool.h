@@ -44,6 +44,9 @@ inline int writeMonoWav(const char *path, int rate, const std::vector<float> &sa
         std::fprintf(stderr, "%s: cannot write\n", path);
         return 1;
     }
+    // The header goes first: samples written before it would be overwritten
+    // by the header written at close.
+    f.writeHeader();
     const int bytes = f.writeFloat(samples.data(), int(samples.size()));
     f.close();
     return bytes == int(samples.size() * 2) ? 0 : 1;

@@ -78,6 +78,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(opt.positional.at(1)));
         return 1;
     }
+    wav.writeHeader();
     std::vector<float> samples(audio.size());
     for (size_t i = 0; i < audio.size(); ++i)
         samples[i] = float(audio[i]) / 32768.0f;

@@ -492,9 +492,14 @@ void CRxView::slotRXSetCatSettings(CRxView *, CCatSettings &settings)
 {
     if (!m_pMode)
         return;
-    m_pMode->onCommand(KovModeCmd::CwPitch, static_cast<quint64>(settings.m_iCwPitch), 0, 0);
-    m_pMode->onCommand(KovModeCmd::CwLowerSideband, settings.m_bCwInLSB ? 1 : 0, 0, 0);
-    m_pMode->onCommand(KovModeCmd::CwUpperSideband, settings.m_bCwInLSB ? 0 : 1, 0, 0);
+    // Only the CW mode takes 54 as the sideband; every other mode that
+    // answers it reads a frequency lock, so the radio's CW settings stay
+    // with CW.
+    if (m_bCW) {
+        m_pMode->onCommand(KovModeCmd::CwPitch, static_cast<quint64>(settings.m_iCwPitch), 0, 0);
+        m_pMode->onCommand(KovModeCmd::CwLowerSideband, settings.m_bCwInLSB ? 1 : 0, 0, 0);
+        m_pMode->onCommand(KovModeCmd::CwUpperSideband, settings.m_bCwInLSB ? 0 : 1, 0, 0);
+    }
     if (m_pTxView)
         m_pTxView->applyCatSettings(settings);
 }

@@ -251,7 +251,8 @@ public slots:
     bool IsModeTransmitting();
     // Whether the tune carrier is on.
     bool isTuning() const;
-    // Every receive window bound to the CAT bar takes the settings.
+    // Every receive window bound to the CAT bar takes the settings; only a
+    // CW mode is given the pitch and sideband (commands 110, 113 and 54).
     void slotRXSetCatSettings(CRxView *pView, CCatSettings &settings);
     void slotAudioFqChanged(QObject *pSender, double dFqRx);
     void slotCharReceived(QChar ch);

@@ -90,6 +90,7 @@ MtFskProfile rttymProfile()
     p.fDetectorThresholdDb = 8.0f;
     p.bRxStartFromCentre = true;
     p.stSymbolLog = QStringLiteral("<<< RttyM, got symbol << ");
+    p.bLogRate = true;
     p.iRateMin = 28;
     p.iRateMax = 35;
     p.iDefaultTonesIdx = 2;
@@ -763,6 +764,8 @@ void CMtFskModem::decide(int b)
         for (int i = 0; i < m_iRateFill; ++i)
             sum += m_adRateRing[i];
         m_dRate.store(sum / 5.0);
+        if (m_profile.bLogRate)
+            qCDebug(lcMtFsk).nospace() << "Samplerate: " << sum / 5.0 * 100.0;
     }
 
     if (s.bAfc) {

@@ -51,6 +51,7 @@ struct MtFskProfile
     int iRateMin = 115; // slots since decision accepted by the rate estimate
     int iRateMax = 140;
     bool bLogAfc = false; // "m_fLastFqOffsetHz:" before each AFC move
+    bool bLogRate = false; // "Samplerate: " with the rate estimate x 100 at each update
     int iDefaultTonesIdx = 4;
     int iDefaultBandwidth = 1000;
     double dDefaultCentre = 984.375; // both centre frequencies

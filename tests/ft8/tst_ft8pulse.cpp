@@ -16,6 +16,7 @@
 #include "tests/common/fakemainservices.h"
 #include "tests/common/peertools.h"
 #include "tests/common/pulsepath.h"
+#include "tests/common/rxviewpulse.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -27,7 +28,7 @@
 
 namespace {
 
-using pulsepath::findByName;
+using rxpulse::findByName;
 
 const QString kMessage = QStringLiteral("K1ABC W9XYZ EN37");
 

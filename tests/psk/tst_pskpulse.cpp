@@ -21,6 +21,7 @@
 #include "tests/common/fakemainservices.h"
 #include "tests/common/fldigipeer.h"
 #include "tests/common/pulsepath.h"
+#include "tests/common/rxviewpulse.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -28,8 +29,8 @@
 
 namespace {
 
-using pulsepath::findByName;
-using pulsepath::shown;
+using rxpulse::findByName;
+using rxpulse::shown;
 
 const QByteArray kText("CQ CQ de DL9XYZ DL9XYZ: 599 5NN, QTH Berlin? pse K");
 

@@ -21,6 +21,7 @@
 
 #include "tests/common/fakemainservices.h"
 #include "tests/common/pulsepath.h"
+#include "tests/common/rxviewpulse.h"
 #include "tests/rtty/rttypeer.h"
 
 #include <QFileInfo>
@@ -32,12 +33,12 @@
 
 namespace {
 
-using pulsepath::findByName;
-using pulsepath::shown;
-
 const QByteArray kText("CQ CQ DE DL9XYZ DL9XYZ PSE K");
 
 } // namespace
+
+using rxpulse::findByName;
+using rxpulse::shown;
 
 class TestRttyPulse : public QObject
 {

@@ -189,7 +189,10 @@ void TestSoundIo::segmentOfOtherProcessNotShared()
     AudioIn in;
     // A segment already under our key (as another process would leave it).
     QSharedMemory foreign(in.segmentKey());
-    QVERIFY(foreign.create(100));
+    // A test beside this one may hold a segment whose system key is the same
+    // (the key comes from a hash of a file's inode): that is a foreign
+    // segment under our key too.
+    QVERIFY2(foreign.create(100) || foreign.error() == QSharedMemory::AlreadyExists, qPrintable(foreign.errorString()));
     QVERIFY(in.CreateAudio(d));
     QVERIFY(in.segment()->isAttached());
     QVERIFY(in.segmentKey() != foreign.key());
