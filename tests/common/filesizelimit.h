@@ -8,8 +8,8 @@
 //
 // The limit holds for every file of the process: keep the object's life to
 // the one save under test. Writes of more than Qt's 16 KB file buffer reach
-// the disk at once and can come back short; smaller ones wait in the buffer
-// and fail at commit().
+// the disk at once and come back short; smaller ones wait in the buffer and
+// are cut when it is flushed. A save test wants a case of each.
 
 #include <csignal>
 #include <sys/resource.h>
