@@ -2,6 +2,7 @@
 
 #include "logbook/logdb.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -108,6 +109,11 @@ void CShortLogPager::bindFilter(QSqlQuery &query, const SShortLogFilter &filter)
 
 CShortLogPager::Reload CShortLogPager::reload(CShortLogModel &model, const SShortLogFilter &filter)
 {
+    // No logbook open: nothing to show, and the logbook has told the user.
+    if (!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen()) {
+        m_stLastError = QStringLiteral("the logbook is not open");
+        return Reload::Kept;
+    }
     const QString stWhere = whereClause(filter);
     QSqlQuery count;
     if (!count.prepare(QStringLiteral("SELECT count(*) FROM tbl_logQSO") + stWhere)) {

@@ -85,7 +85,8 @@ public:
 
     // Counts the matching QSOs and gives the model the newest page of them.
     // A count of 0 keeps the page unless a reload is forced, or contest mode
-    // is on without a call. Failed leaves the page and sets lastError().
+    // is on without a call; so does a logbook that is not open. Failed
+    // leaves the page and sets lastError().
     Reload reload(CShortLogModel &model, const SShortLogFilter &filter);
 
     // Whether the page size changed (the caller then reloads).
