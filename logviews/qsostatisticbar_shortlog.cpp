@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcShortLog)
 
@@ -70,6 +71,9 @@ void CQsoStatisticBarWdiget::OnNewQSO()
     logDataTable->reset();
     applyDisplaySettings();
     logDataTable->scrollToBottom();
+    // Once more when the view has its rows laid out (the first load runs
+    // before the widget is shown).
+    QTimer::singleShot(0, logDataTable, &QTableView::scrollToBottom);
 }
 
 void CQsoStatisticBarWdiget::onIncrementRows()
