@@ -67,6 +67,7 @@ CQsoStatisticBarWdiget::CQsoStatisticBarWdiget(QWidget *parent) : QWidget(parent
     QMainWindow *pBar = qobject_cast<QMainWindow *>(parent);
     m_pStatDock = new CKovDockWidget(false, pBar ? static_cast<QWidget *>(pBar) : this);
     logDataTable->setAlternatingRowColors(true);
+    logDataTable->setStyleSheet(m_pSettingsDlg->tableStyleSheet());
     logDataTable->setObjectName(QStringLiteral("Short Log"));
     listQSOStat->setObjectName(QStringLiteral("QSO Stat"));
     m_pStatDock->setWidget(listQSOStat);
@@ -100,6 +101,7 @@ CQsoStatisticBarWdiget::CQsoStatisticBarWdiget(QWidget *parent) : QWidget(parent
     connect(btnResetFilter, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::slotResetFilter);
     connect(btnApplyFilter, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::slotApplyFilter);
     connect(btnShowHideStats, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::slotShowHideStats);
+    connect(btnSettings, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::slotBtnSettings);
     connect(btnIncrementPageSize, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::onIncrementRows);
     connect(btnDecrementPageSize, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::onDecrementRows);
     btnByCall->setToolTip(tr("Show Call details"));

@@ -68,6 +68,7 @@ public slots:
     void slotShowHideStats();
     void onShowLegend(bool bHovered);
     void resizeLogCorner();
+    void slotBtnSettings();
     void onDecrementRows();
     void onIncrementRows();
     void slotSaveQSOQsoStat(QObject *_sender, QsoData &_qso);

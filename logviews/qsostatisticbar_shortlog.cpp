@@ -4,6 +4,7 @@
 #include "app/hub/mainservices.h"
 #include "config/settings.h"
 #include "logbook/logdb.h"
+#include "logviews/dlgqsostatisticconfig.h"
 #include "logviews/logtabledelegate.h"
 #include "logviews/qsostatisticbar.h"
 #include "platform/userprompt.h"
@@ -221,6 +222,22 @@ void CQsoStatisticBarWdiget::slotDeleteQSOStat(QObject *, QsoData, int)
     OnNewQSO();
 }
 
+void CQsoStatisticBarWdiget::slotBtnSettings()
+{
+    if (!m_pSettingsDlg)
+        return;
+    m_pSettingsDlg->reloadLists();
+    if (!UserPrompt::instance()->runDialog(m_pSettingsDlg))
+        return;
+    const QByteArray state = logDataTable->horizontalHeader()->saveState();
+    logDataTable->setStyleSheet(m_pSettingsDlg->tableStyleSheet());
+    logDataTable->horizontalHeader()->restoreState(state);
+    resetStatistics();
+    OnNewQSO();
+    applyDisplaySettings();
+    logDataTable->setCurrentIndex(m_selectedIndex);
+}
+
 // --- the bar ---
 
 CQsoStatisticBar::CQsoStatisticBar(QWidget *parent) : QMainWindow(parent)
@@ -255,6 +272,10 @@ bool CQsoStatisticBar::event(QEvent *pEvent)
 
 void CQsoStatisticBar::OnNewQSO(QObject *, QsoData)
 {
+    // A QSO the logbook refused (a locked or failing file) changes nothing
+    // here, and the operator has been told already.
+    if (CMainServices *pServices = CMainServices::instance(); pServices && pServices->logBarSaveFailed())
+        return;
     m_pWidget->OnNewQSO();
 }
 
