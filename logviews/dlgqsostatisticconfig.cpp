@@ -56,14 +56,15 @@ CDlgQsoStatisticConfig::CDlgQsoStatisticConfig(bool bContestMode, QWidget *paren
     QList<SShowItem> *lists[] = {&m_lstLogColumns, &m_lstLogContestColumns, &m_lstBands, &m_lstModes, &m_lstPanels};
     for (int i = 0; i < 5; ++i)
         m_lPages.append(new CWidgetColumnSettings(i, this, *lists[i]));
-    // The font and colour editor of the table comes with the text settings;
-    // until then the page holds the values it would give back.
-    auto *pDisplay = new QWidget(this);
-    pDisplay->setObjectName(QStringLiteral("pageDisplay"));
+    m_pDisplay = new CFrmFontShortLog(this);
+    m_pDisplay->setTableFont(m_tableFont);
+    m_pDisplay->setTextColor(m_fontColor);
+    m_pDisplay->setBackgroundColor(m_backgroundColor);
+    m_pDisplay->setAlternateColor(m_alternativeColor);
     setContestMode(bContestMode);
     for (CWidgetColumnSettings *pPage : m_lPages)
         m_pStack->addWidget(pPage);
-    m_pStack->addWidget(pDisplay);
+    m_pStack->addWidget(m_pDisplay);
     createIcons();
     m_pPageList->setCurrentRow(0);
 
@@ -261,14 +262,17 @@ void CDlgQsoStatisticConfig::setItemChecked(const QString &stName, bool bState)
 
 QString CDlgQsoStatisticConfig::tableStyleSheet() const
 {
-    return QStringLiteral("QTableView { color: %1; background-color: %2; alternate-background-color: %3; }")
-        .arg(m_fontColor.name(), m_backgroundColor.name(), m_alternativeColor.name());
+    return m_pDisplay ? m_pDisplay->buildStyleSheet() : QString();
 }
 
 void CDlgQsoStatisticConfig::slotAccept()
 {
     for (CWidgetColumnSettings *pPage : m_lPages)
         pPage->readChecks();
+    m_tableFont = m_pDisplay->tableFont();
+    m_fontColor = m_pDisplay->textColor();
+    m_backgroundColor = m_pDisplay->backgroundColor();
+    m_alternativeColor = m_pDisplay->alternateColor();
     saveSettings();
     accept();
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class CFrmFontShortLog;
 class CWidgetColumnSettings;
 class QListWidget;
 class QListWidgetItem;
@@ -80,4 +81,5 @@ private:
     QListWidget *m_pPageList = nullptr;
     QStackedWidget *m_pStack = nullptr;
     QList<CWidgetColumnSettings *> m_lPages;
+    CFrmFontShortLog *m_pDisplay = nullptr;
 };

@@ -110,3 +110,8 @@ void CListQSODelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->drawText(r.adjusted(4, 0, 0, -8), Qt::AlignHCenter | Qt::AlignBottom, index.data().toString());
     painter->restore();
 }
+
+CFrmFontShortLog::CFrmFontShortLog(QWidget *parent) : CFrmFontSettings(parent)
+{
+    setObjectName(QStringLiteral("CFrmFontShortLog"));
+}

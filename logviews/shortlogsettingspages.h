@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/frmfontsettings.h"
+
 #include <QAbstractItemDelegate>
 #include <QList>
 #include <QSize>
@@ -50,4 +52,13 @@ public:
 private:
     CDlgQsoStatisticConfig *m_pDialog;
     QSize m_size;
+};
+
+// The Display page: the short-log table's font and colours on the shared
+// font page.
+class CFrmFontShortLog : public CFrmFontSettings
+{
+    Q_OBJECT
+public:
+    explicit CFrmFontShortLog(QWidget *parent = nullptr);
 };

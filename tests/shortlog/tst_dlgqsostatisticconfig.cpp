@@ -36,6 +36,7 @@ private slots:
     void cancelKeepsUnsavedTicks();
     void newModeListedTicked();
     void fontSizeZeroKeepsSize();
+    void displayPageGivesFontAndColours();
     void settingsButtonApplies();
 
 private:
@@ -237,6 +238,31 @@ void TstDlgQsoStatisticConfig::fontSizeZeroKeepsSize()
         settings.setValue(QStringLiteral("Panels/QSOStatBar/ShortLog/tableFontSize"), 17);
     }
     QCOMPARE(CDlgQsoStatisticConfig(false, nullptr).tableFont().pointSize(), 17);
+}
+
+// The Display page holds the stored font and colours; Save takes what it
+// gives back, and the table's style sheet is the page's.
+void TstDlgQsoStatisticConfig::displayPageGivesFontAndColours()
+{
+    {
+        Settings settings;
+        settings.setValue(QStringLiteral("Panels/QSOStatBar/ShortLog/fontColor"), QStringLiteral("#445566"));
+    }
+    CDlgQsoStatisticConfig dlg(false, nullptr);
+    auto *pPage = qobject_cast<CFrmFontShortLog *>(dlg.pageStack()->widget(5));
+    QVERIFY(pPage);
+    QCOMPARE(pPage->textColor(), QColor(QStringLiteral("#445566")));
+    pPage->setBackgroundColor(QColor(QStringLiteral("#102030")));
+    QFont font = pPage->tableFont();
+    font.setPointSize(15);
+    pPage->setTableFont(font);
+    dlg.slotAccept();
+    Settings settings;
+    QCOMPARE(settings.value(QStringLiteral("Panels/QSOStatBar/ShortLog/backgroundColor")).toString(),
+             QStringLiteral("#102030"));
+    QCOMPARE(settings.value(QStringLiteral("Panels/QSOStatBar/ShortLog/tableFontSize")).toInt(), 15);
+    QCOMPARE(dlg.tableStyleSheet(), pPage->buildStyleSheet());
+    QVERIFY(dlg.tableStyleSheet().contains(QLatin1String("#102030")));
 }
 
 // The bar's settings button runs the dialog through the prompt; an accepted
