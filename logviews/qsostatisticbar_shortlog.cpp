@@ -3,6 +3,7 @@
 // the bar around the widget.
 #include "app/hub/mainservices.h"
 #include "config/settings.h"
+#include "contest/contestmode.h"
 #include "logbook/logdb.h"
 #include "logviews/dlgqsostatisticconfig.h"
 #include "logviews/logtabledelegate.h"
@@ -58,6 +59,11 @@ void CQsoStatisticBarWdiget::OnNewQSO()
     filter.stCall = m_stCall;
     filter.bCallFilter = m_bCallFilter;
     filter.bContestMode = m_bContestMode;
+    CMainServices *pServices = CMainServices::instance();
+    if (CContestMode *pContest = m_bContestMode && pServices ? pServices->contestMode() : nullptr) {
+        filter.dtContestStart = pContest->definition().startDate();
+        filter.dtContestEnd = pContest->endDate();
+    }
     const CShortLogPager::Reload result = m_pager.reload(*m_pModel, filter);
     if (result == CShortLogPager::Reload::Failed) {
         showDatabaseError(m_pager.lastError());

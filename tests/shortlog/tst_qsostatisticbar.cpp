@@ -9,8 +9,10 @@
 #include "app/hub/managerslotsignal.h"
 #include "app/widgets/kovdockwidget.h"
 #include "config/settings.h"
+#include "contest/contestmode.h"
 #include "contest/globalsettings.h"
 #include "logbook/cdbquorvel.h"
+#include "logbook/logdb.h"
 #include "logviews/dlgqsostatisticconfig.h"
 #include "logviews/logtabledelegate.h"
 #include "logviews/qsostatisticbar.h"
@@ -47,6 +49,7 @@ private slots:
     void releaseHandsFocusBack();
     void cellsRead();
     void callChangeFiltersPage();
+    void contestWindowOfRunningContest();
 
 private:
     std::unique_ptr<CQsoStatisticBar> makeBar();
@@ -395,6 +398,48 @@ void TstQsoStatisticBar::callChangeFiltersPage()
     emit CManagerSlotSignal::instance()->signalSaveQSO(nullptr, qso);
     QCOMPARE(pBar->currentCall(), QString());
     QCOMPARE(table(*pBar)->model()->rowCount(), 25);
+}
+
+// In contest mode the page holds the running contest's QSOs: a fake contest
+// from 2024-03-05 00:00 to 2024-03-06 00:00 UTC lists the QSOs at both ends
+// and not those one second outside.
+void TstQsoStatisticBar::contestWindowOfRunningContest()
+{
+    const QDateTime dtStart(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
+    const QDateTime dtEnd = dtStart.addDays(1);
+    CLogDb log;
+    for (const auto &q :
+         {qMakePair(QStringLiteral("K1BEF"), dtStart.addSecs(-1)), qMakePair(QStringLiteral("K1STA"), dtStart),
+          qMakePair(QStringLiteral("K1END"), dtEnd), qMakePair(QStringLiteral("K1AFT"), dtEnd.addSecs(1))}) {
+        QsoData qso;
+        qso.stCall = q.first;
+        qso.stMode = QStringLiteral("CW");
+        qso.dtStartTime = q.second;
+        qso.dtEndTime = q.second;
+        QVERIFY(log.insertQso(qso));
+    }
+    CContestMode contest;
+    SContestSettings definition;
+    definition.setStartDate(dtStart);
+    definition.setEndDate(dtEnd);
+    contest.setDefinition(definition);
+    m_services.m_pContestMode = &contest;
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    // The first page is loaded as in contest mode: a running contest limits it.
+    QCOMPARE(table(*pBar)->model()->rowCount(), 2);
+    pBar->OnNewQSO();
+    QCOMPARE(table(*pBar)->model()->rowCount(), 4);
+    emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, true);
+    QStringList lCalls;
+    for (int i = 0; i < table(*pBar)->model()->rowCount(); ++i)
+        lCalls << table(*pBar)->model()->index(i, kShortLogCall).data().toString();
+    QCOMPARE(lCalls, (QStringList {"K1STA", "K1END"}));
+    emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, false);
+    QCOMPARE(table(*pBar)->model()->rowCount(), 4);
+    pBar.reset();
+    m_services.m_pContestMode = nullptr;
 }
 
 QTEST_MAIN(TstQsoStatisticBar)
