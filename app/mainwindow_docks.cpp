@@ -336,12 +336,11 @@ CQsoStatisticBar *MainWindow::createQsoStatisticDock()
     connect(m_pManagerSS, &CManagerSlotSignal::signalLogBarCallChanged, pBar, &CQsoStatisticBar::OnCallChanged);
     connect(m_pManagerSS, &CManagerSlotSignal::signalContestCallChanged, pBar, &CQsoStatisticBar::OnContestCallChanged);
     connect(m_pManagerSS, &CManagerSlotSignal::signalLogBarLocatorChanged, pBar, &CQsoStatisticBar::OnLocatorChanged);
-    connect(m_pManagerSS, &CManagerSlotSignal::signalSaveQSO, pBar, &CQsoStatisticBar::OnNewQSO);
+    connect(m_pManagerSS, &CManagerSlotSignal::signalSaveQSO, pBar,
+            qOverload<QObject *, QsoData>(&CQsoStatisticBar::OnNewQSO));
     QDockWidget *pDock =
         createDock(QStringLiteral("dockQsoStatisticBar"), tr("Short log"), Qt::TopDockWidgetArea, pBar, false);
     pDock->setWindowOpacity(0.95);
-    // Hidden like the cluster until the paged short log fills it.
-    pDock->hide();
     m_pQsoStatisticBar = pBar;
     return pBar;
 }

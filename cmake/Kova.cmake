@@ -112,12 +112,12 @@ function(kova_test_slots)
 endfunction()
 
 # kova_realtime_audio_test(name timeout): a test that plays and captures
-# through its own sound server in real time. It takes a whole core, and no
-# two such tests run at once: each has its own server and home, but two
-# real-time streams at once on a small machine would miss their deadlines.
+# through its own sound server (and home) in real time. Its own CPU use is
+# small, but its sound server's is not counted, and a stream starved of the
+# CPU misses its deadlines: it takes a whole core, so that no more such tests
+# run at once than there are cores.
 function(kova_realtime_audio_test name timeout)
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK kova_realtime_audio
-    PROCESSORS ${KOVA_TEST_SLOTS_PER_CORE})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} PROCESSORS ${KOVA_TEST_SLOTS_PER_CORE})
 endfunction()
 
 function(_kova_test_slots_now)

@@ -432,7 +432,10 @@ void TstMainWindowPanels::floatingShortLogComesBackWhereItWas_data()
 void TstMainWindowPanels::floatingShortLogComesBackWhereItWas()
 {
     QFETCH(bool, closedBeforeQuit);
-    const QPoint where(420, 260);
+    // High enough that the floating bar (log table, matrix dock and
+    // information line) fits on the offscreen 800 x 600 screen: Qt moves a
+    // restored window that would leave it.
+    const QPoint where(420, 100);
     {
         MainWindow window;
         window.show();

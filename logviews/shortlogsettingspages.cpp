@@ -1,0 +1,117 @@
+#include "logviews/shortlogsettingspages.h"
+
+#include "logviews/dlgqsostatisticconfig.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+CWidgetColumnSettings::CWidgetColumnSettings(int iType, CDlgQsoStatisticConfig *pDialog, QList<SShowItem> &list)
+    : QWidget(pDialog), m_iType(iType), m_pList(&list)
+{
+    static const char *const captions[] = {
+        QT_TR_NOOP("Show columns in shortlog data table"),
+        QT_TR_NOOP("Show columns in shortlog data table in contest mode"), QT_TR_NOOP("Show bands in statistics"),
+        QT_TR_NOOP("Show modes in statistics"), QT_TR_NOOP("Show/Hide data in short log")};
+    auto *pBox = new QVBoxLayout(this);
+    auto *pCaption = new QLabel(iType >= 0 && iType < 5 ? tr(captions[iType]) : QString(), this);
+    pCaption->setObjectName(QStringLiteral("lblCaption"));
+    pCaption->setWordWrap(false);
+    pBox->addWidget(pCaption);
+    pBox->addSpacerItem(new QSpacerItem(10, 20));
+    m_pGrid = new QGridLayout();
+    pBox->addLayout(m_pGrid);
+    pBox->setAlignment(Qt::AlignTop);
+    setEntries(iType, list);
+}
+
+QString CWidgetColumnSettings::boxName(const QString &stEntry) const
+{
+    return QStringLiteral("%1_%2").arg(m_iType).arg(stEntry);
+}
+
+void CWidgetColumnSettings::setEntries(int iType, QList<SShowItem> &list)
+{
+    qDeleteAll(m_lBoxes);
+    m_lBoxes.clear();
+    m_iType = iType;
+    m_pList = &list;
+    for (int i = 0; i < list.size(); ++i) {
+        auto *pCheck = new QCheckBox(list.at(i).name, this);
+        pCheck->setObjectName(boxName(list.at(i).name));
+        pCheck->setChecked(list.at(i).show);
+        m_pGrid->addWidget(pCheck, i / 3, i % 3);
+        m_lBoxes.append(pCheck);
+    }
+}
+
+void CWidgetColumnSettings::setChecked(const QString &stName, bool bState)
+{
+    for (const SShowItem &item : *m_pList) {
+        if (item.name != stName)
+            continue;
+        if (auto *pCheck = findChild<QCheckBox *>(boxName(stName)))
+            pCheck->setChecked(bState);
+        return;
+    }
+}
+
+void CWidgetColumnSettings::readChecks()
+{
+    for (SShowItem &item : *m_pList) {
+        if (auto *pCheck = findChild<QCheckBox *>(boxName(item.name)))
+            item.show = pCheck->isChecked();
+    }
+}
+
+CListQSODelegate::CListQSODelegate(CDlgQsoStatisticConfig *pDialog, const QSize &size)
+    : QAbstractItemDelegate(nullptr), m_pDialog(pDialog), m_size(size)
+{
+}
+
+QSize CListQSODelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return m_size;
+}
+
+void CListQSODelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QPalette pal = QApplication::palette();
+    QPen edge(pal.color(QPalette::Dark));
+    QPen outline = painter->pen();
+    if (index.row() == 1 && m_pDialog && m_pDialog->contestMode()) {
+        edge.setColor(QColor(255, 0, 0));
+        outline.setColor(QColor(255, 128, 128));
+    }
+    painter->save();
+    const QRect r = option.rect;
+    const bool bSelected = option.state & QStyle::State_Selected;
+    painter->setPen(outline);
+    painter->setBrush(bSelected ? pal.highlight() : pal.button());
+    painter->drawRect(r);
+    painter->setPen(edge);
+    if (bSelected) {
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+    } else {
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+    }
+    const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+    if (!icon.isNull()) {
+        const QSize iconSize(32, 32);
+        const QRect iconRect(r.center().x() - iconSize.width() / 2, r.top() + 8, iconSize.width(), iconSize.height());
+        icon.paint(painter, iconRect);
+    }
+    painter->setPen(pal.color(bSelected ? QPalette::HighlightedText : QPalette::ButtonText));
+    painter->drawText(r.adjusted(4, 0, 0, -8), Qt::AlignHCenter | Qt::AlignBottom, index.data().toString());
+    painter->restore();
+}
+
+CFrmFontShortLog::CFrmFontShortLog(QWidget *parent) : CFrmFontSettings(parent)
+{
+    setObjectName(QStringLiteral("CFrmFontShortLog"));
+}
