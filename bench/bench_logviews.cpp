@@ -58,12 +58,9 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     setSettingsFile(dir.filePath(QStringLiteral("Kova4.ini")));
     CDBQuorvel db;
-    if (!dir.isValid() || !db.openFile(dir.filePath(QStringLiteral("quorvel.db3")))) {
-        std::fprintf(stderr, "cannot open a logbook in a temporary folder\n");
-        return 1;
-    }
-    const kovatest::SFixtureResult r = kovatest::fillLogbookFixture(nQsos);
-    if (!r.bOk) {
+    const kovatest::SFixtureResult r =
+        kovatest::openFilledLogbook(db, dir.filePath(QStringLiteral("quorvel.db3")), nQsos);
+    if (!dir.isValid() || !r.bOk) {
         std::fprintf(stderr, "fill failed: %s\n", qPrintable(r.stError));
         return 1;
     }

@@ -35,11 +35,7 @@ int main(int argc, char *argv[])
         kovatest::SFixtureResult r;
         {
             CDBQuorvel db;
-            if (!dir.isValid() || !db.openFile(stDb)) {
-                std::fprintf(stderr, "cannot open a logbook in a temporary folder\n");
-                return 1;
-            }
-            r = kovatest::fillLogbookFixture(nQsos);
+            r = kovatest::openFilledLogbook(db, stDb, nQsos);
         }
         if (!r.bOk) {
             std::fprintf(stderr, "fill of %d failed: %s\n", nQsos, qPrintable(r.stError));

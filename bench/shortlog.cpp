@@ -34,12 +34,9 @@ int main(int argc, char *argv[])
     const int nQsos = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
     CDBQuorvel db;
-    if (!dir.isValid() || !db.openFile(dir.filePath(QStringLiteral("quorvel.db3")))) {
-        std::fprintf(stderr, "cannot open a logbook in a temporary folder\n");
-        return 1;
-    }
-    const kovatest::SFixtureResult r = kovatest::fillLogbookFixture(nQsos);
-    if (!r.bOk) {
+    const kovatest::SFixtureResult r =
+        kovatest::openFilledLogbook(db, dir.filePath(QStringLiteral("quorvel.db3")), nQsos);
+    if (!dir.isValid() || !r.bOk) {
         std::fprintf(stderr, "fixture: %s\n", qPrintable(r.stError));
         return 1;
     }

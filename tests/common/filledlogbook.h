@@ -32,6 +32,7 @@
 
 #include "country/dxccdatabase.h"
 #include "country/resolver.h"
+#include "logbook/cdbquorvel.h"
 #include "logbook/logbatch.h"
 #include "logbook/qsodata.h"
 #include "tests/common/testdirs.h"
@@ -258,6 +259,18 @@ inline SFixtureResult fillLogbookFixture(int nQsos)
                              .arg(nQsos)
                              .arg(result.nContestRows);
     return result;
+}
+
+// Opens the logbook file stFile in db (made when missing) and fills it with
+// the fixture's nQsos QSOs: the start of every benchmark over a filled log.
+inline SFixtureResult openFilledLogbook(CDBQuorvel &db, const QString &stFile, int nQsos)
+{
+    if (!db.openFile(stFile)) {
+        SFixtureResult result;
+        result.stError = QStringLiteral("cannot open a logbook at ") + stFile;
+        return result;
+    }
+    return fillLogbookFixture(nQsos);
 }
 
 } // namespace kovatest
