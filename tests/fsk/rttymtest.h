@@ -113,7 +113,7 @@ inline std::vector<short> transmit(CMtFskTxRx &mode, double dRate, double dMaxSe
         for (int i = 0; i < n; ++i)
             audio.push_back(short(block[size_t(i)] / 4));
     }
-    const double dBlockSeconds = 16.0 / mode.settings().spacing();
+    const double dBlockSeconds = mode.modem().profile().iCodeLength / mode.settings().spacing();
     audio.resize(audio.size() + size_t((2.0 + 1.5 * dBlockSeconds) * dRate), 0);
     return audio;
 }
