@@ -21,24 +21,12 @@ using namespace rttymtest;
 
 namespace {
 
-template <typename T> T *control(QToolBar *pBar, const char *pszName)
-{
-    return pBar ? pBar->findChild<T *>(QStringLiteral("OLIVIA_") + QLatin1String(pszName)) : nullptr;
-}
-
 QStringList labels(QToolBar *pBar)
 {
     QStringList l;
     for (QLabel *pLabel : pBar->findChildren<QLabel *>())
         l << pLabel->text();
     return l;
-}
-
-void pressOk(QDialog *pDialog)
-{
-    auto *pBox = pDialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    QVERIFY(pBox);
-    QTest::mouseClick(pBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
 }
 
 } // namespace
@@ -256,8 +244,8 @@ void TstOliviaMode::toolBars()
     COliviaTxRx mode(&host.window);
     QCOMPARE(labels(mode.rxToolBar()).value(0), QStringLiteral(" Rx:"));
     QCOMPARE(labels(mode.txToolBar()).value(0), QStringLiteral(" Tx:"));
-    QCOMPARE(control<QToolButton>(mode.rxToolBar(), "RxLock")->toolTip(), QStringLiteral("Fixed RX frequency"));
-    QCOMPARE(control<QToolButton>(mode.txToolBar(), "TxLock")->toolTip(), QStringLiteral("Fixed TX frequency"));
+    QCOMPARE(control<QToolButton>(mode, mode.rxToolBar(), "RxLock")->toolTip(), QStringLiteral("Fixed RX frequency"));
+    QCOMPARE(control<QToolButton>(mode, mode.txToolBar(), "TxLock")->toolTip(), QStringLiteral("Fixed TX frequency"));
 }
 
 void TstOliviaMode::spinBoxesAndLocks()
@@ -268,10 +256,10 @@ void TstOliviaMode::spinBoxesAndLocks()
     mode.installControls(&host.window, true);
     host.window.show();
     QTest::qWait(250);
-    auto *pRxSpin = control<QDoubleSpinBox>(mode.rxToolBar(), "RxFrequency");
-    auto *pTxSpin = control<QDoubleSpinBox>(mode.txToolBar(), "TxFrequency");
-    auto *pRxLock = control<QToolButton>(mode.rxToolBar(), "RxLock");
-    auto *pTxLock = control<QToolButton>(mode.txToolBar(), "TxLock");
+    auto *pRxSpin = control<QDoubleSpinBox>(mode, mode.rxToolBar(), "RxFrequency");
+    auto *pTxSpin = control<QDoubleSpinBox>(mode, mode.txToolBar(), "TxFrequency");
+    auto *pRxLock = control<QToolButton>(mode, mode.rxToolBar(), "RxLock");
+    auto *pTxLock = control<QToolButton>(mode, mode.txToolBar(), "TxLock");
     QVERIFY(pRxSpin && pTxSpin && pRxLock && pTxLock);
     QVERIFY(pRxSpin->isEnabled() && pTxSpin->isEnabled());
 
@@ -344,50 +332,13 @@ void TstOliviaMode::dialog()
 
 void TstOliviaMode::loopback_data()
 {
-    // Every tone count and bandwidth; the offset alternates between +m and
-    // -m half spacings, the pulse shape between 0 and 1.
-    QTest::addColumn<int>("tonesIdx");
-    QTest::addColumn<int>("bw");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<int>("shape");
-    int row = 0;
-    for (int t = 0; t < 8; ++t) {
-        for (int bw : CMtFskTxRx::kBandwidths) {
-            const int offset = (row % 2) ? -2 : 2;
-            const int shape = (row / 2) % 2;
-            ++row;
-            QTest::addRow("%d/%d %+d shape %d", 2 << t, bw, offset, shape) << t << bw << offset << shape;
-        }
-    }
+    addLoopbackRows();
 }
 
 void TstOliviaMode::loopback()
 {
-    QFETCH(int, tonesIdx);
-    QFETCH(int, bw);
-    QFETCH(int, offset);
-    QFETCH(int, shape);
-    const double dRate = bw == 2000 ? 48000.0 : 8000.0;
-    Host host;
-    COliviaTxRx tx(&host.window);
-    COliviaTxRx rx(&host.window);
-    for (COliviaTxRx *p : {&tx, &rx}) {
-        p->setRxSampleRate(dRate);
-        p->setTxSampleRate(dRate);
-        p->setParameter(QString::number(2 << tonesIdx), KovModeParam::Tones);
-        p->setParameter(QString::number(bw), KovModeParam::Bandwidth);
-    }
-    tx.modem().buildTables(shape);
-    const double dCentre = 300.0 + bw / 2.0 + bw / double(2 << tonesIdx);
-    rx.setRxFrequency(dCentre, true);
-    tx.setTxFrequency(dCentre + offset * tx.settings().spacing() / 2.0, true);
-    Log log;
-    ReportSink sink(log);
-    watch(rx, log, sink);
-    const QByteArray text("cq de K4, 73!");
-    TextSource source(tx, text);
-    receive(rx, transmit(tx, dRate, 2000.0));
-    QVERIFY2(withoutZeros(log.received).contains(text), log.received.toPercentEncoding(" ").constData());
+    const QByteArray received = loopbackRow<COliviaTxRx>("cq de K4, 73!");
+    QVERIFY2(received.contains("cq de K4, 73!"), received.toPercentEncoding(" ").constData());
 }
 
 QTEST_MAIN(TstOliviaMode)
