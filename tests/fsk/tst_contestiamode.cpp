@@ -46,6 +46,7 @@ private slots:
     void receiveMapping();
     void helloArrivesUpperCased();
     void scrambleRotations();
+    void diagonalBitPositions();
     void freshObject();
     void thresholdCommands_data();
     void thresholdCommands();
@@ -139,6 +140,29 @@ void TstContestiaMode::scrambleRotations()
     QCOMPARE(quint64(mode.modem().scrambleVector(7)), rot32(c, 3));
     QCOMPARE(quint64(mode.modem().codeWord(33)), quint64(0xAAAAAAAAull));
     QCOMPARE(quint64(mode.modem().codeWord(16)), quint64(0x0000FFFFull));
+}
+
+void TstContestiaMode::diagonalBitPositions()
+{
+    // 32 tones, B = 5: character position p sits in bit (k + p) mod 5 of
+    // symbol k. The lead block carries code 0, so its word at position p is
+    // the scrambling vector p itself.
+    Host host;
+    CContestiTxRx mode(&host.window);
+    setRates(mode, 8000.0);
+    TextSource source(mode, "K1");
+    mode.setTxOn(true, false);
+    // The 32 preamble symbols of 256 samples, then a few of the lead block.
+    std::vector<short> buffer(32 * 256 + 5 * 256);
+    QCOMPARE(mode.getTxSamples(buffer.data(), int(buffer.size())), int(buffer.size()));
+    QCOMPARE(source.m_iPos, 0);
+    const CMtFskModem &m = mode.modem();
+    for (int p = 0; p < 5; ++p) {
+        for (int k = 0; k < 32; ++k) {
+            QCOMPARE((m.blockSymbol(k) >> ((k + p) % 5)) & 1, int((m.scrambleVector(p) >> k) & 1u));
+        }
+    }
+    mode.setTxOn(false, false);
 }
 
 void TstContestiaMode::freshObject()
