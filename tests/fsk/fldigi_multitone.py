@@ -197,7 +197,7 @@ def main():
     for tool in ("paplay", "parec", "sox", "soxi"):
         if not shutil.which(tool):
             return fail("%s is not installed" % tool)
-    text = a.text or ("cq cq de K1ABC, 73!" if a.mode == "OLIVIA" else "CQ CQ DE K1ABC, 73!")
+    text = a.text or "cq cq de K1ABC, 73!"
     # Contestia carries capitals only: the lower case arrives upper-cased.
     expected = text if a.mode == "OLIVIA" else text.upper()
     name = fldigi_name(a.mode, a.tones, a.bw)
