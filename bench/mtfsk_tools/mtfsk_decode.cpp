@@ -38,11 +38,17 @@ int main(int argc, char **argv)
                 text.append(char(uData));
         },
         Qt::DirectConnection);
+    // The receiver decides a block one block after it ends; silence of two
+    // of the longest blocks (64 symbols) after the file lets the last one
+    // through when the recording stops right behind the signal.
+    const double dTail = 2.0 * 64.0 * s.iTones / s.iBandwidth + 1.0;
+    const size_t iSignal = audio.size();
+    audio.resize(iSignal + size_t(dTail * iRate), 0);
     const double dStart = mtfsktool::cpuSeconds();
     for (size_t i = 0; i < audio.size(); i += 1024)
         pMode->processRxSamples(audio.data() + i, int(std::min(audio.size() - i, size_t(1024))));
     const double dCpu = mtfsktool::cpuSeconds() - dStart;
-    const double dSeconds = double(audio.size()) / iRate;
+    const double dSeconds = double(iSignal) / iRate;
     std::fprintf(stderr, "# %.1f s of audio, %.4f s CPU per second of audio\n", dSeconds,
                  dSeconds > 0.0 ? dCpu / dSeconds : 0.0);
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);

@@ -223,6 +223,8 @@ public:
     uint64_t scrambleVector(int p) const { return m_aScramble[size_t(p)]; }
     int shapeEntry(int i) const { return m_aiShape[size_t(i)]; }
     int txToneStep(int n) const { return m_aiToneStep[size_t(n)]; }
+    // Symbol value k (0..W-1) of the block being sent.
+    int blockSymbol(int k) const { return m_aiBlock[size_t(k)]; }
     int symbolLength() const { return m_iSymbolLen; }
     int sampleLength() const { return m_iSampleLen; }
     int rxStep1() const { return m_uRxStep1; }

@@ -98,7 +98,8 @@ void CMtFskTxRx::buildToolBars()
 {
     m_pRxBar = new QToolBar;
     m_pRxBar->setObjectName(m_profile.stModeName + QStringLiteral("_RxToolBar"));
-    m_pRxBar->addWidget(new QLabel(QStringLiteral(" Rx: "), m_pRxBar));
+    m_pRxLabel = new QLabel(QStringLiteral(" Rx: "), m_pRxBar);
+    m_pRxBar->addWidget(m_pRxLabel);
     m_pRxSpin = centreSpin(m_pRxBar, tr("RX frequency"));
     m_pRxSpin->setObjectName(m_profile.stModeName + QStringLiteral("_RxFrequency"));
     connect(m_pRxSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &CMtFskTxRx::slotSpinboxRxFqChanged);
@@ -124,7 +125,8 @@ void CMtFskTxRx::buildToolBars()
 
     m_pTxBar = new QToolBar;
     m_pTxBar->setObjectName(m_profile.stModeName + QStringLiteral("_TxToolBar"));
-    m_pTxBar->addWidget(new QLabel(QStringLiteral(" Tx: "), m_pTxBar));
+    m_pTxLabel = new QLabel(QStringLiteral(" Tx: "), m_pTxBar);
+    m_pTxBar->addWidget(m_pTxLabel);
     m_pTxSpin = centreSpin(m_pTxBar, tr("TX frequency"));
     m_pTxSpin->setObjectName(m_profile.stModeName + QStringLiteral("_TxFrequency"));
     connect(m_pTxSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &CMtFskTxRx::slotSpinboxTxFqChanged);
@@ -248,6 +250,21 @@ float CMtFskTxRx::thresholdFromPosition(int iPosition)
     return float((31 - iPosition) * 0.5 / 31.0 + 0.7);
 }
 
+int CMtFskTxRx::thresholdToSlider(float fThreshold) const
+{
+    return thresholdPosition(fThreshold);
+}
+
+float CMtFskTxRx::sliderToThreshold(int iPosition) const
+{
+    return thresholdFromPosition(iPosition);
+}
+
+int CMtFskTxRx::snrToSlider(float fSnr) const
+{
+    return std::max(0, std::min(31, int((double(fSnr) - 0.7) * 62.0)));
+}
+
 // ---------------------------------------------------------------- commands
 
 qint64 CMtFskTxRx::onCommand(quint64 uCommand, quint64 uP1, quint64 uP2, quint64 uP3)
@@ -350,12 +367,12 @@ qint64 CMtFskTxRx::onCommand(quint64 uCommand, quint64 uP1, quint64 uP2, quint64
     case 78:
         return m_iSquelch;
     case 79:
-        return std::max(0, std::min(31, int((double(m_pModem->lastSnr()) - 0.7) * 62.0)));
+        return snrToSlider(m_pModem->lastSnr());
     case 80:
-        m_pModem->setThreshold(thresholdFromPosition(int(uP1)));
+        m_pModem->setThreshold(sliderToThreshold(int(uP1)));
         return 1;
     case 81:
-        return thresholdPosition(s.fThreshold);
+        return thresholdToSlider(s.fThreshold);
     case 82:
         return m_pModem->lastSnr() > s.fThreshold ? 1 : 0;
     case KovModeCmd::TextCommand:

@@ -13,6 +13,7 @@
 class CDlgRttyMSettings;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QToolBar;
 class QToolButton;
 
@@ -40,6 +41,20 @@ class QToolButton;
 // end of the text, the end of a transmission) are atomics; the refresh timer
 // takes the end of a transmission over in the GUI thread, switches off,
 // reports 45 and tells the host.
+// The keys of a mode's settings object; stored files rely on them.
+struct MtFskKeyTable
+{
+    bool bCentres = false; // "TxCarrierFrequency"/"RxCarrierFrequency", else the starts
+    const char *pszTonesIdx = "TonesIdx";
+    const char *pszMargin = "FrequencyMargin";
+    const char *pszTxShape = nullptr; // written and read when set
+    const char *pszAfc = "UseAFC";
+    const char *pszInv = "UseInv";
+    const char *pszThreshold = "DecodeThreshold";
+    const char *pszSquelch = "UseSquelch";
+    bool bSquelchBool = false; // the squelch as a JSON boolean, else 0/1
+};
+
 class CMtFskTxRx : public CKovMode, public CMtFskHost
 {
     Q_OBJECT
@@ -92,10 +107,14 @@ public:
     // The threshold slider's position for a threshold and back.
     static int thresholdPosition(float fThreshold);
     static float thresholdFromPosition(int iPosition);
+    // The same on the scale of this mode (commands 79 to 81, the dialog).
+    virtual int thresholdToSlider(float fThreshold) const;
+    virtual float sliderToThreshold(int iPosition) const;
+    virtual int snrToSlider(float fSnr) const;
 
 public slots:
-    void slotSpinboxRxFqChanged(double dHz);
-    void slotSpinboxTxFqChanged(double dHz);
+    virtual void slotSpinboxRxFqChanged(double dHz);
+    virtual void slotSpinboxTxFqChanged(double dHz);
     void slotBandwidthChanged(int iIndex);
     void slotNumberTonesChanged(int iIndex);
     void onRxFqFixed();
@@ -118,27 +137,46 @@ protected:
 
     CMtFskCharMapper *mapper() const { return m_pMapper.get(); }
 
+    // Runs on every refresh that has something to show.
+    virtual void refreshControls();
+    // The settings dialog of this mode, not yet shown.
+    virtual CDlgRttyMSettings *createSettingsDialog();
+    // Accepting the dialog: the centres of changed start frequencies (or of
+    // a changed span) and what follows the set-up.
+    virtual void applyDialogCentres(bool bRx, double dRxCentre, bool bTx, double dTxCentre);
+    virtual void dialogApplied();
+    void changed() { m_bChanged = true; }
+
+    MtFskKeyTable m_keys;
+    bool m_bManualTuning = false;
+    int m_iSquelch = 1;
+    int m_iTxShape = 0; // the shape selector under m_keys.pszTxShape
+    std::atomic<bool> m_bTxEndSignalled {false};
+    QPointer<QLabel> m_pRxLabel;
+    QPointer<QLabel> m_pTxLabel;
+    QPointer<QDoubleSpinBox> m_pRxSpin;
+    QPointer<QDoubleSpinBox> m_pTxSpin;
+    QPointer<QToolButton> m_pRxLock;
+    QPointer<QToolButton> m_pTxLock;
+    QPointer<QToolButton> m_pSendButton;
+
 private:
     void buildToolBars();
-    void refreshControls();
     void applyDialog();
-    void changed() { m_bChanged = true; }
     const char *textKeyword(const char *pText);
 
     const MtFskProfile m_profile;
     std::unique_ptr<CMtFskCharMapper> m_pMapper;
     std::unique_ptr<CMtFskModem> m_pModem;
 
-    bool m_bManualTuning = false;
-    int m_iSquelch = 1;
     QByteArray m_baStoredText; // command 43
     int m_iStoredValue = 0; // command 44
     QByteArray m_baAnswer; // the last text answer of command 114
     char m_acDescription[64] = {}; // command 132/133
 
-    // Set by the transmit thread: the text source ended the text; the
-    // transmission has ended by itself (taken over by the refresh timer).
-    std::atomic<bool> m_bTxEndSignalled {false};
+    // Set by the transmit thread: the transmission has ended by itself
+    // (taken over by the refresh timer). m_bTxEndSignalled: the text
+    // source ended the text.
     std::atomic<bool> m_bTxFinished {false};
 
     int m_iTimer = 0;
@@ -148,12 +186,7 @@ private:
     QIcon m_iconUnlock;
     QPointer<QToolBar> m_pRxBar;
     QPointer<QToolBar> m_pTxBar;
-    QPointer<QDoubleSpinBox> m_pRxSpin;
-    QPointer<QDoubleSpinBox> m_pTxSpin;
-    QPointer<QToolButton> m_pRxLock;
-    QPointer<QToolButton> m_pTxLock;
     QPointer<QComboBox> m_pTonesBox;
     QPointer<QComboBox> m_pBandwidthBox;
-    QPointer<QToolButton> m_pSendButton;
     QPointer<CDlgRttyMSettings> m_pDialog;
 };

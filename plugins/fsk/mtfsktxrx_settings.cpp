@@ -43,6 +43,13 @@ void readFloat(const QJsonObject &jo, const char *pszKey, float &fValue)
         fValue = float(v.toDouble());
 }
 
+void readDouble(const QJsonObject &jo, const char *pszKey, double &dValue)
+{
+    const QJsonValue v = jo.value(QLatin1String(pszKey));
+    if (v.isDouble())
+        dValue = v.toDouble();
+}
+
 int indexOf(const int *piValues, int n, int iValue)
 {
     for (int i = 0; i < n; ++i) {
@@ -59,8 +66,11 @@ int indexOf(const int *piValues, int n, int iValue)
 void CMtFskTxRx::loadSettings(const QJsonObject &jo)
 {
     const MtFskSettings s = m_pModem->settings();
+    const MtFskKeyTable &k = m_keys;
     int iTxStart = s.iTxStart;
     float fRxStart = s.fRxStart;
+    double dTxCentre = m_dTxFrequency;
+    double dRxCentre = m_dRxFrequency;
     bool bTxLocked = m_bTxLocked;
     bool bRxLocked = m_bRxLocked;
     int iBandwidth = s.iBandwidth;
@@ -70,18 +80,32 @@ void CMtFskTxRx::loadSettings(const QJsonObject &jo)
     bool bInvert = s.bInvert;
     float fThreshold = s.fThreshold;
     int iSquelch = m_iSquelch;
+    bool bSquelch = m_iSquelch != 0;
     bool bManual = m_bManualTuning;
-    readInt(jo, "TxStartFreq", iTxStart);
-    readBool(jo, "TxCarrierFrequencyLocked", bTxLocked);
-    readFloat(jo, "RxStartFreq", fRxStart);
+    if (k.bCentres) {
+        readDouble(jo, "TxCarrierFrequency", dTxCentre);
+        readBool(jo, "TxCarrierFrequencyLocked", bTxLocked);
+        readDouble(jo, "RxCarrierFrequency", dRxCentre);
+    } else {
+        readInt(jo, "TxStartFreq", iTxStart);
+        readBool(jo, "TxCarrierFrequencyLocked", bTxLocked);
+        readFloat(jo, "RxStartFreq", fRxStart);
+    }
     readBool(jo, "RxCarrierFrequencyLocked", bRxLocked);
     readInt(jo, "BandwidthHz", iBandwidth);
-    readInt(jo, "TonesIdx", iTonesIdx);
-    readInt(jo, "FrequencyMargin", iMargin);
-    readBool(jo, "UseAFC", bAfc);
-    readBool(jo, "UseInv", bInvert);
-    readFloat(jo, "DecodeThreshold", fThreshold);
-    readInt(jo, "UseSquelch", iSquelch);
+    readInt(jo, k.pszTonesIdx, iTonesIdx);
+    readInt(jo, k.pszMargin, iMargin);
+    if (k.pszTxShape)
+        readInt(jo, k.pszTxShape, m_iTxShape);
+    readBool(jo, k.pszAfc, bAfc);
+    readBool(jo, k.pszInv, bInvert);
+    readFloat(jo, k.pszThreshold, fThreshold);
+    if (k.bSquelchBool) {
+        readBool(jo, k.pszSquelch, bSquelch);
+        iSquelch = bSquelch ? 1 : 0;
+    } else {
+        readInt(jo, k.pszSquelch, iSquelch);
+    }
     readBool(jo, "AllowManualTuning", bManual);
 
     // Out of range: the current value stays.
@@ -97,8 +121,15 @@ void CMtFskTxRx::loadSettings(const QJsonObject &jo)
     m_bTxLocked = bTxLocked;
     m_bRxLocked = bRxLocked;
     const double dHalfSpan = m_pModem->settings().span() / 2.0;
-    m_dTxFrequency = iTxStart + dHalfSpan;
-    m_dRxFrequency = double(fRxStart) + dHalfSpan;
+    if (k.bCentres) {
+        m_dTxFrequency = dTxCentre;
+        m_dRxFrequency = dRxCentre;
+        m_pModem->setRxCentre(dRxCentre);
+    } else {
+        m_dTxFrequency = iTxStart + dHalfSpan;
+        m_dRxFrequency = double(fRxStart) + dHalfSpan;
+        m_pModem->setRxStart(fRxStart);
+    }
     setupModem();
     changed();
 }
@@ -106,18 +137,30 @@ void CMtFskTxRx::loadSettings(const QJsonObject &jo)
 void CMtFskTxRx::saveSettings(QJsonObject &jo)
 {
     const MtFskSettings s = m_pModem->settings();
+    const MtFskKeyTable &k = m_keys;
     jo.insert(QStringLiteral("Name"), m_profile.stModeName);
-    jo.insert(QStringLiteral("TxStartFreq"), s.iTxStart);
-    jo.insert(QStringLiteral("TxCarrierFrequencyLocked"), m_bTxLocked);
-    jo.insert(QStringLiteral("RxStartFreq"), double(s.fRxStart));
+    if (k.bCentres) {
+        jo.insert(QStringLiteral("TxCarrierFrequency"), m_dTxFrequency);
+        jo.insert(QStringLiteral("TxCarrierFrequencyLocked"), m_bTxLocked);
+        jo.insert(QStringLiteral("RxCarrierFrequency"), m_dRxFrequency);
+    } else {
+        jo.insert(QStringLiteral("TxStartFreq"), s.iTxStart);
+        jo.insert(QStringLiteral("TxCarrierFrequencyLocked"), m_bTxLocked);
+        jo.insert(QStringLiteral("RxStartFreq"), double(s.fRxStart));
+    }
     jo.insert(QStringLiteral("RxCarrierFrequencyLocked"), m_bRxLocked);
     jo.insert(QStringLiteral("BandwidthHz"), s.iBandwidth);
-    jo.insert(QStringLiteral("TonesIdx"), s.iTonesIdx);
-    jo.insert(QStringLiteral("FrequencyMargin"), s.iMargin);
-    jo.insert(QStringLiteral("UseAFC"), s.bAfc);
-    jo.insert(QStringLiteral("UseInv"), s.bInvert);
-    jo.insert(QStringLiteral("DecodeThreshold"), double(s.fThreshold));
-    jo.insert(QStringLiteral("UseSquelch"), m_iSquelch);
+    jo.insert(QLatin1String(k.pszTonesIdx), s.iTonesIdx);
+    jo.insert(QLatin1String(k.pszMargin), s.iMargin);
+    if (k.pszTxShape)
+        jo.insert(QLatin1String(k.pszTxShape), m_iTxShape);
+    jo.insert(QLatin1String(k.pszAfc), s.bAfc);
+    jo.insert(QLatin1String(k.pszInv), s.bInvert);
+    jo.insert(QLatin1String(k.pszThreshold), double(s.fThreshold));
+    if (k.bSquelchBool)
+        jo.insert(QLatin1String(k.pszSquelch), m_iSquelch != 0);
+    else
+        jo.insert(QLatin1String(k.pszSquelch), m_iSquelch);
     jo.insert(QStringLiteral("AllowManualTuning"), m_bManualTuning);
 }
 
@@ -131,7 +174,7 @@ void CMtFskTxRx::showSettingsDialog()
         return;
     }
     const MtFskSettings s = m_pModem->settings();
-    auto *pDialog = new CDlgRttyMSettings;
+    auto *pDialog = createSettingsDialog();
     pDialog->setAttribute(Qt::WA_DeleteOnClose);
     CDlgRttyMSettings::SFields &f = pDialog->m_fields;
     f.bAfc = s.bAfc;
@@ -140,7 +183,7 @@ void CMtFskTxRx::showSettingsDialog()
     f.bManualTuning = m_bManualTuning;
     f.iRxStart = int(s.fRxStart);
     f.iTxStart = s.iTxStart;
-    f.iThresholdPosition = thresholdPosition(s.fThreshold);
+    f.iThresholdPosition = thresholdToSlider(s.fThreshold);
     f.iBandwidth = s.iBandwidth;
     f.iTonesIdx = s.iTonesIdx;
     f.iMargin = s.iMargin;
@@ -175,7 +218,7 @@ void CMtFskTxRx::applyDialog()
     if (f.bManualTuning != shown.bManualTuning)
         m_bManualTuning = f.bManualTuning;
     if (f.iThresholdPosition != shown.iThresholdPosition)
-        m_pModem->setThreshold(thresholdFromPosition(f.iThresholdPosition));
+        m_pModem->setThreshold(sliderToThreshold(f.iThresholdPosition));
     if (f.iMargin != shown.iMargin)
         m_pModem->setMargin(f.iMargin);
     bool bSpan = false;
@@ -186,12 +229,30 @@ void CMtFskTxRx::applyDialog()
     const bool bRx = f.iRxStart != shown.iRxStart;
     const bool bTx = f.iTxStart != shown.iTxStart;
     const double dHalfSpan = m_pModem->settings().span() / 2.0;
-    if (bRx || bSpan)
-        m_dRxFrequency = (bRx ? double(f.iRxStart) : double(s.fRxStart)) + dHalfSpan;
-    if (bTx || bSpan)
-        m_dTxFrequency = (bTx ? f.iTxStart : s.iTxStart) + dHalfSpan;
+    applyDialogCentres(bRx || bSpan, (bRx ? double(f.iRxStart) : double(s.fRxStart)) + dHalfSpan, bTx || bSpan,
+                       (bTx ? f.iTxStart : s.iTxStart) + dHalfSpan);
     setupModem();
     changed();
+    dialogApplied();
+}
+
+CDlgRttyMSettings *CMtFskTxRx::createSettingsDialog()
+{
+    return new CDlgRttyMSettings;
+}
+
+void CMtFskTxRx::applyDialogCentres(bool bRx, double dRxCentre, bool bTx, double dTxCentre)
+{
+    if (bRx) {
+        m_dRxFrequency = dRxCentre;
+        m_pModem->setRxCentre(dRxCentre);
+    }
+    if (bTx)
+        m_dTxFrequency = dTxCentre;
+}
+
+void CMtFskTxRx::dialogApplied()
+{
     emit signalModeChanged(this);
 }
 

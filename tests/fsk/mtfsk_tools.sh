@@ -4,7 +4,9 @@
 # mtfsk_decode gives the text back, also under white noise 3 dB above the
 # modem's threshold at 8 tones / 250 Hz (-13 dB in 3 kHz, tests/fsk/
 # tst_mtfskloopback), and refuses files that are not mono 16-bit PCM or are
-# cut short with exit code 2. Prints the CPU figures at 32 tones / 1000 Hz.
+# cut short with exit code 2; Olivia and Contestia give no text for a file
+# at the wrong rate or a signal three spacings off. Prints the CPU figures at
+# 32 tones / 1000 Hz.
 #
 #   mtfsk_tools.sh MTFSK_ENCODE MTFSK_DECODE
 set -u
@@ -65,6 +67,29 @@ for f in stereo b24 float short; do
   rc=$?
   [ "$rc" = 2 ] && [ -s "$work/err.txt" ]
   check "$f.wav refused with 2 ($(head -1 "$work/err.txt"))" $?
+done
+
+# Olivia and Contestia: a file read at the wrong rate (8000 Hz samples in a
+# 16000 Hz header) and a signal three spacings off the centre end normally;
+# Olivia gives no text. Contestia's default threshold (0.27) lies below the
+# decisions of noise, so there only the sent text must not come through.
+nothing() { # MODE OUTPUT
+  if [ "$1" = OLIVIA ]; then [ -z "$2" ]; else ! printf '%s' "$2" | grep -qF "$text"; fi
+}
+for mode in OLIVIA CONTESTI; do
+  "$enc" $mode 32 1000 1500 8000 "$text" "$work/mt.wav" 2>/dev/null
+  "$dec" $mode 32 1000 1500 "$work/mt.wav" 2>/dev/null | grep -qF "$text"
+  check "$mode 32/1000 decodes its own signal" $?
+  sox "$work/mt.wav" -t raw - | sox -t raw -r 16000 -e signed -b 16 -c 1 - "$work/fast.wav"
+  out=$("$dec" $mode 32 1000 1500 "$work/fast.wav" 2>/dev/null)
+  rc=$?
+  [ "$rc" = 0 ] && nothing $mode "$out"
+  check "$mode at the wrong rate: exit $rc, ${#out} characters" $?
+  "$enc" $mode 32 1000 1593.75 8000 "$text" "$work/off.wav" 2>/dev/null
+  out=$("$dec" $mode 32 1000 1500 "$work/off.wav" 2>/dev/null)
+  rc=$?
+  [ "$rc" = 0 ] && nothing $mode "$out"
+  check "$mode three spacings off: exit $rc, ${#out} characters" $?
 done
 
 # The CPU figures (goal: below 0.1 s per second of audio).

@@ -1,9 +1,13 @@
 // A docked receive window hosting the RTTYM plug-in over a live RTTYM
 // signal, with both tool bars (the transmit one in the transmit window);
 // with "dialog" the mode's settings dialog opens over it
-// (scripts/screenshot-rttym). Not a test.
+// (scripts/screenshot-rttym). "--mode NAME" hosts another multi-tone
+// plug-in, "--wav FILE" plays a recording (mono, 16 bit, 11025 Hz) in a
+// loop instead, "--rx HZ" tunes the receiver there (scripts/screenshot-olivia).
+// Not a test.
 
 #include "bench/mtfsk_loop/loopback.h"
+#include "bench/mtfsk_tools/mtfsktool.h"
 #include "modehost/kovmode.h"
 #include "modehost/moderegistry.h"
 #include "plugins/fsk/ita2mapper.h"
@@ -55,7 +59,21 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.*.debug=false"));
-    const bool bDialog = argc > 1 && QByteArray(argv[1]) == "dialog";
+    bool bDialog = false;
+    QString stMode = QStringLiteral("RTTYM");
+    QString stWav;
+    double dRx = 0.0;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "dialog")
+            bDialog = true;
+        else if (arg == "--mode" && i + 1 < argc)
+            stMode = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--wav" && i + 1 < argc)
+            stWav = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--rx" && i + 1 < argc)
+            dRx = QByteArray(argv[++i]).toDouble();
+    }
     loadModePlugins(testdirs::binDir("/plugins"));
     FakeMainServices services;
     CRxView::setModeSwitchPauseMs(0);
@@ -63,12 +81,12 @@ int main(int argc, char *argv[])
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kova4"));
     auto *pDock = new CRxViewDock(&window);
-    auto *pView = new CRxView(pDock, QStringLiteral("RTTYM"));
+    auto *pView = new CRxView(pDock, stMode);
     pDock->setWidget(pView);
     pView->setMinimumSize(840, 300);
     if (pView->txView())
         pView->txView()->setMinimumHeight(90);
-    pDock->setWindowTitle(QStringLiteral("Rx: RTTYM"));
+    pDock->setWindowTitle(QStringLiteral("Rx: ") + stMode);
     window.addDockWidget(Qt::TopDockWidgetArea, pDock);
     window.resize(880, 540);
     if (pView->txDock()) {
@@ -88,8 +106,13 @@ int main(int argc, char *argv[])
     if (pMode && pView->txView() && pMode->txControlWidget() && !pMode->txControlWidget()->parentWidget())
         pMode->installControls(pView->txView(), true);
 
+    if (pMode && dRx > 0.0)
+        pMode->setRxFrequency(dRx, true);
     // Without an input device the mode keeps its own 11025 Hz.
-    static const std::vector<short> audio = signal(11025.0);
+    static std::vector<short> audio;
+    int iRate = 0;
+    if (stWav.isEmpty() || !mtfsktool::readWav(stWav.toLocal8Bit().constData(), audio, iRate) || audio.empty())
+        audio = signal(11025.0);
     static size_t at = 0;
     auto *pFeed = new QTimer(&window);
     QObject::connect(pFeed, &QTimer::timeout, pView, [pView] {

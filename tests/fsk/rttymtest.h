@@ -8,11 +8,15 @@
 #include "plugins/fsk/rttymtxrx.h"
 
 #include <QByteArray>
+#include <QDialogButtonBox>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QPushButton>
 #include <QStringList>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QtTest>
 
 #include <vector>
 
@@ -113,7 +117,7 @@ inline std::vector<short> transmit(CMtFskTxRx &mode, double dRate, double dMaxSe
         for (int i = 0; i < n; ++i)
             audio.push_back(short(block[size_t(i)] / 4));
     }
-    const double dBlockSeconds = 16.0 / mode.settings().spacing();
+    const double dBlockSeconds = mode.modem().profile().iCodeLength / mode.settings().spacing();
     audio.resize(audio.size() + size_t((2.0 + 1.5 * dBlockSeconds) * dRate), 0);
     return audio;
 }
@@ -128,6 +132,68 @@ inline QByteArray withoutZeros(QByteArray b)
 {
     b.replace(char(0), QByteArray());
     return b;
+}
+
+// A tool-bar control by its name after the mode's prefix ("RxLock", ...).
+template <typename T> T *control(CMtFskTxRx &mode, QToolBar *pBar, const char *pszName)
+{
+    return pBar ? pBar->findChild<T *>(mode.modeName() + QLatin1Char('_') + QLatin1String(pszName)) : nullptr;
+}
+
+inline void pressOk(QDialog *pDialog)
+{
+    auto *pBox = pDialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QVERIFY(pBox);
+    QTest::mouseClick(pBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+// Rows of every tone count and bandwidth; the offset alternates between
+// +m and -m half spacings, the pulse shape between 0 and 1.
+inline void addLoopbackRows()
+{
+    QTest::addColumn<int>("tonesIdx");
+    QTest::addColumn<int>("bw");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("shape");
+    int row = 0;
+    for (int t = 0; t < 8; ++t) {
+        for (int bw : CMtFskTxRx::kBandwidths) {
+            const int offset = (row % 2) ? -2 : 2;
+            const int shape = (row / 2) % 2;
+            ++row;
+            QTest::addRow("%d/%d %+d shape %d", 2 << t, bw, offset, shape) << t << bw << offset << shape;
+        }
+    }
+}
+
+// One row of addLoopbackRows through two objects of a mode: what the
+// receiver gave for text, code 0 left out.
+template <typename Mode> QByteArray loopbackRow(const QByteArray &text)
+{
+    QFETCH(int, tonesIdx);
+    QFETCH(int, bw);
+    QFETCH(int, offset);
+    QFETCH(int, shape);
+    const double dRate = bw == 2000 ? 48000.0 : 8000.0;
+    Host host;
+    Mode tx(&host.window);
+    Mode rx(&host.window);
+    for (Mode *p : {&tx, &rx}) {
+        p->setRxSampleRate(dRate);
+        p->setTxSampleRate(dRate);
+        p->setParameter(QString::number(2 << tonesIdx), KovModeParam::Tones);
+        p->setParameter(QString::number(bw), KovModeParam::Bandwidth);
+    }
+    tx.modem().buildTables(shape);
+    const double dCentre = 300.0 + bw / 2.0 + bw / double(2 << tonesIdx);
+    rx.setRxFrequency(dCentre, true);
+    tx.setTxFrequency(dCentre + offset * tx.settings().spacing() / 2.0, true);
+    Log log;
+    ReportSink sink(log);
+    watch(rx, log, sink);
+    TextSource source(tx, text);
+    receive(rx, transmit(tx, dRate, 2000.0));
+    return withoutZeros(log.received);
 }
 
 } // namespace rttymtest
