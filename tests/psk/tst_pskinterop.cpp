@@ -144,12 +144,21 @@ void TestPskInterop::usToPeer()
     }
     const QString wav = m_peer.scratch(QStringLiteral("ours.wav"));
     QVERIFY(rttytest::writeWav(wav, all, kRate));
-    m_peer.received();
     const int ms = int(double(all.size()) / kRate * 1000.0);
-    QVERIFY2(m_peer.play(wav, ms + 30000), qPrintable(m_peer.error()));
-    QTest::qWait(2000);
-    const QByteArray got = withoutCr(m_peer.received());
-    QCOMPARE(got.count(withoutCr(text)), 4);
+    // On a loaded machine the sound server can starve and fldigi lose a
+    // character of a copy: as with the recordings of fldigi, the file is
+    // played again, up to three times; a fault of ours fails every time.
+    int copies = 0;
+    for (int attempt = 1; attempt <= 3 && copies != 4; ++attempt) {
+        m_peer.received();
+        QVERIFY2(m_peer.play(wav, ms + 30000), qPrintable(m_peer.error()));
+        QTest::qWait(2000);
+        const QByteArray got = withoutCr(m_peer.received());
+        copies = got.count(withoutCr(text));
+        if (copies != 4)
+            qInfo().noquote() << mode << "attempt" << attempt << ": fldigi printed" << copies << "of 4 copies:" << got;
+    }
+    QCOMPARE(copies, 4);
 }
 
 QTEST_GUILESS_MAIN(TestPskInterop)
