@@ -364,6 +364,8 @@ protected:
     void showEvent(QShowEvent *pEvent) override;
 
 private:
+    // The widest other dock in the row of this one (mainwindow_panels.cpp).
+    QDockWidget *widestRowMate(QDockWidget *pDock) const;
     // Construction, in order (mainwindow.cpp).
     void createServices();
     void logPendingSqlUpdates();

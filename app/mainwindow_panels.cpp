@@ -20,6 +20,7 @@
 #include <QDockWidget>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -151,6 +152,24 @@ void MainWindow::restorePanelGeometry()
         applyFirstStartLayout();
 }
 
+QDockWidget *MainWindow::widestRowMate(QDockWidget *pDock) const
+{
+    // The docks of one row in an area overlap in their heights.
+    QDockWidget *pWidest = nullptr;
+    const QRect rect = pDock->geometry();
+    for (QDockWidget *pMate : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (pMate == pDock || pMate->isHidden() || pMate->isFloating()
+            || dockWidgetArea(pMate) != dockWidgetArea(pDock))
+            continue;
+        const QRect mate = pMate->geometry();
+        if (mate.top() >= rect.bottom() || mate.bottom() <= rect.top())
+            continue;
+        if (!pWidest || mate.width() > pWidest->width())
+            pWidest = pMate;
+    }
+    return pWidest;
+}
+
 void MainWindow::applyFirstStartLayout()
 {
     // Without a saved arrangement the docks share each area by their size
@@ -183,15 +202,26 @@ void MainWindow::applyFirstStartLayout()
             || dockWidgetArea(pDock) == Qt::NoDockWidgetArea)
             continue;
         QSize need = pDock->widget()->sizeHint();
-        if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget())
+        int iMinHeight = pDock->minimumSizeHint().height();
+        if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget()) {
             need = pArea->widget()->sizeHint() + QSize(2 * pArea->frameWidth(), 2 * pArea->frameWidth());
+            // A page taller than its area gets a vertical scroll bar, which
+            // takes its width from the page.
+            if (need.height() > pArea->height() && pArea->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                need.rwidth() += pArea->verticalScrollBar()->sizeHint().width();
+            // The macro bar lays its pages out in columns while its area is
+            // taller than wide and in rows otherwise: widened for its
+            // columns it must stay upright, or it turns into four rows
+            // wider than the window.
+            if (pDock->objectName() == QLatin1String("ControlBar") && pArea->height() > pArea->width())
+                iMinHeight = std::max(iMinHeight, pDock->height() - pArea->height() + need.width() + 1);
+        }
         if (pDock->widget()->width() < need.width()) {
             lWide << pDock;
             lWidths << pDock->width() + need.width() - pDock->widget()->width();
         }
         // Upright, at least the dock's own minimum, and room for the
         // captions of an upright title bar beside the contents.
-        int iMinHeight = pDock->minimumSizeHint().height();
         if (QWidget *pTitle = pDock->titleBarWidget(); pTitle && pTitle->isVisible() && pTitle->layout()) {
             const QSize title = pTitle->layout()->minimumSize();
             if (title.height() > title.width())
@@ -204,8 +234,23 @@ void MainWindow::applyFirstStartLayout()
             lHeights << iMinHeight;
         }
     }
-    if (!lWide.isEmpty())
-        resizeDocks(lWide, lWidths, Qt::Horizontal);
+    // One dock at a time, no wider than the window, and the width it gains
+    // taken from the widest dock beside it: resizeDocks squeezes a row
+    // that comes out wider than the window back in proportion, which left
+    // the macro bar short of its page again.
+    for (int i = 0; i < lWide.size(); ++i) {
+        QDockWidget *pDock = lWide[i];
+        const int iWidth = std::min(lWidths[i], width());
+        if (iWidth <= pDock->width())
+            continue;
+        QList<QDockWidget *> lRow {pDock};
+        QList<int> lRowWidths {iWidth};
+        if (QDockWidget *pMate = widestRowMate(pDock)) {
+            lRow << pMate;
+            lRowWidths << pMate->width() - (iWidth - pDock->width());
+        }
+        resizeDocks(lRow, lRowWidths, Qt::Horizontal);
+    }
     if (!lHigh.isEmpty())
         resizeDocks(lHigh, lHeights, Qt::Vertical);
 }

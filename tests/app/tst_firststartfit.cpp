@@ -78,11 +78,21 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
                 // its size, then the docks arranged in it.
                 pWindow->resize(MainWindow::firstStartSize(size));
                 QTest::qWait(100);
+                // The macro dock as the window shares the top row out before
+                // the layout pass: narrower than its upright page of buttons.
+                if (auto *pMacros = pWindow->findChild<QDockWidget *>(QStringLiteral("ControlBar")))
+                    pWindow->resizeDocks({pMacros}, {150}, Qt::Horizontal);
+                QTest::qWait(100);
                 pWindow->applyFirstStartLayout();
                 QTest::qWait(300);
                 const QString stAt = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
                 for (const QString &st : kovatest::cutWidgets(pWindow) + kovatest::squeezedSplitters(pWindow))
                     lCut << stAt + st;
+                // The macro buttons at their own size: in a narrower page the
+                // scroll bar beside them cut the last column ("CtrlShift").
+                if (auto *pMacros = pWindow->findChild<QDockWidget *>(QStringLiteral("ControlBar")))
+                    for (const QString &st : kovatest::narrowPages(pMacros))
+                        lCut << stAt + st;
                 saveScreenshot(pWindow, QStringLiteral("first-start-%1x%2.png").arg(size.width()).arg(size.height()));
             }
             // Then a receive window of each mode the operator opens first,

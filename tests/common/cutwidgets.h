@@ -8,6 +8,8 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStringList>
 #include <QStyle>
@@ -103,6 +105,26 @@ inline QStringList squeezedSplitters(QWidget *pTop)
         }
     }
     return lSqueezed;
+}
+
+// Scroll areas that give their page less width than it asks for: its
+// controls shrink below their size or scroll sideways out of sight.
+inline QStringList narrowPages(QWidget *pTop)
+{
+    QStringList lNarrow;
+    for (QScrollArea *pArea : pTop->findChildren<QScrollArea *>()) {
+        QWidget *pPage = pArea->widget();
+        if (!pPage || !pArea->isVisible() || !pArea->widgetResizable() || !pPage->isVisible())
+            continue;
+        const int iNeed = pPage->sizeHint().width();
+        if (pPage->width() < iNeed)
+            lNarrow << QStringLiteral("QScrollArea \"%1\": page %2x%3, needs %4 wide")
+                           .arg(pArea->objectName())
+                           .arg(pPage->width())
+                           .arg(pPage->height())
+                           .arg(iNeed);
+    }
+    return lNarrow;
 }
 
 } // namespace kovatest
