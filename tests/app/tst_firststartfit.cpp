@@ -121,9 +121,17 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
                             lPanels << pPanel;
                     if (lPanels.size() < 2)
                         lCut << stAt + QStringLiteral("no VFO panel or log bar");
-                    for (QWidget *pPanel : qAsConst(lPanels))
-                        for (const QString &st : kovatest::cutWidgets(pPanel))
+                    // The whole window. At 800 pixels the minimum heights of
+                    // the rows above (the receive window, the log bar, the
+                    // CAT bar) leave the spectrum row shorter than the map's
+                    // upright title bar: its title is drawn short, with an
+                    // ellipsis.
+                    for (const QString &st : kovatest::cutWidgets(pWindow))
+                        if (size.height() > 800 || !st.contains(QLatin1String("(Earth map)")))
                             lCut << stAt + st;
+                    // No more than the screen holds.
+                    if (pWindow->height() > MainWindow::firstStartSize(size).height())
+                        lCut << stAt + QStringLiteral("the window grew to %1 high").arg(pWindow->height());
                     saveScreenshot(
                         pWindow,
                         QStringLiteral("first-start-%1-%2x%3.png").arg(stMode).arg(size.width()).arg(size.height()));
@@ -136,6 +144,9 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
         });
     };
     QCOMPARE(kovaMain(args.argc, args.argv(), hooks), 0);
+    // Each on its own line: the failure message holds only the first few.
+    for (const QString &st : qAsConst(lCut))
+        qWarning("cut: %s", qPrintable(st));
     QVERIFY2(lCut.isEmpty(), qPrintable(lCut.join(QLatin1Char('\n'))));
 }
 
