@@ -364,6 +364,14 @@ protected:
     void showEvent(QShowEvent *pEvent) override;
 
 private:
+    static constexpr int kMacroDockMinHeight = 22;
+    // The widest other dock in the row of this one (mainwindow_panels.cpp).
+    QDockWidget *widestRowMate(QDockWidget *pDock) const;
+    // The height an upright dock title bar needs for its captions (0 for
+    // a title bar across the top), and the pass that gives it to each
+    // docked dock as far as the others can spare it.
+    static int uprightTitleHeight(const QDockWidget *pDock);
+    void keepUprightTitles();
     // Construction, in order (mainwindow.cpp).
     void createServices();
     void logPendingSqlUpdates();

@@ -80,6 +80,10 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
     // beside them it took their widths and cut the macro and CAT panels
     // and the log bar. Those keep their heights too; the new row's height
     // comes from the spectrum below.
+    // The first start kept the macro bar tall enough for its columns; a
+    // receive window's row may take that room (the bar then lays out rows).
+    if (auto *pMacros = findChild<QDockWidget *>(QStringLiteral("ControlBar"), Qt::FindDirectChildrenOnly))
+        pMacros->setMinimumHeight(kMacroDockMinHeight);
     QList<QPointer<QDockWidget>> lTop;
     QList<int> lHeights;
     for (QDockWidget *pOther : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -104,6 +108,9 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
                 }
             }
             resizeDocks(lShown, lShownHeights, Qt::Vertical);
+            // Then the docks below get back the room their upright titles
+            // need, as far as the rows above can spare it.
+            QTimer::singleShot(0, this, &MainWindow::keepUprightTitles);
         });
     pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
     pDock->setFeatures(kAllFeatures);

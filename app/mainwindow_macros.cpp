@@ -104,7 +104,7 @@ ControlBarEx *MainWindow::createControlBar()
     m_pControlBar = new ControlBarEx(this);
     if (QDockWidget *pDock =
             createDock(QStringLiteral("ControlBar"), tr("Macros"), Qt::TopDockWidgetArea, m_pControlBar, false))
-        pDock->setMinimumHeight(22);
+        pDock->setMinimumHeight(kMacroDockMinHeight);
     connect(m_pControlBar, &ControlBarEx::signalButtonClicked, this, &MainWindow::slotControlBar);
     connect(m_pControlBar, &ControlBarEx::signalRightMouseClicked, this, &MainWindow::slotEditMacro);
     connect(this, &MainWindow::signalMacrosLoaded, m_pControlBar, &ControlBarEx::updateButtons);

@@ -20,6 +20,7 @@
 #include <QDockWidget>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -151,6 +152,70 @@ void MainWindow::restorePanelGeometry()
         applyFirstStartLayout();
 }
 
+int MainWindow::uprightTitleHeight(const QDockWidget *pDock)
+{
+    QWidget *pTitle = pDock->titleBarWidget();
+    if (!pTitle || !pTitle->isVisible() || !pTitle->layout())
+        return 0;
+    const QSize title = pTitle->layout()->minimumSize();
+    return title.height() > title.width() ? title.height() : 0;
+}
+
+void MainWindow::keepUprightTitles()
+{
+    // The height a dock needs for its upright title, taken from the docks
+    // of the other areas that have more than their minimum (the macro bar
+    // keeps its height: shorter, it turns its pages into rows). Asked of
+    // resizeDocks together, so that it squeezes nothing else in proportion.
+    // Measured on the docks as laid out now.
+    layout()->activate();
+    const QList<QDockWidget *> lDocks = findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    const auto docked = [this](QDockWidget *pDock) {
+        return !pDock->isHidden() && !pDock->isFloating() && dockWidgetArea(pDock) != Qt::NoDockWidgetArea;
+    };
+    for (QDockWidget *pShort : lDocks) {
+        const int iTitle = docked(pShort) ? uprightTitleHeight(pShort) : 0;
+        int iMissing = iTitle - pShort->height();
+        if (iMissing <= 0)
+            continue;
+        QList<QDockWidget *> lResized {pShort};
+        QList<int> lHeights {iTitle};
+        for (QDockWidget *pDonor : lDocks) {
+            if (iMissing <= 0)
+                break;
+            if (!docked(pDonor) || dockWidgetArea(pDonor) == dockWidgetArea(pShort)
+                || pDonor->objectName() == QLatin1String("ControlBar"))
+                continue;
+            const int iMin = std::max(pDonor->minimumHeight(), pDonor->minimumSizeHint().height());
+            const int iGiven = std::min(iMissing, pDonor->height() - iMin);
+            if (iGiven <= 0)
+                continue;
+            lResized << pDonor;
+            lHeights << pDonor->height() - iGiven;
+            iMissing -= iGiven;
+        }
+        resizeDocks(lResized, lHeights, Qt::Vertical);
+    }
+}
+
+QDockWidget *MainWindow::widestRowMate(QDockWidget *pDock) const
+{
+    // The docks of one row in an area overlap in their heights.
+    QDockWidget *pWidest = nullptr;
+    const QRect rect = pDock->geometry();
+    for (QDockWidget *pMate : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (pMate == pDock || pMate->isHidden() || pMate->isFloating()
+            || dockWidgetArea(pMate) != dockWidgetArea(pDock))
+            continue;
+        const QRect mate = pMate->geometry();
+        if (mate.top() >= rect.bottom() || mate.bottom() <= rect.top())
+            continue;
+        if (!pWidest || mate.width() > pWidest->width())
+            pWidest = pMate;
+    }
+    return pWidest;
+}
+
 void MainWindow::applyFirstStartLayout()
 {
     // Without a saved arrangement the docks share each area by their size
@@ -183,31 +248,60 @@ void MainWindow::applyFirstStartLayout()
             || dockWidgetArea(pDock) == Qt::NoDockWidgetArea)
             continue;
         QSize need = pDock->widget()->sizeHint();
-        if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget())
+        int iMinHeight = pDock->minimumSizeHint().height();
+        if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget()) {
             need = pArea->widget()->sizeHint() + QSize(2 * pArea->frameWidth(), 2 * pArea->frameWidth());
+            // A page taller than its area gets a vertical scroll bar, which
+            // takes its width from the page.
+            if (need.height() > pArea->height() && pArea->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                need.rwidth() += pArea->verticalScrollBar()->sizeHint().width();
+            // The macro bar lays its pages out in columns while its area is
+            // taller than wide and in rows otherwise: widened for its
+            // columns it must stay upright, or it turns into four rows
+            // wider than the window. Kept as its minimum until a receive
+            // window needs the room (createRxView).
+            if (pDock->objectName() == QLatin1String("ControlBar") && pArea->height() > pArea->width()) {
+                const int iUpright = pDock->height() - pArea->height() + need.width() + 1;
+                if (pDock->height() < iUpright) {
+                    pDock->setMinimumHeight(iUpright);
+                    lHigh << pDock;
+                    lHeights << iUpright;
+                }
+            }
+        }
         if (pDock->widget()->width() < need.width()) {
             lWide << pDock;
             lWidths << pDock->width() + need.width() - pDock->widget()->width();
         }
         // Upright, at least the dock's own minimum, and room for the
         // captions of an upright title bar beside the contents.
-        int iMinHeight = pDock->minimumSizeHint().height();
-        if (QWidget *pTitle = pDock->titleBarWidget(); pTitle && pTitle->isVisible() && pTitle->layout()) {
-            const QSize title = pTitle->layout()->minimumSize();
-            if (title.height() > title.width())
-                iMinHeight = std::max(iMinHeight, title.height());
-        }
-        if (pDock->height() < iMinHeight) {
+        iMinHeight = std::max(iMinHeight, uprightTitleHeight(pDock));
+        if (pDock->height() < iMinHeight && !lHigh.contains(pDock)) {
             // Kept as its minimum: a later split must not squeeze it again.
             pDock->setMinimumHeight(iMinHeight);
             lHigh << pDock;
             lHeights << iMinHeight;
         }
     }
-    if (!lWide.isEmpty())
-        resizeDocks(lWide, lWidths, Qt::Horizontal);
-    if (!lHigh.isEmpty())
-        resizeDocks(lHigh, lHeights, Qt::Vertical);
+    // One dock at a time (heights too), no wider than the window, and the width it gains
+    // taken from the widest dock beside it: resizeDocks squeezes a row
+    // that comes out wider than the window back in proportion, which left
+    // the macro bar short of its page again.
+    for (int i = 0; i < lWide.size(); ++i) {
+        QDockWidget *pDock = lWide[i];
+        const int iWidth = std::min(lWidths[i], width());
+        if (iWidth <= pDock->width())
+            continue;
+        QList<QDockWidget *> lRow {pDock};
+        QList<int> lRowWidths {iWidth};
+        if (QDockWidget *pMate = widestRowMate(pDock)) {
+            lRow << pMate;
+            lRowWidths << pMate->width() - (iWidth - pDock->width());
+        }
+        resizeDocks(lRow, lRowWidths, Qt::Horizontal);
+    }
+    for (int i = 0; i < lHigh.size(); ++i)
+        resizeDocks({lHigh[i]}, {lHeights[i]}, Qt::Vertical);
 }
 
 void MainWindow::focusFirstRxView()

@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalMapper>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -73,7 +74,9 @@ QToolButton *pageButton(QWidget *pParent, const QString &stTip, const char *pszI
 }
 
 // The area keeps its widget's size and asks for room to show it whole, up
-// to iMaxHeight.
+// to iMaxHeight. It is as wide as its widget and the vertical scroll bar
+// a short dock gives it: the bar then stands beside the mode buttons, not
+// over their right column.
 QScrollArea *scrollAreaFor(QWidget *pParent, QWidget *pInner, int iMaxHeight)
 {
     auto *pArea = new QScrollArea(pParent);
@@ -81,6 +84,8 @@ QScrollArea *scrollAreaFor(QWidget *pParent, QWidget *pInner, int iMaxHeight)
     pArea->setWidget(pInner);
     pInner->adjustSize();
     pArea->setMinimumHeight(qMin(pInner->sizeHint().height() + 2 * pArea->frameWidth(), iMaxHeight));
+    pArea->setMinimumWidth(pInner->sizeHint().width() + 2 * pArea->frameWidth()
+                           + pArea->verticalScrollBar()->sizeHint().width());
     return pArea;
 }
 

@@ -212,5 +212,8 @@ void CRxView::setViewNumber(short iNumber)
     m_iSpectrumNumber = iNumber;
     if (centralWidget())
         centralWidget()->update();
-    setDockTitleText(spectrumClientDockTitle(iNumber, m_stModeName));
+    // The dock's title names the number and the mode; its 24-pixel badge
+    // keeps the bare number the spectrum gives it.
+    if (auto *pDock = qobject_cast<CRxViewDock *>(parentWidget()))
+        pDock->retitle(spectrumClientDockTitle(iNumber, m_stModeName));
 }

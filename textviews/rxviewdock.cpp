@@ -117,6 +117,12 @@ void CRxViewDock::onVisibilityChanged(bool bShow, bool bForceUpdate)
     m_mutexDock.unlock();
 }
 
+void CRxViewDock::retitle(const QString &stTitle)
+{
+    const bool bMarked = windowTitle().startsWith(QLatin1String("* "));
+    setWindowTitle(bMarked ? QStringLiteral("* ") + stTitle : stTitle);
+}
+
 void CRxViewDock::activate(bool bShow, bool bForceUpdate)
 {
     setWindowTitle(unmarked(windowTitle()));

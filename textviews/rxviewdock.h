@@ -29,6 +29,8 @@ public:
     ~CRxViewDock() override;
 
     CRxView *rxView() const;
+    // A new title; the active dock keeps its "* " in front of it.
+    void retitle(const QString &stTitle);
 
 public slots:
     void onRxVisibilityChanged(CKovMode *pMode);

@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 template <typename W> W *named(W *widget, const char *name)
@@ -66,7 +68,11 @@ FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent) : QToolBar(parent)
     ToolButtonTxFrequencyLocked = lockButton("ToolButtonTxFrequencyLocked", tr("Lock/Unlock Tx Frequency"));
     ButtonTxFrequecyToRx = transferButton("ButtonTxFrequecyToRx", tr("To Rx"), tr("Set Tx Frequency to Rx"));
     LabelSlotSecond = named(new QLabel, "LabelSlotSecond");
-    LabelSlotSecond->setMinimumWidth(40);
+    // At least 40, and room for the longest count ("14/15 "): in a crowded
+    // status bar the label got 40 and cut it.
+    LabelSlotSecond->setText(QStringLiteral("14/15 "));
+    LabelSlotSecond->setMinimumWidth(std::max(40, LabelSlotSecond->sizeHint().width()));
+    LabelSlotSecond->clear();
     LabelSlotSecond->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ProgressSlot = named(new QProgressBar, "ProgressSlot");
     ProgressSlot->setMinimumWidth(100);

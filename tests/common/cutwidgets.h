@@ -8,9 +8,13 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QWidget>
 
@@ -42,6 +46,25 @@ inline bool lineEditShowsWhole(const QLineEdit *pEdit)
     return pEdit->fontMetrics().horizontalAdvance(pEdit->text()) <= room.width() - 4;
 }
 
+// The width a push button needs for its caption: the style's room around
+// its text and icon, without the floor the style puts under every text
+// button (80 pixels in Fusion), which narrow buttons do not need to show
+// their text whole.
+inline int captionWidth(const QPushButton *pButton)
+{
+    QStyleOptionButton option;
+    option.initFrom(pButton);
+    option.features = pButton->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+    if (pButton->menu())
+        option.features |= QStyleOptionButton::HasMenu;
+    option.icon = pButton->icon();
+    option.iconSize = pButton->iconSize();
+    QSize contents = pButton->fontMetrics().size(Qt::TextShowMnemonic, pButton->text());
+    if (!option.icon.isNull())
+        contents.rwidth() += option.iconSize.width() + 4;
+    return pButton->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, pButton).width();
+}
+
 inline QStringList cutWidgets(QWidget *pTop)
 {
     QStringList lCut;
@@ -64,7 +87,9 @@ inline QStringList cutWidgets(QWidget *pTop)
         if (stText.trimmed().isEmpty())
             continue;
         const QSize hint = pWidget->sizeHint();
-        if (pWidget->width() < hint.width() || pWidget->height() < hint.height() * 3 / 4) {
+        const auto *pPush = qobject_cast<const QPushButton *>(pWidget);
+        const int iNeedWidth = pPush ? std::min(hint.width(), captionWidth(pPush)) : hint.width();
+        if (pWidget->width() < iNeedWidth || pWidget->height() < hint.height() * 3 / 4) {
             lCut << describe(pWidget, stText);
             continue;
         }
@@ -72,7 +97,7 @@ inline QStringList cutWidgets(QWidget *pTop)
         // around it (a caption that shows only in part). Nothing of it
         // shown is a page out of sight, not a cut.
         const QRect shown = pWidget->visibleRegion().boundingRect();
-        if (!shown.isEmpty() && shown.width() < std::min(pWidget->width(), hint.width()))
+        if (!shown.isEmpty() && shown.width() < std::min(pWidget->width(), iNeedWidth))
             lCut << describe(pWidget, stText) + QStringLiteral(", shows %1 px").arg(shown.width());
     }
     return lCut;
@@ -103,6 +128,26 @@ inline QStringList squeezedSplitters(QWidget *pTop)
         }
     }
     return lSqueezed;
+}
+
+// Scroll areas that give their page less width than it asks for: its
+// controls shrink below their size or scroll sideways out of sight.
+inline QStringList narrowPages(QWidget *pTop)
+{
+    QStringList lNarrow;
+    for (QScrollArea *pArea : pTop->findChildren<QScrollArea *>()) {
+        QWidget *pPage = pArea->widget();
+        if (!pPage || !pArea->isVisible() || !pArea->widgetResizable() || !pPage->isVisible())
+            continue;
+        const int iNeed = pPage->sizeHint().width();
+        if (pPage->width() < iNeed)
+            lNarrow << QStringLiteral("QScrollArea \"%1\": page %2x%3, needs %4 wide")
+                           .arg(pArea->objectName())
+                           .arg(pPage->width())
+                           .arg(pPage->height())
+                           .arg(iNeed);
+    }
+    return lNarrow;
 }
 
 } // namespace kovatest

@@ -157,7 +157,11 @@ void TestFt8ToolBar::controlSettings()
         QVERIFY(!t.button->isEnabled());
     }
     QVERIFY(bar->LabelSlotSecond->text().isEmpty());
-    QCOMPARE(bar->LabelSlotSecond->minimumWidth(), 40);
+    // At least 40, and the longest count shown whole.
+    QVERIFY(bar->LabelSlotSecond->minimumWidth() >= 40);
+    bar->LabelSlotSecond->setText(QStringLiteral("14/15 "));
+    QVERIFY(bar->LabelSlotSecond->minimumWidth() >= bar->LabelSlotSecond->sizeHint().width());
+    bar->LabelSlotSecond->clear();
     QCOMPARE(bar->LabelSlotSecond->alignment(), Qt::AlignRight | Qt::AlignVCenter);
     QCOMPARE(bar->ProgressSlot->minimumWidth(), 100);
     bar->ProgressSlot->setValue(40);

@@ -63,6 +63,11 @@ QString sheetOf(CRxViewDock *pDock)
     return pDock->rxView()->findChild<CRxViewTextEdit *>(QStringLiteral("ViewCentral"))->styleSheet();
 }
 
+QString unmarkedTitle(CRxViewDock *pDock)
+{
+    return pDock->windowTitle().remove(QStringLiteral("* "));
+}
+
 } // namespace
 
 class TestRxViewDock : public QObject
@@ -202,21 +207,28 @@ void TestRxViewDock::spectrumNumberRetitles()
     Rig rig;
     CRxViewDock *pPsk = rig.add(QStringLiteral("PSK"));
     CRxViewDock *pCw = rig.add(QStringLiteral("CW"));
-    // The number a spectrum's pins give: "#n: mode", a BPSK mode as PSK.
+    pPsk->setTitleText(QStringLiteral("3"));
+    // The number a spectrum's pins give: the title "#n: mode", a BPSK mode
+    // as PSK; the badge keeps the bare number (it is 24 pixels wide).
     const int iCreated = pPsk->rxView()->viewNumber();
     pPsk->rxView()->spectrumClientSetViewNumber(3);
-    QCOMPARE(pPsk->titleText(), QStringLiteral("#3: PSK"));
+    QCOMPARE(unmarkedTitle(pPsk), QStringLiteral("#3: PSK"));
+    QCOMPARE(pPsk->titleText(), QStringLiteral("3"));
     QCOMPARE(pPsk->rxView()->spectrumNumber(), 3);
     // The log files keep the creation number.
     QCOMPARE(pPsk->rxView()->viewNumber(), iCreated);
     pCw->rxView()->spectrumClientSetViewNumber(4);
-    QCOMPARE(pCw->titleText(), QStringLiteral("#4: CW"));
+    QCOMPARE(unmarkedTitle(pCw), QStringLiteral("#4: CW"));
     // The same number again leaves the title alone.
-    pPsk->setTitleText(QStringLiteral("kept"));
+    pPsk->setWindowTitle(QStringLiteral("kept"));
     pPsk->rxView()->setViewNumber(3);
-    QCOMPARE(pPsk->titleText(), QStringLiteral("kept"));
+    QCOMPARE(pPsk->windowTitle(), QStringLiteral("kept"));
+    // The active dock keeps its mark in front of the new title.
+    pPsk->onVisibilityChanged(true, true);
+    QVERIFY(pPsk->windowTitle().startsWith(QLatin1String("* ")));
     pPsk->rxView()->setViewNumber(1);
-    QCOMPARE(pPsk->titleText(), QStringLiteral("#1: PSK"));
+    QCOMPARE(pPsk->windowTitle(), QStringLiteral("* #1: PSK"));
+    QCOMPARE(pPsk->titleText(), QStringLiteral("3"));
 }
 
 QTEST_MAIN(TestRxViewDock)
