@@ -227,6 +227,17 @@ void MainWindow::applyFirstStartLayout()
         addDockWidget(Qt::TopDockWidgetArea, m_pLogBarDock, Qt::Vertical);
         m_pLogBarDock->show();
     }
+    // In the row of the macros and the CAT panel the short log got too
+    // little width for its table, took it from the macros' last column, and
+    // too little height for its statistic's upright title: it shares the
+    // macros' place as a tab instead, the macros in front.
+    auto *pMacros = findChild<QDockWidget *>(QStringLiteral("ControlBar"), Qt::FindDirectChildrenOnly);
+    auto *pShortLog = findChild<QDockWidget *>(QStringLiteral("dockQsoStatisticBar"), Qt::FindDirectChildrenOnly);
+    if (pMacros && pShortLog && !pMacros->isHidden() && !pShortLog->isHidden() && !pShortLog->isFloating()) {
+        if (!tabifiedDockWidgets(pMacros).contains(pShortLog))
+            tabifyDockWidget(pMacros, pShortLog);
+        pMacros->raise();
+    }
     auto *pMap = findChild<QDockWidget *>(QStringLiteral("DockEarthView"));
     QDockWidget *pSpectrumDock = nullptr;
     if (QWidget *pSpectrum = lastDockChild(QStringLiteral("SpectrumWidget")))
