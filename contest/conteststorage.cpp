@@ -66,9 +66,13 @@ QJsonObject addQsoBatch(const QList<QsoData> &qsos)
 void bindContestRow(QSqlQuery &query, const QsoData &qso, const QString &stCallPref, qint32 iEntry)
 {
     DxccInfoData info;
-    info.bearing = info.CountryName = info.Continent = info.DxccPfx = QStringLiteral(" ");
-    info.FullContinent = info.DomainInfo = info.DomainId = QStringLiteral(" ");
     lookupDxccInfo(qso.stCall, info);
+    // What the look-up leaves empty is one blank, as the table keeps it.
+    for (QString *pText : {&info.bearing, &info.CountryName, &info.Continent, &info.DxccPfx, &info.FullContinent,
+                           &info.DomainInfo, &info.DomainId}) {
+        if (pText->isEmpty())
+            *pText = QStringLiteral(" ");
+    }
 
     qint64 iReserved = 0;
     qint64 iTimeZone = 0;
@@ -268,7 +272,9 @@ void CContestMode::slotContestDeleteQSO(QObject *, QsoData &qsoData, int recId)
     if (versionNumber() >= 3) {
         CQMLExchange exch(CQMLExchange::DEL_QSO, QVariant::fromValue(qsoData));
         runCmdVariant(exch, 0);
-    } else if (versionText() >= QLatin1String("2.00")) {
+    } else if (versionNumber() >= 2) {
+        // By number: a module of version "2" takes JSON commands too, and a
+        // reload instead would replay the period into the rows once more.
         QsoData qso = qsoData;
         qso.stMyCall = ownCall();
         QJsonObject cmd;
