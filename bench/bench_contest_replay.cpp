@@ -5,6 +5,7 @@
 // one QSO-state check of 50 QSOs, which the spot lists run in the GUI thread.
 // Goals: each replay under 2 s, each check under 20 ms. Runs in a temporary
 // home of its own.
+#include "bench/contest_bench_home.h"
 #include "contest/contestqmltypes.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
@@ -41,15 +42,8 @@ int contestRows()
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!enterContestBenchHome(home))
         return 1;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.*.debug=false"));
     registerContestQmlTypes();
