@@ -16,6 +16,7 @@
 #include "tests/common/filledlogbook.h"
 #include "tests/common/testdirs.h"
 
+#include <QElapsedTimer>
 #include <QJSValue>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -196,6 +197,13 @@ std::unique_ptr<CContestMode> TstContestWork::start(const QString &stVersion, in
     pEngine->setEndDate(bEmptyPeriod ? QStringLiteral("2025-01-02 00:00:00") : QStringLiteral("2024-01-01 00:09:30"));
     if (!pEngine->startContest())
         return nullptr;
+    // The host loads the module asynchronously; its replay runs then.
+    QElapsedTimer timer;
+    timer.start();
+    while (!kovatest::contestModuleItem(*pEngine) && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!kovatest::contestModuleItem(*pEngine))
+        return nullptr;
     return pEngine;
 }
 
@@ -244,7 +252,6 @@ void TstContestWork::version2Answers()
     QFETCH(int, valid);
     std::unique_ptr<CContestMode> pEngine = start(QStringLiteral("2.00"), 3);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QQuickItem *pItem = kovatest::contestModuleItem(*pEngine);
     pItem->setProperty("cmdAnswer", answer);
     QJsonObject extra {{QStringLiteral("old"), 1}};
@@ -267,7 +274,6 @@ void TstContestWork::sameIdKeepsTheLaterState()
 {
     std::unique_ptr<CContestMode> pEngine = start(QStringLiteral("2.00"), 3);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QQuickItem *pItem = kovatest::contestModuleItem(*pEngine);
     pItem->setProperty("stateByCall", QVariantMap {{"DL1ABC", 2}, {"K1ABC", 3}});
     QJsonObject extra;
@@ -288,7 +294,6 @@ void TstContestWork::modesOfTheChecks()
     std::unique_ptr<CContestMode> pV2 = start(QStringLiteral("2.00"), 3);
     std::unique_ptr<CContestMode> pV3 = start(QStringLiteral("3.00"), 3);
     QVERIFY(pV2 && pV3);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pV2) && kovatest::contestModuleItem(*pV3));
     QJsonObject extra;
     pV2->checkQsoState({qsoWith(1, "DL1ABC", "NONE"), qsoWith(2, "DL2ABC", "")}, extra);
     const QStringList lCommands = commandsOf(kovatest::contestModuleItem(*pV2));
@@ -319,7 +324,6 @@ void TstContestWork::version3Checks()
 {
     std::unique_ptr<CContestMode> pEngine = start(QStringLiteral("3.00"), 3);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QQuickItem *pItem = kovatest::contestModuleItem(*pEngine);
     clearRecords(pItem);
     QJsonObject extra;
@@ -354,7 +358,7 @@ void TstContestWork::version1Checks()
     std::unique_ptr<CContestMode> pV1 = kovatest::makeContestEngine(QStringLiteral("v1.qml"), "1.00", 3);
     std::unique_ptr<CContestMode> pBare = start(QStringLiteral("1.00"), 3);
     QVERIFY(pV1->startContest() && pBare);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pV1) && kovatest::contestModuleItem(*pBare));
+    QTRY_VERIFY(kovatest::contestModuleItem(*pV1));
     QJsonObject extra;
     const QList<QsoData> list {qsoWith(1, "DL1ABC"), qsoWith(2, "K1ABC")};
     QCOMPARE(pV1->checkQsoState(list, extra), (QMap<quint32, int> {{1, 2}, {2, 1}}));
@@ -496,7 +500,6 @@ void TstContestWork::runCmdAnswers()
 
     std::unique_ptr<CContestMode> pEngine = start(QStringLiteral("2.00"), 3);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QQuickItem *pItem = kovatest::contestModuleItem(*pEngine);
     pItem->setProperty("cmdAnswer", "OK");
     QCOMPARE(pEngine->runCmd(R"({"TYPE": "X"})"), errorObject("Function cmd(QVariant) not failed!"));
@@ -520,7 +523,6 @@ void TstContestWork::catChangesReachEveryVersion()
     QFETCH(QString, version);
     std::unique_ptr<CContestMode> pEngine = start(version, 3);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QQuickItem *pItem = kovatest::contestModuleItem(*pEngine);
     clearRecords(pItem);
     CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
@@ -557,7 +559,6 @@ void TstContestWork::setCommandsByVersion()
     QFETCH(QStringList, exchanges);
     std::unique_ptr<CContestMode> pEngine = start(version, 3);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QQuickItem *pItem = kovatest::contestModuleItem(*pEngine);
     clearRecords(pItem);
     pEngine->setBand(QStringLiteral("20m"));
@@ -580,7 +581,6 @@ void TstContestWork::callChecksAndExchanges()
 {
     std::unique_ptr<CContestMode> pEngine = start(QStringLiteral("2.00"), 3);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QQuickItem *pItem = kovatest::contestModuleItem(*pEngine);
     CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
     QSignalSpy spyResult(pHub, &CManagerSlotSignal::signalSSCheckCallResult);
@@ -665,7 +665,6 @@ void TstContestWork::storageAtStartSaveAndDelete()
 
     std::unique_ptr<CContestMode> pEngine = start(version, 1);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QQuickItem *pItem = kovatest::contestModuleItem(*pEngine);
     QTRY_COMPARE(sql("SELECT COUNT(*) FROM tbl_qsoContest"), QString::number(kPeriodQsos));
     QCOMPARE(sql("SELECT MIN(ref_qsoLog) = " + QString::number(log.first().uiRecId) + " FROM tbl_qsoContest"), "1");
@@ -708,7 +707,6 @@ void TstContestWork::extraViewWritesNoRows()
     std::unique_ptr<CContestMode> pMain = start(QStringLiteral("3.00"), 1);
     std::unique_ptr<CContestMode> pExtra = start(QStringLiteral("3.00"), 3);
     QVERIFY(pMain && pExtra);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pMain) && kovatest::contestModuleItem(*pExtra));
     QTRY_COMPARE(sql("SELECT COUNT(*) FROM tbl_qsoContest"), QString::number(kPeriodQsos));
     QCOMPARE(CWorkedIndex::instance().contestKeyCount(contestKey(log.at(0))), 1);
     clearRecords(kovatest::contestModuleItem(*pExtra));
@@ -742,7 +740,6 @@ void TstContestWork::sameIdTwiceToVersion3()
     const QList<QsoData> log = logQsos();
     std::unique_ptr<CContestMode> pEngine = start(QStringLiteral("3.00"), 1);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QQuickItem *pItem = kovatest::contestModuleItem(*pEngine);
     QTRY_COMPARE(sql("SELECT COUNT(*) FROM tbl_qsoContest"), QString::number(kPeriodQsos));
     clearRecords(pItem);
@@ -777,7 +774,6 @@ void TstContestWork::emptyPeriod()
     QFETCH(QString, version);
     std::unique_ptr<CContestMode> pEngine = start(version, 1, true);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QQuickItem *pItem = kovatest::contestModuleItem(*pEngine);
     QTRY_VERIFY(!commandsOf(pItem).isEmpty() || !variantsOf(pItem).isEmpty());
     if (version == "3.00") {
@@ -800,7 +796,6 @@ void TstContestWork::lockedFileWritesNothing()
     const QList<QsoData> log = logQsos();
     std::unique_ptr<CContestMode> pEngine = start(QStringLiteral("2.5"), 1);
     QVERIFY(pEngine);
-    QTRY_VERIFY(kovatest::contestModuleItem(*pEngine));
     QTRY_COMPARE(sql("SELECT COUNT(*) FROM tbl_qsoContest"), QString::number(kPeriodQsos));
 
     QProcess holder;
