@@ -672,6 +672,12 @@ void TstContestWork::storageAtStartSaveAndDelete()
     CWorkedIndex &index = CWorkedIndex::instance();
     QCOMPARE(index.contestKeyCount(contestKey(log.at(0))), 1);
     QCOMPARE(index.contestKeyCount(contestKey(log.at(kPeriodQsos))), 0);
+    // The module's own question on a key: worked before, or still open.
+    QCOMPARE(pEngine->checkCallState(contestKey(log.at(0)), log.at(0).stMode, log.at(0).stBand), 0);
+    QCOMPARE(pEngine->checkCallState(contestKey(log.at(kPeriodQsos)), log.at(kPeriodQsos).stMode,
+                                     log.at(kPeriodQsos).stBand),
+             2);
+    QCOMPARE(pEngine->checkCallState("X#20m#CW", "CW", "2m"), 4);
     // A 2.01 replay writes the rows first; version 2 commands come first.
     const QVariantList lRowsSeen = listProperty(pItem, "rowsSeen");
     if (!atStart.isEmpty())
