@@ -74,8 +74,8 @@ CContestMode::~CContestMode()
     // The view goes later; until then nothing of it may reach this object.
     disconnect(m_pQmlEngine, nullptr, this, nullptr);
     m_pQmlEngine->rootContext()->setContextProperty(QStringLiteral("mainwindow"), nullptr);
-    const QPointer<QQuickView> pView = m_pView;
     unloadContest();
+    const QPointer<QQuickView> pView = m_pView ? m_pView : m_pViewGoing;
     // The view's items were made by this QML engine: it goes with the view.
     if (pView)
         m_pQmlEngine->setParent(pView);
@@ -142,6 +142,7 @@ void CContestMode::unloadContest()
 {
     if (m_iKind == 1 && m_pView) {
         m_pView->deleteLater();
+        m_pViewGoing = m_pView;
         m_pView = nullptr;
         clearContestTable();
     } else if (m_iKind == 3 && m_pResultFrame && m_pDock) {

@@ -229,6 +229,9 @@ private:
 
     QQmlEngine *m_pQmlEngine = nullptr;
     QPointer<QQuickView> m_pView;
+    // A main contest's view that unloading dropped, until it is deleted: its
+    // items need this QML engine until then.
+    QPointer<QQuickView> m_pViewGoing;
     QList<CContestMode *> m_lExtraViews;
     int m_iKind = 0;
     QString m_stModuleFile;
