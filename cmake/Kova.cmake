@@ -98,7 +98,8 @@ endfunction()
 # test takes the slots its CPU seconds over its wall seconds ask for
 # (tests/test-costs.txt), at least one. Most long tests wait on real time (a
 # radio's replies, 15-second FT8 slots), so several share a core. A test the
-# file does not name takes a whole core; a RUN_SERIAL test runs alone anyway.
+# file does not name takes a whole core, and so does a test that plays and
+# captures sound in real time (kova_realtime_audio_test).
 # kova_test_slots() sets this for every test of the calling folder once it
 # has been read; kova_add_test calls it.
 set(KOVA_TEST_SLOTS_PER_CORE 4 CACHE STRING "ctest slots per core (scripts/run-suite)")
@@ -110,11 +111,24 @@ function(kova_test_slots)
   endif()
 endfunction()
 
+# kova_realtime_audio_test(name timeout): a test that plays and captures
+# through its own sound server in real time. It takes a whole core, and no
+# two such tests run at once: each has its own server and home, but two
+# real-time streams at once on a small machine would miss their deadlines.
+function(kova_realtime_audio_test name timeout)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} RESOURCE_LOCK kova_realtime_audio
+    PROCESSORS ${KOVA_TEST_SLOTS_PER_CORE})
+endfunction()
+
 function(_kova_test_slots_now)
   set(slots ${KOVA_TEST_SLOTS_PER_CORE})
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(t IN LISTS tests)
     set_property(GLOBAL APPEND PROPERTY KOVA_ALL_TESTS ${t})
+    get_test_property(${t} PROCESSORS given)
+    if(given)
+      continue()
+    endif()
     get_property(cost GLOBAL PROPERTY KOVA_TEST_COST_${t})
     if(cost)
       list(GET cost 0 wall)

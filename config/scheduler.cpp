@@ -1,6 +1,7 @@
 #include "config/scheduler.h"
 
 #include "platform/folders.h"
+#include "platform/wholefile.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -95,8 +96,7 @@ bool Scheduler::saveTasks()
         qCWarning(lcScheduler).noquote() << file.fileName() << "could not be written:" << file.errorString();
         return false;
     }
-    file.write(writeSchedulerTasks(vecKept));
-    if (!file.commit()) {
+    if (!commitWholeFile(file, writeSchedulerTasks(vecKept))) {
         qCWarning(lcScheduler).noquote() << file.fileName() << "could not be written:" << file.errorString();
         return false;
     }

@@ -3,6 +3,7 @@
 #include "contest/contestresources.h"
 #include "country/defaultdata.h"
 #include "platform/folders.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,9 +216,7 @@ bool saveContestList(const ContestList &list, const QString &stFileName)
     const QString stPath = contestFilePath(stFileName);
     const QByteArray data = QJsonDocument(array).toJson(QJsonDocument::Indented);
     QSaveFile file(stPath);
-    // A full disk shows as a short write without an error: the count is
-    // checked too, else the cut file would replace the whole one.
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !commitWholeFile(file, data)) {
         qCWarning(lcContestFile).noquote()
             << QStringLiteral("cannot write %1: %2; the old file is kept").arg(stPath, file.errorString());
         return false;

@@ -148,6 +148,13 @@ QString countryNameByPrefixIndex(qint32 iIndex)
     return pEntity ? pEntity->m_stCountryName : QString();
 }
 
+QString dxccPrefixByPrefixIndex(qint32 iIndex)
+{
+    DxccLock lock(dxccMutex());
+    const DxccEntity *pEntity = entityOfPrefixIndex(iIndex);
+    return pEntity ? pEntity->dxccEntityNamePart(true) : QString();
+}
+
 QString flagByPrefixIndex(qint32 iIndex)
 {
     DxccLock lock(dxccMutex());

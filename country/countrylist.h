@@ -39,6 +39,9 @@ QString officialPrefixByDxccCode(qint32 iCode);
 QString flagByDxccCode(qint32 iCode);
 QString flagByCountryName(const QString &stName);
 QString countryNameByPrefixIndex(qint32 iIndex);
+// The DXCC text of the entity a prefix index designates (the official
+// prefix before any "=", what look-ups give as the DXCC prefix).
+QString dxccPrefixByPrefixIndex(qint32 iIndex);
 QString flagByPrefixIndex(qint32 iIndex);
 
 // Reads the list; a missing file is created from the built-in code table.

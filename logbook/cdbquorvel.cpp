@@ -173,6 +173,7 @@ void CDBQuorvel::checkTables()
         if (!tables.contains(QLatin1String(expected.szName), Qt::CaseSensitive))
             createTable(QLatin1String(expected.szName));
     }
+    CInitDB::upgradeLogQso(m_db);
     CInitDB::upgradeBandsList(m_db);
     CInitDB::refillMainModes(m_db, adifModeTable());
 }

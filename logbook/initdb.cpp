@@ -71,10 +71,13 @@ const char kLogQsoSql[] = "CREATE TABLE `tbl_logQSO` ( "
                           "`stCustom` Text, "
                           "PRIMARY KEY(`recId`) )";
 
-const char kLogQsoIndexSql[][64] = {
+const char kLogQsoIndexSql[][80] = {
     "CREATE INDEX `idxCall` ON `tbl_logQSO` ( `stCall` ASC )",
     "CREATE INDEX `idxMode` ON `tbl_logQSO` ( `stMode` ASC )",
 };
+
+// The log lists order by start time; logbooks made before it get it at open.
+const char kLogQsoStartTimeIndexSql[] = "CREATE INDEX IF NOT EXISTS `idxStartTime` ON `tbl_logQSO` ( `startTime` ASC )";
 
 // Created without isActive and isModified: the upgrade adds them, so new
 // and old files end up with the same columns.
@@ -257,6 +260,13 @@ void CInitDB::createLogQso(QSqlDatabase db)
         QSqlQuery query(db);
         query.exec(QString::fromLatin1(szIndex)); // an index is a speed-up only
     }
+    upgradeLogQso(db);
+}
+
+void CInitDB::upgradeLogQso(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    query.exec(QString::fromLatin1(kLogQsoStartTimeIndexSql)); // a speed-up only (a read-only file keeps none)
 }
 
 void CInitDB::createBandsList(QSqlDatabase db)

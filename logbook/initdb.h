@@ -35,6 +35,8 @@ public:
     static void createMainMode(QSqlDatabase db = QSqlDatabase::database());
     static void createQsoContest(QSqlDatabase db = QSqlDatabase::database());
 
+    // Adds the start-time index to tbl_logQSO when missing.
+    static void upgradeLogQso(QSqlDatabase db);
     // Adds the columns isActive and isModified to tbl_bandsList when missing.
     static void upgradeBandsList(QSqlDatabase db);
     // Replaces the rows of tbl_mainMode with one (mode, submode) row for every

@@ -2,6 +2,7 @@
 
 #include "platform/folders.h"
 #include "platform/userprompt.h"
+#include "platform/wholefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -231,8 +232,7 @@ bool CMacroSet::save()
                                         tr("Can't open file %1\r\nSave error: %2").arg(stPath, file.errorString()));
         return false;
     }
-    file.write(toJsonDocument().toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
+    if (!commitWholeFile(file, toJsonDocument().toJson(QJsonDocument::Indented))) {
         UserPrompt::instance()->warning(appTitle(),
                                         tr("Can't open file %1\r\nSave error: %2").arg(stPath, file.errorString()));
         return false;

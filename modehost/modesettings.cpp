@@ -3,6 +3,7 @@
 #include "modehost/kovmode.h"
 #include "modehost/modehostlog.h"
 #include "platform/folders.h"
+#include "platform/wholefile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -85,12 +86,7 @@ bool saveModeSettings(CKovMode *pMode)
     }
     QJsonObject joSettings;
     pMode->saveSettings(joSettings);
-    if (file.write(QJsonDocument(joSettings).toJson(QJsonDocument::Indented)) < 0) {
-        qCWarning(lcModeHost) << "Cannot write mode settings" << stPath << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
+    if (!commitWholeFile(file, QJsonDocument(joSettings).toJson(QJsonDocument::Indented))) {
         qCWarning(lcModeHost) << "Cannot write mode settings" << stPath << file.errorString();
         return false;
     }

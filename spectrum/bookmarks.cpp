@@ -1,5 +1,7 @@
 #include "spectrum/bookmarks.h"
 
+#include "platform/wholefile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -68,9 +70,10 @@ bool CBookmarks::save(const QString &stPath) const
     QSaveFile file(stPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
-    QTextStream out(&file);
+    QByteArray baText;
+    QTextStream out(&baText, QIODevice::WriteOnly);
     for (const Bookmark &marker : *this)
         out << marker.toString() << "\n";
     out.flush();
-    return file.commit();
+    return commitWholeFile(file, baText);
 }

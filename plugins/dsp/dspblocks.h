@@ -105,6 +105,9 @@ public:
     void Reset() override;
 
     bool Tick();
+    // The same with an extra phase step on top of the increment (a timing
+    // loop's correction).
+    bool Tick(double extra);
 
     double m_dTactFrequency;
     double m_dPhase = 0.0;
@@ -187,6 +190,17 @@ public:
 inline bool TactGenerator::Tick()
 {
     m_dPhase += m_dIncrement;
+    if (m_dPhase >= 1.0) {
+        m_dPhase -= 1.0;
+        m_dFraction = m_dPhase * m_dRateToTact;
+        return true;
+    }
+    return false;
+}
+
+inline bool TactGenerator::Tick(double extra)
+{
+    m_dPhase += m_dIncrement + extra;
     if (m_dPhase >= 1.0) {
         m_dPhase -= 1.0;
         m_dFraction = m_dPhase * m_dRateToTact;

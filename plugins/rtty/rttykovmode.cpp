@@ -2,6 +2,7 @@
 
 #include "platform/userprompt.h"
 #include "plugins/dsp/dsparray.h"
+#include "plugins/modeui/modecontrols.h"
 #include "plugins/rtty/rttyscopes.h"
 #include "plugins/rtty/rttysettingsdialog.h"
 
@@ -32,33 +33,6 @@ QString number(double d)
     return QString::number(d, 'g', 6);
 }
 
-QWidget *scopeParent(QWidget *pHost)
-{
-    if (auto *pMain = qobject_cast<QMainWindow *>(pHost)) {
-        if (pMain->centralWidget())
-            return pMain->centralWidget();
-    }
-    return pHost;
-}
-
-QSpinBox *frequencySpin(QWidget *pParent, const QString &stTip)
-{
-    auto *pSpin = new QSpinBox(pParent);
-    pSpin->setFixedWidth(65);
-    pSpin->setRange(0, 100000000);
-    pSpin->setToolTip(stTip);
-    return pSpin;
-}
-
-QToolButton *iconButton(QWidget *pParent, const QIcon &icon, const QString &stTip)
-{
-    auto *pButton = new QToolButton(pParent);
-    pButton->setIcon(icon);
-    pButton->setToolTip(stTip);
-    pButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    return pButton;
-}
-
 QComboBox *numberBox(QWidget *pParent, const std::vector<double> &values, int index)
 {
     auto *pBox = new QComboBox(pParent);
@@ -66,11 +40,6 @@ QComboBox *numberBox(QWidget *pParent, const std::vector<double> &values, int in
         pBox->addItem(number(d));
     pBox->setCurrentIndex(index);
     return pBox;
-}
-
-QStatusBar *statusBarOf(QMainWindow *pHost)
-{
-    return pHost ? pHost->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 } // namespace
@@ -118,7 +87,7 @@ RTTY_KovMode::RTTY_KovMode(QObject *pHost) : CKovMode(pHost)
     m_iconMagnetPink = QIcon(QStringLiteral(":/res/32x32/magnet_pink.png"));
     buildToolBars();
 
-    QWidget *pScopeParent = scopeParent(m_pHostWindow);
+    QWidget *pScopeParent = modeui::scopeParent(m_pHostWindow);
     m_pEyeScope = new RTTY_Scope(pScopeParent);
     m_pEyeScope->move(100, 10);
     m_pAnalyser = new SpectrumAnalyser;
@@ -165,12 +134,12 @@ void RTTY_KovMode::buildToolBars()
     m_pRxBar = new QToolBar;
     m_pRxBar->setObjectName(QStringLiteral("RTTY_RxToolBar"));
     m_pRxBar->addWidget(new QLabel(QStringLiteral(" Rx: "), m_pRxBar));
-    m_pRxSpin = frequencySpin(m_pRxBar, QStringLiteral("Rx audio frequency, Hz"));
+    m_pRxSpin = modeui::frequencySpin(m_pRxBar, QStringLiteral("Rx audio frequency, Hz"));
     m_pRxBar->addWidget(m_pRxSpin);
-    m_pRxLockButton = iconButton(m_pRxBar, m_iconUnlock, tr("Lock/Unlock Rx Frequency"));
+    m_pRxLockButton = modeui::iconButton(m_pRxBar, m_iconUnlock, tr("Lock/Unlock Rx Frequency"));
     connect(m_pRxLockButton, &QToolButton::clicked, this, &RTTY_KovMode::slotOnToolButtonRxLockClicked);
     m_pRxBar->addWidget(m_pRxLockButton);
-    m_pSnapButton = iconButton(m_pRxBar, m_iconMagnetGrey, tr("Snap Frequency"));
+    m_pSnapButton = modeui::iconButton(m_pRxBar, m_iconMagnetGrey, tr("Snap Frequency"));
     connect(m_pSnapButton, &QToolButton::clicked, this, &RTTY_KovMode::slotOnToolButtonSnapClicked);
     m_pRxBar->addWidget(m_pSnapButton);
     m_pRateLabel = new QLabel(QStringLiteral(" Rate:"), m_pRxBar);
@@ -186,9 +155,9 @@ void RTTY_KovMode::buildToolBars()
     m_pTxBar = new QToolBar;
     m_pTxBar->setObjectName(QStringLiteral("RTTY_TxToolBar"));
     m_pTxBar->addWidget(new QLabel(QStringLiteral(" Tx: "), m_pTxBar));
-    m_pTxSpin = frequencySpin(m_pTxBar, QStringLiteral("Tx audio frequency, Hz"));
+    m_pTxSpin = modeui::frequencySpin(m_pTxBar, QStringLiteral("Tx audio frequency, Hz"));
     m_pTxBar->addWidget(m_pTxSpin);
-    m_pTxLockButton = iconButton(m_pTxBar, m_iconUnlock, tr("Lock/Unlock Tx Frequency"));
+    m_pTxLockButton = modeui::iconButton(m_pTxBar, m_iconUnlock, tr("Lock/Unlock Tx Frequency"));
     connect(m_pTxLockButton, &QToolButton::clicked, this, &RTTY_KovMode::slotOnToolButtonTxLockClicked);
     m_pTxBar->addWidget(m_pTxLockButton);
     m_pSendButton = new QToolButton(m_pTxBar);
@@ -553,7 +522,7 @@ void RTTY_KovMode::removeControls(QMainWindow *pHost, bool bTx)
     QPointer<QToolBar> &bar = bTx ? m_pTxBar : m_pRxBar;
     if (!bar)
         return;
-    if (QStatusBar *pStatus = statusBarOf(pHost))
+    if (QStatusBar *pStatus = modeui::statusBarOf(pHost))
         pStatus->removeWidget(bar);
     delete bar.data();
     bar = nullptr;

@@ -91,11 +91,17 @@ public:
     // segmentBytes 0: the segment is never created (detached).
     explicit FakeInput(int channels, int segmentBytes = 4 * 4096 + 16) : m_channels(channels)
     {
+        // The system key of a segment is a hash of a file's inode, so a test
+        // running beside this one can hold the same key: take the next name
+        // then, as the sound input does.
         static int counter = 0;
-        m_segment.setKey(
-            QStringLiteral("kova4-tst-tcpfeed-%1-%2").arg(QCoreApplication::applicationPid()).arg(counter++));
-        if (segmentBytes > 0)
-            m_segment.create(segmentBytes);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_segment.setKey(
+                QStringLiteral("kova4-tst-tcpfeed-%1-%2").arg(QCoreApplication::applicationPid()).arg(counter++));
+            if (segmentBytes <= 0 || m_segment.create(segmentBytes)
+                || m_segment.error() != QSharedMemory::AlreadyExists)
+                break;
+        }
     }
     int feedChannelCount() const override { return m_channels; }
     QSharedMemory *feedSegment() override { return &m_segment; }

@@ -1,12 +1,13 @@
 // The scheduler under a test clock, one pass at a time: the built-in update
 // check, run-once and periodic tasks (days, period, finish, midnight),
 // disabled tasks, the configuration dialog's hand-back by identity; then
-// "schedule.txt" (what is written, damaged files) and the thread itself
+// "schedule.txt" (what is written, damaged files, a full disk) and the thread itself
 // (shut-down without waiting out a pass, and many copy-and-replace rounds
 // from the GUI thread while the loop runs, for ThreadSanitizer).
 
 #include "config/scheduler.h"
 #include "platform/folders.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QDir>
@@ -84,6 +85,8 @@ private slots:
     void periodCrossingMidnightFiresAgain();
     void handBackByIdentity();
     void savedFileAndTheBuiltInTask();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
     void damagedFileLoadsWholeRecordsBefore_data();
     void damagedFileLoadsWholeRecordsBefore();
     void shutDownEndsWithoutWaitingOutAPass();
@@ -345,6 +348,41 @@ void TstScheduler::savedFileAndTheBuiltInTask()
     QVERIFY(QDir().mkpath(Scheduler::filePath()));
     QVERIFY(!again.saveTasks());
     QVERIFY(QDir().rmdir(Scheduler::filePath()));
+}
+
+void TstScheduler::fullDiskKeepsTheOldFile_data()
+{
+    // A few tasks wait in the file buffer and are cut when flushed; many go
+    // to the disk at once and come back short.
+    QTest::addColumn<int>("tasks");
+    QTest::newRow("few tasks") << 2;
+    QTest::newRow("many tasks") << 300;
+}
+
+void TstScheduler::fullDiskKeepsTheOldFile()
+{
+    QFETCH(int, tasks);
+    QVector<SSchedulerTask> vecTasks;
+    for (int i = 0; i < tasks; ++i)
+        vecTasks << reminder(QStringLiteral("task %1").arg(i), kStart.addDays(1 + i));
+    Scheduler scheduler;
+    load(scheduler, vecTasks, false);
+    const QByteArray baOld = writeSchedulerTasks({reminder(QStringLiteral("old"), kStart.addDays(1))});
+    writeFile(baOld);
+    bool bSaved = true;
+    {
+        // Files may grow to 100 bytes only: the write fails half-way.
+        const kovatest::FileSizeLimit limit(100);
+        QVERIFY(limit.isSet());
+        bSaved = scheduler.saveTasks();
+    }
+    QVERIFY(!bSaved);
+    QCOMPARE(readFile(), baOld);
+    const QStringList lstLog = m_pRecorder->texts("kova.config.scheduler");
+    QCOMPARE(lstLog.size(), 1);
+    QVERIFY2(lstLog.at(0).contains(QLatin1String("could not be written")), qPrintable(lstLog.at(0)));
+    QCOMPARE(QDir(dataDir()).entryList({QStringLiteral("schedule.txt*")}, QDir::Files),
+             QStringList {QStringLiteral("schedule.txt")});
 }
 
 void TstScheduler::damagedFileLoadsWholeRecordsBefore_data()

@@ -8,6 +8,7 @@
 #include "macros/macro.h"
 #include "macros/macroset.h"
 #include "platform/folders.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QDir>
@@ -16,9 +17,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -79,6 +77,7 @@ private slots:
     void python3ReadsTheFile();
     void filesWithoutAList_data();
     void filesWithoutAList();
+    void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
 
     void userDefinedKeysAndCopies();
@@ -260,29 +259,34 @@ void TstContestSettings::filesWithoutAList()
     QCOMPARE(recorder.texts("kova.contest.file").size(), warnings);
 }
 
+void TstContestSettings::failedWriteKeepsTheOldFile_data()
+{
+    // A short list waits in the file buffer and is cut when flushed; a long
+    // one goes to the disk at once and comes back short.
+    QTest::addColumn<int>("contests");
+    QTest::newRow("short list") << 3;
+    QTest::newRow("long list") << 500;
+}
+
 void TstContestSettings::failedWriteKeepsTheOldFile()
 {
+    QFETCH(int, contests);
     const QByteArray old = R"([{"Name": "Old"}])";
     writeAll(contestFile(), old);
     ContestList list;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < contests; ++i) {
         auto p = QSharedPointer<SContestSettings>::create();
         p->setName(QStringLiteral("Contest %1").arg(i));
         list << p;
     }
-    // Files may grow to 200 bytes only: the write fails half-way.
-    struct rlimit saved
-    {
-    };
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 200;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     kovatest::MessageRecorder recorder;
-    const bool bSaved = saveContestList(list, QStringLiteral("contest.json"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool bSaved = true;
+    {
+        // Files may grow to 200 bytes only: the write fails half-way.
+        const kovatest::FileSizeLimit limit(200);
+        QVERIFY(limit.isSet());
+        bSaved = saveContestList(list, QStringLiteral("contest.json"));
+    }
     QVERIFY(!bSaved);
     QCOMPARE(recorder.texts("kova.contest.file").size(), 1);
     QCOMPARE(readAll(contestFile()), old);

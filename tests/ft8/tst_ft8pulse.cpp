@@ -15,6 +15,8 @@
 
 #include "tests/common/fakemainservices.h"
 #include "tests/common/peertools.h"
+#include "tests/common/pulsepath.h"
+#include "tests/common/rxviewpulse.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -26,16 +28,9 @@
 
 namespace {
 
-const QString kMessage = QStringLiteral("K1ABC W9XYZ EN37");
+using rxpulse::findByName;
 
-SoundDeviceInfo *findByName(SoundDevices &reg, const QString &name, bool input)
-{
-    for (SoundDeviceInfo &d : reg.descriptors()) {
-        if (d.name == name && d.input == input)
-            return &d;
-    }
-    return nullptr;
-}
+const QString kMessage = QStringLiteral("K1ABC W9XYZ EN37");
 
 } // namespace
 
@@ -57,14 +52,7 @@ void TestFt8Pulse::initTestCase()
     QVERIFY2(peer::available(QStringLiteral("ft8sim")), "ft8sim (wsjtx) is installed");
     QLoggingCategory::setFilterRules(QStringLiteral("kova.ft8.debug=false"));
     QVERIFY(m_scratch.isValid());
-    const QString stUser = m_scratch.filePath(QStringLiteral("user"));
-    QVERIFY(QDir().mkpath(stUser));
-    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
-    resetFolderCache();
-    loadModePlugins(testdirs::binDir("/plugins"));
-    QVERIFY(modeRegistry().contains(QStringLiteral("FT8")));
-    CRxView::setModeSwitchPauseMs(0);
-    CKovAudio audio;
+    QVERIFY(pulsepath::setUpPluginHost(m_scratch, QStringLiteral("FT8")));
 }
 
 void TestFt8Pulse::decodesFromMonitor()

@@ -405,7 +405,20 @@ void TstLogDatabase::logQsoIndexes()
     }
     QCOMPARE(indexColumn.value(QStringLiteral("idxCall")), QStringLiteral("stCall"));
     QCOMPARE(indexColumn.value(QStringLiteral("idxMode")), QStringLiteral("stMode"));
-    QCOMPARE(indexColumn.size(), 2);
+    QCOMPARE(indexColumn.value(QStringLiteral("idxStartTime")), QStringLiteral("startTime"));
+    QCOMPARE(indexColumn.size(), 3);
+
+    // A logbook made before the start-time index gets it when opened.
+    QVERIFY(q.exec(QStringLiteral("DROP INDEX idxStartTime")));
+    q.finish();
+    QVERIFY(m_db->openFile(dbPath()));
+    QCOMPARE(countRows(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = "
+                                      "'idxStartTime' and tbl_name = 'tbl_logQSO'")),
+             1);
+    QSqlQuery plan;
+    QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT recId FROM tbl_logQSO ORDER BY startTime DESC")));
+    QVERIFY(plan.next());
+    QVERIFY2(plan.value(3).toString().contains(QLatin1String("idxStartTime")), qPrintable(plan.value(3).toString()));
 }
 
 void TstLogDatabase::defaultBandRows()

@@ -2,6 +2,7 @@
 #include "macros/macrosetlist.h"
 #include "macrotestutil.h"
 #include "platform/scriptedprompt.h"
+#include "tests/common/filesizelimit.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -83,6 +84,8 @@ private slots:
     void belongingDecidesWhatIsWritten();
     void saveAsRestoresNameAndType();
     void failedWriteIsReported();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
     void contestFileStaysInItsFolder_data();
     void contestFileStaysInItsFolder();
     void refusedContestNames_data();
@@ -343,6 +346,40 @@ void TstMacroSet::failedWriteIsReported()
     QVERIFY(m_pPrompt->m_lEntries.at(1).stText.startsWith(QStringLiteral("Can't load file ") + stPath
                                                           + QStringLiteral("\r\nLoading error:")));
     QCOMPARE(m_pPrompt->m_lEntries.at(0).stTitle, QCoreApplication::applicationName());
+}
+
+void TstMacroSet::fullDiskKeepsTheOldFile_data()
+{
+    // Short texts wait in the file buffer and are cut when flushed; long
+    // ones go to the disk at once and come back short.
+    QTest::addColumn<int>("textLength");
+    QTest::newRow("short texts") << 4;
+    QTest::newRow("long texts") << 1000;
+}
+
+void TstMacroSet::fullDiskKeepsTheOldFile()
+{
+    QFETCH(int, textLength);
+    const QString stPath = macrosDir() + QStringLiteral("/Macros.json");
+    const QByteArray baOld = arrayOf(1, QStringLiteral("old"));
+    writeFile(stPath, baOld);
+    CMacroSet set(QStringLiteral("Macros.json"), MacroSetDefault);
+    for (int i = 0; i < set.macros().size(); ++i)
+        set.macros()[i] = SMacro(i, QStringLiteral("L%1").arg(i), QString(textLength, QLatin1Char('x')),
+                                 QStringLiteral("N%1").arg(i), QColor(Qt::red), false, MacroSetDefault);
+    bool bSaved = true;
+    {
+        // Files may grow to 200 bytes only: the write fails half-way.
+        const kovatest::FileSizeLimit limit(200);
+        QVERIFY(limit.isSet());
+        bSaved = set.save();
+    }
+    QVERIFY(!bSaved);
+    QCOMPARE(readAll(stPath), baOld);
+    QCOMPARE(QDir(macrosDir()).entryList(QDir::Files), QStringList {QStringLiteral("Macros.json")});
+    QCOMPARE(m_pPrompt->count(QStringLiteral("warning")), 1);
+    QVERIFY(m_pPrompt->m_lEntries.at(0).stText.startsWith(QStringLiteral("Can't open file ") + stPath
+                                                          + QStringLiteral("\r\nSave error: ")));
 }
 
 void TstMacroSet::contestFileStaysInItsFolder_data()

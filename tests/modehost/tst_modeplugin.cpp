@@ -9,6 +9,7 @@
 #include "modehost/modesettings.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/testdirs.h"
 
 #include "tests/modehost/commalocale.h"
@@ -36,6 +37,21 @@ qint64 takeLastOp(CKovMode *p)
 {
     return p->onCommand(TestCmd::TakeLastOp, 0, 0, 0);
 }
+
+// A mode whose settings hold one text of the length given: a short text
+// waits in the file buffer, a long one goes to the disk at once.
+class CLongSettingsMode : public CKovMode
+{
+public:
+    explicit CLongSettingsMode(int iLength) : m_iLength(iLength) { setObjectName(QStringLiteral("LongSettings")); }
+    void saveSettings(QJsonObject &jo) override
+    {
+        jo.insert(QLatin1String("text"), QString(m_iLength, QLatin1Char('x')));
+    }
+
+private:
+    int m_iLength;
+};
 
 class CRecordingTarget : public CKovCmdTarget
 {
@@ -256,6 +272,8 @@ private slots:
     void derivedSeesFrequencyCommands();
     void settingsRoundTripCommaLocale();
     void settingsFailures();
+    void fullDiskKeepsTheOldSettings_data();
+    void fullDiskKeepsTheOldSettings();
     void copiedTextsOutliveLibrary();
 
 private:
@@ -643,6 +661,39 @@ void TestModePlugin::settingsFailures()
     QVERIFY(!saveModeSettings(pMode));
     QVERIFY(takeLastOp(pMode) != qint64(TestOp::SaveSettings));
     delete pMode;
+}
+
+void TestModePlugin::fullDiskKeepsTheOldSettings_data()
+{
+    QTest::addColumn<int>("textLength");
+    QTest::newRow("short settings") << 1000;
+    QTest::newRow("long settings") << 40000;
+}
+
+void TestModePlugin::fullDiskKeepsTheOldSettings()
+{
+    QFETCH(int, textLength);
+    CLongSettingsMode mode(textLength);
+    const QString stPath = modeSettingsFilePath(&mode);
+    const QByteArray baOld = R"({"text": "old"})";
+    QFile file(stPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(baOld);
+    file.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot write mode settings")));
+    bool bSaved = true;
+    {
+        // Files may grow to 200 bytes only: the write fails half-way.
+        const kovatest::FileSizeLimit limit(200);
+        QVERIFY(limit.isSet());
+        bSaved = saveModeSettings(&mode);
+    }
+    QVERIFY(!bSaved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), baOld);
+    file.close();
+    QCOMPARE(QDir(m_stUserData).entryList({QStringLiteral("LongSettings*")}, QDir::Files),
+             QStringList {QStringLiteral("LongSettings.JSON")});
 }
 
 // A text a mode returns may live in the library's constant data; the host's

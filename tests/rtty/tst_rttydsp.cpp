@@ -24,6 +24,9 @@ private slots:
     void fractionalResamplerCounts_data();
     void fractionalResamplerCounts();
     void complexDelayWindow();
+    void complexDelayTaps();
+    void oscillatorExtraStep();
+    void tactExtraStep();
     void dualFilterHalvesCutOff();
     void frequencyDetector_data();
     void frequencyDetector();
@@ -34,6 +37,60 @@ private slots:
     void fifoOverwritesOldest();
     void fifoWrapAndNull();
 };
+
+void TestRttyDsp::complexDelayTaps()
+{
+    ComplexDoubleBufferVariativeDelay d;
+    d.m_nLength = 4;
+    d.Update();
+    for (int i = 1; i <= 5; ++i)
+        d.Push(DspComplex(float(i), -float(i)));
+    // Newest first: 5, 4, 3, 2.
+    QCOMPARE(d.WindowStart()[0], DspComplex(5.0f, -5.0f));
+    QCOMPARE(d.Tap(3), DspComplex(2.0f, -2.0f));
+    QCOMPARE(d.Tap(4), DspComplex(0.0f, 0.0f));
+    QCOMPARE(d.Tap(-1), DspComplex(0.0f, 0.0f));
+    QCOMPARE(d.InterpolatedTap(1.25), DspComplex(3.75f, -3.75f));
+    // The lower entry is limited to length - 2: beyond the end extrapolates
+    // along the last pair, below 0 along the first.
+    QCOMPARE(d.InterpolatedTap(3.5), DspComplex(1.5f, -1.5f));
+    QCOMPARE(d.InterpolatedTap(-0.5), DspComplex(5.5f, -5.5f));
+    ComplexDoubleBufferVariativeDelay one;
+    one.Push(DspComplex(7.0f, 1.0f));
+    QCOMPARE(one.InterpolatedTap(0.4), DspComplex(7.0f, 1.0f));
+    QCOMPARE(one.InterpolatedTap(0.6), DspComplex(0.0f, 0.0f));
+}
+
+void TestRttyDsp::oscillatorExtraStep()
+{
+    ComplexOscillator o;
+    o.m_dSampleRate = 8.0;
+    o.m_dFrequency = 1.0;
+    o.Update();
+    // pi/4 increment plus pi/4 extra: a quarter turn.
+    const DspComplex a = o.Next(kPi / 4.0);
+    QVERIFY(std::fabs(a.real()) < 1e-6f && std::fabs(a.imag() - 1.0f) < 1e-6f);
+    // Past pi the phase is brought back once by a full turn.
+    o.Next(kPi);
+    QVERIFY(std::fabs(o.m_dPhase + kPi / 4.0) < 1e-12);
+    o.Next(-2.0 * kPi);
+    QVERIFY(o.m_dPhase > -kPi && o.m_dPhase <= kPi);
+}
+
+void TestRttyDsp::tactExtraStep()
+{
+    TactGenerator t;
+    t.m_dSampleRate = 10.0;
+    t.m_dTactFrequency = 1.0;
+    t.Update();
+    int tacts = 0;
+    for (int i = 0; i < 9; ++i)
+        tacts += t.Tick(0.0) ? 1 : 0;
+    QCOMPARE(tacts, 0);
+    // An extra step of 0.05 brings the tact forward by half a sample.
+    QVERIFY(t.Tick(0.05));
+    QVERIFY(std::fabs(t.m_dFraction - 0.5) < 1e-9);
+}
 
 void TestRttyDsp::oscillatorFolds_data()
 {

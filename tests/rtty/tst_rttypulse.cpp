@@ -20,6 +20,7 @@
 #include "textviews/txview.h"
 
 #include "tests/common/fakemainservices.h"
+#include "tests/common/pulsepath.h"
 #include "tests/common/rxviewpulse.h"
 #include "tests/rtty/rttypeer.h"
 
@@ -59,14 +60,7 @@ void TestRttyPulse::initTestCase()
     QVERIFY2(qgetenv("KOVA_PULSE_READY") == "1", "the private PulseAudio daemon of tests/sound/with-pulse answers");
     QVERIFY2(!rttytest::peer().isEmpty(), "minimodem is installed");
     QVERIFY(m_scratch.isValid());
-    const QString stUser = m_scratch.filePath(QStringLiteral("user"));
-    QVERIFY(QDir().mkpath(stUser));
-    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
-    resetFolderCache();
-    loadModePlugins(testdirs::binDir("/plugins"));
-    QVERIFY(modeRegistry().contains(QStringLiteral("RTTY")));
-    CRxView::setModeSwitchPauseMs(0);
-    CKovAudio audio; // the device snapshot of this run
+    QVERIFY(pulsepath::setUpPluginHost(m_scratch, QStringLiteral("RTTY")));
 }
 
 void TestRttyPulse::receivesMinimodem()

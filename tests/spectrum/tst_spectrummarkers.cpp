@@ -10,9 +10,11 @@
 #include "spectrum/spectrummarkers.h"
 #include "spectrum/spectrumwidget.h"
 #include "tests/common/fakemainservices.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/spectrum/spectrumstand.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -119,6 +121,8 @@ private slots:
     void bookmarkText();
     void expiry();
     void filesRoundTrip();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
     void refreshWithoutBaseKeepsBookmarks();
     void refreshAsksTheVisibleRange();
     void movedSpotIsDrawnOnceAtItsOldPlace();
@@ -306,6 +310,41 @@ void TestSpectrumMarkers::filesRoundTrip()
         QCOMPARE(read.at(i).toString(), list.at(i).toString());
     QVERIFY(!read.load(dir.filePath(QStringLiteral("missing.txt"))));
     QCOMPARE(read.size(), 3);
+}
+
+void TestSpectrumMarkers::fullDiskKeepsTheOldFile_data()
+{
+    // A few lines wait in the file buffer and are cut when flushed; many go
+    // to the disk at once and come back short.
+    QTest::addColumn<int>("markers");
+    QTest::newRow("few markers") << 3;
+    QTest::newRow("many markers") << 2000;
+}
+
+void TestSpectrumMarkers::fullDiskKeepsTheOldFile()
+{
+    QFETCH(int, markers);
+    QTemporaryDir dir;
+    const QString stPath = dir.filePath(QStringLiteral("marks.txt"));
+    const QByteArray baOld("A;600.50;#ffffff;#007f00;#ffffff;W\n");
+    QFile file(stPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(baOld);
+    file.close();
+    CBookmarks list;
+    for (int i = 0; i < markers; ++i)
+        list.append(Bookmark(1000 + i, QStringLiteral("B"), CKovDxData(), 4));
+    bool bSaved = true;
+    {
+        // Files may grow to 100 bytes only: the write fails half-way.
+        const kovatest::FileSizeLimit limit(100);
+        QVERIFY(limit.isSet());
+        bSaved = list.save(stPath);
+    }
+    QVERIFY(!bSaved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), baOld);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("marks.txt")});
 }
 
 void TestSpectrumMarkers::refreshWithoutBaseKeepsBookmarks()

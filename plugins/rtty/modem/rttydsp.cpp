@@ -55,6 +55,23 @@ void ComplexDoubleBufferVariativeDelay::Push(DspComplex x)
     m_pWindow = m_pStorage + m_nWriteIndex;
 }
 
+DspComplex ComplexDoubleBufferVariativeDelay::Tap(int k) const
+{
+    if (k < 0 || k >= m_nLength)
+        return DspComplex(0.0f, 0.0f);
+    return m_pWindow[k];
+}
+
+DspComplex ComplexDoubleBufferVariativeDelay::InterpolatedTap(double x) const
+{
+    if (m_nLength < 2)
+        return Tap(int(x + 0.5));
+    int k = int(std::floor(x));
+    k = std::max(0, std::min(k, m_nLength - 2));
+    const float t = float(x - double(k));
+    return m_pWindow[k] + t * (m_pWindow[k + 1] - m_pWindow[k]);
+}
+
 // ---------------------------------------------------------------- convolution
 
 DualConvolutor::DualConvolutor()
@@ -214,6 +231,16 @@ DspComplex ComplexOscillator::Rotate(DspComplex x)
 DspComplex ComplexOscillator::NextExact()
 {
     step();
+    return DspComplex(float(std::cos(m_dPhase)), float(std::sin(m_dPhase)));
+}
+
+DspComplex ComplexOscillator::Next(double extra)
+{
+    m_dPhase += m_dIncrement + extra;
+    if (m_dPhase > kPi)
+        m_dPhase -= 2.0 * kPi;
+    if (m_dPhase < -kPi)
+        m_dPhase += 2.0 * kPi;
     return DspComplex(float(std::cos(m_dPhase)), float(std::sin(m_dPhase)));
 }
 

@@ -33,6 +33,13 @@ public:
 
     void Push(DspComplex x);
     void PushZero() { Push(DspComplex(0.0f, 0.0f)); }
+    // Entry k (k samples older than the newest); 0 outside the line.
+    DspComplex Tap(int k) const;
+    // Linear interpolation between entries floor(x) and floor(x) + 1, the
+    // lower one limited to 0..length - 2 (the nearest entry when length < 2).
+    DspComplex InterpolatedTap(double x) const;
+    // Entry 0 (the newest), followed by the older ones.
+    const DspComplex *WindowStart() const { return m_pWindow; }
 
     DspComplex *m_pStorage = nullptr;
     int32_t m_nLength = 1;
@@ -94,7 +101,7 @@ public:
 };
 
 // Complex oscillator with a 65536-entry table (table forms Next/Rotate) and
-// a direct form (NextExact). The phase is kept in [-pi, pi].
+// direct forms (NextExact, Next(extra)). The phase is kept in [-pi, pi].
 class ComplexOscillator
 {
 public:
@@ -108,6 +115,8 @@ public:
     DspComplex Next();
     DspComplex Rotate(DspComplex x);
     DspComplex NextExact();
+    // Direct form with an extra phase step (radians) on top of the increment.
+    DspComplex Next(double extra);
     void Reset() { m_dPhase = 0.0; }
 
     double m_dPhase = 0.0;

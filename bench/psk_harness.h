@@ -1,0 +1,120 @@
+#pragma once
+
+// The PSK modem engine driven the way the mode object drives it, for the
+// harness programs (bench/psk_encode, psk_decode, psk_snr) and the tests:
+// a text to 16-bit audio (preamble, the text, the end), audio to the
+// characters the receiver prints, and white noise of a given SNR in 3 kHz.
+
+#include "plugins/psk/modem/pskmodem.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace pskharness {
+
+// The preamble of the mode's default preamble setting ("32").
+inline QByteArray defaultPreamble()
+{
+    return QByteArray("4444444402020202020202020202020202020202");
+}
+
+// Audio of the text at the given rates: the preamble, every byte of the
+// text, then the end (the modem's two reversals and fade), then `tail`
+// seconds of silence.
+inline std::vector<int16_t> transmit(const QByteArray &text, double rate, double baud, double carrier,
+                                     float gain = 1.0f, double tail = 0.5)
+{
+    struct Source
+    {
+        QByteArray text;
+        int pos = 0;
+        static void next(void *user, uint8_t *ch, uint8_t *cmd)
+        {
+            Source *s = static_cast<Source *>(user);
+            if (s->pos < s->text.size())
+                *ch = uint8_t(s->text.at(s->pos++));
+            else
+                *cmd = 1;
+        }
+    } source;
+    source.text = text;
+    PSK_Modem modem;
+    modem.setGetCharCallback(&Source::next, &source);
+    modem.m_dTxSampleRate = rate;
+    modem.m_dTxSymbolRate = baud;
+    modem.m_dTxFrequency = carrier;
+    modem.m_fTxGain = gain;
+    modem.m_Preamble = defaultPreamble();
+    modem.m_pModulator->reset();
+    modem.applyTxParameters(true);
+    modem.restartQueue();
+    modem.m_bTransmitting = true;
+    std::vector<int16_t> out;
+    const int block = 512;
+    std::vector<int16_t> buf(size_t(block), 0);
+    while (!modem.endReached()) {
+        modem.transmit(buf.data(), block);
+        out.insert(out.end(), buf.begin(), buf.end());
+        if (out.size() > size_t(rate * 3600.0))
+            break;
+    }
+    out.insert(out.end(), size_t(tail * rate), int16_t(0));
+    return out;
+}
+
+// Mean power of the audio between its first and last non-zero sample.
+inline double signalPower(const std::vector<int16_t> &audio)
+{
+    size_t first = 0;
+    size_t last = audio.size();
+    while (first < last && audio[first] == 0)
+        ++first;
+    while (last > first && audio[last - 1] == 0)
+        --last;
+    double sum = 0.0;
+    for (size_t i = first; i < last; ++i)
+        sum += double(audio[i]) * double(audio[i]);
+    return last > first ? sum / double(last - first) : 0.0;
+}
+
+// Adds white Gaussian noise whose power in 3 kHz is the signal's mean power
+// (signalPower) less snrDb; clipped to 16 bits.
+inline void addNoise(std::vector<int16_t> *audio, double rate, double snrDb, unsigned seed, double power = -1.0)
+{
+    if (power < 0.0)
+        power = signalPower(*audio);
+    const double noiseIn3k = power / std::pow(10.0, snrDb / 10.0);
+    const double sigma = std::sqrt(noiseIn3k * (rate / 2.0) / 3000.0);
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> n(0.0, sigma);
+    for (int16_t &s : *audio)
+        s = int16_t(std::max(-32768.0, std::min(32767.0, std::round(double(s) + n(rng)))));
+}
+
+// Characters the receiver decodes from the audio, in blocks of `block`.
+inline QByteArray receive(const std::vector<int16_t> &audio, double rate, double baud, double carrier, int block = 1024)
+{
+    struct Sink
+    {
+        QByteArray text;
+        static void put(void *user, uint8_t ch, uint8_t) { static_cast<Sink *>(user)->text.append(char(ch)); }
+    } sink;
+    PSK_Modem modem;
+    modem.setCharCallback(&Sink::put, &sink);
+    modem.m_dRxSampleRate = rate;
+    modem.m_dRxSymbolRate = baud;
+    modem.m_dRxFrequency = carrier;
+    modem.applyRxParameters(true);
+    for (size_t i = 0; i < audio.size(); i += size_t(block)) {
+        const int n = int(std::min(audio.size() - i, size_t(block)));
+        modem.receive(audio.data() + i, n);
+    }
+    return sink.text;
+}
+
+} // namespace pskharness

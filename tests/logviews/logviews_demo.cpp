@@ -1,0 +1,65 @@
+// The QSO list engine over a filled logbook, for pictures
+// (scripts/screenshot-logviews): "table" shows the frozen-column table of
+// 5,000 QSOs scrolled sideways; "organiser" the column organiser over it,
+// unscrolled (flags on), with two columns hidden. Its logbook and ini file live in a
+// temporary folder; not a test.
+
+#include "../common/fakemainservices.h"
+#include "../common/filledlogbook.h"
+#include "app/widgets/countryflags.h"
+#include "config/generalsettings.h"
+#include "config/settings.h"
+#include "logbook/cdbquorvel.h"
+#include "logviews/dlgtablecolumnssetting.h"
+#include "logviews/freezetablewidget.h"
+#include "logviews/qsolistloader.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString stWhich = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("table");
+    QTemporaryDir dir;
+    setSettingsFile(dir.filePath(QStringLiteral("Kova4.ini")));
+    CDBQuorvel db;
+    if (!db.openFile(dir.filePath(QStringLiteral("quorvel.db3"))))
+        return 1;
+    const kovatest::SFixtureResult r = kovatest::fillLogbookFixture(5000);
+    if (!r.bOk) {
+        std::fprintf(stderr, "fixture: %s\n", qPrintable(r.stError));
+        return 1;
+    }
+    CCountryMap countryMap;
+    SGeneralSettings settings;
+    settings.m_bShowFlags = true;
+    FakeMainServices services;
+    services.m_pSettings = &settings;
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Search results"));
+    auto *pLayout = new QVBoxLayout(&window);
+    auto *pTable = new FreezeTableWidget(&window);
+    pLayout->addWidget(pTable);
+    QsoListLoader loader(pTable, &window);
+    loader.loadQsoList(QString());
+    window.resize(1400, 700);
+    window.show();
+    if (stWhich == QLatin1String("table"))
+        pTable->horizontalScrollBar()->setValue(600);
+    if (stWhich == QLatin1String("organiser")) {
+        pTable->setColumnHiddenSynced(7, true);
+        pTable->setColumnHiddenSynced(12, true);
+        auto *pDlg = new CDlgTableColumnsSetting(pTable, &window);
+        pDlg->setFixedColumns(pTable->frozenColumnCount(), true);
+        pDlg->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, pDlg, &QDialog::show);
+    }
+    return app.exec();
+}

@@ -1,0 +1,675 @@
+// The PSK mode object: its commands, the line-end filter and the upper
+// varicode rows as data, the snap's clear marker, stop-auto-CQ, Send/Stop
+// and the end of a text, settings, the tool bars in a real window, AFC and
+// the plug-in library's exports.
+
+#include "bench/psk_harness.h"
+#include "modehost/modesettings.h"
+#include "platform/folders.h"
+#include "plugins/psk/pskkovmode.h"
+#include "plugins/psk/pskscopes.h"
+#include "plugins/psk/psksettingsdialog.h"
+#include "tests/common/dialogprompt.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/modelibrary.h"
+#include "tests/common/modetesthost.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using modetest::feed;
+using modetest::Host;
+using modetest::Recorder;
+using modetest::tick;
+
+// Answers the dialog with a fixed choice after changing its members.
+class ScriptedPrompt : public kovatest::DialogPrompt
+{
+public:
+    bool accept = true;
+    std::function<void(PSK_SettingsDialog *)> edit;
+    bool runDialog(QObject *pDialog) override
+    {
+        auto *dlg = qobject_cast<PSK_SettingsDialog *>(pDialog);
+        if (dlg && edit)
+            edit(dlg);
+        return accept;
+    }
+};
+
+// The text source of the transmit window: the text, then command 1.
+struct TextSource
+{
+    QByteArray text;
+    int pos = 0;
+    int ends = 0;
+    void connect(CKovMode &mode)
+    {
+        QObject::connect(
+            &mode, &CKovMode::signalGetData, &mode,
+            [this](uint32_t *data, uint32_t *command) {
+                *data = 0;
+                *command = 0;
+                if (pos < text.size()) {
+                    *data = uint8_t(text.at(pos++));
+                } else {
+                    *command = 1;
+                    ++ends;
+                }
+            },
+            Qt::DirectConnection);
+    }
+};
+
+QByteArray dataBytes(const Recorder &r)
+{
+    QByteArray out;
+    for (const auto &d : r.data)
+        if (d.second == 0)
+            out.append(char(d.first));
+    return out;
+}
+
+} // namespace
+
+class TestPskMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void commands_data();
+    void commands();
+    void rateCommandsAndNames();
+    void lockedFrequencies();
+    void receivesRowsAndFiltersLineEnds();
+    void longBlockClearsTheView_data();
+    void longBlockClearsTheView();
+    void stopAutoCqWhileReceiving();
+    void sendStopButton();
+    void textEndSwitchesOffOnce();
+    void saveAndLoad();
+    void loadKeepsWhatIsMissingOrWrong();
+    void nonJsonFileKeepsDefaults();
+    void dialogExchange();
+    void dialogButtons();
+    void preambles_data();
+    void preambles();
+    void installAfterRemove();
+    void toolBarsInAWindow();
+    void afc_data();
+    void afc();
+    void pluginExports();
+    void scatterRing();
+    void flatSpectrumSpan();
+
+private:
+    std::unique_ptr<kovatest::MessageRecorder> m_messages;
+};
+
+void TestPskMode::initTestCase()
+{
+    m_messages.reset(new kovatest::MessageRecorder);
+}
+
+void TestPskMode::cleanupTestCase()
+{
+    m_messages.reset();
+}
+
+void TestPskMode::cleanup()
+{
+    m_messages->check();
+}
+
+void TestPskMode::commands_data()
+{
+    QTest::addColumn<quint64>("cmd");
+    QTest::addColumn<quint64>("arg");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("91 rate x 100") << quint64(91) << quint64(0) << qint64(3125);
+    QTest::newRow("66 tx truncated") << quint64(66) << quint64(0) << qint64(1000);
+    QTest::newRow("68 rx truncated") << quint64(68) << quint64(0) << qint64(1000);
+    QTest::newRow("69 rx x 10") << quint64(69) << quint64(0) << qint64(10005);
+    QTest::newRow("2 ack") << quint64(2) << quint64(0) << qint64(1);
+    QTest::newRow("155 ack") << quint64(155) << quint64(0) << qint64(1);
+    QTest::newRow("156 nothing") << quint64(156) << quint64(0) << qint64(0);
+    QTest::newRow("55 tx lock") << quint64(55) << quint64(0) << qint64(0);
+    QTest::newRow("upper bits") << (quint64(1) << 32 | 2) << quint64(0) << qint64(0);
+}
+
+void TestPskMode::commands()
+{
+    QFETCH(quint64, cmd);
+    QFETCH(quint64, arg);
+    QFETCH(qint64, expected);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    mode.m_dTxFrequency = 1000.9;
+    mode.m_dRxFrequency = 1000.5;
+    QCOMPARE(mode.onCommand(cmd, arg, 0, 0), expected);
+}
+
+void TestPskMode::rateCommandsAndNames()
+{
+    Host host;
+    PSK_KovMode mode(&host.window);
+    Recorder rec(mode);
+    QCOMPARE(mode.subModeName(), QStringLiteral("PSK31"));
+    QCOMPARE(mode.onCommand(90, 6000, 0, 0), qint64(1));
+    QCOMPARE(rec.modeChanged, 1);
+    QCOMPARE(mode.onCommand(90, 6000, 0, 0), qint64(1));
+    QCOMPARE(rec.modeChanged, 1);
+    QCOMPARE(mode.onCommand(91, 0, 0, 0), qint64(6250));
+    QCOMPARE(mode.m_pModem->m_dRxSymbolRate, 62.5);
+    QCOMPARE(mode.subModeName(), QStringLiteral("PSK63"));
+    QCOMPARE(mode.description(), QStringLiteral("62.5 Baud"));
+    QCOMPARE(mode.bandwidth(), 62.5);
+    mode.setParameter(QStringLiteral("250"), KovModeParam::BaudRate);
+    QCOMPARE(mode.description(), QStringLiteral("125 Baud"));
+    mode.setParameter(QStringLiteral("fast"), KovModeParam::BaudRate);
+    mode.setParameter(QStringLiteral("31"), KovModeParam::Shift);
+    QCOMPARE(mode.subModeName(), QStringLiteral("PSK125"));
+    const char *ascii = reinterpret_cast<const char *>(quintptr(mode.onCommand(23, 0, 0, 0)));
+    QCOMPARE(QByteArray(ascii), QByteArray("ASCII"));
+}
+
+void TestPskMode::lockedFrequencies()
+{
+    Host host;
+    PSK_KovMode mode(&host.window);
+    Recorder rec(mode);
+    mode.setTxLocked(true);
+    mode.setRxLocked(true);
+    QCOMPARE(mode.onCommand(64, 1500, 0, 0), qint64(1));
+    QCOMPARE(mode.txFrequency(), 1000.0);
+    QCOMPARE(mode.onCommand(67, 1500, 0, 0), qint64(1));
+    QCOMPARE(mode.rxFrequency(), 1500.0);
+    QCOMPARE(rec.modeChanged, 0);
+    mode.setRxFrequency(1700.0, false);
+    QCOMPARE(mode.rxFrequency(), 1500.0);
+    mode.setTxLocked(false);
+    mode.setTxFrequency(1000.5, false);
+    QCOMPARE(mode.txFrequency(), 1000.0);
+    QCOMPARE(mode.onCommand(64, 1200, 0, 0), qint64(1));
+    QCOMPARE(mode.txFrequency(), 1200.0);
+}
+
+void TestPskMode::receivesRowsAndFiltersLineEnds()
+{
+    Host host;
+    PSK_KovMode mode(&host.window);
+    Recorder rec(mode);
+    QByteArray text("a\r\n\r\nb\n\nc\r\rd");
+    for (int row = 128; row < 256; ++row)
+        text.append(char(row));
+    text.append('z');
+    feed(mode, pskharness::transmit(text, 12000.0, 31.25, 1000.0));
+    QByteArray expected("a\rb\n\nc\r\rd");
+    for (int row = 128; row < 256; ++row)
+        expected.append(char(row));
+    expected.append('z');
+    const QByteArray got = dataBytes(rec);
+    QVERIFY2(got.contains(expected), got.toHex().constData());
+    QVERIFY(!got.contains('\0'));
+}
+
+void TestPskMode::longBlockClearsTheView_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("rxLocked");
+    QTest::addColumn<bool>("clearFlag");
+    QTest::addColumn<int>("markers");
+    QTest::newRow("3 s: none") << 36000 << false << true << 0;
+    QTest::newRow("past 3 s") << 36001 << false << true << 1;
+    QTest::newRow("past 3 s, locked") << 36001 << true << true << 1;
+    QTest::newRow("past 3 s, flag off") << 36001 << false << false << 0;
+}
+
+void TestPskMode::longBlockClearsTheView()
+{
+    QFETCH(int, samples);
+    QFETCH(bool, rxLocked);
+    QFETCH(bool, clearFlag);
+    QFETCH(int, markers);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    mode.m_bSnapCarrier = true;
+    mode.m_bSnapClearView = clearFlag;
+    mode.setRxLocked(rxLocked);
+    Recorder rec(mode);
+    std::vector<int16_t> silence(size_t(samples), 0);
+    mode.processRxSamples(silence.data(), samples);
+    QCOMPARE(int(rec.data.count(qMakePair(uint32_t(0), uint32_t(4)))), markers);
+    QCOMPARE(mode.rxFrequency(), 1000.0);
+}
+
+void TestPskMode::stopAutoCqWhileReceiving()
+{
+    Host host;
+    PSK_KovMode mode(&host.window);
+    Recorder rec(mode);
+    const std::vector<int16_t> audio = pskharness::transmit(QByteArray(30, 'e'), 12000.0, 31.25, 1000.0);
+    mode.setTxOn(true, false);
+    feed(mode, audio);
+    QCOMPARE(rec.stopCq, 0);
+    mode.setTxOn(false, false);
+    // Less than two seconds since transmission stopped: nothing yet.
+    std::vector<int16_t> first(audio.begin(), audio.begin() + 12000);
+    feed(mode, first);
+    QCOMPARE(rec.stopCq, 0);
+    feed(mode, audio);
+    QVERIFY(rec.stopCq > 0);
+}
+
+void TestPskMode::sendStopButton()
+{
+    Host host;
+    PSK_KovMode mode(&host.window);
+    Recorder rec(mode);
+    QCOMPARE(mode.m_pSendButton->text(), QStringLiteral("Send"));
+    QTest::mouseClick(mode.m_pSendButton, Qt::LeftButton);
+    QVERIFY(mode.isTxOn());
+    tick(mode);
+    QCOMPARE(mode.m_pSendButton->text(), QStringLiteral("Stop"));
+    QTest::mouseClick(mode.m_pSendButton, Qt::LeftButton);
+    QVERIFY(!mode.isTxOn());
+    tick(mode);
+    QCOMPARE(mode.m_pSendButton->text(), QStringLiteral("Send"));
+    const QList<QPair<QString, bool>> expected {{QStringLiteral("ptt"), true},
+                                                {QStringLiteral("tx"), true},
+                                                {QStringLiteral("ptt"), false},
+                                                {QStringLiteral("tx"), false}};
+    QCOMPARE(rec.tx, expected);
+}
+
+void TestPskMode::textEndSwitchesOffOnce()
+{
+    Host host;
+    PSK_KovMode mode(&host.window);
+    Recorder rec(mode);
+    TextSource source;
+    source.text = "CQ CQ de TEST and sol";
+    source.connect(mode);
+    mode.setTxOn(true, true);
+    std::vector<int16_t> audio;
+    std::vector<int16_t> block(1024);
+    for (int i = 0; i < 2000 && mode.isTxOn(); ++i) {
+        QCOMPARE(mode.getTxSamples(block.data(), int(block.size())), int(block.size()));
+        audio.insert(audio.end(), block.begin(), block.end());
+    }
+    QVERIFY(!mode.isTxOn());
+    QCOMPARE(source.ends, 1);
+    QCOMPARE(rec.tx.size(), 4);
+    QCOMPARE(rec.tx.at(3), qMakePair(QStringLiteral("tx"), false));
+    // Silence after the end; the receiver prints the last character.
+    QCOMPARE(mode.getTxSamples(block.data(), int(block.size())), int(block.size()));
+    QVERIFY(std::all_of(block.begin(), block.end(), [](int16_t s) { return s == 0; }));
+    audio.insert(audio.end(), 6000, int16_t(0));
+    QVERIFY(pskharness::receive(audio, 12000.0, 31.25, 1000.0).endsWith(source.text));
+}
+
+void TestPskMode::saveAndLoad()
+{
+    Host host;
+    PSK_KovMode a(&host.window);
+    a.m_iRateIndex = 2;
+    a.m_bInverted = true;
+    a.m_dTxFrequency = 1234.5;
+    a.m_bTxLocked = true;
+    a.m_iShapeIndex = 0;
+    a.m_iPreambleIndex = 2;
+    a.m_fTxAttenuation = -12.0f;
+    a.m_dRxFrequency = 1777.0;
+    a.m_bRxLocked = true;
+    a.m_iAfcIndex = 3;
+    a.m_bSnapCarrier = true;
+    a.m_bSnapParameters = true;
+    a.m_bSnapSubmode = true;
+    a.m_bSnapClearView = false;
+    a.m_bShowScatter = false;
+    a.m_bShowSpectrum = false;
+    a.m_bPickOutMessage = false;
+    QJsonObject jo;
+    a.saveSettings(jo);
+    QCOMPARE(jo.value(QStringLiteral("Name")).toString(), QStringLiteral("PSK"));
+    QCOMPARE(jo.size(), 18);
+    PSK_KovMode b(&host.window);
+    b.loadSettings(jo);
+    QCOMPARE(b.m_iRateIndex, 2);
+    QCOMPARE(b.m_bInverted, true);
+    QCOMPARE(b.m_dTxFrequency, 1234.5);
+    QCOMPARE(b.m_bTxLocked, true);
+    QCOMPARE(b.m_iPreambleIndex, 2);
+    QCOMPARE(b.m_fTxAttenuation, -12.0f);
+    QCOMPARE(b.m_dRxFrequency, 1777.0);
+    QCOMPARE(b.m_bRxLocked, true);
+    QCOMPARE(b.m_iAfcIndex, 3);
+    QCOMPARE(b.m_bSnapCarrier, true);
+    QCOMPARE(b.m_bSnapParameters, true);
+    QCOMPARE(b.m_bSnapSubmode, true);
+    QCOMPARE(b.m_bSnapClearView, false);
+    QCOMPARE(b.m_bShowScatter, false);
+    QCOMPARE(b.m_bShowSpectrum, false);
+    QCOMPARE(b.m_bPickOutMessage, false);
+    // The modem took them over.
+    QCOMPARE(b.m_pModem->m_dRxSymbolRate, 125.0);
+    QCOMPARE(b.m_pModem->m_Preamble.size(), 72);
+    QVERIFY(std::fabs(b.m_pModem->m_fTxGain - 0.251189f) < 1e-5f);
+}
+
+void TestPskMode::loadKeepsWhatIsMissingOrWrong()
+{
+    Host host;
+    PSK_KovMode mode(&host.window);
+    mode.m_iRateIndex = 1;
+    QJsonObject jo;
+    jo.insert(QStringLiteral("General_RateIndex"), 7);
+    jo.insert(QStringLiteral("Transceiver_RxCarrierFrequency"), QStringLiteral("1500"));
+    jo.insert(QStringLiteral("Scopes_ShowScatter"), 0);
+    mode.loadSettings(jo);
+    QCOMPARE(mode.m_iRateIndex, 1);
+    QCOMPARE(mode.m_dRxFrequency, 1000.0);
+    QCOMPARE(mode.m_bShowScatter, true);
+    jo.insert(QStringLiteral("General_RateIndex"), -1);
+    mode.loadSettings(jo);
+    QCOMPARE(mode.m_iRateIndex, 1);
+    mode.loadSettings(QJsonObject());
+    QCOMPARE(mode.m_iAfcIndex, 1);
+    QCOMPARE(mode.m_iPreambleIndex, 1);
+}
+
+void TestPskMode::nonJsonFileKeepsDefaults()
+{
+    Host host;
+    PSK_KovMode mode(&host.window);
+    QDir().mkpath(userDataDir());
+    QFile f(modeSettingsFilePath(&mode));
+    QCOMPARE(QFileInfo(f.fileName()).fileName(), QStringLiteral("PSK.JSON"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("General_RateIndex = 2\n");
+    f.close();
+    m_messages->allow(QStringLiteral("are not valid JSON"));
+    QVERIFY(loadModeSettings(&mode));
+    QCOMPARE(mode.m_iRateIndex, 0);
+    QCOMPARE(mode.m_dRxFrequency, 1000.0);
+    QCOMPARE(mode.m_bSnapClearView, true);
+    QFile::remove(f.fileName());
+}
+
+void TestPskMode::dialogExchange()
+{
+    Host host;
+    PSK_KovMode mode(&host.window);
+    Recorder rec(mode);
+    ScriptedPrompt prompt;
+    // Cancel: the attenuation the dialog changed while open comes back.
+    prompt.accept = false;
+    prompt.edit = [](PSK_SettingsDialog *d) {
+        QCOMPARE(d->m_adRates.size(), size_t(3));
+        QCOMPARE(d->m_lstAfcModes.size(), 4);
+        QCOMPARE(d->m_iPreambleIndex, 1);
+        *d->m_pTxAttenuationTarget = -30.0f;
+        d->m_iRateIndex = 2;
+    };
+    mode.showSettingsDialog();
+    QCOMPARE(mode.m_fTxAttenuation, 0.0f);
+    QCOMPARE(mode.m_iRateIndex, 0);
+    QCOMPARE(rec.modeChanged, 0);
+    // OK: taken back, but not the phases, encoding or demodulator.
+    prompt.accept = true;
+    prompt.edit = [](PSK_SettingsDialog *d) {
+        d->m_iRateIndex = 1;
+        d->m_iPhasesIndex = 1;
+        d->m_iEncodingIndex = 1;
+        d->m_fTxAttenuation = -6.0f;
+        d->m_bRxLocked = true;
+        d->m_iAfcIndex = 0;
+        d->m_bSnapCarrier = true;
+    };
+    mode.showSettingsDialog();
+    QCOMPARE(mode.m_iRateIndex, 1);
+    QCOMPARE(mode.m_iPhaseIndex, 0);
+    QCOMPARE(mode.m_iEncodingIndex, 0);
+    QCOMPARE(mode.m_fTxAttenuation, -6.0f);
+    QVERIFY(mode.m_bRxLocked);
+    QVERIFY(!mode.m_pRxSpin->isEnabled());
+    QCOMPARE(mode.m_iAfcIndex, 0);
+    QCOMPARE(rec.modeChanged, 1);
+    QCOMPARE(mode.m_pModem->m_dTxSymbolRate, 62.5);
+    // An index outside the table keeps the current rate.
+    prompt.edit = [](PSK_SettingsDialog *d) { d->m_iRateIndex = -1; };
+    mode.showSettingsDialog();
+    QCOMPARE(mode.m_iRateIndex, 1);
+}
+
+void TestPskMode::dialogButtons()
+{
+    Host host;
+    for (const auto &button : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
+        PSK_SettingsDialog dlg(&host.window);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("PSK mode settings"));
+        dlg.show();
+        auto *box = dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QVERIFY(box && box->button(button));
+        QTest::mouseClick(box->button(button), Qt::LeftButton);
+        QCOMPARE(dlg.result(), button == QDialogButtonBox::Ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QVERIFY(!dlg.isVisible());
+    }
+}
+
+void TestPskMode::preambles_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("16") << 0 << QByteArray("444444440202020202020202");
+    QTest::newRow("32") << 1 << QByteArray("4444444402020202020202020202020202020202");
+    QTest::newRow("64") << 2 << QByteArray("444444440202020202020202020202020202020202020202020202020202020202020202");
+    // Outside the list the modem keeps what it had.
+    QTest::newRow("7 keeps") << 7 << QByteArray("444444440202020202020202");
+}
+
+void TestPskMode::preambles()
+{
+    QFETCH(int, index);
+    QFETCH(QByteArray, expected);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    mode.m_iPreambleIndex = 0;
+    mode.applySettingsToModem();
+    mode.m_iPreambleIndex = index;
+    mode.applySettingsToModem();
+    QCOMPARE(mode.m_pModem->m_Preamble, expected);
+    // Starting a transmission queues it.
+    mode.setTxOn(true, false);
+    QCOMPARE(mode.m_pModem->m_Queue, expected);
+    mode.setTxOn(false, false);
+}
+
+void TestPskMode::installAfterRemove()
+{
+    Host host;
+    host.window.statusBar();
+    PSK_KovMode mode(&host.window);
+    mode.installControls(&host.window, true);
+    mode.installControls(&host.window, false);
+    QCOMPARE(host.window.statusBar()->findChildren<QToolBar *>().size(), 2);
+    mode.removeControls(&host.window, true);
+    QVERIFY(mode.txControlWidget() == nullptr);
+    mode.installControls(&host.window, true);
+    QCOMPARE(host.window.statusBar()->findChildren<QToolBar *>().size(), 1);
+    mode.removeControls(&host.window, true);
+    mode.removeControls(&host.window, false);
+    QCOMPARE(host.window.statusBar()->findChildren<QToolBar *>().size(), 0);
+}
+
+void TestPskMode::toolBarsInAWindow()
+{
+    Host host;
+    PSK_KovMode mode(&host.window);
+    Recorder rec(mode);
+    host.window.statusBar();
+    mode.installControls(&host.window, false);
+    mode.installControls(&host.window, true);
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    tick(mode);
+    QCOMPARE(mode.m_pRxSpin->value(), 1000);
+    QCOMPARE(mode.m_pRateBox->count(), 3);
+    QCOMPARE(mode.m_pRateBox->itemText(0), QStringLiteral("31.25"));
+    // Typing into the focused spin box moves the frequency at the next tick.
+    mode.m_pRxSpin->setFocus();
+    QTRY_VERIFY(mode.m_pRxSpin->hasFocus());
+    mode.m_pRxSpin->selectAll();
+    QTest::keyClicks(mode.m_pRxSpin, QStringLiteral("1500"));
+    tick(mode);
+    QCOMPARE(mode.rxFrequency(), 1500.0);
+    QCOMPARE(rec.modeChanged, 1);
+    // The lock disables the spin box at the next tick.
+    QTest::mouseClick(mode.m_pRxLockButton, Qt::LeftButton);
+    tick(mode);
+    QVERIFY(mode.isRxLocked());
+    QVERIFY(!mode.m_pRxSpin->isEnabled());
+    QTest::mouseClick(mode.m_pTxLockButton, Qt::LeftButton);
+    tick(mode);
+    QVERIFY(!mode.m_pTxSpin->isEnabled());
+    // The rate box chosen while it has focus.
+    mode.m_pRateBox->setFocus();
+    QTRY_VERIFY(mode.m_pRateBox->hasFocus());
+    mode.m_pRateBox->setCurrentIndex(2);
+    tick(mode);
+    QCOMPARE(mode.m_iRateIndex, 2);
+    QCOMPARE(rec.modeChanged, 2);
+    QCOMPARE(mode.m_pModem->m_dRxSymbolRate, 125.0);
+    // The snap button and its magnet.
+    QTest::mouseClick(mode.m_pSnapButton, Qt::LeftButton);
+    tick(mode);
+    QVERIFY(mode.m_bSnapCarrier);
+    // The scopes lie at the window's top right.
+    QVERIFY(mode.m_pScatter->isVisible());
+    QCOMPARE(mode.m_pScatter->x(), host.window.width() - mode.m_pScatter->width() - 45);
+    QCOMPARE(mode.m_pScatter->pointCount(), PSK_KovMode::kScatterPoints);
+    mode.removeControls(&host.window, true);
+    mode.removeControls(&host.window, false);
+}
+
+void TestPskMode::afc_data()
+{
+    QTest::addColumn<int>("rateIndex");
+    QTest::addColumn<int>("afc");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("within");
+    QTest::newRow("PSK31 normal") << 0 << 2 << 4.0 << 1.0;
+    QTest::newRow("PSK63 normal") << 1 << 2 << 8.0 << 1.5;
+    QTest::newRow("PSK125 normal") << 2 << 2 << 5.0 << 3.0;
+    QTest::newRow("PSK31 none") << 0 << 0 << 4.0 << -1.0;
+}
+
+void TestPskMode::afc()
+{
+    QFETCH(int, rateIndex);
+    QFETCH(int, afc);
+    QFETCH(double, offset);
+    QFETCH(double, within);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    mode.m_iRateIndex = rateIndex;
+    mode.m_iAfcIndex = afc;
+    const double baud = mode.m_adRates[size_t(rateIndex)];
+    QByteArray text;
+    for (int i = 0; i < 40; ++i)
+        text.append("the quick brown fox ");
+    const std::vector<int16_t> audio = pskharness::transmit(text, 12000.0, baud, 1000.0 + offset);
+    // One tick per 100 ms of audio, as the timer runs beside the input.
+    for (size_t i = 0; i + 1200 <= audio.size() && i < 12000 * 40; i += 1200) {
+        mode.processRxSamples(const_cast<int16_t *>(audio.data() + i), 1200);
+        tick(mode);
+    }
+    const double error = std::fabs(mode.rxFrequency() - (1000.0 + offset));
+    if (within < 0.0)
+        QCOMPARE(mode.rxFrequency(), 1000.0);
+    else
+        QVERIFY2(error <= within, qPrintable(QString::number(mode.rxFrequency())));
+}
+
+void TestPskMode::pluginExports()
+{
+    ModeLibrary lib(QStringLiteral("PSK.so"));
+    QVERIFY2(lib.load(), qPrintable(lib.lib.errorString()));
+    QVERIFY(lib.init(0, nullptr, nullptr) == nullptr);
+    lib.del(nullptr);
+    Host host;
+    CKovMode *mode = lib.init(0, &host.window, nullptr);
+    QVERIFY(mode);
+    QCOMPARE(mode->objectName(), QStringLiteral("PSK"));
+    QCOMPARE(mode->modeName(), QStringLiteral("PSK"));
+    QCOMPARE(mode->subModeName(), QStringLiteral("PSK31"));
+    QVERIFY(mode->rxControlWidget() && mode->txControlWidget());
+    mode->removeControls(&host.window, false);
+    lib.del(mode);
+}
+
+void TestPskMode::scatterRing()
+{
+    ScatterPlot plot;
+    plot.resize(100, 100);
+    plot.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plot));
+    plot.setPointCount(50);
+    QCOMPARE(plot.pointCount(), 50);
+    for (int n : {0, -3, 50}) {
+        plot.addPoint(0.5f, -0.5f);
+        const QVector<QRect> before = plot.points();
+        plot.setPointCount(n);
+        QCOMPARE(plot.points(), before);
+    }
+    // (0.5, -0.5) of half the widget from the centre (50, 50); the cast
+    // truncates towards zero, so -24.5 becomes -24.
+    QCOMPARE(plot.points().at(0), QRect(75, 26, 1, 1));
+    QCOMPARE(plot.points().at(3), QRect(50, 50, 1, 1));
+    plot.setColor(QColor(255, 0, 0, 128));
+    QCOMPARE(plot.color(), QColor(255, 0, 0, 128));
+}
+
+void TestPskMode::flatSpectrumSpan()
+{
+    SpectrumScope scope;
+    scope.resize(256, 103);
+    scope.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scope));
+    std::vector<float> data(256);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = -60.0f + float(i % 10);
+    scope.setData(data.data(), int(data.size()));
+    for (int i = 0; i < 60; ++i)
+        scope.recompute();
+    int top = scope.height();
+    int bottom = 0;
+    for (const QPoint &p : scope.polyline()) {
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    QCOMPARE(scope.polyline().size(), 256);
+    // 9 dB of data on the 35 dB minimum span: about a quarter of the height.
+    QVERIFY2(bottom - top < scope.height() / 3, qPrintable(QStringLiteral("%1..%2").arg(top).arg(bottom)));
+    QVERIFY(bottom - top > 0);
+}
+
+QTEST_MAIN(TestPskMode)
+#include "tst_pskmode.moc"
