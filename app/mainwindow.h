@@ -89,6 +89,7 @@ public:
     // The band of the log bar's QSO (empty without a log bar).
     QString currentQsoBand() const override;
     CContestMode *contestMode() const override { return m_pContestMode; }
+    void addWorkedContestQso(const QsoData &qso) override;
     bool logBarSaveFailed() const override { return m_bLogBarSaveFailed; }
     QMap<uint, int> getQsoStates(const QList<QsoData> &list) override;
     void addQsoSpot(const QsoData &qso, int iState, int iSource) override;

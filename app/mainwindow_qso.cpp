@@ -24,7 +24,8 @@ Q_LOGGING_CATEGORY(lcMainWindowQso, "kova.app.qso")
 QMap<uint, int> MainWindow::getQsoStates(const QList<QsoData> &list)
 {
     if (m_pContestMode) {
-        QMap<uint, int> states = m_pContestMode->checkQsoState(list, QJsonObject(), 0);
+        QJsonObject extra;
+        QMap<uint, int> states = m_pContestMode->checkQsoState(list, extra, 0);
         states.remove(0);
         return states;
     }
@@ -34,6 +35,12 @@ QMap<uint, int> MainWindow::getQsoStates(const QList<QsoData> &list)
 bool MainWindow::isExchValid(const QString &stExchange)
 {
     return m_pContestMode && m_pContestMode->isExchValid(stExchange) != 0;
+}
+
+void MainWindow::addWorkedContestQso(const QsoData &qso)
+{
+    if (m_pLogBar)
+        m_pLogBar->addWorkedContestQso(qso);
 }
 
 void MainWindow::addQsoSpot(const QsoData &qso, int iState, int iSource)

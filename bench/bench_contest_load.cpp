@@ -3,6 +3,7 @@
 // into a floating dock (the software scene graph, offscreen), the median
 // and the slowest printed. Goal: a median under 300 ms. Runs in a
 // temporary home of its own.
+#include "bench/contest_bench_home.h"
 #include "contest/contestqmltypes.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
@@ -28,15 +29,8 @@
 int main(int argc, char *argv[])
 {
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!enterContestBenchHome(home))
         return 1;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.*.debug=false"));
     registerContestQmlTypes();

@@ -88,6 +88,8 @@ public:
     // 4 when band + "#" + normalised mode is outside the contest, 0 when the
     // key is in the first list, 1 when in the second, else 2.
     DxQSOStates contestState(const QString &stKey, const QString &stMode, const QString &stBand) const;
+    // How often a first key is counted (the contest rows behind it).
+    int contestKeyCount(const QString &stFirstKey) const { return m_mapContestFirst.value(stFirstKey, 0); }
 
     // Empties every map (for tests and a reloaded log).
     void clear();

@@ -47,8 +47,8 @@ CContestMode::CContestMode(QObject *parent) : QObject(parent), m_pQmlEngine(new 
     m_pQmlEngine->setImportPathList(lPaths);
 
     m_pQmlEngine->rootContext()->setContextProperty(QStringLiteral("mainwindow"), this);
-    m_definition.setValidBands(QString());
-    m_definition.setValidModes(QString());
+    setValidBands({});
+    setValidModes({});
     connectHub();
 }
 
@@ -75,9 +75,10 @@ CContestMode::~CContestMode()
     disconnect(m_pQmlEngine, nullptr, this, nullptr);
     m_pQmlEngine->rootContext()->setContextProperty(QStringLiteral("mainwindow"), nullptr);
     unloadContest();
+    const QPointer<QQuickView> pView = m_pView ? m_pView : m_pViewGoing;
     // The view's items were made by this QML engine: it goes with the view.
-    if (m_pView)
-        m_pQmlEngine->setParent(m_pView);
+    if (pView)
+        m_pQmlEngine->setParent(pView);
 }
 
 bool CContestMode::startContest()
@@ -141,6 +142,9 @@ void CContestMode::unloadContest()
 {
     if (m_iKind == 1 && m_pView) {
         m_pView->deleteLater();
+        m_pViewGoing = m_pView;
+        m_pView = nullptr;
+        clearContestTable();
     } else if (m_iKind == 3 && m_pResultFrame && m_pDock) {
         QMetaObject::invokeMethod(m_pResultFrame, "close");
         QMetaObject::invokeMethod(m_pResultFrame, "hide");
@@ -174,14 +178,7 @@ void CContestMode::refreshResults()
         emit signalShowResults();
 }
 
-void CContestMode::qmlLoaded()
-{
-    qCDebug(lcContestMode).noquote() << "contest module loaded:" << m_stModuleFile;
-}
-
 void CContestMode::closeQML() {}
-
-void CContestMode::resetContest() {}
 
 QString CContestMode::getNameQML()
 {
@@ -198,39 +195,76 @@ void CContestMode::reportQmlWarnings(const QList<QQmlError> &errors)
         qCWarning(lcContestMode).noquote() << lTexts.join(QLatin1Char('\n'));
 }
 
-QMap<uint, int> CContestMode::checkQsoState(const QList<QsoData> &, const QJsonObject &, int)
-{
-    return {};
-}
-
-int CContestMode::isExchValid(const QString &)
-{
-    return 0;
-}
-
-QString CContestMode::getQsoExch(const QsoData &)
-{
-    return QString();
-}
-
-void CContestMode::runCmd(const QString &stJson)
-{
-    qCDebug(lcContestMode) << "no contest module for the command" << stJson;
-}
-
 QString CContestMode::contestName() const
 {
     return m_stContestName;
 }
 
-void CContestMode::slotContestSaveQSO(QObject *, QList<QsoData>) {}
+namespace {
 
-void CContestMode::slotContestDeleteQSO(QObject *, QsoData &, int) {}
+// Today's date at 00:00 as a UTC clock value.
+QDateTime todayMidnightUtc()
+{
+    return QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC);
+}
 
-void CContestMode::slotContestChangeQSO(QObject *, uint) {}
+// "yyyy-MM-dd hh:mm:ss" read as UTC clock values; parts are read apart so
+// that a local clock's missing hour at a daylight-saving change still reads.
+QDateTime utcFromDefinitionText(const QString &st)
+{
+    const int iSpace = st.indexOf(QLatin1Char(' '));
+    if (iSpace < 0)
+        return QDateTime();
+    const QDate date = QDate::fromString(st.left(iSpace), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(st.mid(iSpace + 1), QStringLiteral("hh:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
 
-void CContestMode::slotContestCheckCall(QObject *, QsoData) {}
+QString joinedNames(const QVariantList &list)
+{
+    QString st;
+    for (const QVariant &v : list)
+        st += v.toString() + QLatin1Char(';');
+    return st;
+}
 
-void CContestMode::slotContestCatBarbandChanged(QObject *, uint) {}
+} // namespace
 
-void CContestMode::slotContestCatBarModeChanged(QString, QString) {}
+bool CContestMode::setStartDate(const QString &stStart)
+{
+    const QDateTime dt =
+        stStart.contains(QLatin1String("current")) ? todayMidnightUtc() : utcFromDefinitionText(stStart);
+    m_definition.setStartDate(dt);
+    return dt.isValid();
+}
+
+bool CContestMode::setEndDate(const QString &stEnd)
+{
+    bool bHours = false;
+    const int iHours = stEnd.toInt(&bHours);
+    const QDateTime dt = bHours ? todayMidnightUtc().addSecs(qint64(iHours) * 3600) : utcFromDefinitionText(stEnd);
+    m_definition.setEndDate(dt);
+    return dt.isValid();
+}
+
+void CContestMode::setValidBands(const QVariantList &list)
+{
+    m_stBands = joinedNames(list);
+    m_definition.setValidBands(m_stBands);
+}
+
+void CContestMode::setValidModes(const QVariantList &list)
+{
+    m_stModes = joinedNames(list);
+    m_definition.setValidModes(m_stModes);
+}
+
+void CContestMode::setExtFields(const QVariantList &list)
+{
+    m_lCaptions.clear();
+    for (const QVariant &v : list)
+        m_lCaptions << v.toString();
+    m_definition.setExtFields(m_lCaptions);
+}

@@ -313,6 +313,13 @@ qint32 dxccEntityOfCall(const QString &stCall, QString &stMatchedKey)
     return t.vPrefixEntries[t.vPrefixIndex[size_t(iPos)].iPrefixIdx].m_iDxccEntry;
 }
 
+qint32 prefixIndexForCall(const QString &stCall, QString &stMatched)
+{
+    DxccLock lock(dxccMutex());
+    const qint32 iPos = searchKey(stCall, &stMatched);
+    return iPos < 0 ? -1 : dxccTables().vPrefixIndex[size_t(iPos)].iPrefixIdx;
+}
+
 void clearDxccCache()
 {
     DxccLock lock(dxccMutex());

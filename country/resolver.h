@@ -36,6 +36,13 @@ qint32 lookupDxccInfo(const QString &stCall, DxccInfoData &info, const GridPosit
 // matched (untouched on failure).
 qint32 dxccEntityOfCall(const QString &stCall, QString &stMatchedKey);
 
+// The prefix entry of a call: the call normalised (upper case, "!" gone,
+// "/QRP", "/MM" and "/AM" cut, the slash rules), shortened from the right
+// until a key matches. Answers the entry's index into the prefix-entry list
+// (whose m_iDxccEntry leads to the entity) with the matched text in
+// stMatched, or -1 with stMatched untouched.
+qint32 prefixIndexForCall(const QString &stCall, QString &stMatched);
+
 void clearDxccCache();
 // Position of the own station (degrees north, east); (0, 0) until set.
 // Cached results keep the bearing they were computed with.

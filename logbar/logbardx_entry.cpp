@@ -244,7 +244,8 @@ void CLogbarDx::slotCheckCall(QString)
     const QDateTime dtStart = utcFieldValue();
     probe.setEndTime(dtEnd);
     probe.setStartTime(dtStart.isValid() ? dtStart : dtEnd);
-    pContest->checkQsoState({probe}, QJsonObject(), 0);
+    QJsonObject extra;
+    pContest->checkQsoState({probe}, extra, 0);
     ui->lbl_Call->setText(tr("&amp;Call"));
     emit signalCheckCall(this, probe);
 }

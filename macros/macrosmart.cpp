@@ -29,7 +29,8 @@ QList<SMacroPart> CMacroEngine::runSmartMacro()
             return std::nullopt;
         QsoData query = qso;
         query.uiRecId = uint(kSmartQueryRecId);
-        const QMap<uint, int> states = pContest->checkQsoState({query}, QJsonObject(), 0);
+        QJsonObject extra;
+        const QMap<uint, int> states = pContest->checkQsoState({query}, extra, 0);
         const auto it = states.constFind(uint(kSmartQueryRecId));
         if (it == states.constEnd())
             return std::nullopt;

@@ -77,6 +77,9 @@ public:
     // The active macro list and its sets (the macro set editors apply into
     // it); null where the window has none.
     virtual CMacrosManager *macrosManager() const { return nullptr; }
+    // Hands a contest QSO to the contest page's worked-calls map of the log
+    // bar (nothing where the window has none).
+    virtual void addWorkedContestQso(const QsoData &qso) { Q_UNUSED(qso) }
     // The running contest engine; null while no contest module runs.
     virtual CContestMode *contestMode() const { return nullptr; }
     // A floating dock "dockContestStat" titled stTitle around a frame that

@@ -745,7 +745,7 @@ class RecordingContest : public CContestMode
 {
 public:
     QList<QsoData> probes;
-    QMap<uint, int> checkQsoState(const QList<QsoData> &qsos, const QJsonObject &extra, int iType) override
+    QMap<uint, int> checkQsoState(const QList<QsoData> &qsos, QJsonObject &extra, int iType) override
     {
         if (extra.isEmpty() && iType == 0)
             probes << qsos;

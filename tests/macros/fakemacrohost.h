@@ -133,7 +133,7 @@ public:
     QStringList commands;
     QList<QsoData> asked;
 
-    QMap<uint, int> checkQsoState(const QList<QsoData> &qsos, const QJsonObject &, int) override
+    QMap<uint, int> checkQsoState(const QList<QsoData> &qsos, QJsonObject &, int) override
     {
         QMap<uint, int> out;
         for (const QsoData &q : qsos) {
@@ -143,7 +143,11 @@ public:
         }
         return out;
     }
-    void runCmd(const QString &stJson) override { commands << stJson; }
+    QString runCmd(const QString &stJson) override
+    {
+        commands << stJson;
+        return QString();
+    }
     QString contestName() const override { return stName; }
 };
 
