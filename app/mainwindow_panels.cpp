@@ -203,9 +203,11 @@ QDockWidget *MainWindow::widestRowMate(QDockWidget *pDock) const
     // The docks of one row in an area overlap in their heights.
     QDockWidget *pWidest = nullptr;
     const QRect rect = pDock->geometry();
+    const QList<QDockWidget *> lTabbed = tabifiedDockWidgets(pDock);
     for (QDockWidget *pMate : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (pMate == pDock || pMate->isHidden() || pMate->isFloating()
-            || dockWidgetArea(pMate) != dockWidgetArea(pDock))
+        // A dock in the same tab group shares the place, not the row.
+        if (pMate == pDock || pMate->isHidden() || pMate->isFloating() || dockWidgetArea(pMate) != dockWidgetArea(pDock)
+            || lTabbed.contains(pMate))
             continue;
         const QRect mate = pMate->geometry();
         if (mate.top() >= rect.bottom() || mate.bottom() <= rect.top())
@@ -305,7 +307,8 @@ void MainWindow::applyFirstStartLayout()
             continue;
         QList<QDockWidget *> lRow {pDock};
         QList<int> lRowWidths {iWidth};
-        if (QDockWidget *pMate = widestRowMate(pDock)) {
+        QDockWidget *pMate = widestRowMate(pDock);
+        if (pMate && pMate->width() - (iWidth - pDock->width()) > 0) {
             lRow << pMate;
             lRowWidths << pMate->width() - (iWidth - pDock->width());
         }
