@@ -16,6 +16,7 @@
 #include "textviews/rxviewdock.h"
 #include "textviews/txview.h"
 
+#include "tests/common/demorxwindow.h"
 #include "tests/common/fakemainservices.h"
 
 #include <QApplication>
@@ -79,32 +80,8 @@ int main(int argc, char *argv[])
     CRxView::setModeSwitchPauseMs(0);
 
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kova4"));
-    auto *pDock = new CRxViewDock(&window);
-    auto *pView = new CRxView(pDock, stMode);
-    pDock->setWidget(pView);
-    pView->setMinimumSize(840, 300);
-    if (pView->txView())
-        pView->txView()->setMinimumHeight(90);
-    pDock->setWindowTitle(QStringLiteral("Rx: ") + stMode);
-    window.addDockWidget(Qt::TopDockWidgetArea, pDock);
-    window.resize(880, 540);
-    if (pView->txDock()) {
-        window.splitDockWidget(pDock, pView->txDock(), Qt::Vertical);
-        pView->txDock()->show();
-    }
-    window.show();
-    window.resizeDocks({pDock}, {860}, Qt::Horizontal);
-    if (pView->txDock())
-        window.resizeDocks({pDock, pView->txDock()}, {380, 120}, Qt::Vertical);
-    pDock->onVisibilityChanged(true, false);
+    CRxView *pView = demorx::build(window, stMode);
     CKovMode *pMode = pView->mode();
-    // The receive tool bar where the main window's status bar shows the
-    // bound mode's controls; the transmit one in the transmit window.
-    if (pMode && pMode->rxControlWidget())
-        window.statusBar()->addWidget(pMode->rxControlWidget());
-    if (pMode && pView->txView() && pMode->txControlWidget() && !pMode->txControlWidget()->parentWidget())
-        pMode->installControls(pView->txView(), true);
 
     if (pMode && dRx > 0.0)
         pMode->setRxFrequency(dRx, true);
