@@ -62,9 +62,9 @@ const TextFieldSpec kTextFields[] = {
     {"edtQslSentVia", "QSL Sent via", &QsoData::stQslSentVia, false},
     {"edtCustom", "Custom", &QsoData::stCustom, false},
     {"edtNotes", "Notes", &QsoData::stInfo, false},
+    {"edtLoc", "Loc", &QsoData::stLoc, false},
     {"edtLat", "Lat", &QsoData::stLat, true},
     {"edtLon", "Lon", &QsoData::stLon, true},
-    {"edtLoc", "Loc", &QsoData::stLoc, false},
 };
 
 // The long texts are scrolled to their first character when shown.
@@ -176,6 +176,9 @@ void CManualQSODlg::buildForm()
     place(tr("FqTx (Hz)"), m_pFqTx);
 
     for (const TextFieldSpec &spec : kTextFields) {
+        // The location fields share a row of their own.
+        if (spec.pMember == &QsoData::stLoc)
+            iCell = (iCell + 2) / 3 * 3;
         auto *pEdit = new QLineEdit(this);
         pEdit->setObjectName(QString::fromLatin1(spec.pszObject));
         if (spec.bUpper)
@@ -195,6 +198,8 @@ void CManualQSODlg::buildForm()
         place(stLabel, pEdit);
         return pEdit;
     };
+    for (int iCol = 1; iCol < 6; iCol += 2)
+        pGrid->setColumnStretch(iCol, 1);
     m_pItu = readOnly("edtITU", tr("ITU zone"));
     m_pCq = readOnly("edtCQ", tr("CQ zone"));
     m_pCountry = readOnly("edtCountry", tr("Country"));
