@@ -1,10 +1,10 @@
 #include "config/dlgquorvelconfig.h"
 
 #include "app/widgets/aboutdlg.h"
+#include "config/dlgpluginsettings.h"
 #include "config/personaldatadlg.h"
 #include "config/schedulerlst.h"
 #include "config/settings.h"
-#include "config/dlgpluginsettings.h"
 #include "modehost/dlgsounddevice.h"
 #include "modehost/sounddevices.h"
 

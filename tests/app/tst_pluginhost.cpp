@@ -5,9 +5,9 @@
 
 #include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
+#include "config/dlgpluginsettings.h"
 #include "config/dlgquorvelconfig.h"
 #include "config/settings.h"
-#include "config/dlgpluginsettings.h"
 #include "contest/globalplugins.h"
 #include "contest/globalsettings.h"
 #include "country/locator.h"
