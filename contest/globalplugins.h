@@ -100,8 +100,8 @@ public:
     // Starts every registered plug-in whose path is the record's, up to the
     // first that gives a view.
     void startPlugin(const SPluginRecord &record);
-    // Returns once no record is loading; gives a record up after
-    // kLoadingTimeoutMs.
+    // Returns once no record is loading; gives a record up (clears its
+    // bLoading and logs) after kLoadingTimeoutMs.
     void waitForLoading();
     // The text of a PLG macro tag, for the first plug-in whose alias begins
     // it: handed whole to a running plug-in's runCmd, else the plug-in is
@@ -120,6 +120,8 @@ public:
     static QString windowFileOf(const QString &stPathFileName);
 
     static constexpr int kLoadingTimeoutMs = 10000;
+    // A shorter wait for tests (0 puts kLoadingTimeoutMs back).
+    static void setLoadingTimeoutForTest(int iMs) { s_iLoadingTimeoutMs = iMs > 0 ? iMs : kLoadingTimeoutMs; }
     static const char kLoaderUrl[];
 
     const QVector<SPluginRecord> &records() const { return m_plugins; }
@@ -157,6 +159,7 @@ private:
 
     QVector<SPluginRecord> m_plugins;
     QMap<QString, int> m_index;
+    static int s_iLoadingTimeoutMs;
     QPointer<QObject> m_pLoadingDlg; // the runner's loading window
     // The engines of the started views: a view that outlives the registry
     // must not call back into it.

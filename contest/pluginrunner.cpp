@@ -42,6 +42,7 @@ QString runnerText(const char *pszText)
 } // namespace
 
 const char CGlobalPlugins::kLoaderUrl[] = "qrc:///res/qml/qmlLoader.qml";
+int CGlobalPlugins::s_iLoadingTimeoutMs = CGlobalPlugins::kLoadingTimeoutMs;
 
 QUrl CGlobalPlugins::pluginUrl(const QString &stPathFileName)
 {
@@ -231,10 +232,10 @@ void CGlobalPlugins::waitForLoading()
         QElapsedTimer timer;
         timer.start();
         while (m_plugins.at(i).bLoading) {
-            if (timer.elapsed() >= kLoadingTimeoutMs) {
+            if (timer.elapsed() >= s_iLoadingTimeoutMs) {
                 m_plugins[i].bLoading = false;
                 qCWarning(lcPluginRunner).noquote()
-                    << "plug-in" << m_plugins.at(i).stPathFileName << "still loading after" << kLoadingTimeoutMs
+                    << "plug-in" << m_plugins.at(i).stPathFileName << "still loading after" << s_iLoadingTimeoutMs
                     << "ms; no longer waited for";
                 break;
             }

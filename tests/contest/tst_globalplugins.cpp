@@ -81,6 +81,7 @@ private slots:
     void storedKeysThroughSqlite();
     void loadKeepsValidSectionsAndStartsAutoRun();
     void updateKeepsRunStateAddOverwrites();
+    void waitForLoadingGivesUp();
     void readRecordDefaults();
 
 private:
@@ -538,6 +539,28 @@ void TstGlobalPlugins::readRecordDefaults()
     QVERIFY(!none.bAutoRun);
     QVERIFY(none.stParams.isEmpty());
     QCOMPARE(none.stPluginName, QStringLiteral("N/A"));
+}
+
+void TstGlobalPlugins::waitForLoadingGivesUp()
+{
+    // A record that never reports itself loaded holds the wait only so
+    // long; it is then no longer loading, and a log line tells.
+    CGlobalPlugins plugins;
+    SPluginRecord stuck;
+    stuck.stPluginName = QStringLiteral("Stuck");
+    stuck.stPathFileName = pluginPath(QStringLiteral("stuck.qml"));
+    stuck.bValid = true;
+    stuck.bLoading = true;
+    plugins.addRecord(stuck);
+    CGlobalPlugins::setLoadingTimeoutForTest(200);
+    QElapsedTimer timer;
+    timer.start();
+    plugins.waitForLoading();
+    CGlobalPlugins::setLoadingTimeoutForTest(0);
+    QVERIFY(timer.elapsed() >= 200);
+    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(!plugins.record(QStringLiteral("Stuck"))->bLoading);
+    QCOMPARE(m_pRecorder->texts(kCategory).filter(QStringLiteral("still loading after 200 ms")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstGlobalPlugins)
