@@ -51,8 +51,8 @@ void CDlgPluginSettings::fillTable()
     progress.setProgressData(0, entries.size(), 1);
     progress.updateActionInfo(tr("Looking for plugin modules"));
     progress.updateStatusInfo(tr("please wait ...."));
-    progress.show();
     progress.setWindowModality(Qt::WindowModal);
+    progress.show();
     QCoreApplication::processEvents();
 
     m_pButtonMapper = new QSignalMapper(this);
