@@ -9,6 +9,8 @@
 #include "platform/scriptedprompt.h"
 #include "tests/catdrivers/hamlibtools.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSerialPort>
@@ -129,6 +131,7 @@ private slots:
     void fileDialogCloseGivesNoSignal();
     void fileDialogWithoutHelper();
     void fileDialogFromQml();
+    void fileDialogBackedByWidgets();
 
     void formatRefused_data();
     void formatRefused();
@@ -283,6 +286,35 @@ void TstQmlDialogs::fileDialogFromQml()
     QCOMPARE(pDialog->property("title").toString(), QStringLiteral("Export"));
     QVERIFY(pDialog->property("valid").toBool());
     QVERIFY(qobject_cast<CQmlSerialPort *>(qvariant_cast<QObject *>(pRoot->property("port"))));
+}
+
+void TstQmlDialogs::fileDialogBackedByWidgets()
+{
+    // Without a native dialog of the platform the widget dialog serves.
+    CFileDialogCore::setHelperFactory(nullptr);
+    FileSaveDialog dlg;
+    QVERIFY(dlg.valid());
+    dlg.setTitle(QStringLiteral("Export"));
+    dlg.setFolder(m_dir.path());
+    dlg.setFilename(QStringLiteral("out.txt"));
+    dlg.setNameFilters({QStringLiteral("Text (*.txt)")});
+    QSignalSpy accepted(&dlg, &FileSaveDialog::accepted);
+    dlg.open();
+    QFileDialog *pShown = nullptr;
+    for (QWidget *pWidget : QApplication::topLevelWidgets()) {
+        if (auto *pFile = qobject_cast<QFileDialog *>(pWidget); pFile && pFile->isVisible())
+            pShown = pFile;
+    }
+    QVERIFY(pShown);
+    QCOMPARE(pShown->windowTitle(), QStringLiteral("Export"));
+    QCOMPARE(pShown->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(pShown->windowModality(), Qt::WindowModal);
+    QCOMPARE(pShown->directory().absolutePath(), QDir(m_dir.path()).absolutePath());
+    pShown->selectFile(m_dir.filePath(QStringLiteral("out.txt")));
+    QMetaObject::invokeMethod(pShown, "accept");
+    QCOMPARE(accepted.count(), 1);
+    QVERIFY(!pShown->isVisible());
+    QCOMPARE(dlg.fileUrl(), QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("out.txt"))));
 }
 
 void TstQmlDialogs::formatRefused_data()
