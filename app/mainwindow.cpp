@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "contest/contestqmltypes.h"
 #include "contest/globalsettings.h"
+#include "contest/qmlserialport.h"
 #include "country/earthview.h"
 #include "country/resolver.h"
 #include "logbook/bandplan.h"
@@ -132,7 +133,7 @@ void MainWindow::createServices()
 
     createUserFolders();
 
-    registerContestQmlTypes();
+    registerContestQmlTypes(&registerKovDialogTypes);
     registerDxDataMetaTypes();
 
     setCentralWidget(nullptr);

@@ -126,6 +126,11 @@ public:
     // CDlgContestStat frame each; see CMainServices).
     QObject *createContestStatDock(QQuickView *pView, bool bMainContest, const QString &stTitle) override;
     QObject *createPluginDock(QQuickView *pView, const QString &stTitle) override;
+    QObject *mainWindowObject() const override;
+    QObject *earthViewObject() const override;
+    QObject *createProgressWindow() override;
+    QByteArray dockGeometry(QObject *pDock) const override;
+    void restoreDockGeometry(QObject *pDock, const QByteArray &baGeometry) override;
     // A spectrum window for an input device id (999: the KiwiSDR window);
     // a normal one gets a CAT bar built from the settings' current group.
     QDockWidget *createSpectrumDock(int iInputDeviceId, QSettings *pSettings);
