@@ -39,6 +39,13 @@ public:
     const CKovDxData *rowSpot(int iRow) const;
     // Sorts in place by the shared column and direction.
     void sortSpots();
+    // Sorts and tells the views that every row may have changed.
+    void sortAndReset()
+    {
+        beginResetModel();
+        sortSpots();
+        endResetModel();
+    }
     // Column 0 index of the first row with the spot's id; invalid for an
     // invalid spot or when no row matches.
     QModelIndex indexOfSpot(const CKovDxData &spot) const;

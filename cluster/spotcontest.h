@@ -7,13 +7,16 @@
 #include <QString>
 
 // What the spot side asks of the running contest. The contest code sits
-// above the spot code, so the program installs an adapter for the time a
-// contest runs (running() is null otherwise) and the spot side never links
-// the contest engine. GUI thread only.
+// above the spot code, so the program installs an adapter (install) and the
+// spot side never links the contest engine; running() is that adapter while
+// it has a contest, null otherwise. GUI thread only.
 class ISpotContest
 {
 public:
     virtual ~ISpotContest() = default;
+
+    // Whether a contest runs now.
+    virtual bool isRunning() const = 0;
 
     // Record id to QSO state of each record, one question for the whole
     // list (the full check, not the partial one).
@@ -26,5 +29,6 @@ public:
     virtual bool modeByBandPlan() const = 0;
 
     static ISpotContest *running();
-    static void setRunning(ISpotContest *pContest);
+    // The adapter (not owned); null removes it.
+    static void install(ISpotContest *pContest);
 };

@@ -39,10 +39,10 @@ QsoData contestQuestion(const CKovDxData &spot, const ISpotContest &contest, con
 
 ISpotContest *ISpotContest::running()
 {
-    return g_pRunningContest;
+    return g_pRunningContest && g_pRunningContest->isRunning() ? g_pRunningContest : nullptr;
 }
 
-void ISpotContest::setRunning(ISpotContest *pContest)
+void ISpotContest::install(ISpotContest *pContest)
 {
     g_pRunningContest = pContest;
 }

@@ -1,8 +1,14 @@
 // The spot table: every role of the model read through its index, the
-// shared sort column and direction, and the painter drawn into an image.
+// shared sort column and direction, the painter drawn into an image, and
+// the QSO states of spots with and without a (fake) running contest.
 #include "cluster/dxclustermodel.h"
 
+#include "tests/cluster/fakespotcontest.h"
+#include "cluster/workedindex.h"
 #include "contest/globalsettings.h"
+#include "logbook/bandplan.h"
+#include "logbook/logdb.h"
+#include "tests/common/filledlogbook.h"
 
 #include <QImage>
 #include <QPainter>
@@ -56,6 +62,23 @@ void resetSort()
         CDxClusterModel::setSortColumn(CDxClusterModel::ColTime);
 }
 
+// Installs the contest for one test function.
+struct RunningContest
+{
+    explicit RunningContest(ISpotContest *p) { ISpotContest::install(p); }
+    ~RunningContest() { ISpotContest::install(nullptr); }
+};
+
+BandRecord band20m()
+{
+    BandRecord band;
+    band.bandName = QStringLiteral("20m");
+    band.modeName = QStringLiteral("ALL");
+    band.startFq = 14000;
+    band.endFq = 14350;
+    return band;
+}
+
 } // namespace
 
 class TestDxClusterModel : public QObject
@@ -63,7 +86,156 @@ class TestDxClusterModel : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(kovatest::loadFixtureCountries());
+        allBandsList = {band20m()};
+        CLogDb::setCurrentModeSource([] { return std::optional<QString>(QStringLiteral("FT8")); });
+        // The log: K1ABC on 20 m in FT8.
+        CWorkedIndex::instance().clear();
+        QsoData qso;
+        qso.stCall = QStringLiteral("K1ABC");
+        qso.stBand = QStringLiteral("20m");
+        qso.stMode = QStringLiteral("FT8");
+        qso.uiDxPfx = uint(lookupDxcc(qso.stCall));
+        CWorkedIndex::instance().addQso(qso);
+    }
+
+    void cleanupTestCase()
+    {
+        CWorkedIndex::instance().clear();
+        allBandsList.clear();
+        CLogDb::setCurrentModeSource({});
+    }
+
+    void statesWithoutContest_data()
+    {
+        QTest::addColumn<QString>("stCall");
+        QTest::addColumn<QString>("stMode");
+        QTest::addColumn<int>("iState");
+        QTest::newRow("worked on band and mode") << "K1ABC"
+                                                 << "FT8" << 0;
+        QTest::newRow("no mode: the current one") << "K1ABC"
+                                                  << "" << 0;
+        QTest::newRow("ALL: the current one") << "K1ABC"
+                                              << "ALL" << 0;
+        QTest::newRow("NONE: the current one") << "K1ABC"
+                                               << "NONE" << 0;
+        QTest::newRow("other mode") << "K1ABC"
+                                    << "CW" << 1;
+        QTest::newRow("same country") << "W1AW"
+                                      << "FT8" << 1;
+        QTest::newRow("new country") << "JA1XYZ"
+                                     << "FT8" << 101;
+        QTest::newRow("no country keeps its state") << "QQ"
+                                                    << "FT8" << 3;
+    }
+
+    void statesWithoutContest()
+    {
+        QFETCH(QString, stCall);
+        QFETCH(QString, stMode);
+        QFETCH(int, iState);
+        // An adapter without a contest leaves the states to the log.
+        FakeContest idle;
+        idle.bRunning = false;
+        RunningContest installed(&idle);
+        QList<CKovDxData> spots {spot(1, stCall, 14074, DxNewMult2)};
+        spots[0].m_stMode = stMode;
+        CKovDxData::checkQsoStates(spots);
+        QVERIFY(idle.questions.isEmpty());
+        QCOMPARE(spots.at(0).m_dxQSOState, iState);
+        CKovDxData single = spot(1, stCall, 14074, DxNewMult2);
+        single.m_stMode = stMode;
+        single.checkQsoState(band20m());
+        QCOMPARE(single.m_dxQSOState, iState);
+        QCOMPARE(single.m_stCountry.isEmpty(), iState == DxNewMult2);
+    }
+
+    void statesInContest_data()
+    {
+        QTest::addColumn<bool>("bByBandPlan");
+        QTest::addColumn<bool>("bSettingOn");
+        QTest::addColumn<QString>("stSpotMode");
+        QTest::addColumn<QString>("stAsked");
+        QTest::newRow("own mode") << false << false << "CW"
+                                  << "CW";
+        QTest::newRow("band-plan mode, setting off") << true << false << "CW"
+                                                     << "FT8";
+        QTest::newRow("band-plan mode, setting on") << true << true << "CW"
+                                                    << "CW";
+        QTest::newRow("ALL") << false << false << "ALL"
+                             << "FT8";
+        QTest::newRow("NONE") << true << true << "NONE"
+                              << "FT8";
+        QTest::newRow("empty") << false << false << ""
+                               << "FT8";
+    }
+
+    void statesInContest()
+    {
+        QFETCH(bool, bByBandPlan);
+        QFETCH(bool, bSettingOn);
+        QFETCH(QString, stSpotMode);
+        QFETCH(QString, stAsked);
+        FakeContest contest;
+        contest.bModeByBandPlan = bSettingOn;
+        contest.states.insert(QStringLiteral("K1ABC"), DxNewMult);
+        RunningContest running(&contest);
+        QList<CKovDxData> spots {spot(7, QStringLiteral("K1ABC"), 14074), spot(8, QStringLiteral("JA1XYZ"), 14075)};
+        for (CKovDxData &d : spots) {
+            d.m_bModeByBandPlan = bByBandPlan;
+            d.m_stMode = stSpotMode;
+            d.m_stBand = QStringLiteral("20m");
+        }
+        CKovDxData::checkQsoStates(spots);
+        QCOMPARE(contest.questions.size(), 1); // one question for the list
+        const QList<QsoData> &asked = contest.questions.at(0);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(0).uiRecId, 7u);
+        QCOMPARE(asked.at(0).stCall, QStringLiteral("K1ABC"));
+        QCOMPARE(asked.at(0).stMyCall, QStringLiteral("DL0TEST"));
+        QCOMPARE(asked.at(0).stBand, QStringLiteral("20m"));
+        QCOMPARE(asked.at(0).stMode, stAsked);
+        QCOMPARE(spots.at(0).m_dxQSOState, int(DxNewMult));
+        QCOMPARE(spots.at(1).m_dxQSOState, int(DxStateUnknown)); // not answered
+
+        // One spot on a band row: the row's name, no own call.
+        CKovDxData single = spots.at(0);
+        single.m_stBand.clear();
+        single.checkQsoState(band20m());
+        QCOMPARE(contest.questions.size(), 2);
+        QCOMPARE(contest.questions.at(1).at(0).stBand, QStringLiteral("20m"));
+        QVERIFY(contest.questions.at(1).at(0).stMyCall.isEmpty());
+        QCOMPARE(single.m_dxQSOState, int(DxNewMult));
+        QVERIFY(!single.m_stCountry.isEmpty());
+    }
+
+    void contestAnswerLackingTheId()
+    {
+        FakeContest contest;
+        RunningContest running(&contest);
+        QList<CKovDxData> none;
+        CKovDxData::checkQsoStates(none);
+        QVERIFY(contest.questions.isEmpty()); // an empty list asks nothing
+
+        CKovDxData single = spot(3, QStringLiteral("JA1XYZ"), 14074, DxNewQso);
+        single.checkQsoState(band20m());
+        QCOMPARE(single.m_dxQSOState, int(DxStateUnknown)); // empty answer
+        contest.bAnswerStranger = true;
+        single.checkQsoState(band20m());
+        QCOMPARE(single.m_dxQSOState, int(DxQsoBefore)); // other ids only
+        QList<CKovDxData> list {spot(3, QStringLiteral("JA1XYZ"), 14074, DxNewQso)};
+        CKovDxData::checkQsoStates(list);
+        QCOMPARE(list.at(0).m_dxQSOState, int(DxStateUnknown));
+        // An unresolved call asks nothing in the single form.
+        const int iAsked = contest.questions.size();
+        CKovDxData stranger = spot(4, QStringLiteral("QQ"), 14074, DxNewQso);
+        stranger.checkQsoState(band20m());
+        QCOMPARE(contest.questions.size(), iAsked);
+        QCOMPARE(stranger.m_dxQSOState, int(DxNewQso));
+    }
 
     void emptyModelAnswersNothing()
     {

@@ -1,7 +1,17 @@
-// The cluster connections against real peers on 127.0.0.1: the telnet
-// cluster script of fakecluster.py (its log holds every byte the client
-// sent) and the web page of httpstub.py; the line buffer on its own.
+// The cluster panel and its connections against real peers on 127.0.0.1:
+// the telnet cluster script of fakecluster.py (its log holds every byte
+// the client sent) and the web page of httpstub.py; the line buffer on its
+// own; the panel's countdown, reload, broadcast and followers.
+#include "app/hub/managerslotsignal.h"
 #include "cluster/clusterclient.h"
+#include "cluster/dxclustermodel.h"
+#include "cluster/dxclusterwidget.h"
+#include "cluster/kovdxdatacontainer.h"
+#include "tests/cluster/fakespotcontest.h"
+#include "config/settings.h"
+#include "logbook/bandplan.h"
+#include "logbook/cdbquorvel.h"
+#include "tests/common/fakemainservices.h"
 
 #include "tests/cluster/clusterpeers.h"
 #include "tests/common/localtcp.h"
@@ -28,13 +38,306 @@ QString spotLine(int i)
     return QStringLiteral("DX de W%1AW:     14074.0  K%1ABC        FT8 -12 dB               1200Z").arg(i);
 }
 
+BandRecord bandRow(const QString &stBand, const QString &stMode, quint32 uStart, quint32 uEnd)
+{
+    BandRecord band;
+    band.bandName = stBand;
+    band.modeName = stMode;
+    band.startFq = uStart;
+    band.endFq = uEnd;
+    band.isActive = true;
+    return band;
+}
+
+CKovDxData storedSpot(const QString &stCall, double dFq, int iSource = DxSourceTelnet)
+{
+    CKovDxData d;
+    d.setValid(true);
+    d.m_stCall = stCall;
+    d.m_iFq = dFq;
+    d.m_dxQSOSource = iSource;
+    d.m_timeUTC = QDateTime::currentDateTimeUtc();
+    CDxSpotterData spotter;
+    spotter.m_stCallSpotter = QStringLiteral("DL1AA");
+    d.addSpotter(spotter);
+    return d;
+}
+
+// The store takes a pointer; the temporary lives to the end of the call.
+const CKovDxData *ptr(const CKovDxData &d)
+{
+    return &d;
+}
+
 } // namespace
 
-class TestClusterClient : public QObject
+class TestClusterPanel : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // --- The panel ---
+
+    void initTestCase()
+    {
+        m_pServices.reset(new FakeMainServices);
+        allBandsList = {bandRow(QStringLiteral("20m"), QStringLiteral("CW"), 14000, 14100),
+                        bandRow(QStringLiteral("20m"), QStringLiteral("DIGI"), 14100, 14350),
+                        bandRow(QStringLiteral("40m"), QStringLiteral("ALL"), 7000, 7300)};
+        activeBandsList = allBandsList;
+        ISpotContest::install(&m_contest);
+    }
+
+    void cleanupTestCase()
+    {
+        ISpotContest::install(nullptr);
+        allBandsList.clear();
+        activeBandsList.clear();
+    }
+
+    void init()
+    {
+        m_pDir.reset(new QTemporaryDir);
+        setSettingsFile(m_pDir->filePath(QStringLiteral("kova.ini")));
+        m_pDb.reset(new CDBQuorvel);
+        QVERIFY(m_pDb->openFile(m_pDir->filePath(QStringLiteral("log.db3"))));
+        m_pStore.reset(new CKovDxDataContainer);
+        m_contest.states.clear();
+        m_contest.questions.clear();
+    }
+
+    void cleanup()
+    {
+        m_pStore.reset();
+        m_pDb.reset();
+    }
+
+    // 60 down to 0, a reload, 60 again; the first reload at the sixth tick.
+    void countdown()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.spinRefresh->setValue(60);
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("K1ABC"), 14074)));
+        QVERIFY(panel.refreshTimer()->isActive());
+        for (int i = 4; i >= 0; --i) {
+            panel.autoRefresh();
+            QCOMPARE(panel.statusText(), QStringLiteral("Refresh in %1 sec's").arg(i));
+            QCOMPARE(panel.model()->rowCount(), 0);
+        }
+        panel.autoRefresh();
+        QCOMPARE(panel.model()->rowCount(), 1);
+        QCOMPARE(panel.statusText(), QStringLiteral("Refresh in 60 sec's"));
+        for (int i = 59; i >= 0; --i) {
+            panel.autoRefresh();
+            QCOMPARE(panel.statusText(), QStringLiteral("Refresh in %1 sec's").arg(i));
+        }
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("K2ABC"), 14075)));
+        panel.autoRefresh();
+        QCOMPARE(panel.model()->rowCount(), 2);
+        QCOMPARE(panel.statusText(), QStringLiteral("Refresh in 60 sec's"));
+        // Transmitting stops the countdown, the end of it starts it again.
+        CManagerSlotSignal::instance()->signalSSSendState(nullptr, true);
+        QVERIFY(!panel.refreshTimer()->isActive());
+        CManagerSlotSignal::instance()->signalSSSendState(nullptr, false);
+        QVERIFY(panel.refreshTimer()->isActive());
+        panel.settingsDialog()->ui.chkShow_Refresh->setChecked(false);
+        panel.autoRefresh();
+        QCOMPARE(panel.statusText(), QStringLiteral("Stopped"));
+        QVERIFY(!panel.refreshTimer()->isActive());
+    }
+
+    // With the three show switches off a reload keeps states 2, 3 and 101;
+    // spots new since the last reload are shaded.
+    void reloadFiltersByState()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        const QList<QPair<QString, int>> calls {{"QB1A", 0}, {"QN1A", 1},   {"QM1A", 2}, {"QM2A", 3},
+                                                {"QO1A", 4}, {"QD1A", 101}, {"QU1A", -7}};
+        for (const auto &call : calls) {
+            if (call.second != -7)
+                m_contest.states.insert(call.first, call.second);
+            m_pStore->addDxData(ptr(storedSpot(call.first, 14074)));
+        }
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QS1A"), 14074, DxSourceSavedQso)));
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 7); // the program's own spot is left out
+        QCOMPARE(m_contest.questions.size(), 1);
+        // The state buttons are switches of the same filter.
+        const auto &ui = panel.settingsDialog()->ui;
+        for (const char *pszName : {"btnShowQsoNew", "btnShowQsoBefore", "btnShowQsoNotAllowed"}) {
+            QToolButton *pButton = panel.findChild<QToolButton *>(QLatin1String(pszName));
+            QVERIFY(pButton && pButton->isChecked());
+            pButton->click();
+        }
+        QVERIFY(!ui.chkShow_QSO_new->isChecked() && !ui.chkShow_QSO_before->isChecked()
+                && !ui.chkShow_QSO_not_allowed->isChecked());
+        QSet<int> states;
+        for (const CKovDxData &d : panel.model()->spots())
+            states << d.m_dxQSOState;
+        QCOMPARE(states, (QSet<int> {2, 3, 101}));
+        // Shade only above the last highest id.
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QM3A"), 14080)));
+        m_contest.states.insert(QStringLiteral("QM3A"), 2);
+        panel.reLoadData(false);
+        int iShaded = 0;
+        for (int iRow = 0; iRow < panel.model()->rowCount(); ++iRow) {
+            if (panel.model()->data(panel.model()->index(iRow, 1), Qt::BackgroundRole).isValid()) {
+                ++iShaded;
+                QCOMPARE(panel.model()->spotAt(iRow).m_stCall, QStringLiteral("QM3A"));
+            }
+        }
+        QCOMPARE(iShaded, 1);
+        QToolButton *pBefore = panel.findChild<QToolButton *>(QStringLiteral("btnShowQsoBefore"));
+        pBefore->click();
+        QVERIFY(ui.chkShow_QSO_before->isChecked());
+        QCOMPARE(panel.model()->rowCount(), 5);
+    }
+
+    void broadcastEverySpot()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        QSignalSpy spy(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSNewListDxData);
+        panel.slotTimerSend();
+        QCOMPARE(spy.count(), 0); // nothing stored, nothing sent
+        m_contest.states.insert(QStringLiteral("QM1A"), 2);
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QM1A"), 14074)));
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QS1A"), 7074, DxSourceSavedQso)));
+        panel.slotTimerSend();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QObject *>(), &panel);
+        const auto spots = spy.at(0).at(1).value<QList<CKovDxData>>();
+        QCOMPARE(spots.size(), 2);
+        QMap<QString, int> got;
+        for (const CKovDxData &d : spots)
+            got.insert(d.m_stCall, d.m_dxQSOState);
+        QCOMPARE(got, (QMap<QString, int> {{"QM1A", 2}, {"QS1A", -1}}));
+    }
+
+    void bandFollower()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        CManagerSlotSignal::instance()->signalSSCatBarbandChanged(nullptr, 14074000);
+        QCOMPARE(panel.radioState().currentBand.bandName, QStringLiteral("20m"));
+        QCOMPARE(panel.radioState().currentBand.startFq, 14000u);
+        // Another row of the same band changes nothing.
+        CManagerSlotSignal::instance()->signalSSCatBarbandChanged(nullptr, 14200000);
+        QCOMPARE(panel.radioState().currentBand.startFq, 14000u);
+        CManagerSlotSignal::instance()->signalSSCatBarbandChanged(nullptr, 7074999);
+        QCOMPARE(panel.radioState().currentBand.bandName, QStringLiteral("40m"));
+        CManagerSlotSignal::instance()->signalSSCatBarModeChanged(QString(), QStringLiteral("FT8"));
+        QCOMPARE(panel.radioState().stCurrentMode, QStringLiteral("FT8"));
+        CManagerSlotSignal::instance()->signalSSCatBarModeChanged(QStringLiteral("CW"), QStringLiteral("FT8"));
+        QCOMPARE(panel.radioState().stCurrentMode, QStringLiteral("CW"));
+    }
+
+    // Switching the contest gives the listed rows their new states and
+    // reloads at once.
+    void contestSwitch()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.spinRefresh->setValue(30);
+        m_contest.states.insert(QStringLiteral("QM1A"), 1);
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QM1A"), 14074)));
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->spotAt(0).m_dxQSOState, 1);
+        m_contest.states.insert(QStringLiteral("QM1A"), 2);
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QM2A"), 14075)));
+        panel.autoRefresh();
+        QCOMPARE(panel.refreshCountdown(), 29);
+        const int iAsked = m_contest.questions.size();
+        CManagerSlotSignal::instance()->signalSetContestMode(nullptr, true);
+        QCOMPARE(m_contest.questions.size(), iAsked + 2); // the table's rows, then the reload
+        QCOMPARE(panel.model()->rowCount(), 2);
+        QCOMPARE(panel.refreshCountdown(), 30);
+        for (const CKovDxData &d : panel.model()->spots())
+            QCOMPARE(d.m_dxQSOState, d.m_stCall == QLatin1String("QM1A") ? 2 : -1);
+    }
+
+    // The telnet switch: on connects at the reload, off closes, on again
+    // reconnects at the next reload; a refused port leaves the panel live.
+    void telnetThroughThePanel()
+    {
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startCluster(
+            peer, dir,
+            {{send("login: "), waitFor("\r\n"), send("\r\n" + spotLine(1) + "\r\n")}, {send(spotLine(2) + "\r\n")}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        auto &ui = panel.settingsDialog()->ui;
+        ui.chkTelNetEnable->setChecked(true);
+        ui.edt_TelNetHost->setText(QStringLiteral("127.0.0.1"));
+        ui.edt_TelNetPort->setValue(peer.port());
+        ui.edt_TelNetUser->setText(QStringLiteral("DL1ABC"));
+        panel.reLoadData(false);
+        QTRY_COMPARE(panel.receivedTexts(), QStringList {spotLine(1)});
+        QCOMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+        panel.reLoadData(false); // open: no second connection
+        ui.chkTelNetEnable->setChecked(false);
+        panel.reLoadData(false);
+        QVERIFY(!panel.telnet()->isOpen());
+        ui.chkTelNetEnable->setChecked(true);
+        QTest::qWait(100);
+        QVERIFY(received(dir, 1).isNull() && !QFile::exists(dir.filePath(QStringLiteral("received.1"))));
+        panel.reLoadData(false);
+        QTRY_COMPARE(panel.receivedTexts(), (QStringList {spotLine(1), spotLine(2)}));
+
+        peer.stop();
+        panel.reLoadData(true);
+        QTRY_VERIFY(panel.findChild<QLabel *>(QStringLiteral("lblRefreshStatus"))
+                        ->toolTip()
+                        .contains(QLatin1String("refused")));
+        QVERIFY(!panel.telnet()->isOpen());
+        QVERIFY(panel.refreshTimer()->isActive());
+        panel.autoRefresh();
+        QCOMPARE(panel.statusText(), QStringLiteral("Refresh in 59 sec's"));
+    }
+
+    // The web page: fetched without its query, once per reload with at
+    // most one request out; a page that is too long stores nothing.
+    void webThroughThePanel_data()
+    {
+        QTest::addColumn<QString>("stKind");
+        QTest::addColumn<bool>("bPage");
+        QTest::newRow("page") << "ok" << true;
+        QTest::newRow("10 MB") << "huge" << false;
+        QTest::newRow("500") << "err500" << false;
+    }
+
+    void webThroughThePanel()
+    {
+        QFETCH(QString, stKind);
+        QFETCH(bool, bPage);
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startHttpStub(peer, dir));
+        {
+            Settings settings;
+            settings.beginGroup(QStringLiteral("Panels"));
+            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
+            settings.setValue(QStringLiteral("server_address"),
+                              QStringLiteral("http://127.0.0.1:%1/").arg(peer.port()));
+            settings.setValue(QStringLiteral("server_page"), stKind + QStringLiteral("/text/dx50.html?x=1"));
+        }
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.chkWebClusterEnable->setChecked(true);
+        QSignalSpy finished(panel.webReader(), &CWebClusterReader::finished);
+        panel.reLoadData(false);
+        panel.reLoadData(false); // one request at most
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        for (int i = 0; i < 3; ++i)
+            panel.autoRefresh(); // ticks between reloads fetch nothing
+        QTest::qWait(100);
+        QCOMPARE(requestedPaths(dir), QStringList {QStringLiteral("/%1/text/dx50.html").arg(stKind)});
+        QCOMPARE(panel.receivedTexts().size(), bPage ? 1 : 0);
+        QCOMPARE(m_pStore->getDxDataList(0, 0, 0, false).size(), 0);
+        panel.reLoadData(false);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+        QCOMPARE(requestedPaths(dir).size(), 2);
+        QVERIFY(panel.refreshTimer()->isActive());
+    }
+
+    // --- The connections ---
+
     void lineBuffer_data()
     {
         QTest::addColumn<QList<QByteArray>>("chunks");
@@ -319,7 +622,14 @@ private slots:
         QVERIFY(reader.fetch(url)); // free again
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
     }
+
+private:
+    QScopedPointer<FakeMainServices> m_pServices;
+    QScopedPointer<QTemporaryDir> m_pDir;
+    QScopedPointer<CDBQuorvel> m_pDb;
+    QScopedPointer<CKovDxDataContainer> m_pStore;
+    FakeContest m_contest;
 };
 
-QTEST_MAIN(TestClusterClient)
-#include "tst_clusterclient.moc"
+QTEST_MAIN(TestClusterPanel)
+#include "tst_clusterpanel.moc"
