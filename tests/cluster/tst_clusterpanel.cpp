@@ -1,23 +1,30 @@
 // The cluster panel and its connections against real peers on 127.0.0.1:
 // the telnet cluster script of fakecluster.py (its log holds every byte
 // the client sent) and the web page of httpstub.py; the line buffer on its
-// own; the panel's countdown, reload, broadcast and followers.
+// own; the panel's countdown, reload, broadcast and followers; the
+// send-spot dialog with its stored keys read back by sqlite3.
 #include "app/hub/managerslotsignal.h"
 #include "cluster/clusterclient.h"
+#include "cluster/dlgdxspot.h"
 #include "cluster/dxclustermodel.h"
 #include "cluster/dxclusterwidget.h"
 #include "cluster/kovdxdatacontainer.h"
-#include "tests/cluster/fakespotcontest.h"
 #include "config/settings.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
+#include "tests/cluster/fakespotcontest.h"
 #include "tests/common/fakemainservices.h"
 
 #include "tests/cluster/clusterpeers.h"
 #include "tests/common/localtcp.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace clustertest;
@@ -334,6 +341,64 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
         QCOMPARE(requestedPaths(dir).size(), 2);
         QVERIFY(panel.refreshTimer()->isActive());
+    }
+
+    // --- The send-spot dialog ---
+
+    void sendSpotDialog()
+    {
+        QSignalSpy hub(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSSendSpot);
+        QRect geometry;
+        {
+            CDlgDxSpot dlg(nullptr, m_pDb.get());
+            QVERIFY(dlg.promptBeforeSent()); // a first start: the default
+            QCOMPARE(dlg.size(), QSize(424, 254));
+            QCOMPARE(dlg.windowTitle(), QStringLiteral("Send spot"));
+            QVERIFY(!dlg.findChild<QCheckBox *>(QStringLiteral("chckPromptBeforeSent"))->isVisibleTo(&dlg));
+            auto *pFq = dlg.findChild<QDoubleSpinBox *>(QStringLiteral("edtFq"));
+            QCOMPARE(pFq->decimals(), 1);
+            QCOMPARE(pFq->minimum(), 0.0);
+            QCOMPARE(pFq->maximum(), 999999.0);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            // Typed in: the call stays empty, which is still sent.
+            QTest::keyClicks(dlg.findChild<QLineEdit *>(QStringLiteral("edtDXDE")), QStringLiteral("DL1ABC"));
+            pFq->clear();
+            QTest::keyClicks(pFq, QStringLiteral("14074.56"));
+            QTest::keyClicks(dlg.findChild<QLineEdit *>(QStringLiteral("edtInfo")), QStringLiteral("FT8 +05"));
+            QSignalSpy spy(&dlg, &CDlgDxSpot::signalSendSpot);
+            QTest::mouseClick(dlg.findChild<QToolButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(hub.count(), 1);
+            QVERIFY(!dlg.isVisible());
+            QCOMPARE(spy.at(0).at(0).value<QObject *>(), &dlg);
+            const auto spot = spy.at(0).at(1).value<CKovDxData>();
+            QVERIFY(spot.isValid());
+            QVERIFY(spot.m_stCall.isEmpty());
+            QCOMPARE(spot.m_iFq, 14074.5);
+            QCOMPARE(spot.spotterCount(), 1);
+            QCOMPARE(spot.farthestSpotter()->m_stCallSpotter, QStringLiteral("DL1ABC"));
+            QCOMPARE(spot.farthestSpotter()->m_stInfo, QStringLiteral("FT8 +05"));
+            dlg.findChild<QCheckBox *>(QStringLiteral("chckPromptBeforeSent"))->setChecked(false);
+            dlg.setGeometry(40, 50, 430, 200);
+            geometry = dlg.geometry();
+        }
+        // The keys as stored: hexadecimal geometry and a switch.
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {m_pDir->filePath(QStringLiteral("log.db3")),
+                      QStringLiteral("SELECT propertyName || '=' || propertyValue FROM tbl_settings WHERE "
+                                     "sectionName = 'dlgDxSpot' ORDER BY propertyName")});
+        QVERIFY(sqlite.waitForFinished(10000));
+        const QStringList rows = QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(QRegularExpression(QStringLiteral("^geometry=[0-9a-f]{40,}$")).match(rows.at(0)).hasMatch());
+        QCOMPARE(rows.at(1), QStringLiteral("m_bPromptBeforeSent=0"));
+        CDlgDxSpot again(nullptr, m_pDb.get());
+        QVERIFY(!again.promptBeforeSent());
+        QCOMPARE(again.geometry(), geometry);
+        QTest::mouseClick(again.findChild<QToolButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+        QCOMPARE(hub.count(), 1);
     }
 
     // --- The connections ---

@@ -3,11 +3,11 @@
 // the QSO states of spots with and without a (fake) running contest.
 #include "cluster/dxclustermodel.h"
 
-#include "tests/cluster/fakespotcontest.h"
 #include "cluster/workedindex.h"
 #include "contest/globalsettings.h"
 #include "logbook/bandplan.h"
 #include "logbook/logdb.h"
+#include "tests/cluster/fakespotcontest.h"
 #include "tests/common/filledlogbook.h"
 
 #include <QImage>
