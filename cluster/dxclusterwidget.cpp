@@ -6,11 +6,13 @@
 #include "cluster/dxclusterbar.h"
 #include "cluster/dxclustermodel.h"
 #include "cluster/kovdxdatacontainer.h"
+#include "cluster/qmlbandmap.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
 #include "logbook/bandplan.h"
 
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -69,6 +71,30 @@ CdxClusterWidget::CdxClusterWidget(QWidget *parent, CKovDxDataContainer *pStore,
                                                                         : static_cast<QObject *>(this));
     buildForm();
     setWindowIconText(tr("DX Cluster"));
+
+    // The band map keeps the listed states current; inside the bar it has
+    // a dock of its own, hidden until asked for.
+    auto *pBar = qobject_cast<CdxClusterBar *>(parent);
+    m_bandMap = new CQmlBandMap(pBar ? static_cast<QWidget *>(pBar) : this);
+    m_bandMap->setTableModel(m_model);
+    connect(m_bandMap, &CQmlBandMap::signalStatesChanged, this, [this](bool bAfterSave) {
+        m_pTable->viewport()->update();
+        if (bAfterSave)
+            m_selectedSpot = CKovDxData();
+    });
+    if (pBar) {
+        m_dockBandMap = new QDockWidget(tr("Band map"), pBar);
+        m_dockBandMap->setObjectName(QStringLiteral("DX_BAND_MAP"));
+        m_dockBandMap->setAllowedAreas(Qt::AllDockWidgetAreas);
+        m_dockBandMap->setAttribute(Qt::WA_DeleteOnClose, false);
+        m_dockBandMap->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable
+                                   | QDockWidget::DockWidgetVerticalTitleBar);
+        m_dockBandMap->setWidget(m_bandMap);
+        pBar->addDockWidget(Qt::TopDockWidgetArea, m_dockBandMap);
+        m_dockBandMap->hide();
+    } else {
+        m_bandMap->hide();
+    }
 
     m_socketTelnet = new CClusterConnection(CClusterConnection::Telnet, this);
     m_socketRbn = new CClusterConnection(CClusterConnection::Rbn, this);

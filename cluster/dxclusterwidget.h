@@ -12,6 +12,8 @@ class CClusterConnection;
 class CDBQuorvel;
 class CDxClusterModel;
 class CKovDxDataContainer;
+class CQmlBandMap;
+class QDockWidget;
 class CWebClusterReader;
 class QLabel;
 class QTableView;
@@ -54,6 +56,8 @@ public:
     QString statusText() const;
     const SClusterRadioState &radioState() const { return m_radio; }
     QTimer *refreshTimer() const { return m_timerRefresh; }
+    CQmlBandMap *bandMap() const { return m_bandMap; }
+    const CKovDxData &selectedSpot() const { return m_selectedSpot; }
 
 signals:
     void signalDxCallSelected(QString stCall);
@@ -103,6 +107,8 @@ private:
     QTimer *m_timerRefresh = nullptr;
     QTimer *m_timerSend = nullptr;
     QTimer *m_timerHold = nullptr;
+    QDockWidget *m_dockBandMap = nullptr;
+    CQmlBandMap *m_bandMap = nullptr;
     CKovDxData m_selectedSpot;
     CWebClusterReader *m_pWeb = nullptr;
     CClusterConnection *m_socketTelnet = nullptr;

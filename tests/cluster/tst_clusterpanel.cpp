@@ -6,19 +6,24 @@
 #include "app/hub/managerslotsignal.h"
 #include "cluster/clusterclient.h"
 #include "cluster/dlgdxspot.h"
+#include "cluster/dxclusterbar.h"
 #include "cluster/dxclustermodel.h"
 #include "cluster/dxclusterwidget.h"
 #include "cluster/kovdxdatacontainer.h"
+#include "cluster/qmlbandmap.h"
+#include "cluster/workedindex.h"
 #include "config/settings.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "tests/cluster/fakespotcontest.h"
 #include "tests/common/fakemainservices.h"
+#include "tests/common/filledlogbook.h"
 
 #include "tests/cluster/clusterpeers.h"
 #include "tests/common/localtcp.h"
 
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -341,6 +346,87 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
         QCOMPARE(requestedPaths(dir).size(), 2);
         QVERIFY(panel.refreshTimer()->isActive());
+    }
+
+    // --- The band map ---
+
+    // Without a contest: a saved QSO turns a listed spot of its call, band
+    // and mode into "QSO before" without a reload; deleting it turns it back.
+    void bandMapKeepsStatesCurrent()
+    {
+        QVERIFY(kovatest::loadFixtureCountries());
+        ISpotContest::install(nullptr);
+        CWorkedIndex::instance().clear();
+        // What the main window does with a QSO the logbook took.
+        QMetaObject::Connection counting =
+            connect(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSaveQSO, this,
+                    [](QObject *, QsoData &qso) { CWorkedIndex::instance().addQso(qso); });
+        CdxClusterBar bar(nullptr, m_pStore.get(), m_pDb.get());
+        CdxClusterWidget &panel = *bar.clusterWidget();
+        QVERIFY(bar.findChild<QDockWidget *>(QStringLiteral("DX_BAND_MAP")));
+        CKovDxData listed = storedSpot(QStringLiteral("K1ABC"), 14074);
+        listed.m_stMode = QStringLiteral("FT8");
+        m_pStore->addDxData(&listed);
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->spotAt(0).m_dxQSOState, int(DxNewDxcc));
+        panel.onItemDxClicked(panel.model()->index(0, 1));
+        QVERIFY(panel.selectedSpot().isValid());
+
+        QsoData qso;
+        qso.stCall = QStringLiteral("K1ABC");
+        qso.stBand = QStringLiteral("20m");
+        qso.stMode = QStringLiteral("FT8");
+        qso.uiDxPfx = uint(lookupDxcc(qso.stCall));
+        const int iCalls = CWorkedIndex::instance().callCount();
+        CManagerSlotSignal::instance()->slotSaveQSO(nullptr, {qso});
+        QCOMPARE(CWorkedIndex::instance().callCount(), iCalls + 1); // counted once
+        QTRY_COMPARE(panel.model()->spotAt(0).m_dxQSOState, int(DxQsoBefore));
+        QVERIFY(!panel.selectedSpot().isValid());
+        CManagerSlotSignal::instance()->slotSSDeleteQSO(nullptr, qso, 1);
+        QCOMPARE(panel.model()->spotAt(0).m_dxQSOState, int(DxNewDxcc));
+
+        // A call not listed changes no row, but counts for later spots.
+        QsoData other = qso;
+        other.stCall = QStringLiteral("JA1XYZ");
+        other.uiDxPfx = uint(lookupDxcc(other.stCall));
+        CManagerSlotSignal::instance()->slotSaveQSO(nullptr, {other});
+        QTest::qWait(20);
+        QCOMPARE(panel.model()->rowCount(), 1);
+        QCOMPARE(panel.model()->spotAt(0).m_dxQSOState, int(DxNewDxcc));
+        CKovDxData later = storedSpot(QStringLiteral("JA1XYZ"), 14075);
+        later.m_stMode = QStringLiteral("FT8");
+        m_pStore->addDxData(&later);
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 2);
+        for (const CKovDxData &d : panel.model()->spots())
+            QCOMPARE(d.m_dxQSOState, d.m_stCall == QLatin1String("JA1XYZ") ? int(DxQsoBefore) : int(DxNewDxcc));
+        disconnect(counting);
+        CWorkedIndex::instance().clear();
+        ISpotContest::install(&m_contest);
+    }
+
+    void bandMapGeometryRoundTrip()
+    {
+        QRect geometry;
+        {
+            CQmlBandMap map(nullptr);
+            map.setGeometry(60, 70, 320, 180);
+            geometry = map.geometry();
+        }
+        {
+            QSettings ini(m_pDir->filePath(QStringLiteral("kova.ini")), QSettings::IniFormat);
+            ini.beginGroup(QStringLiteral("Panels"));
+            ini.beginGroup(QStringLiteral("DxClusterBandMap"));
+            for (const char *pszKey : {"geometry", "state"})
+                QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{16,}$"))
+                            .match(ini.value(QLatin1String(pszKey)).toString())
+                            .hasMatch());
+        }
+        CQmlBandMap again(nullptr);
+        QCOMPARE(again.geometry(), geometry);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&again, &key);
+        QVERIFY(key.isAccepted());
     }
 
     // --- The send-spot dialog ---
