@@ -65,10 +65,11 @@ CdxClusterWidget::CdxClusterWidget(QWidget *parent, CKovDxDataContainer *pStore,
     : QWidget(parent), m_pStore(pStore ? pStore : CKovDxDataContainer::instance())
 {
     registerDxDataMetaTypes();
-    m_pixRefresh = QPixmap(QStringLiteral(":/res/24x24/clock.png"));
-    m_pixStopped = QPixmap(QStringLiteral(":/res/24x24/clock_stop.png"));
+    // The model registers this library's pictures: it comes first.
     m_model = new CDxClusterModel(qobject_cast<CdxClusterBar *>(parent) ? static_cast<QObject *>(parent)
                                                                         : static_cast<QObject *>(this));
+    m_pixRefresh = QPixmap(QStringLiteral(":/res/24x24/clock.png"));
+    m_pixStopped = QPixmap(QStringLiteral(":/res/24x24/clock_stop.png"));
     buildForm();
     setWindowIconText(tr("DX Cluster"));
 
@@ -339,8 +340,15 @@ void CdxClusterWidget::reLoadData(bool bReconnect)
         m_model->appendSpot(spot);
     }
     m_model->m_iHighestId = iHighest;
+    const bool bFirstFill = !m_model->m_bHighlight;
+    // The first fill after the start shows no spot as new.
+    if (bFirstFill)
+        m_model->m_iLastSeenId = iHighest;
     m_model->m_bHighlight = true;
     m_model->sortAndReset();
+    // The first rows give the columns their widths.
+    if (bFirstFill && m_model->rowCount() > 0)
+        m_pTable->resizeColumnsToContents();
     if (m_model->rowCount() > 0)
         m_pTable->setColumnWidth(0, 24);
     const QModelIndex selected = m_model->indexOfSpot(m_selectedSpot);

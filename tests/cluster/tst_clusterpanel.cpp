@@ -174,6 +174,8 @@ private slots:
         panel.reLoadData(false);
         QCOMPARE(panel.model()->rowCount(), 7); // the program's own spot is left out
         QCOMPARE(m_contest.questions.size(), 1);
+        for (int iRow = 0; iRow < 7; ++iRow) // the first fill shows nothing as new
+            QVERIFY(!panel.model()->data(panel.model()->index(iRow, 1), Qt::BackgroundRole).isValid());
         // The state buttons are switches of the same filter.
         const auto &ui = panel.settingsDialog()->ui;
         for (const char *pszName : {"btnShowQsoNew", "btnShowQsoBefore", "btnShowQsoNotAllowed"}) {
