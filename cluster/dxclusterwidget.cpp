@@ -41,19 +41,6 @@ QToolButton *panelButton(QWidget *pParent, const char *pszName, const QString &s
     return pButton;
 }
 
-// The bar drawn across a state button while its spots are hidden: the
-// state colour turned around in the HSL circle, grey mirrored about 127.
-QColor complementary(const QColor &colour)
-{
-    const QColor hsl = colour.toHsl();
-    const int l = hsl.lightness();
-    if (hsl.hslHue() < 0) {
-        const int iLight = l > 127 ? 382 - l : (l < 127 ? 127 - l : 255);
-        return QColor::fromHsl(0, 0, qBound(0, iLight, 255), 255);
-    }
-    return QColor::fromHsl((hsl.hslHue() + 180) % 360, hsl.hslSaturation(), 255 - l, 255);
-}
-
 QColor stateColour(int iState)
 {
     return globalSettings ? globalSettings->qsoStateColor(iState) : CGlobalSettings::defaultQsoStateColor(iState);
@@ -506,6 +493,17 @@ void CdxClusterWidget::on_btnShowQsoNotAllowed_clicked(bool bChecked)
     reLoadData(false);
 }
 
+QColor CdxClusterWidget::complementaryColor(const QColor &colour)
+{
+    const QColor hsl = colour.toHsl();
+    const int l = hsl.lightness();
+    if (hsl.hslHue() < 0) {
+        const int iLight = l > 127 ? 382 - l : (l < 127 ? 127 - l : 255);
+        return QColor::fromHsl(0, 0, qBound(0, iLight, 255), 255);
+    }
+    return QColor::fromHsl((hsl.hslHue() + 180) % 360, hsl.hslSaturation(), 255 - l, 255);
+}
+
 void CdxClusterWidget::updateStateIcons()
 {
     const struct
@@ -529,7 +527,7 @@ void CdxClusterWidget::updateStateIcons()
         {
             QPainter painter(&pixmap);
             painter.setPen(Qt::white);
-            painter.setBrush(complementary(colour));
+            painter.setBrush(complementaryColor(colour));
             painter.drawRoundedRect(3, 16, 39, 16, 2, 2);
         }
         icon.addPixmap(pixmap, QIcon::Normal, QIcon::Off);

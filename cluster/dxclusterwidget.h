@@ -56,6 +56,10 @@ public:
     QString statusText() const;
     const SClusterRadioState &radioState() const { return m_radio; }
     QTimer *refreshTimer() const { return m_timerRefresh; }
+    // The bar drawn across a state button while its spots are hidden: the
+    // state colour turned half round the HSL circle with its lightness
+    // mirrored; a grey mirrored about 127 (127 itself gives white).
+    static QColor complementaryColor(const QColor &colour);
     CQmlBandMap *bandMap() const { return m_bandMap; }
     const CKovDxData &selectedSpot() const { return m_selectedSpot; }
 

@@ -25,10 +25,12 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -348,6 +350,57 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
         QCOMPARE(requestedPaths(dir).size(), 2);
         QVERIFY(panel.refreshTimer()->isActive());
+    }
+
+    void complementaryColour_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("bar");
+        // Red has lightness 127, so its cyan has 128.
+        QTest::newRow("red gets cyan") << QColor(255, 0, 0) << QColor(0, 254, 254);
+        QTest::newRow("grey 127 gets white") << QColor(127, 127, 127) << QColor(255, 255, 255);
+        QTest::newRow("grey 200 gets 182") << QColor(200, 200, 200) << QColor(182, 182, 182);
+        QTest::newRow("grey 27 gets 100") << QColor(27, 27, 27) << QColor(100, 100, 100);
+    }
+
+    void complementaryColour()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(QColor, bar);
+        QCOMPARE(CdxClusterWidget::complementaryColor(colour).toRgb(), bar);
+    }
+
+    // The header: the time column again flips the order, another column
+    // sorts ascending; the bar stores the program's own spots stamped.
+    void headerSortsAndBarStores()
+    {
+        CdxClusterBar bar(nullptr, m_pStore.get(), m_pDb.get());
+        CdxClusterWidget &panel = *bar.clusterWidget();
+        CKovDxData first = storedSpot(QStringLiteral("QM1A"), 14074);
+        CKovDxData second = storedSpot(QStringLiteral("QM2A"), 7074);
+        second.m_timeUTC = first.m_timeUTC.addSecs(60);
+        bar.addDxData(first);
+        bar.addDxData(second);
+        QCOMPARE(bar.spots().size(), 2);
+        for (const CKovDxData &d : bar.spots())
+            QVERIFY(d.m_timeReceived.isValid());
+        panel.reLoadData(false);
+        const bool bAscending = CDxClusterModel::sortAscending();
+        QCOMPARE(CDxClusterModel::sortColumn(), int(CDxClusterModel::ColTime));
+        QHeaderView *pHeader = panel.table()->horizontalHeader();
+        auto firstCall = [&panel] { return panel.model()->spotAt(0).m_stCall; };
+        const QString stBefore = firstCall();
+        emit pHeader->sectionClicked(CDxClusterModel::ColTime);
+        QCOMPARE(CDxClusterModel::sortAscending(), !bAscending);
+        QVERIFY(firstCall() != stBefore);
+        emit pHeader->sectionClicked(CDxClusterModel::ColFq);
+        QCOMPARE(CDxClusterModel::sortColumn(), int(CDxClusterModel::ColFq));
+        QVERIFY(CDxClusterModel::sortAscending());
+        QCOMPARE(firstCall(), QStringLiteral("QM2A"));
+        emit pHeader->sectionClicked(42); // no such column: the time
+        QCOMPARE(CDxClusterModel::sortColumn(), int(CDxClusterModel::ColTime));
+        if (CDxClusterModel::sortAscending() != bAscending)
+            CDxClusterModel::setSortColumn(CDxClusterModel::ColTime);
     }
 
     // --- The band map ---
