@@ -7,6 +7,7 @@
 #include "app/layouts/layoutfiles.h"
 #include "app/mainmacrohost.h"
 #include "app/mainspectrumhost.h"
+#include "app/spotcontestadapter.h"
 #include "app/startup.h"
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
@@ -130,6 +131,9 @@ void MainWindow::createServices()
     // need a restart.
     m_pGlobalSettings = new CGlobalSettings(this);
     globalSettings = m_pGlobalSettings;
+    // Spots ask the running contest for their states through this.
+    m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return m_pContestMode; });
+    ISpotContest::install(m_pSpotContest.get());
 
     createUserFolders();
 
@@ -284,6 +288,7 @@ void MainWindow::createStatusBar()
 MainWindow::~MainWindow()
 {
     qInfo("MainWindow::~MainWindow()");
+    ISpotContest::install(nullptr);
     Settings settings;
     removeGlobalKeySource();
     try {

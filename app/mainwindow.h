@@ -26,6 +26,7 @@ class CMainMacroHost;
 class CQsoStatisticBar;
 class CRxView;
 class CdxClusterBar;
+class CSpotContestAdapter;
 class EarthView;
 class GlobalKeySource;
 class LogBar;
@@ -451,6 +452,7 @@ private:
     CKovDxDataContainer *m_pDxDataContainer = nullptr;
     CGlobalSettings *m_pGlobalSettings = nullptr;
     CContestMode *m_pContestMode = nullptr; // the running contest; null outside one
+    std::unique_ptr<CSpotContestAdapter> m_pSpotContest; // installed for the spot side
     QPointer<QDockWidget> m_pContestStatDock; // the main contest's dock
     LogBar *m_pLogBar = nullptr;
     QDockWidget *m_pLogBarDock = nullptr;
