@@ -13,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSqlDatabase>
 #include <QUrl>
 #include <QVariant>
 
@@ -53,8 +54,13 @@ void storeSection(const QString &stSection, const QMap<QString, QString> &values
     CDBQuorvel *pDb = CDBQuorvel::instance();
     if (!pDb->beginGroup(stSection))
         return;
+    // One transaction per module instead of two commits per key.
+    QSqlDatabase db = pDb->database();
+    const bool bTransaction = db.transaction();
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         pDb->setValue(it.key(), it.value());
+    if (bTransaction && !db.commit())
+        db.rollback();
     pDb->endGroup();
 }
 
