@@ -33,6 +33,12 @@
 
 Q_LOGGING_CATEGORY(lcContestList, "kova.contest.list")
 
+// Q_INIT_RESOURCE must stand outside any namespace.
+static void initContestListQrc()
+{
+    Q_INIT_RESOURCE(contestdialogs);
+}
+
 namespace {
 
 const QString kContestFile = QStringLiteral("contest.json");
@@ -61,6 +67,7 @@ QPushButton *iconButton(QWidget *pParent, const char *pszName, const QString &st
 
 CDlgContestList::CDlgContestList(QWidget *pParent, bool bVerify) : QDialog(pParent)
 {
+    initContestListQrc();
     setupUi();
     const QString stFormat = formatWithSeconds(m_pStart->displayFormat());
     m_pStart->setDisplayFormat(stFormat);

@@ -10,8 +10,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+// Q_INIT_RESOURCE must stand outside any namespace.
+static void initContestNewQrc()
+{
+    Q_INIT_RESOURCE(contestdialogs);
+}
+
 CDlgContestNew::CDlgContestNew(QWidget *pParent) : QDialog(pParent)
 {
+    initContestNewQrc();
     setObjectName(QStringLiteral("CDlgContestNew"));
     setWindowTitle(tr("Select contest"));
     resize(453, 589);

@@ -442,6 +442,15 @@ void TstContestList::emptyFolderGivesAnEmptyList()
     QVERIFY(!child<QPushButton>(&dlg, "btnCloneContest")->isEnabled());
     QCOMPARE(dlg.currentIndex(), -1);
     QVERIFY(!dlg.currentEngine());
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Contests"));
+    for (const char *pszButton : {"btnImport", "btnAddNewContest", "btnCloneContest", "btnDeleteContest", "okButton",
+                                  "btnSaveContest", "btnClose"})
+        QVERIFY2(!child<QPushButton>(&dlg, pszButton)->icon().pixmap(32, 32).isNull(), pszButton);
+    QVERIFY(!child<QToolButton>(&dlg, "toolButtonContestSettings")->icon().pixmap(32, 32).isNull());
+    // Hidden for good, and the custom rules until a custom contest is chosen.
+    for (const char *pszHidden : {"okButton", "groupBoxAutoExchg", "lblTrPower", "cmbTrPower", "lblLocator",
+                                  "editLocator", "lblContestSettings", "toolButtonContestSettings"})
+        QVERIFY2(!child<QWidget>(&dlg, pszHidden)->isVisibleTo(&dlg), pszHidden);
     // Saving and going without a selection does nothing.
     child<QPushButton>(&dlg, "btnSaveContest")->click();
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
