@@ -688,7 +688,15 @@ void TstContestList::extraFieldsSave()
     CDlgContestList again(nullptr, false);
     again.reloadContestList(QStringLiteral("contest.json"));
     clickIndex(again, 0);
-    QVERIFY(again.findChild<QWidget *>(QStringLiteral("extField_0")));
+    QWidget *pShown = again.findChild<QWidget *>(QStringLiteral("extField_0"));
+    QVERIFY(pShown);
+    const QString stValue = stSaved.section(QLatin1Char(';'), 3);
+    if (auto *pEdit = qobject_cast<QLineEdit *>(pShown))
+        QCOMPARE(pEdit->text(), stValue);
+    else if (auto *pBox = qobject_cast<QCheckBox *>(pShown))
+        QCOMPARE(pBox->isChecked(), stValue == QLatin1String("1"));
+    else
+        QCOMPARE(qobject_cast<QComboBox *>(pShown)->currentText(), stValue);
 }
 
 void TstContestList::choiceSetsThePeriod()
