@@ -228,6 +228,22 @@ void selectWithExtraField(CDlgContestList &dlg, const QString &stField)
     clickIndex(dlg, 0);
 }
 
+// One definition "CUP" whose macro set is "CUP.json".
+void writeCupWithMacros()
+{
+    QJsonObject o = definitionObject(QStringLiteral("CUP"));
+    o.insert(QStringLiteral("Macros"), QStringLiteral("CUP.json"));
+    writeList({o});
+}
+
+// Selects the first definition and presses "..." beside its macro file.
+ContestMacrosDialog *startMacroEditor(CDlgContestList &dlg)
+{
+    clickIndex(dlg, 0);
+    child<QToolButton>(&dlg, "toolButtonEditMacros")->click();
+    return dlg.findChild<ContestMacrosDialog *>();
+}
+
 const QByteArray kModuleTestA = R"(
     property string contestVersion: "2.00"
     property string contestName: "TEST-A"
@@ -793,13 +809,9 @@ void TstContestList::macrosWithoutAFile()
 void TstContestList::macroWindowComesBackWhereItWas()
 {
     installDefaultContestMacroSets();
-    QJsonObject o = definitionObject(QStringLiteral("CUP"));
-    o.insert(QStringLiteral("Macros"), QStringLiteral("CUP.json"));
-    writeList({o});
+    writeCupWithMacros();
     CDlgContestList dlg(nullptr, true);
-    clickIndex(dlg, 0);
-    child<QToolButton>(&dlg, "toolButtonEditMacros")->click();
-    auto *pEditor = dlg.findChild<ContestMacrosDialog *>();
+    ContestMacrosDialog *pEditor = startMacroEditor(dlg);
     QVERIFY(pEditor);
     QCOMPARE(pEditor->contestFileName(), QStringLiteral("CUP.json"));
     QWidget *pWindow = pEditor->window();
@@ -818,13 +830,9 @@ void TstContestList::macroWindowComesBackWhereItWas()
 
 void TstContestList::saveAsProposesTheContestMacrosFolder()
 {
-    QJsonObject o = definitionObject(QStringLiteral("CUP"));
-    o.insert(QStringLiteral("Macros"), QStringLiteral("CUP.json"));
-    writeList({o});
+    writeCupWithMacros();
     CDlgContestList dlg(nullptr, true);
-    clickIndex(dlg, 0);
-    child<QToolButton>(&dlg, "toolButtonEditMacros")->click();
-    auto *pEditor = dlg.findChild<ContestMacrosDialog *>();
+    ContestMacrosDialog *pEditor = startMacroEditor(dlg);
     QVERIFY(pEditor);
     pEditor->slotSaveAs(false);
     QCOMPARE(m_pPrompt->lSaveStarts, QStringList({contestMacrosDir() + QStringLiteral("/CUP.json")}));
