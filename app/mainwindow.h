@@ -88,6 +88,10 @@ public:
     void setSearchAndPounce(bool bOn);
     // The band of the log bar's QSO (empty without a log bar).
     QString currentQsoBand() const override;
+    // A module's mode data: the last mode name told, the log bar QSO's band
+    // and frequencies.
+    void slotQmlGetModeData(CQmlModeData *modeData) override;
+    void runMacroByName(const QString &stName) override { slotRunMacroByName(stName); }
     CContestMode *contestMode() const override { return m_pContestMode; }
     void addWorkedContestQso(const QsoData &qso) override;
     bool logBarSaveFailed() const override { return m_bLogBarSaveFailed; }

@@ -5,6 +5,7 @@
 #include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
 #include "cluster/workedindex.h"
+#include "contest/qmlsqlquery.h"
 #include "logbar/logbar.h"
 #include "logbar/logbarcontest.h"
 #include "logbook/bandplan.h"
@@ -44,6 +45,15 @@ void MainWindow::setSearchAndPounce(bool bOn)
 QString MainWindow::currentQsoBand() const
 {
     return m_pLogBar ? m_pLogBar->currentQso()->stBand : QString();
+}
+
+void MainWindow::slotQmlGetModeData(CQmlModeData *modeData)
+{
+    if (!modeData)
+        return;
+    const QsoData *pQso = m_pLogBar ? m_pLogBar->currentQso() : nullptr;
+    modeData->fill(m_stCurrentModeName, pQso ? pQso->stBand : QString(), pQso ? pQso->uiFqRx : 0,
+                   pQso ? pQso->uiFqTx : 0);
 }
 
 void MainWindow::connectRxViewToLogBar(CRxView *pView)
