@@ -5,6 +5,7 @@
 #include "logbar/uppercasevalidator.h"
 #include "platform/folders.h"
 #include "platform/userprompt.h"
+#include "qsoedit/inputstringdialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -381,8 +382,12 @@ QString CabrilloDlg::askState()
 
 QString CabrilloDlg::promptState()
 {
-    // The one-line input dialog of the QSO editing folder asks for it.
-    return QString();
+    CInputStringDialog dlg(tr("Input"), tr("Enter your state abbreviation"), QString(), this);
+    dlg.setObjectName(QStringLiteral("stateInput"));
+    dlg.setUpperCase(true);
+    if (!UserPrompt::instance()->runDialog(&dlg) || dlg.result() != QDialog::Accepted)
+        return QString();
+    return dlg.text();
 }
 
 bool CabrilloDlg::exportCabrillo(const QString &stFileName, const QString &stCriteria)

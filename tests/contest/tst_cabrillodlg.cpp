@@ -3,6 +3,7 @@
 
 #include "../common/messagerecorder.h"
 #include "../common/testdirs.h"
+#include "../common/typingprompt.h"
 #include "../logbook/logtesthelpers.h"
 
 #include "config/personaldata.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -140,6 +142,8 @@ private slots:
     void goldenFiles_data();
     void goldenFiles();
     void unwritableTarget();
+    void stateAskedOnce_data();
+    void stateAskedOnce();
 
 private:
     void addQsos(const QList<QsoData> &qsos);
@@ -442,6 +446,59 @@ void TstCabrilloDlg::unwritableTarget()
     QCOMPARE(m_pPrompt->m_lEntries.first().stTitle, QStringLiteral("Error"));
     QCOMPARE(m_pPrompt->m_lEntries.first().stText, QStringLiteral("Can't open/create file \"%1\"").arg(stFile));
     QVERIFY(!QFile::exists(stFile));
+}
+
+void TstCabrilloDlg::stateAskedOnce_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("state"); // the own-state column of every line
+    QTest::newRow("K call, answered") << "K1ABC" << true << 1 << "MA ";
+    QTest::newRow("VE call, cancelled") << "VE3ABC" << false << 1 << "DX ";
+    QTest::newRow("DL call: not asked") << "DL0KOV" << true << 0 << "DX ";
+}
+
+// Three QSOs in the CQ/RJ WW RTTY format from a K call: the state is asked
+// once, with the input dialog, and serves every line.
+void TstCabrilloDlg::stateAskedOnce()
+{
+    QFETCH(QString, call);
+    QFETCH(bool, accept);
+    QFETCH(int, asked);
+    QFETCH(QString, state);
+    QList<QsoData> qsos = goldenQsos().mid(0, 3);
+    for (QsoData &q : qsos)
+        q.stExchgSent = QStringLiteral("5");
+    addQsos(qsos);
+    delete m_pPrompt;
+    m_pPrompt = nullptr;
+    TypingPrompt prompt;
+    QStringList lAsked;
+    prompt.m_fnDialog = [&](QDialog *pDlg) {
+        lAsked << pDlg->windowTitle() + QLatin1Char('|') + pDlg->findChild<QLabel *>()->text();
+        auto *pEdit = pDlg->findChild<QLineEdit *>();
+        QTest::keyClicks(pEdit, QStringLiteral("ma"));
+        QCOMPARE(pEdit->text(), QStringLiteral("MA"));
+        if (accept)
+            pDlg->accept();
+        else
+            pDlg->reject();
+    };
+    MessageRecorder recorder;
+    CabrilloDlg dlg(definition());
+    dlg.findChild<QLineEdit *>(QStringLiteral("lineEditCall"))->setText(call);
+    dlg.findChild<QComboBox *>(QStringLiteral("comboBoxFormat"))->setCurrentIndex(3);
+    const QString stFile = m_log.dir.filePath(QStringLiteral("state.cbr"));
+    QVERIFY(dlg.exportCabrillo(stFile, QStringLiteral("sortby=UTC ASC")));
+    QCOMPARE(lAsked.size(), asked);
+    if (asked)
+        QCOMPARE(lAsked.first(), QStringLiteral("Input|Enter your state abbreviation"));
+    const QStringList lines =
+        QString::fromUtf8(readBytes(stFile)).split(QLatin1Char('\n')).filter(QStringLiteral("QSO: "));
+    QCOMPARE(lines.size(), 3);
+    for (const QString &st : lines)
+        QCOMPARE(st.mid(51, 3), state);
 }
 
 QTEST_MAIN(TstCabrilloDlg)
