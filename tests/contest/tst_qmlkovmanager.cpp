@@ -134,6 +134,7 @@ private slots:
     void qmlContestDates();
     void qmlContestDefaults();
     void extraViews();
+    void extraViewFromModule();
     void registeredTypes();
 
 private:
@@ -641,6 +642,40 @@ void TstQmlKovManager::extraViews()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const auto &p : lDocks)
         QVERIFY(p.isNull());
+}
+
+// A running module opens an extra view through its own manager; when the
+// manager goes, so does the view.
+void TstQmlKovManager::extraViewFromModule()
+{
+    for (const char *sz : {"/extraview.qml", "/v3.qml"}) {
+        QFile::remove(contestsDir() + QLatin1String(sz));
+        QVERIFY(QFile::copy(testdirs::testData("/contest") + QLatin1String(sz), contestsDir() + QLatin1String(sz)));
+    }
+    kovatest::MessageRecorder recorder;
+    std::unique_ptr<CContestMode> pMain =
+        kovatest::makeContestEngine(QStringLiteral("extraview.qml"), QStringLiteral("3.00"), 1);
+    m_pServices->m_pContestMode = pMain.get();
+    QVERIFY(pMain->startContest());
+    QTRY_VERIFY(kovatest::contestModuleItem(*pMain));
+    QQuickItem *pModule = kovatest::contestModuleItem(*pMain);
+    QVariant ok;
+    QVERIFY(QMetaObject::invokeMethod(pModule, "openExtra", Q_RETURN_ARG(QVariant, ok),
+                                      Q_ARG(QVariant, QStringLiteral("v3.qml")), Q_ARG(QVariant, 300),
+                                      Q_ARG(QVariant, 200)));
+    QVERIFY(ok.toBool());
+    QCOMPARE(pMain->extraViews().size(), 1);
+    CContestMode *pExtra = pMain->extraViews().first();
+    QCOMPARE(pExtra->kind(), 3);
+    QPointer<QObject> pDock = pExtra->dock();
+    QVERIFY(pDock);
+    QCOMPARE(pDock->property("size").toSize(), QSize(300, 200));
+    QCOMPARE(pDock->property("windowTitle").toString(), QStringLiteral("Extra v3.qml"));
+    QVERIFY(QMetaObject::invokeMethod(pModule, "dropManager"));
+    QTRY_VERIFY(pMain->extraViews().isEmpty());
+    QTRY_VERIFY(pDock.isNull());
+    m_pServices->m_pContestMode = m_pEngine.get();
+    pMain.reset();
 }
 
 // The module reaches the types under their registered names.
