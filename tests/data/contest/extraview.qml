@@ -11,6 +11,7 @@ Rectangle {
     property string contestName: "Extra view opener"
     property var manager: null
 
+    function showResult() {}
     function cmd(request) {
         return JSON.stringify({"Status": "OK"})
     }
