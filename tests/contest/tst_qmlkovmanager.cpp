@@ -34,7 +34,11 @@ using namespace logtest;
 
 namespace {
 
-const char kDebianCty[] = "/usr/share/hamradio-files/cty.dat";
+// The country file the program ships.
+QString shippedCty()
+{
+    return testdirs::sourceDir("/resources/data/cty.dat");
+}
 const char kEmptyReply[] = "{\n    \"DATA\": \"\",\n    \"TYPE\": \"\"\n}\n";
 
 SContestSettings contestDefinition()
@@ -56,7 +60,7 @@ SContestSettings contestDefinition()
 // The entities of a CTY file in file order: name, prefix (before an "=" that
 // is not first) and continent, read here without the program's parser. The
 // country loader takes ITU zones 1 to 75 only, so it leaves out an entity
-// of zone 90 (Minami Torishima in Debian's file); so does this list.
+// of zone 90 (Minami Torishima); so does this list.
 QList<QStringList> ctyEntities(const QString &stPath)
 {
     QList<QStringList> l;
@@ -151,10 +155,10 @@ void TstQmlKovManager::initTestCase()
     qputenv("QT_QUICK_BACKEND", "software");
     QLoggingCategory::setFilterRules(QStringLiteral("kova.*.info=false\nkova.*.debug=false"));
     registerContestQmlTypes();
-    QVERIFY2(QFile::exists(QLatin1String(kDebianCty)), "hamradio-files is missing (scripts/install-deps)");
+    QVERIFY(QFile::exists(shippedCty()));
     clearDxccTables();
     CDxccDatabase db;
-    QVERIFY(db.loadCtyFile(QLatin1String(kDebianCty)));
+    QVERIFY(db.loadCtyFile(shippedCty()));
     QVERIFY(m_log.open());
     QVERIFY(m_outside.isValid());
     QVERIFY(QDir().mkpath(contestsDir()));
@@ -480,7 +484,7 @@ void TstQmlKovManager::cmdCountryList()
         QJsonDocument::fromJson(manager.cmd(QStringLiteral(R"({"TYPE":"GET_COUNTRY_LIST"})")).toUtf8()).object();
     QCOMPARE(reply.value(QStringLiteral("TYPE")).toString(), QStringLiteral("COUNTRY_LIST"));
     const QJsonArray list = reply.value(QStringLiteral("DATA")).toArray();
-    const QList<QStringList> expected = ctyEntities(QLatin1String(kDebianCty));
+    const QList<QStringList> expected = ctyEntities(shippedCty());
     QVERIFY(expected.size() > 300);
     QCOMPARE(list.size(), expected.size());
     for (int i = 0; i < list.size(); ++i) {
