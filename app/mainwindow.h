@@ -90,6 +90,12 @@ public:
     // The band of the log bar's QSO (empty without a log bar).
     QString currentQsoBand() const override;
     const QsoData *logBarQso() const override;
+    // A module's mode data: the last mode name told, the log bar QSO's band
+    // and frequencies.
+    void slotQmlGetModeData(CQmlModeData *modeData) override;
+    void runMacroByName(const QString &stName) override { slotRunMacroByName(stName); }
+    // The QSO dialog on a copy of the logged QSO; true when it stored a change.
+    bool editQso(const QsoData &qso) override;
     CContestMode *contestMode() const override { return m_pContestMode; }
     void addWorkedContestQso(const QsoData &qso) override;
     bool logBarSaveFailed() const override { return m_bLogBarSaveFailed; }

@@ -5,10 +5,13 @@
 #include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
 #include "cluster/workedindex.h"
+#include "contest/qmlsqlquery.h"
 #include "logbar/logbar.h"
 #include "logbar/logbarcontest.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
+#include "platform/userprompt.h"
+#include "qsoedit/manualqsodlg.h"
 #include "services/searchcallbookdata.h"
 #include "textviews/rxview.h"
 
@@ -49,6 +52,23 @@ QString MainWindow::currentQsoBand() const
 const QsoData *MainWindow::logBarQso() const
 {
     return m_pLogBar ? m_pLogBar->currentQso() : nullptr;
+}
+
+void MainWindow::slotQmlGetModeData(CQmlModeData *modeData)
+{
+    if (!modeData)
+        return;
+    const QsoData *pQso = logBarQso();
+    modeData->fill(m_stCurrentModeName, pQso ? pQso->stBand : QString(), pQso ? pQso->uiFqRx : 0,
+                   pQso ? pQso->uiFqTx : 0);
+}
+
+bool MainWindow::editQso(const QsoData &qso)
+{
+    // The dialog writes the row itself and is accepted only when that write
+    // succeeded.
+    CManualQSODlg dlg(false, qso, this);
+    return UserPrompt::instance()->runDialog(&dlg) && dlg.result() == QDialog::Accepted;
 }
 
 void MainWindow::connectRxViewToLogBar(CRxView *pView)

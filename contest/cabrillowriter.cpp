@@ -199,7 +199,11 @@ QString CCabrilloWriter::askState()
     lookupDxcc(m_settings.stCall, &stPfx);
     if (stPfx != QLatin1String("K") && stPfx != QLatin1String("VE"))
         return QString();
-    return m_fnAskState ? m_fnAskState().toUpper() : QString();
+    if (!m_bStateAsked) {
+        m_bStateAsked = true;
+        m_stAskedState = m_fnAskState ? m_fnAskState().toUpper() : QString();
+    }
+    return m_stAskedState;
 }
 
 QString CCabrilloWriter::qsoLine(const QsoData &qso)
@@ -271,6 +275,7 @@ bool CCabrilloWriter::exportCabrillo(const QString &stFileName, const QString &s
 
 bool CCabrilloWriter::writeFile(const QString &stFileName, const QString &stCriteria)
 {
+    m_bStateAsked = false; // a new export asks again
     CHamLog::ExportFormat format;
     format.stAction = tr("Export data to Cabrillo");
     format.stHeader = headerText();

@@ -40,7 +40,7 @@ struct SCabrilloSettings
 
 // Writes the header, one "QSO:" line per selected QSO and "END-OF-LOG:".
 // It is also the Cabrillo header step of the log export for header values
-// that are already confirmed (exec() accepts at once); the header dialog
+// that are already confirmed (confirmHeader() accepts at once); the header dialog
 // fills the settings and hands the writing to it.
 //
 // GUI thread, on the logbook connection; pending events are processed
@@ -64,15 +64,17 @@ public:
     QString headerText() const;
     // One "QSO:" line ending in "\n", upper case.
     QString qsoLine(const QsoData &qso);
-    // The own state of the "CQ/RJ WW RTTY" format: asked (m_fnAskState) for
-    // every line when the own call is in the USA or Canada, else empty.
+    // The own state of the "CQ/RJ WW RTTY" format when the own call is in
+    // the USA or Canada, else empty. Asked (m_fnAskState) once per export:
+    // the first answer, or a cancelled question's empty text, serves every
+    // later line until writeFile starts the next export.
     QString askState();
 
     // False, after a warning, when the file cannot be created.
     bool writeFile(const QString &stFileName, const QString &stCriteria);
 
     // CCabrilloHeader
-    bool exec() override { return true; }
+    bool confirmHeader() override { return true; }
     QString contestCall() const override { return m_stContestCall; }
     bool exportCabrillo(const QString &stFileName, const QString &stCriteria, int iReserved) override;
 
@@ -81,4 +83,8 @@ public:
     // Asks the operator for his state abbreviation; empty when cancelled.
     std::function<QString()> m_fnAskState;
     CLogProgress *m_pProgress = nullptr;
+
+private:
+    bool m_bStateAsked = false;
+    QString m_stAskedState;
 };

@@ -2,6 +2,7 @@
 
 #include "cluster/kovdxdata.h"
 #include "contest/qmlexchange.h"
+#include "contest/qmlkovmanager.h"
 #include "contest/qmlsqlquery.h"
 #include "contest/userdefined.h"
 #include "country/dxccinfo.h"
@@ -16,7 +17,9 @@ void registerContestQmlTypes(void (*pRegisterDialogTypes)())
         return;
     s_bDone = true;
     qmlRegisterType<CQMLSqlQuery>("SQLQUERY", 1, 0, "Query");
+    qmlRegisterType<CQmlKovManager>("KovManager", 1, 0, "KovManager");
     qmlRegisterType<CQmlDxccInfo>("DxccInfo", 1, 0, "DxccInfo");
+    qmlRegisterType<SQmlContest>("QmlContest", 1, 0, "QmlContest");
     qmlRegisterType<CQmlModeData>("QmlModeData", 1, 0, "QmlModeData");
     qmlRegisterType<QsoData>("QsoData", 1, 0, "QsoData");
     qmlRegisterType<CUserDefined>("ContestData", 1, 0, "ContestData");
@@ -29,6 +32,7 @@ void registerContestQmlTypes(void (*pRegisterDialogTypes)())
     qRegisterMetaType<DxQSOStates>("DxQSOStates");
     qRegisterMetaType<CQmlModeData *>("CQmlModeData*");
     qRegisterMetaType<CQmlDxccInfo *>("CQmlDxccInfo*");
+    qRegisterMetaType<SQmlContest *>("SQmlContest*");
     qRegisterMetaType<CUserDefined *>("CUserDefined*");
     qRegisterMetaType<CUserDefined>("CUserDefined");
     qRegisterMetaType<CQMLExchange>("CQMLExchange");

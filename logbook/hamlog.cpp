@@ -606,7 +606,7 @@ bool CHamLog::exportCabrillo(const QString &stCriteria, CCabrilloHeader &header,
 
 bool CHamLog::writeCabrillo(const QString &stCriteria, CCabrilloHeader &header, const QString &stMyCall)
 {
-    if (!header.exec())
+    if (!header.confirmHeader())
         return true;
     const QString stProposed = header.contestCall().isEmpty() ? stMyCall : header.contestCall();
     QString stFile = UserPrompt::instance()->getSaveFileName(tr("EXPORT to Cabrillo file"),

@@ -18,7 +18,7 @@ class CCabrilloHeader
 public:
     virtual ~CCabrilloHeader() = default;
     // Runs the header step; true when the operator confirmed the header.
-    virtual bool exec() = 0;
+    virtual bool confirmHeader() = 0;
     // The call sign of the chosen contest (may be empty).
     virtual QString contestCall() const = 0;
     // Writes the file of the QSOs the criteria select; reports its own

@@ -10,6 +10,7 @@
 
 class CContestMode;
 class CMacrosManager;
+class CQmlModeData;
 class QObject;
 class QQuickView;
 struct SGeneralSettings;
@@ -128,6 +129,19 @@ public:
     {
         Q_UNUSED(iKey)
         Q_UNUSED(iModifiers)
+    }
+    // A contest module's macro: the active set's macro of that name, else
+    // the text itself as macro text, in the active receive window.
+    virtual void runMacroByName(const QString &stName) { Q_UNUSED(stName) }
+    // Fills a module's mode data: the current mode's name, the band and the
+    // receive and transmit frequencies (Hz) of the QSO being entered.
+    virtual void slotQmlGetModeData(CQmlModeData *modeData) { Q_UNUSED(modeData) }
+    // Opens the QSO dialog modally on a copy of the logged QSO; true when
+    // the operator accepted and the change was stored.
+    virtual bool editQso(const QsoData &qso)
+    {
+        Q_UNUSED(qso)
+        return false;
     }
     // Whether the logbook refused the QSO the log bar asked to store last
     // (a closed or failing database; a duplicate is no failure).

@@ -8,12 +8,15 @@
 #include "app/mainwindow.h"
 #include "cluster/workedindex.h"
 #include "config/settings.h"
+#include "contest/qmlkovmanager.h"
+#include "contest/qmlsqlquery.h"
 #include "country/dxccdatabase.h"
 #include "country/resolver.h"
 #include "logbar/logbar.h"
 #include "logbar/logbardx.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/hamlog.h"
+#include "logbook/logdb.h"
 #include "modehost/kovmode.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
@@ -22,6 +25,7 @@
 #include "tests/app/logbookfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
+#include "tests/common/typingprompt.h"
 #include "tests/textviews/rxviewfixture.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
@@ -104,6 +108,9 @@ private slots:
     void udpServiceFollowsTheSettings();
     void modeNameAndEcho();
     void autoStartPluginsAtTheEnd();
+    void contestModuleEditsQso_data();
+    void contestModuleEditsQso();
+    void contestModuleModeData();
 
 private:
     QTemporaryDir m_scratch;
@@ -470,6 +477,73 @@ void TstMainWindowQso::autoStartPluginsAtTheEnd()
                  qPrintable(lStarts.at(0)));
     }
     QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM tbl_settings WHERE sectionName LIKE 'Plugin-%'")));
+}
+
+void TstMainWindowQso::contestModuleEditsQso_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// A contest module's EDIT_QSO opens the window's QSO dialog; an accepted
+// edit is stored and told to the hub as delete, then save.
+void TstMainWindowQso::contestModuleEditsQso()
+{
+    QFETCH(bool, accept);
+    MainWindow window;
+    QsoData qso = makeQso(QStringLiteral("OK1EDIT"), 14074000);
+    {
+        CLogDb db;
+        QVERIFY(db.insertQsoIfNew(qso));
+    }
+    TypingPrompt prompt;
+    QStringList lDialogs;
+    prompt.m_fnDialog = [&](QDialog *pDlg) {
+        lDialogs << pDlg->metaObject()->className();
+        auto *pName = pDlg->findChild<QLineEdit *>(QStringLiteral("edtName"));
+        QVERIFY(pName);
+        pName->clear();
+        QTest::keyClicks(pName, QStringLiteral("Edited"));
+        if (accept)
+            pDlg->accept();
+        else
+            pDlg->reject();
+    };
+    QStringList lHub;
+    CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
+    auto c1 = connect(pHub, &CManagerSlotSignal::signalSSDeleteQSO, this,
+                      [&](QObject *, QsoData q, int) { lHub << QStringLiteral("delete ") + q.stName; });
+    auto c2 = connect(pHub, &CManagerSlotSignal::signalSaveQSO, this,
+                      [&](QObject *, QsoData &q) { lHub << QStringLiteral("save ") + q.stName; });
+    CQmlKovManager manager;
+    manager.cmd(QStringLiteral(R"({"TYPE": "EDIT_QSO", "QSO": "%1"})").arg(qso.uiRecId));
+    disconnect(c1);
+    disconnect(c2);
+    QCOMPARE(lDialogs, QStringList {"CManualQSODlg"});
+    QCOMPARE(lHub, accept ? QStringList({"delete ", "save Edited"}) : QStringList());
+    CLogDb db;
+    QCOMPARE(db.selectQsoByRecId(qso.uiRecId).stName, accept ? QStringLiteral("Edited") : QString());
+}
+
+// A module's mode data: the window's mode name and the log bar QSO's band
+// and frequencies; the baud rate stays 0.
+void TstMainWindowQso::contestModuleModeData()
+{
+    MainWindow window;
+    window.slotModeChanged(QStringLiteral("RTTY"));
+    QsoData *pQso = window.logBar()->currentQso();
+    pQso->stBand = QStringLiteral("40m");
+    pQso->uiFqRx = 7040000;
+    pQso->uiFqTx = 7040500;
+    CQmlKovManager manager;
+    CQmlModeData data;
+    manager.getModeData(&data);
+    QCOMPARE(data.sMode(), QStringLiteral("RTTY"));
+    QCOMPARE(data.sBand(), QStringLiteral("40m"));
+    QCOMPARE(data.uiFqRx(), 7040000u);
+    QCOMPARE(data.uiFqTx(), 7040500u);
+    QCOMPARE(data.uiBaudrate(), 0u);
 }
 
 QTEST_MAIN(TstMainWindowQso)

@@ -8,6 +8,7 @@
 #include "app/hub/mainservices.h"
 #include "config/generalsettings.h"
 
+#include <functional>
 #include <memory>
 
 #include <QHash>
@@ -68,6 +69,13 @@ public:
     double myLongitude() const override { return m_dLongitude; }
     double myLatitude() const override { return m_dLatitude; }
     void focusLogBar() override { m_lCommands << QStringLiteral("focusLogBar"); }
+    void runMacroByName(const QString &st) override { m_lCommands << QStringLiteral("macroByName ") + st; }
+    void slotQmlGetModeData(CQmlModeData *modeData) override
+    {
+        if (m_fnModeData)
+            m_fnModeData(modeData);
+    }
+    bool editQso(const QsoData &qso) override { return m_fnEditQso ? m_fnEditQso(qso) : false; }
     const SGeneralSettings &generalSettings() const override
     {
         if (m_pSettings)
@@ -94,6 +102,8 @@ public:
     CMacrosManager *m_pMacrosManager = nullptr; // the test's active macro list
     bool m_bSaveFailed = false;
     const QsoData *m_pLogBarQso = nullptr; // the log bar's QSO, when the test has one
+    std::function<void(CQmlModeData *)> m_fnModeData; // fills a module's mode data
+    std::function<bool(const QsoData &)> m_fnEditQso; // the QSO dialog: true when accepted
 
 private:
     mutable std::unique_ptr<SGeneralSettings> m_pOwnSettings;

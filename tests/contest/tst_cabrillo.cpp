@@ -39,7 +39,7 @@ QString readAll(const QString &stPath)
 // A header step that the operator cancels.
 struct CancelledHeader : CCabrilloHeader
 {
-    bool exec() override { return false; }
+    bool confirmHeader() override { return false; }
     QString contestCall() const override { return QString(); }
     bool exportCabrillo(const QString &, const QString &, int) override
     {
@@ -68,6 +68,8 @@ private slots:
     void headerText();
     void stateAskedForNorthAmericanCall_data();
     void stateAskedForNorthAmericanCall();
+    void stateAskedOncePerExport_data();
+    void stateAskedOncePerExport();
 
     void exportWritesSelectedQsos();
     void confirmation_data();
@@ -306,8 +308,51 @@ void TstCabrillo::stateAskedForNorthAmericanCall()
     QCOMPARE(nAsked, asked);
     if (format == 3)
         QCOMPARE(stLine.mid(51, 3), state);
-    w.qsoLine(q);
-    QCOMPARE(nAsked, 2 * asked); // asked again for every line
+    QCOMPARE(w.qsoLine(q), stLine);
+    QCOMPARE(nAsked, asked); // the first answer serves every later line
+}
+
+void TstCabrillo::stateAskedOncePerExport_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("answered") << "ma"
+                              << "MA ";
+    QTest::newRow("cancelled: DX for every line") << ""
+                                                  << "DX ";
+}
+
+// Three QSOs of one export ask once; the answer (or a cancelled question's
+// empty text) serves every line; the next export asks again.
+void TstCabrillo::stateAskedOncePerExport()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, column);
+    for (int i = 0; i < 3; ++i) {
+        QsoData q = lineQso();
+        q.stCall = QStringLiteral("OK1AB%1").arg(i);
+        q.stExchgSent = QStringLiteral("5");
+        CLogDb db;
+        QVERIFY(db.insertQsoIfNew(q));
+    }
+    SCabrilloSettings s;
+    s.stCall = QStringLiteral("K1ABC");
+    s.iFormat = CCabrilloWriter::CqWwRtty;
+    CCabrilloWriter w(s);
+    int nAsked = 0;
+    w.m_fnAskState = [&] {
+        ++nAsked;
+        return answer;
+    };
+    const QString stFile = m_log.dir.filePath(QStringLiteral("state.cbr"));
+    QVERIFY(w.writeFile(stFile, QString()));
+    QCOMPARE(nAsked, 1);
+    const QStringList lines = readAll(stFile).split(QLatin1Char('\n')).filter(QStringLiteral("QSO: "));
+    QCOMPARE(lines.size(), 3);
+    for (const QString &st : lines)
+        QCOMPARE(st.mid(51, 3), column);
+    QVERIFY(w.writeFile(stFile, QString()));
+    QCOMPARE(nAsked, 2);
 }
 
 void TstCabrillo::exportWritesSelectedQsos()
