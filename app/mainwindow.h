@@ -85,7 +85,11 @@ public:
     bool isContestRunning() const override { return m_pContestMode != nullptr; }
     bool isSearchAndPounce() const override { return m_bSP; }
     // Emits signalSetSP with the new state.
-    void setSearchAndPounce(bool bOn);
+    void setSearchAndPounce(bool bOn) override;
+    void runMacroByName(const QString &stName) override { slotRunMacroByName(stName); }
+    void keyDelActivated() override { emit signalKeyDelActivated(); }
+    void showContestCallQsos(QObject *pSender, const QList<QsoData> &qsos) override;
+    QObject *currentTxView() const override;
     // The band of the log bar's QSO (empty without a log bar).
     QString currentQsoBand() const override;
     CContestMode *contestMode() const override { return m_pContestMode; }

@@ -108,6 +108,21 @@ public:
         Q_UNUSED(iKey)
         Q_UNUSED(iModifiers)
     }
+    // Runs a macro of the active set by name ("OnCR") or a macro text
+    // ("<SP:1>"), as a macro button would.
+    virtual void runMacroByName(const QString &stName) { Q_UNUSED(stName) }
+    // The Delete key in one of the contest page's input lines.
+    virtual void keyDelActivated() {}
+    // Switches search-and-pounce operation and tells every listener.
+    virtual void setSearchAndPounce(bool bOn) { Q_UNUSED(bOn) }
+    // The earlier QSOs with the station being logged, for the statistics bar.
+    virtual void showContestCallQsos(QObject *pSender, const QList<QsoData> &qsos)
+    {
+        Q_UNUSED(pSender)
+        Q_UNUSED(qsos)
+    }
+    // The transmit view of the current receive window; null without one.
+    virtual QObject *currentTxView() const { return nullptr; }
     // Whether the logbook refused the QSO the log bar asked to store last
     // (a closed or failing database; a duplicate is no failure).
     virtual bool logBarSaveFailed() const { return false; }

@@ -64,6 +64,18 @@ public:
         m_lCommands << QStringLiteral("key %1 %2").arg(iKey).arg(iModifiers, 0, 16);
     }
     bool logBarSaveFailed() const override { return m_bSaveFailed; }
+    void runMacroByName(const QString &st) override { m_lCommands << QStringLiteral("run ") + st; }
+    void keyDelActivated() override { m_lCommands << QStringLiteral("delete"); }
+    void setSearchAndPounce(bool bOn) override
+    {
+        m_bSP = bOn;
+        m_lCommands << QStringLiteral("sp %1").arg(bOn);
+    }
+    void showContestCallQsos(QObject *, const QList<QsoData> &qsos) override
+    {
+        m_lCommands << QStringLiteral("earlier %1").arg(qsos.size());
+    }
+    QObject *currentTxView() const override { return m_pTxView; }
     double myLongitude() const override { return m_dLongitude; }
     double myLatitude() const override { return m_dLatitude; }
     void focusLogBar() override { m_lCommands << QStringLiteral("focusLogBar"); }
@@ -92,6 +104,7 @@ public:
     CContestMode *m_pContestMode = nullptr;
     CMacrosManager *m_pMacrosManager = nullptr; // the test's active macro list
     bool m_bSaveFailed = false;
+    QObject *m_pTxView = nullptr; // the test's transmit view
 
 private:
     mutable std::unique_ptr<SGeneralSettings> m_pOwnSettings;

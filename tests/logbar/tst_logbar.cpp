@@ -294,9 +294,10 @@ void TstLogBar::contestOperationsInContest()
     // Nothing buffered: the sending ends at once.
     bar.beginCallTransmit(true);
     QCOMPARE(bar.nextCallTxChar(), QChar(187));
-    QVERIFY(bar.isExchangeEmpty());
+    // A new QSO shows the placeholder "Exch": not empty.
+    QVERIFY(!bar.isExchangeEmpty());
     QVERIFY(!bar.isManualNr());
-    QVERIFY(!bar.isContestRunning());
+    QVERIFY(bar.isContestRunning());
     QCOMPARE(bar.curentfocusField(), -1);
 }
 

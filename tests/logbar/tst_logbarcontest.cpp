@@ -1,0 +1,610 @@
+// The contest page of the log bar: its form, the key workflow typed into
+// its input lines, the partial-check list over the MASTER.SCP list, the
+// state colouring by a fake contest engine, saving, the radio and spot
+// coupling, the clock and send-as-you-type against a pulling thread.
+
+#include "app/hub/managerslotsignal.h"
+#include "config/generalsettings.h"
+#include "contest/contestmode.h"
+#include "contest/globalsettings.h"
+#include "logbar/lineedit.h"
+#include "logbar/logbarcontest.h"
+#include "logbar/partialcheck.h"
+#include "platform/folders.h"
+#include "platform/scriptedprompt.h"
+#include "tests/common/fakemainservices.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/logbar/logbartesthelpers.h"
+
+#include <QLCDNumber>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QThread>
+#include <QToolButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+// A contest engine answering states from a table by call (1, new, for the
+// rest) and one expected exchange; it records the queries.
+class FakeContest : public CContestMode
+{
+public:
+    QHash<QString, int> states;
+    QString stExchange = QStringLiteral("14");
+    QList<QsoData> queries;
+    QStringList bands;
+    bool bAnswerNothing = false;
+    QMap<quint32, QSO_STATE> checkQsoState(const QList<QsoData> &qsos, QJsonObject &, int) override
+    {
+        QMap<quint32, QSO_STATE> answer;
+        if (bAnswerNothing)
+            return answer;
+        for (const QsoData &qso : qsos) {
+            queries << qso;
+            answer.insert(qso.uiRecId, states.value(qso.stCall, 1));
+        }
+        return answer;
+    }
+    QString getQsoExch(const QsoData &) override { return stExchange; }
+    QString contestName() const override { return QStringLiteral("CQ-WW-CW"); }
+};
+
+} // namespace
+
+class TstLogbarContest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void formLayout();
+    void typedPartialList_data();
+    void typedPartialList();
+    void workedCallsColouredFirst();
+    void upAndDownStepThroughTheList();
+    void savedCallFoundByItsTail();
+    void enterInCallField_data();
+    void enterInCallField();
+    void slashFeedsNothing();
+    void spaceAsSpace();
+    void saveFillsDefaultReports_data();
+    void saveFillsDefaultReports();
+    void saveKeepsStationFields();
+    void refusedSaveKeepsEverything();
+    void engineEchoNotAppendedTwice();
+    void stateQueryMarker();
+    void tuningAway_data();
+    void tuningAway();
+    void firstDialReportSwitchesToSp();
+    void buttonSheets();
+    void stopAsksToLeave();
+    void clockShowsUtc();
+    void sendSpot();
+    void sendAsYouType();
+    void sendAsYouTypeAgainstPullingThread();
+
+private:
+    CLogbarContest *makeBar();
+    void type(const QString &stKeys);
+    LineEdit *line(const char *pszName) const { return m_pBar->findChild<LineEdit *>(QLatin1String(pszName)); }
+    QString partialText() const
+    {
+        return m_pBar->findChild<QTextEdit *>(QStringLiteral("labelPartial"))->toPlainText().simplified();
+    }
+
+    logbartest::Environment m_env;
+    CGlobalSettings *m_pGlobal = nullptr;
+    FakeMainServices *m_pMain = nullptr;
+    SGeneralSettings *m_pGeneral = nullptr;
+    ScriptedUserPrompt *m_pPrompt = nullptr;
+    kovatest::MessageRecorder *m_pRecorder = nullptr;
+    FakeContest *m_pEngine = nullptr;
+    CLogbarContest *m_pBar = nullptr;
+};
+
+void TstLogbarContest::initTestCase()
+{
+    logtest::quietLogbookLog();
+    QVERIFY(m_env.setUp());
+    // The MASTER.SCP list as the data folder's master call list.
+    QDir().mkpath(dataDir());
+    QFile::remove(dataDir() + "/master.dat");
+    QVERIFY(QFile::copy(testdirs::testData("/country/master.scp"), dataDir() + "/master.dat"));
+    m_pGlobal = new CGlobalSettings;
+    globalSettings = m_pGlobal;
+    m_pPrompt = new ScriptedUserPrompt;
+    m_pRecorder = new kovatest::MessageRecorder;
+}
+
+void TstLogbarContest::cleanupTestCase()
+{
+    delete m_pRecorder;
+    globalSettings = nullptr;
+    delete m_pGlobal;
+    delete m_pPrompt;
+}
+
+void TstLogbarContest::init()
+{
+    m_pMain = new FakeMainServices;
+    m_pGeneral = new SGeneralSettings;
+    m_pMain->m_pSettings = m_pGeneral;
+    m_pMain->m_stMyCall = QStringLiteral("DL9XYZ");
+    m_pEngine = new FakeContest;
+    m_pMain->m_pContestMode = m_pEngine;
+}
+
+void TstLogbarContest::cleanup()
+{
+    delete m_pBar;
+    m_pBar = nullptr;
+    delete m_pEngine;
+    delete m_pMain;
+    delete m_pGeneral;
+    m_pRecorder->check();
+}
+
+CLogbarContest *TstLogbarContest::makeBar()
+{
+    m_pBar = new CLogbarContest;
+    m_pBar->setGeneralSettings(m_pGeneral);
+    m_pBar->slotSetModeToLogBar(QStringLiteral("CW"), QString());
+    m_pBar->slotSetFqToLogBar(14025000);
+    m_pBar->setContestActive(true);
+    m_pMain->m_lCommands.clear();
+    m_pBar->show();
+    m_pBar->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_pBar))
+        qWarning("contest bar not active");
+    return m_pBar;
+}
+
+void TstLogbarContest::type(const QString &stKeys)
+{
+    LineEdit *pCall = line("editCall");
+    for (QChar c : stKeys) {
+        const int iKey = c.isLetter()  ? Qt::Key_A + (c.toUpper().unicode() - 'A')
+                         : c.isDigit() ? Qt::Key_0 + (c.unicode() - '0')
+                                       : int(c.unicode());
+        QTest::keyClick(pCall, Qt::Key(iKey), Qt::NoModifier);
+    }
+}
+
+void TstLogbarContest::formLayout()
+{
+    makeBar();
+    QCOMPARE(m_pBar->windowTitle(), QStringLiteral("Log"));
+    for (const char *pszName : {"labelPartial", "editCall", "editRst", "editExchg", "lcdNumber", "label_TextLebel"})
+        QVERIFY2(m_pBar->findChild<QWidget *>(QLatin1String(pszName)), pszName);
+    QCOMPARE(m_pBar->findChild<QLineEdit *>("lineRstSent")->text(), QStringLiteral("599"));
+    QCOMPARE(m_pBar->findChild<QLineEdit *>("lineRstSent")->toolTip(), QStringLiteral("RST sent"));
+    QCOMPARE(m_pBar->findChild<QToolButton *>("toolButtonSP")->text(), QStringLiteral("S && P"));
+    QCOMPARE(m_pBar->findChild<QToolButton *>("toolButtonStop")->toolTip(), QStringLiteral("Stop contest"));
+    QVERIFY(!m_pBar->findChild<QToolButton *>("toolButtonStop")->icon().isNull());
+    QVERIFY(!m_pBar->findChild<QPushButton *>("btnStyles")->icon().isNull());
+    QCOMPARE(line("editCall")->placeholderText(), QStringLiteral("Call"));
+    QCOMPARE(line("editExchg")->placeholderText(), QStringLiteral("Exch"));
+    QCOMPARE(line("editRst")->placeholderText(), QStringLiteral("RST"));
+}
+
+void TstLogbarContest::typedPartialList_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("DL1AB") << "DL1AB"
+                           << "DL0AB DL1A DL1AB DL1ABR DL1AG DL1AH DL1AI DL1AN DL1AS DL1AX DL1HB DL1ZB";
+    QTest::newRow("JA1ABC") << "JA1ABC"
+                            << "JA1AB JA1ABV JA1BBC JQ1ABC";
+    QTest::newRow("K") << "K"
+                       << "";
+    QTest::newRow("1ABC") << "1ABC"
+                          << "";
+}
+
+void TstLogbarContest::typedPartialList()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    makeBar();
+    type(typed);
+    QCOMPARE(line("editCall")->text(), typed);
+    QCOMPARE(partialText(), shown);
+    const QString stHtml = m_pBar->findChild<QTextEdit *>("labelPartial")->toHtml();
+    if (!shown.isEmpty() && shown.split(' ').contains(typed))
+        QVERIFY(stHtml.contains("<h3") && stHtml.contains(typed));
+}
+
+void TstLogbarContest::workedCallsColouredFirst()
+{
+    m_pEngine->states.insert("DL1AG", 0);
+    m_pEngine->states.insert("DL1AX", 0);
+    makeBar();
+    type("DL1AB");
+    QVERIFY(partialText().startsWith("DL1AX DL1AG DL0AB DL1A DL1AB"));
+    // The dupe colour, and the query of each listed call is the partial one.
+    const QString stHtml = m_pBar->findChild<QTextEdit *>("labelPartial")->toHtml();
+    QVERIFY(stHtml.contains("#ff0000"));
+    const QsoData &probe = m_pEngine->queries.constLast();
+    QCOMPARE(probe.uiRecId, uint(-60000));
+    QCOMPARE(probe.stBand, QStringLiteral("20m"));
+    QCOMPARE(probe.stMode, QStringLiteral("CW"));
+}
+
+void TstLogbarContest::upAndDownStepThroughTheList()
+{
+    makeBar();
+    type("DL1AB");
+    QTest::keyClick(line("editCall"), Qt::Key_Up);
+    QCOMPARE(line("editCall")->text(), QStringLiteral("DL1ZB"));
+    QCOMPARE(m_pBar->partialIndex(), 11);
+    QTest::keyClick(line("editCall"), Qt::Key_Down);
+    QCOMPARE(line("editCall")->text(), QStringLiteral("DL0AB"));
+    QCOMPARE(m_pBar->partialIndex(), 0);
+    // The list keeps all its calls while stepping.
+    QCOMPARE(m_pBar->partialCalls().size(), 12);
+}
+
+void TstLogbarContest::savedCallFoundByItsTail()
+{
+    makeBar();
+    type("1ABC");
+    QCOMPARE(partialText(), QString());
+    line("editCall")->clear();
+    type("DL1ABC");
+    m_pBar->slotSaveQSO();
+    m_pBar->clear(); // what the main window does once the QSO is stored
+    type("1ABC");
+    QCOMPARE(partialText(), QStringLiteral("DL1ABC"));
+    line("editCall")->clear();
+    type("ABC");
+    QCOMPARE(partialText(), QStringLiteral("DL1ABC"));
+}
+
+void TstLogbarContest::enterInCallField_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("macroRun");
+    QTest::newRow("CW runs OnCR") << "CW" << true;
+    QTest::newRow("RTTY runs OnCR") << "RTTY" << true;
+    QTest::newRow("SSB moves on") << "SSB" << false;
+}
+
+void TstLogbarContest::enterInCallField()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, macroRun);
+    makeBar();
+    m_pBar->slotSetModeToLogBar(mode, QString());
+    line("editCall")->setFocus();
+    type("DL1AB");
+    QTest::keyClick(line("editCall"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_pMain->m_lCommands.contains("run OnCR"), macroRun);
+    QCOMPARE(line("editExchg")->hasFocus(), !macroRun);
+    QCOMPARE(line("editCall")->hasFocus(), macroRun);
+    if (!macroRun) {
+        QCOMPARE(line("editRst")->text(), QStringLiteral("59"));
+        QCOMPARE(line("editExchg")->placeholderText(), QStringLiteral("14"));
+        return;
+    }
+    // The macro engine finishes the step.
+    m_pBar->commitContestCall();
+    QCoreApplication::processEvents();
+    QVERIFY(line("editExchg")->hasFocus());
+    QCOMPARE(line("editRst")->text(), QStringLiteral("599"));
+}
+
+void TstLogbarContest::slashFeedsNothing()
+{
+    makeBar();
+    type("DL1AB");
+    m_pBar->beginCallTransmit(true);
+    const QString stBefore = partialText();
+    QTest::keyClick(line("editCall"), Qt::Key_Slash);
+    QCOMPARE(line("editCall")->text(), QStringLiteral("DL1AB/"));
+    QCOMPARE(partialText(), stBefore);
+    QCOMPARE(m_pBar->callTxBuffer(), QStringLiteral("DL1AB"));
+    type("P");
+    QCOMPARE(m_pBar->callTxBuffer(), QStringLiteral("DL1AB/P"));
+}
+
+void TstLogbarContest::spaceAsSpace()
+{
+    makeBar();
+    m_pBar->findChild<QToolButton *>("toolButtonSpaceNr")->click();
+    QVERIFY(m_pBar->isSpaceAsSpace());
+    type("DL1AB");
+    LineEdit *pExch = line("editExchg");
+    QTest::keyClick(pExch, Qt::Key_5);
+    QTest::keyClick(pExch, Qt::Key_Space);
+    QTest::keyClick(pExch, Qt::Key_A);
+    QTest::keyClick(pExch, Qt::Key_Space);
+    QVERIFY(!m_pMain->m_lCommands.contains("run OnCR"));
+    QTest::keyClick(pExch, Qt::Key_Space);
+    QCOMPARE(pExch->text(), QStringLiteral("5 A"));
+    QCOMPARE(m_pBar->currentQso()->stExchgRcvd, QStringLiteral("5 A"));
+    QVERIFY(m_pMain->m_lCommands.contains("run OnCR"));
+}
+
+void TstLogbarContest::saveFillsDefaultReports_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("rst");
+    QTest::newRow("CW") << "CW"
+                        << "599";
+    QTest::newRow("digital") << "RTTY"
+                             << "599";
+    QTest::newRow("SSB") << "SSB"
+                         << "59";
+}
+
+void TstLogbarContest::saveFillsDefaultReports()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, rst);
+    makeBar();
+    m_pBar->slotSetModeToLogBar(mode, QString());
+    m_pBar->findChild<QLineEdit *>("lineRstSent")->clear();
+    QSignalSpy saved(m_pBar, &CLogbarBaseWidget::signalSaveQSOLogBar);
+    type("DL1AB");
+    m_pBar->slotSaveQSO();
+    QCOMPARE(saved.count(), 1);
+    const QsoData qso = saved.at(0).at(1).value<QList<QsoData>>().at(0);
+    QCOMPARE(qso.stRstSent, rst);
+    QCOMPARE(qso.stRstRcvd, rst);
+    // Manual NR off: the empty exchange took the expected one.
+    QCOMPARE(qso.stExchgRcvd, QStringLiteral("14"));
+    QCOMPARE(qso.uiFqRx, 14025000u);
+    QCOMPARE(qso.uiFqTx, 14025000u);
+}
+
+void TstLogbarContest::saveKeepsStationFields()
+{
+    makeBar();
+    m_pBar->slotLogRstExhnageChanged(nullptr, QStringLiteral("001"), QString());
+    QsoData *pQso = m_pBar->currentQso();
+    pQso->stMyCall = QStringLiteral("DL9XYZ");
+    type("DL1AB");
+    line("editExchg")->setText("15");
+    pQso->stName = QStringLiteral("Hans");
+    m_pBar->slotSaveQSO();
+    QCOMPARE(pQso->stBand, QStringLiteral("20m"));
+    QCOMPARE(pQso->stMode, QStringLiteral("CW"));
+    QCOMPARE(pQso->stMyCall, QStringLiteral("DL9XYZ"));
+    QCOMPARE(pQso->uiFqRx, 14025000u);
+    QCOMPARE(pQso->uiFqTx, 14025000u);
+    QCOMPARE(pQso->stExchgSent, QStringLiteral("001"));
+    QCOMPARE(pQso->stCall, QString());
+    QCOMPARE(pQso->stName, QString());
+    QCOMPARE(pQso->stExchgRcvd, QString());
+    QCOMPARE(m_pBar->findChild<QLineEdit *>("lineEditNrSent")->text(), QStringLiteral("001"));
+    QCOMPARE(m_pBar->workedCalls().value("DL1AB").size(), 1);
+    QCOMPARE(m_pBar->lastSavedQso().stCall, QStringLiteral("DL1AB"));
+}
+
+void TstLogbarContest::refusedSaveKeepsEverything()
+{
+    makeBar();
+    m_pMain->m_bSaveFailed = true;
+    type("DL1AC");
+    line("editExchg")->setText("15");
+    m_pBar->slotSaveQSO();
+    QCOMPARE(line("editCall")->text(), QStringLiteral("DL1AC"));
+    QCOMPARE(line("editExchg")->text(), QStringLiteral("15"));
+    QCOMPARE(m_pBar->currentQso()->stCall, QStringLiteral("DL1AC"));
+    QVERIFY(m_pBar->workedCalls().isEmpty());
+    QVERIFY(!partialCheckIndex().lookupFragment("1AC").contains("DL1AC"));
+    // The retry, once the logbook takes it.
+    m_pMain->m_bSaveFailed = false;
+    m_pBar->slotSaveQSO();
+    QCOMPARE(m_pBar->workedCalls().value("DL1AC").size(), 1);
+    QVERIFY(partialCheckIndex().lookupFragment("1AC").contains("DL1AC"));
+}
+
+void TstLogbarContest::engineEchoNotAppendedTwice()
+{
+    makeBar();
+    type("DL1AD");
+    // The engine records the QSO while it is stored, and hands it back.
+    connect(m_pBar, &CLogbarBaseWidget::signalSaveQSOLogBar, m_pBar,
+            [this](QObject *, QList<QsoData> list) { m_pBar->addWorkedContestQso(list.at(0)); });
+    m_pBar->slotSaveQSO();
+    QCOMPARE(m_pBar->workedCalls().value("DL1AD").size(), 1);
+    // A QSO of the engine's own (another band) is appended.
+    QsoData other = m_pBar->lastSavedQso();
+    other.stBand = QStringLiteral("40m");
+    m_pBar->addWorkedContestQso(other);
+    QCOMPARE(m_pBar->workedCalls().value("DL1AD").size(), 2);
+    QVERIFY(m_pBar->checkCall(other));
+    other.stMode = QStringLiteral("SSB");
+    QVERIFY(!m_pBar->checkCall(other));
+}
+
+void TstLogbarContest::stateQueryMarker()
+{
+    m_pEngine->states.insert("DL1AB", 2);
+    makeBar();
+    QCOMPARE(m_pBar->callState(), -1);
+    type("DL1AB");
+    QCOMPARE(m_pBar->callState(), 2);
+    auto isStateQuery = [](const QsoData &q) { return q.uiRecId == uint(-40000); };
+    const auto it = std::find_if(m_pEngine->queries.crbegin(), m_pEngine->queries.crend(), isStateQuery);
+    QVERIFY(it != m_pEngine->queries.crend());
+    const QsoData &probe = *it;
+    QCOMPARE(probe.stCall, QStringLiteral("DL1AB"));
+    QCOMPARE(probe.stExchgRcvd, QStringLiteral("14")); // the placeholder
+    QCOMPARE(line("editCall")->styleSheet(), m_pBar->qsoStateStyle(2));
+    // No states at all: out of the contest's rules.
+    m_pEngine->bAnswerNothing = true;
+    type("C");
+    QCOMPARE(m_pBar->callState(), 4);
+    m_pBar->startNewQso();
+    QCOMPARE(m_pBar->callState(), -1);
+}
+
+void TstLogbarContest::tuningAway_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("newQsoOnNewFq");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("300 Hz keeps") << 300 << true << false;
+    QTest::newRow("301 Hz clears") << 301 << true << true;
+    QTest::newRow("-301 Hz clears") << -301 << true << true;
+    QTest::newRow("301 Hz without the setting keeps") << 301 << false << false;
+}
+
+void TstLogbarContest::tuningAway()
+{
+    QFETCH(int, offset);
+    QFETCH(bool, newQsoOnNewFq);
+    QFETCH(bool, cleared);
+    m_pGeneral->m_bNewQsoOnNewFq = newQsoOnNewFq;
+    makeBar();
+    type("DL1AB");
+    m_pMain->m_lSpots.clear();
+    m_pBar->slotSetFqToLogBar(uint(14025000 + offset));
+    QCOMPARE(line("editCall")->text().isEmpty(), cleared);
+    QCOMPARE(m_pMain->m_lSpots, cleared ? QStringList {"DL1AB|0|4|14025000|20m|CW"} : QStringList {});
+}
+
+void TstLogbarContest::firstDialReportSwitchesToSp()
+{
+    m_pBar = new CLogbarContest;
+    m_pBar->slotSetFqToLogBar(7010000);
+    QCOMPARE(m_pMain->m_lCommands, QStringList {"sp 1"});
+    m_pBar->slotSetFqToLogBar(7010300);
+    QCOMPARE(m_pMain->m_lCommands, QStringList {"sp 1"});
+    m_pBar->slotSetFqToLogBar(7010301);
+    QCOMPARE(m_pMain->m_lCommands, (QStringList {"sp 1", "sp 1"}));
+}
+
+void TstLogbarContest::buttonSheets()
+{
+    makeBar();
+    auto *pSp = m_pBar->findChild<QToolButton *>("toolButtonSP");
+    auto *pRun = m_pBar->findChild<QToolButton *>("toolButtonCQ");
+    m_pBar->slotSetSP(nullptr, true);
+    QCOMPARE(pSp->styleSheet(), QStringLiteral("background-color: green; color:white; font: bold;"));
+    QCOMPARE(pRun->styleSheet(), QStringLiteral("background-color: gray; color:white; font: normal;"));
+    m_pBar->slotSetSP(nullptr, false);
+    QCOMPARE(pRun->styleSheet(), QStringLiteral("background-color: green; color:white; font: bold;"));
+    auto *pManual = m_pBar->findChild<QToolButton *>("toolButtonMNr");
+    QCOMPARE(pManual->toolTip(), QStringLiteral("Manual NR OFF"));
+    pManual->click();
+    QVERIFY(m_pBar->isManualNr());
+    QCOMPARE(pManual->styleSheet(), QStringLiteral("background-color: red; color:white; font: bold;"));
+    QCOMPARE(pManual->toolTip(), QStringLiteral("Manual NR ON"));
+    auto *pSpace = m_pBar->findChild<QToolButton *>("toolButtonSpaceNr");
+    QCOMPARE(pSpace->toolTip(), QStringLiteral("Space as space NR OFF"));
+    pRun->click();
+    pSp->click();
+    QCOMPARE(m_pMain->m_lCommands, (QStringList {"run <SP:0>", "run <SP:1>"}));
+}
+
+void TstLogbarContest::stopAsksToLeave()
+{
+    makeBar();
+    QSignalSpy spy(m_pBar, &CLogbarBaseWidget::signalSetContestMode);
+    m_pBar->findChild<QToolButton *>("toolButtonStop")->click();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).toBool(), false);
+}
+
+void TstLogbarContest::clockShowsUtc()
+{
+    makeBar();
+    m_pBar->setClock([] { return QDateTime(QDate(2026, 12, 17), QTime(10, 15, 0), Qt::UTC); });
+    QTRY_COMPARE_WITH_TIMEOUT(m_pBar->shownTime(), QStringLiteral("10:15:00"), 1000);
+    QCOMPARE(m_pBar->findChild<QLabel *>("label_TextLebel")->text(), QStringLiteral("Thursday, 17 December 2026"));
+}
+
+void TstLogbarContest::sendSpot()
+{
+    makeBar();
+    QSignalSpy spy(m_pBar, &CLogbarContest::signalSendSpotDlg);
+    type("DL1AB");
+    m_pBar->findChild<QPushButton *>("toolButtonSendSpot")->click();
+    QCOMPARE(spy.count(), 1);
+    const CKovDxData spot = spy.at(0).at(1).value<CKovDxData>();
+    QCOMPARE(spot.m_stCall, QStringLiteral("DL1AB"));
+    QCOMPARE(spot.m_iFq, 14025.0);
+    QCOMPARE(spot.spotters().constLast().m_stCallSpotter, QStringLiteral("DL9XYZ"));
+    QCOMPARE(spot.spotters().constLast().m_stInfo, QStringLiteral("CQ WW CW"));
+    QVERIFY(spot.m_dxQSOSource != DxSourceNone);
+    // After a save with an empty field: the saved QSO at its frequency.
+    m_pBar->slotSaveQSO();
+    m_pBar->clear();
+    m_pBar->slotSetFqToLogBar(14030000);
+    m_pBar->findChild<QPushButton *>("toolButtonSendSpot")->click();
+    const CKovDxData saved = spy.at(1).at(1).value<CKovDxData>();
+    QCOMPARE(saved.m_stCall, QStringLiteral("DL1AB"));
+    QCOMPARE(saved.m_iFq, 14025.0);
+}
+
+void TstLogbarContest::sendAsYouType()
+{
+    makeBar();
+    type("DL1");
+    m_pBar->beginCallTransmit(true);
+    QCOMPARE(m_pBar->nextCallTxChar(), QChar('D'));
+    QCOMPARE(m_pBar->nextCallTxChar(), QChar('L'));
+    type("A"); // typed before the third went
+    QCOMPARE(m_pBar->nextCallTxChar(), QChar('1'));
+    type("BX");
+    QTest::keyClick(line("editCall"), Qt::Key_Backspace); // drops the unsent X only
+    QCOMPARE(m_pBar->nextCallTxChar(), QChar('A'));
+    QCOMPARE(m_pBar->nextCallTxChar(), QChar('B'));
+    QCOMPARE(m_pBar->nextCallTxChar(), QChar(0xBB));
+    QCOMPARE(m_pBar->callTxSent(), QStringLiteral("DL1AB"));
+    // Typed after the end: not sent.
+    type("C");
+    QCOMPARE(m_pBar->callTxBuffer(), QString());
+    QCOMPARE(m_pBar->pendingCallText(), QStringLiteral("DL1ABC"));
+}
+
+void TstLogbarContest::sendAsYouTypeAgainstPullingThread()
+{
+    makeBar();
+    const QString stCall = QStringLiteral("DL1ABC");
+    for (int iRun = 0; iRun < 1000; ++iRun) {
+        line("editCall")->clear();
+        m_pBar->beginCallTransmit(true);
+        // Hold the end back until the first character is typed.
+        type(stCall.left(1));
+        QString stTaken;
+        std::atomic<bool> bDone {false};
+        QThread *pPuller = QThread::create([&] {
+            for (;;) {
+                const QChar c = m_pBar->nextCallTxChar();
+                if (c == QChar(0xBB))
+                    break;
+                stTaken += c;
+            }
+            bDone = true;
+        });
+        pPuller->start();
+        type(stCall.mid(1));
+        QVERIFY(pPuller->wait(5000));
+        delete pPuller;
+        QVERIFY(bDone);
+        // The call ends once nothing waits: what went is the typed text's
+        // beginning, each character once and in order, and nothing typed
+        // before the end was left behind.
+        QVERIFY(!stTaken.isEmpty());
+        QCOMPARE(stTaken, stCall.left(stTaken.size()));
+        QCOMPARE(m_pBar->callTxBuffer(), QString());
+        QCOMPARE(m_pBar->callTxSent(), stTaken);
+        QCOMPARE(line("editCall")->text(), stCall);
+    }
+}
+
+QTEST_MAIN(TstLogbarContest)
+#include "tst_logbarcontest.moc"
