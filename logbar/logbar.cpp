@@ -5,6 +5,8 @@
 #include "logbar/logbardx.h"
 #include "ui_logbardx.h"
 
+#include <QThread>
+
 LogBar::LogBar(QWidget *parent) : QStackedWidget(parent)
 {
     hide();
@@ -31,6 +33,7 @@ LogBar::LogBar(QWidget *parent) : QStackedWidget(parent)
 
 LogBar::~LogBar()
 {
+    m_pTxContestPage = nullptr;
     delete m_pLogbarDx;
     m_pLogbarDx = nullptr;
     delete m_pLogbarContest;
@@ -116,6 +119,14 @@ void LogBar::setDateTime(const QDateTime &dt)
 
 QString &LogBar::callText()
 {
+    if (QThread::currentThread() != thread()) {
+        // The pages' records belong to the GUI thread; the transmit side
+        // does not read the answer.
+        QMetaObject::invokeMethod(
+            this, [this] { callText(); }, Qt::QueuedConnection);
+        thread_local QString stNone;
+        return stNone;
+    }
     if (CLogbarBaseWidget *pPage = activePage())
         return pPage->callText();
     m_stNoCallText.clear();
@@ -124,6 +135,10 @@ QString &LogBar::callText()
 
 QString LogBar::pendingCallText()
 {
+    if (QThread::currentThread() != thread()) {
+        CLogbarContest *pContest = m_pTxContestPage;
+        return pContest ? pContest->pendingCallText() : QString();
+    }
     CLogbarBaseWidget *pPage = activePage();
     return pPage ? pPage->pendingCallText() : QString();
 }
@@ -160,6 +175,7 @@ void LogBar::setContestMode(bool bOn)
     }
     m_pLogbarContest->setContestActive(bOn);
     m_pLogbarDx->setContestActive(bOn);
+    m_pTxContestPage = bOn ? m_pLogbarContest : nullptr;
     emit signalSetContestMode(bOn);
 }
 
@@ -183,12 +199,17 @@ int LogBar::currentCallState()
 
 QChar LogBar::nextCallTxChar()
 {
-    CLogbarContest *pContest = activeContestPage();
+    CLogbarContest *pContest = m_pTxContestPage;
     return pContest ? pContest->nextCallTxChar() : QChar(0);
 }
 
 void LogBar::commitContestCall()
 {
+    if (QThread::currentThread() != thread()) {
+        if (CLogbarContest *pContest = m_pTxContestPage)
+            pContest->commitContestCall();
+        return;
+    }
     if (CLogbarContest *pContest = activeContestPage())
         pContest->commitContestCall();
 }

@@ -205,6 +205,15 @@ void CLogbarContest::applyStyleSheet(const QString &stSheet)
         pWidget->setStyleSheet(stSheet);
 }
 
+void CLogbarContest::setCallFieldStyle(const QString &stStyle)
+{
+    // A field that once had a sheet of its own no longer takes the input
+    // font and background from the bar's sheet when its own is replaced,
+    // so they go with the state colour.
+    ui->lineEditCall->setStyleSheet(stStyle + QStringLiteral("background-color: ") + m_stInputColorBackground
+                                    + QStringLiteral("; ") + styleFontEdit());
+}
+
 QString CLogbarContest::getStyleSheet()
 {
     return QString();
@@ -376,7 +385,7 @@ int CLogbarContest::stateQuery(bool bEmptyIsNone)
     const QMap<quint32, QSO_STATE> states = pEngine->checkQsoState({probe}, extra, 0);
     int iState = states.isEmpty() ? (bEmptyIsNone ? -1 : 4) : states.value(kStateQueryId, 0);
     m_iCallState = iState;
-    ui->lineEditCall->setStyleSheet(qsoStateStyle(iState));
+    setCallFieldStyle(qsoStateStyle(iState));
     return iState;
 }
 
@@ -411,7 +420,7 @@ void CLogbarContest::setQsoData(const QsoData &qso)
     } else {
         iState = checkCall(m_qso) ? 0 : 1;
     }
-    ui->lineEditCall->setStyleSheet(qsoStateStyle(iState));
+    setCallFieldStyle(qsoStateStyle(iState));
     const QsoData shown(m_qso);
     ui->lineEditCall->setText(shown.stCall);
     ui->lineEditExchg->setText(shown.stExchgRcvd);

@@ -152,6 +152,9 @@ private:
     void moveBetweenFields(QLineEdit *pLine, int iCode, QWidget *pBack, QWidget *pForward);
     // Colours the call field by the engine's state of m_qso; answers it.
     int stateQuery(bool bEmptyIsNone = false);
+    // The call field's own sheet: a state colour (or the exchange field's
+    // border) with the bar's input font and background.
+    void setCallFieldStyle(const QString &stStyle);
     void takeFieldsIntoQso();
     void announceCall(const QString &stCall);
     void commitCall(const QString &stCall, const QsoData &probe);

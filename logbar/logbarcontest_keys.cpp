@@ -168,7 +168,7 @@ void CLogbarContest::on_lineEditCall_textChanged(const QString &stText)
     if (!engine())
         return;
     if (stText.isEmpty()) {
-        ui->lineEditCall->setStyleSheet(ui->lineEditExchg->styleSheet());
+        setCallFieldStyle(ui->lineEditExchg->styleSheet());
         ui->lineEditExchg->setPlaceholderText(QStringLiteral("Exch"));
         m_iCallState = -1;
         return;
@@ -365,7 +365,7 @@ void CLogbarContest::slotCatBarbandChanged(QObject *, int fq)
     slotSetFqToLogBar(uint(fq));
     CContestMode *pEngine = engine();
     if (!pEngine) {
-        ui->lineEditCall->setStyleSheet(qsoStateStyle(checkCall(m_qso) ? 0 : 1));
+        setCallFieldStyle(qsoStateStyle(checkCall(m_qso) ? 0 : 1));
         return;
     }
     BandRecord band;
@@ -383,7 +383,7 @@ void CLogbarContest::slotSetModeToLogBar(QString _mode, QString _stSubModeName)
     CContestMode *pEngine = engine();
     if (!pEngine) {
         const QString stColour = checkCall(m_qso) ? styleColorDupe() : styleColorQso();
-        ui->lineEditCall->setStyleSheet(QStringLiteral("color: ") + stColour + QStringLiteral("; ") + styleFontEdit());
+        setCallFieldStyle(QStringLiteral("color: ") + stColour + QStringLiteral("; "));
         return;
     }
     pEngine->setMode(_mode, _stSubModeName);
@@ -391,7 +391,7 @@ void CLogbarContest::slotSetModeToLogBar(QString _mode, QString _stSubModeName)
     ui->lineEditRst->setPlaceholderText(isVoiceMode(m_qso.stMode) ? QStringLiteral("RS") : QStringLiteral("RST"));
     ui->lineRstSent->setText(stRst);
     if (m_qso.stCall.isEmpty()) {
-        ui->lineEditCall->setStyleSheet(ui->lineEditExchg->styleSheet());
+        setCallFieldStyle(ui->lineEditExchg->styleSheet());
         ui->lineEditExchg->setPlaceholderText(QStringLiteral("Exch"));
     } else {
         ui->lineEditExchg->setPlaceholderText(exchangePlaceholder(m_qso));

@@ -14,6 +14,7 @@
 #include "platform/scriptedprompt.h"
 #include "tests/common/fakemainservices.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/typingprompt.h"
 #include "tests/logbar/logbartesthelpers.h"
 
 #include <QLCDNumber>
@@ -28,6 +29,15 @@
 #include <atomic>
 
 namespace {
+
+const char kDefaultSheet[] =
+    "QTextEdit#labelPartial { background-color: #fffee2; font: 100 10pt \"MS Shell Dlg 2\"; color:#000000; }"
+    "QLCDNumber#lcdNumber { background-color: #fffee2; font: 100 10pt \"MS Shell Dlg 2\"; color:#000000; }"
+    "QLabel#label_TextLebel { background-color: #fffee2; font: 100 10pt \"MS Shell Dlg 2\"; color:#000000; }"
+    "QLineEdit#editCall { background-color: #fffee2; font: 100 37pt \"MS Shell Dlg 2\"; color:#000000; }"
+    "QLineEdit#editRst { background-color: #fffee2; font: 100 37pt \"MS Shell Dlg 2\"; color:#000000; }"
+    "QLineEdit#editExchg { background-color: #fffee2; font: 100 37pt \"MS Shell Dlg 2\"; color:#000000; }"
+    "QLineEdit#editExchgExt { background-color: #fffee2; font: 100 37pt \"MS Shell Dlg 2\"; color:#000000; }";
 
 // A contest engine answering states from a table by call (1, new, for the
 // rest) and one expected exchange; it records the queries.
@@ -89,6 +99,11 @@ private slots:
     void clockShowsUtc();
     void sendSpot();
     void sendAsYouType();
+    void defaultAppearance();
+    void fontDialogCancelled();
+    void fontDialogAccepted();
+    void stateColourKeepsFontAndBackground();
+    void styleGetters();
     void sendAsYouTypeAgainstPullingThread();
 
 private:
@@ -441,7 +456,7 @@ void TstLogbarContest::stateQueryMarker()
     const QsoData &probe = *it;
     QCOMPARE(probe.stCall, QStringLiteral("DL1AB"));
     QCOMPARE(probe.stExchgRcvd, QStringLiteral("14")); // the placeholder
-    QCOMPARE(line("editCall")->styleSheet(), m_pBar->qsoStateStyle(2));
+    QVERIFY(line("editCall")->styleSheet().startsWith(m_pBar->qsoStateStyle(2)));
     // No states at all: out of the contest's rules.
     m_pEngine->bAnswerNothing = true;
     type("C");
@@ -604,6 +619,95 @@ void TstLogbarContest::sendAsYouTypeAgainstPullingThread()
         QCOMPARE(m_pBar->callTxSent(), stTaken);
         QCOMPARE(line("editCall")->text(), stCall);
     }
+}
+
+void TstLogbarContest::defaultAppearance()
+{
+    m_pBar = new CLogbarContest;
+    QCOMPARE(m_pBar->styleSheet(), QString::fromLatin1(kDefaultSheet));
+    for (const char *pszName : {"editCall", "editRst", "editExchg", "labelPartial", "lcdNumber", "label_TextLebel"})
+        QCOMPARE(m_pBar->findChild<QWidget *>(QLatin1String(pszName))->styleSheet(),
+                 QString::fromLatin1(kDefaultSheet));
+    QCOMPARE(m_pBar->findChild<QLineEdit *>("lineRstSent")->styleSheet(), QString());
+}
+
+void TstLogbarContest::fontDialogCancelled()
+{
+    makeBar();
+    {
+        TypingPrompt prompt;
+        prompt.m_stColor = "#123456";
+        prompt.m_fnDialog = [](QDialog *pDialog) {
+            pDialog->findChild<QPushButton *>("Text colour")->click();
+            pDialog->reject();
+        };
+        m_pBar->findChild<QPushButton *>("btnStyles")->click();
+        QCOMPARE(prompt.m_iDialogs, 1);
+        QCOMPARE(prompt.count("color"), 1);
+    }
+    UserPrompt::setInstance(m_pPrompt);
+    QCOMPARE(m_pBar->styleSheet(), QString::fromLatin1(kDefaultSheet));
+    m_pBar->saveSettings();
+    Settings settings;
+    QCOMPARE(settings.value("Panels/ContestLogBar/FontColor").toString(), QStringLiteral("#000000"));
+    settings.remove("Panels/ContestLogBar");
+}
+
+void TstLogbarContest::fontDialogAccepted()
+{
+    makeBar();
+    {
+        TypingPrompt prompt;
+        prompt.m_stColor = "#123456";
+        prompt.m_stFont = QFont("DejaVu Sans", 20, QFont::Bold).toString();
+        prompt.m_fnDialog = [](QDialog *pDialog) {
+            pDialog->findChild<QPushButton *>("Text colour")->click();
+            pDialog->findChild<QPushButton *>("Input font")->click();
+            pDialog->accept();
+        };
+        m_pBar->findChild<QPushButton *>("btnStyles")->click();
+    }
+    UserPrompt::setInstance(m_pPrompt);
+    // Restyled at once, the ini file untouched until the next save.
+    const QString stInput = QStringLiteral("600 20pt \"DejaVu Sans\"");
+    QVERIFY(m_pBar->styleSheet().contains("color:#123456; }"));
+    QVERIFY(m_pBar->styleSheet().contains("QLineEdit#editCall { background-color: #fffee2; font: " + stInput));
+    QCOMPARE(line("editCall")->styleSheet(), m_pBar->styleSheet());
+    QVERIFY(!Settings().contains("Panels/ContestLogBar/FontColor"));
+    m_pBar->saveSettings();
+    Settings settings;
+    QCOMPARE(settings.value("Panels/ContestLogBar/FontColor").toString(), QStringLiteral("#123456"));
+    QCOMPARE(settings.value("Panels/ContestLogBar/InputFontStyle").toString(), stInput);
+    // A new bar reads them back.
+    delete m_pBar;
+    m_pBar = new CLogbarContest;
+    QCOMPARE(m_pBar->styleFontEdit(), "font: " + stInput + "; ");
+    settings.remove("Panels/ContestLogBar");
+}
+
+void TstLogbarContest::stateColourKeepsFontAndBackground()
+{
+    m_pEngine->states.insert("DL1AB", 0);
+    makeBar();
+    type("DL1AB");
+    LineEdit *pCall = line("editCall");
+    QVERIFY(pCall->styleSheet().startsWith(m_pBar->qsoStateStyle(0)));
+    pCall->ensurePolished();
+    QCOMPARE(pCall->font().pointSize(), 37);
+    QCOMPARE(pCall->palette().color(QPalette::Base), QColor("#fffee2"));
+    QCOMPARE(pCall->palette().color(QPalette::Text), m_pGlobal->qsoStateColor(0));
+}
+
+void TstLogbarContest::styleGetters()
+{
+    makeBar();
+    QCOMPARE(m_pBar->getStyleSheet(), QString());
+    QCOMPARE(m_pBar->styleColorQso(), QStringLiteral("#000000"));
+    QCOMPARE(m_pBar->styleColorDupe(), QStringLiteral("#ff0000"));
+    QCOMPARE(m_pBar->styleColorMult(), QStringLiteral("#0000ff"));
+    QCOMPARE(m_pBar->styleColorNotAllowed(), QStringLiteral("#997777"));
+    QCOMPARE(m_pBar->styleFont(), QStringLiteral("font: 100 10pt \"MS Shell Dlg 2\"; "));
+    QCOMPARE(m_pBar->styleFontEdit(), QStringLiteral("font: 100 37pt \"MS Shell Dlg 2\"; "));
 }
 
 QTEST_MAIN(TstLogbarContest)
