@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstring>
@@ -53,59 +54,80 @@ int CPartialCheckIndex::findString(const QByteArray &stText) const
 
 int CPartialCheckIndex::internString(const QByteArray &stText)
 {
-    uint32_t slot = slotOf(stText.constData(), stText.size());
+    return int(intern(stText.constData(), stText.size()));
+}
+
+uint32_t CPartialCheckIndex::intern(const char *data, int len)
+{
+    uint32_t slot = slotOf(data, len);
     if (m_slots[slot] != 0)
-        return int(m_slots[slot] - 1);
+        return m_slots[slot] - 1;
     const uint32_t id = uint32_t(m_offsets.size());
     m_offsets.push_back(uint32_t(m_arena.size()));
-    m_lengths.push_back(uint32_t(stText.size()));
-    m_arena.insert(m_arena.end(), stText.constData(), stText.constData() + stText.size());
+    m_lengths.push_back(uint32_t(len));
+    m_arena.insert(m_arena.end(), data, data + len);
     m_arena.push_back('\0');
     m_heads.push_back(kNone);
     m_tails.push_back(kNone);
     m_slots[slot] = id + 1;
     if (m_offsets.size() * 2 > m_slots.size())
         grow();
-    return int(id);
+    return id;
 }
 
 void CPartialCheckIndex::addFragment(const QByteArray &fragment, const QByteArray &call)
 {
     if (fragment.size() < 2 || call.size() < 3)
         return;
-    const uint32_t f = uint32_t(internString(fragment));
-    const uint32_t c = uint32_t(internString(call));
+    const uint32_t f = intern(fragment.constData(), fragment.size());
+    link(f, intern(call.constData(), call.size()));
+}
+
+void CPartialCheckIndex::link(uint32_t f, uint32_t c)
+{
     for (uint32_t l = m_heads[f]; l != kNone; l = m_links[l].next) {
         if (m_links[l].callId == c)
             return;
     }
-    const uint32_t link = uint32_t(m_links.size());
+    const uint32_t next = uint32_t(m_links.size());
     m_links.push_back({c, kNone});
     if (m_tails[f] == kNone)
-        m_heads[f] = link;
+        m_heads[f] = next;
     else
-        m_links[m_tails[f]].next = link;
-    m_tails[f] = link;
+        m_links[m_tails[f]].next = next;
+    m_tails[f] = next;
 }
 
 void CPartialCheckIndex::indexCall(const QByteArray &call, bool bExtended)
 {
     const int n = call.size();
-    addFragment(call, call);
-    addFragment(call.mid(1), call);
-    addFragment(call.left(n - 1), call);
-    addFragment(call.left(n - 2), call);
+    if (n < 3)
+        return;
+    const char *p = call.constData();
+    // The call is interned before its fragments, as addFragment would.
+    const uint32_t c = intern(p, n);
+    auto add = [&](const char *data, int len) {
+        if (len >= 2)
+            link(intern(data, len), c);
+    };
+    add(p, n);
+    add(p + 1, n - 1);
+    add(p, n - 1);
+    add(p, n - 2);
+    QVarLengthArray<char, 64> masked(n + 1);
+    std::memcpy(masked.data(), p, size_t(n));
     for (int i = 0; i < n; ++i) {
-        QByteArray masked = call;
         masked[i] = '*';
-        addFragment(masked, call);
+        add(masked.constData(), n);
+        masked[i] = p[i];
     }
-    addFragment(call + '*', call);
+    masked[n] = '*';
+    add(masked.constData(), n + 1);
     if (bExtended) {
-        addFragment(call.left(2), call);
-        addFragment(call.left(3), call);
-        addFragment(call.mid(2), call);
-        addFragment(call.mid(3), call);
+        add(p, 2);
+        add(p, 3);
+        add(p + 2, n - 2);
+        add(p + 3, n - 3);
     }
 }
 
@@ -148,6 +170,20 @@ qint64 CPartialCheckIndex::memoryBytes() const
                  * qint64(m_offsets.capacity() + m_lengths.capacity() + m_slots.capacity() + m_heads.capacity()
                           + m_tails.capacity())
            + qint64(sizeof(Link)) * qint64(m_links.capacity());
+}
+
+void CPartialCheckIndex::reserve(int iCalls)
+{
+    // About eight new texts and ten chain links per call of a master list.
+    const size_t texts = m_offsets.size() + size_t(iCalls) * 8;
+    m_offsets.reserve(texts);
+    m_lengths.reserve(texts);
+    m_heads.reserve(texts);
+    m_tails.reserve(texts);
+    m_arena.reserve(m_arena.size() + size_t(iCalls) * 60);
+    m_links.reserve(m_links.size() + size_t(iCalls) * 10);
+    while (texts * 2 > m_slots.size())
+        grow();
 }
 
 void CPartialCheckIndex::swap(CPartialCheckIndex &other) noexcept
@@ -193,6 +229,7 @@ SMasterListLoad readMasterList(QIODevice &device, CPartialCheckIndex &index)
         return result;
     }
     data.replace("\r\n", "\n");
+    index.reserve(data.count('\n') + 1);
     int pos = 0;
     while (pos < data.size()) {
         int eol = data.indexOf('\n', pos);

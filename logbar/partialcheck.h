@@ -54,6 +54,8 @@ public:
     qint64 memoryBytes() const;
 
     void swap(CPartialCheckIndex &other) noexcept;
+    // Room for about that many more calls (a list about to be read).
+    void reserve(int iCalls);
 
 private:
     struct Link
@@ -64,6 +66,9 @@ private:
     static constexpr uint32_t kNone = 0xffffffffu;
 
     const char *text(uint32_t id) const { return m_arena.data() + m_offsets[id]; }
+    uint32_t intern(const char *data, int len);
+    // Appends the call to the fragment's chain unless it is there.
+    void link(uint32_t fragmentId, uint32_t callId);
     uint32_t slotOf(const char *data, int len) const;
     void grow();
 
