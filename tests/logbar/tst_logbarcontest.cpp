@@ -15,6 +15,7 @@
 #include "tests/common/fakemainservices.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/typingprompt.h"
+#include "tests/logbar/fakecontest.h"
 #include "tests/logbar/logbartesthelpers.h"
 
 #include <QLCDNumber>
@@ -38,31 +39,6 @@ const char kDefaultSheet[] =
     "QLineEdit#editRst { background-color: #fffee2; font: 100 37pt \"MS Shell Dlg 2\"; color:#000000; }"
     "QLineEdit#editExchg { background-color: #fffee2; font: 100 37pt \"MS Shell Dlg 2\"; color:#000000; }"
     "QLineEdit#editExchgExt { background-color: #fffee2; font: 100 37pt \"MS Shell Dlg 2\"; color:#000000; }";
-
-// A contest engine answering states from a table by call (1, new, for the
-// rest) and one expected exchange; it records the queries.
-class FakeContest : public CContestMode
-{
-public:
-    QHash<QString, int> states;
-    QString stExchange = QStringLiteral("14");
-    QList<QsoData> queries;
-    QStringList bands;
-    bool bAnswerNothing = false;
-    QMap<quint32, QSO_STATE> checkQsoState(const QList<QsoData> &qsos, QJsonObject &, int) override
-    {
-        QMap<quint32, QSO_STATE> answer;
-        if (bAnswerNothing)
-            return answer;
-        for (const QsoData &qso : qsos) {
-            queries << qso;
-            answer.insert(qso.uiRecId, states.value(qso.stCall, 1));
-        }
-        return answer;
-    }
-    QString getQsoExch(const QsoData &) override { return stExchange; }
-    QString contestName() const override { return QStringLiteral("CQ-WW-CW"); }
-};
 
 } // namespace
 
