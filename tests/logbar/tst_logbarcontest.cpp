@@ -8,8 +8,10 @@
 #include "contest/contestmode.h"
 #include "contest/globalsettings.h"
 #include "logbar/lineedit.h"
+#include "logbar/logbar.h"
 #include "logbar/logbarcontest.h"
 #include "logbar/partialcheck.h"
+#include "modehost/kovmode.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 #include "tests/common/fakemainservices.h"
@@ -17,6 +19,8 @@
 #include "tests/common/typingprompt.h"
 #include "tests/logbar/fakecontest.h"
 #include "tests/logbar/logbartesthelpers.h"
+#include "tests/textviews/rxviewfixture.h"
+#include "textviews/txview.h"
 
 #include <QLCDNumber>
 #include <QPushButton>
@@ -80,6 +84,7 @@ private slots:
     void fontDialogAccepted();
     void stateColourKeepsFontAndBackground();
     void styleGetters();
+    void callThroughTransmitView();
     void sendAsYouTypeAgainstPullingThread();
 
 private:
@@ -684,6 +689,59 @@ void TstLogbarContest::styleGetters()
     QCOMPARE(m_pBar->styleColorNotAllowed(), QStringLiteral("#997777"));
     QCOMPARE(m_pBar->styleFont(), QStringLiteral("font: 100 10pt \"MS Shell Dlg 2\"; "));
     QCOMPARE(m_pBar->styleFontEdit(), QStringLiteral("font: 100 37pt \"MS Shell Dlg 2\"; "));
+}
+
+// The transmit view of a receive window takes the call from the stacked bar
+// while the mode pulls on a thread of its own: "DL1AB" is typed, the macro
+// text asks for the call as typed, and a "C" typed before the fifth
+// character went is sent as well.
+void TstLogbarContest::callThroughTransmitView()
+{
+    QTemporaryDir scratch;
+    const QString stProblem = rxtest::preparePlugins(scratch);
+    QVERIFY2(stProblem.isEmpty(), qPrintable(stProblem));
+    CRxView::setModeSwitchPauseMs(0);
+    LogBar bar;
+    bar.setGeneralSettings(m_pGeneral);
+    bar.slotSetModeToLogBar(QStringLiteral("CW"), QString());
+    bar.setContestMode(true);
+    m_pBar = bar.contestPage();
+    CRxView view(nullptr, QStringLiteral("PSK"));
+    CTxView *pTx = view.txView();
+    pTx->updateTimer().stop();
+    pTx->setLogBar(&bar);
+    type("DL1AB");
+    bar.beginCallTransmit(true); // what the call as typed in a macro does
+    pTx->AddTxText(QString(QChar(177)) + QStringLiteral(" TU"), 0);
+    pTx->AsyncUpdateTimerTick();
+    pTx->AsyncUpdateTimerTick();
+
+    std::atomic<bool> bTyped {false};
+    std::atomic<int> iSent {0};
+    QString stSent; // the mode thread's until it ends
+    QThread *pMode = QThread::create([&] {
+        for (int i = 0; i < 200 && stSent.size() < 9; ++i) {
+            if (stSent.size() == 4) {
+                while (!bTyped)
+                    QThread::usleep(100);
+            }
+            uint32_t uData = 0;
+            uint32_t uCommand = 0;
+            pTx->slotGetData(&uData, &uCommand);
+            if (uData)
+                stSent += QChar(ushort(uData));
+            iSent = stSent.size();
+        }
+    });
+    pMode->start();
+    QTRY_COMPARE_WITH_TIMEOUT(iSent.load(), 4, 2000);
+    type("C");
+    bTyped = true;
+    QVERIFY(pMode->wait(5000));
+    delete pMode;
+    QCOMPARE(stSent, QStringLiteral("DL1ABC TU"));
+    QCOMPARE(m_pBar->callTxSent(), QStringLiteral("DL1ABC"));
+    m_pBar = nullptr; // the stacked bar owns it
 }
 
 QTEST_MAIN(TstLogbarContest)
