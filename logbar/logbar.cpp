@@ -14,7 +14,7 @@ LogBar::LogBar(QWidget *parent) : QStackedWidget(parent)
     m_pLogbarContest = new CLogbarContest(this);
     insertWidget(0, m_pLogbarDx);
     insertWidget(1, m_pLogbarContest);
-    setCurrentWidget(m_pLogbarDx);
+    showPage(m_pLogbarDx);
 
     CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
     connect(this, &LogBar::signalSaveQSOLogBar, pHub, &CManagerSlotSignal::slotSaveQSO);
@@ -38,6 +38,17 @@ LogBar::~LogBar()
     m_pLogbarDx = nullptr;
     delete m_pLogbarContest;
     m_pLogbarContest = nullptr;
+}
+
+void LogBar::showPage(QWidget *pPage)
+{
+    // A stack is as large as its largest page: the hidden page's size
+    // policy is ignored, so the dock fits the page it shows.
+    for (QWidget *pEach : {static_cast<QWidget *>(m_pLogbarDx), static_cast<QWidget *>(m_pLogbarContest)}) {
+        const QSizePolicy::Policy policy = pEach == pPage ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        pEach->setSizePolicy(policy, policy);
+    }
+    setCurrentWidget(pPage);
 }
 
 CLogbarBaseWidget *LogBar::activePage() const
@@ -167,11 +178,11 @@ void LogBar::setContestMode(bool bOn)
         fresh.uiFqTx = copy.uiFqTx;
         fresh.stExchgSent = copy.stExchgSent;
         m_pLogbarContest->setQsoData(fresh);
-        setCurrentWidget(m_pLogbarContest);
+        showPage(m_pLogbarContest);
     } else {
         m_pLogbarDx->form()->toolButtonContest->setEnabled(true);
         m_pLogbarDx->clear();
-        setCurrentWidget(m_pLogbarDx);
+        showPage(m_pLogbarDx);
     }
     m_pLogbarContest->setContestActive(bOn);
     m_pLogbarDx->setContestActive(bOn);

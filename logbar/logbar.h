@@ -124,6 +124,7 @@ private slots:
     void cancelContest();
 
 private:
+    void showPage(QWidget *pPage);
     CLogbarBaseWidget *activePage() const;
     // The contest page while the active page is in contest mode, else null.
     CLogbarContest *activeContestPage() const;
