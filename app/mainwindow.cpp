@@ -7,6 +7,7 @@
 #include "app/layouts/layoutfiles.h"
 #include "app/mainmacrohost.h"
 #include "app/mainspectrumhost.h"
+#include "app/spotcontestadapter.h"
 #include "app/startup.h"
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
@@ -17,6 +18,7 @@
 #include "config/settings.h"
 #include "contest/contestqmltypes.h"
 #include "contest/globalsettings.h"
+#include "contest/qmlserialport.h"
 #include "country/earthview.h"
 #include "country/resolver.h"
 #include "logbook/bandplan.h"
@@ -129,10 +131,13 @@ void MainWindow::createServices()
     // need a restart.
     m_pGlobalSettings = new CGlobalSettings(this);
     globalSettings = m_pGlobalSettings;
+    // Spots ask the running contest for their states through this.
+    m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return m_pContestMode; });
+    ISpotContest::install(m_pSpotContest.get());
 
     createUserFolders();
 
-    registerContestQmlTypes();
+    registerContestQmlTypes(&registerKovDialogTypes);
     registerDxDataMetaTypes();
 
     setCentralWidget(nullptr);
@@ -283,6 +288,7 @@ void MainWindow::createStatusBar()
 MainWindow::~MainWindow()
 {
     qInfo("MainWindow::~MainWindow()");
+    ISpotContest::install(nullptr);
     Settings settings;
     removeGlobalKeySource();
     try {

@@ -26,6 +26,7 @@ class CMainMacroHost;
 class CQsoStatisticBar;
 class CRxView;
 class CdxClusterBar;
+class CSpotContestAdapter;
 class EarthView;
 class GlobalKeySource;
 class LogBar;
@@ -130,6 +131,11 @@ public:
     // CDlgContestStat frame each; see CMainServices).
     QObject *createContestStatDock(QQuickView *pView, bool bMainContest, const QString &stTitle) override;
     QObject *createPluginDock(QQuickView *pView, const QString &stTitle) override;
+    QObject *mainWindowObject() const override;
+    QObject *earthViewObject() const override;
+    QObject *createProgressWindow() override;
+    QByteArray dockGeometry(QObject *pDock) const override;
+    void restoreDockGeometry(QObject *pDock, const QByteArray &baGeometry) override;
     // A spectrum window for an input device id (999: the KiwiSDR window);
     // a normal one gets a CAT bar built from the settings' current group.
     QDockWidget *createSpectrumDock(int iInputDeviceId, QSettings *pSettings);
@@ -450,6 +456,7 @@ private:
     CKovDxDataContainer *m_pDxDataContainer = nullptr;
     CGlobalSettings *m_pGlobalSettings = nullptr;
     CContestMode *m_pContestMode = nullptr; // the running contest; null outside one
+    std::unique_ptr<CSpotContestAdapter> m_pSpotContest; // installed for the spot side
     QPointer<QDockWidget> m_pContestStatDock; // the main contest's dock
     LogBar *m_pLogBar = nullptr;
     QDockWidget *m_pLogBarDock = nullptr;

@@ -8,6 +8,7 @@
 
 #include "app/hub/managerslotsignal.h"
 #include "app/widgets/kovdockwidget.h"
+#include "app/widgets/progressdlg.h"
 #include "cathost/bandswidget.h"
 #include "cathost/cattitlebar.h"
 #include "cluster/dxclusterbar.h"
@@ -404,4 +405,34 @@ QObject *MainWindow::createPluginDock(QQuickView *pView, const QString &stTitle)
         createDock(QStringLiteral("pluging_window"), stTitle, Qt::TopDockWidgetArea, pFrame, true, true);
     pDock->setFloating(true);
     return pDock;
+}
+
+QObject *MainWindow::mainWindowObject() const
+{
+    return const_cast<MainWindow *>(this);
+}
+
+QObject *MainWindow::earthViewObject() const
+{
+    return earthView();
+}
+
+QObject *MainWindow::createProgressWindow()
+{
+    auto *pDlg = new CProgressDlg(this);
+    pDlg->show();
+    return pDlg;
+}
+
+// A dock in its destructor is no QDockWidget any more and answers nothing.
+QByteArray MainWindow::dockGeometry(QObject *pDock) const
+{
+    auto *pWidget = qobject_cast<QDockWidget *>(pDock);
+    return pWidget ? pWidget->saveGeometry() : QByteArray();
+}
+
+void MainWindow::restoreDockGeometry(QObject *pDock, const QByteArray &baGeometry)
+{
+    if (auto *pWidget = qobject_cast<QDockWidget *>(pDock))
+        pWidget->restoreGeometry(baGeometry);
 }

@@ -1,7 +1,10 @@
 #include "cluster/dlgdxspot.h"
 
 #include "app/hub/managerslotsignal.h"
+#include "config/settings.h"
+#include "logbook/cdbquorvel.h"
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,7 +12,11 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-CDlgDxSpot::CDlgDxSpot(QWidget *parent) : QDialog(parent)
+namespace {
+const QString kGroup = QStringLiteral("dlgDxSpot");
+} // namespace
+
+CDlgDxSpot::CDlgDxSpot(QWidget *parent, CDBQuorvel *pDb) : QDialog(parent), m_pDb(pDb ? pDb : CDBQuorvel::instance())
 {
     setObjectName(QStringLiteral("CDlgDxSpot"));
     setWindowTitle(tr("Send spot"));
@@ -59,6 +66,12 @@ CDlgDxSpot::CDlgDxSpot(QWidget *parent) : QDialog(parent)
     pFqLayout->addStretch();
     addRow(2, "labelFq", tr("&Freq"), pFqRow);
     addRow(3, "labelInfo", tr("&Info"), m_pEdtInfo);
+    // Kept and stored, but sending never asks: hidden.
+    m_pChkPrompt = new QCheckBox(this);
+    m_pChkPrompt->setObjectName(QStringLiteral("chckPromptBeforeSent"));
+    addRow(4, "label", tr("Prompt before send"), m_pChkPrompt);
+    findChild<QLabel *>(QStringLiteral("label"))->hide();
+    m_pChkPrompt->hide();
 
     auto *pButtons = new QHBoxLayout;
     pButtons->setSpacing(6);
@@ -85,12 +98,39 @@ CDlgDxSpot::CDlgDxSpot(QWidget *parent) : QDialog(parent)
     setTabOrder(m_pEdtCall, m_pEdtDxDe);
     setTabOrder(m_pEdtDxDe, m_pEdtFq);
     setTabOrder(m_pEdtFq, m_pEdtInfo);
-    setTabOrder(m_pEdtInfo, pOk);
+    setTabOrder(m_pEdtInfo, m_pChkPrompt);
+    setTabOrder(m_pChkPrompt, pOk);
 
     connect(this, &CDlgDxSpot::signalSendSpot, CManagerSlotSignal::instance(), &CManagerSlotSignal::slotSSSendSpot);
+    restoreSettings();
 }
 
-CDlgDxSpot::~CDlgDxSpot() = default;
+CDlgDxSpot::~CDlgDxSpot()
+{
+    saveSettings();
+}
+
+void CDlgDxSpot::restoreSettings()
+{
+    if (!m_pDb || !m_pDb->beginGroup(kGroup))
+        return;
+    const QString stGeometry = m_pDb->value(QStringLiteral("geometry"));
+    if (!stGeometry.isEmpty())
+        restoreGeometry(QByteArray::fromHex(stGeometry.toLatin1()));
+    m_bPromptBeforeSent = m_pDb->valueBool(QStringLiteral("m_bPromptBeforeSent"), true);
+    m_pDb->endGroup();
+    m_pChkPrompt->setChecked(m_bPromptBeforeSent);
+}
+
+void CDlgDxSpot::saveSettings()
+{
+    m_bPromptBeforeSent = m_pChkPrompt->isChecked();
+    if (Settings::isSavingDisabled() || !m_pDb || !m_pDb->beginGroup(kGroup))
+        return;
+    m_pDb->setValue(QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toHex()));
+    m_pDb->setValueBool(QStringLiteral("m_bPromptBeforeSent"), m_bPromptBeforeSent);
+    m_pDb->endGroup();
+}
 
 void CDlgDxSpot::setCall(const QString &stCall)
 {
@@ -136,11 +176,15 @@ void CDlgDxSpot::accept()
 {
     CKovDxData spot;
     spot.setValid(true);
-    spot.m_stCall = call();
+    m_stCall = call();
+    spot.m_stCall = m_stCall;
     CDxSpotterData spotter;
-    spotter.m_stCallSpotter = dxDe();
-    spot.m_iFq = frequency();
-    spotter.m_stInfo = info();
+    m_stDxDe = dxDe();
+    spotter.m_stCallSpotter = m_stDxDe;
+    m_dFq = frequency();
+    spot.m_iFq = m_dFq;
+    m_stInfo = info();
+    spotter.m_stInfo = m_stInfo;
     spot.addSpotter(spotter);
     emit signalSendSpot(this, spot);
     hide();

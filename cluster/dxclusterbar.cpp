@@ -1,12 +1,34 @@
 #include "cluster/dxclusterbar.h"
 
-CdxClusterBar::CdxClusterBar(QWidget *parent) : QWidget(parent) {}
+#include "cluster/dxclusterwidget.h"
+#include "cluster/kovdxdatacontainer.h"
+#include "contest/globalsettings.h"
+
+CdxClusterBar::CdxClusterBar(QWidget *parent, CKovDxDataContainer *pStore, CDBQuorvel *pDb)
+    : QMainWindow(parent), m_clusterWidget(new CdxClusterWidget(this, pStore, pDb)),
+      m_dlgSettings(m_clusterWidget->settingsDialog())
+{
+    setCentralWidget(m_clusterWidget);
+    connect(m_clusterWidget, &CdxClusterWidget::signalDxSelected, this, &CdxClusterBar::signalDxSelected);
+    if (globalSettings)
+        connect(globalSettings, &CGlobalSettings::signalGlobalColorsChanged, this, &CdxClusterBar::slotColorsChanged);
+}
 
 CdxClusterBar::~CdxClusterBar() = default;
 
 void CdxClusterBar::addDxData(const CKovDxData &spot)
 {
-    CKovDxData stamped(spot);
-    stamped.m_timeReceived = QDateTime::currentDateTimeUtc();
-    m_spots.append(stamped);
+    if (m_clusterWidget)
+        m_clusterWidget->addDxData(spot);
+}
+
+QList<CKovDxData> CdxClusterBar::spots() const
+{
+    CKovDxDataContainer *pStore = m_clusterWidget->store();
+    return pStore ? pStore->getDxDataList(0, 0, 0, false) : QList<CKovDxData>();
+}
+
+void CdxClusterBar::slotColorsChanged()
+{
+    m_clusterWidget->updateStateIcons();
 }

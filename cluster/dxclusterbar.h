@@ -3,25 +3,38 @@
 #include "cluster/kovdxdata.h"
 
 #include <QList>
-#include <QWidget>
+#include <QMainWindow>
 
-// The DX cluster's panel in its dock: it keeps the spots handed to it,
-// each stamped with the UTC time it arrived, and reports the spot the
-// operator chooses. The cluster connection itself comes with its client.
-// GUI thread only.
-class CdxClusterBar : public QWidget
+class CKovDxDataContainer;
+class CdxClusterSettingsDlg;
+class CdxClusterWidget;
+class CDBQuorvel;
+
+// The window in the DX cluster's dock that carries the cluster panel: it
+// hands the program's own spots to the panel and reports the spot the
+// operator picks there. GUI thread only.
+class CdxClusterBar : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit CdxClusterBar(QWidget *parent = nullptr);
+    // The store is the process-wide one unless given.
+    explicit CdxClusterBar(QWidget *parent = nullptr, CKovDxDataContainer *pStore = nullptr, CDBQuorvel *pDb = nullptr);
     ~CdxClusterBar() override;
 
+    // Stamps the spot with the UTC time it arrived and stores it.
     void addDxData(const CKovDxData &spot);
-    const QList<CKovDxData> &spots() const { return m_spots; }
+    // Every spot of the store, the program's own included.
+    QList<CKovDxData> spots() const;
+    CdxClusterWidget *clusterWidget() const { return m_clusterWidget; }
 
 signals:
     void signalDxSelected(CKovDxData spot);
 
+public slots:
+    // Redraws the QSO-state buttons in the new colours.
+    void slotColorsChanged();
+
 private:
-    QList<CKovDxData> m_spots;
+    CdxClusterWidget *m_clusterWidget;
+    CdxClusterSettingsDlg *m_dlgSettings;
 };

@@ -60,6 +60,8 @@ struct CDxSpotterData
 // data member and leaves the target's parent alone.
 //
 // Threading: no locking; each holder owns its copy.
+struct BandRecord;
+
 class CKovDxData : public QObject
 {
     Q_OBJECT
@@ -85,6 +87,15 @@ public:
     // Reporters for tool tips: one line per spotter, farthest first; at most
     // iMaxCount lines unless iMaxCount is negative.
     QString spotterText(int iMaxCount, bool bWithDistance) const;
+
+    // Sets the QSO state of every spot: by one question to the running
+    // contest (-1 for a spot it does not answer), else from the worked-calls
+    // index by each spot's band and country; a spot whose call has no
+    // country keeps its state.
+    static void checkQsoStates(QList<CKovDxData> &spots);
+    // This spot's state and country name on the given band. An unresolved
+    // call changes nothing.
+    void checkQsoState(const BandRecord &band);
 
 public slots:
     QVariant toVariant();

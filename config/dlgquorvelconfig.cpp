@@ -1,6 +1,7 @@
 #include "config/dlgquorvelconfig.h"
 
 #include "app/widgets/aboutdlg.h"
+#include "config/dlgpluginsettings.h"
 #include "config/personaldatadlg.h"
 #include "config/schedulerlst.h"
 #include "config/settings.h"
@@ -36,17 +37,24 @@ CDlgQuorvelConfig::CDlgQuorvelConfig(QWidget *parent, int iStartPage) : QDialog(
     m_pPersonalData = new PersonalDataDlg(PersonalData(), this);
     m_pSoundDevices = new CDlgSoundDevice(g_pSoundDevices, this);
     m_pScheduler = new CSchedulerLst(QVector<SSchedulerTask>(), this);
+    m_pPluginSettings = new CDlgPluginSettings(this);
     const QList<QPair<QString, QWidget *>> pages = {
         {tr("About"), m_pAbout},
         {tr("Personal data"), m_pPersonalData},
         {tr("Sound devices"), m_pSoundDevices},
         {tr("Scheduler"), m_pScheduler},
+        {tr("Plugin settings"), m_pPluginSettings},
     };
     for (const auto &page : pages) {
         m_pPages->addItem(page.first);
         m_pStack->addWidget(page.second);
     }
     connect(m_pPages, &QListWidget::currentRowChanged, m_pStack, &QStackedWidget::setCurrentIndex);
+    // The plug-in table scans the plug-in folder, so only once it is looked at.
+    connect(m_pPages, &QListWidget::currentRowChanged, this, [this](int iRow) {
+        if (iRow == PluginSettingsPage)
+            m_pPluginSettings->fillOnce();
+    });
 
     auto *pButtons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     pButtons->setObjectName(QStringLiteral("buttonBox"));
@@ -102,6 +110,7 @@ void CDlgQuorvelConfig::slotSave()
 {
     m_pPersonalData->accept();
     m_pSoundDevices->accept();
+    m_pPluginSettings->saveSettings();
     emit signalPersonalData(m_pPersonalData->personalData());
     emit signalSoundCardConfiguration();
     accept();

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class CAboutDlg;
+class CDlgPluginSettings;
 class CDlgSoundDevice;
 class CSchedulerLst;
 class PersonalDataDlg;
@@ -15,7 +16,8 @@ class QStackedWidget;
 // The configuration dialog: a list of pages on the left and the chosen page
 // on the right, Save and Cancel below. The pages so far: About, Personal
 // data, Sound devices and Scheduler (its task table, on an empty list until
-// the dialog is given the scheduler's). Save lets the pages take what was typed (the
+// the dialog is given the scheduler's) and Plugin settings (the plug-in
+// table, filled when first shown, written back on Save). Save lets the pages take what was typed (the
 // personal data page's accept, the sound device page's accept), announces
 // the new personal data and the sound card configuration through the two
 // signals, and accepts the dialog; the caller then takes the general
@@ -29,7 +31,7 @@ class CDlgQuorvelConfig : public QDialog
     Q_OBJECT
 public:
     // The pages in list order.
-    enum Page { AboutPage = 0, PersonalDataPage = 1, SoundDevicesPage = 2, SchedulerPage = 3 };
+    enum Page { AboutPage = 0, PersonalDataPage = 1, SoundDevicesPage = 2, SchedulerPage = 3, PluginSettingsPage = 4 };
 
     // iStartPage: 0 the first page, 1 personal data (any other value: the
     // first page).
@@ -46,6 +48,7 @@ public:
     const SGeneralSettings &generalSettings() const { return m_generalSettings; }
     // The personal data page's record (what Save announces).
     PersonalData personalData() const;
+    CDlgPluginSettings *pluginSettingsPage() const { return m_pPluginSettings; }
 
 signals:
     void signalPersonalData(const PersonalData &data);
@@ -61,5 +64,6 @@ private:
     PersonalDataDlg *m_pPersonalData = nullptr;
     CDlgSoundDevice *m_pSoundDevices = nullptr;
     CSchedulerLst *m_pScheduler = nullptr;
+    CDlgPluginSettings *m_pPluginSettings = nullptr;
     SGeneralSettings m_generalSettings;
 };

@@ -9,7 +9,7 @@
 
 #include <QQmlEngine>
 
-void registerContestQmlTypes()
+void registerContestQmlTypes(void (*pRegisterDialogTypes)())
 {
     static bool s_bDone = false;
     if (s_bDone)
@@ -21,6 +21,8 @@ void registerContestQmlTypes()
     qmlRegisterType<QsoData>("QsoData", 1, 0, "QsoData");
     qmlRegisterType<CUserDefined>("ContestData", 1, 0, "ContestData");
     qmlRegisterType<CQMLExchange>("QMLExchange", 1, 0, "QMLExchange");
+    if (pRegisterDialogTypes)
+        pRegisterDialogTypes();
     qmlRegisterType<CKovDxData>("DxData", 1, 0, "DxData");
 
     qRegisterMetaType<QList<QsoData>>("QList<QsoData>");

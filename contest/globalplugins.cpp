@@ -1,5 +1,6 @@
 #include "contest/globalplugins.h"
 
+#include "app/hub/managerslotsignal.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/crc12.h"
 #include "platform/folders.h"
@@ -62,11 +63,16 @@ bool headerLines(const QByteArray &baFile, QString &stFirst, QString &stSecond)
 
 } // namespace
 
-CGlobalPlugins::CGlobalPlugins() : CGlobalObject(nullptr) {}
+CGlobalPlugins::CGlobalPlugins() : CGlobalObject(nullptr)
+{
+    connect(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalLogBarCallChanged, this,
+            &CGlobalPlugins::slotLogBarCallChanged);
+}
 
 CGlobalPlugins::~CGlobalPlugins()
 {
-    delete m_pLoadingDlg;
+    delete m_pLoadingDlg.data();
+    forgetViews();
 }
 
 QString CGlobalPlugins::sectionOf(const QString &stPathFileName)
@@ -354,39 +360,4 @@ bool CGlobalPlugins::registerDll(SPluginRecord &record)
     if (bFound)
         saveRecord(record);
     return bFound;
-}
-
-QQuickView *CGlobalPlugins::runPlugin(SPluginRecord &record)
-{
-    qCInfo(lcPluginRegistry).noquote() << "runPlugin" << record.stPluginName << record.stPathFileName
-                                       << "(no plug-in runner yet)";
-    return nullptr;
-}
-
-void CGlobalPlugins::startPlugin(const SPluginRecord &record)
-{
-    for (int i = 0; i < m_plugins.size(); ++i) {
-        if (m_plugins.at(i).stPathFileName != record.stPathFileName)
-            continue;
-        QQuickView *pView = runPlugin(m_plugins[i]);
-        m_plugins[i].pView = pView;
-        if (pView) {
-            waitForLoading();
-            return;
-        }
-    }
-}
-
-void CGlobalPlugins::waitForLoading()
-{
-    for (int i = 0; i < m_plugins.size(); ++i) {
-        while (i < m_plugins.size() && m_plugins.at(i).bLoading)
-            QCoreApplication::processEvents();
-    }
-}
-
-bool CGlobalPlugins::runPluginMacro(const QString &stText)
-{
-    qCInfo(lcPluginRegistry).noquote() << "runPluginMacro" << stText << "(no plug-in runner yet)";
-    return false;
 }

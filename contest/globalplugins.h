@@ -3,11 +3,12 @@
 #include "contest/globalobject.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVector>
 
 class QQuickView;
-class QWidget;
 
 // One user plug-in as the registry knows it. The first group is stored in
 // the settings table (section "Plugin-<base name of the file>"), the run
@@ -23,7 +24,7 @@ struct SPluginRecord
     bool bLoaded = false;
     bool bLoading = false;
     QQuickView *pView = nullptr;
-    QWidget *pDock = nullptr;
+    QPointer<QObject> pDock; // the main window's dock around pView
 
     QString stPluginName; // "pluginName": display name, the registry's key
     QString stPluginType; // "PluginType": "QML", "DLL" or "JS"
@@ -87,15 +88,41 @@ public:
     // their defaults ("N/A", "NONE", ...).
     void readRecord(SPluginRecord &record);
 
+    // The runner (pluginrunner.cpp). Each start gives the plug-in a QML
+    // engine of its own (deleted with its view) and a view of the built-in
+    // loader "qrc:///res/qml/qmlLoader.qml" in a floating dock of the main
+    // window, whose geometry lives in "<plug-in file>.ini". Only QML records
+    // run; any other, and a plug-in that fails to compile or to load inside
+    // the loader, gets one warning and leaves no view, dock or engine.
+    //
     // Starts a registered plug-in; the caller keeps the view in pView.
     QQuickView *runPlugin(SPluginRecord &record);
     // Starts every registered plug-in whose path is the record's, up to the
     // first that gives a view.
     void startPlugin(const SPluginRecord &record);
-    // Returns once no record is loading.
+    // Returns once no record is loading; gives a record up (clears its
+    // bLoading and logs) after kLoadingTimeoutMs.
     void waitForLoading();
-    // The text of a PLG macro tag, for the plug-in whose alias begins it.
+    // The text of a PLG macro tag, for the first plug-in whose alias begins
+    // it: handed whole to a running plug-in's runCmd, else the plug-in is
+    // started (without the text).
     bool runPluginMacro(const QString &stText);
+    // Calls the plug-in's QML function runCmd with the text; false without
+    // a view, root object, command object, or when the call fails.
+    bool runCmd(SPluginRecord &record, const QString &stText);
+    // The first object, depth first from pObject, whose own class declares
+    // exactly one method whose signature contains "runCmd(QVariant)".
+    static QObject *findCommandObject(QObject *pObject);
+    // The local-file URL of a plug-in file (relative paths lie in the
+    // plug-in folder), as the loader reports it back.
+    static QUrl pluginUrl(const QString &stPathFileName);
+    // The window file beside the plug-in file.
+    static QString windowFileOf(const QString &stPathFileName);
+
+    static constexpr int kLoadingTimeoutMs = 10000;
+    // A shorter wait for tests (0 puts kLoadingTimeoutMs back).
+    static void setLoadingTimeoutForTest(int iMs) { s_iLoadingTimeoutMs = iMs > 0 ? iMs : kLoadingTimeoutMs; }
+    static const char kLoaderUrl[];
 
     const QVector<SPluginRecord> &records() const { return m_plugins; }
     // The record of a name, or null.
@@ -103,7 +130,28 @@ public:
 
     static QString sectionOf(const QString &stPathFileName);
 
+public slots:
+    // From the loader QML: the view of the plug-in with this file URL is
+    // closing (saves the dock geometry, record idle), or has loaded.
+    void closeQML(QString strCmd);
+    void loadedQML(QString strCmd);
+    // Sends every loaded plug-in the call message of the call.
+    void slotLogBarCallChanged(QObject *sender, QString call);
+
+protected:
+    // Keeps a plug-in dock's geometry when the dock is closed, while it is
+    // still whole.
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
+
 private:
+    QQuickView *runPluginAt(int iIndex);
+    // Closes and forgets the loading window.
+    void dropLoadingDialog();
+    void failStart(int iIndex, const QString &stError);
+    // Tells the loaders of the views still open that the registry is gone.
+    void forgetViews();
+    static void saveGeometryOf(const SPluginRecord &record, const QByteArray &baGeometry);
+
     bool registerQml(SPluginRecord &record);
     bool registerDll(SPluginRecord &record);
     // Whether the file may be examined at all; logs why not.
@@ -111,5 +159,9 @@ private:
 
     QVector<SPluginRecord> m_plugins;
     QMap<QString, int> m_index;
-    QObject *m_pLoadingDlg = nullptr; // the runner's loading dialog
+    static int s_iLoadingTimeoutMs;
+    QPointer<QObject> m_pLoadingDlg; // the runner's loading window
+    // The engines of the started views: a view that outlives the registry
+    // must not call back into it.
+    QVector<QPointer<QObject>> m_lEngines;
 };

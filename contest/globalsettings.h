@@ -155,6 +155,8 @@ public:
     void updatePlugin(const SPluginRecord &record) { m_plugins.updatePlugin(record); }
     void startPlugin(const SPluginRecord &record) { m_plugins.startPlugin(record); }
     bool runPluginMacro(const QString &stText) { return m_plugins.runPluginMacro(stText); }
+    // The registered record of a plug-in name, or null.
+    const SPluginRecord *pluginRecord(const QString &stName) const { return m_plugins.record(stName); }
 
 signals:
     // The colour table changed (its editor comes with the text settings).

@@ -243,7 +243,9 @@ QString CDBQuorvel::currentSection() const
 
 bool CDBQuorvel::readValue(const QString &stKey, QString &stValue)
 {
-    if (!holdsGroup())
+    // A closed logbook has no values: the default stands, without a query
+    // that could only fail.
+    if (!holdsGroup() || !m_db.isOpen())
         return false;
     QSqlQuery query(m_db);
     if (!query.prepare(QStringLiteral("Select propertyvalue from  tbl_settings  WHERE sectionName=:sectionName "

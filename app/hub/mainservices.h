@@ -2,6 +2,7 @@
 
 #include "logbook/qsodata.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -102,6 +103,24 @@ public:
         Q_UNUSED(pView)
         Q_UNUSED(stTitle)
         return nullptr;
+    }
+    // What the QML plug-in runner shows of the main window: the window and
+    // its world map as objects for the plug-ins' context (null where the
+    // window has none), a shown progress window parented to the main window
+    // that the caller drives by the progress signatures and deletes (null:
+    // none), and the saved and restored geometry of a plug-in dock.
+    virtual QObject *mainWindowObject() const { return nullptr; }
+    virtual QObject *earthViewObject() const { return nullptr; }
+    virtual QObject *createProgressWindow() { return nullptr; }
+    virtual QByteArray dockGeometry(QObject *pDock) const
+    {
+        Q_UNUSED(pDock)
+        return {};
+    }
+    virtual void restoreDockGeometry(QObject *pDock, const QByteArray &baGeometry)
+    {
+        Q_UNUSED(pDock)
+        Q_UNUSED(baGeometry)
     }
     // The contest hot keys of the contest page's input lines (Qt key code
     // and modifiers); nothing unless a contest runs.

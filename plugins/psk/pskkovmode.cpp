@@ -33,7 +33,7 @@ const char *const kPreambles[3] = {
 
 } // namespace
 
-PSK_KovMode::PSK_KovMode(QObject *pHost) : CKovMode(pHost)
+PSK_KovMode::PSK_KovMode(QObject *pHost) : CLockedKovMode(pHost)
 {
     static std::once_flag s_resources;
     std::call_once(s_resources, &registerPskResources);
@@ -356,96 +356,7 @@ void PSK_KovMode::switchTxLocked(bool bOn)
     m_bTxOn = bOn;
 }
 
-void PSK_KovMode::emitTxSwitch(bool bOn)
-{
-    emit signalPTTChanged(this, bOn);
-    emit signalTxChanged(this, bOn);
-}
-
-bool PSK_KovMode::isTxOn()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_bTxOn;
-}
-
-void PSK_KovMode::setTxOn(bool bOn, bool bNotify)
-{
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        switchTxLocked(bOn);
-    }
-    if (bNotify)
-        emitTxSwitch(bOn);
-}
-
 // ---------------------------------------------------------------- setters
-
-void PSK_KovMode::setTxSampleRate(double dRate)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (dRate > 0.0)
-        m_dTxSampleRate = dRate;
-}
-
-void PSK_KovMode::setRxSampleRate(double dRate)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (dRate > 0.0)
-        m_dRxSampleRate = dRate;
-}
-
-bool PSK_KovMode::moveFrequency(double &dFrequency, bool bLocked, double dHz, bool bForce)
-{
-    if ((bLocked && !bForce) || !(std::fabs(dHz - dFrequency) > 1.0))
-        return false;
-    dFrequency = dHz;
-    m_bChanged = true;
-    return true;
-}
-
-void PSK_KovMode::setTxFrequency(double dHz, bool bForce)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    moveFrequency(m_dTxFrequency, m_bTxLocked, dHz, bForce);
-}
-
-void PSK_KovMode::setRxFrequency(double dHz, bool bForce)
-{
-    bool bChanged = false;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if ((!m_bRxLocked || bForce) && std::fabs(dHz - m_dRxFrequency) > 1.0) {
-            m_dRxFrequency = dHz;
-            bChanged = true;
-        }
-    }
-    if (bChanged)
-        emit signalModeChanged(this);
-}
-
-double PSK_KovMode::txFrequency()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_dTxFrequency;
-}
-
-double PSK_KovMode::rxFrequency()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_dRxFrequency;
-}
-
-void PSK_KovMode::setRxLocked(bool bLocked)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    CKovMode::setRxLocked(bLocked);
-}
-
-void PSK_KovMode::setTxLocked(bool bLocked)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    CKovMode::setTxLocked(bLocked);
-}
 
 double PSK_KovMode::bandwidth()
 {
@@ -473,31 +384,6 @@ QString PSK_KovMode::description()
 }
 
 // ---------------------------------------------------------------- controls
-
-void PSK_KovMode::installControls(QMainWindow *pHost, bool bTx)
-{
-    QStatusBar *pBar = modeui::statusBarOf(pHost);
-    QToolBar *pTools = bTx ? m_pTxBar.data() : m_pRxBar.data();
-    if (!pBar || !pTools)
-        return;
-    pBar->addWidget(pTools, 0);
-    pTools->show();
-}
-
-void PSK_KovMode::removeControls(QMainWindow *pHost, bool bTx)
-{
-    QPointer<QToolBar> &pTools = bTx ? m_pTxBar : m_pRxBar;
-    if (!pTools)
-        return;
-    if (QStatusBar *pBar = modeui::statusBarOf(pHost))
-        pBar->removeWidget(pTools);
-    delete pTools.data();
-    pTools = nullptr;
-    if (bTx)
-        m_pTxControls = nullptr;
-    else
-        m_pRxControls = nullptr;
-}
 
 void PSK_KovMode::slotOnButtonSettingsClicked()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modehost/kovmode.h"
+#include "plugins/modeui/lockedkovmode.h"
 #include "plugins/psk/modem/pskmodem.h"
 #include "plugins/psk/psksnap.h"
 
@@ -35,7 +35,7 @@ class SpectrumScope;
 // them, with the demodulator's figures, to the GUI side. Signals go out
 // after the lock is let go (signalGetData excepted: the transmit window
 // answers it directly, inside the transmit call).
-class PSK_KovMode : public CKovMode
+class PSK_KovMode : public CLockedKovMode
 {
     Q_OBJECT
 public:
@@ -48,15 +48,6 @@ public:
     qint64 onCommand(quint64 uCommand, quint64 uP1, quint64 uP2, quint64 uP3) override;
     int getTxSamples(short *pBuffer, int iCount) override;
     int processRxSamples(short *pBuffer, int iCount) override;
-    void setTxSampleRate(double dRate) override;
-    void setRxSampleRate(double dRate) override;
-    void setTxFrequency(double dHz, bool bForce) override;
-    void setRxFrequency(double dHz, bool bForce) override;
-    // The inherited meaning, read and written under the lock.
-    double txFrequency() override;
-    double rxFrequency() override;
-    void setRxLocked(bool bLocked) override;
-    void setTxLocked(bool bLocked) override;
     double bandwidth() override;
     void showSettingsDialog() override;
     void loadSettings(const QJsonObject &joSettings) override;
@@ -65,11 +56,6 @@ public:
     QString modeName() override;
     QString subModeName() override;
     QString description() override;
-    void installControls(QMainWindow *pHost, bool bTx) override;
-    void removeControls(QMainWindow *pHost, bool bTx) override;
-    void setTxOn(bool bOn, bool bNotify) override;
-    // The inherited meaning, read under the lock.
-    bool isTxOn() override;
 
     void applySettingsToModem();
     // The table rate nearest to dRate (the first of equal distances); a new
@@ -82,8 +68,6 @@ public:
     static void onModemGetChar(void *user, uint8_t *pCh, uint8_t *pCmd);
 
     QWidget *m_pHostWindow = nullptr;
-    double m_dRxSampleRate = 12000.0;
-    double m_dTxSampleRate = 12000.0;
     std::vector<double> m_adRates {31.25, 62.5, 125.0};
     int m_iRateIndex = 0;
     QStringList m_lstPhases;
@@ -112,8 +96,6 @@ public:
     PSK_Modem *m_pModem = nullptr;
     PSK_SnapAnalyser *m_pSnap = nullptr;
 
-    QPointer<QToolBar> m_pRxBar;
-    QPointer<QToolBar> m_pTxBar;
     QPointer<QSpinBox> m_pRxSpin;
     QPointer<QToolButton> m_pRxLockButton;
     QPointer<QComboBox> m_pRateBox;
@@ -138,8 +120,6 @@ public:
     // GUI-side copy of the spectrum the scope draws.
     std::vector<float> m_afSpectrumDb;
 
-    std::mutex &lock() { return m_lock; }
-
 public slots:
     void slotOnButtonSettingsClicked();
     void slotSendStop();
@@ -159,13 +139,10 @@ private:
     void buildToolBars();
     void applySettingsLocked();
     bool selectNearestRateLocked(double dRate);
-    void switchTxLocked(bool bOn);
-    void emitTxSwitch(bool bOn);
+    void switchTxLocked(bool bOn) override;
     void refreshControls();
     void placeScopes();
-    bool moveFrequency(double &dFrequency, bool bLocked, double dHz, bool bForce);
 
-    std::mutex m_lock;
     // Filled by the modem's callbacks inside a receive call, under the lock.
     std::vector<SRxEvent> m_rxEvents;
     std::vector<QPointF> m_pendingPoints;

@@ -44,7 +44,7 @@ QComboBox *numberBox(QWidget *pParent, const std::vector<double> &values, int in
 
 } // namespace
 
-RTTY_KovMode::RTTY_KovMode(QObject *pHost) : CKovMode(pHost)
+RTTY_KovMode::RTTY_KovMode(QObject *pHost) : CLockedKovMode(pHost)
 {
     static std::once_flag s_resources;
     std::call_once(s_resources, &registerTeleprintResources);
@@ -372,93 +372,7 @@ void RTTY_KovMode::switchTxLocked(bool bOn)
     m_bChanged = true;
 }
 
-void RTTY_KovMode::emitTxSwitch(bool bOn)
-{
-    emit signalPTTChanged(this, bOn);
-    emit signalTxChanged(this, bOn);
-}
-
-void RTTY_KovMode::setTxOn(bool bOn, bool bNotify)
-{
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        switchTxLocked(bOn);
-    }
-    if (bNotify)
-        emitTxSwitch(bOn);
-}
-
 // ---------------------------------------------------------------- setters
-
-void RTTY_KovMode::setTxSampleRate(double dRate)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (dRate > 0.0)
-        m_dTxSampleRate = dRate;
-}
-
-void RTTY_KovMode::setRxSampleRate(double dRate)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (dRate > 0.0)
-        m_dRxSampleRate = dRate;
-}
-
-bool RTTY_KovMode::moveFrequency(double &dFrequency, bool bLocked, double dHz, bool bForce)
-{
-    if ((bLocked && !bForce) || !(std::fabs(dHz - dFrequency) > 1.0))
-        return false;
-    dFrequency = dHz;
-    m_bChanged = true;
-    return true;
-}
-
-void RTTY_KovMode::setTxFrequency(double dHz, bool bForce)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    moveFrequency(m_dTxFrequency, m_bTxLocked, dHz, bForce);
-}
-
-void RTTY_KovMode::setRxFrequency(double dHz, bool bForce)
-{
-    bool bChanged = false;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        bChanged = moveFrequency(m_dRxFrequency, m_bRxLocked, dHz, bForce);
-    }
-    if (bChanged)
-        emit signalModeChanged(this);
-}
-
-double RTTY_KovMode::txFrequency()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_dTxFrequency;
-}
-
-double RTTY_KovMode::rxFrequency()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_dRxFrequency;
-}
-
-void RTTY_KovMode::setRxLocked(bool bLocked)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    CKovMode::setRxLocked(bLocked);
-}
-
-bool RTTY_KovMode::isTxOn()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_bTxOn;
-}
-
-void RTTY_KovMode::setTxLocked(bool bLocked)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    CKovMode::setTxLocked(bLocked);
-}
 
 double RTTY_KovMode::bandwidth()
 {
@@ -507,30 +421,6 @@ void RTTY_KovMode::setParameter(QString stValue, int iKind)
 }
 
 // ---------------------------------------------------------------- tool bars
-
-void RTTY_KovMode::installControls(QMainWindow *pHost, bool bTx)
-{
-    QToolBar *pBar = bTx ? m_pTxBar.data() : m_pRxBar.data();
-    if (!pBar || !pHost)
-        return;
-    pHost->statusBar()->addWidget(pBar, 0);
-    pBar->show();
-}
-
-void RTTY_KovMode::removeControls(QMainWindow *pHost, bool bTx)
-{
-    QPointer<QToolBar> &bar = bTx ? m_pTxBar : m_pRxBar;
-    if (!bar)
-        return;
-    if (QStatusBar *pStatus = modeui::statusBarOf(pHost))
-        pStatus->removeWidget(bar);
-    delete bar.data();
-    bar = nullptr;
-    if (bTx)
-        m_pTxControls = nullptr;
-    else
-        m_pRxControls = nullptr;
-}
 
 void RTTY_KovMode::slotOnButtonSettingsClicked()
 {

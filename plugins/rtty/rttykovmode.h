@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modehost/kovmode.h"
+#include "plugins/modeui/lockedkovmode.h"
 #include "plugins/rtty/modem/rttymodem.h"
 #include "plugins/rtty/modem/rttysnap.h"
 
@@ -37,7 +37,7 @@ class SpectrumAnalyser;
 // GUI never holds the lock while painting or while the dialog runs: the
 // dialog's sliders write GUI-side fields, handed to the modem on the next
 // tick.
-class RTTY_KovMode : public CKovMode
+class RTTY_KovMode : public CLockedKovMode
 {
     Q_OBJECT
 public:
@@ -48,16 +48,6 @@ public:
 
     int getTxSamples(short *pBuffer, int iCount) override;
     int processRxSamples(short *pBuffer, int iCount) override;
-    void setTxSampleRate(double dRate) override;
-    void setRxSampleRate(double dRate) override;
-    void setTxFrequency(double dHz, bool bForce) override;
-    void setRxFrequency(double dHz, bool bForce) override;
-    // The inherited meaning, read and written under the lock.
-    double txFrequency() override;
-    double rxFrequency() override;
-    void setRxLocked(bool bLocked) override;
-    bool isTxOn() override;
-    void setTxLocked(bool bLocked) override;
     double bandwidth() override;
     void showSettingsDialog() override;
     void loadSettings(const QJsonObject &joSettings) override;
@@ -65,9 +55,6 @@ public:
     void setParameter(QString stValue, int iKind) override;
     QString modeName() override;
     QString description() override;
-    void installControls(QMainWindow *pHost, bool bTx) override;
-    void removeControls(QMainWindow *pHost, bool bTx) override;
-    void setTxOn(bool bOn, bool bNotify) override;
 
     // Writes the parameter blocks and receiver settings the modem takes
     // over at its next receive or transmit call.
@@ -100,8 +87,6 @@ public:
     QStringList m_lstDecoders;
 
     QWidget *m_pHostWindow = nullptr;
-    double m_dRxSampleRate = 12000.0;
-    double m_dTxSampleRate = 12000.0;
     int m_iRateIndex = 1;
     int m_iShiftIndex = 2;
     int m_iCodeIndex = 0;
@@ -129,8 +114,6 @@ public:
     RTTY_Modem *m_pModem = nullptr;
     RTTY_SnapAnalyser *m_pSnap = nullptr;
 
-    QPointer<QToolBar> m_pRxBar;
-    QPointer<QToolBar> m_pTxBar;
     QPointer<QSpinBox> m_pRxSpin;
     QPointer<QToolButton> m_pRxLockButton;
     QPointer<QSpinBox> m_pTxSpin;
@@ -166,8 +149,6 @@ public:
     double m_dReceiverBaud = 45.45;
     float m_fSnrShown = 0.0f;
 
-    std::mutex &lock() { return m_lock; }
-
 public slots:
     void slotOnButtonSettingsClicked();
     void slotSendStop();
@@ -186,14 +167,10 @@ private:
     };
     void buildToolBars();
     void applyParametersLocked();
-    // Writes the frequency under the 1 Hz and lock rules; true on a change.
-    bool moveFrequency(double &dFrequency, bool bLocked, double dHz, bool bForce);
-    void switchTxLocked(bool bOn);
-    void emitTxSwitch(bool bOn);
+    void switchTxLocked(bool bOn) override;
     void takeScopeData();
     void refreshControls();
 
-    std::mutex m_lock;
     // Written by the receive path under the lock, taken by the timer.
     std::vector<std::vector<float>> m_pendingTraces;
     QColor m_pendingColour {180, 180, 180, 64};

@@ -167,9 +167,9 @@ void TstContestDocks::qmlTypesAreRegistered()
     MainWindow window;
     QQmlEngine engine;
     const char *const types[][2] = {
-        {"SQLQUERY", "Query"},  {"DxccInfo", "DxccInfo"},       {"QmlModeData", "QmlModeData"},
-        {"QsoData", "QsoData"}, {"ContestData", "ContestData"}, {"QMLExchange", "QMLExchange"},
-        {"DxData", "DxData"},
+        {"SQLQUERY", "Query"},  {"DxccInfo", "DxccInfo"},         {"QmlModeData", "QmlModeData"},
+        {"QsoData", "QsoData"}, {"ContestData", "ContestData"},   {"QMLExchange", "QMLExchange"},
+        {"DxData", "DxData"},   {"KovDialogs", "FileSaveDialog"}, {"KovDialogs", "SerialPort"},
     };
     for (const auto &t : types) {
         QQmlComponent component(&engine);

@@ -5,10 +5,12 @@
 
 #include "../common/messagerecorder.h"
 #include "../common/peertools.h"
+#include "../common/pluginfiles.h"
 #include "../common/typingprompt.h"
 #include "app/mainmacrohost.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
+#include "contest/globalsettings.h"
 #include "logbar/logbar.h"
 #include "macros/controlbarex.h"
 #include "macros/editmacrodlg.h"
@@ -31,6 +33,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -435,12 +439,29 @@ void TstMainWindowMacros::pluginTagReachesTheRegistry()
     kovatest::MessageRecorder recorder;
     allowBareWindow(recorder);
     ScriptedUserPrompt prompt;
+    // A window without a logbook: the registry cannot store the record,
+    // and keeps it all the same.
+    recorder.allow(QStringLiteral("QSqlQuery::prepare: database not open"));
     MainWindow window;
-    recorder.clear();
+    SPluginRecord record;
+    record.stPathFileName = kovatest::writePlugin(QStringLiteral("rotor.qml"),
+                                                  "// Plugin for Kova4\n//Name:Rotor\nimport QtQuick 2.5\nItem {\n"
+                                                  "  objectName: 'rotor'\n  property string last: ''\n"
+                                                  "  function runCmd(text) { last = text; return true }\n}\n");
+    QVERIFY(globalSettings->checkPluginFile(record));
+    record.stAliasName = QStringLiteral("Rotor");
+    globalSettings->updatePlugin(record);
+    // The first tag starts the plug-in, the second reaches its runCmd with
+    // the tag's whole text.
     window.runSingleMacro(QStringLiteral("cq <PLG:Rotor 90 10> de"));
-    const QStringList lCalls = recorder.texts("kova.contest.plugins").filter(QStringLiteral("runPluginMacro"));
-    QCOMPARE(lCalls.size(), 1);
-    QVERIFY2(lCalls.at(0).startsWith(QLatin1String("runPluginMacro Rotor 90 10 ")), qPrintable(lCalls.at(0)));
+    const SPluginRecord *pRecord = globalSettings->pluginRecord(QStringLiteral("Rotor"));
+    QVERIFY(pRecord && pRecord->bLoaded && pRecord->pView);
+    window.runSingleMacro(QStringLiteral("cq <PLG:Rotor 90 10> de"));
+    QObject *pItem = pRecord->pView->rootObject()->findChild<QObject *>(QStringLiteral("rotor"));
+    QVERIFY(pItem);
+    QCOMPARE(pItem->property("last").toString(), QStringLiteral("Rotor 90 10"));
+    QCOMPARE(window.findChildren<QDockWidget *>(QStringLiteral("pluging_window")).size(), 1);
+    QCOMPARE(prompt.m_lEntries.size(), 0);
 }
 
 QTEST_MAIN(TstMainWindowMacros)

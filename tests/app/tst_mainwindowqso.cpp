@@ -461,10 +461,12 @@ void TstMainWindowQso::autoStartPluginsAtTheEnd()
     m_log.recorder().clear();
     {
         MainWindow window;
+        // Only the auto-run record is started; its file is missing, so the
+        // start fails with its warning and the window goes on.
         const QStringList lStarts =
-            m_log.recorder().texts("kova.contest.plugins").filter(QRegularExpression(QStringLiteral("^runPlugin ")));
+            m_log.recorder().texts("kova.contest.plugins").filter(QStringLiteral("not started"));
         QCOMPARE(lStarts.size(), 1);
-        QVERIFY2(lStarts.at(0).startsWith(QLatin1String("runPlugin Clock /plugins/Clock.qml")),
+        QVERIFY2(lStarts.at(0).startsWith(QLatin1String("plug-in /plugins/Clock.qml not started:")),
                  qPrintable(lStarts.at(0)));
     }
     QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM tbl_settings WHERE sectionName LIKE 'Plugin-%'")));

@@ -80,7 +80,8 @@ void TstDlgQuorvelConfig::pagesAndStartPage()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.objectName(), QStringLiteral("dlgQuorvelConfig"));
-    QCOMPARE(dlg.pageNames(), (QStringList {"About", "Personal data", "Sound devices", "Scheduler"}));
+    QCOMPARE(dlg.pageNames(),
+             (QStringList {"About", "Personal data", "Sound devices", "Scheduler", "Plugin settings"}));
     QCOMPARE(dlg.currentPage(), page);
     auto *pList = dlg.findChild<QListWidget *>(QStringLiteral("listPages"));
     auto *pStack = dlg.findChild<QStackedWidget *>(QStringLiteral("stackPages"));

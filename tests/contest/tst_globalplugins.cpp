@@ -4,6 +4,7 @@
 
 #include "../common/messagerecorder.h"
 #include "../common/peertools.h"
+#include "../common/pluginfiles.h"
 #include "contest/globalplugins.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/crc12.h"
@@ -22,29 +23,12 @@ namespace {
 
 const char kCategory[] = "kova.contest.plugins";
 
-QString pluginPath(const QString &stRelative)
-{
-    return userPluginDir() + QLatin1Char('/') + stRelative;
-}
-
-QString writePlugin(const QString &stRelative, const QByteArray &baContent)
-{
-    const QString stPath = pluginPath(stRelative);
-    QDir().mkpath(QFileInfo(stPath).absolutePath());
-    QFile f(stPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(baContent) != baContent.size())
-        qFatal("cannot write %s", qPrintable(stPath));
-    return stPath;
-}
+using kovatest::pluginPath;
+using kovatest::writePlugin;
 
 QString copyLibrary(const QString &stLibrary, const QString &stRelative)
 {
-    const QString stPath = pluginPath(stRelative);
-    QDir().mkpath(QFileInfo(stPath).absolutePath());
-    QFile::remove(stPath);
-    if (!QFile::copy(testdirs::pluginLibDir("/") + stLibrary, stPath))
-        qFatal("cannot copy %s", qPrintable(stLibrary));
-    return stPath;
+    return kovatest::copyPluginLibrary(stLibrary, stRelative);
 }
 
 SPluginRecord recordOf(const QString &stPath)
@@ -54,18 +38,9 @@ SPluginRecord recordOf(const QString &stPath)
     return r;
 }
 
-// The stored keys and values of a section, read with SQL.
 QMap<QString, QString> section(const QString &stSection)
 {
-    QMap<QString, QString> m;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT propertyName, propertyvalue FROM tbl_settings WHERE sectionName = ?"));
-    q.addBindValue(stSection);
-    if (q.exec()) {
-        while (q.next())
-            m.insert(q.value(0).toString(), q.value(1).toString());
-    }
-    return m;
+    return kovatest::storedSection(stSection);
 }
 
 void storeSection(const QString &stSection, const QMap<QString, QString> &values)
@@ -106,6 +81,7 @@ private slots:
     void storedKeysThroughSqlite();
     void loadKeepsValidSectionsAndStartsAutoRun();
     void updateKeepsRunStateAddOverwrites();
+    void waitForLoadingGivesUp();
     void readRecordDefaults();
 
 private:
@@ -485,12 +461,16 @@ void TstGlobalPlugins::loadKeepsValidSectionsAndStartsAutoRun()
     QVERIFY(pSame->bAutoRun);
     QVERIFY(pSame->bNeedToValidate); // not stored: the record's default
 
+    // Each auto-run record was tried in registry order; their files are
+    // missing, so each start failed with its own warning and the load went
+    // on.
     QStringList lStarted;
     for (const QString &st : m_pRecorder->texts(kCategory)) {
-        if (st.startsWith(QLatin1String("runPlugin ")))
+        if (st.startsWith(QLatin1String("plug-in ")) && st.contains(QLatin1String(" not started:")))
             lStarted << st.section(QLatin1Char(' '), 1, 1);
     }
-    QCOMPARE(lStarted, (QStringList {"Same", "Clock", "Atlas"}));
+    QCOMPARE(lStarted, (QStringList {"/p/b.qml", "/p/c.qml", "/p/f.qml"}));
+    QCOMPARE(m_pPrompt->m_lEntries.size(), 3);
 }
 
 void TstGlobalPlugins::updateKeepsRunStateAddOverwrites()
@@ -502,7 +482,7 @@ void TstGlobalPlugins::updateKeepsRunStateAddOverwrites()
     running.bValid = true;
     running.bLoaded = true;
     running.pView = reinterpret_cast<QQuickView *>(&plugins);
-    running.pDock = reinterpret_cast<QWidget *>(&plugins);
+    running.pDock = &plugins;
     plugins.addRecord(running);
 
     // The plug-in table's record carries no run state.
@@ -559,6 +539,28 @@ void TstGlobalPlugins::readRecordDefaults()
     QVERIFY(!none.bAutoRun);
     QVERIFY(none.stParams.isEmpty());
     QCOMPARE(none.stPluginName, QStringLiteral("N/A"));
+}
+
+void TstGlobalPlugins::waitForLoadingGivesUp()
+{
+    // A record that never reports itself loaded holds the wait only so
+    // long; it is then no longer loading, and a log line tells.
+    CGlobalPlugins plugins;
+    SPluginRecord stuck;
+    stuck.stPluginName = QStringLiteral("Stuck");
+    stuck.stPathFileName = pluginPath(QStringLiteral("stuck.qml"));
+    stuck.bValid = true;
+    stuck.bLoading = true;
+    plugins.addRecord(stuck);
+    CGlobalPlugins::setLoadingTimeoutForTest(200);
+    QElapsedTimer timer;
+    timer.start();
+    plugins.waitForLoading();
+    CGlobalPlugins::setLoadingTimeoutForTest(0);
+    QVERIFY(timer.elapsed() >= 200);
+    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY(!plugins.record(QStringLiteral("Stuck"))->bLoading);
+    QCOMPARE(m_pRecorder->texts(kCategory).filter(QStringLiteral("still loading after 200 ms")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstGlobalPlugins)

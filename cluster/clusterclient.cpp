@@ -1,0 +1,237 @@
+#include "cluster/clusterclient.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCluster, "kova.cluster")
+
+// The received text without the blanks a prompt is followed by.
+QString promptTail(const QString &stPending)
+{
+    int n = stPending.size();
+    while (n > 0 && stPending.at(n - 1).isSpace())
+        --n;
+    return stPending.left(n);
+}
+
+} // namespace
+
+QStringList CClusterLineBuffer::append(const QByteArray &bytes)
+{
+    QStringList lines;
+    m_pending.append(bytes);
+    int iFrom = 0;
+    for (;;) {
+        const int iEnd = m_pending.indexOf("\r\n", iFrom);
+        if (iEnd < 0)
+            break;
+        if (!m_bDiscarding) {
+            if (iEnd - iFrom > kMaxLine)
+                ++m_iDropped;
+            else
+                lines << QString::fromUtf8(m_pending.constData() + iFrom, iEnd - iFrom);
+        }
+        m_bDiscarding = false;
+        iFrom = iEnd + 2;
+    }
+    m_pending.remove(0, iFrom);
+    if (m_pending.size() > kMaxLine) {
+        if (!m_bDiscarding)
+            ++m_iDropped;
+        m_bDiscarding = true;
+        // Keep a "\r" that may be the first half of the line end.
+        const bool bCr = m_pending.endsWith('\r');
+        m_pending.clear();
+        if (bCr)
+            m_pending.append('\r');
+    }
+    return lines;
+}
+
+void CClusterLineBuffer::clear()
+{
+    m_pending.clear();
+    m_bDiscarding = false;
+    m_iDropped = 0;
+}
+
+CClusterConnection::CClusterConnection(EKind kind, QObject *parent)
+    : QObject(parent), m_kind(kind), m_pSocket(new QTcpSocket(this)), m_stStatus(tr("Not connected"))
+{
+    connect(m_pSocket, &QTcpSocket::readyRead, this, &CClusterConnection::onReadyRead);
+    connect(m_pSocket, &QTcpSocket::connected, this, [this] {
+        m_buffer.clear();
+        m_bLoginSent = m_bPasswordSent = m_bClusterPrompt = m_bDropLogged = false;
+        setStatus(tr("Connected to %1:%2").arg(m_pSocket->peerName()).arg(m_pSocket->peerPort()));
+    });
+    connect(m_pSocket, &QTcpSocket::disconnected, this, [this] { setStatus(tr("Disconnected")); });
+    connect(m_pSocket, &QAbstractSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError) { setStatus(tr("%1: %2").arg(name(), m_pSocket->errorString())); });
+}
+
+CClusterConnection::~CClusterConnection() = default;
+
+QString CClusterConnection::name() const
+{
+    return m_kind == Rbn ? QStringLiteral("RBN") : QStringLiteral("Telnet");
+}
+
+void CClusterConnection::setLogin(const QString &stUser, const QString &stPassword)
+{
+    m_stUser = stUser;
+    m_stPassword = stPassword;
+}
+
+bool CClusterConnection::isOpen() const
+{
+    return m_pSocket->state() != QAbstractSocket::UnconnectedState;
+}
+
+void CClusterConnection::open(const QString &stHost, quint16 iPort, bool bReconnect)
+{
+    if (bReconnect && isOpen())
+        close();
+    if (isOpen())
+        return;
+    if (stHost.isEmpty() || iPort == 0) {
+        setStatus(tr("%1: no server set").arg(name()));
+        return;
+    }
+    m_buffer.clear();
+    setStatus(tr("Connecting to %1:%2").arg(stHost).arg(iPort));
+    m_pSocket->connectToHost(stHost, iPort, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+}
+
+void CClusterConnection::close()
+{
+    m_pSocket->abort();
+    m_buffer.clear();
+    setStatus(tr("Not connected"));
+}
+
+bool CClusterConnection::sendLine(const QString &stText)
+{
+    if (m_pSocket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    m_pSocket->write(stText.toUtf8() + "\r\n");
+    return true;
+}
+
+void CClusterConnection::setStatus(const QString &stStatus)
+{
+    if (stStatus == m_stStatus)
+        return;
+    m_stStatus = stStatus;
+    emit statusChanged(stStatus);
+}
+
+void CClusterConnection::onReadyRead()
+{
+    const QStringList lines = m_buffer.append(m_pSocket->readAll());
+    if (m_buffer.droppedLines() > 0 && !m_bDropLogged) {
+        m_bDropLogged = true;
+        qCWarning(lcCluster).noquote() << name() << "dropped a line longer than" << CClusterLineBuffer::kMaxLine
+                                       << "bytes from" << m_pSocket->peerName();
+    }
+    answerPrompt();
+    for (const QString &stLine : lines) {
+        if (stLine.contains(QLatin1String("DX de ")))
+            emit spotLine(stLine);
+    }
+}
+
+void CClusterConnection::answerPrompt()
+{
+    const QString stTail = promptTail(m_buffer.pendingText());
+    if (stTail.isEmpty())
+        return;
+    if (m_kind == Rbn) {
+        if (!m_bLoginSent && stTail.endsWith(QLatin1String("enter your call:"))) {
+            m_bLoginSent = true;
+            sendLine(m_stUser);
+        }
+        return;
+    }
+    if (m_bClusterPrompt)
+        return;
+    if (!m_bLoginSent && stTail.endsWith(QLatin1String("login:"))) {
+        m_bLoginSent = true;
+        sendLine(m_stUser);
+    } else if (!m_bPasswordSent && stTail.endsWith(QLatin1String("password:"))) {
+        m_bPasswordSent = true;
+        sendLine(m_stPassword);
+    } else if (stTail.endsWith(QLatin1String("cluster:"), Qt::CaseInsensitive)) {
+        m_bClusterPrompt = true;
+        sendLine(QStringLiteral("SH/FDX 100"));
+    }
+}
+
+CWebClusterReader::CWebClusterReader(QObject *parent) : QObject(parent), m_pNet(new QNetworkAccessManager(this)) {}
+
+CWebClusterReader::~CWebClusterReader()
+{
+    if (m_pReply) {
+        m_pReply->disconnect(this);
+        m_pReply->abort();
+        m_pReply->deleteLater();
+    }
+}
+
+QUrl CWebClusterReader::pageUrl(const QString &stAddress, const QString &stPage)
+{
+    QUrl url(stAddress + stPage);
+    url.setQuery(QUrlQuery());
+    return url;
+}
+
+bool CWebClusterReader::fetch(const QUrl &url)
+{
+    if (m_pReply)
+        return false;
+    m_bTooLong = false;
+    m_pReply = m_pNet->get(QNetworkRequest(url));
+    connect(m_pReply, &QNetworkReply::readyRead, this, &CWebClusterReader::onReadyRead);
+    connect(m_pReply, &QNetworkReply::finished, this, &CWebClusterReader::onFinished);
+    return true;
+}
+
+void CWebClusterReader::onReadyRead()
+{
+    // The body is read at the end; a page that outgrows the limit is cut
+    // off here, so an odd server never fills the memory.
+    if (m_pReply && !m_bTooLong && m_pReply->bytesAvailable() > kMaxBody) {
+        m_bTooLong = true;
+        m_pReply->abort();
+    }
+}
+
+void CWebClusterReader::onFinished()
+{
+    QNetworkReply *pReply = m_pReply;
+    if (!pReply)
+        return;
+    m_pReply = nullptr;
+    const int iStatus = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = m_bTooLong ? QByteArray() : pReply->readAll();
+    if (m_bTooLong)
+        m_stStatus = tr("Web cluster: page too long");
+    else if (pReply->error() != QNetworkReply::NoError)
+        m_stStatus = tr("Web cluster: %1").arg(pReply->errorString());
+    else if (iStatus < 200 || iStatus >= 300)
+        m_stStatus = tr("Web cluster: HTTP %1").arg(iStatus);
+    else if (body.isEmpty())
+        m_stStatus = tr("Web cluster: empty page");
+    else
+        m_stStatus = QString();
+    pReply->close();
+    pReply->deleteLater();
+    if (m_stStatus.isEmpty())
+        emit pageRead(QString::fromUtf8(body));
+    emit finished();
+}

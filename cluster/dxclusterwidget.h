@@ -1,0 +1,133 @@
+#pragma once
+
+#include "cluster/dxclustersettingsdlg.h"
+#include "cluster/kovdxdata.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+
+class CClusterConnection;
+class CDBQuorvel;
+class CDxClusterModel;
+class CKovDxDataContainer;
+class CQmlBandMap;
+class QDockWidget;
+class CWebClusterReader;
+class QLabel;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+// The DX cluster panel: the telnet cluster, the Reverse Beacon Network
+// feed and the web cluster page feed the spot store; every refresh
+// countdown reloads the table from the store, filtered by QSO state, and
+// once a second every stored spot goes out on the hub with its state.
+// Connections open at the first reload and come back at the next reload
+// after a loss; the web page is read once per reload. GUI thread only.
+class CdxClusterWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // The store is the process-wide one unless given; the settings dialog
+    // reads the logbook's settings table (instance() when null).
+    explicit CdxClusterWidget(QWidget *parent = nullptr, CKovDxDataContainer *pStore = nullptr,
+                              CDBQuorvel *pDb = nullptr);
+    ~CdxClusterWidget() override;
+
+    // Stamps the spot with its arrival and stores it.
+    void addDxData(const CKovDxData &spot);
+    // The complete lines of each source, and the web page. The line parsers
+    // come with the spot formats; until then what arrives is kept as it is.
+    void parseTelnetSpot(const QString &stLine);
+    void parseRbnSpot(const QString &stLine);
+    void parseWebSpots(const QString &stPage);
+    const QStringList &receivedTexts() const { return m_lstReceived; }
+
+    CDxClusterModel *model() const { return m_model; }
+    CdxClusterSettingsDlg *settingsDialog() const { return m_dlgSettings; }
+    QTableView *table() const { return m_pTable; }
+    CClusterConnection *telnet() const { return m_socketTelnet; }
+    CClusterConnection *rbn() const { return m_socketRbn; }
+    CWebClusterReader *webReader() const { return m_pWeb; }
+    CKovDxDataContainer *store() const { return m_pStore; }
+    int refreshCountdown() const { return m_iRefreshCountdown; }
+    QString statusText() const;
+    const SClusterRadioState &radioState() const { return m_radio; }
+    QTimer *refreshTimer() const { return m_timerRefresh; }
+    // The bar drawn across a state button while its spots are hidden: the
+    // state colour turned half round the HSL circle with its lightness
+    // mirrored; a grey mirrored about 127 (127 itself gives white).
+    static QColor complementaryColor(const QColor &colour);
+    CQmlBandMap *bandMap() const { return m_bandMap; }
+    const CKovDxData &selectedSpot() const { return m_selectedSpot; }
+
+signals:
+    void signalDxCallSelected(QString stCall);
+    void signalSendSpotDlg(QObject *sender, CKovDxData dxData);
+    void signalNewDxData(QObject *sender, CKovDxData _dxData);
+    void signalNewListDxData(QObject *sender, QList<CKovDxData> lst);
+    // A spot the operator picked in the table.
+    void signalDxSelected(CKovDxData spot);
+
+public slots:
+    void reLoadData(bool bReconnect);
+    void reLoadData() { reLoadData(false); }
+    void slotSortDxData(int iColumn);
+    void onItemDxClicked(const QModelIndex &index);
+    void onItemDxDblClicked(const QModelIndex &index);
+    void autoRefresh();
+    void slotTimerSend();
+    void slotTimerHold();
+    void slotSSSendState(QObject *sender, bool bState);
+    void slotSSCatBarFqChanged(uint uFq);
+    void slotSSCatBarbandChanged(QObject *sender, uint uFq);
+    void slotSSCatBarModeChanged(const QString &stMode, const QString &stSubModeName);
+    void slotSSUpdateBandList(QObject *sender);
+    void slotSSSetContestMode(QObject *sender, bool bActivate);
+    void on_btnSendSpot_clicked();
+    void on_btnShowQsoNew_clicked(bool bChecked);
+    void on_btnShowQsoBefore_clicked(bool bChecked);
+    void on_btnShowQsoNotAllowed_clicked(bool bChecked);
+    // The QSO-state buttons' icons in the state colours.
+    void updateStateIcons();
+
+protected:
+    void showEvent(QShowEvent *pEvent) override;
+    void hideEvent(QHideEvent *pEvent) override;
+
+private:
+    void buildForm();
+    void showRefreshState();
+    void applyExpiration();
+    // Recomputes the states of the rows in the table and repaints it.
+    void recheckTableStates();
+    void fetchWebPage();
+    void connectionStatusChanged();
+
+    QPixmap m_pixRefresh;
+    QPixmap m_pixStopped;
+    QTimer *m_timerRefresh = nullptr;
+    QTimer *m_timerSend = nullptr;
+    QTimer *m_timerHold = nullptr;
+    QDockWidget *m_dockBandMap = nullptr;
+    CQmlBandMap *m_bandMap = nullptr;
+    CKovDxData m_selectedSpot;
+    CWebClusterReader *m_pWeb = nullptr;
+    CClusterConnection *m_socketTelnet = nullptr;
+    CClusterConnection *m_socketRbn = nullptr;
+    CDxClusterModel *m_model = nullptr;
+    CdxClusterSettingsDlg *m_dlgSettings = nullptr;
+    CKovDxDataContainer *m_pStore = nullptr;
+    int m_iRefreshCountdown = 0;
+    SClusterRadioState m_radio;
+    QStringList m_lstReceived;
+
+    QTableView *m_pTable = nullptr;
+    QLabel *m_pLblIconRefresh = nullptr;
+    QLabel *m_pLblRefreshStatus = nullptr;
+    QToolButton *m_pBtnShowQsoNew = nullptr;
+    QToolButton *m_pBtnShowQsoBefore = nullptr;
+    QToolButton *m_pBtnShowQsoNotAllowed = nullptr;
+};

@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""An HTTP server for the web cluster tests, on a free port of 127.0.0.1.
+
+Usage: httpstub.py LOG
+
+Every request's path (with its query) is appended to LOG, one a line. The
+first part of the path chooses the answer: /ok/... a small spot page,
+/err500/... status 500, /empty/... an empty 200 body, /huge/... 10 MB.
+The port is printed on the first line of standard output.
+"""
+import http.server
+import sys
+
+PAGE = ("<html><body><pre>\n"
+        "DL1ABC      14074.0  K1ABC        FT8 -12 dB                1200Z\n"
+        "</pre></body></html>\n").encode("utf-8")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        with open(sys.argv[1], "a", encoding="utf-8") as log:
+            log.write(self.path + "\n")
+        kind = self.path.strip("/").split("/")[0]
+        status, body = 200, PAGE
+        if kind == "err500":
+            status, body = 500, b"server error"
+        elif kind == "empty":
+            body = b""
+        elif kind == "huge":
+            body = b"x" * (10 * 1024 * 1024)
+        self.send_response(status)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        try:
+            self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,841 @@
+// The cluster panel and its connections against real peers on 127.0.0.1:
+// the telnet cluster script of fakecluster.py (its log holds every byte
+// the client sent) and the web page of httpstub.py; the line buffer on its
+// own; the panel's countdown, reload, broadcast and followers; the
+// send-spot dialog with its stored keys read back by sqlite3.
+#include "app/hub/managerslotsignal.h"
+#include "cluster/clusterclient.h"
+#include "cluster/dlgdxspot.h"
+#include "cluster/dxclusterbar.h"
+#include "cluster/dxclustermodel.h"
+#include "cluster/dxclusterwidget.h"
+#include "cluster/kovdxdatacontainer.h"
+#include "cluster/qmlbandmap.h"
+#include "cluster/workedindex.h"
+#include "config/settings.h"
+#include "logbook/bandplan.h"
+#include "logbook/cdbquorvel.h"
+#include "tests/cluster/fakespotcontest.h"
+#include "tests/common/fakemainservices.h"
+#include "tests/common/filledlogbook.h"
+
+#include "tests/cluster/clusterpeers.h"
+#include "tests/common/localtcp.h"
+
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace clustertest;
+
+namespace {
+
+const QString kEnd = QStringLiteral("DX de END-0:      1.0  END          end marker          0000Z");
+
+QStringList g_messages;
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &st)
+{
+    g_messages << st;
+}
+
+QString spotLine(int i)
+{
+    return QStringLiteral("DX de W%1AW:     14074.0  K%1ABC        FT8 -12 dB               1200Z").arg(i);
+}
+
+BandRecord bandRow(const QString &stBand, const QString &stMode, quint32 uStart, quint32 uEnd)
+{
+    BandRecord band;
+    band.bandName = stBand;
+    band.modeName = stMode;
+    band.startFq = uStart;
+    band.endFq = uEnd;
+    band.isActive = true;
+    return band;
+}
+
+CKovDxData storedSpot(const QString &stCall, double dFq, int iSource = DxSourceTelnet)
+{
+    CKovDxData d;
+    d.setValid(true);
+    d.m_stCall = stCall;
+    d.m_iFq = dFq;
+    d.m_dxQSOSource = iSource;
+    d.m_timeUTC = QDateTime::currentDateTimeUtc();
+    CDxSpotterData spotter;
+    spotter.m_stCallSpotter = QStringLiteral("DL1AA");
+    d.addSpotter(spotter);
+    return d;
+}
+
+// The store takes a pointer; the temporary lives to the end of the call.
+const CKovDxData *ptr(const CKovDxData &d)
+{
+    return &d;
+}
+
+} // namespace
+
+class TestClusterPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // --- The panel ---
+
+    void initTestCase()
+    {
+        m_pServices.reset(new FakeMainServices);
+        allBandsList = {bandRow(QStringLiteral("20m"), QStringLiteral("CW"), 14000, 14100),
+                        bandRow(QStringLiteral("20m"), QStringLiteral("DIGI"), 14100, 14350),
+                        bandRow(QStringLiteral("40m"), QStringLiteral("ALL"), 7000, 7300)};
+        activeBandsList = allBandsList;
+        ISpotContest::install(&m_contest);
+    }
+
+    void cleanupTestCase()
+    {
+        ISpotContest::install(nullptr);
+        allBandsList.clear();
+        activeBandsList.clear();
+    }
+
+    void init()
+    {
+        m_pDir.reset(new QTemporaryDir);
+        setSettingsFile(m_pDir->filePath(QStringLiteral("kova.ini")));
+        m_pDb.reset(new CDBQuorvel);
+        QVERIFY(m_pDb->openFile(m_pDir->filePath(QStringLiteral("log.db3"))));
+        m_pStore.reset(new CKovDxDataContainer);
+        m_contest.states.clear();
+        m_contest.questions.clear();
+    }
+
+    void cleanup()
+    {
+        m_pStore.reset();
+        m_pDb.reset();
+    }
+
+    // 60 down to 0, a reload, 60 again; the first reload at the sixth tick.
+    void countdown()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.spinRefresh->setValue(60);
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("K1ABC"), 14074)));
+        QVERIFY(panel.refreshTimer()->isActive());
+        for (int i = 4; i >= 0; --i) {
+            panel.autoRefresh();
+            QCOMPARE(panel.statusText(), QStringLiteral("Refresh in %1 sec's").arg(i));
+            QCOMPARE(panel.model()->rowCount(), 0);
+        }
+        panel.autoRefresh();
+        QCOMPARE(panel.model()->rowCount(), 1);
+        QCOMPARE(panel.statusText(), QStringLiteral("Refresh in 60 sec's"));
+        for (int i = 59; i >= 0; --i) {
+            panel.autoRefresh();
+            QCOMPARE(panel.statusText(), QStringLiteral("Refresh in %1 sec's").arg(i));
+        }
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("K2ABC"), 14075)));
+        panel.autoRefresh();
+        QCOMPARE(panel.model()->rowCount(), 2);
+        QCOMPARE(panel.statusText(), QStringLiteral("Refresh in 60 sec's"));
+        // Transmitting stops the countdown, the end of it starts it again.
+        CManagerSlotSignal::instance()->signalSSSendState(nullptr, true);
+        QVERIFY(!panel.refreshTimer()->isActive());
+        CManagerSlotSignal::instance()->signalSSSendState(nullptr, false);
+        QVERIFY(panel.refreshTimer()->isActive());
+        panel.settingsDialog()->ui.chkShow_Refresh->setChecked(false);
+        panel.autoRefresh();
+        QCOMPARE(panel.statusText(), QStringLiteral("Stopped"));
+        QVERIFY(!panel.refreshTimer()->isActive());
+    }
+
+    // With the three show switches off a reload keeps states 2, 3 and 101;
+    // spots new since the last reload are shaded.
+    void reloadFiltersByState()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        const QList<QPair<QString, int>> calls {{"QB1A", 0}, {"QN1A", 1},   {"QM1A", 2}, {"QM2A", 3},
+                                                {"QO1A", 4}, {"QD1A", 101}, {"QU1A", -7}};
+        for (const auto &call : calls) {
+            if (call.second != -7)
+                m_contest.states.insert(call.first, call.second);
+            m_pStore->addDxData(ptr(storedSpot(call.first, 14074)));
+        }
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QS1A"), 14074, DxSourceSavedQso)));
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 7); // the program's own spot is left out
+        QCOMPARE(m_contest.questions.size(), 1);
+        for (int iRow = 0; iRow < 7; ++iRow) // the first fill shows nothing as new
+            QVERIFY(!panel.model()->data(panel.model()->index(iRow, 1), Qt::BackgroundRole).isValid());
+        // The state buttons are switches of the same filter.
+        const auto &ui = panel.settingsDialog()->ui;
+        for (const char *pszName : {"btnShowQsoNew", "btnShowQsoBefore", "btnShowQsoNotAllowed"}) {
+            QToolButton *pButton = panel.findChild<QToolButton *>(QLatin1String(pszName));
+            QVERIFY(pButton && pButton->isChecked());
+            pButton->click();
+        }
+        QVERIFY(!ui.chkShow_QSO_new->isChecked() && !ui.chkShow_QSO_before->isChecked()
+                && !ui.chkShow_QSO_not_allowed->isChecked());
+        QSet<int> states;
+        for (const CKovDxData &d : panel.model()->spots())
+            states << d.m_dxQSOState;
+        QCOMPARE(states, (QSet<int> {2, 3, 101}));
+        // Shade only above the last highest id.
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QM3A"), 14080)));
+        m_contest.states.insert(QStringLiteral("QM3A"), 2);
+        panel.reLoadData(false);
+        int iShaded = 0;
+        for (int iRow = 0; iRow < panel.model()->rowCount(); ++iRow) {
+            if (panel.model()->data(panel.model()->index(iRow, 1), Qt::BackgroundRole).isValid()) {
+                ++iShaded;
+                QCOMPARE(panel.model()->spotAt(iRow).m_stCall, QStringLiteral("QM3A"));
+            }
+        }
+        QCOMPARE(iShaded, 1);
+        QToolButton *pBefore = panel.findChild<QToolButton *>(QStringLiteral("btnShowQsoBefore"));
+        pBefore->click();
+        QVERIFY(ui.chkShow_QSO_before->isChecked());
+        QCOMPARE(panel.model()->rowCount(), 5);
+    }
+
+    void broadcastEverySpot()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        QSignalSpy spy(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSNewListDxData);
+        panel.slotTimerSend();
+        QCOMPARE(spy.count(), 0); // nothing stored, nothing sent
+        m_contest.states.insert(QStringLiteral("QM1A"), 2);
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QM1A"), 14074)));
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QS1A"), 7074, DxSourceSavedQso)));
+        panel.slotTimerSend();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<QObject *>(), &panel);
+        const auto spots = spy.at(0).at(1).value<QList<CKovDxData>>();
+        QCOMPARE(spots.size(), 2);
+        QMap<QString, int> got;
+        for (const CKovDxData &d : spots)
+            got.insert(d.m_stCall, d.m_dxQSOState);
+        QCOMPARE(got, (QMap<QString, int> {{"QM1A", 2}, {"QS1A", -1}}));
+    }
+
+    void bandFollower()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        CManagerSlotSignal::instance()->signalSSCatBarbandChanged(nullptr, 14074000);
+        QCOMPARE(panel.radioState().currentBand.bandName, QStringLiteral("20m"));
+        QCOMPARE(panel.radioState().currentBand.startFq, 14000u);
+        // Another row of the same band changes nothing.
+        CManagerSlotSignal::instance()->signalSSCatBarbandChanged(nullptr, 14200000);
+        QCOMPARE(panel.radioState().currentBand.startFq, 14000u);
+        CManagerSlotSignal::instance()->signalSSCatBarbandChanged(nullptr, 7074999);
+        QCOMPARE(panel.radioState().currentBand.bandName, QStringLiteral("40m"));
+        CManagerSlotSignal::instance()->signalSSCatBarModeChanged(QString(), QStringLiteral("FT8"));
+        QCOMPARE(panel.radioState().stCurrentMode, QStringLiteral("FT8"));
+        CManagerSlotSignal::instance()->signalSSCatBarModeChanged(QStringLiteral("CW"), QStringLiteral("FT8"));
+        QCOMPARE(panel.radioState().stCurrentMode, QStringLiteral("CW"));
+    }
+
+    // Switching the contest gives the listed rows their new states and
+    // reloads at once.
+    void contestSwitch()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.spinRefresh->setValue(30);
+        m_contest.states.insert(QStringLiteral("QM1A"), 1);
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QM1A"), 14074)));
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->spotAt(0).m_dxQSOState, 1);
+        m_contest.states.insert(QStringLiteral("QM1A"), 2);
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QM2A"), 14075)));
+        panel.autoRefresh();
+        QCOMPARE(panel.refreshCountdown(), 29);
+        const int iAsked = m_contest.questions.size();
+        CManagerSlotSignal::instance()->signalSetContestMode(nullptr, true);
+        QCOMPARE(m_contest.questions.size(), iAsked + 2); // the table's rows, then the reload
+        QCOMPARE(panel.model()->rowCount(), 2);
+        QCOMPARE(panel.refreshCountdown(), 30);
+        for (const CKovDxData &d : panel.model()->spots())
+            QCOMPARE(d.m_dxQSOState, d.m_stCall == QLatin1String("QM1A") ? 2 : -1);
+    }
+
+    // The telnet switch: on connects at the reload, off closes, on again
+    // reconnects at the next reload; a refused port leaves the panel live.
+    void telnetThroughThePanel()
+    {
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startCluster(
+            peer, dir,
+            {{send("login: "), waitFor("\r\n"), send("\r\n" + spotLine(1) + "\r\n")}, {send(spotLine(2) + "\r\n")}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        auto &ui = panel.settingsDialog()->ui;
+        ui.chkTelNetEnable->setChecked(true);
+        ui.edt_TelNetHost->setText(QStringLiteral("127.0.0.1"));
+        ui.edt_TelNetPort->setValue(peer.port());
+        ui.edt_TelNetUser->setText(QStringLiteral("DL1ABC"));
+        panel.reLoadData(false);
+        QTRY_COMPARE(panel.receivedTexts(), QStringList {spotLine(1)});
+        QCOMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+        panel.reLoadData(false); // open: no second connection
+        ui.chkTelNetEnable->setChecked(false);
+        panel.reLoadData(false);
+        QVERIFY(!panel.telnet()->isOpen());
+        ui.chkTelNetEnable->setChecked(true);
+        QTest::qWait(100);
+        QVERIFY(received(dir, 1).isNull() && !QFile::exists(dir.filePath(QStringLiteral("received.1"))));
+        panel.reLoadData(false);
+        QTRY_COMPARE(panel.receivedTexts(), (QStringList {spotLine(1), spotLine(2)}));
+
+        peer.stop();
+        panel.reLoadData(true);
+        QTRY_VERIFY(panel.findChild<QLabel *>(QStringLiteral("lblRefreshStatus"))
+                        ->toolTip()
+                        .contains(QLatin1String("refused")));
+        QVERIFY(!panel.telnet()->isOpen());
+        QVERIFY(panel.refreshTimer()->isActive());
+        panel.autoRefresh();
+        QCOMPARE(panel.statusText(), QStringLiteral("Refresh in 59 sec's"));
+    }
+
+    // The web page: fetched without its query, once per reload with at
+    // most one request out; a page that is too long stores nothing.
+    void webThroughThePanel_data()
+    {
+        QTest::addColumn<QString>("stKind");
+        QTest::addColumn<bool>("bPage");
+        QTest::newRow("page") << "ok" << true;
+        QTest::newRow("10 MB") << "huge" << false;
+        QTest::newRow("500") << "err500" << false;
+    }
+
+    void webThroughThePanel()
+    {
+        QFETCH(QString, stKind);
+        QFETCH(bool, bPage);
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startHttpStub(peer, dir));
+        {
+            Settings settings;
+            settings.beginGroup(QStringLiteral("Panels"));
+            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
+            settings.setValue(QStringLiteral("server_address"),
+                              QStringLiteral("http://127.0.0.1:%1/").arg(peer.port()));
+            settings.setValue(QStringLiteral("server_page"), stKind + QStringLiteral("/text/dx50.html?x=1"));
+        }
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.chkWebClusterEnable->setChecked(true);
+        QSignalSpy finished(panel.webReader(), &CWebClusterReader::finished);
+        panel.reLoadData(false);
+        panel.reLoadData(false); // one request at most
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        for (int i = 0; i < 3; ++i)
+            panel.autoRefresh(); // ticks between reloads fetch nothing
+        QTest::qWait(100);
+        QCOMPARE(requestedPaths(dir), QStringList {QStringLiteral("/%1/text/dx50.html").arg(stKind)});
+        QCOMPARE(panel.receivedTexts().size(), bPage ? 1 : 0);
+        QCOMPARE(m_pStore->getDxDataList(0, 0, 0, false).size(), 0);
+        panel.reLoadData(false);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+        QCOMPARE(requestedPaths(dir).size(), 2);
+        QVERIFY(panel.refreshTimer()->isActive());
+    }
+
+    void complementaryColour_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("bar");
+        // Red has lightness 127, so its cyan has 128.
+        QTest::newRow("red gets cyan") << QColor(255, 0, 0) << QColor(0, 254, 254);
+        QTest::newRow("grey 127 gets white") << QColor(127, 127, 127) << QColor(255, 255, 255);
+        QTest::newRow("grey 200 gets 182") << QColor(200, 200, 200) << QColor(182, 182, 182);
+        QTest::newRow("grey 27 gets 100") << QColor(27, 27, 27) << QColor(100, 100, 100);
+    }
+
+    void complementaryColour()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(QColor, bar);
+        QCOMPARE(CdxClusterWidget::complementaryColor(colour).toRgb(), bar);
+    }
+
+    // The header: the time column again flips the order, another column
+    // sorts ascending; the bar stores the program's own spots stamped.
+    void headerSortsAndBarStores()
+    {
+        CdxClusterBar bar(nullptr, m_pStore.get(), m_pDb.get());
+        CdxClusterWidget &panel = *bar.clusterWidget();
+        CKovDxData first = storedSpot(QStringLiteral("QM1A"), 14074);
+        CKovDxData second = storedSpot(QStringLiteral("QM2A"), 7074);
+        second.m_timeUTC = first.m_timeUTC.addSecs(60);
+        bar.addDxData(first);
+        bar.addDxData(second);
+        QCOMPARE(bar.spots().size(), 2);
+        for (const CKovDxData &d : bar.spots())
+            QVERIFY(d.m_timeReceived.isValid());
+        panel.reLoadData(false);
+        const bool bAscending = CDxClusterModel::sortAscending();
+        QCOMPARE(CDxClusterModel::sortColumn(), int(CDxClusterModel::ColTime));
+        QHeaderView *pHeader = panel.table()->horizontalHeader();
+        auto firstCall = [&panel] { return panel.model()->spotAt(0).m_stCall; };
+        const QString stBefore = firstCall();
+        emit pHeader->sectionClicked(CDxClusterModel::ColTime);
+        QCOMPARE(CDxClusterModel::sortAscending(), !bAscending);
+        QVERIFY(firstCall() != stBefore);
+        emit pHeader->sectionClicked(CDxClusterModel::ColFq);
+        QCOMPARE(CDxClusterModel::sortColumn(), int(CDxClusterModel::ColFq));
+        QVERIFY(CDxClusterModel::sortAscending());
+        QCOMPARE(firstCall(), QStringLiteral("QM2A"));
+        emit pHeader->sectionClicked(42); // no such column: the time
+        QCOMPARE(CDxClusterModel::sortColumn(), int(CDxClusterModel::ColTime));
+        if (CDxClusterModel::sortAscending() != bAscending)
+            CDxClusterModel::setSortColumn(CDxClusterModel::ColTime);
+    }
+
+    // --- The band map ---
+
+    // Without a contest: a saved QSO turns a listed spot of its call, band
+    // and mode into "QSO before" without a reload; deleting it turns it back.
+    void bandMapKeepsStatesCurrent()
+    {
+        QVERIFY(kovatest::loadFixtureCountries());
+        ISpotContest::install(nullptr);
+        CWorkedIndex::instance().clear();
+        // What the main window does with a QSO the logbook took.
+        QMetaObject::Connection counting =
+            connect(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSaveQSO, this,
+                    [](QObject *, QsoData &qso) { CWorkedIndex::instance().addQso(qso); });
+        CdxClusterBar bar(nullptr, m_pStore.get(), m_pDb.get());
+        CdxClusterWidget &panel = *bar.clusterWidget();
+        QVERIFY(bar.findChild<QDockWidget *>(QStringLiteral("DX_BAND_MAP")));
+        CKovDxData listed = storedSpot(QStringLiteral("K1ABC"), 14074);
+        listed.m_stMode = QStringLiteral("FT8");
+        m_pStore->addDxData(&listed);
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->spotAt(0).m_dxQSOState, int(DxNewDxcc));
+        panel.onItemDxClicked(panel.model()->index(0, 1));
+        QVERIFY(panel.selectedSpot().isValid());
+
+        QsoData qso;
+        qso.stCall = QStringLiteral("K1ABC");
+        qso.stBand = QStringLiteral("20m");
+        qso.stMode = QStringLiteral("FT8");
+        qso.uiDxPfx = uint(lookupDxcc(qso.stCall));
+        const int iCalls = CWorkedIndex::instance().callCount();
+        CManagerSlotSignal::instance()->slotSaveQSO(nullptr, {qso});
+        QCOMPARE(CWorkedIndex::instance().callCount(), iCalls + 1); // counted once
+        QTRY_COMPARE(panel.model()->spotAt(0).m_dxQSOState, int(DxQsoBefore));
+        QVERIFY(!panel.selectedSpot().isValid());
+        CManagerSlotSignal::instance()->slotSSDeleteQSO(nullptr, qso, 1);
+        QCOMPARE(panel.model()->spotAt(0).m_dxQSOState, int(DxNewDxcc));
+
+        // A call not listed changes no row, but counts for later spots.
+        QsoData other = qso;
+        other.stCall = QStringLiteral("JA1XYZ");
+        other.uiDxPfx = uint(lookupDxcc(other.stCall));
+        CManagerSlotSignal::instance()->slotSaveQSO(nullptr, {other});
+        QTest::qWait(20);
+        QCOMPARE(panel.model()->rowCount(), 1);
+        QCOMPARE(panel.model()->spotAt(0).m_dxQSOState, int(DxNewDxcc));
+        CKovDxData later = storedSpot(QStringLiteral("JA1XYZ"), 14075);
+        later.m_stMode = QStringLiteral("FT8");
+        m_pStore->addDxData(&later);
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 2);
+        for (const CKovDxData &d : panel.model()->spots())
+            QCOMPARE(d.m_dxQSOState, d.m_stCall == QLatin1String("JA1XYZ") ? int(DxQsoBefore) : int(DxNewDxcc));
+        disconnect(counting);
+        CWorkedIndex::instance().clear();
+        ISpotContest::install(&m_contest);
+    }
+
+    void bandMapGeometryRoundTrip()
+    {
+        QRect geometry;
+        {
+            CQmlBandMap map(nullptr);
+            map.setGeometry(60, 70, 320, 180);
+            geometry = map.geometry();
+        }
+        {
+            QSettings ini(m_pDir->filePath(QStringLiteral("kova.ini")), QSettings::IniFormat);
+            ini.beginGroup(QStringLiteral("Panels"));
+            ini.beginGroup(QStringLiteral("DxClusterBandMap"));
+            for (const char *pszKey : {"geometry", "state"})
+                QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{16,}$"))
+                            .match(ini.value(QLatin1String(pszKey)).toString())
+                            .hasMatch());
+        }
+        CQmlBandMap again(nullptr);
+        QCOMPARE(again.geometry(), geometry);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&again, &key);
+        QVERIFY(key.isAccepted());
+    }
+
+    // --- The send-spot dialog ---
+
+    void sendSpotDialog()
+    {
+        QSignalSpy hub(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSSendSpot);
+        QRect geometry;
+        {
+            CDlgDxSpot dlg(nullptr, m_pDb.get());
+            QVERIFY(dlg.promptBeforeSent()); // a first start: the default
+            QCOMPARE(dlg.size(), QSize(424, 254));
+            QCOMPARE(dlg.windowTitle(), QStringLiteral("Send spot"));
+            QVERIFY(!dlg.findChild<QCheckBox *>(QStringLiteral("chckPromptBeforeSent"))->isVisibleTo(&dlg));
+            auto *pFq = dlg.findChild<QDoubleSpinBox *>(QStringLiteral("edtFq"));
+            QCOMPARE(pFq->decimals(), 1);
+            QCOMPARE(pFq->minimum(), 0.0);
+            QCOMPARE(pFq->maximum(), 999999.0);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            // Typed in: the call stays empty, which is still sent.
+            QTest::keyClicks(dlg.findChild<QLineEdit *>(QStringLiteral("edtDXDE")), QStringLiteral("DL1ABC"));
+            pFq->clear();
+            QTest::keyClicks(pFq, QStringLiteral("14074.56"));
+            QTest::keyClicks(dlg.findChild<QLineEdit *>(QStringLiteral("edtInfo")), QStringLiteral("FT8 +05"));
+            QSignalSpy spy(&dlg, &CDlgDxSpot::signalSendSpot);
+            QTest::mouseClick(dlg.findChild<QToolButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(hub.count(), 1);
+            QVERIFY(!dlg.isVisible());
+            QCOMPARE(spy.at(0).at(0).value<QObject *>(), &dlg);
+            const auto spot = spy.at(0).at(1).value<CKovDxData>();
+            QVERIFY(spot.isValid());
+            QVERIFY(spot.m_stCall.isEmpty());
+            QCOMPARE(spot.m_iFq, 14074.5);
+            QCOMPARE(spot.spotterCount(), 1);
+            QCOMPARE(spot.farthestSpotter()->m_stCallSpotter, QStringLiteral("DL1ABC"));
+            QCOMPARE(spot.farthestSpotter()->m_stInfo, QStringLiteral("FT8 +05"));
+            dlg.findChild<QCheckBox *>(QStringLiteral("chckPromptBeforeSent"))->setChecked(false);
+            dlg.setGeometry(40, 50, 430, 200);
+            geometry = dlg.geometry();
+        }
+        // The keys as stored: hexadecimal geometry and a switch.
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {m_pDir->filePath(QStringLiteral("log.db3")),
+                      QStringLiteral("SELECT propertyName || '=' || propertyValue FROM tbl_settings WHERE "
+                                     "sectionName = 'dlgDxSpot' ORDER BY propertyName")});
+        QVERIFY(sqlite.waitForFinished(10000));
+        const QStringList rows = QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(QRegularExpression(QStringLiteral("^geometry=[0-9a-f]{40,}$")).match(rows.at(0)).hasMatch());
+        QCOMPARE(rows.at(1), QStringLiteral("m_bPromptBeforeSent=0"));
+        CDlgDxSpot again(nullptr, m_pDb.get());
+        QVERIFY(!again.promptBeforeSent());
+        QCOMPARE(again.geometry(), geometry);
+        QTest::mouseClick(again.findChild<QToolButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+        QCOMPARE(hub.count(), 1);
+    }
+
+    // --- The connections ---
+
+    void lineBuffer_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("stPending");
+        QTest::addColumn<int>("iDropped");
+        QTest::newRow("two lines") << QList<QByteArray> {"a\r\nb\r\n"} << QStringList {"a", "b"} << "" << 0;
+        QTest::newRow("partial waits") << QList<QByteArray> {"a\r\nb"} << QStringList {"a"} << "b" << 0;
+        QTest::newRow("split line") << QList<QByteArray> {"ab", "c\r\nd"} << QStringList {"abc"} << "d" << 0;
+        QTest::newRow("split line end") << QList<QByteArray> {"abc\r", "\nd\r\n"} << QStringList {"abc", "d"} << ""
+                                        << 0;
+        QTest::newRow("bare newline is no end") << QList<QByteArray> {"a\nb\r\n"} << QStringList {"a\nb"} << "" << 0;
+        QTest::newRow("empty line") << QList<QByteArray> {"\r\n"} << QStringList {""} << "" << 0;
+        QTest::newRow("utf-8 split") << QList<QByteArray> {"\xc3", "\xa4\r\n"}
+                                     << QStringList {QString::fromUtf8("\xc3\xa4")} << "" << 0;
+        QTest::newRow("4 KiB exactly") << QList<QByteArray> {QByteArray(4096, 'x') + "\r\n"}
+                                       << QStringList {QString(4096, 'x')} << "" << 0;
+        QTest::newRow("too long in one") << QList<QByteArray> {QByteArray(5000, 'x') + "\r\nok\r\n"}
+                                         << QStringList {"ok"} << "" << 1;
+        QTest::newRow("too long in pieces") << QList<QByteArray> {QByteArray(3000, 'x'), QByteArray(3000, 'x'),
+                                                                  QByteArray(3000, 'x') + "\r", "\nok\r\n"}
+                                            << QStringList {"ok"} << "" << 1;
+        QTest::newRow("two too long") << QList<QByteArray> {QByteArray(5000, 'x') + "\r\n" + QByteArray(5000, 'y'),
+                                                            "\r\nok\r\nlog"}
+                                      << QStringList {"ok"} << "log" << 2;
+    }
+
+    void lineBuffer()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, stPending);
+        QFETCH(int, iDropped);
+        CClusterLineBuffer buffer;
+        QStringList got;
+        for (const QByteArray &chunk : chunks)
+            got += buffer.append(chunk);
+        QCOMPARE(got, lines);
+        QCOMPARE(buffer.pendingText(), stPending);
+        QCOMPARE(buffer.droppedLines(), iDropped);
+    }
+
+    // A burst of 1,000 lines cut anywhere, through the buffer and through
+    // a real socket, gives back the lines that were written.
+    void burstSplitAtRandom()
+    {
+        QStringList lines;
+        QByteArray all;
+        for (int i = 0; i < 1000; ++i) {
+            lines << spotLine(i);
+            all += spotLine(i).toUtf8() + "\r\n";
+        }
+        QRandomGenerator random(52);
+        QList<QByteArray> chunks;
+        for (int iFrom = 0; iFrom < all.size();) {
+            const int n = 1 + int(random.bounded(700));
+            chunks << all.mid(iFrom, n);
+            iFrom += n;
+        }
+        CClusterLineBuffer buffer;
+        QStringList got;
+        for (const QByteArray &chunk : chunks)
+            got += buffer.append(chunk);
+        QCOMPARE(got, lines);
+
+        QTemporaryDir dir;
+        QJsonArray steps;
+        for (const QByteArray &chunk : chunks)
+            steps.append(send(QString::fromUtf8(chunk)));
+        // Send steps are text: the cuts must fall between characters, which
+        // they do in this ASCII burst.
+        Peer peer;
+        QVERIFY(startCluster(peer, dir, {steps}));
+        CClusterConnection connection(CClusterConnection::Telnet);
+        QSignalSpy spy(&connection, &CClusterConnection::spotLine);
+        connection.open(QStringLiteral("127.0.0.1"), peer.port(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1000, 10000);
+        QStringList viaSocket;
+        for (const QList<QVariant> &args : spy)
+            viaSocket << args.at(0).toString();
+        QCOMPARE(viaSocket, lines);
+    }
+
+    void telnetDialogue_data()
+    {
+        QTest::addColumn<QJsonArray>("steps");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("iSpots");
+        QTest::newRow("login, password, cluster prompt")
+            << QJsonArray {send("Welcome to the test cluster\r\nPlease enter your login: "),
+                           waitFor("DL1ABC\r\n"),
+                           send("password: "),
+                           waitFor("s3cret!\r\n"),
+                           send("Hello Ann\r\nDL1ABC de TEST-1 18-Dec-2026 0145Z Cluster: "),
+                           waitFor("SH/FDX 100\r\n"),
+                           send(spotLine(1) + "\r\n"),
+                           send("DX de W1AW:     14074.0  K1ABC     send your password:  1200Z\r\n"),
+                           send("password: "),
+                           send("login: ")}
+            << QByteArray("DL1ABC\r\ns3cret!\r\nSH/FDX 100\r\n") << 2;
+        QTest::newRow("capital Login is no prompt") << QJsonArray {send("Login: ")} << QByteArray() << 0;
+        QTest::newRow("prompts inside a spot line")
+            << QJsonArray {send("DX de W1AW:     14074.0  K1ABC   login: password: cluster: 1200Z\r\n")} << QByteArray()
+            << 1;
+        QTest::newRow("spot and prompt in one chunk")
+            << QJsonArray {send(spotLine(2) + "\r\nlogin: "), waitFor("\r\n")} << QByteArray("DL1ABC\r\n") << 1;
+        QTest::newRow("login asked twice")
+            << QJsonArray {send("login: "), waitFor("\r\n"), send("login: ")} << QByteArray("DL1ABC\r\n") << 0;
+        QTest::newRow("prompt split between reads")
+            << QJsonArray {send("log"), pause(100), send("in: ")} << QByteArray("DL1ABC\r\n") << 0;
+        QTest::newRow("cluster prompt ends the login")
+            << QJsonArray {send("DL1ABC de TEST-1 CLUSTER: "), waitFor("SH/FDX 100\r\n"), send("login: "),
+                           send("password: ")}
+            << QByteArray("SH/FDX 100\r\n") << 0;
+        QTest::newRow("overlong line dropped, then lines again")
+            << QJsonArray {send(QString(6000, 'x')), send("\r\n" + spotLine(3) + "\r\n")} << QByteArray() << 1;
+    }
+
+    void telnetDialogue()
+    {
+        QFETCH(QJsonArray, steps);
+        QFETCH(QByteArray, sent);
+        QFETCH(int, iSpots);
+        QTemporaryDir dir;
+        steps.append(pause(150));
+        steps.append(send("\r\n" + kEnd + "\r\n"));
+        Peer peer;
+        QVERIFY(startCluster(peer, dir, {steps}));
+        g_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        CClusterConnection connection(CClusterConnection::Telnet);
+        connection.setLogin(QStringLiteral("DL1ABC"), QStringLiteral("s3cret!"));
+        QSignalSpy spy(&connection, &CClusterConnection::spotLine);
+        connection.open(QStringLiteral("127.0.0.1"), peer.port(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && spy.last().at(0).toString() == kEnd, 10000);
+        QTRY_COMPARE(received(dir, 0), sent);
+        QTest::qWait(100);
+        qInstallMessageHandler(previous);
+        QCOMPARE(received(dir, 0), sent);
+        QCOMPARE(spy.count(), iSpots + 1);
+        QVERIFY(connection.statusText().startsWith(QLatin1String("Connected to 127.0.0.1:")));
+        for (const QString &st : qAsConst(g_messages))
+            QVERIFY2(!st.contains(QLatin1String("s3cret")), qPrintable(st));
+        const bool bDropped = QTest::currentDataTag() == QByteArray("overlong line dropped, then lines again");
+        QCOMPARE(g_messages.filter(QStringLiteral("dropped a line")).size(), bDropped ? 1 : 0);
+    }
+
+    void rbnDialogue()
+    {
+        QTemporaryDir dir;
+        const QString stRbn1 =
+            QStringLiteral("DX de DK9IP-#:    7023.5  OK1XYZ       CW    14 dB  22 WPM  CQ      1201Z");
+        const QString stRbn2 =
+            QStringLiteral("DX de W3LPL-#:   14025.0  K1ABC        CW    12 dB  25 WPM  CQ      1201Z");
+        Peer peer;
+        QVERIFY(
+            startCluster(peer, dir,
+                         {{send("Welcome to the RBN\r\n" + stRbn1 + "\r\n" + stRbn2 + "\r\nPlease enter your call: "),
+                           waitFor("\r\n"), send("Please enter your call: "), pause(150), send(kEnd + "\r\n")}}));
+        CClusterConnection connection(CClusterConnection::Rbn);
+        connection.setLogin(QStringLiteral("DL1ABC"), QStringLiteral("unused"));
+        QSignalSpy spy(&connection, &CClusterConnection::spotLine);
+        connection.open(QStringLiteral("127.0.0.1"), peer.port(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, 10000);
+        QCOMPARE(spy.at(0).at(0).toString(), stRbn1);
+        QCOMPARE(spy.at(1).at(0).toString(), stRbn2);
+        QTRY_COMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+        QTest::qWait(100);
+        QCOMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+    }
+
+    // A refused port leaves the connection closed with the reason in its
+    // status; the next open tries again, and then reaches the server.
+    void refusedThenReached()
+    {
+        const quint16 uFree = hamlib::freeTcpPort();
+        QVERIFY(uFree != 0);
+        CClusterConnection connection(CClusterConnection::Telnet);
+        QSignalSpy status(&connection, &CClusterConnection::statusChanged);
+        connection.open(QStringLiteral("127.0.0.1"), uFree, false);
+        QTRY_VERIFY(connection.statusText().contains(QLatin1String("refused")));
+        QVERIFY(!connection.isOpen());
+        QVERIFY(!connection.sendLine(QStringLiteral("nothing")));
+        const int iChanges = status.count();
+        QTest::qWait(200);
+        QCOMPARE(status.count(), iChanges); // no retry of its own
+        connection.open(QString(), 23, false);
+        QCOMPARE(connection.statusText(), QStringLiteral("Telnet: no server set"));
+
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startCluster(peer, dir, {{send("login: ")}}));
+        connection.setLogin(QStringLiteral("DL1ABC"), QString());
+        connection.open(QStringLiteral("127.0.0.1"), peer.port(), false);
+        QTRY_COMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+    }
+
+    // A server that closes in the middle of a line: the piece is never
+    // parsed; the next open reconnects and starts a clean line.
+    void closedMidLine()
+    {
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startCluster(
+            peer, dir, {{send("DX de W1AW:     14074.0  K1AB"), pause(100), closeIt()}, {send(spotLine(7) + "\r\n")}}));
+        CClusterConnection connection(CClusterConnection::Telnet);
+        QSignalSpy spy(&connection, &CClusterConnection::spotLine);
+        connection.open(QStringLiteral("127.0.0.1"), peer.port(), false);
+        QTRY_COMPARE(connection.statusText(), QStringLiteral("Disconnected"));
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(spy.count(), 0);
+        connection.open(QStringLiteral("127.0.0.1"), peer.port(), false);
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), spotLine(7));
+        // A reconnect closes the open socket and opens a third connection.
+        connection.open(QStringLiteral("127.0.0.1"), peer.port(), true);
+        QTRY_COMPARE(spy.count(), 2);
+        connection.close();
+        QVERIFY(!connection.isOpen());
+    }
+
+    void pageUrl_data()
+    {
+        QTest::addColumn<QString>("stAddress");
+        QTest::addColumn<QString>("stPage");
+        QTest::addColumn<QString>("stUrl");
+        QTest::newRow("plain") << "http://127.0.0.1:8/"
+                               << "text/dx50.html"
+                               << "http://127.0.0.1:8/text/dx50.html";
+        QTest::newRow("query dropped") << "http://127.0.0.1:8/"
+                                       << "text/dx50.html?x=1"
+                                       << "http://127.0.0.1:8/text/dx50.html";
+        QTest::newRow("query in the address") << "http://127.0.0.1:8/a?b=2/"
+                                              << "c"
+                                              << "http://127.0.0.1:8/a";
+    }
+
+    void pageUrl()
+    {
+        QFETCH(QString, stAddress);
+        QFETCH(QString, stPage);
+        QFETCH(QString, stUrl);
+        QCOMPARE(CWebClusterReader::pageUrl(stAddress, stPage).toString(), stUrl);
+    }
+
+    void webPage_data()
+    {
+        QTest::addColumn<QString>("stKind");
+        QTest::addColumn<bool>("bPage");
+        QTest::addColumn<QString>("stStatus");
+        QTest::newRow("page") << "ok" << true << "";
+        QTest::newRow("status 500") << "err500" << false << "Web cluster: ";
+        QTest::newRow("empty body") << "empty" << false << "Web cluster: empty page";
+        QTest::newRow("10 MB body") << "huge" << false << "Web cluster: page too long";
+    }
+
+    void webPage()
+    {
+        QFETCH(QString, stKind);
+        QFETCH(bool, bPage);
+        QFETCH(QString, stStatus);
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startHttpStub(peer, dir));
+        CWebClusterReader reader;
+        QSignalSpy pages(&reader, &CWebClusterReader::pageRead);
+        QSignalSpy finished(&reader, &CWebClusterReader::finished);
+        const QUrl url = CWebClusterReader::pageUrl(QStringLiteral("http://127.0.0.1:%1/").arg(peer.port()),
+                                                    stKind + QStringLiteral("/text/dx50.html?x=1"));
+        QVERIFY(reader.fetch(url));
+        QVERIFY(!reader.fetch(url)); // one request at most
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(pages.count(), bPage ? 1 : 0);
+        if (bPage)
+            QVERIFY(pages.at(0).at(0).toString().contains(QLatin1String("K1ABC")));
+        if (stStatus.isEmpty())
+            QVERIFY2(reader.statusText().isEmpty(), qPrintable(reader.statusText()));
+        else
+            QVERIFY2(reader.statusText().startsWith(stStatus), qPrintable(reader.statusText()));
+        QVERIFY(!reader.isBusy());
+        QCOMPARE(requestedPaths(dir), QStringList {QStringLiteral("/%1/text/dx50.html").arg(stKind)});
+        QVERIFY(reader.fetch(url)); // free again
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+    }
+
+private:
+    QScopedPointer<FakeMainServices> m_pServices;
+    QScopedPointer<QTemporaryDir> m_pDir;
+    QScopedPointer<CDBQuorvel> m_pDb;
+    QScopedPointer<CKovDxDataContainer> m_pStore;
+    FakeContest m_contest;
+};
+
+QTEST_MAIN(TestClusterPanel)
+#include "tst_clusterpanel.moc"
