@@ -86,14 +86,17 @@ public:
     bool isContestRunning() const override { return m_pContestMode != nullptr; }
     bool isSearchAndPounce() const override { return m_bSP; }
     // Emits signalSetSP with the new state.
-    void setSearchAndPounce(bool bOn);
+    void setSearchAndPounce(bool bOn) override;
+    void runMacroByName(const QString &stName) override { slotRunMacroByName(stName); }
+    void keyDelActivated() override { emit signalKeyDelActivated(); }
+    void showContestCallQsos(QObject *pSender, const QList<QsoData> &qsos) override;
+    QObject *currentTxView() const override;
     // The band of the log bar's QSO (empty without a log bar).
     QString currentQsoBand() const override;
     const QsoData *logBarQso() const override;
     // A module's mode data: the last mode name told, the log bar QSO's band
     // and frequencies.
     void slotQmlGetModeData(CQmlModeData *modeData) override;
-    void runMacroByName(const QString &stName) override { slotRunMacroByName(stName); }
     // The QSO dialog on a copy of the logged QSO; true when it stored a change.
     bool editQso(const QsoData &qso) override;
     CContestMode *contestMode() const override { return m_pContestMode; }

@@ -10,6 +10,7 @@
 #include "logbar/logbarcontest.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
+#include "logviews/qsostatisticbar.h"
 #include "platform/userprompt.h"
 #include "qsoedit/manualqsodlg.h"
 #include "services/searchcallbookdata.h"
@@ -42,6 +43,25 @@ void MainWindow::setSearchAndPounce(bool bOn)
 {
     m_bSP = bOn;
     emit signalSetSP(this, bOn);
+}
+
+void MainWindow::showContestCallQsos(QObject *pSender, const QList<QsoData> &qsos)
+{
+    if (m_pQsoStatisticBar)
+        m_pQsoStatisticBar->OnContestCallChanged(pSender, qsos);
+}
+
+QObject *MainWindow::currentTxView() const
+{
+    // The receive window of the mode in use, else the first one.
+    CRxView *pFirst = nullptr;
+    for (CRxView *pView : findChildren<CRxView *>()) {
+        if (pView->modeName() == m_stCurrentModeName)
+            return pView->findChild<QObject *>(QStringLiteral("TXView"));
+        if (!pFirst)
+            pFirst = pView;
+    }
+    return pFirst ? pFirst->findChild<QObject *>(QStringLiteral("TXView")) : nullptr;
 }
 
 QString MainWindow::currentQsoBand() const

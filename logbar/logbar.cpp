@@ -5,6 +5,8 @@
 #include "logbar/logbardx.h"
 #include "ui_logbardx.h"
 
+#include <QThread>
+
 LogBar::LogBar(QWidget *parent) : QStackedWidget(parent)
 {
     hide();
@@ -12,7 +14,7 @@ LogBar::LogBar(QWidget *parent) : QStackedWidget(parent)
     m_pLogbarContest = new CLogbarContest(this);
     insertWidget(0, m_pLogbarDx);
     insertWidget(1, m_pLogbarContest);
-    setCurrentWidget(m_pLogbarDx);
+    showPage(m_pLogbarDx);
 
     CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
     connect(this, &LogBar::signalSaveQSOLogBar, pHub, &CManagerSlotSignal::slotSaveQSO);
@@ -31,10 +33,22 @@ LogBar::LogBar(QWidget *parent) : QStackedWidget(parent)
 
 LogBar::~LogBar()
 {
+    m_pTxContestPage = nullptr;
     delete m_pLogbarDx;
     m_pLogbarDx = nullptr;
     delete m_pLogbarContest;
     m_pLogbarContest = nullptr;
+}
+
+void LogBar::showPage(QWidget *pPage)
+{
+    // A stack is as large as its largest page: the hidden page's size
+    // policy is ignored, so the dock fits the page it shows.
+    for (QWidget *pEach : {static_cast<QWidget *>(m_pLogbarDx), static_cast<QWidget *>(m_pLogbarContest)}) {
+        const QSizePolicy::Policy policy = pEach == pPage ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        pEach->setSizePolicy(policy, policy);
+    }
+    setCurrentWidget(pPage);
 }
 
 CLogbarBaseWidget *LogBar::activePage() const
@@ -116,6 +130,14 @@ void LogBar::setDateTime(const QDateTime &dt)
 
 QString &LogBar::callText()
 {
+    if (QThread::currentThread() != thread()) {
+        // The pages' records belong to the GUI thread; the transmit side
+        // does not read the answer.
+        QMetaObject::invokeMethod(
+            this, [this] { callText(); }, Qt::QueuedConnection);
+        thread_local QString stNone;
+        return stNone;
+    }
     if (CLogbarBaseWidget *pPage = activePage())
         return pPage->callText();
     m_stNoCallText.clear();
@@ -124,6 +146,10 @@ QString &LogBar::callText()
 
 QString LogBar::pendingCallText()
 {
+    if (QThread::currentThread() != thread()) {
+        CLogbarContest *pContest = m_pTxContestPage;
+        return pContest ? pContest->pendingCallText() : QString();
+    }
     CLogbarBaseWidget *pPage = activePage();
     return pPage ? pPage->pendingCallText() : QString();
 }
@@ -152,14 +178,15 @@ void LogBar::setContestMode(bool bOn)
         fresh.uiFqTx = copy.uiFqTx;
         fresh.stExchgSent = copy.stExchgSent;
         m_pLogbarContest->setQsoData(fresh);
-        setCurrentWidget(m_pLogbarContest);
+        showPage(m_pLogbarContest);
     } else {
         m_pLogbarDx->form()->toolButtonContest->setEnabled(true);
         m_pLogbarDx->clear();
-        setCurrentWidget(m_pLogbarDx);
+        showPage(m_pLogbarDx);
     }
     m_pLogbarContest->setContestActive(bOn);
     m_pLogbarDx->setContestActive(bOn);
+    m_pTxContestPage = bOn ? m_pLogbarContest : nullptr;
     emit signalSetContestMode(bOn);
 }
 
@@ -183,12 +210,17 @@ int LogBar::currentCallState()
 
 QChar LogBar::nextCallTxChar()
 {
-    CLogbarContest *pContest = activeContestPage();
+    CLogbarContest *pContest = m_pTxContestPage;
     return pContest ? pContest->nextCallTxChar() : QChar(0);
 }
 
 void LogBar::commitContestCall()
 {
+    if (QThread::currentThread() != thread()) {
+        if (CLogbarContest *pContest = m_pTxContestPage)
+            pContest->commitContestCall();
+        return;
+    }
     if (CLogbarContest *pContest = activeContestPage())
         pContest->commitContestCall();
 }

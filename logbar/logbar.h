@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class CLogbarBaseWidget;
 class CLogbarContest;
 class CLogbarDx;
@@ -27,7 +29,10 @@ struct SGeneralSettings;
 // page, else the contest page when it is in contest mode, else the DX page;
 // without any page the operations give their "no page" answers.
 //
-// Threading: GUI thread only, except nextCallTxChar (see there).
+// Threading: GUI thread only, except the transmit side's requests
+// (nextCallTxChar, pendingCallText, callText, commitContestCall), which the
+// audio output thread may make: they reach the contest page through an
+// atomic copy of it (set while contest mode is on) and touch no widget.
 class LogBar : public QStackedWidget
 {
     Q_OBJECT
@@ -119,6 +124,7 @@ private slots:
     void cancelContest();
 
 private:
+    void showPage(QWidget *pPage);
     CLogbarBaseWidget *activePage() const;
     // The contest page while the active page is in contest mode, else null.
     CLogbarContest *activeContestPage() const;
@@ -127,6 +133,8 @@ private:
 
     CLogbarContest *m_pLogbarContest = nullptr;
     CLogbarDx *m_pLogbarDx = nullptr;
+    // The contest page while contest mode is on, for the audio thread.
+    std::atomic<CLogbarContest *> m_pTxContestPage {nullptr};
     QsoData m_qsoDefault;
     QString m_stNoCallText;
 };

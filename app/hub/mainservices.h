@@ -143,6 +143,18 @@ public:
         Q_UNUSED(qso)
         return false;
     }
+    // The Delete key in one of the contest page's input lines.
+    virtual void keyDelActivated() {}
+    // Switches search-and-pounce operation and tells every listener.
+    virtual void setSearchAndPounce(bool bOn) { Q_UNUSED(bOn) }
+    // The earlier QSOs with the station being logged, for the statistics bar.
+    virtual void showContestCallQsos(QObject *pSender, const QList<QsoData> &qsos)
+    {
+        Q_UNUSED(pSender)
+        Q_UNUSED(qsos)
+    }
+    // The transmit view of the current receive window; null without one.
+    virtual QObject *currentTxView() const { return nullptr; }
     // Whether the logbook refused the QSO the log bar asked to store last
     // (a closed or failing database; a duplicate is no failure).
     virtual bool logBarSaveFailed() const { return false; }

@@ -66,6 +66,18 @@ public:
         m_lCommands << QStringLiteral("key %1 %2").arg(iKey).arg(iModifiers, 0, 16);
     }
     bool logBarSaveFailed() const override { return m_bSaveFailed; }
+    void runMacroByName(const QString &st) override { m_lCommands << QStringLiteral("run ") + st; }
+    void keyDelActivated() override { m_lCommands << QStringLiteral("delete"); }
+    void setSearchAndPounce(bool bOn) override
+    {
+        m_bSP = bOn;
+        m_lCommands << QStringLiteral("sp %1").arg(bOn);
+    }
+    void showContestCallQsos(QObject *, const QList<QsoData> &qsos) override
+    {
+        m_lCommands << QStringLiteral("earlier %1").arg(qsos.size());
+    }
+    QObject *currentTxView() const override { return m_pTxView; }
     double myLongitude() const override { return m_dLongitude; }
     double myLatitude() const override { return m_dLatitude; }
     void focusLogBar() override { m_lCommands << QStringLiteral("focusLogBar"); }
@@ -101,6 +113,7 @@ public:
     CContestMode *m_pContestMode = nullptr;
     CMacrosManager *m_pMacrosManager = nullptr; // the test's active macro list
     bool m_bSaveFailed = false;
+    QObject *m_pTxView = nullptr; // the test's transmit view
     const QsoData *m_pLogBarQso = nullptr; // the log bar's QSO, when the test has one
     std::function<void(CQmlModeData *)> m_fnModeData; // fills a module's mode data
     std::function<bool(const QsoData &)> m_fnEditQso; // the QSO dialog: true when accepted

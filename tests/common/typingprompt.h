@@ -21,7 +21,7 @@ public:
     // Every box and dialog in order.
     struct Entry
     {
-        QString stKind; // "information", "warning", "critical", "question", "open", "save", "file", "color"
+        QString stKind; // "information", "warning", "critical", "question", "open", "save", "file", "color", "font"
         QString stTitle;
         QString stText; // the message, or a file dialog's start
         QString stFilter;
@@ -69,6 +69,13 @@ public:
         return m_stColor;
     }
 
+    // The font dialog's answer (empty: cancelled).
+    QString getFont(const QString &t, const QString &stInitial) override
+    {
+        m_lEntries.append({QStringLiteral("font"), t, stInitial, {}});
+        return m_stFont;
+    }
+
     int count(const QString &stKind) const
     {
         int n = 0;
@@ -84,6 +91,7 @@ public:
     QQueue<bool> m_qAnswers;
     QQueue<QString> m_qFiles;
     QString m_stColor;
+    QString m_stFont;
     int m_iDialogs = 0;
 
 private:

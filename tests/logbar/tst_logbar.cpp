@@ -35,6 +35,7 @@ private slots:
     void contestOperationsOutsideContest();
     void contestOperationsInContest();
     void eQslFlagReachesDxPage();
+    void stackFitsShownPage();
     void rfFrequency_data();
     void rfFrequency();
 
@@ -294,10 +295,25 @@ void TstLogBar::contestOperationsInContest()
     // Nothing buffered: the sending ends at once.
     bar.beginCallTransmit(true);
     QCOMPARE(bar.nextCallTxChar(), QChar(187));
-    QVERIFY(bar.isExchangeEmpty());
+    // A new QSO shows the placeholder "Exch": not empty.
+    QVERIFY(!bar.isExchangeEmpty());
     QVERIFY(!bar.isManualNr());
-    QVERIFY(!bar.isContestRunning());
+    QVERIFY(bar.isContestRunning());
     QCOMPARE(bar.curentfocusField(), -1);
+}
+
+// The dock is as tall as the page it shows, not as the taller contest page.
+void TstLogBar::stackFitsShownPage()
+{
+    LogBar bar;
+    const int iContest = bar.contestPage()->minimumSizeHint().height();
+    const int iDx = qMax(bar.dxPage()->minimumSize().height(), bar.dxPage()->minimumSizeHint().height());
+    QVERIFY(iDx < iContest);
+    QCOMPARE(bar.minimumSizeHint().height(), iDx);
+    bar.setContestMode(true);
+    QCOMPARE(bar.minimumSizeHint().height(), iContest);
+    bar.setContestMode(false);
+    QCOMPARE(bar.minimumSizeHint().height(), iDx);
 }
 
 void TstLogBar::eQslFlagReachesDxPage()
