@@ -66,7 +66,6 @@ public:
         m_lCommands << QStringLiteral("key %1 %2").arg(iKey).arg(iModifiers, 0, 16);
     }
     bool logBarSaveFailed() const override { return m_bSaveFailed; }
-    void runMacroByName(const QString &st) override { m_lCommands << QStringLiteral("run ") + st; }
     void keyDelActivated() override { m_lCommands << QStringLiteral("delete"); }
     void setSearchAndPounce(bool bOn) override
     {

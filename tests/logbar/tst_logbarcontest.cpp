@@ -283,7 +283,7 @@ void TstLogbarContest::enterInCallField()
     type("DL1AB");
     QTest::keyClick(line("editCall"), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(m_pMain->m_lCommands.contains("run OnCR"), macroRun);
+    QCOMPARE(m_pMain->m_lCommands.contains("macroByName OnCR"), macroRun);
     QCOMPARE(line("editExchg")->hasFocus(), !macroRun);
     QCOMPARE(line("editCall")->hasFocus(), macroRun);
     if (!macroRun) {
@@ -323,11 +323,11 @@ void TstLogbarContest::spaceAsSpace()
     QTest::keyClick(pExch, Qt::Key_Space);
     QTest::keyClick(pExch, Qt::Key_A);
     QTest::keyClick(pExch, Qt::Key_Space);
-    QVERIFY(!m_pMain->m_lCommands.contains("run OnCR"));
+    QVERIFY(!m_pMain->m_lCommands.contains("macroByName OnCR"));
     QTest::keyClick(pExch, Qt::Key_Space);
     QCOMPARE(pExch->text(), QStringLiteral("5 A"));
     QCOMPARE(m_pBar->currentQso()->stExchgRcvd, QStringLiteral("5 A"));
-    QVERIFY(m_pMain->m_lCommands.contains("run OnCR"));
+    QVERIFY(m_pMain->m_lCommands.contains("macroByName OnCR"));
 }
 
 void TstLogbarContest::saveFillsDefaultReports_data()
@@ -502,7 +502,7 @@ void TstLogbarContest::buttonSheets()
     QCOMPARE(pSpace->toolTip(), QStringLiteral("Space as space NR OFF"));
     pRun->click();
     pSp->click();
-    QCOMPARE(m_pMain->m_lCommands, (QStringList {"run <SP:0>", "run <SP:1>"}));
+    QCOMPARE(m_pMain->m_lCommands, (QStringList {"macroByName <SP:0>", "macroByName <SP:1>"}));
 }
 
 void TstLogbarContest::stopAsksToLeave()
