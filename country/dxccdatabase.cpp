@@ -27,6 +27,8 @@ const ContinentRow kContinents[] = {
     {"AS", "Asia"},   {"AF", "Africa"},        {"OC", "Oceania"},
 };
 constexpr int kContinentCount = int(sizeof(kContinents) / sizeof(kContinents[0]));
+// The highest ITU zone (they run from 1 to 90).
+constexpr int kMaxItuZone = 90;
 
 bool keyLess(const DxccPrefixKey &a, const DxccPrefixKey &b)
 {
@@ -286,7 +288,7 @@ void CDxccDatabase::parseCtyEntity(const QString &stHeader, const QString &stPre
     double dOffset = 0.0;
     if (!leadingInt(takeField(stRest), iWaz) || iWaz < 1 || iWaz > 40)
         return;
-    if (!leadingInt(takeField(stRest), iItu) || iItu < 1 || iItu > 75)
+    if (!leadingInt(takeField(stRest), iItu) || iItu < 1 || iItu > kMaxItuZone)
         return;
     const QString stContinent = takeField(stRest).toUpper();
     if (!leadingDouble(takeField(stRest), dLat) || dLat < -90.0 || dLat > 90.0)
@@ -380,7 +382,7 @@ void CDxccDatabase::parseCtyEntity(const QString &stHeader, const QString &stPre
         quint8 cWaz = quint8(iWaz);
         quint8 cItu = quint8(iItu);
         takeZoneOverride(stItem, QLatin1Char('('), QLatin1Char(')'), 40, cWaz);
-        takeZoneOverride(stItem, QLatin1Char('['), QLatin1Char(']'), 75, cItu);
+        takeZoneOverride(stItem, QLatin1Char('['), QLatin1Char(']'), kMaxItuZone, cItu);
         // Braces hold a position and offset of their own; the entry keeps the
         // header's values, so the part is only removed.
         const int iBrace = stItem.indexOf(QLatin1Char('{'));

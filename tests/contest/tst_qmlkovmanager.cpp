@@ -58,9 +58,8 @@ SContestSettings contestDefinition()
 }
 
 // The entities of a CTY file in file order: name, prefix (before an "=" that
-// is not first) and continent, read here without the program's parser. The
-// country loader takes ITU zones 1 to 75 only, so it leaves out an entity
-// of zone 90 (Minami Torishima); so does this list.
+// is not first) and continent, read here without the program's parser.
+// Every entity counts, Minami Torishima in ITU zone 90 too.
 QList<QStringList> ctyEntities(const QString &stPath)
 {
     QList<QStringList> l;
@@ -73,9 +72,6 @@ QList<QStringList> ctyEntities(const QString &stPath)
             continue;
         const QStringList fields = stLine.split(QLatin1Char(':'));
         if (fields.size() < 8)
-            continue;
-        const int iItu = fields.at(2).trimmed().toInt();
-        if (iItu < 1 || iItu > 75)
             continue;
         QString stPfx = fields.at(7).trimmed();
         const int iEq = stPfx.indexOf(QLatin1Char('='));

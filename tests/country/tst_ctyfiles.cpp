@@ -143,8 +143,8 @@ void TstCtyFiles::zoneOverrides_data()
     QTest::addColumn<bool>("ownEntry");
     QTest::newRow("CF1(4)[9]") << QByteArray("CF1(4)[9]") << "CF1" << 4 << 9 << true;
     QTest::newRow("CQ 45 keeps header zone") << QByteArray("CF2(45)") << "CF2" << 5 << 9 << false;
-    QTest::newRow("ITU 76 keeps header zone") << QByteArray("CF3[76]") << "CF3" << 5 << 9 << false;
-    QTest::newRow("CQ 40 and ITU 75 are kept") << QByteArray("CF6(40)[75]") << "CF6" << 40 << 75 << true;
+    QTest::newRow("ITU 91 keeps header zone") << QByteArray("CF3[91]") << "CF3" << 5 << 9 << false;
+    QTest::newRow("CQ 40 and ITU 90 are kept") << QByteArray("CF6(40)[90]") << "CF6" << 40 << 90 << true;
     QTest::newRow("ITU only") << QByteArray("CF4[2]") << "CF4" << 5 << 2 << true;
     QTest::newRow("braces removed, position kept") << QByteArray("CF5{45.0 70.0 5.0}") << "CF5" << 5 << 9 << false;
     QTest::newRow("exact with zones") << QByteArray("=CF1ABC(3)[4]") << "CF1ABC" << 3 << 4 << true;
@@ -177,7 +177,7 @@ void TstCtyFiles::badHeaderDropped_data()
     QTest::addColumn<QByteArray>("header");
     QTest::newRow("CQ 41") << QByteArray("Bad: 41: 40: AS: 33.00: -65.00: -4.5: YA:");
     QTest::newRow("CQ 0") << QByteArray("Bad: 0: 40: AS: 33.00: -65.00: -4.5: YA:");
-    QTest::newRow("ITU 76") << QByteArray("Bad: 21: 76: AS: 33.00: -65.00: -4.5: YA:");
+    QTest::newRow("ITU 91") << QByteArray("Bad: 21: 91: AS: 33.00: -65.00: -4.5: YA:");
     QTest::newRow("lat 91") << QByteArray("Bad: 21: 40: AS: 91.00: -65.00: -4.5: YA:");
     QTest::newRow("lon 181") << QByteArray("Bad: 21: 40: AS: 33.00: 181.00: -4.5: YA:");
     QTest::newRow("offset 16") << QByteArray("Bad: 21: 40: AS: 33.00: -65.00: 16: YA:");
@@ -415,11 +415,13 @@ void TstCtyFiles::realCountryFile()
     CDxccDatabase db;
     QVERIFY(db.loadCtyFile(shippedCtyPath()));
     const DxccTables &t = dxccTables();
-    // 346 headers; Minami Torishima is given ITU zone 90, outside 1..75, and
-    // so is dropped with its prefixes.
-    QCOMPARE(entityCount(), 345);
-    for (const DxccEntity &e : t.vEntities)
-        QVERIFY(e.m_stCountryName != QLatin1String("Minami Torishima"));
+    // 346 headers, every one an entity: Minami Torishima in ITU zone 90
+    // too, whose prefix resolves to it.
+    QCOMPARE(entityCount(), 346);
+    QString stMatched;
+    const qint32 iEntity = dxccEntityOfCall(QStringLiteral("JD1/JD1YAB"), stMatched);
+    QVERIFY(iEntity >= 0);
+    QCOMPARE(t.vEntities[size_t(iEntity)].m_stCountryName, QStringLiteral("Minami Torishima"));
     QVERIFY(keyCount() > 27000);
     // The index stays sorted without regard to case and unique.
     for (size_t i = 1; i < t.vPrefixIndex.size(); ++i)
