@@ -75,6 +75,7 @@ private slots:
     void deleteRule();
     void typedCustomSelectsNothing();
     void importAdif();
+    void importBrokenInput();
 
 private:
     void useLog(int nQsos);
@@ -622,6 +623,60 @@ void TstSearchResults::importAdif()
         for (int i = 1; i < pBox->count(); ++i)
             QVERIFY2(pBox->itemText(i - 1) <= pBox->itemText(i), sz);
     }
+}
+
+// The older edition's log with a broken line, and a file that is no ADIF:
+// the good records come in, the summary names the bad ones, nothing else
+// changes.
+void TstSearchResults::importBrokenInput()
+{
+    useLog(100);
+    m_bDirty = true;
+    const QString stLog = m_dir.filePath(QStringLiteral("old.log"));
+    {
+        QFile f(stLog);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("DL0KOV;DL1ABC;20240102030405;90;;;7074000;7074000;DL;CW;599;579;;;Hans;Berlin;;;;;;;;;;\n"
+                "broken line\n"
+                "DL0KOV;DL2XYZ;20240102040405;90;;;7074000;7074000;DL;CW;599;579;;;Udo;Bonn;;;;;;;;;;\n");
+    }
+    const QString stNoAdif = m_dir.filePath(QStringLiteral("noadif.adi"));
+    {
+        QFile f(stNoAdif);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is not an ADIF file\nat all\n");
+    }
+    auto pDlg = open();
+    QStringList titles;
+    m_prompt.m_fnDialog = [&](QDialog *pDialog) {
+        titles << pDialog->windowTitle();
+        // The browse button asks for the file.
+        QMetaObject::invokeMethod(pDialog, "open");
+        QMetaObject::invokeMethod(pDialog, "accept");
+    };
+    m_prompt.m_qFiles.enqueue(stLog);
+    QTest::mouseClick(child<QToolButton>(pDlg.get(), "btnTools"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(pDlg.get(), "btnImportFromCSV"), Qt::LeftButton);
+    QCOMPARE(titles, QStringList {QStringLiteral("IMPORT from Kova-3")});
+    const TypingPrompt::Entry &file = m_prompt.m_lEntries.at(0);
+    QCOMPARE(file.stKind, QStringLiteral("file"));
+    QCOMPARE(file.stFilter, QStringLiteral("Kova-3 logs (*.log)"));
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO")), QStringLiteral("102"));
+    QVERIFY2(m_prompt.m_lBoxes.last().contains(QStringLiteral("Bad QSO: 1")), qPrintable(m_prompt.m_lBoxes.last()));
+    QCOMPARE(pDlg->windowTitle(), QStringLiteral("Search results: 102 QSO(s)"));
+
+    const QString stBefore = sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId"));
+    m_prompt.m_qFiles.enqueue(stNoAdif);
+    QTest::mouseClick(child<QPushButton>(pDlg.get(), "btnImportFromADIF"), Qt::LeftButton);
+    QCOMPARE(titles.last(), QStringLiteral("IMPORT from ADIF"));
+    QStringList filters;
+    for (const TypingPrompt::Entry &e : qAsConst(m_prompt.m_lEntries))
+        if (e.stKind == QLatin1String("file"))
+            filters << e.stFilter;
+    QCOMPARE(filters, (QStringList {QStringLiteral("Kova-3 logs (*.log)"), QStringLiteral("ADIF files (*.adi)")}));
+    QCOMPARE(sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId")), stBefore);
+    QVERIFY2(m_prompt.m_lBoxes.last().contains(QStringLiteral("Added into LOG: 0")),
+             qPrintable(m_prompt.m_lBoxes.last()));
 }
 
 QTEST_MAIN(TstSearchResults)
