@@ -14,6 +14,9 @@
 #include "logbar/logbardx.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/hamlog.h"
+#include "logbook/logdb.h"
+#include "logviews/qsostatisticbar.h"
+#include "logviews/shortlogmodel.h"
 #include "modehost/kovmode.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
@@ -22,6 +25,7 @@
 #include "tests/app/logbookfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
+#include "tests/common/typingprompt.h"
 #include "tests/textviews/rxviewfixture.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
@@ -104,6 +108,7 @@ private slots:
     void udpServiceFollowsTheSettings();
     void modeNameAndEcho();
     void autoStartPluginsAtTheEnd();
+    void searchLogRunsTheListWindow();
 
 private:
     QTemporaryDir m_scratch;
@@ -468,6 +473,31 @@ void TstMainWindowQso::autoStartPluginsAtTheEnd()
                  qPrintable(lStarts.at(0)));
     }
     QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM tbl_settings WHERE sectionName LIKE 'Plugin-%'")));
+}
+
+// The status bar's log button runs the QSO list window modally on the whole
+// log; afterwards the short log shows what the window changed.
+void TstMainWindowQso::searchLogRunsTheListWindow()
+{
+    MainWindow window;
+    auto *pBar = window.findChild<CQsoStatisticBar *>();
+    QVERIFY(pBar && pBar->widget());
+    const int nBefore = pBar->widget()->model()->rowCount();
+    TypingPrompt prompt;
+    QString stName;
+    QString stTitle;
+    prompt.m_fnDialog = [&](QDialog *pDlg) {
+        stName = pDlg->objectName();
+        stTitle = pDlg->windowTitle();
+        CLogDb log;
+        QVERIFY(log.insertQso(makeQso(QStringLiteral("DL9NEW"), 14074000)));
+        pDlg->accept();
+    };
+    window.searchLog();
+    QCOMPARE(prompt.m_iDialogs, 1);
+    QCOMPARE(stName, QStringLiteral("SearchResult"));
+    QVERIFY2(stTitle.startsWith(QStringLiteral("Search results: ")), qPrintable(stTitle));
+    QCOMPARE(pBar->widget()->model()->rowCount(), nBefore + 1);
 }
 
 QTEST_MAIN(TstMainWindowQso)
