@@ -88,6 +88,7 @@ public:
     void setSearchAndPounce(bool bOn);
     // The band of the log bar's QSO (empty without a log bar).
     QString currentQsoBand() const override;
+    const QsoData *logBarQso() const override;
     CContestMode *contestMode() const override { return m_pContestMode; }
     void addWorkedContestQso(const QsoData &qso) override;
     bool logBarSaveFailed() const override { return m_bLogBarSaveFailed; }

@@ -15,6 +15,7 @@
 #include "platform/userprompt.h"
 #include "qsoedit/editqsldatedlg.h"
 #include "qsoedit/groupqsodlg.h"
+#include "qsoedit/manualqsodlg.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -227,7 +228,14 @@ void SearchResultsDlg::slotCorrectQSO()
 
 void SearchResultsDlg::onManualQSO()
 {
-    // The new-QSO dialog of the QSO editor is not part of the program yet.
+    QsoData qso;
+    qso.clear();
+    // The dialog stores the QSO itself when it is accepted.
+    CManualQSODlg dlg(true, qso, this);
+    if (!UserPrompt::instance()->runDialog(&dlg))
+        return;
+    refreshFilterLists();
+    slotSearch();
 }
 
 void SearchResultsDlg::slotActionDelete()

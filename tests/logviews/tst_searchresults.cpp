@@ -76,6 +76,7 @@ private slots:
     void typedCustomSelectsNothing();
     void importAdif();
     void importBrokenInput();
+    void addQso();
 
 private:
     void useLog(int nQsos);
@@ -677,6 +678,30 @@ void TstSearchResults::importBrokenInput()
     QCOMPARE(sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId")), stBefore);
     QVERIFY2(m_prompt.m_lBoxes.last().contains(QStringLiteral("Added into LOG: 0")),
              qPrintable(m_prompt.m_lBoxes.last()));
+}
+
+// " Add QSO" opens the QSO dialog in new mode; what it stores is listed.
+void TstSearchResults::addQso()
+{
+    useLog(100);
+    m_bDirty = true;
+    auto pDlg = open();
+    QStringList titles;
+    m_prompt.m_fnDialog = [&](QDialog *pDialog) {
+        titles << pDialog->windowTitle();
+        child<QLineEdit>(pDialog, "edtCall")->setText(QStringLiteral("OK1NEW"));
+        pDialog->accept();
+    };
+    QTest::mouseClick(child<QToolButton>(pDlg.get(), "btnTools"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(pDlg.get(), "btnManualQSO"), Qt::LeftButton);
+    QCOMPARE(titles, QStringList {QStringLiteral("New QSO")});
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stCall = 'OK1NEW'")), QStringLiteral("1"));
+    QCOMPARE(pDlg->windowTitle(), QStringLiteral("Search results: 101 QSO(s)"));
+
+    // Cancelled: nothing stored, nothing reloaded.
+    m_prompt.m_fnDialog = [](QDialog *pDialog) { pDialog->reject(); };
+    QTest::mouseClick(child<QPushButton>(pDlg.get(), "btnManualQSO"), Qt::LeftButton);
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO")), QStringLiteral("101"));
 }
 
 QTEST_MAIN(TstSearchResults)
