@@ -22,9 +22,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -77,6 +79,7 @@ private slots:
     void importAdif();
     void importBrokenInput();
     void addQso();
+    void columnOrganiser();
 
 private:
     void useLog(int nQsos);
@@ -519,6 +522,17 @@ void TstSearchResults::deleteRule()
     QCOMPARE(rowsWhere(QString()), 9743);
     QCOMPARE(deletes.size(), 2);
 
+    // The context menu's delete takes the row its menu was opened on.
+    QsoData current;
+    current.uiRecId = uint(pTable->model()->index(5, qsolist::ColRecId).data().toInt());
+    pDlg->setCurrentRecord(current);
+    m_prompt.m_qAnswers.enqueue(true);
+    pDlg->slotActionDelete();
+    QCOMPARE(m_prompt.m_lBoxes.last(), QStringLiteral("Delete selected QSO?"));
+    QCOMPARE(rowsWhere(QStringLiteral("recId = %1").arg(current.uiRecId)), 0);
+    QCOMPARE(rowsWhere(QString()), 9742);
+    QCOMPARE(deletes.size(), 3);
+
     // Select all in a filtered list deletes those rows only.
     QTest::mouseClick(child<QToolButton>(pDlg.get(), "btnShowFilter_1"), Qt::LeftButton);
     auto *pBands = child<QComboBox>(pDlg.get(), "cmbBandList");
@@ -531,7 +545,7 @@ void TstSearchResults::deleteRule()
     m_prompt.m_qAnswers.enqueue(true);
     QTest::mouseClick(pDelete, Qt::LeftButton);
     QCOMPARE(m_prompt.m_lBoxes.last(), QStringLiteral("Delete %1 lines from the log?").arg(n20));
-    QCOMPARE(rowsWhere(QString()), 9743 - n20);
+    QCOMPARE(rowsWhere(QString()), 9742 - n20);
 
     // Unfiltered and Select all: the whole log, No keeps it.
     child<QCheckBox>(pDlg.get(), "chkBand")->setChecked(false);
@@ -540,15 +554,15 @@ void TstSearchResults::deleteRule()
     m_prompt.m_qAnswers.enqueue(false);
     QTest::mouseClick(pDelete, Qt::LeftButton);
     QCOMPARE(m_prompt.m_lBoxes.last(), QStringLiteral("Delete all QSO?"));
-    QCOMPARE(rowsWhere(QString()), 9743 - n20);
-    QCOMPARE(deletes.size(), 3);
+    QCOMPARE(rowsWhere(QString()), 9742 - n20);
+    QCOMPARE(deletes.size(), 4);
     QTest::mouseClick(child<QCheckBox>(pDlg.get(), "checkBoxSelectAll"), Qt::LeftButton);
     QTest::mouseClick(child<QCheckBox>(pDlg.get(), "checkBoxSelectAll"), Qt::LeftButton);
     m_prompt.m_qAnswers.enqueue(true);
     QTest::mouseClick(pDelete, Qt::LeftButton);
     QCOMPARE(m_prompt.m_lBoxes.last(), QStringLiteral("Delete all QSO?"));
     QCOMPARE(rowsWhere(QString()), 0);
-    QCOMPARE(deletes.size(), 4);
+    QCOMPARE(deletes.size(), 5);
     QCOMPARE(pDlg->windowTitle(), QStringLiteral("Search results: 0 QSO(s)"));
 }
 
@@ -702,6 +716,35 @@ void TstSearchResults::addQso()
     m_prompt.m_fnDialog = [](QDialog *pDialog) { pDialog->reject(); };
     QTest::mouseClick(child<QPushButton>(pDlg.get(), "btnManualQSO"), Qt::LeftButton);
     QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO")), QStringLiteral("101"));
+}
+
+// The settings button: the organiser's hidden columns and frozen count
+// become the table's.
+void TstSearchResults::columnOrganiser()
+{
+    useLog(100);
+    auto pDlg = open();
+    auto *pTable = child<FreezeTableWidget>(pDlg.get(), "tableView");
+    QString stTitle;
+    m_prompt.m_fnDialog = [&](QDialog *pDialog) {
+        stTitle = pDialog->windowTitle();
+        child<QSpinBox>(pDialog, "spinBoxNumberFixedFields")->setValue(2);
+        auto *pVisible = child<QListWidget>(pDialog, "listWidgetVisible");
+        const QList<QListWidgetItem *> items = pVisible->findItems(QStringLiteral("Name"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        pVisible->setCurrentItem(items.first());
+        child<QToolButton>(pDialog, "toolButtonHide")->click();
+        pDialog->accept();
+    };
+    QTest::mouseClick(child<QPushButton>(pDlg.get(), "pushButtonSettings"), Qt::LeftButton);
+    QCOMPARE(stTitle, QStringLiteral("Show/Hide columns"));
+    QCOMPARE(pTable->frozenColumnCount(), 2);
+    QVERIFY(pTable->isColumnHidden(qsolist::ColName));
+    QVERIFY(pTable->isColumnHidden(qsolist::ColRecId));
+    QVERIFY(!pTable->isColumnHidden(qsolist::ColQth));
+    pDlg.reset();
+    QCOMPARE(iniValue(QStringLiteral("Hidden-columns")), QStringLiteral("10,38,"));
+    QCOMPARE(iniValue(QStringLiteral("Fixed-columns")), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TstSearchResults)
