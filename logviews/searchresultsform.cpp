@@ -76,7 +76,8 @@ void SSearchResultForm::setupUi(QDialog *pDlg)
 {
     pDlg->setObjectName(QStringLiteral("SearchResult"));
     pDlg->setWindowTitle(formText("Search results"));
-    pDlg->resize(810, 1216);
+    // Until a saved geometry applies.
+    pDlg->resize(1216, 810);
     pDlg->setStyleSheet(QStringLiteral("background-color: rgba(79, 79, 79, 255); color: rgba(180, 205, 229, 255);"));
     QFont font(QStringLiteral("MS Shell Dlg 2"), 10);
     font.setWeight(QFont::Bold);
