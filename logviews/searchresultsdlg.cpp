@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <utility>
@@ -317,14 +318,16 @@ void SearchResultsDlg::writeSettings()
 void SearchResultsDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Before the first show the table has no size to scroll in.
+    // Before the first show the table has no size to scroll in; the scroll
+    // waits until the shown window is laid out.
     const int iTop = std::exchange(m_iRestoredTopRow, 0);
-    const QAbstractItemModel *pModel = m_pUi->tableView->model();
-    if (iTop > 0 && pModel && iTop < pModel->rowCount()) {
-        m_pUi->tableView->updateGeometry();
-        QCoreApplication::processEvents();
-        m_pUi->tableView->scrollTo(pModel->index(iTop, 0), QAbstractItemView::PositionAtTop);
-    }
+    if (iTop <= 0)
+        return;
+    QTimer::singleShot(0, this, [this, iTop] {
+        const QAbstractItemModel *pModel = m_pUi->tableView->model();
+        if (pModel && iTop < pModel->rowCount())
+            m_pUi->tableView->scrollTo(pModel->index(iTop, 0), QAbstractItemView::PositionAtTop);
+    });
 }
 
 void SearchResultsDlg::slotSearch()

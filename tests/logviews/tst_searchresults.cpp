@@ -275,7 +275,7 @@ void TstSearchResults::viewStateRoundTrip()
     QVERIFY(pTable->isColumnHidden(12));
     QVERIFY(!pTable->isColumnHidden(8));
     QCOMPARE(pTable->columnWidth(qsolist::ColCall), 111);
-    QCOMPARE(pTable->indexAt(QPoint(0, 0)).row(), iTop);
+    QTRY_COMPARE(pTable->indexAt(QPoint(0, 0)).row(), iTop);
 }
 
 void TstSearchResults::restoredFiltersApplyFromSearch()
