@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QException>
+#include <QFont>
 #include <QLocale>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -103,6 +104,8 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         startWorkedIndexPreload(pDb->database().databaseName());
         logStartupPhase("worked-before preload started");
 
+        // The forms name the Windows dialog font.
+        QFont::insertSubstitution(QStringLiteral("MS Shell Dlg 2"), QStringLiteral("DejaVu Sans"));
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
         QApplication::setPalette(kovaPalette());
         app.setStyleSheet(kovaStyleSheet());

@@ -24,6 +24,8 @@
 #include "logbook/bandplan.h"
 #include "logbook/logdb.h"
 #include "logbook/qsodata.h"
+#include "logviews/qsostatisticbar.h"
+#include "logviews/searchresultsdlg.h"
 #include "macros/controlbarex.h"
 #include "macros/macroengine.h"
 #include "macros/macrosmanager.h"
@@ -357,7 +359,16 @@ void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
 }
 
 void MainWindow::slotShowExtentions() {}
-void MainWindow::searchLog() {}
+void MainWindow::searchLog()
+{
+    {
+        SearchResultsDlg dlg(this, QString());
+        UserPrompt::instance()->runDialog(&dlg);
+    }
+    // The window may have changed, added or deleted QSOs.
+    if (m_pQsoStatisticBar && m_pQsoStatisticBar->widget())
+        m_pQsoStatisticBar->widget()->OnNewQSO();
+}
 void MainWindow::statistics() {}
 
 void MainWindow::onLoadLayout(const QString &name)

@@ -3,7 +3,10 @@
 // frame; goal 300 ms), page-down steps with their fetches (goal: 95th
 // percentile within 16 ms, none above 50 ms), restoring a top row of 99,000
 // (fetched until reached; goal 3 s), the resident memory then, and SQLite's
-// plan of the list query, which should walk the start-time index.
+// plan of the list query, which should walk the start-time index; then the
+// whole QSO list window opened with stored settings (filters, hidden columns,
+// widths, a top row) and its filter lists filled, to its first painted frame
+// (goal 700 ms).
 // Usage: bench_logviews [QSOs] (default 100,000).
 #include "../tests/common/fakemainservices.h"
 #include "../tests/common/filledlogbook.h"
@@ -13,6 +16,7 @@
 #include "logviews/freezetablewidget.h"
 #include "logviews/qsolistloader.h"
 #include "logviews/searchmodel.h"
+#include "logviews/searchresultsdlg.h"
 #include "platform/scriptedprompt.h"
 
 #include <QApplication>
@@ -28,6 +32,19 @@
 #include <vector>
 
 namespace {
+
+// Notes the first paint of a widget.
+class PaintWatch : public QObject
+{
+public:
+    bool m_bPainted = false;
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            m_bPainted = true;
+        return QObject::eventFilter(pObject, pEvent);
+    }
+};
 
 long residentKiB()
 {
@@ -114,6 +131,28 @@ int main(int argc, char *argv[])
                 iRestoreMs, verdict(iRestoreMs <= 3000), pTable->indexAt(QPoint(0, 0)).row(),
                 loader.model()->rowCount());
     std::printf("resident memory: %.1f MiB\n", double(residentKiB()) / 1024.0);
+
+    {
+        Settings settings;
+        settings.beginGroup(QStringLiteral("searchResultsDlg"));
+        settings.setValue(QStringLiteral("Hidden-columns"), QStringLiteral("7,12,"));
+        settings.setValue(QStringLiteral("Columns-sizes"), QStringLiteral("4,120;5,160;"));
+        settings.setValue(QStringLiteral("Vertical-State"), 500);
+        settings.setValue(QStringLiteral("Filter-Band"), QStringLiteral("20m"));
+        settings.setValue(QStringLiteral("Filter-Text"), QStringLiteral("DL"));
+    }
+    timer.restart();
+    {
+        SearchResultsDlg window(nullptr, QString());
+        PaintWatch watch;
+        window.findChild<QWidget *>(QStringLiteral("tableView"))->installEventFilter(&watch);
+        window.show();
+        while (!watch.m_bPainted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const qint64 iWindowMs = timer.elapsed();
+        std::printf("QSO list window to its first frame: %lld ms (goal 700 ms) %s; %s\n", iWindowMs,
+                    verdict(iWindowMs <= 700), qPrintable(window.windowTitle()));
+    }
 
     int iCount = 0;
     CLogDb log;

@@ -29,12 +29,14 @@ CLogDb::ScanDialogFactory &dialogFactory()
     return s_fn;
 }
 
+// Each band row asks for one QSO inside it, which stops at the first match,
+// instead of joining every QSO with every band row.
 const char kBandCount[] =
-    "select count(*) from  (Select DISTINCT  t2.bandName FROM  tbl_logQSO AS t1  JOIN tbl_bandsList AS t2 "
-    "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL')  )";
+    "select count(*) from (Select DISTINCT t2.bandName FROM tbl_bandsList AS t2 WHERE t2.ModeName = 'ALL' AND "
+    "EXISTS (SELECT 1 FROM tbl_logQSO AS t1 WHERE t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000)))";
 const char kBandList[] =
-    "Select DISTINCT  t2.bandName FROM  tbl_logQSO AS t1  JOIN tbl_bandsList AS t2 ON(t1.frTx >= (t2.startFq * "
-    "1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL') ORDER BY t2.recID";
+    "Select DISTINCT t2.bandName FROM tbl_bandsList AS t2 WHERE t2.ModeName = 'ALL' AND EXISTS (SELECT 1 FROM "
+    "tbl_logQSO AS t1 WHERE t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000)) ORDER BY t2.recID";
 const char kModeCount[] = "select count(*) from  (Select DISTINCT  t1.stMode FROM  tbl_logQSO AS t1 )";
 const char kModeList[] = "Select DISTINCT  t1.stMode FROM  tbl_logQSO AS t1 ORDER BY 1";
 const char kCountryCount[] = "select count(*) from  (Select DISTINCT  t1.iDxcc FROM  tbl_logQSO AS t1 )";

@@ -17,6 +17,8 @@
 #include "logbook/cdbquorvel.h"
 #include "logbook/hamlog.h"
 #include "logbook/logdb.h"
+#include "logviews/qsostatisticbar.h"
+#include "logviews/shortlogmodel.h"
 #include "modehost/kovmode.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
@@ -111,6 +113,7 @@ private slots:
     void contestModuleEditsQso_data();
     void contestModuleEditsQso();
     void contestModuleModeData();
+    void searchLogRunsTheListWindow();
 
 private:
     QTemporaryDir m_scratch;
@@ -544,6 +547,31 @@ void TstMainWindowQso::contestModuleModeData()
     QCOMPARE(data.uiFqRx(), 7040000u);
     QCOMPARE(data.uiFqTx(), 7040500u);
     QCOMPARE(data.uiBaudrate(), 0u);
+}
+
+// The status bar's log button runs the QSO list window modally on the whole
+// log; afterwards the short log shows what the window changed.
+void TstMainWindowQso::searchLogRunsTheListWindow()
+{
+    MainWindow window;
+    auto *pBar = window.findChild<CQsoStatisticBar *>();
+    QVERIFY(pBar && pBar->widget());
+    const int nBefore = pBar->widget()->model()->rowCount();
+    TypingPrompt prompt;
+    QString stName;
+    QString stTitle;
+    prompt.m_fnDialog = [&](QDialog *pDlg) {
+        stName = pDlg->objectName();
+        stTitle = pDlg->windowTitle();
+        CLogDb log;
+        QVERIFY(log.insertQso(makeQso(QStringLiteral("DL9NEW"), 14074000)));
+        pDlg->accept();
+    };
+    window.searchLog();
+    QCOMPARE(prompt.m_iDialogs, 1);
+    QCOMPARE(stName, QStringLiteral("SearchResult"));
+    QVERIFY2(stTitle.startsWith(QStringLiteral("Search results: ")), qPrintable(stTitle));
+    QCOMPARE(pBar->widget()->model()->rowCount(), nBefore + 1);
 }
 
 QTEST_MAIN(TstMainWindowQso)

@@ -1,9 +1,11 @@
 // The QSO list engine over a filled logbook, for pictures
 // (scripts/screenshot-logviews): "table" shows the frozen-column table of
 // 5,000 QSOs scrolled sideways; "organiser" the column organiser over it,
-// unscrolled (flags on), with two columns hidden. Its logbook and ini file live in a
-// temporary folder; not a test.
+// unscrolled (flags on), with two columns hidden; "window" the whole QSO
+// list window with its filters open (a band and a text filter stored). Its
+// logbook and ini file live in a temporary folder; not a test.
 
+#include "../common/demolook.h"
 #include "../common/fakemainservices.h"
 #include "../common/filledlogbook.h"
 #include "app/widgets/countryflags.h"
@@ -13,6 +15,7 @@
 #include "logviews/dlgtablecolumnssetting.h"
 #include "logviews/freezetablewidget.h"
 #include "logviews/qsolistloader.h"
+#include "logviews/searchresultsdlg.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -41,6 +44,20 @@ int main(int argc, char **argv)
     settings.m_bShowFlags = true;
     FakeMainServices services;
     services.m_pSettings = &settings;
+
+    if (stWhich == QLatin1String("window")) {
+        QFont::insertSubstitution(QStringLiteral("MS Shell Dlg 2"), QStringLiteral("DejaVu Sans"));
+        kovatest::applyDemoLook(app);
+        {
+            Settings ini;
+            ini.setValue(QStringLiteral("searchResultsDlg/Filter-Band"), QStringLiteral("20m"));
+            ini.setValue(QStringLiteral("searchResultsDlg/Filter-Text"), QStringLiteral("DL"));
+        }
+        SearchResultsDlg dlg(nullptr, QString());
+        dlg.resize(1400, 900);
+        dlg.show();
+        return app.exec();
+    }
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Search results"));
