@@ -67,6 +67,9 @@ QString SQslSettings::entryName(const QString &stSection, const QString &stKey)
 
 void SQslSettings::load(CDBQuorvel &db)
 {
+    // A logbook that did not open gives the defaults (and no SQL warnings).
+    if (!db.isOpen())
+        return;
     QString stEQslPwd;
     QString stLegacyPwd;
     if (db.beginGroup(eQslSection())) {
@@ -102,7 +105,7 @@ void SQslSettings::load(CDBQuorvel &db)
 
 bool SQslSettings::save(CDBQuorvel &db)
 {
-    if (Settings::isSavingDisabled())
+    if (Settings::isSavingDisabled() || !db.isOpen())
         return false;
     // The secret store first, outside the sections.
     const QString stEQslPwd = pwdEQsl.storedValue(entryName(eQslSection(), QStringLiteral("pwdEQSL")));

@@ -62,11 +62,12 @@ struct SQslSettings
     QString stProgramLoTW = defaultSigningProgram();
 
     // Reads the three sections; the secret store is asked once they are
-    // closed (it may wait on D-Bus).
+    // closed (it may wait on D-Bus). A closed logbook leaves the defaults.
     void load(CDBQuorvel &db);
     // Writes the three sections, each key in its order. The eQSL login and
     // password are always written; with the service type "lotw" the legacy
-    // pair as well. False when the table refused a key. With the no-save
-    // flag nothing is written, to the table or the secret store.
+    // pair as well. False when the table refused a key or the logbook is
+    // closed. With the no-save flag nothing is written, to the table or the
+    // secret store.
     bool save(CDBQuorvel &db);
 };

@@ -200,9 +200,10 @@ quint64 ServiceNetwork::start(const QUrl &url, const HeaderList &headers, const 
     });
     // The timeout counts time without progress, so a long upload that keeps
     // moving is not cut off.
-    auto restart = [pPending]() { pPending->pTimer->start(); };
-    connect(pReply, &QNetworkReply::uploadProgress, pPending->pTimer, restart);
-    connect(pReply, &QNetworkReply::downloadProgress, pPending->pTimer, restart);
+    QTimer *pTimer = pPending->pTimer;
+    auto restart = [pTimer]() { pTimer->start(); };
+    connect(pReply, &QNetworkReply::uploadProgress, pTimer, restart);
+    connect(pReply, &QNetworkReply::downloadProgress, pTimer, restart);
     connect(pReply, &QNetworkReply::sslErrors, this, [pPending](const QList<QSslError> &errors) {
         for (const QSslError &error : errors)
             pPending->sslErrors << error.errorString();

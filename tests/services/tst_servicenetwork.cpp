@@ -4,6 +4,8 @@
 #include "tests/common/testhttpsserver.h"
 
 #include <QElapsedTimer>
+#include <QHttpMultiPart>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -23,6 +25,7 @@ private slots:
 
     void getArrivesWithQueryItems();
     void postSendsItsBodyAndType();
+    void multipartPostSendsItsParts();
     void onlyHttpsIsSpoken_data();
     void onlyHttpsIsSpoken();
     void untrustedCertificateFails();
@@ -102,6 +105,27 @@ void TstServiceNetwork::postSendsItsBodyAndType()
     QVERIFY(request.raw.endsWith(body));
     QCOMPARE(request.header("Content-Type"), QByteArray("application/octet-stream"));
     QCOMPARE(request.header("X-Client"), QByteArray("Kova4"));
+}
+
+void TstServiceNetwork::multipartPostSendsItsParts()
+{
+    m_pServer->addAnswer({200, {}, "OK"});
+    auto *pParts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart file;
+    file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QVariant(QStringLiteral("form-data; name=\"Filename\"; filename=\"upload.adi\"")));
+    file.setBody("<CALL:5>DL1AB<EOR>");
+    pParts->append(file);
+    QPointer<QHttpMultiPart> pGuard(pParts);
+    ServiceNetwork net;
+    const ServiceReply reply = net.postAndWait(m_pServer->url(QStringLiteral("/upload")), pParts);
+    QVERIFY2(reply.bOk, qPrintable(reply.stError));
+    const TestHttpsServer::Request &request = m_pServer->requests().at(0);
+    QVERIFY(request.header("Content-Type").startsWith("multipart/form-data; boundary="));
+    QVERIFY(request.body.contains("filename=\"upload.adi\""));
+    QVERIFY(request.body.contains("<CALL:5>DL1AB<EOR>"));
+    // The parts go with their request.
+    QTRY_VERIFY(pGuard.isNull());
 }
 
 void TstServiceNetwork::onlyHttpsIsSpoken_data()
