@@ -88,6 +88,7 @@ public:
     void setSearchAndPounce(bool bOn);
     // The band of the log bar's QSO (empty without a log bar).
     QString currentQsoBand() const override;
+    const QsoData *logBarQso() const override;
     CContestMode *contestMode() const override { return m_pContestMode; }
     void addWorkedContestQso(const QsoData &qso) override;
     bool logBarSaveFailed() const override { return m_bLogBarSaveFailed; }
@@ -373,6 +374,12 @@ private:
     // docked dock as far as the others can spare it.
     static int uprightTitleHeight(const QDockWidget *pDock);
     void keepUprightTitles();
+    // Widens each dock to its width (at most the window's), taking the
+    // width from the widest dock beside it.
+    void widenDocks(const QList<QDockWidget *> &lDocks, const QList<int> &lWidths);
+    // The docks whose scrolled page is wider than their area get that
+    // width, as far as the dock beside them can spare it.
+    void fitPagesInRows();
     // Construction, in order (mainwindow.cpp).
     void createServices();
     void logPendingSqlUpdates();

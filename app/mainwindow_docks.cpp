@@ -109,8 +109,12 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
             }
             resizeDocks(lShown, lShownHeights, Qt::Vertical);
             // Then the docks below get back the room their upright titles
-            // need, as far as the rows above can spare it.
-            QTimer::singleShot(0, this, &MainWindow::keepUprightTitles);
+            // need, as far as the rows above can spare it, and the rows
+            // above the width their pages now ask for.
+            QTimer::singleShot(0, this, [this] {
+                keepUprightTitles();
+                QTimer::singleShot(0, this, &MainWindow::fitPagesInRows);
+            });
         });
     pDock->setAttribute(Qt::WA_DeleteOnClose, bDeleteOnClose);
     pDock->setFeatures(kAllFeatures);

@@ -46,6 +46,11 @@ QString MainWindow::currentQsoBand() const
     return m_pLogBar ? m_pLogBar->currentQso()->stBand : QString();
 }
 
+const QsoData *MainWindow::logBarQso() const
+{
+    return m_pLogBar ? m_pLogBar->currentQso() : nullptr;
+}
+
 void MainWindow::connectRxViewToLogBar(CRxView *pView)
 {
     if (!m_pLogBar || !pView)

@@ -296,12 +296,19 @@ void MainWindow::applyFirstStartLayout()
             lHeights << iMinHeight;
         }
     }
-    // One dock at a time (heights too), no wider than the window, and the width it gains
+    widenDocks(lWide, lWidths);
+    for (int i = 0; i < lHigh.size(); ++i)
+        resizeDocks({lHigh[i]}, {lHeights[i]}, Qt::Vertical);
+}
+
+void MainWindow::widenDocks(const QList<QDockWidget *> &lDocks, const QList<int> &lWidths)
+{
+    // One dock at a time, no wider than the window, and the width it gains
     // taken from the widest dock beside it: resizeDocks squeezes a row
     // that comes out wider than the window back in proportion, which left
     // the macro bar short of its page again.
-    for (int i = 0; i < lWide.size(); ++i) {
-        QDockWidget *pDock = lWide[i];
+    for (int i = 0; i < lDocks.size(); ++i) {
+        QDockWidget *pDock = lDocks[i];
         const int iWidth = std::min(lWidths[i], width());
         if (iWidth <= pDock->width())
             continue;
@@ -314,8 +321,31 @@ void MainWindow::applyFirstStartLayout()
         }
         resizeDocks(lRow, lRowWidths, Qt::Horizontal);
     }
-    for (int i = 0; i < lHigh.size(); ++i)
-        resizeDocks({lHigh[i]}, {lHeights[i]}, Qt::Vertical);
+}
+
+void MainWindow::fitPagesInRows()
+{
+    // A receive window's new row makes the rows above it shorter, and the
+    // macro bar then lays its pages out side by side, wider than before:
+    // the width is shared out again once that layout has settled.
+    layout()->activate();
+    QList<QDockWidget *> lWide;
+    QList<int> lWidths;
+    for (QDockWidget *pDock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (pDock->isHidden() || pDock->isFloating() || dockWidgetArea(pDock) == Qt::NoDockWidgetArea)
+            continue;
+        auto *pArea = qobject_cast<QScrollArea *>(pDock->widget());
+        if (!pArea || !pArea->widget())
+            continue;
+        QSize need = pArea->widget()->sizeHint() + QSize(2 * pArea->frameWidth(), 2 * pArea->frameWidth());
+        if (need.height() > pArea->height() && pArea->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            need.rwidth() += pArea->verticalScrollBar()->sizeHint().width();
+        if (pArea->width() < need.width()) {
+            lWide << pDock;
+            lWidths << pDock->width() + need.width() - pArea->width();
+        }
+    }
+    widenDocks(lWide, lWidths);
 }
 
 void MainWindow::focusFirstRxView()

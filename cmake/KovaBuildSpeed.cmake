@@ -6,6 +6,25 @@
 option(KOVA_PCH "Precompiled Qt headers shared by the libraries and tests" ON)
 option(KOVA_UNITY "Unity builds of the libraries" ON)
 
+# The linker. Every test is its own executable with debug information, and
+# the default linker spends about 2 s on each (most of a warm build); mold
+# links one in about 0.3 s, lld in about 0.5 s. scripts/install-deps installs
+# mold; without either the default linker is used.
+set(KOVA_LINKER "" CACHE STRING "Linker for -fuse-ld (empty: mold, else lld, when found)")
+if(NOT KOVA_LINKER)
+  find_program(KOVA_MOLD_PROGRAM mold)
+  find_program(KOVA_LLD_PROGRAM ld.lld)
+  if(KOVA_MOLD_PROGRAM)
+    set(KOVA_LINKER mold)
+  elseif(KOVA_LLD_PROGRAM)
+    set(KOVA_LINKER lld)
+  endif()
+endif()
+if(KOVA_LINKER)
+  add_link_options("-fuse-ld=${KOVA_LINKER}")
+  message(STATUS "Linking with ${KOVA_LINKER}")
+endif()
+
 # Targets that opt out name themselves here: kova_no_pch(target "why").
 function(kova_no_pch target why)
   set_property(TARGET ${target} PROPERTY KOVA_NO_PCH "${why}")

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,9 +107,14 @@ void CDlgQsoStatisticConfig::createIcons()
                  {":/res/32x32/gear.png", QT_TR_NOOP("Settings"), QT_TR_NOOP("Settings for QSO short log")},
                  {":/res/32x32/window_font.png", QT_TR_NOOP("Display"), QT_TR_NOOP("Display settings for short log")}};
     const QFontMetrics fm(m_pPageList->font());
-    int iWidth = m_pPageList->minimumWidth() - 16;
+    // The tiles fill the list's fixed width beside its vertical scroll bar
+    // (six tiles are taller than the list): wider, a horizontal scroll bar
+    // appeared under them.
+    const int iScrollBar = m_pPageList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pPageList);
+    int iWidth = m_pPageList->width() - 2 * m_pPageList->frameWidth() - iScrollBar - 2 * m_pPageList->spacing() - 1;
     for (const auto &p : pages)
-        iWidth = qMax(iWidth, fm.horizontalAdvance(tr(p.szText)));
+        iWidth = qMax(iWidth, fm.horizontalAdvance(tr(p.szText)) + 4);
+    m_pPageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QSize size(iWidth, m_pPageList->iconSize().height() + fm.height() + 24);
     for (const auto &p : pages) {
         auto *pItem = new QListWidgetItem(QIcon(QLatin1String(p.szIcon)), tr(p.szText), m_pPageList);

@@ -9,6 +9,7 @@
 #include "logviews/logtabledelegate.h"
 #include "logviews/qsostatisticbar.h"
 #include "platform/userprompt.h"
+#include "qsoedit/manualqsodlg.h"
 
 #include <QHeaderView>
 #include <QLoggingCategory>
@@ -114,9 +115,20 @@ void CQsoStatisticBarWdiget::deleteRow(int iRow, bool bAnnounce)
 
 void CQsoStatisticBarWdiget::editRow(int iRow)
 {
-    Q_UNUSED(iRow)
-    // The QSO dialog comes with the QSO editing windows; until then the
-    // cells are edited in place.
+    const quint32 uiRecId = m_pModel->recIdAt(iRow);
+    if (uiRecId == 0)
+        return;
+    CLogDb log(this);
+    const QsoData qso = log.selectQsoByRecId(uiRecId);
+    CManualQSODlg dlg(false, qso, this);
+    // The dialog writes the row itself and is accepted only when that
+    // write succeeded; then the others learn of the change.
+    if (!UserPrompt::instance()->runDialog(&dlg) || dlg.result() != QDialog::Accepted)
+        return;
+    emit signalQsoStatisticDeleteQSO(this, qso, int(uiRecId));
+    emit signalQsoStatisticSaveQSO(this, QList<QsoData> {log.selectQsoByRecId(uiRecId)});
+    m_pager.setForceReload(true);
+    OnNewQSO();
 }
 
 QModelIndex CQsoStatisticBarWdiget::indexOfRecId(quint32 uiRecId) const

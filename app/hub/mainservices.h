@@ -39,6 +39,8 @@ public:
     virtual bool isSearchAndPounce() const = 0;
     // The band of the QSO the log bar holds (empty without a log bar).
     virtual QString currentQsoBand() const = 0;
+    // The QSO being entered in the log bar; null without a log bar.
+    virtual const QsoData *logBarQso() const { return nullptr; }
     // Record id to QSO state for each record (0 worked on this band and
     // mode, 1 new QSO, 2 and 3 new multiplier, 101 new country, -1 no
     // country found).

@@ -17,10 +17,13 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -28,6 +31,23 @@ void saveScreenshot(QWidget *pWindow, const QString &stName)
 {
     if (!qEnvironmentVariableIsEmpty("KOVA_SCREENSHOTS"))
         pWindow->grab().save(qEnvironmentVariable("KOVA_SCREENSHOTS") + QLatin1Char('/') + stName);
+}
+
+// What is cut once the window has settled: a receive window's plug-in and
+// the docks arrange themselves over several passes of the event loop, and
+// with every core busy those passes come late. The operator sees the
+// settled window, so the cuts are read until none are left or 5 s have
+// passed; what is still cut then stays cut.
+QStringList settledCuts(const std::function<QStringList()> &cuts)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QStringList lCut = cuts();
+    while (!lCut.isEmpty() && timer.elapsed() < 5000) {
+        QTest::qWait(100);
+        lCut = cuts();
+    }
+    return lCut;
 }
 
 } // namespace
@@ -86,7 +106,9 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
                 pWindow->applyFirstStartLayout();
                 QTest::qWait(300);
                 const QString stAt = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
-                for (const QString &st : kovatest::cutWidgets(pWindow) + kovatest::squeezedSplitters(pWindow))
+                const QStringList lArranged = settledCuts(
+                    [pWindow] { return kovatest::cutWidgets(pWindow) + kovatest::squeezedSplitters(pWindow); });
+                for (const QString &st : lArranged)
                     lCut << stAt + st;
                 // The macro buttons at their own size: in a narrower page the
                 // scroll bar beside them cut the last column ("CtrlShift").
@@ -126,9 +148,15 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
                     // CAT bar) leave the spectrum row shorter than the map's
                     // upright title bar: its title is drawn short, with an
                     // ellipsis.
-                    for (const QString &st : kovatest::cutWidgets(pWindow))
-                        if (size.height() > 800 || !st.contains(QLatin1String("(Earth map)")))
-                            lCut << stAt + st;
+                    const QStringList lWithRx = settledCuts([pWindow, size] {
+                        QStringList lFound;
+                        for (const QString &st : kovatest::cutWidgets(pWindow))
+                            if (size.height() > 800 || !st.contains(QLatin1String("(Earth map)")))
+                                lFound << st;
+                        return lFound;
+                    });
+                    for (const QString &st : lWithRx)
+                        lCut << stAt + st;
                     // No more than the screen holds.
                     if (pWindow->height() > MainWindow::firstStartSize(size).height())
                         lCut << stAt + QStringLiteral("the window grew to %1 high").arg(pWindow->height());

@@ -31,6 +31,7 @@ public:
     bool isContestRunning() const override { return m_bContest; }
     bool isSearchAndPounce() const override { return m_bSP; }
     QString currentQsoBand() const override { return m_stBand; }
+    const QsoData *logBarQso() const override { return m_pLogBarQso; }
     QMap<uint, int> getQsoStates(const QList<QsoData> &list) override
     {
         QMap<uint, int> states;
@@ -92,6 +93,7 @@ public:
     CContestMode *m_pContestMode = nullptr;
     CMacrosManager *m_pMacrosManager = nullptr; // the test's active macro list
     bool m_bSaveFailed = false;
+    const QsoData *m_pLogBarQso = nullptr; // the log bar's QSO, when the test has one
 
 private:
     mutable std::unique_ptr<SGeneralSettings> m_pOwnSettings;

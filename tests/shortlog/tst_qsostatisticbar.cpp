@@ -17,6 +17,8 @@
 #include "logviews/logtabledelegate.h"
 #include "logviews/qsostatisticbar.h"
 #include "platform/scriptedprompt.h"
+#include "qsoedit/manualqsodlg.h"
+#include "tests/common/dialogprompt.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -43,6 +45,7 @@ private slots:
     void pageButtons();
     void deleteIcon();
     void inPlaceEditAnnouncedThroughHub();
+    void editIconRunsQsoDialog();
     void dockHideRequestAndButton();
     void storedHiddenDockStaysHidden();
     void legendOnHover();
@@ -257,6 +260,71 @@ void TstQsoStatisticBar::inPlaceEditAnnouncedThroughHub()
     // The page shows the stored call after the hub's reload.
     QCOMPARE(pTable->model()->index(pBar->widget()->model()->rowOfRecId(uiRecId), kShortLogCall).data().toString(),
              QStringLiteral("K1ABC"));
+    disconnect(c1);
+    disconnect(c2);
+}
+
+// The Edt. icon and the menu's "Edit QSO" open the QSO dialog on the row's
+// QSO; only a dialog that saved is announced, as delete then save.
+void TstQsoStatisticBar::editIconRunsQsoDialog()
+{
+    QVERIFY(kovatest::fillLogbookFixture(5).bOk);
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
+    QStringList lOrder;
+    auto c1 = connect(pHub, &CManagerSlotSignal::signalSSDeleteQSO, this, [&](QObject *, QsoData q, int iRecId) {
+        lOrder << QStringLiteral("delete %1 %2 %3").arg(q.stCall, q.stName).arg(iRecId);
+    });
+    auto c2 = connect(pHub, &CManagerSlotSignal::signalSaveQSO, this, [&](QObject *, QsoData &q) {
+        lOrder << QStringLiteral("save %1 %2 %3").arg(q.stCall, q.stName).arg(q.uiRecId);
+    });
+    QTableView *pTable = table(*pBar);
+    const quint32 uiRecId = pBar->widget()->model()->recIdAt(1);
+    const QString stCall = pTable->model()->index(1, kShortLogCall).data().toString();
+
+    // Cancelled: nothing written, nothing announced.
+    pBar->widget()->OnSelectChanged(pTable->model()->index(1, kShortLogEdt));
+    QCOMPARE(m_prompt.m_lEntries.size(), 1);
+    QCOMPARE(m_prompt.m_lEntries.at(0).stKind, QStringLiteral("dialog"));
+    QCOMPARE(m_prompt.m_lEntries.at(0).stTitle, QStringLiteral("dlgManualQSO"));
+    QCOMPARE(lOrder, QStringList());
+    QVERIFY(m_services.m_lCommands.contains(QStringLiteral("focusLogBar")));
+
+    // Saved: the name typed into the dialog is in the row and announced.
+    struct SavingPrompt : kovatest::DialogPrompt
+    {
+        QString stShownCall;
+        bool runDialog(QObject *pDialog) override
+        {
+            auto *pDlg = qobject_cast<CManualQSODlg *>(pDialog);
+            if (!pDlg)
+                return false;
+            stShownCall = pDlg->findChild<QLineEdit *>(QStringLiteral("edtCall"))->text();
+            pDlg->findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(QStringLiteral("Hans"));
+            pDlg->accept();
+            return pDlg->result() == QDialog::Accepted;
+        }
+    };
+    {
+        SavingPrompt saving;
+        pBar->widget()->OnSelectChanged(pTable->model()->index(1, kShortLogEdt));
+        QCOMPARE(saving.stShownCall, stCall);
+    }
+    UserPrompt::setInstance(&m_prompt);
+    QCOMPARE(lOrder, (QStringList {QStringLiteral("delete %1  %2").arg(stCall).arg(uiRecId),
+                                   QStringLiteral("save %1 Hans %2").arg(stCall).arg(uiRecId)}));
+    QCOMPARE(peer::sqliteRows(dbFile(), QStringLiteral("select stName from tbl_logQSO where recId = %1").arg(uiRecId)),
+             QStringList {"Hans"});
+    QCOMPARE(peer::sqliteRows(dbFile(), QStringLiteral("select count(*) from tbl_logQSO")), QStringList {"5"});
+
+    // The context menu's "Edit QSO" takes the current row the same way.
+    m_prompt.m_lEntries.clear();
+    pTable->setCurrentIndex(pTable->model()->index(3, kShortLogCall));
+    pBar->widget()->slotDataTableEditAction();
+    QCOMPARE(m_prompt.m_lEntries.size(), 1);
+    QCOMPARE(m_prompt.m_lEntries.at(0).stTitle, QStringLiteral("dlgManualQSO"));
     disconnect(c1);
     disconnect(c2);
 }

@@ -1,0 +1,499 @@
+#include "qsoedit/manualqsodlg.h"
+
+#include "app/hub/mainservices.h"
+#include "app/widgets/progressdlg.h"
+#include "config/generalsettings.h"
+#include "country/countrylist.h"
+#include "country/dxccinfo.h"
+#include "country/locator.h"
+#include "country/resolver.h"
+#include "logbar/uppercasevalidator.h"
+#include "logbook/cdbquorvel.h"
+#include "logbook/logdb.h"
+#include "platform/userprompt.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kGroup[] = "dlgManualQSO";
+const char kDateTimeFormat[] = "dd.MM.yyyy HH:mm:ss";
+
+// The form's text lines: object name, label, record member, upper case.
+struct TextFieldSpec
+{
+    const char *pszObject;
+    const char *pszLabel;
+    QString QsoData::*pMember;
+    bool bUpper;
+};
+
+const TextFieldSpec kTextFields[] = {
+    {"edtYourCall", "Your Call", &QsoData::stMyCall, true},
+    {"edtCall", "Call", &QsoData::stCall, true},
+    {"edtName", "Name", &QsoData::stName, false},
+    {"edtQTH", "QTH", &QsoData::stQTH, false},
+    {"edtDomain", "State", &QsoData::stState, false},
+    {"edtCounty", "Cnty", &QsoData::stCnty, false},
+    {"edtRegion", "Region", &QsoData::stRegion, false},
+    {"edtIota", "IOTA", &QsoData::stIota, false},
+    {"edtRSTSent", "RST sent", &QsoData::stRstSent, false},
+    {"edtRSTRecv", "RST rcvd", &QsoData::stRstRcvd, false},
+    {"edtExchSent", "Exch sent", &QsoData::stExchgSent, false},
+    {"edtExchRecv", "Exch rcvd", &QsoData::stExchgRcvd, false},
+    {"edtManager", "QSL via", &QsoData::stQslVia, false},
+    {"edtQSLMsg", "QSL msg", &QsoData::stQslMessage, false},
+    {"edtQslRecvVia", "QSL Recv via", &QsoData::stQslRcvdVia, false},
+    {"edtQslSentVia", "QSL Sent via", &QsoData::stQslSentVia, false},
+    {"edtCustom", "Custom", &QsoData::stCustom, false},
+    {"edtNotes", "Notes", &QsoData::stInfo, false},
+    {"edtLoc", "Loc", &QsoData::stLoc, false},
+    {"edtLat", "Lat", &QsoData::stLat, true},
+    {"edtLon", "Lon", &QsoData::stLon, true},
+};
+
+// The long texts are scrolled to their first character when shown.
+const char *const kLongFields[] = {"edtName",   "edtQTH",    "edtNotes", "edtManager", "edtQSLMsg",
+                                   "edtDomain", "edtCounty", "edtIota",  "edtCustom"};
+
+// The six QSL states in the order a save applies them.
+struct QslSpec
+{
+    const char *pszBox;
+    const char *pszDate;
+    const char *pszText;
+    uint uBit;
+    QDate QsoData::*pDate;
+};
+
+const QslSpec kQsl[6] = {
+    {"chkQSLSent", "dtQSLSent", "QSL Sent", QsoData::QslSentPaper, &QsoData::dateQslSent},
+    {"chkEQSLSent", "dtEQSLSent", "eQSL Sent", QsoData::QslSentEQsl, &QsoData::dateEQslSent},
+    {"chkLoTWQSLSent", "dtLoTWQSLSent", "LoTW QSL Sent", QsoData::QslSentLoTW, &QsoData::dateLoTWQslSent},
+    {"chkQSLRecv", "dtQSLRecv", "QSL Recv", QsoData::QslRcvdPaper, &QsoData::dateQslRcvd},
+    {"chkEQSLRecv", "dtEQSLRecv", "eQSL Recv", QsoData::QslRcvdEQsl, &QsoData::dateEQslRcvd},
+    {"chkLoTWQSLRecv", "dtLoTWQSLRecv", "LoTW QSL Recv", QsoData::QslRcvdLoTW, &QsoData::dateLoTWQslRcvd},
+};
+
+QDateTimeEdit *makeTimeEdit(const char *pszName, QWidget *pParent)
+{
+    auto *pEdit = new QDateTimeEdit(pParent);
+    pEdit->setObjectName(QString::fromLatin1(pszName));
+    pEdit->setDisplayFormat(QString::fromLatin1(kDateTimeFormat));
+    pEdit->setCalendarPopup(true);
+    pEdit->setTimeSpec(Qt::UTC);
+    return pEdit;
+}
+
+QDoubleSpinBox *makeFrequencyEdit(const char *pszName, QWidget *pParent)
+{
+    auto *pSpin = new QDoubleSpinBox(pParent);
+    pSpin->setObjectName(QString::fromLatin1(pszName));
+    pSpin->setDecimals(0);
+    pSpin->setRange(0, 1e10);
+    return pSpin;
+}
+
+} // namespace
+
+QValidator::State CAdifLocatorValidator::validate(QString &input, int &) const
+{
+    input = input.left(4).toUpper() + input.mid(4);
+    return Acceptable;
+}
+
+CManualQSODlg::CManualQSODlg(bool isNew, QsoData qso, QWidget *parent)
+    : QDialog(parent), m_bNew(isNew), m_qso(qso), m_shownQso(qso), m_pUpper(new CUpperCaseValidator(this)),
+      m_pLocValidator(new CAdifLocatorValidator(this))
+{
+    buildForm();
+    CMainServices *pMain = CMainServices::instance();
+    if (m_bNew && pMain && pMain->logBarQso())
+        m_shownQso = *pMain->logBarQso();
+    m_iLocationFormat = pMain && pMain->generalSettings().m_bStringLocationFormat ? 1 : 2;
+    setWindowTitle(m_bNew ? tr("New QSO") : tr("Edit QSO"));
+    if (!m_bNew) {
+        const QIcon flag(flagByDxccCode(qint32(m_qso.iDxcc)));
+        if (!flag.isNull())
+            setWindowIcon(flag);
+    }
+    restoreGeometryFromStore();
+    fillForm();
+}
+
+CManualQSODlg::~CManualQSODlg()
+{
+    storeGeometry();
+}
+
+void CManualQSODlg::buildForm()
+{
+    setObjectName(QString::fromLatin1(kGroup));
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    setWindowOpacity(0.95);
+    setWindowIcon(QIcon(QStringLiteral(":/res/32x32/form_blue.png")));
+
+    auto *pGrid = new QGridLayout;
+    int iCell = 0;
+    // Label and control pairs, three pairs to a row.
+    auto place = [&](const QString &stLabel, QWidget *pControl) {
+        auto *pLabel = new QLabel(stLabel, this);
+        pLabel->setBuddy(pControl);
+        const int iRow = iCell / 3;
+        const int iCol = (iCell % 3) * 2;
+        pGrid->addWidget(pLabel, iRow, iCol);
+        pGrid->addWidget(pControl, iRow, iCol + 1);
+        ++iCell;
+    };
+
+    m_pStart = makeTimeEdit("dtStar", this);
+    m_pEnd = makeTimeEdit("dtEnd", this);
+    m_pFqRx = makeFrequencyEdit("spnFrRx", this);
+    m_pFqTx = makeFrequencyEdit("spnFrTx", this);
+    m_pMode = new QComboBox(this);
+    m_pMode->setObjectName(QStringLiteral("cmbMode"));
+    m_pMode->setEditable(true);
+    m_pMode->lineEdit()->setValidator(m_pUpper);
+    place(tr("Start UTC"), m_pStart);
+    place(tr("End UTC"), m_pEnd);
+    place(tr("Submode"), m_pMode);
+    place(tr("FqRx (Hz)"), m_pFqRx);
+    place(tr("FqTx (Hz)"), m_pFqTx);
+
+    for (const TextFieldSpec &spec : kTextFields) {
+        // The location fields share a row of their own.
+        if (spec.pMember == &QsoData::stLoc)
+            iCell = (iCell + 2) / 3 * 3;
+        auto *pEdit = new QLineEdit(this);
+        pEdit->setObjectName(QString::fromLatin1(spec.pszObject));
+        if (spec.bUpper)
+            pEdit->setValidator(m_pUpper);
+        m_textFields.append({pEdit, spec.pMember});
+        place(tr(spec.pszLabel), pEdit);
+    }
+    m_pLat = findChild<QLineEdit *>(QStringLiteral("edtLat"));
+    m_pLon = findChild<QLineEdit *>(QStringLiteral("edtLon"));
+    m_pLoc = findChild<QLineEdit *>(QStringLiteral("edtLoc"));
+    m_pLoc->setValidator(m_pLocValidator);
+
+    auto readOnly = [&](const char *pszName, const QString &stLabel) {
+        auto *pEdit = new QLineEdit(this);
+        pEdit->setObjectName(QString::fromLatin1(pszName));
+        pEdit->setReadOnly(true);
+        place(stLabel, pEdit);
+        return pEdit;
+    };
+    for (int iCol = 1; iCol < 6; iCol += 2)
+        pGrid->setColumnStretch(iCol, 1);
+    m_pItu = readOnly("edtITU", tr("ITU zone"));
+    m_pCq = readOnly("edtCQ", tr("CQ zone"));
+    m_pCountry = readOnly("edtCountry", tr("Country"));
+
+    auto *pFormatBox = new QGroupBox(tr("Location format"), this);
+    pFormatBox->setObjectName(QStringLiteral("groupBoxLocationFormat"));
+    m_pFormatString = new QRadioButton(QStringLiteral("XDDD MM.MMM"), pFormatBox);
+    m_pFormatString->setObjectName(QStringLiteral("radioButtonString"));
+    m_pFormatDouble = new QRadioButton(tr("Degrees"), pFormatBox);
+    m_pFormatDouble->setObjectName(QStringLiteral("radioButtonDouble"));
+    auto *pFormatLayout = new QHBoxLayout(pFormatBox);
+    pFormatLayout->addWidget(m_pFormatString);
+    pFormatLayout->addWidget(m_pFormatDouble);
+
+    auto *pQslBox = new QGroupBox(tr("QSL"), this);
+    pQslBox->setObjectName(QStringLiteral("groupBoxQsl"));
+    auto *pQslGrid = new QGridLayout(pQslBox);
+    for (int i = 0; i < 6; ++i) {
+        QslRow &row = m_qsl[i];
+        row.pBox = new QCheckBox(tr(kQsl[i].pszText), pQslBox);
+        row.pBox->setObjectName(QString::fromLatin1(kQsl[i].pszBox));
+        row.pDate = new QDateEdit(pQslBox);
+        row.pDate->setObjectName(QString::fromLatin1(kQsl[i].pszDate));
+        row.pDate->setCalendarPopup(true);
+        row.uBit = kQsl[i].uBit;
+        row.pRecordDate = kQsl[i].pDate;
+        // Sent states in the first row, received ones below.
+        pQslGrid->addWidget(row.pBox, i / 3 * 2, i % 3);
+        pQslGrid->addWidget(row.pDate, i / 3 * 2 + 1, i % 3);
+    }
+
+    auto *pOk = new QPushButton(QIcon(QStringLiteral(":/res/ok24x24.png")), tr(" Save"), this);
+    pOk->setObjectName(QStringLiteral("okButton"));
+    pOk->setDefault(true);
+    auto *pCancel = new QPushButton(QIcon(QStringLiteral(":/res/sign_forbidden24x24.png")), tr("Cancel"), this);
+    pCancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(pOk, &QPushButton::clicked, this, &CManualQSODlg::accept);
+    connect(pCancel, &QPushButton::clicked, this, &CManualQSODlg::reject);
+    auto *pButtons = new QHBoxLayout;
+    pButtons->addWidget(pFormatBox);
+    pButtons->addStretch(1);
+    pButtons->addWidget(pOk);
+    pButtons->addWidget(pCancel);
+
+    auto *pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pGrid);
+    pLayout->addWidget(pQslBox);
+    pLayout->addLayout(pButtons);
+}
+
+void CManualQSODlg::fillForm()
+{
+    m_pStart->setDateTime(m_shownQso.dtStartTime);
+    m_pEnd->setDateTime(m_shownQso.dtEndTime);
+    m_pFqRx->setValue(m_shownQso.uiFqRx);
+    m_pFqTx->setValue(m_shownQso.uiFqTx);
+
+    CMainServices *pMain = CMainServices::instance();
+    QStringList lstModes = CLogDb().runDistinctListTask(false);
+    lstModes.sort();
+    m_pMode->addItems(lstModes);
+    m_pMode->setCurrentText(m_shownQso.stMode);
+
+    makeLocationConsistent(m_shownQso);
+    for (const TextField &field : qAsConst(m_textFields)) {
+        if (field.pMember == &QsoData::stMyCall)
+            field.pEdit->setText(m_bNew ? (pMain ? pMain->myCall() : QString()) : m_shownQso.stMyCall);
+        else
+            field.pEdit->setText(m_shownQso.*field.pMember);
+    }
+    for (const char *pszName : kLongFields) {
+        if (auto *pEdit = findChild<QLineEdit *>(QString::fromLatin1(pszName)))
+            pEdit->setCursorPosition(0);
+    }
+
+    DxccInfoData info;
+    lookupDxccInfo(m_shownQso.stCall, info);
+    m_pCq->setText(QString::number(m_shownQso.iCqz ? qint32(m_shownQso.iCqz) : info.Waz));
+    m_pItu->setText(QString::number(m_shownQso.iItuz ? qint32(m_shownQso.iItuz) : info.Itu));
+    m_pCountry->setText(countryNameByDxccCode(qint32(m_shownQso.iDxcc)));
+
+    m_pFormatString->setChecked(m_iLocationFormat == 1);
+    m_pFormatDouble->setChecked(m_iLocationFormat == 2);
+    connect(m_pFormatString, &QRadioButton::clicked, this, &CManualQSODlg::slotLocationFormat);
+    connect(m_pFormatDouble, &QRadioButton::clicked, this, &CManualQSODlg::slotLocationFormat);
+    connect(m_pLoc, &QLineEdit::editingFinished, this, &CManualQSODlg::slotEditingLoc);
+    connect(m_pLon, &QLineEdit::editingFinished, this, &CManualQSODlg::slotEditingLat);
+    connect(m_pLat, &QLineEdit::editingFinished, this, &CManualQSODlg::slotEditingLon);
+    slotLocationFormat();
+
+    for (int i = 0; i < 6; ++i)
+        setQslControls(m_qso.qslFlags & m_qsl[i].uBit, m_qso.*m_qsl[i].pRecordDate, m_qsl[i].pDate, m_qsl[i].pBox);
+    connect(m_qsl[0].pBox, &QCheckBox::stateChanged, this, &CManualQSODlg::onQslSentStateChanged);
+    connect(m_qsl[1].pBox, &QCheckBox::stateChanged, this, &CManualQSODlg::onEQslSentStateChanged);
+    connect(m_qsl[2].pBox, &QCheckBox::stateChanged, this, &CManualQSODlg::onLoTwQslSentStateChanged);
+    connect(m_qsl[3].pBox, &QCheckBox::stateChanged, this, &CManualQSODlg::onQslRecvStateChanged);
+    connect(m_qsl[4].pBox, &QCheckBox::stateChanged, this, &CManualQSODlg::onEQslRecvStateChanged);
+    connect(m_qsl[5].pBox, &QCheckBox::stateChanged, this, &CManualQSODlg::onLoTwQslRecvStateChanged);
+}
+
+void CManualQSODlg::makeLocationConsistent(QsoData &qso) const
+{
+    if ((qso.stLat.isEmpty() || qso.stLon.isEmpty()) && !qso.stLoc.isEmpty()) {
+        const GridPosition pos = locatorToGrid(qso.stLoc.toUpper());
+        qso.stLat = QString::number(pos.dLat, 'g', 6);
+        qso.stLon = QString::number(pos.dLon, 'g', 6);
+    } else if (!qso.stLat.isEmpty() && !qso.stLon.isEmpty() && qso.stLoc.isEmpty()) {
+        const double dLat = QsoData::parseCoordinate(qso.stLat);
+        const double dLon = QsoData::parseCoordinate(qso.stLon);
+        if (dLat != 0 || dLon != 0)
+            qso.stLoc = locatorFromLatLon(dLat, dLon);
+    }
+}
+
+int CManualQSODlg::locationFormat() const
+{
+    return m_pFormatString->isChecked() ? 1 : 2;
+}
+
+void CManualQSODlg::setQslControls(bool bChecked, const QDate &recordDate, QDateEdit *pDate, QCheckBox *pBox)
+{
+    if (!bChecked)
+        pDate->setDate(QDate(1970, 1, 1));
+    else
+        pDate->setDate(recordDate.isValid() ? recordDate : QDate::currentDate());
+    pDate->setEnabled(bChecked);
+    pBox->setChecked(bChecked);
+}
+
+void CManualQSODlg::qslStateChanged(int iRow, int iState)
+{
+    QslRow &row = m_qsl[iRow];
+    setQslControls(iState == Qt::Checked, m_qso.*row.pRecordDate, row.pDate, row.pBox);
+}
+
+void CManualQSODlg::onQslSentStateChanged(int iState)
+{
+    qslStateChanged(0, iState);
+}
+
+void CManualQSODlg::onEQslSentStateChanged(int iState)
+{
+    qslStateChanged(1, iState);
+}
+
+void CManualQSODlg::onLoTwQslSentStateChanged(int iState)
+{
+    qslStateChanged(2, iState);
+}
+
+void CManualQSODlg::onQslRecvStateChanged(int iState)
+{
+    qslStateChanged(3, iState);
+}
+
+void CManualQSODlg::onEQslRecvStateChanged(int iState)
+{
+    qslStateChanged(4, iState);
+    // The eQSL receipt alone reaches the record at once: the card preview
+    // follows it.
+    if (iState != Qt::Unchecked) {
+        m_qso.qslFlags |= QsoData::QslRcvdEQsl;
+        const QDate date = m_qsl[4].pDate->date();
+        m_qso.dateEQslRcvd = date.isValid() ? date : QDate::currentDate();
+    } else {
+        m_qso.qslFlags &= ~uint(QsoData::QslRcvdEQsl);
+    }
+}
+
+void CManualQSODlg::onLoTwQslRecvStateChanged(int iState)
+{
+    qslStateChanged(5, iState);
+}
+
+void CManualQSODlg::slotEditingLoc()
+{
+    const QString stLoc = m_pLoc->text().trimmed().toUpper();
+    if (stLoc.isEmpty()) {
+        m_pLat->clear();
+        m_pLon->clear();
+        return;
+    }
+    const GridPosition pos = locatorToGrid(stLoc);
+    if (pos.dLat == 0 && pos.dLon == 0) {
+        m_pLat->clear();
+        m_pLon->clear();
+        return;
+    }
+    const int iFormat = locationFormat();
+    m_pLat->setText(QsoData::formatCoordinate(pos.dLat, true, iFormat));
+    m_pLon->setText(QsoData::formatCoordinate(pos.dLon, false, iFormat));
+}
+
+void CManualQSODlg::slotEditingLat()
+{
+    const QString stLat = m_pLat->text().trimmed();
+    const QString stLon = m_pLon->text().trimmed();
+    if (stLat.isEmpty() || stLon.isEmpty()) {
+        m_pLoc->clear();
+        return;
+    }
+    const double dLat = QsoData::parseCoordinate(stLat);
+    const double dLon = QsoData::parseCoordinate(stLon);
+    m_pLoc->setText(dLat != 0 || dLon != 0 ? locatorFromLatLon(dLat, dLon) : QString());
+}
+
+void CManualQSODlg::slotEditingLon()
+{
+    slotEditingLat();
+}
+
+void CManualQSODlg::slotLocationFormat()
+{
+    const double dLat = QsoData::parseCoordinate(m_pLat->text().trimmed());
+    const double dLon = QsoData::parseCoordinate(m_pLon->text().trimmed());
+    if (dLat == 0 && dLon == 0) {
+        m_pLat->clear();
+        m_pLon->clear();
+    } else {
+        const int iFormat = locationFormat();
+        m_pLat->setText(QsoData::formatCoordinate(dLat, true, iFormat));
+        m_pLon->setText(QsoData::formatCoordinate(dLon, false, iFormat));
+    }
+    m_pLat->update();
+    m_pLon->update();
+}
+
+void CManualQSODlg::accept()
+{
+    if (saveQSO())
+        QDialog::accept();
+    else
+        QDialog::reject();
+}
+
+bool CManualQSODlg::saveQSO()
+{
+    m_qso.setStartTime(m_pStart->dateTime().toUTC());
+    m_qso.setEndTime(m_pEnd->dateTime().toUTC());
+    m_qso.uiFqRx = uint(m_pFqRx->value());
+    m_qso.uiFqTx = uint(m_pFqTx->value());
+    for (const TextField &field : qAsConst(m_textFields))
+        m_qso.*field.pMember = field.pEdit->text();
+    m_qso.stMode = m_pMode->currentText();
+    m_qso.iCqz = m_pCq->text().toUInt();
+    m_qso.iItuz = m_pItu->text().toUInt();
+    m_qso.stCountry = m_pCountry->text();
+    for (const QslRow &row : m_qsl) {
+        if (row.pBox->isChecked()) {
+            m_qso.qslFlags |= row.uBit;
+            const QDate date = row.pDate->date();
+            m_qso.*row.pRecordDate = date.isValid() ? date : QDate::currentDate();
+        } else {
+            m_qso.qslFlags &= ~row.uBit;
+        }
+    }
+
+    CProgressDlg progress(this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setProgressData(0, 2, 1);
+    progress.updateActionInfo(QStringLiteral("inserting QSO data ...."));
+    progress.show();
+    progress.stepIt();
+    progress.updateStatusInfo(QString());
+    QApplication::processEvents();
+
+    CLogDb log;
+    const bool bSaved = m_bNew ? log.insertQso(m_qso) : log.updateQso(m_qso, m_shownQso);
+    if (!bSaved)
+        UserPrompt::instance()->critical(tr("Error"), log.takeLastError());
+
+    progress.stepIt();
+    QApplication::processEvents();
+    progress.close();
+    m_shownQso = m_qso;
+    return bSaved;
+}
+
+void CManualQSODlg::restoreGeometryFromStore()
+{
+    CDBQuorvel *pDb = CDBQuorvel::instance();
+    if (!pDb || !pDb->beginGroup(QString::fromLatin1(kGroup)))
+        return;
+    const QString stGeometry = pDb->value(QStringLiteral("geometry"), QString());
+    pDb->endGroup();
+    if (!stGeometry.isEmpty())
+        restoreGeometry(QByteArray::fromHex(stGeometry.toLatin1()));
+}
+
+void CManualQSODlg::storeGeometry()
+{
+    CDBQuorvel *pDb = CDBQuorvel::instance();
+    if (!pDb || !pDb->beginGroup(QString::fromLatin1(kGroup)))
+        return;
+    pDb->setValue(QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toHex()));
+    pDb->endGroup();
+}
