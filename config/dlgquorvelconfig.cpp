@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "modehost/dlgsounddevice.h"
 #include "modehost/sounddevices.h"
+#include "services/qslsettingsdlg.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -36,12 +37,14 @@ CDlgQuorvelConfig::CDlgQuorvelConfig(QWidget *parent, int iStartPage) : QDialog(
     m_pAbout = new CAboutDlg(this);
     m_pPersonalData = new PersonalDataDlg(PersonalData(), this);
     m_pSoundDevices = new CDlgSoundDevice(g_pSoundDevices, this);
+    m_pQslSettings = new CQSLSettingsDlg(this);
     m_pScheduler = new CSchedulerLst(QVector<SSchedulerTask>(), this);
     m_pPluginSettings = new CDlgPluginSettings(this);
     const QList<QPair<QString, QWidget *>> pages = {
         {tr("About"), m_pAbout},
         {tr("Personal data"), m_pPersonalData},
         {tr("Sound devices"), m_pSoundDevices},
+        {tr("QSL settings"), m_pQslSettings},
         {tr("Scheduler"), m_pScheduler},
         {tr("Plugin settings"), m_pPluginSettings},
     };
@@ -113,5 +116,6 @@ void CDlgQuorvelConfig::slotSave()
     m_pPluginSettings->saveSettings();
     emit signalPersonalData(m_pPersonalData->personalData());
     emit signalSoundCardConfiguration();
+    m_pQslSettings->accept();
     accept();
 }

@@ -8,6 +8,7 @@
 class CAboutDlg;
 class CDlgPluginSettings;
 class CDlgSoundDevice;
+class CQSLSettingsDlg;
 class CSchedulerLst;
 class PersonalDataDlg;
 class QListWidget;
@@ -15,10 +16,11 @@ class QStackedWidget;
 
 // The configuration dialog: a list of pages on the left and the chosen page
 // on the right, Save and Cancel below. The pages so far: About, Personal
-// data, Sound devices and Scheduler (its task table, on an empty list until
-// the dialog is given the scheduler's) and Plugin settings (the plug-in
-// table, filled when first shown, written back on Save). Save lets the pages take what was typed (the
-// personal data page's accept, the sound device page's accept), announces
+// data, Sound devices, QSL settings, Scheduler (its task table, on an
+// empty list until the dialog is given the scheduler's) and Plugin settings
+// (the plug-in table, filled when first shown, written back on Save). Save
+// lets the pages take what was typed (the personal data page's accept, the
+// sound device page's accept, the QSL page's accept), announces
 // the new personal data and the sound card configuration through the two
 // signals, and accepts the dialog; the caller then takes the general
 // settings record it holds (generalSettings) into the main window. Cancel
@@ -31,7 +33,7 @@ class CDlgQuorvelConfig : public QDialog
     Q_OBJECT
 public:
     // The pages in list order.
-    enum Page { AboutPage = 0, PersonalDataPage = 1, SoundDevicesPage = 2, SchedulerPage = 3, PluginSettingsPage = 4 };
+    enum Page { AboutPage = 0, PersonalDataPage = 1, SoundDevicesPage = 2, QslSettingsPage = 3, SchedulerPage = 4, PluginSettingsPage = 5 };
 
     // iStartPage: 0 the first page, 1 personal data (any other value: the
     // first page).
@@ -63,6 +65,7 @@ private:
     CAboutDlg *m_pAbout = nullptr;
     PersonalDataDlg *m_pPersonalData = nullptr;
     CDlgSoundDevice *m_pSoundDevices = nullptr;
+    CQSLSettingsDlg *m_pQslSettings = nullptr;
     CSchedulerLst *m_pScheduler = nullptr;
     CDlgPluginSettings *m_pPluginSettings = nullptr;
     SGeneralSettings m_generalSettings;

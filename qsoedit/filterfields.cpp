@@ -51,6 +51,13 @@ void CFilterFieldEdit::keyReleaseEvent(QKeyEvent *event)
     }
 }
 
+bool CFilterFieldEdit::focusNextPrevChild(bool bNext)
+{
+    if (!m_pEdits)
+        return QLineEdit::focusNextPrevChild(bNext);
+    return true;
+}
+
 CFilterFieldCheckBox::CFilterFieldCheckBox(QWidget *parent, QList<CFilterFieldCheckBox *> *pBoxes, int iColumnNr,
                                            const QString &stFieldName)
     : QCheckBox(parent), m_pBoxes(pBoxes), m_iColumnNr(iColumnNr)

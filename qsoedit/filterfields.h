@@ -9,7 +9,8 @@ class QTimer;
 
 // A column's filter editor in a table header: reports its text 300 ms after
 // the last change, at the end of editing, or at once when set by code. Tab
-// and Backtab move to the neighbouring column's editor. Carries the
+// and Backtab move to the neighbouring column's editor, and stay in the
+// first and last editor. Carries the
 // properties "columnNr" and "fieldName".
 class CFilterFieldEdit : public QLineEdit
 {
@@ -30,6 +31,9 @@ signals:
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
+    // Tab and Backtab move on their release: the press moves nothing, so a
+    // keystroke moves one editor and stops at the ends of the row.
+    bool focusNextPrevChild(bool bNext) override;
 
 private slots:
     void slotDelayedEditTimer();

@@ -2,20 +2,19 @@
 
 CHitAreaLabel::CHitAreaLabel(QWidget *parent) : QLabel(parent) {}
 
-void CHitAreaLabel::mousePressEvent(QMouseEvent *pEvent)
+// The label acts as a button: it takes the press itself, so the widget
+// under it (a form, a text editor's viewport) does not handle it as well.
+void CHitAreaLabel::mousePressEvent(QMouseEvent *)
 {
     emit clicked();
-    QLabel::mousePressEvent(pEvent);
 }
 
-void CHitAreaLabel::enterEvent(QEvent *pEvent)
+void CHitAreaLabel::enterEvent(QEvent *)
 {
     emit hovered(true);
-    QLabel::enterEvent(pEvent);
 }
 
-void CHitAreaLabel::leaveEvent(QEvent *pEvent)
+void CHitAreaLabel::leaveEvent(QEvent *)
 {
     emit hovered(false);
-    QLabel::leaveEvent(pEvent);
 }

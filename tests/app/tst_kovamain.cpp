@@ -3,6 +3,7 @@
 #include "app/kovamain.h"
 #include "app/mainwindow.h"
 #include "cluster/workedindex.h"
+#include "config/dlgquorvelconfig.h"
 #include "config/settings.h"
 #include "modehost/portaudiosession.h"
 #include "modehost/sounddevices.h"
@@ -12,10 +13,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,7 +58,9 @@ struct SRunResult
     int iPersonalDataPrompts = 0; // configuration dialogs that opened (and were cancelled)
 };
 
-SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
+// fnWhileRunning, when given, acts on the running window before it closes.
+SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker,
+                      const std::function<void(MainWindow *)> &fnWhileRunning = {})
 {
     SRunResult r;
     QList<QByteArray> args;
@@ -93,6 +99,8 @@ SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker)
             pBand->click();
             r.bBandClicked = true;
         }
+        if (fnWhileRunning)
+            fnWhileRunning(pWindow);
         QTimer::singleShot(0, pWindow, &QWidget::close);
     };
     // A hub made through the accessor before the window exists is replaced
@@ -140,6 +148,7 @@ private slots:
     void tcpHostReachesTheDebugLog();
     void preloadFillsTheWorkedIndex();
     void noLogWithoutTheSwitch();
+    void qslPasswordsStayOutOfTheLogAndComeBack();
 
 private:
     void useUserData(const QString &stPath);
@@ -424,6 +433,44 @@ void TstKovaMain::noLogWithoutTheSwitch()
     QVERIFY(!QFile::exists(other.filePath("kova4-debug.log")));
     QVERIFY(QDir(other.filePath("Contests/Cabrillo")).exists());
     useUserData(m_stData);
+}
+
+void TstKovaMain::qslPasswordsStayOutOfTheLogAndComeBack()
+{
+    const QStringList passwords = {QStringLiteral("eqsl-Pw1"), QStringLiteral("club-Pw2"), QStringLiteral("lotw-Pw3")};
+    const char *const edits[] = {"pwdEQSL", "pwdClubLog", "pwdLoTW"};
+    // A logged run in which the operator types the three passwords on the
+    // QSL page of the configuration dialog and saves.
+    bool bSaved = false;
+    const SRunResult first = runProgram({"-log"}, QStringLiteral("qsl run marker"), [&](MainWindow *pWindow) {
+        CDlgQuorvelConfig dialog(pWindow, CDlgQuorvelConfig::AboutPage);
+        for (const char *pszBox : {"chkUseQSL", "chkUseClubLog", "chkUseLoTW"})
+            dialog.findChild<QAbstractButton *>(QLatin1String(pszBox))->click();
+        for (int i = 0; i < 3; ++i) {
+            auto *pEdit = dialog.findChild<QLineEdit *>(QLatin1String(edits[i]));
+            QTest::keyClicks(pEdit, passwords.at(i));
+        }
+        dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        bSaved = dialog.result() == QDialog::Accepted;
+    });
+    QCOMPARE(first.iExitCode, 0);
+    QVERIFY(bSaved);
+    const QStringList lines = readLines(m_stData + "/kova4-debug.log");
+    QCOMPARE(lines.filter("qsl run marker").size(), 1);
+    for (const QString &stPassword : passwords)
+        QVERIFY2(lines.filter(stPassword).isEmpty(), qPrintable(stPassword));
+
+    // The next start reads every password back.
+    QStringList shown;
+    QCOMPARE(runProgram({}, QStringLiteral("qsl second run"),
+                        [&](MainWindow *pWindow) {
+                            CDlgQuorvelConfig dialog(pWindow, CDlgQuorvelConfig::AboutPage);
+                            for (const char *pszEdit : edits)
+                                shown << dialog.findChild<QLineEdit *>(QLatin1String(pszEdit))->text();
+                        })
+                 .iExitCode,
+             0);
+    QCOMPARE(shown, passwords);
 }
 
 QTEST_APPLESS_MAIN(TstKovaMain)

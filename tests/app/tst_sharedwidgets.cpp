@@ -1,7 +1,8 @@
 // The small shared widgets: the timed line edit, the menu button, the tool
-// button that reports right presses, and the link test.
+// button that reports right presses, the hit-area label and the link test.
 
 #include "app/widgets/editlinetimed.h"
+#include "app/widgets/hitarealabel.h"
 #include "app/widgets/islink.h"
 #include "app/widgets/menubutton.h"
 #include "app/widgets/rightclicktoolbutton.h"
@@ -35,13 +36,16 @@ class PressCounter : public QObject
 {
 public:
     int m_iRightPresses = 0;
+    int m_iPresses = 0;
 
 protected:
     bool eventFilter(QObject *pWatched, QEvent *pEvent) override
     {
-        if (pEvent->type() == QEvent::MouseButtonPress
-            && static_cast<QMouseEvent *>(pEvent)->button() == Qt::RightButton)
-            ++m_iRightPresses;
+        if (pEvent->type() == QEvent::MouseButtonPress) {
+            ++m_iPresses;
+            if (static_cast<QMouseEvent *>(pEvent)->button() == Qt::RightButton)
+                ++m_iRightPresses;
+        }
         return QObject::eventFilter(pWatched, pEvent);
     }
 };
@@ -65,6 +69,10 @@ private slots:
     void menuButtonPressOpensTheMenuThenSignals();
 
     void rightClickButtonReportsOnlyRightPresses();
+
+    void hitAreaLabelReportsHoverInAndOut();
+    void hitAreaLabelReportsEveryButton_data();
+    void hitAreaLabelReportsEveryButton();
 
     void linkTest_data();
     void linkTest();
@@ -257,6 +265,57 @@ void TstSharedWidgets::menuButtonPressOpensTheMenuThenSignals()
     QVERIFY(pRtty->isChecked());
     QCOMPARE(pButton->text(), QStringLiteral("RTTY"));
     QCOMPARE(pButton->currentAction(), pRtty);
+}
+
+void TstSharedWidgets::hitAreaLabelReportsHoverInAndOut()
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto *pLabel = new CHitAreaLabel(&window);
+    pLabel->setObjectName(QStringLiteral("hitArea"));
+    pLabel->setGeometry(10, 10, 60, 30);
+    QVERIFY(pLabel->text().isEmpty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy hoverSpy(pLabel, &CHitAreaLabel::hovered);
+    QSignalSpy clickSpy(pLabel, &CHitAreaLabel::clicked);
+
+    QTest::mouseMove(&window, QPoint(150, 80));
+    QTest::mouseMove(&window, QPoint(30, 20));
+    QTRY_COMPARE(hoverSpy.count(), 1);
+    QCOMPARE(hoverSpy.at(0).at(0).toBool(), true);
+    QTest::mouseMove(&window, QPoint(150, 80));
+    QTRY_COMPARE(hoverSpy.count(), 2);
+    QCOMPARE(hoverSpy.at(1).at(0).toBool(), false);
+    QCOMPARE(clickSpy.count(), 0);
+}
+
+void TstSharedWidgets::hitAreaLabelReportsEveryButton_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("left") << int(Qt::LeftButton);
+    QTest::newRow("right") << int(Qt::RightButton);
+    QTest::newRow("middle") << int(Qt::MiddleButton);
+}
+
+void TstSharedWidgets::hitAreaLabelReportsEveryButton()
+{
+    QFETCH(int, button);
+    QWidget window;
+    PressCounter counter;
+    window.installEventFilter(&counter);
+    auto *pLabel = new CHitAreaLabel(&window);
+    pLabel->setText(QStringLiteral("card"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clickSpy(pLabel, &CHitAreaLabel::clicked);
+
+    QTest::mousePress(pLabel, Qt::MouseButton(button));
+    QCOMPARE(clickSpy.count(), 1);
+    // The label takes the press: its form does not see it as well.
+    QCOMPARE(counter.m_iPresses, 0);
+    QTest::mouseRelease(pLabel, Qt::MouseButton(button));
+    QCOMPARE(clickSpy.count(), 1);
 }
 
 void TstSharedWidgets::rightClickButtonReportsOnlyRightPresses()

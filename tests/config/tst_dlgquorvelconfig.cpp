@@ -4,6 +4,7 @@
 
 #include "config/dlgquorvelconfig.h"
 #include "config/settings.h"
+#include "logbook/cdbquorvel.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QDialogButtonBox>
@@ -46,6 +47,8 @@ void TstDlgQuorvelConfig::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
+    // The QSL page reads its logins from the logbook's settings table.
+    QVERIFY(CDBQuorvel::instance()->openFile(m_dir.filePath(QStringLiteral("quorvel.db3"))));
 }
 
 void TstDlgQuorvelConfig::init()
@@ -81,7 +84,7 @@ void TstDlgQuorvelConfig::pagesAndStartPage()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.objectName(), QStringLiteral("dlgQuorvelConfig"));
     QCOMPARE(dlg.pageNames(),
-             (QStringList {"About", "Personal data", "Sound devices", "Scheduler", "Plugin settings"}));
+             (QStringList {"About", "Personal data", "Sound devices", "QSL settings", "Scheduler", "Plugin settings"}));
     QCOMPARE(dlg.currentPage(), page);
     auto *pList = dlg.findChild<QListWidget *>(QStringLiteral("listPages"));
     auto *pStack = dlg.findChild<QStackedWidget *>(QStringLiteral("stackPages"));
@@ -91,7 +94,8 @@ void TstDlgQuorvelConfig::pagesAndStartPage()
     QVERIFY(pStack->widget(0)->inherits("CAboutDlg"));
     QVERIFY(pStack->widget(1)->inherits("PersonalDataDlg"));
     QVERIFY(pStack->widget(2)->inherits("CDlgSoundDevice"));
-    QVERIFY(pStack->widget(3)->inherits("CSchedulerLst"));
+    QVERIFY(pStack->widget(3)->inherits("CQSLSettingsDlg"));
+    QVERIFY(pStack->widget(4)->inherits("CSchedulerLst"));
     QCOMPARE(pStack->widget(0)->parentWidget(), pStack); // re-parented by the stack
     const QRect rect = pList->visualItemRect(pList->item(2));
     QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());

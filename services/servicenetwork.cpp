@@ -1,0 +1,266 @@
+#include "servicenetwork.h"
+
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QTimer>
+
+namespace {
+
+QList<QSslCertificate> &testCaCertificates()
+{
+    static QList<QSslCertificate> s_certificates;
+    return s_certificates;
+}
+
+int &testTimeoutMs()
+{
+    static int s_iMs = 0;
+    return s_iMs;
+}
+
+// A failure text that names the host only: Qt's own error strings carry the
+// whole address, query included.
+QString networkErrorText(QNetworkReply::NetworkError eError, const QString &stHost)
+{
+    QString stWhat;
+    switch (eError) {
+    case QNetworkReply::ConnectionRefusedError:
+        stWhat = QStringLiteral("connection refused");
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        stWhat = QStringLiteral("connection closed by the server");
+        break;
+    case QNetworkReply::HostNotFoundError:
+        stWhat = QStringLiteral("host not found");
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        stWhat = QStringLiteral("secure connection failed");
+        break;
+    default:
+        stWhat = QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(eError));
+        break;
+    }
+    return QStringLiteral("%1 (%2)").arg(stWhat, stHost);
+}
+
+} // namespace
+
+QByteArray ServiceReply::header(const QByteArray &name) const
+{
+    for (const auto &pair : headers)
+        if (pair.first.compare(name, Qt::CaseInsensitive) == 0)
+            return pair.second;
+    return {};
+}
+
+struct ServiceNetwork::SPending
+{
+    QPointer<QNetworkReply> pReply;
+    QTimer *pTimer = nullptr;
+    QString stHost;
+    QStringList sslErrors;
+    bool bTimedOut = false;
+};
+
+ServiceNetwork::ServiceNetwork(QObject *parent) : QObject(parent), m_pManager(new QNetworkAccessManager(this))
+{
+    qRegisterMetaType<ServiceReply>();
+    m_pManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_pManager->setStrictTransportSecurityEnabled(false);
+    if (testTimeoutMs() > 0)
+        m_iTimeoutMs = testTimeoutMs();
+}
+
+ServiceNetwork::~ServiceNetwork()
+{
+    for (SPending *pPending : qAsConst(m_pending)) {
+        if (pPending->pReply) {
+            pPending->pReply->disconnect(this);
+            pPending->pReply->abort();
+            pPending->pReply->deleteLater();
+        }
+        delete pPending;
+    }
+}
+
+void ServiceNetwork::addTestCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    testCaCertificates().append(certificates);
+}
+
+void ServiceNetwork::setTestTransferTimeout(int iMs)
+{
+    testTimeoutMs() = iMs > 0 ? iMs : 0;
+}
+
+quint64 ServiceNetwork::get(const QUrl &url, const HeaderList &headers)
+{
+    return start(url, headers, QByteArrayLiteral("GET"), {}, {}, nullptr);
+}
+
+quint64 ServiceNetwork::post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                             const HeaderList &headers)
+{
+    return start(url, headers, QByteArrayLiteral("POST"), body, contentType, nullptr);
+}
+
+quint64 ServiceNetwork::post(const QUrl &url, QHttpMultiPart *pParts, const HeaderList &headers)
+{
+    return start(url, headers, QByteArrayLiteral("POST"), {}, {}, pParts);
+}
+
+ServiceReply ServiceNetwork::getAndWait(const QUrl &url, const HeaderList &headers)
+{
+    return waitFor(get(url, headers));
+}
+
+ServiceReply ServiceNetwork::postAndWait(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                                         const HeaderList &headers)
+{
+    return waitFor(post(url, body, contentType, headers));
+}
+
+ServiceReply ServiceNetwork::postAndWait(const QUrl &url, QHttpMultiPart *pParts, const HeaderList &headers)
+{
+    return waitFor(post(url, pParts, headers));
+}
+
+ServiceReply ServiceNetwork::waitFor(quint64 uId)
+{
+    ServiceReply result;
+    bool bDone = false;
+    QEventLoop loop;
+    const auto conn = connect(this, &ServiceNetwork::finished, &loop, [&](quint64 uDone, const ServiceReply &reply) {
+        if (uDone != uId)
+            return;
+        result = reply;
+        bDone = true;
+        loop.quit();
+    });
+    if (!bDone)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    disconnect(conn);
+    return result;
+}
+
+quint64 ServiceNetwork::start(const QUrl &url, const HeaderList &headers, const QByteArray &verb,
+                              const QByteArray &body, const QByteArray &contentType, QHttpMultiPart *pParts)
+{
+    const quint64 uId = m_uNextId++;
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        delete pParts;
+        failLater(uId, QNetworkReply::ProtocolUnknownError,
+                  QStringLiteral("only secure (https) service addresses are used"));
+        return uId;
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    ssl.setProtocol(QSsl::SecureProtocols);
+    if (!testCaCertificates().isEmpty())
+        ssl.addCaCertificates(testCaCertificates());
+    request.setSslConfiguration(ssl);
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    for (const auto &header : headers)
+        request.setRawHeader(header.first, header.second);
+
+    QNetworkReply *pReply = nullptr;
+    if (pParts) {
+        pReply = m_pManager->post(request, pParts);
+        pParts->setParent(pReply);
+    } else if (verb == "POST") {
+        pReply = m_pManager->post(request, body);
+    } else {
+        pReply = m_pManager->get(request);
+    }
+
+    auto *pPending = new SPending;
+    pPending->pReply = pReply;
+    pPending->stHost = url.host();
+    pPending->pTimer = new QTimer(pReply);
+    pPending->pTimer->setSingleShot(true);
+    pPending->pTimer->setInterval(m_iTimeoutMs);
+    m_pending.insert(uId, pPending);
+
+    connect(pPending->pTimer, &QTimer::timeout, this, [this, uId]() {
+        SPending *p = m_pending.value(uId);
+        if (p && p->pReply) {
+            p->bTimedOut = true;
+            p->pReply->abort();
+        }
+    });
+    // The timeout counts time without progress, so a long upload that keeps
+    // moving is not cut off.
+    QTimer *pTimer = pPending->pTimer;
+    auto restart = [pTimer]() { pTimer->start(); };
+    connect(pReply, &QNetworkReply::uploadProgress, pTimer, restart);
+    connect(pReply, &QNetworkReply::downloadProgress, pTimer, restart);
+    connect(pReply, &QNetworkReply::sslErrors, this, [pPending](const QList<QSslError> &errors) {
+        for (const QSslError &error : errors)
+            pPending->sslErrors << error.errorString();
+    });
+    connect(pReply, &QNetworkReply::finished, this, [this, uId]() { onReplyFinished(uId); });
+    pPending->pTimer->start();
+    return uId;
+}
+
+void ServiceNetwork::failLater(quint64 uId, QNetworkReply::NetworkError eError, const QString &stError)
+{
+    ServiceReply reply;
+    reply.eError = eError;
+    reply.stError = stError;
+    QMetaObject::invokeMethod(
+        this, [this, uId, reply]() { emit finished(uId, reply); }, Qt::QueuedConnection);
+}
+
+void ServiceNetwork::onReplyFinished(quint64 uId)
+{
+    SPending *pPending = m_pending.take(uId);
+    if (!pPending)
+        return;
+    QNetworkReply *pReply = pPending->pReply;
+    ServiceReply reply;
+    if (pReply) {
+        pPending->pTimer->stop();
+        reply.iStatus = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply.headers = pReply->rawHeaderPairs();
+        reply.body = pReply->readAll();
+        reply.eError = pReply->error();
+        pReply->deleteLater();
+    } else {
+        reply.eError = QNetworkReply::UnknownNetworkError;
+    }
+
+    if (pPending->bTimedOut) {
+        reply.eError = QNetworkReply::TimeoutError;
+        reply.stError = QStringLiteral("no answer within %1 s (%2)").arg(m_iTimeoutMs / 1000.0).arg(pPending->stHost);
+    } else if (!pPending->sslErrors.isEmpty()) {
+        reply.eError = QNetworkReply::SslHandshakeFailedError;
+        reply.stError = QStringLiteral("certificate check failed: %1 (%2)")
+                            .arg(pPending->sslErrors.join(QStringLiteral("; ")), pPending->stHost);
+    } else if (reply.iStatus >= 300 && reply.iStatus < 400) {
+        // Qt reports no error for a redirect that is not followed.
+        reply.stError = QStringLiteral("redirected (%1), not followed (%2)").arg(reply.iStatus).arg(pPending->stHost);
+    } else if (reply.iStatus >= 400) {
+        reply.stError = QStringLiteral("server answered %1 (%2)").arg(reply.iStatus).arg(pPending->stHost);
+    } else if (reply.eError != QNetworkReply::NoError) {
+        reply.stError = networkErrorText(reply.eError, pPending->stHost);
+    }
+    // An HTTP error status also sets a content error; the status says it.
+    if (reply.iStatus >= 400 && !pPending->bTimedOut)
+        reply.eError = QNetworkReply::NoError;
+    reply.bOk = reply.stError.isEmpty() && reply.iStatus >= 200 && reply.iStatus < 300;
+    if (!reply.bOk && reply.stError.isEmpty())
+        reply.stError = QStringLiteral("no usable answer (%1)").arg(pPending->stHost);
+    delete pPending;
+    emit finished(uId, reply);
+}

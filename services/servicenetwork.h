@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPair>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+class QHttpMultiPart;
+class QNetworkAccessManager;
+class QNetworkRequest;
+class QTimer;
+
+// The outcome of one service request.
+struct ServiceReply
+{
+    // True when the transfer completed and the server answered 2xx.
+    bool bOk = false;
+    // The network error; NoError also for a non-2xx answer (see iStatus).
+    QNetworkReply::NetworkError eError = QNetworkReply::NoError;
+    // Why it failed, for the operator or the log: names the host at most,
+    // never the path or query (which may carry a login).
+    QString stError;
+    // The HTTP status, 0 when no answer arrived. A redirect (3xx) is
+    // reported here and never followed.
+    int iStatus = 0;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    QByteArray body;
+
+    // The value of the named header (case-insensitive), empty when absent.
+    QByteArray header(const QByteArray &name) const;
+};
+
+// The one maker of online-service requests. Speaks only HTTPS with the
+// peer's certificate checked against the system's trusted roots: a plain
+// http:// (or any other) address sends nothing and fails like a network
+// error; a redirect is reported, never followed; a transfer with no
+// progress for the timeout (60 s) is cut off. No request is ever told to
+// ignore certificate errors. Nothing here logs an address or a body.
+//
+// Threading: the thread that owns the object (it needs an event loop).
+class ServiceNetwork : public QObject
+{
+    Q_OBJECT
+public:
+    using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+    static constexpr int kDefaultTimeoutMs = 60000;
+
+    explicit ServiceNetwork(QObject *parent = nullptr);
+    ~ServiceNetwork() override;
+
+    // Start a request and return its id (never 0); finished() reports it
+    // once, never before the call returns.
+    quint64 get(const QUrl &url, const HeaderList &headers = {});
+    quint64 post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                 const HeaderList &headers = {});
+    // Takes ownership of pParts (deleted with the request).
+    quint64 post(const QUrl &url, QHttpMultiPart *pParts, const HeaderList &headers = {});
+
+    // The same, waiting in a local event loop for the outcome.
+    ServiceReply getAndWait(const QUrl &url, const HeaderList &headers = {});
+    ServiceReply postAndWait(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
+                             const HeaderList &headers = {});
+    ServiceReply postAndWait(const QUrl &url, QHttpMultiPart *pParts, const HeaderList &headers = {});
+
+    // The inactivity timeout of this object's requests (ms).
+    int transferTimeout() const { return m_iTimeoutMs; }
+
+    // Test hooks, process-wide, for tests that reach a client's network only
+    // through the client. Not a setting: the program never calls them.
+    // Trust these certificates in addition to the system's roots.
+    static void addTestCaCertificates(const QList<QSslCertificate> &certificates);
+    // The timeout of objects made from now on; 0 restores 60 s.
+    static void setTestTransferTimeout(int iMs);
+
+signals:
+    void finished(quint64 uId, const ServiceReply &reply);
+
+private:
+    struct SPending;
+    quint64 start(const QUrl &url, const HeaderList &headers, const QByteArray &verb, const QByteArray &body,
+                  const QByteArray &contentType, QHttpMultiPart *pParts);
+    void failLater(quint64 uId, QNetworkReply::NetworkError eError, const QString &stError);
+    void onReplyFinished(quint64 uId);
+    ServiceReply waitFor(quint64 uId);
+
+    QNetworkAccessManager *m_pManager = nullptr;
+    QHash<quint64, SPending *> m_pending;
+    quint64 m_uNextId = 1;
+    int m_iTimeoutMs = kDefaultTimeoutMs;
+};
+
+Q_DECLARE_METATYPE(ServiceReply)

@@ -1,0 +1,262 @@
+#pragma once
+
+// A local HTTPS server for tests of the online-service clients.
+//
+//   kovatest::TestHttpsServer server;
+//   QVERIFY2(server.start(), qPrintable(server.errorString()));
+//   ServiceNetwork::addTestCaCertificates({server.certificate()});
+//   server.addAnswer({200, {{"Content-Type", "text/plain"}}, "OK"});
+//   ... client requests server.url("/path?x=1") ...
+//   QVERIFY(server.waitForRequests(1));
+//   server.requests().at(0).raw   // the request, byte for byte
+//
+// - Listens on 127.0.0.1, port 0 (a free one); url() gives the address.
+// - Its key and certificate are made by start() with `openssl req -x509`
+//   (EC P-256, CN and SAN IP:127.0.0.1, valid two days) in a temporary
+//   folder that goes with the server. Nothing trusts the certificate until
+//   the test hands certificate() to the code under test.
+// - Each request (request line, headers and a Content-Length body) is kept
+//   as it arrived and answered by the next scripted answer; when the script
+//   is used up, the default answer (404, empty) is sent. Every answer closes
+//   the connection.
+// - An answer may wait iDelayMs before it is sent, or stay silent (the
+//   connection is held open and nothing is sent, until the server goes).
+//
+// Threading: the test's thread; answers are sent from its event loop, so
+// the test waits with waitForRequests() or QTRY_ macros, never by sleeping.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QProcess>
+#include <QSharedPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+namespace kovatest {
+
+class TestHttpsServer : public QTcpServer
+{
+public:
+    using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+    // One scripted answer. Content-Length and "Connection: close" are added.
+    struct Answer
+    {
+        int iStatus = 200;
+        HeaderList headers;
+        QByteArray body;
+        int iDelayMs = 0; // wait this long before answering
+        bool bSilent = false; // never answer
+    };
+
+    // One request as it arrived.
+    struct Request
+    {
+        QByteArray raw; // every byte, request line to body end
+        QByteArray method; // "GET", "POST", ...
+        QByteArray target; // the request target: path and query
+        HeaderList headers;
+        QByteArray body;
+
+        // The target as an address (path and query items).
+        QUrl url() const { return QUrl(QString::fromLatin1(target)); }
+        QByteArray header(const QByteArray &name) const
+        {
+            for (const auto &h : headers)
+                if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                    return h.second;
+            return {};
+        }
+    };
+
+    explicit TestHttpsServer(QObject *parent = nullptr) : QTcpServer(parent) {}
+    ~TestHttpsServer() override { close(); }
+
+    // Makes the certificate and listens. False, with errorString(), when
+    // openssl or the socket failed.
+    bool start()
+    {
+        if (!m_dir.isValid())
+            return fail(QStringLiteral("no temporary folder"));
+        const QString stKey = m_dir.filePath(QStringLiteral("key.pem"));
+        const QString stCert = m_dir.filePath(QStringLiteral("cert.pem"));
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), stKey,
+                       QStringLiteral("-out"), stCert});
+        if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+            return fail(QStringLiteral("openssl req failed: ") + QString::fromLocal8Bit(openssl.readAll()));
+        QFile certFile(stCert);
+        QFile keyFile(stKey);
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("openssl left no key or certificate"));
+        m_certificate = QSslCertificate(certFile.readAll(), QSsl::Pem);
+        m_key = QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
+        if (m_certificate.isNull() || m_key.isNull())
+            return fail(QStringLiteral("the key or certificate openssl made does not load"));
+        if (!listen(QHostAddress::LocalHost, 0))
+            return fail(QStringLiteral("listen failed: ") + QTcpServer::errorString());
+        return true;
+    }
+
+    QString errorString() const { return m_stError; }
+
+    // The certificate to trust (ServiceNetwork::addTestCaCertificates).
+    QSslCertificate certificate() const { return m_certificate; }
+
+    // "https://127.0.0.1:<port>" followed by the path (which may carry a query).
+    QUrl url(const QString &stPathAndQuery = QStringLiteral("/")) const
+    {
+        return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(serverPort()).arg(stPathAndQuery));
+    }
+
+    // Appends an answer to the script; answers are used in order.
+    void addAnswer(const Answer &answer) { m_script.append(answer); }
+    // The answer once the script is used up.
+    void setDefaultAnswer(const Answer &answer) { m_default = answer; }
+
+    // The requests so far, in order of arrival.
+    const QList<Request> &requests() const { return m_requests; }
+    // Connections accepted so far, including those that never sent a request.
+    int connectionCount() const { return m_iConnections; }
+
+    // Runs the event loop until at least n requests arrived, or iMs passed.
+    bool waitForRequests(int n, int iMs = 10000)
+    {
+        QDeadlineTimer deadline(iMs);
+        while (m_requests.size() < n && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return m_requests.size() >= n;
+    }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *pSocket = new QSslSocket(this);
+        if (!pSocket->setSocketDescriptor(handle)) {
+            delete pSocket;
+            return;
+        }
+        ++m_iConnections;
+        pSocket->setLocalCertificate(m_certificate);
+        pSocket->setPrivateKey(m_key);
+        pSocket->setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
+        auto pBuffer = QSharedPointer<QByteArray>::create();
+        QObject::connect(pSocket, &QSslSocket::readyRead, pSocket, [this, pSocket, pBuffer]() {
+            pBuffer->append(pSocket->readAll());
+            Request request;
+            if (parse(*pBuffer, request)) {
+                pBuffer->clear();
+                m_requests.append(request);
+                answer(pSocket, m_script.isEmpty() ? m_default : m_script.takeFirst());
+            }
+        });
+        QObject::connect(pSocket, &QSslSocket::disconnected, pSocket, &QObject::deleteLater);
+        pSocket->startServerEncryption();
+    }
+
+private:
+    bool fail(const QString &stError)
+    {
+        m_stError = stError;
+        return false;
+    }
+
+    // A whole request at the start of buf, split into its parts.
+    static bool parse(const QByteArray &buf, Request &request)
+    {
+        const int iHeadEnd = buf.indexOf("\r\n\r\n");
+        if (iHeadEnd < 0)
+            return false;
+        const QList<QByteArray> lines = buf.left(iHeadEnd).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        int iLength = 0;
+        for (int i = 1; i < lines.size(); ++i) {
+            const int iColon = lines[i].indexOf(':');
+            if (iColon < 0)
+                continue;
+            const QByteArray name = lines[i].left(iColon).trimmed();
+            const QByteArray value = lines[i].mid(iColon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                iLength = value.toInt();
+        }
+        const int iBodyStart = iHeadEnd + 4;
+        if (buf.size() < iBodyStart + iLength)
+            return false;
+        request.body = buf.mid(iBodyStart, iLength);
+        request.raw = buf.left(iBodyStart + iLength);
+        return true;
+    }
+
+    void answer(QSslSocket *pSocket, const Answer &answer)
+    {
+        if (answer.bSilent)
+            return;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.iStatus) + " " + reason(answer.iStatus) + "\r\n";
+        for (const auto &h : answer.headers)
+            out += h.first + ": " + h.second + "\r\n";
+        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+        out += answer.body;
+        QPointer<QSslSocket> pGuard(pSocket);
+        QTimer::singleShot(answer.iDelayMs, pSocket, [pGuard, out]() {
+            if (!pGuard)
+                return;
+            pGuard->write(out);
+            pGuard->disconnectFromHost();
+        });
+    }
+
+    static QByteArray reason(int iStatus)
+    {
+        switch (iStatus) {
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QString m_stError;
+    QList<Answer> m_script;
+    Answer m_default {404, {}, {}, 0, false};
+    QList<Request> m_requests;
+    int m_iConnections = 0;
+};
+
+} // namespace kovatest
