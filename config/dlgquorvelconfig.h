@@ -33,7 +33,14 @@ class CDlgQuorvelConfig : public QDialog
     Q_OBJECT
 public:
     // The pages in list order.
-    enum Page { AboutPage = 0, PersonalDataPage = 1, SoundDevicesPage = 2, QslSettingsPage = 3, SchedulerPage = 4, PluginSettingsPage = 5 };
+    enum Page {
+        AboutPage = 0,
+        PersonalDataPage = 1,
+        SoundDevicesPage = 2,
+        QslSettingsPage = 3,
+        SchedulerPage = 4,
+        PluginSettingsPage = 5
+    };
 
     // iStartPage: 0 the first page, 1 personal data (any other value: the
     // first page).
