@@ -2,7 +2,7 @@
 
 #include "plugins/modeui/lockedkovmode.h"
 #include "plugins/psk/modem/pskmodem.h"
-#include "plugins/psk/psksnap.h"
+#include "plugins/psk/modem/psksnap.h"
 
 #include <QIcon>
 #include <QPointer>

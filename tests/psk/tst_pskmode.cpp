@@ -101,6 +101,8 @@ private slots:
     void receivesRowsAndFiltersLineEnds();
     void longBlockClearsTheView_data();
     void longBlockClearsTheView();
+    void longBlockSnapsToTheSignal_data();
+    void longBlockSnapsToTheSignal();
     void stopAutoCqWhileReceiving();
     void sendStopButton();
     void textEndSwitchesOffOnce();
@@ -258,6 +260,44 @@ void TestPskMode::longBlockClearsTheView()
     mode.processRxSamples(silence.data(), samples);
     QCOMPARE(int(rec.data.count(qMakePair(uint32_t(0), uint32_t(4)))), markers);
     QCOMPARE(mode.rxFrequency(), 1000.0);
+}
+
+void TestPskMode::longBlockSnapsToTheSignal_data()
+{
+    QTest::addColumn<bool>("snapRate");
+    QTest::addColumn<bool>("rxLocked");
+    QTest::addColumn<double>("rx");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("logged");
+    QTest::newRow("both flags") << true << false << 1020.0 << 62.5 << 1;
+    QTest::newRow("carrier only") << false << false << 1020.0 << 31.25 << 1;
+    QTest::newRow("RX locked") << true << true << 1000.0 << 31.25 << 0;
+}
+
+void TestPskMode::longBlockSnapsToTheSignal()
+{
+    QFETCH(bool, snapRate);
+    QFETCH(bool, rxLocked);
+    QFETCH(double, rx);
+    QFETCH(double, rate);
+    QFETCH(int, logged);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    mode.m_bSnapCarrier = true;
+    mode.m_bSnapParameters = snapRate;
+    mode.setRxLocked(rxLocked);
+    const int before = m_messages->texts().filter(QStringLiteral("Rx = ")).size();
+    // A 62.5-Bd idle 20 Hz above the receive frequency, in one 4-s block.
+    std::vector<int16_t> audio = pskharness::pattern("02", 12000.0, 62.5, 1020.0, 4.0);
+    mode.processRxSamples(audio.data(), int(audio.size()));
+    QVERIFY2(std::fabs(mode.rxFrequency() - rx) < 0.5, QByteArray::number(mode.rxFrequency()).constData());
+    if (!rxLocked)
+        QVERIFY(std::fabs(mode.txFrequency() - rx) < 0.5);
+    QCOMPARE(mode.currentRate(), rate);
+    const QStringList lines = m_messages->texts().filter(QStringLiteral("Rx = ")).mid(before);
+    QCOMPARE(lines.size(), logged);
+    if (logged)
+        QVERIFY2(lines.first().contains(QStringLiteral("1000")), qPrintable(lines.first()));
 }
 
 void TestPskMode::stopAutoCqWhileReceiving()
