@@ -1,7 +1,7 @@
 // The PSK mode object: its commands, the line-end filter and the upper
 // varicode rows as data, the snap's clear marker, stop-auto-CQ, Send/Stop
 // and the end of a text, settings, the tool bars in a real window, AFC and
-// the plug-in library's exports.
+// the plug-in library's exports, the snap and the two scopes on their feeds.
 
 #include "bench/psk_harness.h"
 #include "modehost/modesettings.h"
@@ -120,6 +120,12 @@ private slots:
     void pluginExports();
     void scatterRing();
     void flatSpectrumSpan();
+    void scatterTwoClusters();
+    void spectrumOutputOrder_data();
+    void spectrumOutputOrder();
+    void spectrumToneSide_data();
+    void spectrumToneSide();
+    void spectrumPolylineKept();
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_messages;
@@ -673,6 +679,8 @@ void TestPskMode::scatterRing()
     QVERIFY(QTest::qWaitForWindowExposed(&plot));
     plot.setPointCount(50);
     QCOMPARE(plot.pointCount(), 50);
+    for (const QRect &r : plot.points())
+        QCOMPARE(r, QRect(50, 50, 1, 1));
     for (int n : {0, -3, 50}) {
         plot.addPoint(0.5f, -0.5f);
         const QVector<QRect> before = plot.points();
@@ -709,6 +717,114 @@ void TestPskMode::flatSpectrumSpan()
     // 9 dB of data on the 35 dB minimum span: about a quarter of the height.
     QVERIFY2(bottom - top < scope.height() / 3, qPrintable(QStringLiteral("%1..%2").arg(top).arg(bottom)));
     QVERIFY(bottom - top > 0);
+}
+
+void TestPskMode::scatterTwoClusters()
+{
+    Host host;
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    PSK_KovMode mode(&host.window);
+    QVERIFY(mode.m_pScatter);
+    // Three seconds of a clean PSK31 idle on the receive frequency; the
+    // timer hands the last 50 symbols to the plot.
+    feed(mode, pskharness::pattern("02", 12000.0, 31.25, 1000.0, 3.0));
+    tick(mode);
+    ScatterPlot *plot = mode.m_pScatter;
+    QVERIFY(plot->isVisible());
+    const QImage image = plot->grab().toImage();
+    const int cx = image.width() / 2;
+    const int cy = image.height() / 2;
+    int left = 0;
+    int right = 0;
+    int offAxis = 0;
+    for (int y = 1; y < image.height() - 1; ++y) {
+        for (int x = 1; x < image.width() - 1; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - c.green() < 60)
+                continue;
+            if (std::abs(y - cy) > image.height() / 8 || std::abs(x - cx) < image.width() / 8)
+                ++offAxis;
+            else if (x < cx)
+                ++left;
+            else
+                ++right;
+        }
+    }
+    QVERIFY2(left > 0 && right > 0 && offAxis <= 2,
+             qPrintable(QStringLiteral("left %1 right %2 off %3").arg(left).arg(right).arg(offAxis)));
+}
+
+void TestPskMode::spectrumOutputOrder_data()
+{
+    QTest::addColumn<int>("bin");
+    for (int bin : {0, 1, 10, 127, -1, -10, -128})
+        QTest::newRow(qPrintable(QString::number(bin))) << bin;
+}
+
+void TestPskMode::spectrumOutputOrder()
+{
+    QFETCH(int, bin);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    SpectrumAnalyser &a = *mode.m_pAnalyser;
+    QCOMPARE(int(a.m_nSize), 256);
+    std::vector<DspComplex> x(256);
+    for (int m = 0; m < 256; ++m)
+        x[size_t(m)] = std::polar(1.0f, float(2.0 * M_PI * bin * m / 256.0));
+    a.AnalyseComplex(x.data());
+    const int peak = int(std::max_element(a.m_afPower.begin(), a.m_afPower.end()) - a.m_afPower.begin());
+    QCOMPARE(peak, 255 - ((128 + bin + 256) % 256));
+    // The average rises by a fifth of the power per block.
+    QVERIFY(std::fabs(a.m_afAverage[size_t(peak)] - 0.2f * a.m_afPower[size_t(peak)])
+            < 1e-6f * a.m_afPower[size_t(peak)]);
+}
+
+void TestPskMode::spectrumToneSide_data()
+{
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<bool>("leftHalf");
+    QTest::newRow("40 Hz below") << -40.0 << true;
+    QTest::newRow("40 Hz above") << 40.0 << false;
+}
+
+void TestPskMode::spectrumToneSide()
+{
+    QFETCH(double, offset);
+    QFETCH(bool, leftHalf);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    std::vector<int16_t> tone(size_t(12000 * 2));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int16_t(8000.0 * std::sin(2.0 * M_PI * (1000.0 + offset) * double(i) / 12000.0));
+    feed(mode, tone);
+    tick(mode);
+    const std::vector<float> &db = mode.m_afSpectrumDb;
+    QCOMPARE(int(db.size()), 256);
+    const int peak = int(std::max_element(db.begin(), db.end()) - db.begin());
+    QVERIFY2(leftHalf ? peak < 120 : peak > 136, QByteArray::number(peak).constData());
+}
+
+void TestPskMode::spectrumPolylineKept()
+{
+    SpectrumScope scope;
+    scope.resize(256, 103);
+    std::vector<float> data(256, -50.0f);
+    data[100] = 0.0f;
+    scope.setData(data.data(), int(data.size()));
+    scope.recompute();
+    const QPoint *storage = scope.polyline().constData();
+    const QPoint before = scope.polyline().at(100);
+    // A new size changes the scales at the next recomputation, in place.
+    scope.resize(512, 53);
+    scope.recompute();
+    QCOMPARE(scope.polyline().constData(), storage);
+    QVERIFY(scope.polyline().at(100).x() > before.x());
+    QVERIFY(scope.polyline().at(100).y() != before.y());
+    // Another count builds a new one.
+    scope.setData(data.data(), 128);
+    scope.recompute();
+    QCOMPARE(scope.polyline().size(), 128);
 }
 
 QTEST_MAIN(TestPskMode)
