@@ -1,10 +1,11 @@
 #pragma once
 
-// Widgets the mode plug-ins' tool bars and scopes share: the window their
-// scopes float over, an icon-only tool button, an audio-frequency spin box
-// and the host window's own status bar. Header only: each plug-in library
-// carries its own copy.
+// Widgets the mode plug-ins' tool bars, scopes and dialogs share: the window
+// their scopes float over, an icon-only tool button, an audio-frequency spin
+// box, the host window's own status bar and the refill of a dialog's combo
+// box. Header only: each plug-in library carries its own copy.
 
+#include <QComboBox>
 #include <QIcon>
 #include <QMainWindow>
 #include <QSpinBox>
@@ -47,6 +48,15 @@ inline QSpinBox *frequencySpin(QWidget *pParent, const QString &stTip)
 inline QStatusBar *statusBarOf(QMainWindow *pHost)
 {
     return pHost ? pHost->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The box emptied and refilled with the names (no item data), index
+// selected; an index outside the list leaves no current item.
+inline void fillCombo(QComboBox *pBox, const QStringList &names, int index)
+{
+    pBox->clear();
+    pBox->addItems(names);
+    pBox->setCurrentIndex(index);
 }
 
 } // namespace modeui

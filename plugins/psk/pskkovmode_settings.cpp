@@ -165,7 +165,15 @@ void PSK_KovMode::loadSettings(const QJsonObject &jo)
 
 void PSK_KovMode::showSettingsDialog()
 {
-    PSK_SettingsDialog dlg(m_pHostWindow);
+    // One dialog at a time: a second request brings the open one forward.
+    if (m_pDialog) {
+        m_pDialog->raise();
+        m_pDialog->activateWindow();
+        return;
+    }
+    auto *pDlg = new PSK_SettingsDialog(m_pHostWindow);
+    m_pDialog = pDlg;
+    PSK_SettingsDialog &dlg = *pDlg;
     float fAttenuationBefore = 0.0f;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -200,11 +208,24 @@ void PSK_KovMode::showSettingsDialog()
     // GUI thread only: the timer hands the attenuation to the modem.
     dlg.m_pTxAttenuationTarget = &m_fTxAttenuation;
 
-    const bool bAccepted = UserPrompt::instance() && UserPrompt::instance()->runDialog(&dlg);
-    if (!bAccepted) {
-        m_fTxAttenuation = fAttenuationBefore;
-        return;
-    }
+    // The dialog runs without a nested event loop. A mode deleted while it
+    // is open takes it along (destructor); the guard keeps a late answer away.
+    QPointer<PSK_KovMode> self(this);
+    connect(pDlg, &QDialog::finished, this, [self, pDlg, fAttenuationBefore](int iResult) {
+        pDlg->m_pTxAttenuationTarget = nullptr;
+        pDlg->deleteLater();
+        if (!self)
+            return;
+        if (iResult == QDialog::Accepted)
+            self->applySettingsDialog(*pDlg);
+        else
+            self->m_fTxAttenuation = fAttenuationBefore;
+    });
+    pDlg->open();
+}
+
+void PSK_KovMode::applySettingsDialog(const PSK_SettingsDialog &dlg)
+{
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (dlg.m_iRateIndex >= 0 && dlg.m_iRateIndex < int(m_adRates.size()))

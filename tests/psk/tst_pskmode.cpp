@@ -9,19 +9,22 @@
 #include "plugins/psk/pskkovmode.h"
 #include "plugins/psk/pskscopes.h"
 #include "plugins/psk/psksettingsdialog.h"
-#include "tests/common/dialogprompt.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/modelibrary.h"
 #include "tests/common/modetesthost.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -36,18 +39,28 @@ using modetest::Host;
 using modetest::Recorder;
 using modetest::tick;
 
-// Answers the dialog with a fixed choice after changing its members.
-class ScriptedPrompt : public kovatest::DialogPrompt
+// The dialog the mode opened, shown; its controls by object name.
+struct OpenDialog
 {
-public:
-    bool accept = true;
-    std::function<void(PSK_SettingsDialog *)> edit;
-    bool runDialog(QObject *pDialog) override
+    PSK_SettingsDialog *dlg = nullptr;
+    explicit OpenDialog(PSK_KovMode &mode)
     {
-        auto *dlg = qobject_cast<PSK_SettingsDialog *>(pDialog);
-        if (dlg && edit)
-            edit(dlg);
-        return accept;
+        mode.showSettingsDialog();
+        dlg = mode.m_pDialog;
+    }
+    template <class W> W *get(const char *name) const
+    {
+        W *w = dlg ? dlg->findChild<W *>(QString::fromLatin1(name)) : nullptr;
+        if (!w)
+            qWarning("no control %s", name);
+        return w;
+    }
+    // OK or Cancel clicked; the dialog goes at the next turn of the loop.
+    void answer(bool ok) const
+    {
+        auto *box = get<QDialogButtonBox>("buttonBox");
+        QTest::mouseClick(box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
@@ -111,6 +124,11 @@ private slots:
     void nonJsonFileKeepsDefaults();
     void dialogExchange();
     void dialogButtons();
+    void dialogFrequencyShown_data();
+    void dialogFrequencyShown();
+    void dialogAttenuation();
+    void dialogTabsAndEmptyLists();
+    void dialogGoesWithTheMode();
     void preambles_data();
     void preambles();
     void installAfterRemove();
@@ -464,45 +482,165 @@ void TestPskMode::dialogExchange()
     Host host;
     PSK_KovMode mode(&host.window);
     Recorder rec(mode);
-    ScriptedPrompt prompt;
-    // Cancel: the attenuation the dialog changed while open comes back.
-    prompt.accept = false;
-    prompt.edit = [](PSK_SettingsDialog *d) {
-        QCOMPARE(d->m_adRates.size(), size_t(3));
-        QCOMPARE(d->m_lstAfcModes.size(), 4);
-        QCOMPARE(d->m_iPreambleIndex, 1);
-        *d->m_pTxAttenuationTarget = -30.0f;
-        d->m_iRateIndex = 2;
-    };
-    mode.showSettingsDialog();
-    QCOMPARE(mode.m_fTxAttenuation, 0.0f);
-    QCOMPARE(mode.m_iRateIndex, 0);
-    QCOMPARE(rec.modeChanged, 0);
-    // OK: taken back, but not the phases, encoding or demodulator.
-    prompt.accept = true;
-    prompt.edit = [](PSK_SettingsDialog *d) {
-        d->m_iRateIndex = 1;
-        d->m_iPhasesIndex = 1;
-        d->m_iEncodingIndex = 1;
-        d->m_fTxAttenuation = -6.0f;
-        d->m_bRxLocked = true;
-        d->m_iAfcIndex = 0;
-        d->m_bSnapCarrier = true;
-    };
-    mode.showSettingsDialog();
+    {
+        // Cancel: nothing taken back.
+        OpenDialog d(mode);
+        QVERIFY(d.dlg && d.dlg->isVisible());
+        QCOMPARE(d.get<QComboBox>("ComboBox_Rate")->count(), 3);
+        QCOMPARE(d.get<QComboBox>("ComboBox_RxAFC")->count(), 4);
+        QCOMPARE(d.get<QComboBox>("ComboBox_TxPreamble")->currentText(), QStringLiteral("32"));
+        d.get<QComboBox>("ComboBox_Rate")->setCurrentIndex(2);
+        d.answer(false);
+        QVERIFY(!mode.m_pDialog);
+        QCOMPARE(mode.m_iRateIndex, 0);
+        QCOMPARE(rec.modeChanged, 0);
+    }
+    {
+        // OK: taken back, but not the phases, encoding or demodulator.
+        OpenDialog d(mode);
+        QCOMPARE(d.get<QComboBox>("ComboBox_Rate")->itemText(0), QStringLiteral("31.25"));
+        QCOMPARE(d.get<QComboBox>("ComboBox_Rate")->itemText(2), QStringLiteral("125"));
+        d.get<QComboBox>("ComboBox_Rate")->setCurrentIndex(1);
+        d.get<QComboBox>("ComboBox_SubMode")->setCurrentText(QStringLiteral("QPSK"));
+        d.get<QComboBox>("ComboBox_Encoding")->setCurrentIndex(1);
+        d.get<QComboBox>("ComboBox_RxDemodulator")->setCurrentIndex(-1);
+        d.get<QCheckBox>("CheckBox_RxFrequencyLocked")->setChecked(true);
+        d.get<QComboBox>("ComboBox_RxAFC")->setCurrentIndex(0);
+        d.get<QCheckBox>("CheckBox_RxSnapDefineCarrierFrequency")->setChecked(true);
+        d.get<QCheckBox>("CheckBox_ScopesShowScatter")->setChecked(false);
+        d.get<QSpinBox>("SpinBox_TxCarrierFrequency")->setValue(1234);
+        d.answer(true);
+    }
     QCOMPARE(mode.m_iRateIndex, 1);
     QCOMPARE(mode.m_iPhaseIndex, 0);
     QCOMPARE(mode.m_iEncodingIndex, 0);
-    QCOMPARE(mode.m_fTxAttenuation, -6.0f);
+    QCOMPARE(mode.m_iDemodulatorIndex, 0);
     QVERIFY(mode.m_bRxLocked);
     QVERIFY(!mode.m_pRxSpin->isEnabled());
     QCOMPARE(mode.m_iAfcIndex, 0);
+    QVERIFY(mode.m_bSnapCarrier);
+    QVERIFY(!mode.m_bShowScatter);
+    QCOMPARE(mode.txFrequency(), 1234.0);
     QCOMPARE(rec.modeChanged, 1);
     QCOMPARE(mode.m_pModem->m_dTxSymbolRate, 62.5);
-    // An index outside the table keeps the current rate.
-    prompt.edit = [](PSK_SettingsDialog *d) { d->m_iRateIndex = -1; };
-    mode.showSettingsDialog();
-    QCOMPARE(mode.m_iRateIndex, 1);
+    {
+        // A second request while one is open brings that one forward.
+        OpenDialog d(mode);
+        PSK_SettingsDialog *first = d.dlg;
+        mode.showSettingsDialog();
+        QCOMPARE(mode.m_pDialog.data(), first);
+        QCOMPARE(host.window.findChildren<PSK_SettingsDialog *>().size(), 1);
+        d.answer(false);
+    }
+}
+
+void TestPskMode::dialogFrequencyShown_data()
+{
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("1499.6") << 1499.6 << 1500;
+    QTest::newRow("1499.4") << 1499.4 << 1499;
+    QTest::newRow("-10.3") << -10.3 << -9;
+    QTest::newRow("clamped") << 2e6 << 1000000;
+}
+
+void TestPskMode::dialogFrequencyShown()
+{
+    QFETCH(double, frequency);
+    QFETCH(int, shown);
+    Host host;
+    PSK_SettingsDialog dlg(&host.window);
+    dlg.m_dTxFrequency = frequency;
+    dlg.m_dRxFrequency = frequency;
+    dlg.show();
+    auto *tx = dlg.findChild<QSpinBox *>(QStringLiteral("SpinBox_TxCarrierFrequency"));
+    auto *rx = dlg.findChild<QSpinBox *>(QStringLiteral("SpinBox_RxCarrierFrequency"));
+    QCOMPARE(tx->value(), shown);
+    QCOMPARE(rx->value(), shown);
+    // OK hands back the whole hertz shown, untouched or not.
+    dlg.accept();
+    QCOMPARE(dlg.m_dTxFrequency, double(shown));
+    QCOMPARE(dlg.m_dRxFrequency, double(shown));
+}
+
+void TestPskMode::dialogAttenuation()
+{
+    Host host;
+    {
+        // -12.7 dB: slider 38, "-12 dB", and the slot's whole step at once.
+        PSK_SettingsDialog dlg(&host.window);
+        float target = -12.7f;
+        dlg.m_fTxAttenuation = -12.7f;
+        dlg.m_pTxAttenuationTarget = &target;
+        dlg.show();
+        QCOMPARE(dlg.findChild<QSlider *>(QStringLiteral("HorizontalSlider_TxAttenuation"))->value(), 38);
+        QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("Label_TxAttenuationValue"))->text(), QStringLiteral("-12 dB"));
+        QCOMPARE(dlg.m_fTxAttenuation, -12.0f);
+        QCOMPARE(target, -12.0f);
+    }
+    // Through the mode: the slider at 20 is -30 dB at once; Cancel restores 0.
+    PSK_KovMode mode(&host.window);
+    for (bool ok : {false, true}) {
+        OpenDialog d(mode);
+        auto *slider = d.get<QSlider>("HorizontalSlider_TxAttenuation");
+        QCOMPARE(slider->value(), 50);
+        QCOMPARE(d.get<QLabel>("Label_TxAttenuationValue")->text(), QStringLiteral("0 dB"));
+        slider->setValue(20);
+        QCOMPARE(mode.m_fTxAttenuation, -30.0f);
+        QCOMPARE(d.get<QLabel>("Label_TxAttenuationValue")->text(), QStringLiteral("-30 dB"));
+        d.answer(ok);
+        QCOMPARE(mode.m_fTxAttenuation, ok ? -30.0f : 0.0f);
+        mode.m_fTxAttenuation = 0.0f;
+    }
+}
+
+void TestPskMode::dialogTabsAndEmptyLists()
+{
+    Host host;
+    PSK_SettingsDialog dlg(&host.window);
+    auto *tabs = dlg.findChild<QTabWidget *>(QStringLiteral("TabWidget_Settings"));
+    QVERIFY(tabs);
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    QCOMPARE(titles, QStringList({QStringLiteral("General"), QStringLiteral("Transmitter"), QStringLiteral("Receiver"),
+                                  QStringLiteral("Rx window")}));
+    QCOMPARE(dlg.size(), QSize(484, 327));
+    // Every tab shown once; the dialog reopens on "General".
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QVERIFY(tabs->currentWidget()->isVisible());
+    }
+    dlg.hide();
+    dlg.show();
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("Tab_General"));
+    // No lists: empty boxes, and -1 for every index on OK.
+    for (QComboBox *box : dlg.findChildren<QComboBox *>())
+        QCOMPARE(box->count(), 0);
+    dlg.accept();
+    QCOMPARE(dlg.m_iRateIndex, -1);
+    QCOMPARE(dlg.m_iPhasesIndex, -1);
+    QCOMPARE(dlg.m_iEncodingIndex, -1);
+    QCOMPARE(dlg.m_iShapeIndex, -1);
+    QCOMPARE(dlg.m_iPreambleIndex, -1);
+    QCOMPARE(dlg.m_iAfcIndex, -1);
+}
+
+void TestPskMode::dialogGoesWithTheMode()
+{
+    Host host;
+    QPointer<PSK_SettingsDialog> dlg;
+    {
+        PSK_KovMode mode(&host.window);
+        OpenDialog d(mode);
+        dlg = d.dlg;
+        QVERIFY(dlg && dlg->isVisible());
+    }
+    // Taken along at once; nothing writes through the mode afterwards.
+    QVERIFY(!dlg);
+    QCoreApplication::processEvents();
 }
 
 void TestPskMode::dialogButtons()
