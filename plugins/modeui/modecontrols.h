@@ -13,6 +13,8 @@
 #include <QString>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace modeui {
 
 // The host's central widget, or the host itself when it has none.
@@ -51,12 +53,16 @@ inline QStatusBar *statusBarOf(QMainWindow *pHost)
 }
 
 // The box emptied and refilled with the names (no item data), index
-// selected; an index outside the list leaves no current item.
+// selected; an index outside the list leaves no current item. The box is
+// never narrower than its longest name, so that a dialog's grid cannot
+// squeeze one into a cut-off.
 inline void fillCombo(QComboBox *pBox, const QStringList &names, int index)
 {
+    pBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     pBox->clear();
     pBox->addItems(names);
     pBox->setCurrentIndex(index);
+    pBox->setMinimumWidth(std::max(pBox->minimumWidth(), pBox->sizeHint().width()));
 }
 
 } // namespace modeui

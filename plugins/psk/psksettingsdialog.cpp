@@ -3,9 +3,14 @@
 #include "plugins/modeui/modecontrols.h"
 #include "ui_psksettingsdialog.h"
 
+#include <algorithm>
+
 PSK_SettingsDialog::PSK_SettingsDialog(QWidget *pParent) : QDialog(pParent), m_pUi(new Ui::PSK_SettingsDialog)
 {
     m_pUi->setupUi(this);
+    // A label's fixed minimum would let the grid cut its text short.
+    for (QLabel *pLabel : findChildren<QLabel *>())
+        pLabel->setMinimumWidth(std::max(pLabel->minimumWidth(), pLabel->sizeHint().width()));
 }
 
 PSK_SettingsDialog::~PSK_SettingsDialog()

@@ -606,12 +606,27 @@ void TestPskMode::dialogTabsAndEmptyLists()
     QCOMPARE(titles, QStringList({QStringLiteral("General"), QStringLiteral("Transmitter"), QStringLiteral("Receiver"),
                                   QStringLiteral("Rx window")}));
     QCOMPARE(dlg.size(), QSize(484, 327));
-    // Every tab shown once; the dialog reopens on "General".
+    // Every tab shown once (PSK_SCREENSHOT_DIR, when set, receives a
+    // picture of each, filled as the mode fills it); the dialog reopens on
+    // "General".
+    const QString stDir = qEnvironmentVariable("PSK_SCREENSHOT_DIR");
+    if (!stDir.isEmpty()) {
+        PSK_KovMode mode(&host.window);
+        OpenDialog d(mode);
+        auto *modeTabs = d.get<QTabWidget>("TabWidget_Settings");
+        for (int i = 0; i < modeTabs->count(); ++i) {
+            modeTabs->setCurrentIndex(i);
+            d.dlg->grab().save(stDir
+                               + QStringLiteral("/psk_dialog_%1.png").arg(modeTabs->currentWidget()->objectName()));
+        }
+        d.answer(false);
+    }
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         QVERIFY(tabs->currentWidget()->isVisible());
+        QVERIFY(!dlg.grab().isNull());
     }
     dlg.hide();
     dlg.show();
