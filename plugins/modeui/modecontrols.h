@@ -52,6 +52,18 @@ inline QStatusBar *statusBarOf(QMainWindow *pHost)
     return pHost ? pHost->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// A frequency's lock as its tool bar shows it: the spin box enabled only
+// while unlocked, the lock button pressed and with the lock or unlock icon.
+inline void showLock(QWidget *pSpin, QToolButton *pButton, bool bLocked, const QIcon &lock, const QIcon &unlock)
+{
+    if (pSpin)
+        pSpin->setEnabled(!bLocked);
+    if (pButton) {
+        pButton->setChecked(bLocked);
+        pButton->setIcon(bLocked ? lock : unlock);
+    }
+}
+
 // The box emptied and refilled with the names (no item data), index
 // selected; an index outside the list leaves no current item. The box is
 // never narrower than its longest name, so that a dialog's grid cannot

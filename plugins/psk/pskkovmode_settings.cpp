@@ -3,6 +3,7 @@
 // (tool bars, AFC, scopes).
 
 #include "platform/userprompt.h"
+#include "plugins/modeui/modecontrols.h"
 #include "plugins/psk/pskkovmode.h"
 #include "plugins/psk/pskscopes.h"
 #include "plugins/psk/psksettingsdialog.h"
@@ -271,18 +272,8 @@ void PSK_KovMode::refreshControls()
         m_pSendButton->setText(bTxOn ? QStringLiteral("Stop") : QStringLiteral("Send"));
         m_bShownTxOn = bTxOn;
     }
-    if (m_pRxSpin)
-        m_pRxSpin->setEnabled(!bRxLocked);
-    if (m_pRxLockButton) {
-        m_pRxLockButton->setChecked(bRxLocked);
-        m_pRxLockButton->setIcon(bRxLocked ? m_iconLock : m_iconUnlock);
-    }
-    if (m_pTxSpin)
-        m_pTxSpin->setEnabled(!bTxLocked);
-    if (m_pTxLockButton) {
-        m_pTxLockButton->setChecked(bTxLocked);
-        m_pTxLockButton->setIcon(bTxLocked ? m_iconLock : m_iconUnlock);
-    }
+    modeui::showLock(m_pRxSpin, m_pRxLockButton, bRxLocked, m_iconLock, m_iconUnlock);
+    modeui::showLock(m_pTxSpin, m_pTxLockButton, bTxLocked, m_iconLock, m_iconUnlock);
     if (m_pSnapButton) {
         m_pSnapButton->setChecked(bSnap);
         m_pSnapButton->setIcon(bSnap ? m_iconMagnetPink : m_iconMagnetGrey);

@@ -1,15 +1,27 @@
-// The SSB voice keyer's clips: a sox-made stereo file converted to the
+// The SSB voice keyer: its clips (a sox-made stereo file converted to the
 // transmit rate, the rate's whole part deciding whether to convert, the
-// sample conversion, the format tags, and names that must not load (a FIFO,
-// a device, a folder, a huge sparse file, a cut header) without hanging.
+// sample conversion, the format tags, and names that must not load: a FIFO,
+// a device, a folder, a huge sparse file, a cut header, without hanging),
+// and the mode object: names from the transmit text, the states, the keys,
+// the tool bars and the plug-in's exports.
 
+#include "plugins/ssb/ssbtxrx.h"
 #include "plugins/ssb/ssbvoice.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/testdirs.h"
 
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QMainWindow>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -79,6 +91,58 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The transmit window's text source: the characters of the text, a command
+// 1 where the text holds U+0001, then NUL.
+struct TextSource
+{
+    QString text;
+    int pos = 0;
+    void connect(CKovMode &mode)
+    {
+        QObject::connect(
+            &mode, &CKovMode::signalGetData, &mode,
+            [this](uint32_t *data, uint32_t *command) {
+                if (pos >= text.size())
+                    return;
+                const QChar ch = text.at(pos++);
+                if (ch.unicode() == 1)
+                    *command = 1;
+                else
+                    *data = ch.unicode();
+            },
+            Qt::DirectConnection);
+    }
+};
+
+// The PTT changes the mode reports, in order.
+struct PttLog
+{
+    QList<bool> states;
+    void connect(CKovMode &mode)
+    {
+        QObject::connect(
+            &mode, &CKovMode::signalPTTChanged, &mode, [this](QObject *, bool on) { states << on; },
+            Qt::DirectConnection);
+    }
+};
+
+// Requests blocks of 480 samples, letting the loader finish between them;
+// the non-zero samples sent.
+int run(CSSBTxRx &mode, int blocks)
+{
+    int loud = 0;
+    std::vector<short> buf(480);
+    for (int b = 0; b < blocks; ++b) {
+        if (mode.getTxSamples(buf.data(), int(buf.size())) != int(buf.size()))
+            return -1;
+        for (short v : buf)
+            loud += v != 0;
+        mode.waitForLoader();
+        QCoreApplication::processEvents();
+    }
+    return loud;
+}
+
 } // namespace
 
 class TestSsbVoice : public QObject
@@ -95,6 +159,14 @@ private slots:
     void formats();
     void hostileNames_data();
     void hostileNames();
+    void names_data();
+    void names();
+    void stopDiscards();
+    void kind13PlaysOnce();
+    void keysRoundTrip();
+    void toolBars();
+    void installAfterRemoval();
+    void pluginExports();
 
 private:
     QTemporaryDir m_dir;
@@ -235,5 +307,215 @@ void TestSsbVoice::hostileNames()
     QVERIFY2(t.elapsed() < 1000, QByteArray::number(t.elapsed()).constData());
 }
 
-QTEST_GUILESS_MAIN(TestSsbVoice)
+void TestSsbVoice::names_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plays");
+    QTest::addColumn<QList<bool>>("ptt");
+    const QList<bool> on {true};
+    QTest::newRow("spaces then LF") << ""
+                                    << "    \n"
+                                    << false << QList<bool>();
+    QTest::newRow("trimmed") << "cq.wav"
+                             << "   cq.wav  \n"
+                             << true << on;
+    QTest::newRow("inner space") << "my cq.wav"
+                                 << "my cq.wav\t" << true << on;
+    QTest::newRow("U+00FF stays") << QStringLiteral("cq\u00ff") << QStringLiteral("cq\u00ff\n") << true << on;
+    QTest::newRow("U+0100 dropped") << "cq.wav" << QStringLiteral("cq.wav\u0100\n") << true << on;
+    QTest::newRow("U+0100 inside stays") << QStringLiteral("c\u0100q") << QStringLiteral("c\u0100q\n") << true << on;
+    QTest::newRow("end inside a name") << "cq.wav" << QStringLiteral("cq\u0001.wav\n") << true
+                                       << QList<bool>({false, true});
+    QTest::newRow("missing file") << ""
+                                  << "nothing.wav\n"
+                                  << false << QList<bool>();
+    // More than one request's worth of characters: the name still completes.
+    const QString longName = QStringLiteral("./").repeated(150) + QStringLiteral("cq.wav");
+    QTest::newRow("long name") << "cq.wav" << longName + "\n" << true << on;
+}
+
+void TestSsbVoice::names()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(bool, plays);
+    QFETCH(QList<bool>, ptt);
+    kovatest::MessageRecorder messages;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    if (!file.isEmpty())
+        QVERIFY(writeFile(file, wavBytes(1, 16, 800)));
+    QObject host;
+    CSSBTxRx mode(&host);
+    mode.setTxSampleRate(8000.0);
+    TextSource source;
+    source.text = text;
+    source.connect(mode);
+    PttLog log;
+    log.connect(mode);
+    mode.setTxOn(true, false);
+    const int loud = run(mode, 20);
+    QDir::setCurrent(old);
+    // The ramp has one zero in every hundred samples.
+    QCOMPARE(loud, plays ? 792 : 0);
+    QCOMPARE(log.states, ptt);
+    QVERIFY(mode.isTxOn());
+    if (!plays && !text.trimmed().isEmpty())
+        QCOMPARE(messages.texts("kova.ssb").filter(QStringLiteral("skipped")).size(), 1);
+}
+
+void TestSsbVoice::stopDiscards()
+{
+    const QString path = m_dir.filePath(QStringLiteral("long.wav"));
+    QVERIFY(writeFile(path, wavBytes(1, 16, 8000)));
+    QObject host;
+    CSSBTxRx mode(&host);
+    mode.setTxSampleRate(8000.0);
+    TextSource source;
+    source.text = path + "\n";
+    source.connect(mode);
+    PttLog log;
+    log.connect(mode);
+    mode.setTxOn(true, false);
+    QVERIFY(run(mode, 4) > 0);
+    // Stop tells the host and the rest of the clip goes.
+    mode.slotSendStop(false);
+    QCOMPARE(log.states.last(), false);
+    mode.setTxOn(true, false);
+    QCOMPARE(run(mode, 30), 0);
+}
+
+void TestSsbVoice::kind13PlaysOnce()
+{
+    const QString path = m_dir.filePath(QStringLiteral("once.wav"));
+    QVERIFY(writeFile(path, wavBytes(1, 16, 1000)));
+    QObject host;
+    CSSBTxRx mode(&host);
+    mode.setTxSampleRate(8000.0);
+    PttLog log;
+    log.connect(mode);
+    mode.setParameter(path, 13);
+    mode.waitForLoader();
+    QCoreApplication::processEvents();
+    QVERIFY(mode.isTxOn());
+    QCOMPARE(run(mode, 5), 990);
+    // It switched itself off, with notification, inside the last block.
+    QVERIFY(!mode.isTxOn());
+    QCOMPARE(log.states, QList<bool>({true, false}));
+    // Another kind is ignored.
+    mode.setParameter(path, 12);
+    mode.waitForLoader();
+    QCoreApplication::processEvents();
+    QVERIFY(!mode.isTxOn());
+}
+
+void TestSsbVoice::keysRoundTrip()
+{
+    QObject host;
+    CSSBTxRx a(&host);
+    a.loadSettings(QJsonObject());
+    QCOMPARE(a.rxFrequency(), 1000.0);
+    QCOMPARE(a.txFrequency(), 0.0);
+    QVERIFY(!a.isRxLocked() && !a.isTxLocked());
+    a.setTxFrequency(1234.0, false);
+    a.setRxFrequency(1500.0, false);
+    a.setTxLocked(true);
+    QJsonObject jo;
+    a.saveSettings(jo);
+    QCOMPARE(jo.keys(), QStringList({"Name", "RxCarrierFrequency", "RxCarrierFrequencyLocked", "TxCarrierFrequency",
+                                     "TxCarrierFrequencyLocked"}));
+    QCOMPARE(jo.value("Name").toString(), QStringLiteral("SSB"));
+    CSSBTxRx b(&host);
+    b.loadSettings(jo);
+    QCOMPARE(b.txFrequency(), 1234.0);
+    QCOMPARE(b.rxFrequency(), 1500.0);
+    QVERIFY(b.isTxLocked());
+    QVERIFY(!b.isRxLocked());
+    // A locked frequency moves only when forced.
+    b.setTxFrequency(10.0, false);
+    QCOMPARE(b.txFrequency(), 1234.0);
+    b.setTxFrequency(10.0, true);
+    QCOMPARE(b.txFrequency(), 10.0);
+}
+
+void TestSsbVoice::toolBars()
+{
+    QMainWindow rx;
+    QMainWindow tx;
+    rx.statusBar();
+    tx.statusBar();
+    CSSBTxRx mode(&rx);
+    mode.installControls(&rx, false);
+    mode.installControls(&tx, true);
+    rx.show();
+    tx.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tx));
+    PttLog log;
+    log.connect(mode);
+    QCOMPARE(mode.m_pRxSpin->toolTip(), QStringLiteral("RX frequency"));
+    QCOMPARE(mode.m_pSendButton->text(), QStringLiteral("Send"));
+    // A lock click disables its spin box at the next tick.
+    QTest::mouseClick(mode.m_pTxLockButton, Qt::LeftButton);
+    QVERIFY(mode.isTxLocked());
+    QVERIFY(mode.m_pTxSpin->isEnabled());
+    QTimerEvent tick(mode.m_iTimer);
+    QCoreApplication::sendEvent(&mode, &tick);
+    QVERIFY(!mode.m_pTxSpin->isEnabled());
+    QVERIFY(mode.m_pRxSpin->isEnabled());
+    // Both spin boxes set their frequencies.
+    mode.m_pRxSpin->setValue(1700.0);
+    QCOMPARE(mode.rxFrequency(), 1700.0);
+    // Send: "Stop", the red ball, and PTT keyed.
+    const QImage grey = mode.m_pSendButton->icon().pixmap(16).toImage();
+    QVERIFY(!grey.isNull());
+    QTest::mouseClick(mode.m_pSendButton, Qt::LeftButton);
+    QCoreApplication::sendEvent(&mode, &tick);
+    QCOMPARE(mode.m_pSendButton->text(), QStringLiteral("Stop"));
+    QVERIFY(mode.m_pSendButton->icon().pixmap(16).toImage() != grey);
+    QCOMPARE(log.states, QList<bool>({true}));
+    QTest::mouseClick(mode.m_pSendButton, Qt::LeftButton);
+    QCoreApplication::sendEvent(&mode, &tick);
+    QCOMPARE(mode.m_pSendButton->text(), QStringLiteral("Send"));
+    QCOMPARE(log.states, QList<bool>({true, false}));
+    mode.removeControls(&tx, true);
+    mode.removeControls(&rx, false);
+}
+
+void TestSsbVoice::installAfterRemoval()
+{
+    QMainWindow rx;
+    QMainWindow tx;
+    CSSBTxRx mode(&rx);
+    mode.installControls(&tx, true);
+    mode.removeControls(&tx, true);
+    QVERIFY(!mode.m_pTxBar);
+    QVERIFY(!mode.txControlWidget());
+    // With the transmit bar gone the receive bar goes there.
+    mode.installControls(&tx, true);
+    QCOMPARE(mode.m_pRxBar->parentWidget(), tx.statusBar());
+    mode.removeControls(&tx, true);
+    QVERIFY(!mode.m_pRxBar);
+}
+
+void TestSsbVoice::pluginExports()
+{
+    QLibrary lib(testdirs::binDir("/plugins/SSB.so"));
+    QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+    using InitFn = CKovMode *(*)(int, QObject *, const char *);
+    using DeleteFn = void (*)(CKovMode *);
+    auto init = reinterpret_cast<InitFn>(lib.resolve("Init"));
+    auto del = reinterpret_cast<DeleteFn>(lib.resolve("Delete"));
+    QVERIFY(init && del);
+    QVERIFY(!init(0, nullptr, nullptr));
+    QObject host;
+    CKovMode *mode = init(0, &host, "");
+    QVERIFY(mode);
+    QCOMPARE(mode->modeName(), QStringLiteral("SSB"));
+    QCOMPARE(mode->subModeName(), QStringLiteral("SSB"));
+    del(mode);
+    del(nullptr);
+}
+
+QTEST_MAIN(TestSsbVoice)
 #include "tst_ssbvoice.moc"
