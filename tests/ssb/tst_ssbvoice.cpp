@@ -474,6 +474,13 @@ void TestSsbVoice::toolBars()
     QCOMPARE(mode.m_pSendButton->text(), QStringLiteral("Stop"));
     QVERIFY(mode.m_pSendButton->icon().pixmap(16).toImage() != grey);
     QCOMPARE(log.states, QList<bool>({true}));
+    // SSB_SCREENSHOT_DIR, when set, receives both bars while sending
+    // (scripts/screenshot-ssb).
+    const QString stDir = qEnvironmentVariable("SSB_SCREENSHOT_DIR");
+    if (!stDir.isEmpty()) {
+        rx.statusBar()->grab().save(stDir + QStringLiteral("/ssb_rxbar.png"));
+        tx.statusBar()->grab().save(stDir + QStringLiteral("/ssb_txbar.png"));
+    }
     QTest::mouseClick(mode.m_pSendButton, Qt::LeftButton);
     QCoreApplication::sendEvent(&mode, &tick);
     QCOMPARE(mode.m_pSendButton->text(), QStringLiteral("Send"));
