@@ -445,6 +445,8 @@ void TestSsbVoice::toolBars()
     QMainWindow tx;
     rx.statusBar();
     tx.statusBar();
+    rx.resize(500, 200);
+    tx.resize(500, 200);
     CSSBTxRx mode(&rx);
     mode.installControls(&rx, false);
     mode.installControls(&tx, true);
