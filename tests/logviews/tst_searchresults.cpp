@@ -168,6 +168,15 @@ void TstSearchResults::firstOpening()
     for (int c = 0; c < qsolist::ColRecId; ++c)
         QVERIFY2(!pTable->isColumnHidden(c), qPrintable(QString::number(c)));
     QVERIFY(pTable->isColumnHidden(qsolist::ColRecId));
+    // Start times and frequencies with their bands are read whole.
+    const QFontMetrics metrics(pTable->font());
+    for (int c : {int(qsolist::ColUtc), int(qsolist::ColFreqBand)})
+        for (int r = 0; r < 30; ++r) {
+            const QVariant value = pTable->model()->index(r, c).data();
+            const QString st = c == qsolist::ColUtc ? value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                                    : value.toString();
+            QVERIFY2(metrics.horizontalAdvance(st) < pTable->columnWidth(c), qPrintable(st));
+        }
     for (const char *sz : {"chkText", "chkBand", "chkMode", "chkFromDate", "chkToDate", "chkContest", "chkCountry",
                            "chkPrefix", "checkBoxSelectAll"})
         QVERIFY2(!child<QCheckBox>(pDlg.get(), sz)->isChecked(), sz);
