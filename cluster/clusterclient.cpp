@@ -1,5 +1,7 @@
 #include "cluster/clusterclient.h"
 
+#include "cluster/spotparse.h"
+
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -35,7 +37,7 @@ QStringList CClusterLineBuffer::append(const QByteArray &bytes)
             if (iEnd - iFrom > kMaxLine)
                 ++m_iDropped;
             else
-                lines << QString::fromUtf8(m_pending.constData() + iFrom, iEnd - iFrom);
+                lines << decodeSpotLine(m_pending.mid(iFrom, iEnd - iFrom));
         }
         m_bDiscarding = false;
         iFrom = iEnd + 2;

@@ -1,5 +1,7 @@
 #include "cluster/dxclusterwidget.h"
 
+#include "cluster/spotparse.h"
+
 #include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
 #include "cluster/clusterclient.h"
@@ -269,24 +271,37 @@ void CdxClusterWidget::addDxData(const CKovDxData &spot)
 {
     if (!m_pStore)
         return;
-    CKovDxData stamped(spot);
-    stamped.m_timeReceived = QDateTime::currentDateTimeUtc();
-    m_pStore->addDxData(&stamped);
+    CKovDxData stored(spot);
+    storeSpot(stored, *m_pStore, m_clock());
 }
 
-void CdxClusterWidget::parseTelnetSpot(const QString &stLine)
+void CdxClusterWidget::storeParsed(const QList<CKovDxData> &spots)
 {
-    m_lstReceived << stLine;
+    for (const CKovDxData &spot : spots)
+        addDxData(spot);
 }
 
-void CdxClusterWidget::parseRbnSpot(const QString &stLine)
+void CdxClusterWidget::parseTelnetSpot(const QString &stText)
 {
-    m_lstReceived << stLine;
+    storeParsed(::parseTelnetSpot(stText, m_clock()));
+}
+
+void CdxClusterWidget::parseRbnSpot(const QString &stText)
+{
+    storeParsed(::parseRbnSpot(stText, m_clock()));
 }
 
 void CdxClusterWidget::parseWebSpots(const QString &stPage)
 {
-    m_lstReceived << stPage;
+    storeParsed(::parseWebSpots(stPage, m_clock()));
+}
+
+void CdxClusterWidget::parseDxData(const QString &stData, bool bRbn)
+{
+    if (bRbn)
+        parseRbnSpot(stData);
+    else
+        parseTelnetSpot(stData);
 }
 
 void CdxClusterWidget::reLoadData(bool bReconnect)

@@ -4,16 +4,17 @@
 Usage: httpstub.py LOG
 
 Every request's path (with its query) is appended to LOG, one a line. The
-first part of the path chooses the answer: /ok/... a small spot page,
+first part of the path chooses the answer: /ok/... the spot page of
+tests/data/cluster/web.html,
 /err500/... status 500, /empty/... an empty 200 body, /huge/... 10 MB.
 The port is printed on the first line of standard output.
 """
 import http.server
+import os
 import sys
 
-PAGE = ("<html><body><pre>\n"
-        "DL1ABC      14074.0  K1ABC        FT8 -12 dB                1200Z\n"
-        "</pre></body></html>\n").encode("utf-8")
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "cluster", "web.html"), "rb") as f:
+    PAGE = f.read()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

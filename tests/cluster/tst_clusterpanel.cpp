@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
+#include "tests/cluster/bandrows.h"
 #include "tests/cluster/fakespotcontest.h"
 #include "tests/common/fakemainservices.h"
 #include "tests/common/filledlogbook.h"
@@ -47,20 +48,10 @@ void recordMessage(QtMsgType, const QMessageLogContext &, const QString &st)
     g_messages << st;
 }
 
+// A telnet spot of K<i>ABC in the cluster's columns.
 QString spotLine(int i)
 {
-    return QStringLiteral("DX de W%1AW:     14074.0  K%1ABC        FT8 -12 dB               1200Z").arg(i);
-}
-
-BandRecord bandRow(const QString &stBand, const QString &stMode, quint32 uStart, quint32 uEnd)
-{
-    BandRecord band;
-    band.bandName = stBand;
-    band.modeName = stMode;
-    band.startFq = uStart;
-    band.endFq = uEnd;
-    band.isActive = true;
-    return band;
+    return QStringLiteral("DX de W%1AW:      14074.0  K%1ABC        FT8 -12 dB                     1200Z FN42").arg(i);
 }
 
 CKovDxData storedSpot(const QString &stCall, double dFq, int iSource = DxSourceTelnet)
@@ -95,6 +86,7 @@ private slots:
     void initTestCase()
     {
         m_pServices.reset(new FakeMainServices);
+        QVERIFY(kovatest::loadFixtureCountries());
         allBandsList = {bandRow(QStringLiteral("20m"), QStringLiteral("CW"), 14000, 14100),
                         bandRow(QStringLiteral("20m"), QStringLiteral("DIGI"), 14100, 14350),
                         bandRow(QStringLiteral("40m"), QStringLiteral("ALL"), 7000, 7300)};
@@ -285,7 +277,7 @@ private slots:
         ui.edt_TelNetPort->setValue(peer.port());
         ui.edt_TelNetUser->setText(QStringLiteral("DL1ABC"));
         panel.reLoadData(false);
-        QTRY_COMPARE(panel.receivedTexts(), QStringList {spotLine(1)});
+        QTRY_COMPARE(storedCalls(), QStringList {QStringLiteral("K1ABC")});
         QCOMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
         panel.reLoadData(false); // open: no second connection
         ui.chkTelNetEnable->setChecked(false);
@@ -295,7 +287,7 @@ private slots:
         QTest::qWait(100);
         QVERIFY(received(dir, 1).isNull() && !QFile::exists(dir.filePath(QStringLiteral("received.1"))));
         panel.reLoadData(false);
-        QTRY_COMPARE(panel.receivedTexts(), (QStringList {spotLine(1), spotLine(2)}));
+        QTRY_COMPARE(storedCalls(), (QStringList {QStringLiteral("K1ABC"), QStringLiteral("K2ABC")}));
 
         peer.stop();
         panel.reLoadData(true);
@@ -344,8 +336,7 @@ private slots:
             panel.autoRefresh(); // ticks between reloads fetch nothing
         QTest::qWait(100);
         QCOMPARE(requestedPaths(dir), QStringList {QStringLiteral("/%1/text/dx50.html").arg(stKind)});
-        QCOMPARE(panel.receivedTexts().size(), bPage ? 1 : 0);
-        QCOMPARE(m_pStore->getDxDataList(0, 0, 0, false).size(), 0);
+        QCOMPARE(storedCalls().size(), bPage ? 4 : 0);
         panel.reLoadData(false);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
         QCOMPARE(requestedPaths(dir).size(), 2);
@@ -830,6 +821,16 @@ private slots:
     }
 
 private:
+    // The calls in the store, sorted.
+    QStringList storedCalls() const
+    {
+        QStringList lst;
+        for (const CKovDxData &d : m_pStore->getDxDataList(0, 0, 0, false))
+            lst << d.m_stCall;
+        lst.sort();
+        return lst;
+    }
+
     QScopedPointer<FakeMainServices> m_pServices;
     QScopedPointer<QTemporaryDir> m_pDir;
     QScopedPointer<CDBQuorvel> m_pDb;
