@@ -56,6 +56,12 @@ QStringList CClusterLineBuffer::append(const QByteArray &bytes)
     return lines;
 }
 
+void CClusterLineBuffer::dropPending()
+{
+    if (!m_bDiscarding)
+        m_pending.clear();
+}
+
 void CClusterLineBuffer::clear()
 {
     m_pending.clear();
@@ -153,25 +159,35 @@ void CClusterConnection::answerPrompt()
     const QString stTail = promptTail(m_buffer.pendingText());
     if (stTail.isEmpty())
         return;
+    QString stAnswer;
+    bool bAnswer = false;
     if (m_kind == Rbn) {
         if (!m_bLoginSent && stTail.endsWith(QLatin1String("enter your call:"))) {
             m_bLoginSent = true;
-            sendLine(m_stUser);
+            stAnswer = m_stUser;
+            bAnswer = true;
         }
+    } else if (m_bClusterPrompt) {
         return;
-    }
-    if (m_bClusterPrompt)
-        return;
-    if (!m_bLoginSent && stTail.endsWith(QLatin1String("login:"))) {
+    } else if (!m_bLoginSent && stTail.endsWith(QLatin1String("login:"))) {
         m_bLoginSent = true;
-        sendLine(m_stUser);
+        stAnswer = m_stUser;
+        bAnswer = true;
     } else if (!m_bPasswordSent && stTail.endsWith(QLatin1String("password:"))) {
         m_bPasswordSent = true;
-        sendLine(m_stPassword);
+        stAnswer = m_stPassword;
+        bAnswer = true;
     } else if (stTail.endsWith(QLatin1String("cluster:"), Qt::CaseInsensitive)) {
         m_bClusterPrompt = true;
-        sendLine(QStringLiteral("SH/FDX 100"));
+        stAnswer = QStringLiteral("SH/FDX 100");
+        bAnswer = true;
     }
+    if (!bAnswer)
+        return;
+    sendLine(stAnswer);
+    // The answered prompt has no line end of its own: left waiting, it
+    // would stand in front of the first spot line and shift its columns.
+    m_buffer.dropPending();
 }
 
 CWebClusterReader::CWebClusterReader(QObject *parent) : QObject(parent), m_pNet(new QNetworkAccessManager(this)) {}

@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
+#include "modehost/adifmodes.h"
 #include "tests/cluster/bandrows.h"
 #include "tests/cluster/fakespotcontest.h"
 #include "tests/common/fakemainservices.h"
@@ -22,6 +23,7 @@
 
 #include "tests/cluster/clusterpeers.h"
 #include "tests/common/localtcp.h"
+#include "tests/common/testdirs.h"
 
 #include <QCheckBox>
 #include <QDockWidget>
@@ -87,6 +89,7 @@ private slots:
     {
         m_pServices.reset(new FakeMainServices);
         QVERIFY(kovatest::loadFixtureCountries());
+        fillSubModeMap();
         allBandsList = {bandRow(QStringLiteral("20m"), QStringLiteral("CW"), 14000, 14100),
                         bandRow(QStringLiteral("20m"), QStringLiteral("DIGI"), 14100, 14350),
                         bandRow(QStringLiteral("40m"), QStringLiteral("ALL"), 7000, 7300)};
@@ -263,6 +266,85 @@ private slots:
 
     // The telnet switch: on connects at the reload, off closes, on again
     // reconnects at the next reload; a refused port leaves the panel live.
+    // The telnet fixture behind the hostile lines (NUL, escape sequences,
+    // bad UTF-8, "password:" in a comment, "DX de " at a line end) and a
+    // 100 KB line, whole or in random splits: exactly the fixture's spots
+    // are stored, and nothing but the login is sent.
+    void corpusThroughThePanel_data()
+    {
+        QTest::addColumn<int>("iSeed");
+        QTest::newRow("whole") << -1;
+        QTest::newRow("random splits") << 7;
+    }
+
+    void corpusThroughThePanel()
+    {
+        QFETCH(int, iSeed);
+        QTemporaryDir dir;
+        QFile longLine(dir.filePath(QStringLiteral("long.bin")));
+        QVERIFY(longLine.open(QIODevice::WriteOnly));
+        longLine.write(QByteArray(100 * 1024 / spotLine(9).size() + 1, 'x').replace("x", spotLine(9).toLatin1()));
+        longLine.close();
+        Peer peer;
+        QVERIFY(startCluster(peer, dir,
+                             {{send("login: "), waitFor("\r\n"), sendFile(testdirs::testData("/cluster/hostile.txt")),
+                               sendFile(longLine.fileName()), send("\r\n"),
+                               sendFile(testdirs::testData("/cluster/telnet.txt"), iSeed)}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        m_pStore->setExpiration(2 * 86400); // the fixture's times lie up to a day back
+        connectTelnet(panel, peer.port());
+        QTRY_COMPARE_WITH_TIMEOUT(storedCalls().size(), 7, 10000);
+        QStringList got;
+        for (const CKovDxData &d : m_pStore->getDxDataList(0, 0, 0, false))
+            got << QStringList {d.m_stCall,
+                                QString::number(d.m_iFq, 'f', 1),
+                                d.spotters().value(0).m_stCallSpotter,
+                                d.m_stMode,
+                                d.m_stBand,
+                                d.m_timeUTC.toString(QStringLiteral("hh:mm")),
+                                d.m_stLoc}
+                       .join(QLatin1Char('|'));
+        got.sort();
+        const QStringList want {
+            QStringLiteral("JA1XYZ|7074.0|W3LPL|FT8|40m|09:31|FM19"),
+            QStringLiteral("K1ABC|14025.0|DL1ABC|CW|20m|12:00|JO31"),
+            QStringLiteral("LU1XX|50313.0|N0CALL|NONE||18:00|FN42"),
+            QStringLiteral("OH2AB|1296000.0|OK1DX|NONE||10:00|KP20"),
+            QStringLiteral("PY2AAA|21074.0|F5ABC|PSK||15:30|"),
+            QStringLiteral("VK2XX|3525.5|G4ABC|CW||23:59|IO91"),
+            QStringLiteral("ZS6ABC|14195.0|EA5XYZABC-2|DIGI|20m|00:05|IM98"),
+        };
+        QCOMPARE(got, want);
+        QTest::qWait(50);
+        QCOMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+    }
+
+    // 1,000 spots cut at random read boundaries: every one stored whole
+    // (its locator, the last field, read), never a short piece.
+    void thousandLinesInRandomSplits()
+    {
+        QTemporaryDir dir;
+        QFile corpus(dir.filePath(QStringLiteral("corpus.txt")));
+        QVERIFY(corpus.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 1000; ++i) {
+            const QString stCall =
+                QStringLiteral("W%1%2%3A").arg(i % 10).arg(QChar('A' + i / 10 / 26)).arg(QChar('A' + i / 10 % 26));
+            corpus.write(QString(spotLine(1)).replace(QStringLiteral("K1ABC"), stCall.leftJustified(5)).toLatin1()
+                         + "\r\n");
+        }
+        corpus.close();
+        Peer peer;
+        QVERIFY(startCluster(peer, dir, {{send("login: "), waitFor("\r\n"), sendFile(corpus.fileName(), 3)}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        m_pStore->setExpiration(2 * 86400);
+        connectTelnet(panel, peer.port());
+        QTRY_COMPARE_WITH_TIMEOUT(storedCalls().size(), 1000, 20000);
+        for (const CKovDxData &d : m_pStore->getDxDataList(0, 0, 0, false)) {
+            QCOMPARE(d.m_stLoc, QStringLiteral("FN42"));
+            QCOMPARE(d.spotters().value(0).m_stInfo, QStringLiteral("FT8 -12 dB"));
+        }
+    }
+
     void telnetThroughThePanel()
     {
         QTemporaryDir dir;
@@ -271,12 +353,8 @@ private slots:
             peer, dir,
             {{send("login: "), waitFor("\r\n"), send("\r\n" + spotLine(1) + "\r\n")}, {send(spotLine(2) + "\r\n")}}));
         CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        connectTelnet(panel, peer.port());
         auto &ui = panel.settingsDialog()->ui;
-        ui.chkTelNetEnable->setChecked(true);
-        ui.edt_TelNetHost->setText(QStringLiteral("127.0.0.1"));
-        ui.edt_TelNetPort->setValue(peer.port());
-        ui.edt_TelNetUser->setText(QStringLiteral("DL1ABC"));
-        panel.reLoadData(false);
         QTRY_COMPARE(storedCalls(), QStringList {QStringLiteral("K1ABC")});
         QCOMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
         panel.reLoadData(false); // open: no second connection
@@ -821,6 +899,18 @@ private slots:
     }
 
 private:
+    // The panel's telnet source on the local cluster, logged in as DL1ABC,
+    // connected by a reload.
+    static void connectTelnet(CdxClusterWidget &panel, quint16 uPort)
+    {
+        auto &ui = panel.settingsDialog()->ui;
+        ui.chkTelNetEnable->setChecked(true);
+        ui.edt_TelNetHost->setText(QStringLiteral("127.0.0.1"));
+        ui.edt_TelNetPort->setValue(uPort);
+        ui.edt_TelNetUser->setText(QStringLiteral("DL1ABC"));
+        panel.reLoadData(false);
+    }
+
     // The calls in the store, sorted.
     QStringList storedCalls() const
     {
