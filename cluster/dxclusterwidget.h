@@ -17,6 +17,7 @@ class CKovDxDataContainer;
 class CQmlBandMap;
 class QDockWidget;
 class CWebClusterReader;
+class CSpotSubmitter;
 class QLabel;
 class QTableView;
 class QTimer;
@@ -57,6 +58,7 @@ public:
     CClusterConnection *telnet() const { return m_socketTelnet; }
     CClusterConnection *rbn() const { return m_socketRbn; }
     CWebClusterReader *webReader() const { return m_pWeb; }
+    CSpotSubmitter *spotSubmitter() const { return m_pSubmitter; }
     CKovDxDataContainer *store() const { return m_pStore; }
     int refreshCountdown() const { return m_iRefreshCountdown; }
     QString statusText() const;
@@ -78,6 +80,10 @@ signals:
     void signalDxSelected(CKovDxData spot);
 
 public slots:
+    // Announces a spot: a "dx" command on the telnet connection when the
+    // telnet source is on, else a submission to the web cluster.
+    void slotSendSpot(QObject *sender, CKovDxData dxData);
+    void dxSpotingRequestFinished(bool bOk);
     void parseDxData(const QString &stData, bool bRbn);
     void reLoadData(bool bReconnect);
     void reLoadData() { reLoadData(false); }
@@ -113,6 +119,7 @@ private:
     void fetchWebPage();
     void connectionStatusChanged();
     void storeParsed(const QList<CKovDxData> &spots);
+    void showSendResult(bool bOk);
 
     QPixmap m_pixRefresh;
     QPixmap m_pixStopped;
@@ -123,6 +130,7 @@ private:
     CQmlBandMap *m_bandMap = nullptr;
     CKovDxData m_selectedSpot;
     CWebClusterReader *m_pWeb = nullptr;
+    CSpotSubmitter *m_pSubmitter = nullptr;
     CClusterConnection *m_socketTelnet = nullptr;
     CClusterConnection *m_socketRbn = nullptr;
     CDxClusterModel *m_model = nullptr;

@@ -11,11 +11,13 @@
 #include "cluster/dxclusterwidget.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "cluster/qmlbandmap.h"
+#include "cluster/spotsend.h"
 #include "cluster/workedindex.h"
 #include "config/settings.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "modehost/adifmodes.h"
+#include "platform/scriptedprompt.h"
 #include "tests/cluster/bandrows.h"
 #include "tests/cluster/fakespotcontest.h"
 #include "tests/common/fakemainservices.h"
@@ -343,6 +345,184 @@ private slots:
             QCOMPARE(d.m_stLoc, QStringLiteral("FN42"));
             QCOMPARE(d.spotters().value(0).m_stInfo, QStringLiteral("FT8 -12 dB"));
         }
+    }
+
+    // Telnet sending, read from the cluster's log: the own call sends "dx"
+    // without a question; another spotter asks, Yes gives "dx by", No the
+    // plain form, Cancel nothing.
+    void sendByTelnet_data()
+    {
+        QTest::addColumn<QString>("stSpotter");
+        QTest::addColumn<double>("dFq");
+        QTest::addColumn<int>("iChoice"); // -1: no question expected
+        QTest::addColumn<QString>("stSent");
+        QTest::newRow("own call, other case") << "DL1ABC" << 14025.0 << -1 << "dx K1ABC 14025 TNX";
+        QTest::newRow("other spotter, Yes")
+            << "W9XYZ" << 14025.0 << int(UserPrompt::Yes) << "dx by W9XYZ 14025 K1ABC TNX";
+        QTest::newRow("other spotter, No") << "W9XYZ" << 14025.0 << int(UserPrompt::No) << "dx K1ABC 14025 TNX";
+        QTest::newRow("other spotter, Cancel") << "W9XYZ" << 14025.0 << int(UserPrompt::Cancel) << "";
+        QTest::newRow("1296000 kHz") << "DL1ABC" << 1296000.0 << -1 << "dx K1ABC 1.296e+06 TNX";
+    }
+
+    void sendByTelnet()
+    {
+        QFETCH(QString, stSpotter);
+        QFETCH(double, dFq);
+        QFETCH(int, iChoice);
+        QFETCH(QString, stSent);
+        ScriptedUserPrompt prompt;
+        if (iChoice >= 0)
+            prompt.m_qChoices.enqueue(UserPrompt::Answer(iChoice));
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startCluster(peer, dir, {{send("login: "), waitFor("\r\n")}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        connectTelnet(panel, peer.port());
+        panel.settingsDialog()->ui.edt_TelNetUser->setText(QStringLiteral("dl1abc"));
+        QTRY_COMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+        m_pServices->m_lCommands.clear();
+        CKovDxData spot = storedSpot(QStringLiteral("K1ABC"), dFq);
+        spot.m_listSpotters.last().m_stCallSpotter = stSpotter;
+        spot.m_listSpotters.last().m_stInfo = QStringLiteral("TNX");
+        emit CManagerSlotSignal::instance()->signalSSSendSpot(nullptr, spot);
+        QCOMPARE(prompt.count(QStringLiteral("question3")), iChoice >= 0 ? 1 : 0);
+        if (iChoice >= 0) {
+            QCOMPARE(prompt.m_lEntries.last().stTitle, QStringLiteral("Send spot?"));
+            QCOMPARE(prompt.m_lEntries.last().stText,
+                     QStringLiteral("You are looged into dx-cluster as other user. Please, check dx-cluster "
+                                    "settings. Send in any case?"));
+        }
+        const QByteArray want = "DL1ABC\r\n" + stSent.toUtf8() + (stSent.isEmpty() ? "" : "\r\n");
+        QTRY_COMPARE(received(dir, 0), want);
+        QTest::qWait(50);
+        QCOMPARE(received(dir, 0), want);
+        QCOMPARE(m_pServices->m_lCommands,
+                 QStringList {stSent.isEmpty() ? QStringLiteral("status Spot sending - FAILED")
+                                               : QStringLiteral("status Spot was sent")});
+    }
+
+    // A telnet source that is not connected fails and keeps nothing.
+    void sendByTelnetClosedSocket()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.chkTelNetEnable->setChecked(true);
+        panel.settingsDialog()->ui.edt_TelNetUser->setText(QStringLiteral("DL1AA"));
+        m_pServices->m_lCommands.clear();
+        panel.slotSendSpot(nullptr, storedSpot(QStringLiteral("K1ABC"), 14025));
+        QCOMPARE(m_pServices->m_lCommands, QStringList {QStringLiteral("status Spot sending - FAILED")});
+    }
+
+    // Web sending against the stub: every value percent-encoded, the reply
+    // rule, errors and a stub that never answers.
+    void sendToWeb_data()
+    {
+        QTest::addColumn<QString>("stCall");
+        QTest::addColumn<QString>("stComment");
+        QTest::addColumn<QString>("stAnswer");
+        QTest::addColumn<QString>("stQuery");
+        QTest::addColumn<bool>("bOk");
+        const QString stOk = QStringLiteral("{\"status\": 200, \"body\": \"{\\\"status\\\":\\\"ok\\\"}\"}");
+        QTest::newRow("comment encoded") << "K1ABC"
+                                         << "100% !+ a" << stOk
+                                         << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=100%25+%21%2B+a"
+                                         << true;
+        QTest::newRow("call with & and =, blanks in the reply")
+            << "A&B=C"
+            << "#x"
+            << "{\"status\": 200, \"body\": \"{ \\\"status\\\" : \\\"ok\\\" }\"}"
+            << "callSign=DL1AA&dxCallSign=A%26B%3DC&frequency=14025&info=%23x" << true;
+        QTest::newRow("second member") << "K1ABC"
+                                       << ""
+                                       << "{\"status\": 200, \"body\": \"{\\\"status\\\":\\\"ok\\\",\\\"id\\\":1}\"}"
+                                       << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=" << false;
+        QTest::newRow("fail") << "K1ABC"
+                              << ""
+                              << "{\"status\": 200, \"body\": \"{\\\"status\\\":\\\"fail\\\"}\"}"
+                              << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=" << false;
+        QTest::newRow("HTTP 500") << "K1ABC"
+                                  << ""
+                                  << "{\"status\": 500, \"body\": \"{\\\"status\\\":\\\"ok\\\"}\"}"
+                                  << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=" << false;
+        QTest::newRow("empty body") << "K1ABC"
+                                    << ""
+                                    << "{\"status\": 200, \"body\": \"\"}"
+                                    << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=" << false;
+        QTest::newRow("never answers") << "K1ABC"
+                                       << ""
+                                       << "{\"hang\": true}"
+                                       << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=" << false;
+    }
+
+    void sendToWeb()
+    {
+        QFETCH(QString, stCall);
+        QFETCH(QString, stComment);
+        QFETCH(QString, stAnswer);
+        QFETCH(QString, stQuery);
+        QFETCH(bool, bOk);
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startHttpStub(peer, dir));
+        QFile answer(dir.filePath(QStringLiteral("paths.log.spot")));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.write(stAnswer.toUtf8());
+        answer.close();
+        {
+            Settings settings;
+            settings.beginGroup(QStringLiteral("Panels"));
+            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
+            settings.setValue(QStringLiteral("server_address"),
+                              QStringLiteral("http://127.0.0.1:%1/dx/").arg(peer.port()));
+        }
+        // Both switches off: the web path all the same.
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.spotSubmitter()->setTimeout(300);
+        m_pServices->m_lCommands.clear();
+        CKovDxData spot = storedSpot(stCall, 14025);
+        spot.m_listSpotters.last().m_stInfo = stComment;
+        panel.slotSendSpot(nullptr, spot);
+        QVERIFY(m_pServices->m_lCommands.isEmpty());
+        panel.slotSendSpot(nullptr, spot); // one at a time
+        QCOMPARE(m_pServices->m_lCommands, QStringList {QStringLiteral("status Spot sending - FAILED")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServices->m_lCommands.size(), 2, 5000);
+        QCOMPARE(m_pServices->m_lCommands.last(),
+                 bOk ? QStringLiteral("status Spot was sent") : QStringLiteral("status Spot sending - FAILED"));
+        QCOMPARE(requestedPaths(dir), QStringList {QStringLiteral("/SendSpot.aspx?") + stQuery});
+    }
+
+    // A spot without spotter sends nothing.
+    void sendWithoutSpotter()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        m_pServices->m_lCommands.clear();
+        CKovDxData spot = storedSpot(QStringLiteral("K1ABC"), 14025);
+        spot.m_listSpotters.clear();
+        panel.slotSendSpot(nullptr, spot);
+        QVERIFY(!panel.spotSubmitter()->isBusy());
+        QCOMPARE(m_pServices->m_lCommands, QStringList {QStringLiteral("status Spot sending - FAILED")});
+    }
+
+    // The reply rule and the frequency text on their own.
+    void replyAndFrequencyText_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("bOk");
+        QTest::newRow("ok") << QByteArray("{\"status\":\"ok\"}") << true;
+        QTest::newRow("ok, blanks") << QByteArray("{ \"status\" : \"ok\" }") << true;
+        QTest::newRow("second member") << QByteArray("{\"status\":\"ok\",\"x\":\"y\"}") << false;
+        QTest::newRow("member first") << QByteArray("{\"x\":\"y\",\"status\":\"ok\"}") << false;
+        QTest::newRow("fail") << QByteArray("{\"status\":\"fail\"}") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void replyAndFrequencyText()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, bOk);
+        QCOMPARE(isSpotSubmitReplyOk(reply), bOk);
+        QCOMPARE(spotFrequencyText(14025.0), QStringLiteral("14025"));
+        QCOMPARE(spotFrequencyText(14025.5), QStringLiteral("14025.5"));
+        QCOMPARE(spotFrequencyText(1296000.0), QStringLiteral("1.296e+06"));
     }
 
     void telnetThroughThePanel()
