@@ -7,34 +7,34 @@
 
 namespace {
 
-CExcelExport::BackendFactory &backendFactory()
+CExcelExport::BackendFactory &spreadsheetBackendFactory()
 {
     static CExcelExport::BackendFactory factory;
     return factory;
 }
 
-std::unique_ptr<SpreadsheetBackend> makeBackend()
+std::unique_ptr<SpreadsheetBackend> makeSpreadsheetBackend()
 {
-    if (backendFactory())
-        return backendFactory()();
+    if (spreadsheetBackendFactory())
+        return spreadsheetBackendFactory()();
     return std::make_unique<XlsxBackend>();
 }
 
 // Horizontal and vertical parts of Qt::Alignment.
-constexpr int kHorizontalMask = 0x1f;
-constexpr int kVerticalMask = 0x1e0;
+constexpr int kXlHorizontalMask = 0x1f;
+constexpr int kXlVerticalMask = 0x1e0;
 
-constexpr int kLeft = -4131;
-constexpr int kCentre = -4108;
-constexpr int kRight = -4152;
-constexpr int kTop = -4160;
-constexpr int kBottom = -4107;
+constexpr int kXlLeft = -4131;
+constexpr int kXlCentre = -4108;
+constexpr int kXlRight = -4152;
+constexpr int kXlTop = -4160;
+constexpr int kXlBottom = -4107;
 
-const char *const kTableName = "TableQSOs";
+const char *const kXlTableName = "TableQSOs";
 
 } // namespace
 
-CExcelExport::CExcelExport(bool bCloseOnDestroy) : CExcelExport(bCloseOnDestroy, makeBackend()) {}
+CExcelExport::CExcelExport(bool bCloseOnDestroy) : CExcelExport(bCloseOnDestroy, makeSpreadsheetBackend()) {}
 
 CExcelExport::CExcelExport(bool bCloseOnDestroy, std::unique_ptr<SpreadsheetBackend> pBackend, const QDateTime &now)
     : m_pBackend(std::move(pBackend)), m_bCloseOnDestroy(bCloseOnDestroy),
@@ -60,25 +60,25 @@ CExcelExport::~CExcelExport()
 
 int CExcelExport::horizontalCode(int iAlignment)
 {
-    switch (iAlignment & kHorizontalMask) {
+    switch (iAlignment & kXlHorizontalMask) {
     case Qt::AlignRight:
-        return kRight;
+        return kXlRight;
     case Qt::AlignHCenter:
-        return kCentre;
+        return kXlCentre;
     default:
-        return kLeft;
+        return kXlLeft;
     }
 }
 
 int CExcelExport::verticalCode(int iAlignment)
 {
-    switch (iAlignment & kVerticalMask) {
+    switch (iAlignment & kXlVerticalMask) {
     case Qt::AlignTop:
-        return kTop;
+        return kXlTop;
     case Qt::AlignVCenter:
-        return kCentre;
+        return kXlCentre;
     default:
-        return kBottom;
+        return kXlBottom;
     }
 }
 
@@ -130,7 +130,7 @@ void CExcelExport::formatAsTable(int iRowCount, const QString &stLastColumn)
     sheet.autoFitColumns();
     const QString stLast = QStringLiteral("%1%2").arg(stLastColumn).arg(iRowCount + 1);
     sheet.select(QStringLiteral("A1:") + stLast);
-    sheet.addTable(QLatin1String(kTableName), QStringLiteral("$A$1:$%1$%2").arg(stLastColumn).arg(iRowCount + 1));
+    sheet.addTable(QLatin1String(kXlTableName), QStringLiteral("$A$1:$%1$%2").arg(stLastColumn).arg(iRowCount + 1));
     sheet.select(stFirstData);
 }
 
@@ -153,5 +153,5 @@ QString CExcelExport::columnName(int iColumn)
 
 void CExcelExport::setBackendFactory(BackendFactory factory)
 {
-    backendFactory() = std::move(factory);
+    spreadsheetBackendFactory() = std::move(factory);
 }

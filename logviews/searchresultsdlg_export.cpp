@@ -24,7 +24,7 @@
 namespace {
 
 // What the spreadsheet export takes of the organiser's estimate.
-constexpr int kMsPerCell = 30;
+constexpr int kExportMsPerCell = 30;
 
 QString myCallSign()
 {
@@ -96,7 +96,7 @@ void SearchResultsDlg::slotExportLogToExcel()
     FreezeTableWidget *pTable = ui.tableView;
     CDlgTableColumnsSetting dlg(pTable, this, m_vecExportHidden);
     dlg.setWindowTitle(tr("Select columns for export %1 QSO(s)").arg(m));
-    dlg.setEstimate(m, kMsPerCell);
+    dlg.setEstimate(m, kExportMsPerCell);
     if (!UserPrompt::instance()->runDialog(&dlg))
         return;
     m_vecExportHidden = dlg.hiddenColumns();

@@ -286,6 +286,8 @@ bool XlsxBackend::finish(bool bCloseOnDestroy, QString *pError)
         return false;
     const QString stError = writeFile();
     if (!stError.isEmpty()) {
+        // No half-written or empty workbook is left behind.
+        QFile::remove(m_stPath);
         if (pError)
             *pError =
                 xlsxText("The workbook %1 cannot be written: %2").arg(QDir::toNativeSeparators(m_stPath), stError);

@@ -360,6 +360,19 @@ void TestExcelExport::xlsxUnwritableFolder()
         QVERIFY(prompt.m_lBoxes.last().contains(QStringLiteral("/ro/Kova4 05-03-2024 14 07.xlsx")));
         QVERIFY(prompt.m_lBoxes.last().contains(QStringLiteral("denied"), Qt::CaseInsensitive));
     }
+    // The folder vanishes before the workbook is written: one more warning
+    // with the path and the writer's reason, and no file.
+    const QString stGone = dir.path() + QStringLiteral("/gone");
+    const int nBefore = prompt.count("warning");
+    {
+        CExcelExport xls(true, std::make_unique<XlsxBackend>(stGone), kFakeNow);
+        QVERIFY(xls.isOpen());
+        QVERIFY(QDir(stGone).removeRecursively());
+    }
+    QCOMPARE(prompt.count("warning"), nBefore + 1);
+    QVERIFY2(prompt.m_lBoxes.last().contains(stGone + QStringLiteral("/Kova4 05-03-2024 14 07.xlsx")),
+             qPrintable(prompt.m_lBoxes.last()));
+    QVERIFY(!QFileInfo::exists(stGone));
     QFile::setPermissions(dir.path() + QStringLiteral("/ro"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

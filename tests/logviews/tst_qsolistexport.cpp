@@ -64,6 +64,7 @@ private slots:
     void excelNoneSelectedExportsAll();
     void excelHiddenColumnsKept();
     void excelOrganiserRejected();
+    void excelFrequencySplit();
     void adifFileNames_data();
     void adifFileNames();
     void adifThreeSelected();
@@ -288,6 +289,48 @@ void TstQsoListExport::excelOrganiserRejected()
     QCOMPARE(m_prompt.m_iDialogs > 0, true);
     QCOMPARE(m_iWorkbooks, 0);
     QVERIFY(pDlg->exportHiddenColumns().isEmpty());
+}
+
+void TstQsoListExport::excelFrequencySplit()
+{
+    // Two QSOs of the list: one on 14.074 MHz, one outside every band.
+    QList<int> ids;
+    {
+        auto pDlg = open();
+        auto *pModel = child<FreezeTableWidget>(pDlg.get(), "tableView")->model();
+        for (int row : {0, 1})
+            ids << pModel->index(row, qsolist::ColRecId).data().toInt();
+    }
+    // The list's text shows the receive frequency, its band that of the
+    // transmit frequency.
+    auto setFreqs = [](int iId, const QVariant &rx, const QVariant &tx) {
+        QSqlQuery q;
+        q.prepare(QStringLiteral("UPDATE tbl_logQSO SET frRx = :rx, frTx = :tx WHERE recId = :id"));
+        q.bindValue(QStringLiteral(":rx"), rx);
+        q.bindValue(QStringLiteral(":tx"), tx);
+        q.bindValue(QStringLiteral(":id"), iId);
+        return q.exec();
+    };
+    QList<QPair<QVariant, QVariant>> oldFreqs;
+    QSqlQuery q;
+    for (int iId : ids) {
+        QVERIFY(q.exec(QStringLiteral("SELECT frRx, frTx FROM tbl_logQSO WHERE recId = %1").arg(iId)) && q.next());
+        oldFreqs << qMakePair(q.value(0), q.value(1));
+    }
+    QVERIFY(setFreqs(ids.at(0), 14074000, 14074000));
+    QVERIFY(setFreqs(ids.at(1), 99, 99));
+
+    auto pDlg = open();
+    selectRows(pDlg.get(), {0, 1});
+    organiser({}, false);
+    clickTool(pDlg.get(), "btnExportLogToExcel");
+    for (int i = 0; i < ids.size(); ++i)
+        QVERIFY(setFreqs(ids.at(i), oldFreqs.at(i).first, oldFreqs.at(i).second));
+    QCOMPARE(m_pSheet->rangeRows.size(), 2);
+    QCOMPARE(m_pSheet->rangeRows.at(0).mid(1, 2).join(QLatin1Char('|')), QStringLiteral("14 074 000 |20m"));
+    // No band: the row keeps its width, both cells empty.
+    QCOMPARE(m_pSheet->rangeRows.at(1).size(), 39);
+    QCOMPARE(m_pSheet->rangeRows.at(1).mid(1, 2).join(QLatin1Char('|')), QStringLiteral("|"));
 }
 
 void TstQsoListExport::adifFileNames_data()
