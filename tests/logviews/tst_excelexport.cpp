@@ -252,6 +252,8 @@ void TestExcelExport::xlsxReadBack()
         rows << QVariant(QVariantList {"DL1ABC", 7, QString()});
         rows << QVariant(QVariantList {QString("bad\x02text"), "x", "longest text in C"});
         xls.writeRange(3, rows, CExcelExport::columnName(3));
+        // Below the table: left alone.
+        xls.writeCell(6, 1, QStringLiteral("left"), false, Qt::black, Qt::white, 2, Qt::AlignLeft, true);
         xls.formatAsTable(3, CExcelExport::columnName(3));
     }
     XlsxBackend::setOpener({});
@@ -292,6 +294,11 @@ void TestExcelExport::xlsxReadBack()
     QCOMPARE(cell("B3")["type"].toString(), QStringLiteral("s"));
     QVERIFY(cell("C3")["value"].isNull());
     QCOMPARE(cell("A4")["value"].toString(), QStringLiteral("badtext"));
+    QCOMPARE(cell("A6")["h"].toString(), QStringLiteral("left"));
+    // Bottom is the format's default: the writer stores no vertical alignment.
+    QVERIFY(cell("A6")["v"].isNull());
+    QCOMPARE(cell("A6")["border"].toString(), QStringLiteral("thin"));
+    QCOMPARE(cell("A6")["fill"].toString(), QStringLiteral("FFFFFFFF"));
 
     // The table's auto-fit: the longest text + 1 ("longest text in C", 17).
     const QJsonObject widths = book["widths"].toObject();
