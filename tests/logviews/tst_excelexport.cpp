@@ -367,6 +367,17 @@ void TestExcelExport::xlsxUnwritableFolder()
         QVERIFY(prompt.m_lBoxes.last().contains(QStringLiteral("/ro/Kova4 05-03-2024 14 07.xlsx")));
         QVERIFY(prompt.m_lBoxes.last().contains(QStringLiteral("denied"), Qt::CaseInsensitive));
     }
+    // A folder that exists but takes no file, even for root.
+    const int nProc = prompt.count("warning");
+    {
+        CExcelExport xls(true, std::make_unique<XlsxBackend>(QStringLiteral("/proc/self")), kFakeNow);
+        QVERIFY(!xls.isOpen());
+    }
+    QCOMPARE(prompt.count("warning"), nProc + 1);
+    QVERIFY2(prompt.m_lBoxes.last().startsWith(
+                 QStringLiteral("The workbook /proc/self/Kova4 05-03-2024 14 07.xlsx cannot be written: ")),
+             qPrintable(prompt.m_lBoxes.last()));
+
     // The folder vanishes before the workbook is written: one more warning
     // with the path and the writer's reason, and no file.
     const QString stGone = dir.path() + QStringLiteral("/gone");
