@@ -1,5 +1,7 @@
 #include "contest/userdefined.h"
 
+#include <QJsonValue>
+
 namespace {
 
 // The flags and texts with their JSON keys, in the order the file writes them.
@@ -59,18 +61,52 @@ void CUserDefined::copyFrom(const CUserDefined &other)
         this->*t.pMember = other.*t.pMember;
 }
 
+void CUserDefined::reset()
+{
+    copyFrom(CUserDefined());
+}
+
 void CUserDefined::fromJson(const QJsonObject &obj)
 {
+    reset();
     for (const SFlagKey &f : kUserFlags) {
-        const QString stKey = QLatin1String(f.pszKey);
-        if (obj.contains(stKey))
-            this->*f.pMember = obj.value(stKey).toBool();
+        const QJsonValue v = obj.value(QLatin1String(f.pszKey));
+        this->*f.pMember = v.isBool() && v.toBool();
     }
-    for (const STextKey &t : kUserTexts) {
-        const QString stKey = QLatin1String(t.pszKey);
-        if (obj.contains(stKey))
-            this->*t.pMember = obj.value(stKey).toString();
+    for (const STextKey &t : kUserTexts)
+        this->*t.pMember = obj.value(QLatin1String(t.pszKey)).toString();
+}
+
+QVariant CUserDefined::varData() const
+{
+    return QVariant::fromValue(CUserDefined(*this));
+}
+
+void CUserDefined::setVarData(const QVariant &v)
+{
+    const int iType = qMetaTypeId<CUserDefined>();
+    if (v.userType() == iType) {
+        copyFrom(*static_cast<const CUserDefined *>(v.constData()));
+        return;
     }
+    if (v.userType() == qMetaTypeId<CUserDefined *>()) {
+        if (const CUserDefined *pOther = v.value<CUserDefined *>()) {
+            copyFrom(*pOther);
+            return;
+        }
+    }
+    if (auto *pObject = v.value<QObject *>()) {
+        if (const auto *pOther = qobject_cast<const CUserDefined *>(pObject)) {
+            copyFrom(*pOther);
+            return;
+        }
+    }
+    QVariant vCopy = v;
+    if (vCopy.convert(iType)) {
+        copyFrom(*static_cast<const CUserDefined *>(vCopy.constData()));
+        return;
+    }
+    reset();
 }
 
 QJsonObject CUserDefined::toJson() const

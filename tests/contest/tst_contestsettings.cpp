@@ -3,6 +3,7 @@
 // files that hold no list, a failed write, the custom rules record, and the
 // default contest macro sets a new contest is given.
 
+#include "contest/contestqmltypes.h"
 #include "contest/contestsettings.h"
 #include "contest/userdefined.h"
 #include "macros/macro.h"
@@ -15,8 +16,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaProperty>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -81,6 +86,12 @@ private slots:
     void failedWriteKeepsTheOldFile();
 
     void userDefinedKeysAndCopies();
+    void userDefinedFromJson_data();
+    void userDefinedFromJson();
+    void userDefinedPropertiesInOrder();
+    void userDefinedVarData_data();
+    void userDefinedVarData();
+    void userDefinedInQml();
 
     void ensureMacroFile_data();
     void ensureMacroFile();
@@ -313,12 +324,13 @@ void TstContestSettings::userDefinedKeysAndCopies()
     rules.fromJson(all);
     QCOMPARE(rules.toJson(), all);
 
-    // Absent keys leave the fields as they were.
-    rules.fromJson(QJsonObject {{"dupeBand", false}, {"bands", "40m;"}});
-    QVERIFY(!rules.dupeBand);
-    QVERIFY(rules.multPrefix);
+    // Reading starts from the defaults: absent keys do not keep older values.
+    rules.fromJson(QJsonObject {{"dupeBand", true}, {"bands", "40m;"}});
+    QVERIFY(rules.dupeBand);
+    QVERIFY(!rules.multPrefix);
     QCOMPARE(rules.bands, QStringLiteral("40m;"));
-    QCOMPARE(rules.nrSent, QStringLiteral("t21"));
+    QVERIFY(rules.nrSent.isEmpty());
+    rules.fromJson(all);
 
     QObject parent;
     rules.setParent(&parent);
@@ -330,6 +342,165 @@ void TstContestSettings::userDefinedKeysAndCopies()
     QVERIFY(assigned == rules);
     QVERIFY(!assigned.parent());
     rules.setParent(nullptr);
+}
+
+void TstContestSettings::userDefinedFromJson_data()
+{
+    QTest::addColumn<QJsonObject>("in");
+    QTest::addColumn<QJsonObject>("changed"); // what differs from the defaults after reading
+    QTest::newRow("empty gives the defaults") << QJsonObject() << QJsonObject();
+    QTest::newRow("bool flag") << QJsonObject {{"suggestDXCC", true}} << QJsonObject {{"suggestDXCC", true}};
+    QTest::newRow("string true reads false") << QJsonObject {{"autoInc", "true"}} << QJsonObject();
+    QTest::newRow("number flag reads false") << QJsonObject {{"multBand", 1}} << QJsonObject();
+    QTest::newRow("number text reads empty") << QJsonObject {{"nrSent", 599}} << QJsonObject();
+    QTest::newRow("bool text reads empty") << QJsonObject {{"bands", true}} << QJsonObject();
+    QTest::newRow("text") << QJsonObject {{"modes", "CW;RTTY"}} << QJsonObject {{"modes", "CW;RTTY"}};
+    QTest::newRow("unknown key ignored") << QJsonObject {{"grabAll", true}, {"grabCQ", true}}
+                                         << QJsonObject {{"grabCQ", true}};
+}
+
+void TstContestSettings::userDefinedFromJson()
+{
+    QFETCH(QJsonObject, in);
+    QFETCH(QJsonObject, changed);
+    // Start from a record with everything set, so that a key that kept its
+    // older value shows.
+    CUserDefined rules;
+    QJsonObject all = CUserDefined().toJson();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        *it = it->isBool() ? QJsonValue(true) : QJsonValue(QStringLiteral("old"));
+    rules.fromJson(all);
+    QCOMPARE(rules.toJson(), all);
+
+    rules.fromJson(in);
+    QJsonObject expected = CUserDefined().toJson();
+    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
+        expected.insert(it.key(), it.value());
+    const QJsonObject out = rules.toJson();
+    QCOMPARE(out.size(), 22);
+    QCOMPARE(out, expected);
+    for (auto it = out.constBegin(); it != out.constEnd(); ++it)
+        QVERIFY2(it->isBool() || it->isString(), qPrintable(it.key()));
+
+    // reset brings back the defaults after any reading.
+    rules.reset();
+    QCOMPARE(rules.toJson(), CUserDefined().toJson());
+}
+
+void TstContestSettings::userDefinedPropertiesInOrder()
+{
+    const QMetaObject *pMeta = &CUserDefined::staticMetaObject;
+    const QStringList expected = {"autoInc",     "grabNumber",    "grabTime",   "grabDomain",     "grabSerial",
+                                  "grabITU",     "grabCQ",        "suggestCQ",  "suggestITU",     "suggestDomain",
+                                  "suggestDXCC", "suggestNumber", "dupeBand",   "dupeMode",       "multBand",
+                                  "multMode",    "multCountry",   "multPrefix", "suggestHintsIn", "nrSent",
+                                  "bands",       "modes",         "varData"};
+    QStringList names;
+    for (int i = pMeta->propertyOffset(); i < pMeta->propertyCount(); ++i) {
+        const QMetaProperty prop = pMeta->property(i);
+        names << QString::fromLatin1(prop.name());
+        if (names.size() <= 22) {
+            QVERIFY2(prop.isConstant() && !prop.isWritable() && !prop.hasNotifySignal(), prop.name());
+            QCOMPARE(int(prop.userType()), names.size() <= 18 ? int(QMetaType::Bool) : int(QMetaType::QString));
+        } else {
+            QVERIFY(prop.isWritable() && !prop.isConstant());
+        }
+    }
+    QCOMPARE(names, expected);
+
+    CUserDefined rules;
+    rules.setNrSent(QStringLiteral("001"));
+    rules.setBands(QStringLiteral("20m"));
+    rules.setModes(QStringLiteral("CW"));
+    rules.setSuggestHintsIn(QStringLiteral("x.lst"));
+    QCOMPARE(rules.property("nrSent").toString(), QStringLiteral("001"));
+    QCOMPARE(rules.getBands(), QStringLiteral("20m"));
+    QCOMPARE(rules.getModes(), QStringLiteral("CW"));
+    QCOMPARE(rules.property("suggestHintsIn").toString(), QStringLiteral("x.lst"));
+}
+
+void TstContestSettings::userDefinedVarData_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("copies"); // false: the target resets
+    CUserDefined source;
+    source.grabITU = true;
+    source.nrSent = QStringLiteral("5NN");
+    static CUserDefined s_pointed(source);
+    QTest::newRow("value") << source.varData() << true;
+    QTest::newRow("pointer") << QVariant::fromValue(&s_pointed) << true;
+    QTest::newRow("number") << QVariant(5) << false;
+    QTest::newRow("text") << QVariant(QStringLiteral("grabITU")) << false;
+    QTest::newRow("invalid") << QVariant() << false;
+    QTest::newRow("null pointer") << QVariant::fromValue(static_cast<CUserDefined *>(nullptr)) << false;
+}
+
+void TstContestSettings::userDefinedVarData()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, copies);
+    qRegisterMetaType<CUserDefined>("CUserDefined");
+    CUserDefined target;
+    target.multMode = true;
+    target.bands = QStringLiteral("80m");
+    QVERIFY(target.setProperty("varData", value));
+    if (copies) {
+        QVERIFY(target.grabITU && !target.multMode);
+        QCOMPARE(target.nrSent, QStringLiteral("5NN"));
+        QVERIFY(target.bands.isEmpty());
+    } else {
+        QCOMPARE(target.toJson(), CUserDefined().toJson());
+    }
+
+    // What varData reads is a copy: changing the record later leaves it.
+    const QVariant held = target.property("varData");
+    QCOMPARE(held.userType(), qMetaTypeId<CUserDefined>());
+    target.dupeBand = !target.dupeBand;
+    QVERIFY(held.value<CUserDefined>().dupeBand != target.dupeBand);
+}
+
+void TstContestSettings::userDefinedInQml()
+{
+    registerContestQmlTypes(nullptr);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\n"
+                      "import ContestData 1.0\n"
+                      "QtObject {\n"
+                      "  property ContestData first: ContestData {}\n"
+                      "  property ContestData second: ContestData {}\n"
+                      "  property int evaluations: 0\n"
+                      "  property bool cq: { evaluations++; return second.suggestCQ }\n"
+                      "  function copy() { second.varData = first.varData }\n"
+                      "  function spoil(v) { second.varData = v }\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> pRoot(component.create());
+    QVERIFY2(pRoot, qPrintable(component.errorString()));
+    auto *pFirst = pRoot->property("first").value<CUserDefined *>();
+    auto *pSecond = pRoot->property("second").value<CUserDefined *>();
+    QVERIFY(pFirst && pSecond);
+    QCOMPARE(pSecond->toJson(), CUserDefined().toJson());
+    const int iEvaluations = pRoot->property("evaluations").toInt();
+
+    QJsonObject all = CUserDefined().toJson();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        *it = it->isBool() ? QJsonValue(true) : QJsonValue(it.key());
+    pFirst->fromJson(all);
+    QVERIFY(QMetaObject::invokeMethod(pRoot.get(), "copy"));
+    QCOMPARE(pSecond->toJson(), all);
+    // Later changes of the first do not follow.
+    pFirst->reset();
+    QCOMPARE(pSecond->toJson(), all);
+    // The values are constant for QML: the binding was not evaluated again.
+    QCOMPARE(pRoot->property("evaluations").toInt(), iEvaluations);
+    QCOMPARE(pRoot->property("cq").toBool(), false);
+
+    for (const QVariant &v : {QVariant(7), QVariant(QStringLiteral("x"))}) {
+        pSecond->fromJson(all);
+        QVERIFY(QMetaObject::invokeMethod(pRoot.get(), "spoil", Q_ARG(QVariant, v)));
+        QCOMPARE(pSecond->toJson(), CUserDefined().toJson());
+    }
 }
 
 void TstContestSettings::ensureMacroFile_data()
