@@ -10,10 +10,14 @@
 #include <QFile>
 #include <QJSValue>
 #include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QSqlDatabase>
+#include <QTextCodec>
 #include <QUrl>
 #include <QVariant>
 
@@ -42,6 +46,60 @@ QVariant moduleProperty(const QObject *pRoot, const char *pszName)
         v = v.value<QJSValue>().toVariant();
     return v;
 }
+
+bool isValidUtf8(const QByteArray &data)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+// Module code is given no network: every request it makes fails at once,
+// before any connection is opened.
+class CRefusedReply : public QNetworkReply
+{
+public:
+    CRefusedReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request, QObject *pParent)
+        : QNetworkReply(pParent)
+    {
+        setOperation(op);
+        setRequest(request);
+        setUrl(request.url());
+        setError(ContentAccessDenied, QStringLiteral("Contest modules have no network access"));
+        open(QIODevice::ReadOnly);
+        setFinished(true);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit errorOccurred(ContentAccessDenied);
+                emit finished();
+            },
+            Qt::QueuedConnection);
+    }
+    void abort() override {}
+    qint64 bytesAvailable() const override { return 0; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
+class CRefusingManager : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *) override
+    {
+        return new CRefusedReply(op, request, this);
+    }
+};
+
+class CRefusingFactory : public QQmlNetworkAccessManagerFactory
+{
+public:
+    QNetworkAccessManager *create(QObject *pParent) override { return new CRefusingManager(pParent); }
+};
 
 QString switchText(bool b)
 {
@@ -77,8 +135,10 @@ QMap<QString, QString> readSection(const QString &stSection)
 } // namespace
 
 CContestModuleCheck::CContestModuleCheck(QObject *pEngineParent, QObject *pMainWindow)
-    : m_pEngineParent(pEngineParent), m_pMainWindow(pMainWindow), m_pQml(std::make_unique<QQmlEngine>())
+    : m_pEngineParent(pEngineParent), m_pMainWindow(pMainWindow), m_pNetwork(std::make_unique<CRefusingFactory>()),
+      m_pQml(std::make_unique<QQmlEngine>())
 {
+    m_pQml->setNetworkAccessManagerFactory(m_pNetwork.get());
     m_pQml->setOutputWarningsToStandardError(false);
     QStringList lPaths = m_pQml->importPathList();
     const QString stQt = QDir(qtPathDir()).absolutePath();
@@ -97,10 +157,12 @@ QVariantList CContestModuleCheck::namesOfText(const QString &st)
     return l;
 }
 
-QStringList CContestModuleCheck::listedFiles()
+QStringList CContestModuleCheck::listedFiles(bool bWithContestList)
 {
-    return QDir(contestsDir())
-        .entryList({QStringLiteral("*.qml"), QStringLiteral("contest.json")}, QDir::Files, QDir::Unsorted);
+    QStringList lFilters {QStringLiteral("*.qml")};
+    if (bWithContestList)
+        lFilters << QStringLiteral("contest.json");
+    return QDir(contestsDir()).entryList(lFilters, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 bool CContestModuleCheck::isModuleName(const QString &stName)
@@ -112,7 +174,7 @@ QList<CContestMode *> CContestModuleCheck::checkFolder(const std::function<void(
                                                        const std::function<void()> &onContestList)
 {
     QList<CContestMode *> engines;
-    const QStringList lFiles = listedFiles();
+    const QStringList lFiles = listedFiles(bool(onContestList));
     for (int i = 0; i < lFiles.size(); ++i) {
         const QString &stName = lFiles.at(i);
         if (progress)
@@ -131,10 +193,15 @@ CContestMode *CContestModuleCheck::checkModule(const QString &stFileName)
 {
     const QString stPath = QDir(contestsDir()).absoluteFilePath(stFileName);
     quint16 uiCrc = kUnreadableCrc;
+    QString stUnreadable;
     QFile file(stPath);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray data = file.readAll();
         uiCrc = crc12(data.constData(), quint32(data.size()));
+        if (!isValidUtf8(data))
+            stUnreadable = QStringLiteral("The module file is not valid UTF-8 text.");
+    } else {
+        stUnreadable = QStringLiteral("The module file cannot be read: %1").arg(file.errorString());
     }
     // The section is read and written around the loading, never held while
     // module code runs: a module may reach the settings table itself.
@@ -145,7 +212,10 @@ CContestMode *CContestModuleCheck::checkModule(const QString &stFileName)
         m_pQml->rootContext()->setContextProperty(QStringLiteral("mainwindow"), m_pMainWindow);
     auto *pEngine = new CContestMode(m_pEngineParent);
     bool bEnabled = true;
-    if (bChanged) {
+    if (!stUnreadable.isEmpty()) {
+        // Listed with the reason and never cached, so it is read again next time.
+        failed(pEngine, stFileName, stUnreadable);
+    } else if (bChanged) {
         bEnabled = loadChanged(pEngine, stPath, stFileName, uiCrc);
     } else {
         bEnabled = cached.value(kCacheIsEnabled) == QLatin1String("1");
@@ -236,15 +306,22 @@ bool CContestModuleCheck::loadChanged(CContestMode *pEngine, const QString &stPa
         }
         delete pRoot;
     } else {
-        pEngine->setModuleInfo(stError);
-        pEngine->setContestName(stFileName);
-        pEngine->setKind(0);
+        // Nothing is stored: a module that did not load is tried again next
+        // time, and a "crc" left by an older, working file matches only
+        // when that file comes back, whose properties the section holds.
+        failed(pEngine, stFileName, stError);
+        return true;
     }
-    // A module that did not load is tried again next time, whatever its
-    // file holds: its cached properties would describe an older file.
-    store.insert(kCacheCrc, QString::number(pRoot ? uiFileCrc : kUnreadableCrc));
+    store.insert(kCacheCrc, QString::number(uiFileCrc));
     storeSection(stFileName, store);
     return bEnabled;
+}
+
+void CContestModuleCheck::failed(CContestMode *pEngine, const QString &stFileName, const QString &stReason)
+{
+    pEngine->setModuleInfo(stReason);
+    pEngine->setContestName(stFileName);
+    pEngine->setKind(0);
 }
 
 void CContestModuleCheck::loadCached(CContestMode *pEngine, const QMap<QString, QString> &cached)

@@ -12,6 +12,7 @@
 class CContestMode;
 class QObject;
 class QQmlEngine;
+class QQmlNetworkAccessManagerFactory;
 
 // Reads what contest modules declare (their root properties) into contest
 // engine objects that describe them, and keeps those properties in the
@@ -22,10 +23,11 @@ class QQmlEngine;
 // "extFields" (captions joined by "::::"), "mnr", "snr"; switches "1"/"0".
 //
 // A module counts as changed when its checksum differs from the stored
-// "crc". A module that cannot be read, or that does not give a root object,
-// is stored with the crc 0xFFFE, which no file has, so it is loaded again at
-// every check; its engine has kind 0, the error text as module info and the
-// file name as contest name. A module whose isEnabled is false is dropped
+// "crc". A module that cannot be read, is not valid UTF-8 or does not give
+// a root object is never cached, so it is checked again every time; its
+// engine has kind 0, the reason (Qt's error text) as module info and the
+// file name as contest name. Module code gets no network (every request is
+// refused) and no settings-table section is held while it runs. A module whose isEnabled is false is dropped
 // (no engine) and stays dropped while its file is unchanged.
 //
 // The engines are children of the parent given to the constructor; the
@@ -41,13 +43,12 @@ public:
     CContestModuleCheck(const CContestModuleCheck &) = delete;
     CContestModuleCheck &operator=(const CContestModuleCheck &) = delete;
 
-    // The checksum of a file that cannot be read, and of a module that did
-    // not load.
+    // The checksum taken for a file that cannot be read (no file has it).
     static constexpr quint16 kUnreadableCrc = 0xFFFE;
 
-    // The files of the contests folder the walk visits, in directory order:
-    // the "*.qml" files and "contest.json".
-    static QStringList listedFiles();
+    // The files of the contests folder the walk visits, by name ignoring
+    // case: the "*.qml" files (any case) and, when asked, "contest.json".
+    static QStringList listedFiles(bool bWithContestList = true);
     // True for a name that is checked as a module (it holds ".qml" and is
     // not "default.qml").
     static bool isModuleName(const QString &stName);
@@ -62,7 +63,7 @@ public:
 
     // The whole walk: for each listed file, progress(i, count, name) with i
     // from 1, then modules are checked and "contest.json" makes
-    // onContestList run. Answers the engines of the modules not disabled.
+    // onContestList run (without onContestList it is not listed). Answers the engines of the modules not disabled.
     QList<CContestMode *> checkFolder(const std::function<void(int, int, const QString &)> &progress,
                                       const std::function<void()> &onContestList);
 
@@ -71,8 +72,10 @@ private:
     // module declares itself disabled.
     bool loadChanged(CContestMode *pEngine, const QString &stPath, const QString &stFileName, quint16 uiFileCrc);
     void loadCached(CContestMode *pEngine, const QMap<QString, QString> &cached);
+    static void failed(CContestMode *pEngine, const QString &stFileName, const QString &stReason);
 
     QObject *m_pEngineParent = nullptr;
     QObject *m_pMainWindow = nullptr;
+    std::unique_ptr<QQmlNetworkAccessManagerFactory> m_pNetwork; // outlives the engine
     std::unique_ptr<QQmlEngine> m_pQml;
 };

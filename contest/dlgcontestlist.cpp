@@ -275,28 +275,7 @@ void CDlgContestList::fillPowerList()
 
 void CDlgContestList::verifyModules()
 {
-    auto *pProgress = new CProgressDlg(parentWidget());
-    const QStringList lFiles = CContestModuleCheck::listedFiles();
-    pProgress->setValue(0);
-    pProgress->setProgressData(0, lFiles.size(), 1);
-    pProgress->updateActionInfo(tr("Verifing contest modules"));
-    pProgress->updateStatusInfo(tr("please wait ...."));
-    pProgress->setWindowModality(Qt::WindowModal);
-    pProgress->show();
-    QCoreApplication::processEvents();
-    {
-        CContestModuleCheck check(this, this);
-        m_engines = check.checkFolder(
-            [&](int i, int iCount, const QString &stName) {
-                pProgress->setValue(i);
-                const QString stStatus = tr("File %1, %2 file from %3 modules").arg(stName).arg(i).arg(iCount);
-                pProgress->updateStatusInfo(stStatus);
-                qCDebug(lcContestList).noquote() << stStatus;
-            },
-            [this] { reloadContestList(kContestFile); });
-    }
-    pProgress->close();
-    delete pProgress;
+    m_engines = CDlgContestNew::verifyModules(parentWidget(), this, [this] { reloadContestList(kContestFile); });
 }
 
 void CDlgContestList::reloadContestList(const QString &stFileName)

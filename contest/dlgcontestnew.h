@@ -3,17 +3,20 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class CContestMode;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 
 // "Select contest": the contest modules of the contests folder (read
-// through CContestModuleCheck, so unchanged modules come from the cache;
-// disabled and failing ones are not listed), one of which the operator
-// picks for a new contest. The engines describing them are children of the
-// dialog; the caller copies what it needs from selectedContest before the
-// dialog goes. GUI thread only.
+// through CContestModuleCheck, so unchanged modules come from the cache and
+// disabled ones are not listed), one of which the operator picks for a new
+// contest. A module that failed to load is listed under its file name with
+// the reason and cannot be accepted. The contest objects describing the
+// modules are children of the dialog; the caller copies what it needs from
+// selectedContest before the dialog goes. GUI thread only.
 class CDlgContestNew : public QDialog
 {
     Q_OBJECT
@@ -21,8 +24,15 @@ public:
     explicit CDlgContestNew(QWidget *pParent);
     ~CDlgContestNew() override;
 
-    // The module chosen when the dialog was accepted, or null.
+    // The selected contest object, or null.
     CContestMode *selectedContest() const { return m_pSelected; }
+
+    // The module check of the contests folder behind the progress window
+    // "Verifing contest modules" (parent pProgressParent, window-modal): the
+    // objects made are children of pOwner, which is also the modules'
+    // "mainwindow". With onContestList, "contest.json" is walked as well.
+    static QList<CContestMode *> verifyModules(QWidget *pProgressParent, QWidget *pOwner,
+                                               const std::function<void()> &onContestList);
 
 public slots:
     void slotTemplateItemClicked(QListWidgetItem *pItem);
@@ -32,6 +42,8 @@ public slots:
 
 private:
     void loadModules();
+    // Selects the object the item indexes (null for none); true when found.
+    bool selectItem(QListWidgetItem *pItem);
 
     QListWidget *m_pList = nullptr;
     QLabel *m_pInfo = nullptr;

@@ -434,7 +434,8 @@ void TstContestList::brokenModuleKeepsItsError()
         QCOMPARE(p->kind(), 0);
         QCOMPARE(p->contestName(), QStringLiteral("broken.qml"));
         QVERIFY2(p->moduleInfo().contains(QLatin1String("broken.qml")), qPrintable(p->moduleInfo()));
-        QCOMPARE(sqliteValue(m_stDb, QStringLiteral("broken.qml"), QStringLiteral("crc")), QStringLiteral("65534"));
+        // Never cached, so it is loaded again next time.
+        QCOMPARE(sqliteValue(m_stDb, QStringLiteral("broken.qml"), QStringLiteral("crc")), QString());
     }
 }
 
@@ -446,7 +447,7 @@ void TstContestList::unreadableFileIsLoadedEveryTime()
         QVERIFY(p);
         QCOMPARE(p->kind(), 0);
         QVERIFY(!p->moduleInfo().isEmpty());
-        QCOMPARE(sqliteValue(m_stDb, QStringLiteral("gone.qml"), QStringLiteral("crc")), QStringLiteral("65534"));
+        QCOMPARE(sqliteValue(m_stDb, QStringLiteral("gone.qml"), QStringLiteral("crc")), QString());
     }
 }
 
