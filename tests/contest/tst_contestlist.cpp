@@ -17,10 +17,12 @@
 #include "platform/installregistry.h"
 #include "tests/common/dialogprompt.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/contest/contestfolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -39,24 +41,6 @@
 #include <memory>
 
 namespace {
-
-QString contestPath(const QString &stName)
-{
-    return contestsDir() + QLatin1Char('/') + stName;
-}
-
-void writeFile(const QString &stName, const QByteArray &data)
-{
-    QFile f(contestPath(stName));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-// A module whose root item declares the given properties.
-QByteArray moduleText(const QByteArray &properties)
-{
-    return "import QtQuick 2.5\nItem {\n" + properties + "\n}\n";
-}
 
 const QByteArray kFullModule = R"(
     property string contestVersion: "2.00"
@@ -88,19 +72,6 @@ void compareFullModule(CContestMode *p, bool bSpaceNr)
     QVERIFY(p->definition().bManualNR());
     QCOMPARE(p->definition().bSpaceNR(), bSpaceNr);
     QVERIFY(p->definition().bUserDefined());
-}
-
-// One settings-table value read by the sqlite3 program.
-QString sqliteValue(const QString &stDb, const QString &stSection, const QString &stKey)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"),
-            {stDb, QStringLiteral("SELECT propertyvalue FROM tbl_settings WHERE sectionName='%1' AND "
-                                  "propertyName='%2';")
-                       .arg(stSection, stKey)});
-    if (!p.waitForFinished(10000))
-        return QStringLiteral("<sqlite3 did not finish>");
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 void setCached(const QString &stSection, const QString &stKey, const QString &stValue)
@@ -151,8 +122,8 @@ void writeList(const QJsonArray &a)
 }
 
 // Answers the dialogs the contest list opens: the module selection picks
-// the module of that contest name, the custom rules come back with autoInc
-// set; questions get the answer set here, save dialogs are cancelled.
+// the module of that contest name, the custom rules dialog gets AutoInc
+// clicked and is accepted (or cancelled); questions get the answer set here, save dialogs are cancelled.
 class ScriptedPrompt final : public kovatest::DialogPrompt
 {
 public:
@@ -169,10 +140,10 @@ public:
             return pNew->result() == QDialog::Accepted;
         }
         if (auto *pCustom = qobject_cast<CDlgCustomContest *>(pDialog)) {
-            CUserDefined rules = pCustom->rules();
-            rules.autoInc = true;
-            pCustom->setRules(rules);
-            return true;
+            pCustom->findChild<QCheckBox *>(QStringLiteral("checkBoxAutoInc"))->click();
+            auto *pBox = pCustom->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            pBox->button(bAcceptCustom ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            return pCustom->result() == QDialog::Accepted;
         }
         return false;
     }
@@ -190,6 +161,7 @@ public:
 
     QString stModule = QStringLiteral("TEST-A");
     bool bYes = true;
+    bool bAcceptCustom = true;
     QStringList lQuestions;
     QStringList lWarnings;
     QStringList lSaveStarts;
@@ -284,6 +256,7 @@ private slots:
     void choiceSetsThePeriod();
     void displayFormatGainsSeconds_data();
     void displayFormatGainsSeconds();
+    void customRulesReachTheFile_data();
     void customRulesReachTheFile();
     void macrosWithoutAFile();
     void macroWindowComesBackWhereItWas();
@@ -765,8 +738,17 @@ void TstContestList::displayFormatGainsSeconds()
              child<QDateTimeEdit>(&dlg, "dtStar")->displayFormat());
 }
 
+void TstContestList::customRulesReachTheFile_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("OK copies the rules") << true;
+    QTest::newRow("Cancel keeps the contest's rules") << false;
+}
+
 void TstContestList::customRulesReachTheFile()
 {
+    QFETCH(bool, accepted);
+    m_pPrompt->bAcceptCustom = accepted;
     writeFile(QStringLiteral("testa.qml"), moduleText(kModuleTestA));
     CDlgContestList dlg(nullptr, true);
     child<QPushButton>(&dlg, "btnAddNewContest")->click();
@@ -779,13 +761,14 @@ void TstContestList::customRulesReachTheFile()
                  .toBool());
     child<QToolButton>(&dlg, "toolButtonContestSettings")->click();
     dlg.slotSaveContest();
-    QVERIFY(savedList()
-                .at(0)
-                .toObject()
-                .value(QStringLiteral("userDefinedData"))
-                .toObject()
-                .value(QStringLiteral("autoInc"))
-                .toBool());
+    QCOMPARE(savedList()
+                 .at(0)
+                 .toObject()
+                 .value(QStringLiteral("userDefinedData"))
+                 .toObject()
+                 .value(QStringLiteral("autoInc"))
+                 .toBool(),
+             accepted);
 }
 
 void TstContestList::macrosWithoutAFile()
