@@ -32,13 +32,24 @@ QObject *dockAroundFrame(QObject *pFrame)
 
 } // namespace
 
-CContestMode::CContestMode(QObject *parent) : QObject(parent), m_pQmlEngine(new QQmlEngine(this))
+CContestMode::CContestMode(QObject *parent) : QObject(parent)
 {
     initContestResources();
+    setValidBands({});
+    setValidModes({});
+    connectHub();
+}
+
+QQmlEngine *CContestMode::qmlEngine() const
+{
+    if (m_pQmlEngine)
+        return m_pQmlEngine;
+    auto *pSelf = const_cast<CContestMode *>(this);
+    m_pQmlEngine = new QQmlEngine(pSelf);
     // Module warnings are told once each through the program's log, with
     // Qt's own text, instead of Qt's direct output.
     m_pQmlEngine->setOutputWarningsToStandardError(false);
-    connect(m_pQmlEngine, &QQmlEngine::warnings, this, &CContestMode::reportQmlWarnings);
+    connect(m_pQmlEngine, &QQmlEngine::warnings, pSelf, &CContestMode::reportQmlWarnings);
 
     QStringList lPaths = m_pQmlEngine->importPathList();
     const QString stQt = QDir(qtPathDir()).absolutePath();
@@ -46,10 +57,8 @@ CContestMode::CContestMode(QObject *parent) : QObject(parent), m_pQmlEngine(new 
            << stQt + QStringLiteral("/QtQuick.2");
     m_pQmlEngine->setImportPathList(lPaths);
 
-    m_pQmlEngine->rootContext()->setContextProperty(QStringLiteral("mainwindow"), this);
-    setValidBands({});
-    setValidModes({});
-    connectHub();
+    m_pQmlEngine->rootContext()->setContextProperty(QStringLiteral("mainwindow"), pSelf);
+    return m_pQmlEngine;
 }
 
 void CContestMode::connectHub()
@@ -71,6 +80,8 @@ void CContestMode::connectHub()
 
 CContestMode::~CContestMode()
 {
+    if (!m_pQmlEngine)
+        return; // never ran: no view either
     // The view goes later; until then nothing of it may reach this object.
     disconnect(m_pQmlEngine, nullptr, this, nullptr);
     m_pQmlEngine->rootContext()->setContextProperty(QStringLiteral("mainwindow"), nullptr);
@@ -91,7 +102,7 @@ bool CContestMode::moduleCompiles()
     const QString stPath = QUrl(getNameQML()).toLocalFile();
     if (!QFileInfo(stPath).isFile())
         return true;
-    QQmlComponent component(m_pQmlEngine, QUrl::fromLocalFile(stPath), QQmlComponent::PreferSynchronous);
+    QQmlComponent component(qmlEngine(), QUrl::fromLocalFile(stPath), QQmlComponent::PreferSynchronous);
     if (!component.isError())
         return true;
     qCWarning(lcContestMode).noquote()
@@ -103,7 +114,7 @@ bool CContestMode::loadContest(const QString &stHostUrl)
 {
     if (m_iKind != 1 && m_iKind != 3)
         return false;
-    m_pQmlEngine->rootContext()->setContextProperty(QStringLiteral("mainwindow"), this);
+    qmlEngine()->rootContext()->setContextProperty(QStringLiteral("mainwindow"), this);
     m_pQmlEngine->clearComponentCache();
     if (!moduleCompiles())
         return false;
@@ -155,7 +166,7 @@ void CContestMode::unloadContest()
         if (m_pView)
             m_pView->deleteLater();
     }
-    if (m_iKind == 1 || m_iKind == 3)
+    if ((m_iKind == 1 || m_iKind == 3) && m_pQmlEngine)
         m_pQmlEngine->clearComponentCache();
 }
 

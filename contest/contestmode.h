@@ -117,7 +117,9 @@ public:
     int kind() const { return m_iKind; }
 
     QQuickView *view() const { return m_pView; }
-    QQmlEngine *qmlEngine() const { return m_pQmlEngine; }
+    // The QML engine of the module, made on first use: an object that only
+    // describes a module (the module selection lists hundreds) never has one.
+    QQmlEngine *qmlEngine() const;
     // The frame that shows the view, and (kind 3) the dock around it.
     QObject *resultFrame() const { return m_pResultFrame; }
     QObject *dock() const { return m_pDock; }
@@ -227,7 +229,7 @@ private:
     bool moduleCompiles();
     void reportQmlWarnings(const QList<QQmlError> &errors);
 
-    QQmlEngine *m_pQmlEngine = nullptr;
+    mutable QQmlEngine *m_pQmlEngine = nullptr;
     QPointer<QQuickView> m_pView;
     // A main contest's view that unloading dropped, until it is deleted: its
     // items need this QML engine until then.
