@@ -1,20 +1,24 @@
-// What the contest list's opening waits for: the module check of 50
-// fixture modules in the contests folder, first with an empty cache (every
-// module loaded and its properties written to the settings table), then
-// cached (nothing loaded). Each run is repeated 5 times on a fresh cache or
-// the filled one; the median and the slowest are printed. Goal: the cached
-// run under 200 ms. Runs in a temporary home of its own.
+// What opening the module selection of a new contest ("Select contest")
+// waits for: the module check of 200 generated modules in the contests
+// folder, first with an empty cache (every module instantiated and its
+// properties written to the settings table), then cached (nothing
+// instantiated). Each run is repeated 5 times on a fresh cache or the filled
+// one; the median and the slowest are printed in ms, with the number of
+// modules instantiated (each logs one line as it is made). Goal: the cached
+// opening under 300 ms with no module instantiated. Runs in a temporary home
+// of its own.
 #include "bench/contest_bench_home.h"
 #include "contest/contestmode.h"
-#include "contest/contestmodulecheck.h"
+#include "contest/dlgcontestnew.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -25,13 +29,19 @@
 
 namespace {
 
-constexpr int kModules = 50;
+constexpr int kModules = 200;
+int s_iInstantiated = 0;
+
+void countMade(QtMsgType, const QMessageLogContext &, const QString &stMessage)
+{
+    s_iInstantiated += stMessage.startsWith(QLatin1String("made ")) ? 1 : 0;
+}
 
 void writeModules()
 {
     QDir().mkpath(contestsDir());
     for (int i = 0; i < kModules; ++i) {
-        QFile f(contestsDir() + QStringLiteral("/bench%1.qml").arg(i, 2, 10, QLatin1Char('0')));
+        QFile f(contestsDir() + QStringLiteral("/bench%1.qml").arg(i, 3, 10, QLatin1Char('0')));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             continue;
         f.write(QStringLiteral("import QtQuick 2.5\nItem {\n"
@@ -45,6 +55,7 @@ void writeModules()
                                "    property var extFields: [\"Power;100;0\", \"Operators;SO#MO#MS;2\"]\n"
                                "    property bool mnr: false\n"
                                "    function cmd(request) { return request }\n"
+                               "    Component.onCompleted: console.log(\"made \" + contestName)\n"
                                "}\n")
                     .arg(i)
                     .toUtf8());
@@ -54,24 +65,25 @@ void writeModules()
         list.write("[]");
 }
 
-// One whole check; answers the milliseconds and the number of engines.
-double oneCheck(int &iEngines)
+// One opening of the dialog; answers the milliseconds and the number of
+// modules listed.
+double oneOpening(int &iListed)
 {
-    QObject owner;
+    QWidget owner;
     QElapsedTimer timer;
     timer.start();
     {
-        CContestModuleCheck check(&owner, &owner);
-        iEngines = check.checkFolder({}, {}).size();
+        CDlgContestNew dlg(&owner);
+        iListed = dlg.findChild<QListWidget *>(QStringLiteral("listContest"))->count();
     }
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void report(const char *pszWhat, std::vector<double> ms, int iEngines)
+void report(const char *pszWhat, std::vector<double> ms, int iListed, int iInstantiated)
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-34s %2d modules: median %7.1f ms, slowest %7.1f ms\n", pszWhat, iEngines, ms[ms.size() / 2],
-                ms.back());
+    std::printf("%-36s %3d modules: median %7.1f ms, slowest %7.1f ms, %4d instantiated\n", pszWhat, iListed,
+                ms[ms.size() / 2], ms.back(), iInstantiated);
 }
 
 } // namespace
@@ -81,22 +93,25 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     if (!enterContestBenchHome(home))
         return 1;
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.*.debug=false"));
     if (!CDBQuorvel::instance()->openFile(home.path() + QStringLiteral("/quorvel.db3")))
         return 1;
     writeModules();
+    qInstallMessageHandler(&countMade);
 
-    int iEngines = 0;
+    int iListed = 0;
     std::vector<double> first;
+    s_iInstantiated = 0;
     for (int i = 0; i < 5; ++i) {
         QSqlQuery(CDBQuorvel::instance()->database()).exec(QStringLiteral("DELETE FROM tbl_settings"));
-        first.push_back(oneCheck(iEngines));
+        first.push_back(oneOpening(iListed));
     }
-    report("first check (empty cache)", first, iEngines);
+    report("cold opening (empty cache)", first, iListed, s_iInstantiated / 5);
     std::vector<double> cached;
+    s_iInstantiated = 0;
     for (int i = 0; i < 5; ++i)
-        cached.push_back(oneCheck(iEngines));
-    report("cached check (goal < 200 ms)", cached, iEngines);
-    return iEngines == kModules ? 0 : 1;
+        cached.push_back(oneOpening(iListed));
+    report("cached opening (goal < 300 ms)", cached, iListed, s_iInstantiated);
+    return iListed == kModules && s_iInstantiated == 0 ? 0 : 1;
 }
