@@ -2,10 +2,15 @@
 // module with four extra fields (a line edit, a list, a check box and a
 // period list) and custom rules, and two definitions of it, the first
 // selected. With the argument "macros" the first definition's contest macro
-// editor is opened too. Used by scripts/screenshot-contest; the caller gives
-// it a temporary home.
+// editor is opened too. With "new" it shows the module selection of a new
+// contest instead (the module selected, a broken module beside it), with
+// "custom" the custom contest rules dialog. Used by scripts/screenshot-contest
+// and scripts/screenshot-contest-new; the caller gives it a temporary home.
 #include "contest/contestsettings.h"
 #include "contest/dlgcontestlist.h"
+#include "contest/dlgcontestnew.h"
+#include "contest/dlgcustomcontest.h"
+#include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
 
@@ -81,6 +86,36 @@ int main(int argc, char *argv[])
     CDBQuorvel::instance()->open();
     writeDemoFolder();
     const bool bMacros = app.arguments().contains(QStringLiteral("macros"));
+    if (app.arguments().contains(QStringLiteral("new"))) {
+        QFile broken(contestsDir() + QStringLiteral("/broken.qml"));
+        if (broken.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            broken.write("import QtQuick 2.5\nItem { property string x: \n");
+        CDlgContestNew dlgNew(nullptr);
+        dlgNew.move(20, 20);
+        dlgNew.show();
+        auto *pModules = dlgNew.findChild<QListWidget *>(QStringLiteral("listContest"));
+        const QList<QListWidgetItem *> items = pModules->findItems(QStringLiteral("DEMO-CW"), Qt::MatchExactly);
+        if (!items.isEmpty()) {
+            pModules->setCurrentItem(items.first());
+            emit pModules->itemClicked(items.first());
+        }
+        return app.exec();
+    }
+    if (app.arguments().contains(QStringLiteral("custom"))) {
+        reloadBandLists();
+        CUserDefined rules;
+        rules.nrSent = QStringLiteral("001");
+        rules.suggestHintsIn = userDataDir() + QStringLiteral("/states.lst");
+        rules.suggestDXCC = true;
+        rules.dupeBand = true;
+        rules.multCountry = true;
+        rules.bands = QStringLiteral("80m;40m;20m");
+        rules.modes = QStringLiteral("CW;RTTY");
+        CDlgCustomContest dlgCustom(rules, nullptr);
+        dlgCustom.move(20, 20);
+        dlgCustom.show();
+        return app.exec();
+    }
 
     CDlgContestList dlg(nullptr, true);
     dlg.move(20, 20);
