@@ -16,16 +16,20 @@
 #include "platform/userprompt.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,6 +47,11 @@ QToolButton *panelButton(QWidget *pParent, const char *pszName, const QString &s
         pButton->setIcon(QIcon(QLatin1String(pszIcon)));
     pButton->setIconSize(QSize(iIconSize, iIconSize));
     return pButton;
+}
+
+Qt::SortOrder sortOrder()
+{
+    return CDxClusterModel::sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder;
 }
 
 QColor stateColour(int iState)
@@ -87,6 +96,7 @@ CdxClusterWidget::CdxClusterWidget(QWidget *parent, CKovDxDataContainer *pStore,
     } else {
         m_bandMap->hide();
     }
+    restoreLayout();
 
     m_socketTelnet = new CClusterConnection(CClusterConnection::Telnet, this);
     m_socketRbn = new CClusterConnection(CClusterConnection::Rbn, this);
@@ -131,16 +141,23 @@ CdxClusterWidget::CdxClusterWidget(QWidget *parent, CKovDxDataContainer *pStore,
 
     m_pTable->setStyleSheet(m_dlgSettings->tableStyleSheet());
     m_model->setTextColor(m_dlgSettings->colorNotRBN());
+    m_pTable->horizontalHeader()->restoreState(m_headerState);
     updateStateIcons();
     m_pBtnShowQsoNew->setChecked(m_dlgSettings->ui.chkShow_QSO_new->isChecked());
     m_pBtnShowQsoBefore->setChecked(m_dlgSettings->ui.chkShow_QSO_before->isChecked());
     m_pBtnShowQsoNotAllowed->setChecked(m_dlgSettings->ui.chkShow_QSO_not_allowed->isChecked());
     // The first reload comes about five seconds after the start.
     m_iRefreshCountdown = 5;
+    if (m_dockBandMap)
+        m_dockBandMap->setVisible(m_bBandMapVisible);
+    m_pTable->horizontalHeader()->restoreState(m_headerState);
+    m_pTable->viewport()->installEventFilter(this);
 }
 
 CdxClusterWidget::~CdxClusterWidget()
 {
+    saveLayout();
+    m_pTable->viewport()->removeEventFilter(this);
     m_timerSend->stop();
     m_timerRefresh->stop();
 }
@@ -166,6 +183,7 @@ void CdxClusterWidget::buildForm()
     m_pTable->verticalHeader()->hide();
     m_pTable->setAlternatingRowColors(true);
     m_pTable->setModel(m_model);
+    m_pTable->setSortingEnabled(true);
     m_pTable->setItemDelegate(new CBackgroundDelegate(m_pTable));
     m_pTable->setColumnWidth(0, 24);
     // The model keeps its own order: the header only reports the clicks.
@@ -194,9 +212,8 @@ void CdxClusterWidget::buildForm()
         p->setMinimumSize(36, 36);
         p->setCheckable(true);
     }
-    QToolButton *pBandMap =
+    m_pBtnShowHideBandMap =
         panelButton(this, "btnShowHideBandMap", tr("Show/Hide Band Map view"), ":/res/24x24/chart_dot.png", 32);
-    pBandMap->hide();
     pRow->addWidget(pSend);
     pRow->addWidget(pRefresh);
     pRow->addWidget(pSettings);
@@ -207,7 +224,7 @@ void CdxClusterWidget::buildForm()
     pRow->addWidget(m_pBtnShowQsoBefore);
     pRow->addWidget(m_pBtnShowQsoNotAllowed);
     pRow->addStretch();
-    pRow->addWidget(pBandMap);
+    pRow->addWidget(m_pBtnShowHideBandMap);
     pOuter->addLayout(pRow);
 
     connect(pSend, &QToolButton::clicked, this, &CdxClusterWidget::on_btnSendSpot_clicked);
@@ -218,20 +235,100 @@ void CdxClusterWidget::buildForm()
     connect(m_pTable, &QTableView::clicked, this, &CdxClusterWidget::onItemDxClicked);
     connect(m_pTable, &QTableView::doubleClicked, this, &CdxClusterWidget::onItemDxDblClicked);
     connect(m_pTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &CdxClusterWidget::slotSortDxData);
-    connect(pSettings, &QToolButton::clicked, this, [this] {
-        if (m_dlgSettings->exec() != QDialog::Accepted)
-            return;
-        m_pTable->setStyleSheet(m_dlgSettings->tableStyleSheet());
-        m_model->setTextColor(m_dlgSettings->colorNotRBN());
-        applyExpiration();
-        m_iRefreshCountdown = m_dlgSettings->ui.spinRefresh->value();
-        if (m_dlgSettings->ui.chkShow_Refresh->isChecked())
-            m_timerRefresh->start(1000);
-        else
-            m_timerRefresh->stop();
-        showRefreshState();
-        reLoadData(true);
-    });
+    connect(pSettings, &QToolButton::clicked, this, &CdxClusterWidget::slotOnSettings);
+    connect(m_pBtnShowHideBandMap, &QToolButton::clicked, this, &CdxClusterWidget::slotShowHideBandMap);
+}
+
+void CdxClusterWidget::slotOnSettings()
+{
+    if (m_dlgSettings->exec() != QDialog::Accepted)
+        return;
+    QHeaderView *pHeader = m_pTable->horizontalHeader();
+    m_headerState = pHeader->saveState();
+    m_pTable->setStyleSheet(m_dlgSettings->tableStyleSheet());
+    m_model->setTextColor(m_dlgSettings->colorNotRBN());
+    pHeader->restoreState(m_headerState);
+    // Attempts still under way would race the new endpoints.
+    for (CClusterConnection *pSource : {m_socketTelnet, m_socketRbn}) {
+        const QAbstractSocket::SocketState state = pSource->socket()->state();
+        if (state != QAbstractSocket::ConnectedState && state != QAbstractSocket::UnconnectedState)
+            pSource->close();
+    }
+    m_pWeb->abandon();
+    applyExpiration();
+    m_iRefreshCountdown = m_dlgSettings->ui.spinRefresh->value();
+    if (m_dlgSettings->ui.chkShow_Refresh->isChecked())
+        m_timerRefresh->start(1000);
+    else
+        m_timerRefresh->stop();
+    showRefreshState();
+    reLoadData(true);
+}
+
+void CdxClusterWidget::slotShowHideBandMap()
+{
+    // Without the bar the band map window stands for its dock.
+    QWidget *pView = m_dockBandMap ? static_cast<QWidget *>(m_dockBandMap) : static_cast<QWidget *>(m_bandMap);
+    pView->setVisible(pView->isHidden());
+    m_bBandMapVisible = !pView->isHidden();
+}
+
+void CdxClusterWidget::slotClosed()
+{
+    saveLayout();
+    m_timerRefresh->stop();
+    hide();
+}
+
+void CdxClusterWidget::saveLayout()
+{
+    if (Settings::isSavingDisabled())
+        return;
+    // Column widths set since the last show count too.
+    QHeaderView *pHeader = m_pTable->horizontalHeader();
+    if (pHeader->sectionSize(1) != pHeader->sectionSize(0))
+        m_headerState = pHeader->saveState();
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Panels"));
+    settings.beginGroup(QStringLiteral("DxClusterDlg"));
+    settings.setValue(QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toHex()));
+    settings.setValue(QStringLiteral("HH_geometry"), QString::fromLatin1(m_headerState.toHex()));
+    settings.endGroup();
+    settings.beginGroup(QStringLiteral("_DxClusterBandMap"));
+    settings.setValue(QStringLiteral("geometry"), QString::fromLatin1(m_bandMap->saveGeometry().toHex()));
+    settings.setValue(QStringLiteral("state"), QString::fromLatin1(m_bandMap->saveState().toHex()));
+    settings.setValue(QStringLiteral("BandMapVisible"), m_bBandMapVisible);
+    settings.endGroup();
+    settings.endGroup();
+}
+
+void CdxClusterWidget::restoreLayout()
+{
+    m_pTable->setModel(m_model);
+    QHeaderView *pHeader = m_pTable->horizontalHeader();
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Panels"));
+    settings.beginGroup(QStringLiteral("DxClusterDlg"));
+    const QByteArray header = QByteArray::fromHex(settings.value(QStringLiteral("HH_geometry")).toByteArray());
+    if (header.isEmpty()) {
+        m_pTable->setSortingEnabled(true);
+        m_pTable->sortByColumn(CDxClusterModel::ColTime, sortOrder());
+        pHeader->resizeSections(QHeaderView::ResizeToContents);
+        m_headerState = pHeader->saveState();
+    } else {
+        pHeader->restoreState(header);
+        m_headerState = header;
+    }
+    settings.endGroup();
+    settings.beginGroup(QStringLiteral("_DxClusterBandMap"));
+    const QByteArray geometry = QByteArray::fromHex(settings.value(QStringLiteral("geometry")).toByteArray());
+    if (!geometry.isEmpty())
+        m_bandMap->restoreGeometry(geometry);
+    const QByteArray state = QByteArray::fromHex(settings.value(QStringLiteral("state")).toByteArray());
+    if (!state.isEmpty())
+        m_bandMap->restoreState(state);
+    m_bBandMapVisible = false;
+    m_pBtnShowHideBandMap->hide();
 }
 
 void CdxClusterWidget::applyExpiration()
@@ -508,6 +605,19 @@ void CdxClusterWidget::slotSortDxData(int iColumn)
     const bool bKnown = iColumn >= 0 && iColumn <= 6 && iColumn != CDxClusterModel::ColTime;
     CDxClusterModel::setSortColumn(bKnown ? iColumn : int(CDxClusterModel::ColTime));
     m_model->sortAndReset();
+    // The header flips its arrow on its own: it shows the model's order.
+    QSignalBlocker block(m_pTable->horizontalHeader());
+    m_pTable->horizontalHeader()->setSortIndicator(CDxClusterModel::sortColumn(), sortOrder());
+}
+
+void CdxClusterWidget::applyModeOnClick(const CKovDxData &spot)
+{
+    if (!m_dlgSettings->isModeOnClick())
+        return;
+    // The name goes to the mode switch as it is: a comment's text never
+    // becomes a macro.
+    if (CMainServices *pMain = CMainServices::instance())
+        pMain->switchToSpotMode(spot.m_stMode);
 }
 
 void CdxClusterWidget::onItemDxClicked(const QModelIndex &index)
@@ -516,6 +626,7 @@ void CdxClusterWidget::onItemDxClicked(const QModelIndex &index)
         const CKovDxData spot = m_model->spotAt(index.row());
         if (spot.isValid()) {
             m_selectedSpot = spot;
+            applyModeOnClick(spot);
             emit signalDxSelected(spot);
         }
     }
@@ -527,8 +638,10 @@ void CdxClusterWidget::onItemDxDblClicked(const QModelIndex &index)
 {
     if (!m_dlgSettings->ui.chkShow_TuneRX->isChecked()) {
         const CKovDxData spot = m_model->spotAt(index.row());
-        if (spot.isValid())
+        if (spot.isValid()) {
+            applyModeOnClick(spot);
             emit signalDxSelected(spot);
+        }
     }
     if (CMainServices *pMain = CMainServices::instance())
         pMain->focusLogBar();
@@ -599,9 +712,72 @@ void CdxClusterWidget::updateStateIcons()
     }
 }
 
+void CdxClusterWidget::holdCountdown()
+{
+    m_timerRefresh->stop();
+    m_timerHold->start(m_iHoldMs);
+}
+
+bool CdxClusterWidget::event(QEvent *pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (CMainServices *pMain = CMainServices::instance())
+            pMain->focusLogBar();
+        break;
+    case QEvent::Show: {
+        // Sections 0 and 1 alike means a header not laid out yet.
+        const QHeaderView *pHeader = m_pTable->horizontalHeader();
+        if (pHeader->sectionSize(1) != pHeader->sectionSize(0))
+            m_headerState = pHeader->saveState();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(pEvent);
+}
+
+bool CdxClusterWidget::eventFilter(QObject *pWatched, QEvent *pEvent)
+{
+    if (pWatched == m_pTable->viewport() && pEvent->type() == QEvent::MouseMove)
+        holdCountdown();
+    return QWidget::eventFilter(pWatched, pEvent);
+}
+
+void CdxClusterWidget::mouseMoveEvent(QMouseEvent *pEvent)
+{
+    holdCountdown();
+    QWidget::mouseMoveEvent(pEvent);
+}
+
+void CdxClusterWidget::enterEvent(QEvent *pEvent)
+{
+    setMouseTracking(true);
+    m_pTable->viewport()->setMouseTracking(true);
+    QWidget::enterEvent(pEvent);
+}
+
+void CdxClusterWidget::leaveEvent(QEvent *pEvent)
+{
+    setMouseTracking(false);
+    m_pTable->viewport()->setMouseTracking(false);
+    m_timerRefresh->start(1000);
+    QWidget::leaveEvent(pEvent);
+}
+
+void CdxClusterWidget::closeEvent(QCloseEvent *pEvent)
+{
+    slotClosed();
+    pEvent->accept();
+}
+
 void CdxClusterWidget::showEvent(QShowEvent *pEvent)
 {
     QWidget::showEvent(pEvent);
+    if (!m_headerState.isEmpty())
+        m_pTable->horizontalHeader()->restoreState(m_headerState);
     autoRefresh();
 }
 
