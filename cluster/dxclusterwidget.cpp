@@ -49,6 +49,12 @@ QToolButton *panelButton(QWidget *pParent, const char *pszName, const QString &s
     return pButton;
 }
 
+// The form's texts keep the form's translation context.
+QString formText(const char *pszText)
+{
+    return QCoreApplication::translate("CdxClusterDlg", pszText);
+}
+
 Qt::SortOrder sortOrder()
 {
     return CDxClusterModel::sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder;
@@ -166,9 +172,10 @@ void CdxClusterWidget::buildForm()
 {
     setObjectName(QStringLiteral("CdxClusterDlg"));
     resize(478, 639);
+    setWindowOpacity(0.95);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    setWindowTitle(tr("DX Cluster"));
+    setWindowTitle(formText("DX Cluster"));
     auto *pOuter = new QVBoxLayout(this);
     pOuter->setObjectName(QStringLiteral("verticalLayout_2"));
     pOuter->setSpacing(6);
@@ -190,20 +197,27 @@ void CdxClusterWidget::buildForm()
     m_pTable->horizontalHeader()->setSectionsClickable(true);
     m_pTable->horizontalHeader()->setSortIndicatorShown(true);
     m_pTable->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
-    pOuter->addWidget(pSplitter);
+    auto *pInner = new QVBoxLayout;
+    pInner->setObjectName(QStringLiteral("verticalLayout"));
+    pInner->setSpacing(6);
+    pInner->addWidget(pSplitter);
+    pOuter->addLayout(pInner);
 
     auto *pRow = new QHBoxLayout;
     pRow->setObjectName(QStringLiteral("horizontalLayout"));
     pRow->setSpacing(6);
-    QToolButton *pSend = panelButton(this, "btnSendSpot", tr("Send spot"), ":/res/32x32/earth_location.png", 32);
+    QToolButton *pSend = panelButton(this, "btnSendSpot", formText("Send spot"), ":/res/32x32/earth_location.png", 32);
     pSend->setText(QString());
     pSend->setCursor(Qt::PointingHandCursor);
-    QToolButton *pRefresh = panelButton(this, "btnRefresh", tr("Refresh data"), ":/res/32x32/refresh.png", 32);
-    QToolButton *pSettings = panelButton(this, "btnSettings", tr("Settings DX cluster"), ":/res/32x32/gear.png", 24);
+    pSend->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QToolButton *pRefresh = panelButton(this, "btnRefresh", formText("Refresh data"), ":/res/32x32/refresh.png", 32);
+    QToolButton *pSettings =
+        panelButton(this, "btnSettings", formText("Settings DX cluster"), ":/res/32x32/gear.png", 24);
     pSettings->setMinimumSize(36, 36);
     m_pLblIconRefresh = new QLabel(this);
     m_pLblIconRefresh->setObjectName(QStringLiteral("lblIconRefresh"));
-    m_pLblRefreshStatus = new QLabel(tr("Refresh in ..."), this);
+    m_pLblIconRefresh->setPixmap(QPixmap(QStringLiteral(":/res/24x24/clock.png")));
+    m_pLblRefreshStatus = new QLabel(formText("Refresh in ..."), this);
     m_pLblRefreshStatus->setObjectName(QStringLiteral("lblRefreshStatus"));
     m_pBtnShowQsoNew = panelButton(this, "btnShowQsoNew", QString(), nullptr, 32);
     m_pBtnShowQsoBefore = panelButton(this, "btnShowQsoBefore", QString(), nullptr, 32);
@@ -213,17 +227,17 @@ void CdxClusterWidget::buildForm()
         p->setCheckable(true);
     }
     m_pBtnShowHideBandMap =
-        panelButton(this, "btnShowHideBandMap", tr("Show/Hide Band Map view"), ":/res/24x24/chart_dot.png", 32);
+        panelButton(this, "btnShowHideBandMap", formText("Show/Hide Band Map view"), ":/res/24x24/chart_dot.png", 32);
     pRow->addWidget(pSend);
     pRow->addWidget(pRefresh);
     pRow->addWidget(pSettings);
     pRow->addWidget(m_pLblIconRefresh);
     pRow->addWidget(m_pLblRefreshStatus);
-    pRow->addStretch();
+    pRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pRow->addWidget(m_pBtnShowQsoNew);
     pRow->addWidget(m_pBtnShowQsoBefore);
     pRow->addWidget(m_pBtnShowQsoNotAllowed);
-    pRow->addStretch();
+    pRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pRow->addWidget(m_pBtnShowHideBandMap);
     pOuter->addLayout(pRow);
 

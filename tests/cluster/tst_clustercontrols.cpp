@@ -22,16 +22,19 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace clustertest;
@@ -88,6 +91,74 @@ private slots:
             CDxClusterModel::setSortColumn(m_iSortColumn);
         m_pStore.reset();
         m_pDb.reset();
+    }
+
+    // The form: the panel, its layouts and the row of controls, left to
+    // right, with their tips, icon sizes and least sizes.
+    void form()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        QCOMPARE(panel.objectName(), QStringLiteral("CdxClusterDlg"));
+        QCOMPARE(panel.windowTitle(), QStringLiteral("DX Cluster"));
+        QCOMPARE(panel.size(), QSize(478, 639));
+        QCOMPARE(panel.locale(), QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(panel.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        QCOMPARE(panel.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+        auto *pOuter = qobject_cast<QVBoxLayout *>(panel.layout());
+        QVERIFY(pOuter);
+        QCOMPARE(pOuter->objectName(), QStringLiteral("verticalLayout_2"));
+        QCOMPARE(pOuter->contentsMargins(), QMargins(11, 11, 11, 11));
+        QCOMPARE(pOuter->count(), 2);
+        QCOMPARE(pOuter->itemAt(0)->layout()->objectName(), QStringLiteral("verticalLayout"));
+        auto *pSplitter = panel.findChild<QSplitter *>(QStringLiteral("splitter"));
+        QVERIFY(pSplitter && pSplitter->orientation() == Qt::Vertical && !pSplitter->childrenCollapsible());
+        QCOMPARE(pSplitter->widget(0), static_cast<QWidget *>(panel.table()));
+        QTableView *pTable = panel.table();
+        QCOMPARE(pTable->objectName(), QStringLiteral("tblDxView"));
+        QCOMPARE(pTable->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(pTable->selectionBehavior(), QAbstractItemView::SelectRows);
+        QVERIFY(pTable->verticalHeader()->isHidden() && pTable->alternatingRowColors());
+        QVERIFY(pTable->isSortingEnabled());
+
+        QLayout *pRow = pOuter->itemAt(1)->layout();
+        QCOMPARE(pRow->objectName(), QStringLiteral("horizontalLayout"));
+        QStringList order;
+        for (int i = 0; i < pRow->count(); ++i)
+            order << (pRow->itemAt(i)->widget() ? pRow->itemAt(i)->widget()->objectName() : QStringLiteral("spacer"));
+        QCOMPARE(order, (QStringList {"btnSendSpot", "btnRefresh", "btnSettings", "lblIconRefresh", "lblRefreshStatus",
+                                      "spacer", "btnShowQsoNew", "btnShowQsoBefore", "btnShowQsoNotAllowed", "spacer",
+                                      "btnShowHideBandMap"}));
+        QCOMPARE(pRow->itemAt(5)->spacerItem()->sizeHint(), QSize(40, 20));
+        const struct
+        {
+            const char *pszName;
+            const char *pszTip;
+            int iIcon;
+            int iLeast;
+            bool bCheckable;
+        } buttons[] = {{"btnSendSpot", "Send spot", 32, 0, false},
+                       {"btnRefresh", "Refresh data", 32, 0, false},
+                       {"btnSettings", "Settings DX cluster", 24, 36, false},
+                       {"btnShowQsoNew", "", -1, 36, true},
+                       {"btnShowQsoBefore", "", -1, 36, true},
+                       {"btnShowQsoNotAllowed", "", -1, 36, true},
+                       {"btnShowHideBandMap", "Show/Hide Band Map view", 32, 0, false}};
+        for (const auto &b : buttons) {
+            auto *pButton = panel.findChild<QToolButton *>(QLatin1String(b.pszName));
+            QVERIFY2(pButton, b.pszName);
+            QCOMPARE(pButton->toolTip(), QLatin1String(b.pszTip));
+            if (b.iIcon > 0) {
+                QCOMPARE(pButton->iconSize(), QSize(b.iIcon, b.iIcon));
+                QVERIFY2(!pButton->icon().isNull(), b.pszName);
+            }
+            QCOMPARE(pButton->minimumSize(), QSize(b.iLeast, b.iLeast));
+            QCOMPARE(pButton->isCheckable(), b.bCheckable);
+            QCOMPARE(pButton->text(), qstrcmp(b.pszName, "btnSendSpot") ? QStringLiteral("...") : QString());
+        }
+        auto *pSend = panel.findChild<QToolButton *>(QStringLiteral("btnSendSpot"));
+        QCOMPARE(pSend->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(pSend->locale(), QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QVERIFY(!panel.findChild<QLabel *>(QStringLiteral("lblIconRefresh"))->pixmap(Qt::ReturnByValue).isNull());
     }
 
     // The icon of each state button: the state's dot when checked, the dot
