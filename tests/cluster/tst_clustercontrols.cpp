@@ -435,6 +435,35 @@ private slots:
         qDeleteAll(rbnPeers);
     }
 
+    // A page request that never ends is forgotten when the settings are
+    // accepted, so the reload after them asks again.
+    void settingsForgetPageRequest()
+    {
+        QTemporaryDir dir;
+        Peer web;
+        QVERIFY(startHttpStub(web, dir));
+        {
+            Settings settings;
+            settings.beginGroup(QStringLiteral("Panels"));
+            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
+            settings.setValue(QStringLiteral("server_address"), QStringLiteral("http://127.0.0.1:%1/").arg(web.port()));
+            settings.setValue(QStringLiteral("server_page"), QStringLiteral("hang/text/dx50.html"));
+        }
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.chkWebClusterEnable->setChecked(true);
+        panel.reLoadData(false);
+        QTRY_COMPARE(requestedPaths(dir).size(), 1);
+        QVERIFY(panel.webReader()->isBusy());
+        panel.reLoadData(false); // still out: no second request
+        QTimer::singleShot(0, panel.settingsDialog(), [&panel] {
+            panel.settingsDialog()->ui.chkWebClusterEnable->setChecked(true);
+            panel.settingsDialog()->accept();
+        });
+        QTest::mouseClick(panel.findChild<QToolButton *>(QStringLiteral("btnSettings")), Qt::LeftButton);
+        QTRY_COMPARE(requestedPaths(dir).size(), 2);
+        QVERIFY(panel.webReader()->isBusy());
+    }
+
     // The band map button stays hidden; its slot shows and hides the dock.
     void bandMapButton()
     {
