@@ -29,6 +29,15 @@ inline bool openPanelHome(QScopedPointer<QTemporaryDir> &pDir, QScopedPointer<CD
     return true;
 }
 
+// One key of the cluster settings in the ini file ("Panels"/"DxClusterSettingsDlg").
+inline void setClusterSetting(const QString &stKey, const QVariant &value)
+{
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Panels"));
+    settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
+    settings.setValue(stKey, value);
+}
+
 // A valid spot of the call on dFq kHz, heard now by DL1AA.
 inline CKovDxData storedSpot(const QString &stCall, double dFq, int iSource = DxSourceTelnet)
 {

@@ -392,12 +392,7 @@ private slots:
             while (QTcpSocket *pPeer = rbn.nextPendingConnection())
                 rbnPeers << pPeer;
         });
-        {
-            Settings settings;
-            settings.beginGroup(QStringLiteral("Panels"));
-            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
-            settings.setValue(QStringLiteral("rbnHost"), QStringLiteral("127.0.0.1"));
-        }
+        setClusterSetting(QStringLiteral("rbnHost"), QStringLiteral("127.0.0.1"));
         CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
         auto &ui = panel.settingsDialog()->ui;
         auto fill = [&ui, &cluster, bRbn] {
@@ -442,13 +437,8 @@ private slots:
         QTemporaryDir dir;
         Peer web;
         QVERIFY(startHttpStub(web, dir));
-        {
-            Settings settings;
-            settings.beginGroup(QStringLiteral("Panels"));
-            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
-            settings.setValue(QStringLiteral("server_address"), QStringLiteral("http://127.0.0.1:%1/").arg(web.port()));
-            settings.setValue(QStringLiteral("server_page"), QStringLiteral("hang/text/dx50.html"));
-        }
+        setClusterSetting(QStringLiteral("server_address"), QStringLiteral("http://127.0.0.1:%1/").arg(web.port()));
+        setClusterSetting(QStringLiteral("server_page"), QStringLiteral("hang/text/dx50.html"));
         CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
         panel.settingsDialog()->ui.chkWebClusterEnable->setChecked(true);
         panel.reLoadData(false);

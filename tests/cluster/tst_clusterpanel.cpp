@@ -450,13 +450,7 @@ private slots:
         QVERIFY(answer.open(QIODevice::WriteOnly));
         answer.write(stAnswer.toUtf8());
         answer.close();
-        {
-            Settings settings;
-            settings.beginGroup(QStringLiteral("Panels"));
-            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
-            settings.setValue(QStringLiteral("server_address"),
-                              QStringLiteral("http://127.0.0.1:%1/dx/").arg(peer.port()));
-        }
+        setClusterSetting(QStringLiteral("server_address"), QStringLiteral("http://127.0.0.1:%1/dx/").arg(peer.port()));
         // Both switches off: the web path all the same.
         CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
         panel.spotSubmitter()->setTimeout(300);
@@ -559,14 +553,8 @@ private slots:
         QTemporaryDir dir;
         Peer peer;
         QVERIFY(startHttpStub(peer, dir));
-        {
-            Settings settings;
-            settings.beginGroup(QStringLiteral("Panels"));
-            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
-            settings.setValue(QStringLiteral("server_address"),
-                              QStringLiteral("http://127.0.0.1:%1/").arg(peer.port()));
-            settings.setValue(QStringLiteral("server_page"), stKind + QStringLiteral("/text/dx50.html?x=1"));
-        }
+        setClusterSetting(QStringLiteral("server_address"), QStringLiteral("http://127.0.0.1:%1/").arg(peer.port()));
+        setClusterSetting(QStringLiteral("server_page"), stKind + QStringLiteral("/text/dx50.html?x=1"));
         CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
         panel.settingsDialog()->ui.chkWebClusterEnable->setChecked(true);
         QSignalSpy finished(panel.webReader(), &CWebClusterReader::finished);
