@@ -374,7 +374,12 @@ void CDlgQueryBuilder::renumberVisiblePos()
 void CDlgQueryBuilder::updateRowCount()
 {
     QSqlQuery query(m_db);
-    if (query.prepare(reportsql::countStatement(m_stCountText))) {
+    // The order changes no count, and a sort of the whole result before
+    // counting it costs more than the rest.
+    QString stCounted = m_stCountText;
+    if (!m_stOrder.isEmpty() && stCounted.endsWith(m_stOrder))
+        stCounted.chop(m_stOrder.size());
+    if (query.prepare(reportsql::countStatement(stCounted))) {
         bindAll(query, m_countBinds);
         if (query.exec() && query.next()) {
             m_pInfo->setText(tr("Total rows: %1").arg(query.value(0).toLongLong()));
