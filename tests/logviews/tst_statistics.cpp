@@ -103,16 +103,7 @@ void TstStatistics::insertLog()
     CLogDb log;
     int i = 0;
     for (const SLogQso &q : kLog) {
-        QsoData qso;
-        qso.stCall = QLatin1String(q.szCall);
-        qso.stMode = QLatin1String(q.szMode);
-        qso.uiFqTx = qso.uiFqRx = q.uiHz;
-        qso.dtStartTime = QDateTime(QDate(2024, 5, 1), QTime(10, i++), Qt::UTC);
-        qso.dtEndTime = qso.dtStartTime;
-        DxccInfoData info;
-        qso.uiDxPfx = uint(lookupDxccInfo(qso.stCall, info));
-        qso.iDxcc = uint(info.CountryIdx);
-        qso.iCqz = uint(info.Waz);
+        QsoData qso = kovatest::resolvedQso(q.szCall, q.szMode, q.uiHz, i++);
         const QDate day(2024, 6, 1);
         if (q.confirm == SLogQso::Paper)
             qso.dateQslRcvd = day;

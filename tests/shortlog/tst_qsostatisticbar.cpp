@@ -634,16 +634,8 @@ void TstQsoStatisticBar::insertMatrixFixture()
     } qsos[] = {
         {"DL1AB", "CW", 14010000}, {"DL1AB", "SSB", 7150000}, {"DL1ABC", "SSB", 14200000}, {"DL2XYZ", "CW", 3520000}};
     int i = 0;
-    for (const auto &q : qsos) {
-        QsoData qso;
-        qso.stCall = QLatin1String(q.szCall);
-        qso.stMode = QLatin1String(q.szMode);
-        qso.uiFqTx = qso.uiFqRx = q.uiHz;
-        qso.dtStartTime = QDateTime(QDate(2024, 5, 1), QTime(10, i++), Qt::UTC);
-        qso.dtEndTime = qso.dtStartTime;
-        qso.uiDxPfx = uint(lookupDxcc(qso.stCall));
-        QVERIFY(log.insertQso(qso));
-    }
+    for (const auto &q : qsos)
+        QVERIFY(log.insertQso(kovatest::resolvedQso(q.szCall, q.szMode, q.uiHz, i++)));
     QCOMPARE(lookupDxcc(QStringLiteral("DL1AB")), lookupDxcc(QStringLiteral("DL1ABC")));
 }
 
