@@ -89,6 +89,8 @@ SStatMatrix buildStatMatrix(const SStatMatrixQuery &query, QSqlDatabase db = QSq
 // with count 0 and criteria without a prefix index.
 void applyContestStates(SStatMatrix &matrix, const std::function<int(int iRow, int iCol)> &stateOf);
 
-// The SQL texts, for EXPLAIN QUERY PLAN in the bench (the query's filters
-// decide which placeholders appear).
+// The cell query's text (the query's filters decide which placeholders
+// appear) and its EXPLAIN QUERY PLAN details with the query's values bound,
+// for the bench; empty when it cannot run.
 QString statMatrixCellSql(const SStatMatrixQuery &query);
+QStringList statMatrixCellPlan(const SStatMatrixQuery &query, QSqlDatabase db = QSqlDatabase::database());
