@@ -926,6 +926,11 @@ void TstQsoStatisticBar::clicksAfterFailedLookUp()
 
 void TstQsoStatisticBar::tilesPainted()
 {
+    // The colour table's own colours, which tell the states apart.
+    CGlobalSettings global;
+    globalSettings = &global;
+    QVERIFY(CItemQsoWidget::stateColor(0) != CItemQsoWidget::stateColor(101));
+    QVERIFY(CItemQsoWidget::stateColor(-1) != CItemQsoWidget::stateColor(4));
     CItemQsoWidget delegate;
     QStandardItemModel model(1, 1);
     const QModelIndex index = model.index(0, 0);
