@@ -167,6 +167,8 @@ bool CQsoStatisticBarWdiget::buildMatrix(const QString &stCall, bool bContestLis
             query.lstHiddenModes.append(item.name);
     }
     SStatMatrix matrix = buildStatMatrix(query);
+    if (matrix.failure == SStatMatrix::NoLogbook)
+        return true; // an empty matrix; the short log says the rest
     if (matrix.failure == SStatMatrix::SizeQuery) {
         showDatabaseError(matrix.stError);
         return false;

@@ -141,6 +141,10 @@ QStringList statMatrixCellPlan(const SStatMatrixQuery &query, QSqlDatabase db)
 SStatMatrix buildStatMatrix(const SStatMatrixQuery &q, QSqlDatabase db)
 {
     SStatMatrix m;
+    if (!db.isOpen()) {
+        m.failure = SStatMatrix::NoLogbook;
+        return m;
+    }
     {
         QVariantList binds;
         QString stSql = QStringLiteral("SELECT DISTINCT bandName FROM tbl_bandsList");

@@ -67,7 +67,9 @@ struct SStatMatrixCell
 
 struct SStatMatrix
 {
-    enum EFailure { None, BandQuery, SizeQuery, CellQuery };
+    // NoLogbook: no logbook is open (the logbook has told the user); nothing
+    // is built.
+    enum EFailure { None, NoLogbook, BandQuery, SizeQuery, CellQuery };
     EFailure failure = None;
     QString stError; // the failed query's error text
     QStringList lstBands; // columns
@@ -82,7 +84,9 @@ struct SStatMatrix
 };
 
 // Runs the band, size and cell queries and lays the cells out.
-SStatMatrix buildStatMatrix(const SStatMatrixQuery &query, QSqlDatabase db = QSqlDatabase::database());
+SStatMatrix buildStatMatrix(const SStatMatrixQuery &query,
+                            QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection),
+                                                                     false));
 
 // The contest pass: every cell, row by row and column by column, gets the
 // bits of the state that stateOf gives for it; cells without QSOs are made

@@ -5,6 +5,7 @@
 
 #include "../common/fakemainservices.h"
 #include "../common/filledlogbook.h"
+#include "../common/messagerecorder.h"
 #include "country/countrylist.h"
 #include "country/resolver.h"
 #include "logbook/cdbquorvel.h"
@@ -185,6 +186,12 @@ void TstStatistics::matrixFailedQueries()
     m = buildStatMatrix(query);
     QCOMPARE(m.failure, SStatMatrix::BandQuery);
     QVERIFY(m.lstModes.isEmpty());
+    // Without a logbook nothing is asked (and nothing warns).
+    q = QSqlQuery();
+    m_db.reset();
+    kovatest::MessageRecorder recorder;
+    m = buildStatMatrix(query);
+    QCOMPARE(m.failure, SStatMatrix::NoLogbook);
 }
 
 void TstStatistics::contestAnswers()
