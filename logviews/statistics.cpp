@@ -3,6 +3,7 @@
 #include "app/widgets/progressdlg.h"
 #include "country/countrylist.h"
 #include "logbook/logdb.h"
+#include "logviews/excelexport.h"
 #include "logviews/statisticsfill.h"
 #include "platform/userprompt.h"
 
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QMetaEnum>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -163,6 +165,61 @@ void CStatistics::exportExcel()
         UserPrompt::instance()->information(QString(), tr("Please prepare statistics first!"));
         return;
     }
+    auto *pProgress = new CProgressDlg(this);
+    pProgress->setModal(true);
+    pProgress->updateActionInfo(tr("Prepare EXCEL ..."));
+    pProgress->updateStatusInfo(QString());
+    pProgress->show();
+    QCoreApplication::processEvents();
+    exportToExcel(m_pModel, pProgress);
+    pProgress->close();
+    delete pProgress;
+}
+
+bool CStatistics::exportToExcel(QStandardItemModel *pModel, CLogProgress *pProgress)
+{
+    CExcelExport xls(false);
+    if (!xls.isOpen())
+        return false;
+    if (pProgress)
+        pProgress->setProgressData(0, pModel->rowCount(), 1);
+    // A table with column headers starts below them; one with row headers
+    // right of them.
+    const int iFirstRow = pModel->horizontalHeaderItem(0) ? 2 : 1;
+    const int iFirstColumn = pModel->verticalHeaderItem(0) ? 2 : 1;
+    QMap<int, int> widths; // spreadsheet column -> longest text so far
+    const auto write = [&](int iRow, int iColumn, const QStandardItem *pItem, bool bHeader) {
+        int &iWidth = widths[iColumn];
+        iWidth = qMax(iWidth, pItem->text().size());
+        if (bHeader) {
+            xls.writeCell(iRow, iColumn, pItem->text(), true, Qt::black, QColor(165, 165, 165), iWidth,
+                          int(pItem->textAlignment()), true);
+            return;
+        }
+        // An item without a background brush reports black: written white.
+        QColor background = pItem->background().color();
+        if (background == QColor(Qt::black))
+            background = Qt::white;
+        xls.writeCell(iRow, iColumn, pItem->text(), false, pItem->foreground().color(), background, iWidth,
+                      int(pItem->textAlignment()), true);
+    };
+    for (int c = 0; c < pModel->columnCount(); ++c) {
+        if (const QStandardItem *pHeader = pModel->horizontalHeaderItem(c))
+            write(1, iFirstColumn + c, pHeader, true);
+    }
+    for (int r = 0; r < pModel->rowCount(); ++r) {
+        if (const QStandardItem *pHeader = pModel->verticalHeaderItem(r))
+            write(iFirstRow + r, 1, pHeader, true);
+        for (int c = 0; c < pModel->columnCount(); ++c) {
+            if (const QStandardItem *pItem = pModel->item(r, c))
+                write(iFirstRow + r, iFirstColumn + c, pItem, false);
+        }
+        if (pProgress)
+            pProgress->setValue(r + 1);
+        QCoreApplication::processEvents();
+    }
+    xls.freezeHeader();
+    return true;
 }
 
 // --- the form's slots ---

@@ -32,6 +32,11 @@ public:
     bool fillDxccAll(QStandardItemModel *pModel, int iMode, CLogProgress *pProgress);
     bool fillDxccCountry(QStandardItemModel *pModel, int iDxcc, CLogProgress *pProgress);
     bool fillCqZones(QStandardItemModel *pModel, int iMode, CLogProgress *pProgress);
+    // Writes the table into a new workbook (CExcelExport): headers bold on
+    // grey, cells in their own colours (no background: white), the header
+    // row frozen. False when the workbook cannot be made (the writer has
+    // warned).
+    bool exportToExcel(QStandardItemModel *pModel, CLogProgress *pProgress);
 
     QStandardItemModel *model() const { return m_pModel; }
 

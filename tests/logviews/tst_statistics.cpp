@@ -1,18 +1,21 @@
 // The statistic matrix's queries and the statistics window: the matrix
 // engine over a small log (cells, filters, bound values, failed queries), the
 // marks and fills of the statistics tables by mode class, and the window
-// offscreen (combos, messages, a filled table).
+// offscreen (combos, messages, a filled table, its workbook read back).
 
 #include "../common/fakemainservices.h"
 #include "../common/filledlogbook.h"
 #include "../common/messagerecorder.h"
+#include "../common/xlsxreadback.h"
 #include "country/countrylist.h"
 #include "country/resolver.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
+#include "logviews/excelexport.h"
 #include "logviews/qsostatmatrix.h"
 #include "logviews/statistics.h"
 #include "logviews/statisticsfill.h"
+#include "logviews/xlsxbackend.h"
 #include "platform/scriptedprompt.h"
 
 #include <QComboBox>
@@ -63,6 +66,8 @@ private slots:
     void windowCombos();
     void windowMessages();
     void windowShowsTable();
+    void exportZonesReadBack();
+    void exportToUnwritablePlace();
 
 private:
     void insertLog();
@@ -432,6 +437,79 @@ void TstStatistics::windowShowsTable()
     // The window stays as it was until the next show.
     pStat->setCurrentIndex(0);
     QCOMPARE(pModel->rowCount(), 40);
+}
+
+namespace {
+
+// Fills "CQ zones" MIXED in the window and exports it into stFolder;
+// answers the workbook's path (empty when none was finished).
+QString exportZones(CStatistics &window, const QString &stFolder)
+{
+    window.findChild<QComboBox *>(QStringLiteral("comboBoxStatistics"))->setCurrentIndex(2);
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButtonShow")), Qt::LeftButton);
+    QString stOpened;
+    XlsxBackend::setOpener([&](const QString &stPath) { stOpened = stPath; });
+    CExcelExport::setBackendFactory([&] { return std::make_unique<XlsxBackend>(stFolder); });
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pushButtonExcel")), Qt::LeftButton);
+    CExcelExport::setBackendFactory({});
+    XlsxBackend::setOpener({});
+    return stOpened;
+}
+
+} // namespace
+
+// The zone table lands with its row headers in column A and its band
+// headers in row 1 from column B, read back by openpyxl.
+void TstStatistics::exportZonesReadBack()
+{
+    insertLog();
+    CStatistics window;
+    window.show();
+    QTemporaryDir out;
+    const QString stPath = exportZones(window, out.path());
+    QVERIFY(!stPath.isEmpty());
+    const QJsonObject book = kovatest::readXlsxBack(stPath);
+    const QJsonObject cells = book.value(QStringLiteral("cells")).toObject();
+    QVERIFY(!cells.isEmpty());
+    QVERIFY(!cells.contains(QStringLiteral("A1")));
+    QCOMPARE(cells.value(QStringLiteral("A2")).toObject().value(QStringLiteral("value")).toString(),
+             QStringLiteral("Zone 1"));
+    QCOMPARE(cells.value(QStringLiteral("A41")).toObject().value(QStringLiteral("value")).toString(),
+             QStringLiteral("Zone 40"));
+    const QJsonObject b1 = cells.value(QStringLiteral("B1")).toObject();
+    QCOMPARE(b1.value(QStringLiteral("value")).toString(), QStringLiteral("160m"));
+    QVERIFY(b1.value(QStringLiteral("bold")).toBool());
+    QCOMPARE(b1.value(QStringLiteral("fill")).toString(), QStringLiteral("FFA5A5A5"));
+    QCOMPARE(book.value(QStringLiteral("freeze")).toString(), QStringLiteral("A2"));
+    // Unmarked cells: black (the writer stores it as the theme's text
+    // colour, black) on white; a marked one keeps its colours.
+    const QJsonObject b2 = cells.value(QStringLiteral("B2")).toObject();
+    QCOMPARE(b2.value(QStringLiteral("font")).toString(), QStringLiteral("theme:1"));
+    QCOMPARE(b2.value(QStringLiteral("fill")).toString(), QStringLiteral("FFFFFFFF"));
+    const int c40 = statfill::statisticsBands().indexOf(QStringLiteral("40m"));
+    const QString stMarked = CExcelExport::columnName(2 + c40) + QString::number(1 + m_iGermanyZone);
+    const QJsonObject marked = cells.value(stMarked).toObject();
+    QCOMPARE(marked.value(QStringLiteral("value")).toString(), QStringLiteral("C"));
+    QCOMPARE(marked.value(QStringLiteral("fill")).toString(), QStringLiteral("FFFF0000"));
+    QCOMPARE(marked.value(QStringLiteral("font")).toString(), QStringLiteral("FF000080"));
+    QCOMPARE(marked.value(QStringLiteral("h")).toString(), QStringLiteral("center"));
+    QVERIFY(m_prompt.m_lEntries.isEmpty());
+}
+
+// A place that takes no file: the writer's one warning, the table as it was.
+void TstStatistics::exportToUnwritablePlace()
+{
+    insertLog();
+    CStatistics window;
+    window.show();
+    QCOMPARE(exportZones(window, QStringLiteral("/proc/self")), QString());
+    QCOMPARE(m_prompt.m_lEntries.size(), 1);
+    QCOMPARE(m_prompt.m_lEntries.first().stKind, QStringLiteral("warning"));
+    QVERIFY2(m_prompt.m_lEntries.first().stText.contains(QStringLiteral("/proc/self")),
+             qPrintable(m_prompt.m_lEntries.first().stText));
+    QCOMPARE(window.model()->rowCount(), 40);
+    QCOMPARE(window.model()->verticalHeaderItem(0)->text(), QStringLiteral("Zone 1"));
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TstStatistics)
