@@ -147,12 +147,15 @@ SStatMatrix buildStatMatrix(const SStatMatrixQuery &q, QSqlDatabase db)
     }
     {
         QVariantList binds;
-        QString stSql = QStringLiteral("SELECT DISTINCT bandName FROM tbl_bandsList");
+        QString stSql = QStringLiteral("SELECT bandName FROM tbl_bandsList");
         if (!q.lstBands.isEmpty()) {
             stSql += QStringLiteral(" WHERE bandName IN (") + placeholders(q.lstBands.size()) + QLatin1Char(')');
             for (const QString &s : q.lstBands)
                 binds.append(s);
         }
+        // The columns by frequency: the plan's rows are stored in the order
+        // of its keys, which sorts the band names as texts.
+        stSql += QStringLiteral(" GROUP BY bandName ORDER BY min(startFq)");
         QSqlQuery query(db);
         if (!runBound(query, stSql, binds)) {
             m.failure = SStatMatrix::BandQuery;

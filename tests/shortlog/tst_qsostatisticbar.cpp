@@ -642,6 +642,16 @@ void TstQsoStatisticBar::insertMatrixFixture()
 void TstQsoStatisticBar::matrixOfFixtureCall()
 {
     insertMatrixFixture();
+    // The plan's rows stored by band name, as the program's band table
+    // keeps them: the columns still follow the frequencies.
+    QSqlQuery reorder;
+    QVERIFY(reorder.exec(QStringLiteral("CREATE TEMP TABLE bandsByName AS SELECT * FROM tbl_bandsList")));
+    QVERIFY(reorder.exec(QStringLiteral("DELETE FROM tbl_bandsList")));
+    QVERIFY(reorder.exec(QStringLiteral(
+        "INSERT INTO tbl_bandsList (bandName, modeName, trcvrName, startFq, endFq, defFq, isActive, isModified) "
+        "SELECT bandName, modeName, trcvrName, startFq, endFq, defFq, isActive, isModified FROM bandsByName "
+        "ORDER BY bandName, startFq")));
+    QVERIFY(reorder.exec(QStringLiteral("DROP TABLE bandsByName")));
     auto pBar = makeBar();
     pBar->show();
     QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
@@ -656,6 +666,7 @@ void TstQsoStatisticBar::matrixOfFixtureCall()
     const int c20 = lBands.indexOf(QStringLiteral("20m"));
     const int c40 = lBands.indexOf(QStringLiteral("40m"));
     QVERIFY(c20 >= 0 && c40 >= 0);
+    QCOMPARE(lBands.mid(0, 6), (QStringList {"160m", "80m", "60m", "40m", "30m", "20m"}));
     QCOMPARE(pMatrix->item(0, c20)->data(Qt::DisplayRole).toInt(), int(kStatCallWorked));
     QCOMPARE(pMatrix->item(1, c40)->data(Qt::DisplayRole).toInt(), int(kStatCallWorked));
     QCOMPARE(pMatrix->item(1, c20)->data(Qt::DisplayRole).toInt(), int(kStatOtherCalls));
