@@ -158,8 +158,11 @@ bool CLoTwManager::uploadQso(const QString &stAdif)
         UserPrompt::instance()->information(tr("LoTW result"), tr("Loading into LoTW successful"));
         return true;
     }
-    qCWarning(lcLoTw).noquote() << "the signing program reported:"
-                                << (iKey < 0 ? QStringLiteral("no status") : stStatus);
+    // The log quotes the status line as the program wrote it, whatever ends it.
+    QString stLine = iKey < 0 ? QStringLiteral("no status") : stErr.mid(iKey).section(QLatin1Char('\n'), 0, 0);
+    if (stLine.endsWith(QLatin1Char('\r')))
+        stLine.chop(1);
+    qCWarning(lcLoTw).noquote() << "the signing program reported:" << stLine;
     UserPrompt::instance()->critical(tr("LoTW result"), tr("Loading into LoTW error"));
     return false;
 }

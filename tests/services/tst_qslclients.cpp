@@ -162,6 +162,7 @@ private slots:
     void loTwUploadStopsAProgramThatDoesNotEnd();
     void loTwUploadStartsNothingWithoutLocationOrProgram();
     void loTwUploadOfAProgramThatIsMissing();
+    void loTwUploadWithTheRealSigningProgram();
 
     void clubLogSendsSixParts_data();
     void clubLogSendsSixParts();
@@ -669,6 +670,29 @@ void TstQslClients::loTwUploadOfAProgramThatIsMissing()
     CLoTwManager client;
     QVERIFY(!client.uploadQso(adifOf({testQso(0)})));
     QCOMPARE(m_pPrompt->m_lEntries.size(), 0);
+}
+
+// By hand only, never in the suite: Debian's trustedqsl with a station
+// location that does not exist. The program needs a display and must reach
+// no network:
+//   KOVA_REAL_TQSL=/usr/bin/tqsl unshare -n xvfb-run -a
+//     tests/run-isolated build/tests/tst_qslclients loTwUploadWithTheRealSigningProgram
+// (one command line).
+void TstQslClients::loTwUploadWithTheRealSigningProgram()
+{
+    const QString stProgram = qEnvironmentVariable("KOVA_REAL_TQSL");
+    if (stProgram.isEmpty())
+        QSKIP("by hand only: set KOVA_REAL_TQSL to the signing program (see the comment above)");
+    m_settings.stProgramLoTW = stProgram;
+    m_settings.stLocationLoTW = QStringLiteral("Kova4 No Such Location");
+    QVERIFY(m_settings.save(*CDBQuorvel::instance()));
+    CLoTwManager client;
+    QVERIFY(!client.uploadQso(adifOf({testQso(0)})));
+    QCOMPARE(m_pPrompt->m_lEntries.size(), 1);
+    qInfo().noquote() << "box:" << m_pPrompt->m_lEntries.at(0).stKind << m_pPrompt->m_lEntries.at(0).stTitle
+                      << m_pPrompt->m_lEntries.at(0).stText;
+    QCOMPARE(m_pPrompt->m_lEntries.at(0).stKind, QStringLiteral("critical"));
+    QCOMPARE(m_pPrompt->m_lEntries.at(0).stText, QStringLiteral("Loading into LoTW error"));
 }
 
 // ---------------------------------------------------------------- ClubLog
