@@ -40,6 +40,12 @@ bool CSQSLManager::setQsoList(const QsoData &qso)
     return true;
 }
 
+bool CSQSLManager::setQsoList(const QList<QsoData> &lQsos)
+{
+    m_lQsos.append(lQsos);
+    return true;
+}
+
 QString CSQSLManager::adifText() const
 {
     QString st = QsoData::adifHeader();

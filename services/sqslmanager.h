@@ -27,6 +27,8 @@ public:
 
     // Appends a copy of the QSO to the next upload; always true.
     bool setQsoList(const QsoData &qso);
+    // Appends copies of the QSOs, in order; always true.
+    bool setQsoList(const QList<QsoData> &lQsos);
 
     // Posts the QSOs given so far and returns once the answer has been shown
     // (or not). False after a network failure or an unreadable answer, when

@@ -130,6 +130,16 @@ QString adifOf(const QList<QsoData> &lQsos)
     return st;
 }
 
+// The header's two creation times masked: a second may pass between the
+// upload and the expected text.
+QString withoutClock(QString st)
+{
+    st.replace(QRegularExpression(QStringLiteral("created: [0-9. :]+ UTC")), QStringLiteral("created: - UTC"));
+    st.replace(QRegularExpression(QStringLiteral("<CREATED_TIMESTAMP:15>[0-9]{8} [0-9]{6}")),
+               QStringLiteral("<CREATED_TIMESTAMP:15>-"));
+    return st;
+}
+
 bool processAlive(qint64 iPid)
 {
     return iPid > 0 && ::kill(static_cast<pid_t>(iPid), 0) == 0;
@@ -357,7 +367,7 @@ void TstQslClients::eQslSendsOnePartWithTheLoginAndEachQsoOnce()
     m_pServer->addAnswer({200, {}, "<HTML><BODY>Result: 2 out of 2 records added<BR></BODY></HTML>"});
     m_pServer->addAnswer({200, {}, "<HTML><BODY>Result: 1 out of 1 records added<BR></BODY></HTML>"});
     CSQSLManager client(nullptr, false);
-    QVERIFY(client.setQsoList(testQso(0)));
+    QVERIFY(client.setQsoList(QList<QsoData> {testQso(0)}));
     QVERIFY(client.setQsoList(testQso(1)));
     QVERIFY(client.uploadToEqsl());
     QCOMPARE(m_pPrompt->m_lEntries.size(), 0);
@@ -375,7 +385,7 @@ void TstQslClients::eQslSendsOnePartWithTheLoginAndEachQsoOnce()
                                + QsoData::adifField(QStringLiteral("EQSL_PSWD"), QString(), kEQslPassword)
                                + QStringLiteral("\n") + testQso(0).toAdif() + QStringLiteral("\n") + testQso(1).toAdif()
                                + QStringLiteral("\n");
-    QCOMPARE(QString::fromUtf8(parts.at(0).body), stExpected);
+    QCOMPARE(withoutClock(QString::fromUtf8(parts.at(0).body)), withoutClock(stExpected));
     int nRecords = 0;
     QString stError;
     QVERIFY2(peerRecordCount(parts.at(0).body, &nRecords, &stError), qPrintable(stError));
