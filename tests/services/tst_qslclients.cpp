@@ -210,6 +210,7 @@ private:
     ScriptedUserPrompt *m_pPrompt = nullptr;
     kovatest::MessageRecorder *m_pRecorder = nullptr;
     SQslSettings m_settings;
+    QStringList m_lRows; // tbl_logQSO as sqlite3 prints it
 };
 
 void TstQslClients::initTestCase()
@@ -232,6 +233,8 @@ void TstQslClients::initTestCase()
         QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
     }
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("ClubLogApiKey"), kApiKey);
+    m_lRows = sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY 1"));
+    QCOMPARE(m_lRows.size(), 2);
 }
 
 void TstQslClients::cleanupTestCase()
@@ -263,6 +266,8 @@ void TstQslClients::cleanup()
     m_pRecorder->check();
     m_pRecorder->clear();
     QCOMPARE(leftTemporaryFiles(), QStringList());
+    // The clients never write the logbook, whatever the upload's end.
+    QCOMPARE(sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY 1")), m_lRows);
 }
 
 void TstQslClients::storeSettings(bool bClubLogOn)
@@ -479,8 +484,6 @@ void TstQslClients::eQslFailures()
     QFETCH(int, iStatus);
     QFETCH(QByteArray, body);
     QFETCH(QString, stReason);
-    const QStringList lRowsBefore = sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY 1"));
-    QCOMPARE(lRowsBefore.size(), 2);
     if (stHow.isEmpty())
         m_pServer->addAnswer({iStatus, {}, body});
     else
@@ -492,7 +495,6 @@ void TstQslClients::eQslFailures()
     QCOMPARE(m_pPrompt->m_lEntries.at(0).stKind, QStringLiteral("warning"));
     QCOMPARE(m_pPrompt->m_lEntries.at(0).stTitle, QStringLiteral("eQSL error"));
     QVERIFY2(m_pPrompt->m_lEntries.at(0).stText.contains(stReason), qPrintable(m_pPrompt->m_lEntries.at(0).stText));
-    QCOMPARE(sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY 1")), lRowsBefore);
 }
 
 // ---------------------------------------------------------------- LoTW
