@@ -115,6 +115,9 @@ SearchResultsDlg::SearchResultsDlg(QWidget *parent, const QString &stCriteria)
     connect(ui.btnManualQSO, &QPushButton::clicked, this, &SearchResultsDlg::onManualQSO);
     connect(ui.btnImportFromADIF, &QPushButton::clicked, this, &SearchResultsDlg::onImportFromADIF);
     connect(ui.btnImportFromCSV, &QPushButton::clicked, this, &SearchResultsDlg::onImportFromCSV);
+    connect(ui.btnExportLogToADIF, &QPushButton::clicked, this, &SearchResultsDlg::slotExportLogToADIF);
+    connect(ui.btnExportLogToCabrillo, &QPushButton::clicked, this, &SearchResultsDlg::slotExportLogToCabrillo);
+    connect(ui.btnExportLogToExcel, &QPushButton::clicked, this, &SearchResultsDlg::slotExportLogToExcel);
     connect(ui.btnCorrectQSO, &QPushButton::clicked, this, &SearchResultsDlg::slotCorrectQSO);
     CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
     connect(this, &SearchResultsDlg::signalLogViewDeleteQSO, pHub, &CManagerSlotSignal::slotSSDeleteQSO);
@@ -438,6 +441,10 @@ void SearchResultsDlg::onClicked(const QModelIndex &)
 
 void SearchResultsDlg::collectSelection()
 {
+    // With Select all ticked the set holds the whole result's ids, most of
+    // them in rows not fetched yet: marks and group edits act on all of them.
+    if (m_pUi->checkBoxSelectAll->isChecked())
+        return;
     m_setSelected.clear();
     const QItemSelectionModel *pSelection = m_pUi->tableView->selectionModel();
     const QAbstractItemModel *pModel = m_pUi->tableView->model();

@@ -8,6 +8,7 @@
 #include "platform/userprompt.h"
 #include "services/qslservice.h"
 #include "services/qslsettings.h"
+#include "services/serviceaddresses.h"
 #include "services/servicenetwork.h"
 
 #include <QHttpMultiPart>
@@ -89,7 +90,7 @@ bool CClubLogManager::uploadLog(const QString &stAdif, bool bClear)
     pParts->append(clubLogPart("text", "form-data; name=\"api\";", m_stApiKey.toUtf8()));
 
     const quint64 uId = m_pNetwork->post(
-        qslservice::pageUrl(ServiceAddresses::Service::ClubLog, QStringLiteral("putlogs.php")), pParts);
+        ServiceAddresses::url(ServiceAddresses::Service::ClubLog, QStringLiteral("/putlogs.php")), pParts);
     ServiceReply reply;
     if (!qslservice::waitForReply(*m_pNetwork, uId, this, reply))
         return false; // deleted while waiting

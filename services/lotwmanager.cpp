@@ -4,6 +4,7 @@
 #include "platform/userprompt.h"
 #include "services/qslservice.h"
 #include "services/qslsettings.h"
+#include "services/serviceaddresses.h"
 #include "services/servicenetwork.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ QString CLoTwManager::downloadQsl(const QDateTime &since, const QDateTime &start
     if (end.isValid())
         lItems << lotwQueryItem("qso_enddate", end.toString(QStringLiteral("yyyy-MM-dd")))
                << lotwQueryItem("qso_endtime", end.toString(QStringLiteral("HH:mm:ss")));
-    QUrl url = qslservice::pageUrl(ServiceAddresses::Service::LoTW, QStringLiteral("lotwuser/lotwreport.adi"));
+    QUrl url = ServiceAddresses::url(ServiceAddresses::Service::LoTW, QStringLiteral("/lotwuser/lotwreport.adi"));
     url.setQuery(lItems.join(QLatin1Char('&')), QUrl::StrictMode);
 
     // The network object is this call's: a client deleted while it waits

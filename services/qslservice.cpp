@@ -9,14 +9,6 @@
 
 namespace qslservice {
 
-QUrl pageUrl(ServiceAddresses::Service eService, const QString &stPath)
-{
-    QString stBase = ServiceAddresses::address(eService);
-    while (stBase.endsWith(QLatin1Char('/')))
-        stBase.chop(1);
-    return QUrl(stBase + QLatin1Char('/') + stPath);
-}
-
 bool replyText(const ServiceReply &reply, QString &stText, QString &stError)
 {
     stText.clear();

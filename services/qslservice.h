@@ -1,24 +1,17 @@
 #pragma once
 
-#include "services/serviceaddresses.h"
-
 #include <QString>
-#include <QUrl>
 
 class QObject;
 class ServiceNetwork;
 struct ServiceReply;
 
 // What the three QSL service clients (eQSL, LoTW, ClubLog) share: the
-// address of a page of a service and the checks of an answer's text.
+// checks of an answer's text and the wait for it.
 namespace qslservice {
 
 // The largest answer a client reads: a longer one is refused as a whole.
 constexpr int kMaxReplyBytes = 4 * 1024 * 1024;
-
-// The service's stored address with the page's path below it
-// ("https://host/" and "a/b.cfm" give "https://host/a/b.cfm").
-QUrl pageUrl(ServiceAddresses::Service eService, const QString &stPath);
 
 // The answer's body as text. False, with the reason in stError, when the
 // transfer failed (the network layer's text, which names the host only), the

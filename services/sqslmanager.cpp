@@ -4,6 +4,7 @@
 #include "platform/userprompt.h"
 #include "services/qslservice.h"
 #include "services/qslsettings.h"
+#include "services/serviceaddresses.h"
 #include "services/servicenetwork.h"
 
 #include <QHttpMultiPart>
@@ -66,7 +67,7 @@ bool CSQSLManager::uploadToEqsl()
     m_lQsos.clear();
 
     const quint64 uId = m_pNetwork->post(
-        qslservice::pageUrl(ServiceAddresses::Service::EQsl, QStringLiteral("qslcard/ImportADIF.cfm")), pParts);
+        ServiceAddresses::url(ServiceAddresses::Service::EQsl, QStringLiteral("/qslcard/ImportADIF.cfm")), pParts);
     ServiceReply reply;
     if (!qslservice::waitForReply(*m_pNetwork, uId, this, reply))
         return false; // deleted while waiting
