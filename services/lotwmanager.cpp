@@ -151,9 +151,14 @@ bool CLoTwManager::uploadQso(const QString &stAdif)
     QString stStatus;
     const int iKey = stErr.indexOf(QLatin1String("Final Status:"));
     if (iKey >= 0) {
-        const int iEnd = stErr.indexOf(QLatin1String("\r\n"), iKey + 14);
-        if (iEnd >= 0)
+        // The status line ends in "\r\n" where the signing program writes
+        // text-mode output (Windows) and in "\n" on Linux: either ends it.
+        const int iEnd = stErr.indexOf(QLatin1Char('\n'), iKey + 14);
+        if (iEnd >= 0) {
             stStatus = stErr.mid(iKey + 14, iEnd - iKey - 14);
+            if (stStatus.endsWith(QLatin1Char('\r')))
+                stStatus.chop(1);
+        }
     }
     if (stStatus.contains(QLatin1String("Success(0)"))) {
         UserPrompt::instance()->information(tr("LoTW result"), tr("Loading into LoTW successful"));

@@ -589,8 +589,12 @@ void TstQslClients::loTwUploadVerdict_data()
 
     QTest::newRow("success") << QByteArray("Signing using Station Location Home QTH\r\nFinal Status: Success(0)\r\n")
                              << QStringLiteral("information") << QStringLiteral("Loading into LoTW successful") << true;
+    // As the signing program writes it on Linux.
     QTest::newRow("success line ended by LF only")
-        << QByteArray("Signing\nFinal Status: Success(0)\n") << QStringLiteral("critical")
+        << QByteArray("Signing\nFinal Status: Success(0)\n") << QStringLiteral("information")
+        << QStringLiteral("Loading into LoTW successful") << true;
+    QTest::newRow("success without a line end")
+        << QByteArray("Signing\nFinal Status: Success(0)") << QStringLiteral("critical")
         << QStringLiteral("Loading into LoTW error") << false;
     QTest::newRow("no status") << QByteArray("tqsl: something went wrong\r\n") << QStringLiteral("critical")
                                << QStringLiteral("Loading into LoTW error") << false;
