@@ -66,6 +66,8 @@ void CMfskModem::requestReset(int which)
         m_iResetTx.store(1, std::memory_order_release);
     if (which & ResetRx)
         m_iResetRx.store(1, std::memory_order_release);
+    if (which & ResetRxCount)
+        m_iResetRxCount.store(1, std::memory_order_release);
 }
 
 void CMfskModem::applyPending()
@@ -99,6 +101,8 @@ void CMfskModem::takePending(bool tx)
                 resetReceiver();
         }
     }
+    if (!tx && m_iResetRxCount.load(std::memory_order_acquire) && m_iResetRxCount.exchange(0))
+        m_iRxCount = 0;
     std::atomic<int> &reset = tx ? m_iResetTx : m_iResetRx;
     if (reset.load(std::memory_order_acquire) && reset.exchange(0)) {
         if (tx)
@@ -194,6 +198,7 @@ int CMfskModem::nextVaricodeBit()
             switch ((data >> 16) & 0xFF) {
             case MfskUnitEndRemembered:
                 m_bEndedByKind4 = true;
+                m_bEndedSticky = true;
                 [[fallthrough]];
             case MfskUnitEnd:
                 m_iEndCountdown = m_bPicJustSent ? 1 : int(m_tx.dTxRate * 2);

@@ -89,7 +89,11 @@ public:
 
     // GUI thread: new parameters for both sides (retune at their next block).
     void setParams(const MfskModemParams &params);
-    enum EReset { ResetTx = 1, ResetRx = 2 };
+    enum EReset {
+        ResetTx = 1,
+        ResetRx = 2,
+        ResetRxCount = 4 // the received-sample counter (squelch detector delay)
+    };
     void requestReset(int which);
     // Takes the hand-over now (tests and the thread that owns both sides).
     void applyPending();
@@ -122,6 +126,8 @@ public:
     int currentTone() const { return m_iTone; }
     int64_t symbolsSent() const { return m_iSymbolsSent; }
     static const int *varicodeIndex();
+    // Whether a unit of kind 4 ended the transmission since the last call.
+    bool takeEndedByKind4() { return m_bEndedSticky.exchange(false); }
 
 private:
     void takePending(bool tx);
@@ -140,6 +146,8 @@ private:
     std::atomic<unsigned> m_uGeneration {0};
     std::atomic<int> m_iResetTx {0};
     std::atomic<int> m_iResetRx {0};
+    std::atomic<int> m_iResetRxCount {0};
+    std::atomic<bool> m_bEndedSticky {false};
     unsigned m_uTxGeneration = 0;
     unsigned m_uRxGeneration = 0;
 
