@@ -15,6 +15,13 @@
 
 #include <cmath>
 
+// Q_INIT_RESOURCE must stand outside any namespace; mfsk_ui is a static
+// library, so its pictures are linked in only through this reference.
+static void registerMfskResources()
+{
+    Q_INIT_RESOURCE(mfsk);
+}
+
 namespace {
 const char kMfskName[] = "MFSK";
 const char kMfskSubMode[] = "16";
@@ -28,6 +35,7 @@ CMfskTxRx::CMfskTxRx(QObject *pHost) : CKovMode(pHost), m_modem(this)
     m_dRxFrequency = 1000.0;
     m_bTxLocked = false;
     m_bRxLocked = false;
+    registerMfskResources();
     m_iconGreen = QIcon(QStringLiteral(":/res/16x16/bullet_ball_green.png"));
     m_iconGrey = QIcon(QStringLiteral(":/res/16x16/bullet_ball_grey.png"));
     m_iconRed = QIcon(QStringLiteral(":/res/16x16/bullet_ball_red.png"));

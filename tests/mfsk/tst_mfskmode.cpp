@@ -262,6 +262,7 @@ void TstMfskMode::snapClickShowsMagnet()
     host.show();
     QToolButton *snap = buttonWithTip(m.rxBar(), "Use snap");
     QVERIFY(snap);
+    QVERIFY(!QIcon(":/res/32x32/magnet_pink.png").pixmap(16).isNull());
     QTRY_COMPARE(snap->icon().pixmap(16).toImage(), QIcon(":/res/32x32/magnet_grey.png").pixmap(16).toImage());
     QTest::mouseClick(snap, Qt::LeftButton);
     QVERIFY(m.m_bUseSnap);

@@ -348,6 +348,7 @@ void CMfskModem::resetReceiver()
     std::fill(std::begin(m_aiLevel), std::end(m_aiLevel), 0);
     m_iLevelIdx = 0;
     m_iLevel = 0;
+    m_iLevelShared.store(0, std::memory_order_relaxed);
     m_iLevelFill = 0;
     const double rate = m_rx.dRxRate > 0.0 ? m_rx.dRxRate : 11025.0;
     m_uAfcPhase = 0;
@@ -538,6 +539,7 @@ void CMfskModem::decideSymbol()
         m_iLevelFill = std::min(16, m_iLevelFill + 1);
         m_iLevelIdx = (m_iLevelIdx + 1) & 15;
     }
+    m_iLevelShared.store(m_iLevel, std::memory_order_relaxed);
     if (m_iLevelIdx % 8 == 0)
         m_pHost->forwardCommand(kMfskReportLevel, 100 - m_iLevel / 10496, 0);
     decodeBit(r1 & 1, 0);

@@ -120,7 +120,8 @@ public:
     int mixerStep() const { return m_uMixStep; }
     double afcL() const { return m_dL; }
     double afcM() const { return m_dM; }
-    int level() const { return m_iLevel; }
+    // The decoder level (sum of the last 16 step minima); any thread.
+    int level() const { return m_iLevelShared.load(std::memory_order_relaxed); }
     int idleCounter() const { return m_iIdleCounter; }
     uint16_t toneStep(int k) const { return m_auToneStep[k]; }
     int currentTone() const { return m_iTone; }
@@ -210,6 +211,7 @@ private:
     int m_aiLevel[16] = {};
     int m_iLevelIdx = 0;
     int m_iLevel = 0;
+    std::atomic<int> m_iLevelShared {0};
     int m_iLevelFill = 0; // entries since the reset, up to 16
     uint16_t m_uAfcPhase = 0;
     int m_iAfcCount = 0;
