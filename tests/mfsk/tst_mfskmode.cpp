@@ -3,6 +3,7 @@
 // MFSK.so, and text through two mode objects (the inversion by the setting,
 // by command 108 and by both).
 
+#include "bench/mfsk_harness.h"
 #include "plugins/mfsk/dlgmfsksettings.h"
 #include "plugins/mfsk/mfsktxrx.h"
 #include "tests/common/messagerecorder.h"
@@ -16,7 +17,9 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -92,6 +95,7 @@ private slots:
     void exports();
     void textThroughTwoModes_data();
     void textThroughTwoModes();
+    void threeThreads();
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
@@ -365,6 +369,62 @@ void TstMfskMode::textThroughTwoModes()
     // The end of the text switched transmission off, with the signals.
     QVERIFY(!tx.m_bTxOn);
     QCOMPARE(txChanged.count(), 1);
+}
+
+// Receive and transmit on their own threads while the GUI thread changes
+// settings and sends commands, for MFSK_THREAD_SECONDS (1 unless given;
+// scripts/sanitize-mfsk runs it longer under ThreadSanitizer).
+void TstMfskMode::threeThreads()
+{
+    const int seconds =
+        qEnvironmentVariableIsSet("MFSK_THREAD_SECONDS") ? qEnvironmentVariableIntValue("MFSK_THREAD_SECONDS") : 1;
+    QMainWindow host;
+    CMfskTxRx m(&host);
+    m.installControls(&host, false);
+    m.installControls(&host, true);
+    std::atomic<bool> stop {false};
+    std::atomic<int> pulled {0};
+    QObject::connect(
+        &m, &CKovMode::signalGetData, &m, [&pulled](uint32_t *d, uint32_t *) { *d = uint32_t('a' + (pulled++ % 26)); },
+        Qt::DirectConnection);
+    CMfskModem source;
+    source.setParams(mfskharness::params(11025.0, 1000.0, true));
+    std::vector<short> audio(11025 * 4);
+    source.getTxSamples(audio.data(), int(audio.size()));
+    std::thread rx([&]() {
+        size_t at = 0;
+        while (!stop) {
+            std::vector<short> block(audio.begin() + long(at), audio.begin() + long(at) + 1024);
+            m.processRxSamples(block.data(), 1024);
+            at = (at + 1024) % (audio.size() - 1024);
+        }
+    });
+    m.setTxOn(true, false);
+    std::thread tx([&]() {
+        std::vector<short> buf(1024);
+        while (!stop)
+            m.getTxSamples(buf.data(), 1024);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    int k = 0;
+    while (timer.elapsed() < seconds * 1000) {
+        m.onCommand(60, k & 1, 0, 0);
+        m.onCommand(108, (k >> 1) & 1, 0, 0);
+        m.onCommand(51, 1, 0, 0);
+        m.onCommand(67, quint64(900 + k % 200), 0, 0);
+        m.onCommand(80, quint64(k % 32), 0, 0);
+        m.onCommand(82, 0, 0, 0);
+        if (k % 50 == 0)
+            m.onCommand(27, 0, 0, 0);
+        QCoreApplication::processEvents();
+        ++k;
+    }
+    stop = true;
+    rx.join();
+    tx.join();
+    QVERIFY(pulled > 0);
+    m.setTxOn(false, false);
 }
 
 QTEST_MAIN(TstMfskMode)
