@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/sintable.h"
+#include "platform/sintable.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +14,8 @@ extern int g_iDebugMask; // "-bd;..." bit mask; bit 7 (128) adds the WAV tools
 extern QString g_stTcpHost; // "/server=host:port": the TCP audio server
 extern int g_iTcpPort;
 extern QString g_stDebugLogFile; // "kova4-debug.log"; with "-log" its absolute path
-// g_iSinTable, the process-wide sine table, lives with its one reader, the
-// tune dialog, in the shared widgets library.
+// g_iSinTable, the sine table, lives in platform; this module holds its own
+// copy, read by the tune dialog.
 
 // What the command line asks for.
 struct SCommandLine

@@ -1,7 +1,7 @@
 #include "app/widgets/dlgtune.h"
 
-#include "app/widgets/sintable.h"
 #include "config/settings.h"
+#include "platform/sintable.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,5 +1,6 @@
 #include "plugins/fsk/mtfskmodem.h"
 
+#include "platform/sintable.h"
 #include "plugins/fsk/modesettingsstore.h"
 #include "plugins/fsk/mtfskkernels.h"
 #include "plugins/fsk/mtfsklog.h"
@@ -33,13 +34,6 @@ int inverseGray(int n)
     return v;
 }
 
-std::vector<int> buildSineTable()
-{
-    std::vector<int> t(65536);
-    for (int k = 0; k < 65536; ++k)
-        t[size_t(k)] = int(32767.0 * std::sin(2.0 * kPi * k / 65536.0) + 0.5);
-    return t;
-}
 } // namespace
 
 // ---------------------------------------------------------------- profiles
@@ -163,8 +157,7 @@ void CellPowerRing::push(float fPower)
 
 const int *CMtFskModem::sineTable()
 {
-    static const std::vector<int> table = buildSineTable();
-    return table.data();
+    return g_iSinTable;
 }
 
 CMtFskModem::CMtFskModem(const MtFskProfile &profile, CMtFskHost *pHost, CMtFskCharMapper *pMapper)

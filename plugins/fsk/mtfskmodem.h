@@ -234,6 +234,7 @@ public:
     double filterCutoff() const { return m_dFilterCutoff; }
     int slotNumber() const { return m_iSlot; }
     const CSignalDetector &detector() const { return m_detector; }
+    // The module's sine table (platform/sintable.h).
     static const int *sineTable();
 
 private:

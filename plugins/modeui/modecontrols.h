@@ -52,6 +52,15 @@ inline QStatusBar *statusBarOf(QMainWindow *pHost)
     return pHost ? pHost->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// A mode's tool bar into the host's status bar (stretch 0), shown.
+inline void installBar(QMainWindow *pHost, QWidget *pBar)
+{
+    if (!pBar || !pHost)
+        return;
+    pHost->statusBar()->addWidget(pBar, 0);
+    pBar->show();
+}
+
 // A frequency's lock as its tool bar shows it: the spin box enabled only
 // while unlocked, the lock button pressed and with the lock or unlock icon.
 inline void showLock(QWidget *pSpin, QToolButton *pButton, bool bLocked, const QIcon &lock, const QIcon &unlock)

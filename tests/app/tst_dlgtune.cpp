@@ -5,8 +5,8 @@
 // stores for the next tuning.
 
 #include "app/widgets/dlgtune.h"
-#include "app/widgets/sintable.h"
 #include "config/settings.h"
+#include "platform/sintable.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QCheckBox>
