@@ -1,6 +1,7 @@
 #include "config/dlgquorvelconfig.h"
 
 #include "app/widgets/aboutdlg.h"
+#include "config/bandmappage.h"
 #include "config/configurationpage.h"
 #include "config/dlgpluginsettings.h"
 #include "config/personaldatadlg.h"
@@ -42,6 +43,7 @@ CDlgQuorvelConfig::CDlgQuorvelConfig(QWidget *parent, int iStartPage) : QDialog(
     m_pScheduler = new CSchedulerLst(QVector<SSchedulerTask>(), this);
     m_pPluginSettings = new CDlgPluginSettings(this);
     m_pConfiguration = new CConfigurationPage(m_generalSettings, this);
+    m_pBandMap = new CBandMapPage(this);
     const QList<QPair<QString, QWidget *>> pages = {
         {tr("About"), m_pAbout},
         {tr("Personal data"), m_pPersonalData},
@@ -50,6 +52,7 @@ CDlgQuorvelConfig::CDlgQuorvelConfig(QWidget *parent, int iStartPage) : QDialog(
         {tr("Scheduler"), m_pScheduler},
         {tr("Plugin settings"), m_pPluginSettings},
         {tr("Settings"), m_pConfiguration},
+        {tr("Band map"), m_pBandMap},
     };
     for (const auto &page : pages) {
         m_pPages->addItem(page.first);

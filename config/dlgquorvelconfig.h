@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class CAboutDlg;
+class CBandMapPage;
 class CConfigurationPage;
 class CDlgPluginSettings;
 class CDlgSoundDevice;
@@ -20,7 +21,8 @@ class QStackedWidget;
 // data, Sound devices, QSL settings, Scheduler (its task table, on an
 // empty list until the dialog is given the scheduler's) and Plugin settings
 // (the plug-in table, filled when first shown, written back on Save) and
-// Settings (the general settings record, CConfigurationPage). Save
+// Settings (the general settings record, CConfigurationPage) and Band map
+// (the band plan, written by its own buttons, not by Save). Save
 // lets the pages take what was typed (the personal data page's accept, the
 // sound device page's accept, the QSL page's accept), announces
 // the new personal data and the sound card configuration through the two
@@ -42,7 +44,8 @@ public:
         QslSettingsPage = 3,
         SchedulerPage = 4,
         PluginSettingsPage = 5,
-        SettingsPage = 6
+        SettingsPage = 6,
+        BandMapPage = 7
     };
 
     // iStartPage: 0 the first page, 1 personal data (any other value: the
@@ -84,5 +87,6 @@ private:
     CSchedulerLst *m_pScheduler = nullptr;
     CDlgPluginSettings *m_pPluginSettings = nullptr;
     CConfigurationPage *m_pConfiguration = nullptr;
+    CBandMapPage *m_pBandMap = nullptr;
     SGeneralSettings m_generalSettings;
 };

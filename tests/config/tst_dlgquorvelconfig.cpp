@@ -87,7 +87,7 @@ void TstDlgQuorvelConfig::pagesAndStartPage()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.objectName(), QStringLiteral("dlgQuorvelConfig"));
     QCOMPARE(dlg.pageNames(), (QStringList {"About", "Personal data", "Sound devices", "QSL settings", "Scheduler",
-                                            "Plugin settings", "Settings"}));
+                                            "Plugin settings", "Settings", "Band map"}));
     QCOMPARE(dlg.currentPage(), page);
     auto *pList = dlg.findChild<QListWidget *>(QStringLiteral("listPages"));
     auto *pStack = dlg.findChild<QStackedWidget *>(QStringLiteral("stackPages"));
