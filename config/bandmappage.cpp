@@ -395,10 +395,7 @@ void CBandMapPage::slotLoadBand()
     m_bChanged = true;
     if (globalSettings)
         globalSettings->reloadBandPlan();
-    submitPlan();
-    selectPlan();
-    reloadShortBandList();
-    reloadBandLists();
+    refreshAfterTableReplaced();
 }
 
 void CBandMapPage::slotResetBand()
@@ -414,6 +411,11 @@ void CBandMapPage::slotResetBand()
     m_bChanged = true;
     if (globalSettings)
         globalSettings->resetBandPlan();
+    refreshAfterTableReplaced();
+}
+
+void CBandMapPage::refreshAfterTableReplaced()
+{
     submitPlan();
     selectPlan();
     reloadShortBandList();

@@ -60,6 +60,8 @@ private:
     // Replaces the whole table by the file's lines in one transaction.
     bool replaceTable(const QString &stPath);
     void showSqlFailure(const QString &stText);
+    // After an import or a reset: the model, the short list, the band lists.
+    void refreshAfterTableReplaced();
 
     QSqlTableModel *m_pModel = nullptr;
     QSqlQueryModel *m_pShortModel = nullptr;
