@@ -1,7 +1,10 @@
 #include "config/configurationpage.h"
 
+#include "config/imageeditor.h"
 #include "platform/folders.h"
+#include "platform/userprompt.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -311,8 +315,16 @@ void CConfigurationPage::slotOpenQueryBuilder()
 
 void CConfigurationPage::slotOpenImageEditor()
 {
-    // The image editor dialogs are not part of the program yet; the button
-    // sits in the group that is never shown.
+    // A picture of the whole main window as it is now; nothing of the
+    // edited picture is kept.
+    QWidget *pMain = nullptr;
+    for (QWidget *pTop : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(pTop))
+            pMain = pTop;
+    if (!pMain)
+        pMain = window();
+    ImageEditor editor(pMain->grab(pMain->rect()).toImage(), this);
+    UserPrompt::instance()->runDialog(&editor);
 }
 
 void CConfigurationPage::slotResetSettings(bool bChecked)

@@ -5,6 +5,7 @@
 #include "config/configurationpage.h"
 #include "config/settings.h"
 #include "platform/folders.h"
+#include "platform/scriptedprompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -327,6 +328,11 @@ void TstConfigurationPage::dataGroupIsNeverShown()
     page.setQueryBuilderOpener([&pParent](QWidget *p) { pParent = p; });
     page.slotOpenQueryBuilder();
     QCOMPARE(pParent, &page);
+    // The image editor opens modally on a picture of the window.
+    ScriptedUserPrompt prompt;
+    page.slotOpenImageEditor();
+    QCOMPARE(prompt.count(QStringLiteral("dialog")), 1);
+    QCOMPARE(prompt.m_lEntries.last().stTitle, QStringLiteral("ImageEditor"));
 }
 
 void TstConfigurationPage::browseOpensTheRxLogFolder()
