@@ -16,6 +16,7 @@
 #include <memory>
 
 class CBandsWidget;
+class CConfigurationPage;
 class MainSpectrumHost;
 class CCatTitleBar;
 class CKovDxDataContainer;
@@ -439,6 +440,9 @@ private:
     // Runs the configuration dialog at a page; on Save the general
     // settings are taken and the callbook and receive windows follow.
     bool runConfigDialog(int iStartPage);
+    // The Settings page asks the main window for its layout, the country
+    // files and the report builder.
+    void connectConfigurationPage(CConfigurationPage *pPage);
     void toggleDock(const char *pszName);
 
     // Whether a QSO to store came from the log bar or one of its pages.

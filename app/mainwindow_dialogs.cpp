@@ -8,11 +8,13 @@
 
 #include "app/widgets/importkova32dlg.h"
 #include "app/widgets/settingsviewdlg.h"
+#include "config/configurationpage.h"
 #include "config/dlgquorvelconfig.h"
 #include "logbook/cdbquorvel.h"
 #include "logviews/qsostatisticbar.h"
 #include "platform/installregistry.h"
 #include "platform/userprompt.h"
+#include "qsoedit/dlgquerybuilder.h"
 #include "services/searchcallbookdata.h"
 
 #include <QCursor>
@@ -32,6 +34,7 @@ bool MainWindow::runConfigDialog(int iStartPage)
 {
     CDlgQuorvelConfig dialog(this, iStartPage);
     dialog.setGeneralSettings(m_generalSettings);
+    connectConfigurationPage(dialog.configurationPage());
     connect(&dialog, &CDlgQuorvelConfig::signalPersonalData, this, &MainWindow::slotPersonalData);
     connect(&dialog, &CDlgQuorvelConfig::signalSoundCardConfiguration, this, &MainWindow::slotSoundCardConfiguration);
     if (!UserPrompt::instance()->runDialog(&dialog))
@@ -46,6 +49,19 @@ bool MainWindow::runConfigDialog(int iStartPage)
     if (g_pFocusedRxDock)
         g_pFocusedRxDock->onVisibilityChanged(true, false);
     return true;
+}
+
+void MainWindow::connectConfigurationPage(CConfigurationPage *pPage)
+{
+    connect(pPage, &CConfigurationPage::signalResetLayout, this,
+            QOverload<const QString &>::of(&MainWindow::onResetLayout));
+    connect(pPage, &CConfigurationPage::signalUpdateCty, this, &MainWindow::updateCty);
+    // The report builder lies above the page's library: the page is handed
+    // the way to open it.
+    pPage->setQueryBuilderOpener([](QWidget *pParent) {
+        CDlgQueryBuilder dialog(CDBQuorvel::instance()->database(), pParent);
+        UserPrompt::instance()->runDialog(&dialog);
+    });
 }
 
 void MainWindow::slotShowConfigDialog()

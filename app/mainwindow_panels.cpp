@@ -7,6 +7,7 @@
 #include "textviews/rxviewdock.h"
 
 #include "cathost/cattitlebar.h"
+#include "config/configurationpage.h"
 #include "config/personaldatadlg.h"
 #include "config/settings.h"
 #include "logbar/logbar.h"
@@ -69,6 +70,10 @@ void MainWindow::restorePanels()
     {
         PersonalDataDlg page(m_personalData);
         m_personalData = page.personalData();
+    }
+    {
+        CConfigurationPage page(m_generalSettings);
+        m_generalSettings = page.generalSettings();
     }
     applyUdpService();
     logStartupPhase("sound settings");

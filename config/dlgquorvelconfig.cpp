@@ -1,6 +1,8 @@
 #include "config/dlgquorvelconfig.h"
 
 #include "app/widgets/aboutdlg.h"
+#include "config/bandmappage.h"
+#include "config/configurationpage.h"
 #include "config/dlgpluginsettings.h"
 #include "config/personaldatadlg.h"
 #include "config/schedulerlst.h"
@@ -40,6 +42,8 @@ CDlgQuorvelConfig::CDlgQuorvelConfig(QWidget *parent, int iStartPage) : QDialog(
     m_pQslSettings = new CQSLSettingsDlg(this);
     m_pScheduler = new CSchedulerLst(QVector<SSchedulerTask>(), this);
     m_pPluginSettings = new CDlgPluginSettings(this);
+    m_pConfiguration = new CConfigurationPage(m_generalSettings, this);
+    m_pBandMap = new CBandMapPage(this);
     const QList<QPair<QString, QWidget *>> pages = {
         {tr("About"), m_pAbout},
         {tr("Personal data"), m_pPersonalData},
@@ -47,6 +51,8 @@ CDlgQuorvelConfig::CDlgQuorvelConfig(QWidget *parent, int iStartPage) : QDialog(
         {tr("QSL settings"), m_pQslSettings},
         {tr("Scheduler"), m_pScheduler},
         {tr("Plugin settings"), m_pPluginSettings},
+        {tr("Settings"), m_pConfiguration},
+        {tr("Band map"), m_pBandMap},
     };
     for (const auto &page : pages) {
         m_pPages->addItem(page.first);
@@ -109,10 +115,24 @@ PersonalData CDlgQuorvelConfig::personalData() const
     return m_pPersonalData->personalData();
 }
 
+void CDlgQuorvelConfig::setGeneralSettings(const SGeneralSettings &settings)
+{
+    m_generalSettings = settings;
+    const bool bShown = m_pStack->currentWidget() == m_pConfiguration;
+    m_pStack->removeWidget(m_pConfiguration);
+    delete m_pConfiguration;
+    m_pConfiguration = new CConfigurationPage(m_generalSettings, this);
+    m_pStack->insertWidget(SettingsPage, m_pConfiguration);
+    if (bShown)
+        m_pStack->setCurrentIndex(SettingsPage);
+}
+
 void CDlgQuorvelConfig::slotSave()
 {
     m_pPersonalData->accept();
     m_pSoundDevices->accept();
+    m_pConfiguration->saveSettings();
+    m_generalSettings = m_pConfiguration->generalSettings();
     m_pPluginSettings->saveSettings();
     emit signalPersonalData(m_pPersonalData->personalData());
     emit signalSoundCardConfiguration();

@@ -6,6 +6,8 @@
 #include <QDialog>
 
 class CAboutDlg;
+class CBandMapPage;
+class CConfigurationPage;
 class CDlgPluginSettings;
 class CDlgSoundDevice;
 class CQSLSettingsDlg;
@@ -18,7 +20,9 @@ class QStackedWidget;
 // on the right, Save and Cancel below. The pages so far: About, Personal
 // data, Sound devices, QSL settings, Scheduler (its task table, on an
 // empty list until the dialog is given the scheduler's) and Plugin settings
-// (the plug-in table, filled when first shown, written back on Save). Save
+// (the plug-in table, filled when first shown, written back on Save) and
+// Settings (the general settings record, CConfigurationPage) and Band map
+// (the band plan, written by its own buttons, not by Save). Save
 // lets the pages take what was typed (the personal data page's accept, the
 // sound device page's accept, the QSL page's accept), announces
 // the new personal data and the sound card configuration through the two
@@ -39,7 +43,9 @@ public:
         SoundDevicesPage = 2,
         QslSettingsPage = 3,
         SchedulerPage = 4,
-        PluginSettingsPage = 5
+        PluginSettingsPage = 5,
+        SettingsPage = 6,
+        BandMapPage = 7
     };
 
     // iStartPage: 0 the first page, 1 personal data (any other value: the
@@ -51,10 +57,15 @@ public:
     // The page names shown in the list, in order.
     QStringList pageNames() const;
 
-    // The general settings record the dialog edits; the caller seeds it and
-    // reads it back after Save.
-    void setGeneralSettings(const SGeneralSettings &settings) { m_generalSettings = settings; }
+    // The general settings record the Settings page edits; the caller seeds
+    // it (the page is built again on the given record) and reads it back
+    // after Save.
+    void setGeneralSettings(const SGeneralSettings &settings);
     const SGeneralSettings &generalSettings() const { return m_generalSettings; }
+    // The Settings page, for the main window's connections (its layout, the
+    // country files, the report builder); it is built again by
+    // setGeneralSettings, so connect after seeding.
+    CConfigurationPage *configurationPage() const { return m_pConfiguration; }
     // The personal data page's record (what Save announces).
     PersonalData personalData() const;
     CDlgPluginSettings *pluginSettingsPage() const { return m_pPluginSettings; }
@@ -75,5 +86,7 @@ private:
     CQSLSettingsDlg *m_pQslSettings = nullptr;
     CSchedulerLst *m_pScheduler = nullptr;
     CDlgPluginSettings *m_pPluginSettings = nullptr;
+    CConfigurationPage *m_pConfiguration = nullptr;
+    CBandMapPage *m_pBandMap = nullptr;
     SGeneralSettings m_generalSettings;
 };

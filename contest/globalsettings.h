@@ -139,6 +139,11 @@ public:
     void refreshBandMaps() { m_bands.refresh(); }
     bool reloadBandPlan() { return m_bands.reload(); }
     bool clearBandModeMaps() { return m_bands.clearModeMaps(); }
+    // The band plan editor's names for the same three: after rows were
+    // added, changed or deleted; after a table replaced from a file; after
+    // every row was deleted (writes the default plan back).
+    void reloadBands() { m_bands.refresh(); }
+    bool resetBandPlan() { return m_bands.clearModeMaps(); }
 
     // The five members in their order (colours, mode, sounds, plug-ins,
     // band plan), for tests that follow their lifetimes.

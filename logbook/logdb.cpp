@@ -647,13 +647,16 @@ void CLogDb::deleteQso(quint32 uiRecId)
     db.commit();
 }
 
-void CLogDb::setBandActive(const QString &stBand, bool bActive)
+bool CLogDb::setBandActive(const QString &stBand, bool bActive)
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("UPDATE tbl_bandsList SET isActive = ")
                   + (bActive ? QLatin1Char('1') : QLatin1Char('0')) + QStringLiteral(" WHERE bandName = :bandName"));
     query.bindValue(QStringLiteral(":bandName"), stBand);
-    query.exec();
+    if (query.exec())
+        return true;
+    m_stLastError = query.lastError().text();
+    return false;
 }
 
 // --- QSL status and write-back ---------------------------------------------

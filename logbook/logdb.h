@@ -99,7 +99,8 @@ public:
     // At most 100 ids per statement.
     void deleteQsos(const QList<quint32> &lstRecIds);
     void deleteQso(quint32 uiRecId);
-    void setBandActive(const QString &stBand, bool bActive);
+    // False, with the error in lastError, when the statement failed.
+    bool setBandActive(const QString &stBand, bool bActive);
 
     // --- QSL update and write-back ---
     // Sets the eQSL date (sent or received) and ORs the record's eQSL bit of

@@ -2,6 +2,7 @@
 // personal data typed and saved (the two signals), Cancel, and its
 // geometry in the ini file.
 
+#include "config/configurationpage.h"
 #include "config/dlgquorvelconfig.h"
 #include "config/settings.h"
 #include "logbook/cdbquorvel.h"
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +29,7 @@ private slots:
     void pagesAndStartPage();
     void saveAnnouncesThePersonalData();
     void cancelKeepsEverything();
+    void saveTakesTheSettingsPage();
     void geometryIsKept();
 
 private:
@@ -83,8 +86,8 @@ void TstDlgQuorvelConfig::pagesAndStartPage()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(dlg.objectName(), QStringLiteral("dlgQuorvelConfig"));
-    QCOMPARE(dlg.pageNames(),
-             (QStringList {"About", "Personal data", "Sound devices", "QSL settings", "Scheduler", "Plugin settings"}));
+    QCOMPARE(dlg.pageNames(), (QStringList {"About", "Personal data", "Sound devices", "QSL settings", "Scheduler",
+                                            "Plugin settings", "Settings", "Band map"}));
     QCOMPARE(dlg.currentPage(), page);
     auto *pList = dlg.findChild<QListWidget *>(QStringLiteral("listPages"));
     auto *pStack = dlg.findChild<QStackedWidget *>(QStringLiteral("stackPages"));
@@ -96,6 +99,8 @@ void TstDlgQuorvelConfig::pagesAndStartPage()
     QVERIFY(pStack->widget(2)->inherits("CDlgSoundDevice"));
     QVERIFY(pStack->widget(3)->inherits("CQSLSettingsDlg"));
     QVERIFY(pStack->widget(4)->inherits("CSchedulerLst"));
+    QCOMPARE(pStack->findChildren<QWidget *>(QStringLiteral("CConfigurationPage")).size(), 1);
+    QVERIFY(pStack->findChild<QWidget *>(QStringLiteral("CConfigurationPage"))->inherits("CConfigurationPage"));
     QCOMPARE(pStack->widget(0)->parentWidget(), pStack); // re-parented by the stack
     const QRect rect = pList->visualItemRect(pList->item(2));
     QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
@@ -146,6 +151,26 @@ void TstDlgQuorvelConfig::cancelKeepsEverything()
         QCOMPARE(iAnnounced, 0);
     }
     QCOMPARE(Settings().value(QStringLiteral("Personal data/call")).toString(), QStringLiteral("DL1OLD"));
+}
+
+void TstDlgQuorvelConfig::saveTakesTheSettingsPage()
+{
+    CDlgQuorvelConfig dlg(nullptr, 0);
+    SGeneralSettings settings;
+    settings.m_iPortUDPServer = 5000;
+    dlg.setGeneralSettings(settings);
+    CConfigurationPage *pPage = dlg.configurationPage();
+    QVERIFY(pPage);
+    auto *pPort = pPage->findChild<QSpinBox *>(QStringLiteral("spinUdpPort"));
+    QVERIFY(pPort);
+    QCOMPARE(pPort->value(), 5000);
+    pPort->setValue(6000);
+    QCOMPARE(dlg.generalSettings().m_iPortUDPServer, 5000);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTest::mouseClick(button(dlg, QDialogButtonBox::Save), Qt::LeftButton);
+    QCOMPARE(dlg.generalSettings().m_iPortUDPServer, 6000);
+    QCOMPARE(Settings().value(SGeneralSettings::groupName() + QStringLiteral("/m_iPortUDPServer")).toInt(), 6000);
 }
 
 void TstDlgQuorvelConfig::geometryIsKept()
