@@ -411,6 +411,7 @@ void TstSearchResults::qslMarks()
         auto *pDateDlg = qobject_cast<CEditQSLDateDlg *>(pDialog);
         QVERIFY(pDateDlg);
         fields << pDateDlg->checkBox()->text();
+        pDateDlg->checkBox()->setChecked(true);
         pDateDlg->dateEdit()->setDate(QDate(2024, 3, 5));
         pDateDlg->accept();
     };
@@ -460,7 +461,7 @@ void TstSearchResults::groupEdit()
     for (QsoData &qso : lstExpected)
         qso.stRstSent = QStringLiteral("579");
     m_prompt.m_fnDialog = [](QDialog *pDialog) {
-        child<QLineEdit>(pDialog, "editRstSent")->setText(QStringLiteral("579"));
+        child<QLineEdit>(pDialog, "edtRSTSent")->setText(QStringLiteral("579"));
         pDialog->accept();
     };
     pTable->selectAll();
