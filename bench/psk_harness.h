@@ -117,4 +117,23 @@ inline QByteArray receive(const std::vector<int16_t> &audio, double rate, double
     return sink.text;
 }
 
+// `seconds` of the transmitter sending one symbol pattern over and over:
+// "02" is the idle (a phase reversal every symbol), "0" a steady carrier.
+inline std::vector<int16_t> pattern(const QByteArray &symbols, double rate, double baud, double carrier, double seconds)
+{
+    PSK_Modem modem;
+    modem.m_dTxSampleRate = rate;
+    modem.m_dTxSymbolRate = baud;
+    modem.m_dTxFrequency = carrier;
+    modem.m_pModulator->reset();
+    modem.applyTxParameters(true);
+    modem.m_bTransmitting = true;
+    const int n = int(baud * seconds) + 8;
+    while (modem.m_Queue.size() < n)
+        modem.m_Queue.append(symbols);
+    std::vector<int16_t> out(size_t(rate * seconds), 0);
+    modem.transmit(out.data(), int(out.size()));
+    return out;
+}
+
 } // namespace pskharness

@@ -1,5 +1,7 @@
 #include "cluster/clusterclient.h"
 
+#include "cluster/spotparse.h"
+
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -35,7 +37,7 @@ QStringList CClusterLineBuffer::append(const QByteArray &bytes)
             if (iEnd - iFrom > kMaxLine)
                 ++m_iDropped;
             else
-                lines << QString::fromUtf8(m_pending.constData() + iFrom, iEnd - iFrom);
+                lines << decodeSpotLine(m_pending.mid(iFrom, iEnd - iFrom));
         }
         m_bDiscarding = false;
         iFrom = iEnd + 2;
@@ -52,6 +54,12 @@ QStringList CClusterLineBuffer::append(const QByteArray &bytes)
             m_pending.append('\r');
     }
     return lines;
+}
+
+void CClusterLineBuffer::dropPending()
+{
+    if (!m_bDiscarding)
+        m_pending.clear();
 }
 
 void CClusterLineBuffer::clear()
@@ -151,25 +159,35 @@ void CClusterConnection::answerPrompt()
     const QString stTail = promptTail(m_buffer.pendingText());
     if (stTail.isEmpty())
         return;
+    QString stAnswer;
+    bool bAnswer = false;
     if (m_kind == Rbn) {
         if (!m_bLoginSent && stTail.endsWith(QLatin1String("enter your call:"))) {
             m_bLoginSent = true;
-            sendLine(m_stUser);
+            stAnswer = m_stUser;
+            bAnswer = true;
         }
+    } else if (m_bClusterPrompt) {
         return;
-    }
-    if (m_bClusterPrompt)
-        return;
-    if (!m_bLoginSent && stTail.endsWith(QLatin1String("login:"))) {
+    } else if (!m_bLoginSent && stTail.endsWith(QLatin1String("login:"))) {
         m_bLoginSent = true;
-        sendLine(m_stUser);
+        stAnswer = m_stUser;
+        bAnswer = true;
     } else if (!m_bPasswordSent && stTail.endsWith(QLatin1String("password:"))) {
         m_bPasswordSent = true;
-        sendLine(m_stPassword);
+        stAnswer = m_stPassword;
+        bAnswer = true;
     } else if (stTail.endsWith(QLatin1String("cluster:"), Qt::CaseInsensitive)) {
         m_bClusterPrompt = true;
-        sendLine(QStringLiteral("SH/FDX 100"));
+        stAnswer = QStringLiteral("SH/FDX 100");
+        bAnswer = true;
     }
+    if (!bAnswer)
+        return;
+    sendLine(stAnswer);
+    // The answered prompt has no line end of its own: left waiting, it
+    // would stand in front of the first spot line and shift its columns.
+    m_buffer.dropPending();
 }
 
 CWebClusterReader::CWebClusterReader(QObject *parent) : QObject(parent), m_pNet(new QNetworkAccessManager(this)) {}

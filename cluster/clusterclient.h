@@ -23,6 +23,8 @@ public:
     QString pendingText() const { return QString::fromUtf8(m_pending); }
     // Lines dropped for their length since the last clear.
     int droppedLines() const { return m_iDropped; }
+    // Forgets the text since the last line end (a prompt just answered).
+    void dropPending();
     void clear();
 
 private:

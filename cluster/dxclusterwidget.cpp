@@ -1,5 +1,8 @@
 #include "cluster/dxclusterwidget.h"
 
+#include "cluster/spotparse.h"
+#include "cluster/spotsend.h"
+
 #include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
 #include "cluster/clusterclient.h"
@@ -10,6 +13,7 @@
 #include "config/settings.h"
 #include "contest/globalsettings.h"
 #include "logbook/bandplan.h"
+#include "platform/userprompt.h"
 
 #include <QCheckBox>
 #include <QDockWidget>
@@ -87,6 +91,8 @@ CdxClusterWidget::CdxClusterWidget(QWidget *parent, CKovDxDataContainer *pStore,
     m_socketTelnet = new CClusterConnection(CClusterConnection::Telnet, this);
     m_socketRbn = new CClusterConnection(CClusterConnection::Rbn, this);
     m_pWeb = new CWebClusterReader(this);
+    m_pSubmitter = new CSpotSubmitter(this);
+    connect(m_pSubmitter, &CSpotSubmitter::finished, this, &CdxClusterWidget::dxSpotingRequestFinished);
     connect(m_socketTelnet, &CClusterConnection::spotLine, this, &CdxClusterWidget::parseTelnetSpot);
     connect(m_socketRbn, &CClusterConnection::spotLine, this, &CdxClusterWidget::parseRbnSpot);
     connect(m_pWeb, &CWebClusterReader::pageRead, this, &CdxClusterWidget::parseWebSpots);
@@ -100,6 +106,7 @@ CdxClusterWidget::CdxClusterWidget(QWidget *parent, CKovDxDataContainer *pStore,
     connect(pHub, &CManagerSlotSignal::signalSSCatBarFqChanged, this, &CdxClusterWidget::slotSSCatBarFqChanged);
     connect(pHub, &CManagerSlotSignal::signalSSUpdateBandList, this, &CdxClusterWidget::slotSSUpdateBandList);
     connect(pHub, &CManagerSlotSignal::signalSetContestMode, this, &CdxClusterWidget::slotSSSetContestMode);
+    connect(pHub, &CManagerSlotSignal::signalSSSendSpot, this, &CdxClusterWidget::slotSendSpot);
     connect(pHub, &CManagerSlotSignal::signalSSSendState, this, &CdxClusterWidget::slotSSSendState);
     connect(this, &CdxClusterWidget::signalSendSpotDlg, pHub, &CManagerSlotSignal::signalSSSendSpotDlg);
     connect(this, &CdxClusterWidget::signalNewDxData, pHub, &CManagerSlotSignal::signalSSNewDxData);
@@ -269,24 +276,81 @@ void CdxClusterWidget::addDxData(const CKovDxData &spot)
 {
     if (!m_pStore)
         return;
-    CKovDxData stamped(spot);
-    stamped.m_timeReceived = QDateTime::currentDateTimeUtc();
-    m_pStore->addDxData(&stamped);
+    CKovDxData stored(spot);
+    storeSpot(stored, *m_pStore, m_clock());
 }
 
-void CdxClusterWidget::parseTelnetSpot(const QString &stLine)
+void CdxClusterWidget::storeParsed(const QList<CKovDxData> &spots)
 {
-    m_lstReceived << stLine;
+    for (const CKovDxData &spot : spots)
+        addDxData(spot);
 }
 
-void CdxClusterWidget::parseRbnSpot(const QString &stLine)
+void CdxClusterWidget::parseTelnetSpot(const QString &stText)
 {
-    m_lstReceived << stLine;
+    storeParsed(::parseTelnetSpot(stText, m_clock()));
+}
+
+void CdxClusterWidget::parseRbnSpot(const QString &stText)
+{
+    storeParsed(::parseRbnSpot(stText, m_clock()));
 }
 
 void CdxClusterWidget::parseWebSpots(const QString &stPage)
 {
-    m_lstReceived << stPage;
+    storeParsed(::parseWebSpots(stPage, m_clock()));
+}
+
+void CdxClusterWidget::slotSendSpot(QObject *sender, CKovDxData dxData)
+{
+    Q_UNUSED(sender)
+    // A spot without spotter has no one to announce it.
+    if (dxData.m_listSpotters.isEmpty() || dxData.m_listSpotters.last().m_stCallSpotter.isEmpty()) {
+        showSendResult(false);
+        return;
+    }
+    if (!m_dlgSettings->ui.chkTelNetEnable->isChecked()) {
+        Settings settings;
+        settings.beginGroup(QStringLiteral("Panels"));
+        settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
+        const QString stAddress =
+            settings.value(QStringLiteral("server_address"), SDxClusterSettings::defaultServerAddress()).toString();
+        // One submission at a time: a second one while the first is out fails.
+        if (!m_pSubmitter->submit(spotSubmitUrl(stAddress, dxData)))
+            showSendResult(false);
+        return;
+    }
+    QString stCommand;
+    if (m_dlgSettings->telnetUser().compare(dxData.m_listSpotters.last().m_stCallSpotter, Qt::CaseInsensitive) == 0) {
+        stCommand = telnetSpotCommand(dxData, false);
+    } else {
+        const UserPrompt::Answer answer = UserPrompt::instance()->questionYesNoCancel(
+            tr("Send spot?"),
+            tr("You are looged into dx-cluster as other user. Please, check dx-cluster settings. Send in any case?"),
+            UserPrompt::No);
+        if (answer != UserPrompt::Cancel)
+            stCommand = telnetSpotCommand(dxData, answer == UserPrompt::Yes);
+    }
+    showSendResult(!stCommand.isEmpty() && !dxData.m_stCall.isEmpty() && m_socketTelnet->sendLine(stCommand));
+}
+
+void CdxClusterWidget::dxSpotingRequestFinished(bool bOk)
+{
+    showSendResult(bOk);
+}
+
+void CdxClusterWidget::showSendResult(bool bOk)
+{
+    if (CMainServices *pMain = CMainServices::instance())
+        pMain->statusMessage(bOk ? tr("Spot was sent") : tr("Spot sending - FAILED"));
+}
+
+void CdxClusterWidget::parseDxData(const QString &stData, bool bRbn)
+{
+    if (bRbn)
+        parseRbnSpot(stData);
+    else
+        parseTelnetSpot(stData);
 }
 
 void CdxClusterWidget::reLoadData(bool bReconnect)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class CClusterConnection;
 class CDBQuorvel;
 class CDxClusterModel;
@@ -15,6 +17,7 @@ class CKovDxDataContainer;
 class CQmlBandMap;
 class QDockWidget;
 class CWebClusterReader;
+class CSpotSubmitter;
 class QLabel;
 class QTableView;
 class QTimer;
@@ -36,14 +39,18 @@ public:
                               CDBQuorvel *pDb = nullptr);
     ~CdxClusterWidget() override;
 
-    // Stamps the spot with its arrival and stores it.
+    // Stamps the spot with its arrival, completes its mode and band and
+    // stores it.
     void addDxData(const CKovDxData &spot);
-    // The complete lines of each source, and the web page. The line parsers
-    // come with the spot formats; until then what arrives is kept as it is.
-    void parseTelnetSpot(const QString &stLine);
-    void parseRbnSpot(const QString &stLine);
+    // The complete lines of each source, and the web page: every accepted
+    // spot is stored.
+    void parseTelnetSpot(const QString &stText);
+    void parseRbnSpot(const QString &stText);
     void parseWebSpots(const QString &stPage);
-    const QStringList &receivedTexts() const { return m_lstReceived; }
+    // The current UTC time the parsers and the store stamp with (tests
+    // set a fixed one).
+    using Clock = std::function<QDateTime()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     CDxClusterModel *model() const { return m_model; }
     CdxClusterSettingsDlg *settingsDialog() const { return m_dlgSettings; }
@@ -51,6 +58,7 @@ public:
     CClusterConnection *telnet() const { return m_socketTelnet; }
     CClusterConnection *rbn() const { return m_socketRbn; }
     CWebClusterReader *webReader() const { return m_pWeb; }
+    CSpotSubmitter *spotSubmitter() const { return m_pSubmitter; }
     CKovDxDataContainer *store() const { return m_pStore; }
     int refreshCountdown() const { return m_iRefreshCountdown; }
     QString statusText() const;
@@ -72,6 +80,11 @@ signals:
     void signalDxSelected(CKovDxData spot);
 
 public slots:
+    // Announces a spot: a "dx" command on the telnet connection when the
+    // telnet source is on, else a submission to the web cluster.
+    void slotSendSpot(QObject *sender, CKovDxData dxData);
+    void dxSpotingRequestFinished(bool bOk);
+    void parseDxData(const QString &stData, bool bRbn);
     void reLoadData(bool bReconnect);
     void reLoadData() { reLoadData(false); }
     void slotSortDxData(int iColumn);
@@ -105,6 +118,8 @@ private:
     void recheckTableStates();
     void fetchWebPage();
     void connectionStatusChanged();
+    void storeParsed(const QList<CKovDxData> &spots);
+    void showSendResult(bool bOk);
 
     QPixmap m_pixRefresh;
     QPixmap m_pixStopped;
@@ -115,6 +130,7 @@ private:
     CQmlBandMap *m_bandMap = nullptr;
     CKovDxData m_selectedSpot;
     CWebClusterReader *m_pWeb = nullptr;
+    CSpotSubmitter *m_pSubmitter = nullptr;
     CClusterConnection *m_socketTelnet = nullptr;
     CClusterConnection *m_socketRbn = nullptr;
     CDxClusterModel *m_model = nullptr;
@@ -122,7 +138,7 @@ private:
     CKovDxDataContainer *m_pStore = nullptr;
     int m_iRefreshCountdown = 0;
     SClusterRadioState m_radio;
-    QStringList m_lstReceived;
+    Clock m_clock = [] { return QDateTime::currentDateTimeUtc(); };
 
     QTableView *m_pTable = nullptr;
     QLabel *m_pLblIconRefresh = nullptr;

@@ -175,8 +175,13 @@ void QsoListLoader::loadQsoList(const QString &stCriteria)
             stTitle.truncate(iColon);
         m_pHost->setWindowTitle(stTitle + tr(": %1 QSO(s)").arg(iCount));
     }
-    m_pTable->setColumnWidth(ColUtc, 130);
     m_pTable->setItemDelegate(new CSearchItemDelegate(m_pTable));
+    // The start time at 130 pixels at least, and as wide as its text in
+    // the table's font; the frequency with its band as its texts need.
+    // Stored widths, applied below, replace both.
+    const QFontMetrics metrics(m_pTable->font());
+    m_pTable->setColumnWidth(ColUtc, qMax(130, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12));
+    m_pTable->resizeColumnToContents(ColFreqBand);
     m_pTable->setColumnHidden(ColRecId, true);
     m_pTable->initFrozenView();
     // The overlay has left the old objects too.

@@ -438,6 +438,10 @@ void SearchResultsDlg::onClicked(const QModelIndex &)
 
 void SearchResultsDlg::collectSelection()
 {
+    // With Select all ticked the set holds the whole result's ids, most of
+    // them in rows not fetched yet: marks and group edits act on all of them.
+    if (m_pUi->checkBoxSelectAll->isChecked())
+        return;
     m_setSelected.clear();
     const QItemSelectionModel *pSelection = m_pUi->tableView->selectionModel();
     const QAbstractItemModel *pModel = m_pUi->tableView->model();

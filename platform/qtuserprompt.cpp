@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -29,6 +30,24 @@ bool QtUserPrompt::question(const QString &stTitle, const QString &stText)
 {
     return QMessageBox::question(QApplication::activeWindow(), stTitle, stText, QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
+}
+
+UserPrompt::Answer QtUserPrompt::questionYesNoCancel(const QString &stTitle, const QString &stText,
+                                                     Answer defaultAnswer)
+{
+    QMessageBox box(QMessageBox::Question, stTitle, stText, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setWindowIcon(QIcon(QStringLiteral(":/icon.ico")));
+    box.setDefaultButton(defaultAnswer == Yes ? QMessageBox::Yes
+                                              : (defaultAnswer == No ? QMessageBox::No : QMessageBox::Cancel));
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Yes;
+    case QMessageBox::No:
+        return No;
+    default:
+        return Cancel;
+    }
 }
 
 QString QtUserPrompt::getOpenFileName(const QString &stTitle, const QString &stDir, const QString &stFilter)

@@ -11,6 +11,8 @@ public:
     void warning(const QString &stTitle, const QString &stText) override;
     void critical(const QString &stTitle, const QString &stText) override;
     bool question(const QString &stTitle, const QString &stText) override;
+    // A box without parent, with the program's icon.
+    Answer questionYesNoCancel(const QString &stTitle, const QString &stText, Answer defaultAnswer) override;
     QString getOpenFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) override;
     QString getSaveFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) override;
     // A file dialog of its own (no parent), run modally.

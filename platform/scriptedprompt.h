@@ -17,8 +17,8 @@ class ScriptedUserPrompt final : public UserPrompt
 public:
     struct Entry
     {
-        QString stKind; // "information", "warning", "critical", "question", "open", "save", "file", "dialog", "color",
-                        // "font", "menu"
+        QString stKind; // "information", "warning", "critical", "question", "question3", "open", "save", "file",
+                        // "dialog", "color", "font", "menu"
         QString stTitle; // a dialog's object name
         QString stText; // the message, or a file dialog's start folder
         QString stFilter; // a file dialog's name filter
@@ -47,6 +47,12 @@ public:
     {
         m_lEntries.append({QStringLiteral("question"), t, s, {}});
         return m_qAnswers.isEmpty() ? false : m_qAnswers.dequeue();
+    }
+    // Answered from m_qChoices (Cancel when empty).
+    Answer questionYesNoCancel(const QString &t, const QString &s, Answer) override
+    {
+        m_lEntries.append({QStringLiteral("question3"), t, s, {}});
+        return m_qChoices.isEmpty() ? Cancel : m_qChoices.dequeue();
     }
     QString getOpenFileName(const QString &t, const QString &d, const QString &f) override
     {
@@ -123,6 +129,7 @@ public:
 
     QList<Entry> m_lEntries;
     QQueue<bool> m_qAnswers;
+    QQueue<Answer> m_qChoices;
     QQueue<QString> m_qFiles;
     QQueue<bool> m_qDialogs;
     QQueue<QString> m_qColors;

@@ -42,6 +42,12 @@ UserPrompt *g_pPrompt = nullptr;
 
 } // namespace
 
+UserPrompt::Answer UserPrompt::questionYesNoCancel(const QString &stTitle, const QString &stText, Answer)
+{
+    qCInfo(lcPrompt).noquote() << "question" << stTitle << ":" << stText << "-> Cancel";
+    return Cancel;
+}
+
 QString UserPrompt::getColor(const QString &stTitle, const QString &stInitial)
 {
     qCInfo(lcPrompt).noquote() << "colour" << stTitle << stInitial << "-> cancelled";

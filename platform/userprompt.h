@@ -20,6 +20,10 @@ public:
     virtual void critical(const QString &stTitle, const QString &stText) = 0;
     // Yes/No question; true for Yes.
     virtual bool question(const QString &stTitle, const QString &stText) = 0;
+    // Yes/No/Cancel question with a default button; closing the box is
+    // Cancel. The base answers Cancel.
+    enum Answer { Yes, No, Cancel };
+    virtual Answer questionYesNoCancel(const QString &stTitle, const QString &stText, Answer defaultAnswer);
     // Empty string when the user cancels.
     virtual QString getOpenFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) = 0;
     virtual QString getSaveFileName(const QString &stTitle, const QString &stDir, const QString &stFilter) = 0;

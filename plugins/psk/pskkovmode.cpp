@@ -2,6 +2,7 @@
 
 #include "plugins/modeui/modecontrols.h"
 #include "plugins/psk/pskscopes.h"
+#include "plugins/psk/psksettingsdialog.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -97,6 +98,10 @@ PSK_KovMode::~PSK_KovMode()
 {
     if (m_iTimer)
         killTimer(m_iTimer);
+    if (m_pDialog) {
+        m_pDialog->disconnect(this);
+        delete m_pDialog.data();
+    }
     delete m_pTxBar.data();
     delete m_pRxBar.data();
     {

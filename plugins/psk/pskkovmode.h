@@ -2,7 +2,7 @@
 
 #include "plugins/modeui/lockedkovmode.h"
 #include "plugins/psk/modem/pskmodem.h"
-#include "plugins/psk/psksnap.h"
+#include "plugins/psk/modem/psksnap.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -16,6 +16,7 @@ class QSpinBox;
 class QToolBar;
 class QToolButton;
 class ScatterPlot;
+class PSK_SettingsDialog;
 class SpectrumAnalyser;
 class SpectrumScope;
 
@@ -108,6 +109,8 @@ public:
     QPointer<ScatterPlot> m_pScatter;
     SpectrumAnalyser *m_pAnalyser = nullptr;
     QPointer<SpectrumScope> m_pSpectrumScope;
+    // The open settings dialog; null while none is open.
+    QPointer<PSK_SettingsDialog> m_pDialog;
     QIcon m_iconRed;
     QIcon m_iconGrey;
     QIcon m_iconMagnetGrey;
@@ -138,6 +141,8 @@ private:
     };
     void buildToolBars();
     void applySettingsLocked();
+    // Takes back what an accepted dialog holds.
+    void applySettingsDialog(const PSK_SettingsDialog &dlg);
     bool selectNearestRateLocked(double dRate);
     void switchTxLocked(bool bOn) override;
     void refreshControls();

@@ -3,6 +3,7 @@
 // (tool bars, AFC, scopes).
 
 #include "platform/userprompt.h"
+#include "plugins/modeui/modecontrols.h"
 #include "plugins/psk/pskkovmode.h"
 #include "plugins/psk/pskscopes.h"
 #include "plugins/psk/psksettingsdialog.h"
@@ -165,7 +166,15 @@ void PSK_KovMode::loadSettings(const QJsonObject &jo)
 
 void PSK_KovMode::showSettingsDialog()
 {
-    PSK_SettingsDialog dlg(m_pHostWindow);
+    // One dialog at a time: a second request brings the open one forward.
+    if (m_pDialog) {
+        m_pDialog->raise();
+        m_pDialog->activateWindow();
+        return;
+    }
+    auto *pDlg = new PSK_SettingsDialog(m_pHostWindow);
+    m_pDialog = pDlg;
+    PSK_SettingsDialog &dlg = *pDlg;
     float fAttenuationBefore = 0.0f;
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -200,11 +209,24 @@ void PSK_KovMode::showSettingsDialog()
     // GUI thread only: the timer hands the attenuation to the modem.
     dlg.m_pTxAttenuationTarget = &m_fTxAttenuation;
 
-    const bool bAccepted = UserPrompt::instance() && UserPrompt::instance()->runDialog(&dlg);
-    if (!bAccepted) {
-        m_fTxAttenuation = fAttenuationBefore;
-        return;
-    }
+    // The dialog runs without a nested event loop. A mode deleted while it
+    // is open takes it along (destructor); the guard keeps a late answer away.
+    QPointer<PSK_KovMode> self(this);
+    connect(pDlg, &QDialog::finished, this, [self, pDlg, fAttenuationBefore](int iResult) {
+        pDlg->m_pTxAttenuationTarget = nullptr;
+        pDlg->deleteLater();
+        if (!self)
+            return;
+        if (iResult == QDialog::Accepted)
+            self->applySettingsDialog(*pDlg);
+        else
+            self->m_fTxAttenuation = fAttenuationBefore;
+    });
+    pDlg->open();
+}
+
+void PSK_KovMode::applySettingsDialog(const PSK_SettingsDialog &dlg)
+{
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (dlg.m_iRateIndex >= 0 && dlg.m_iRateIndex < int(m_adRates.size()))
@@ -250,18 +272,8 @@ void PSK_KovMode::refreshControls()
         m_pSendButton->setText(bTxOn ? QStringLiteral("Stop") : QStringLiteral("Send"));
         m_bShownTxOn = bTxOn;
     }
-    if (m_pRxSpin)
-        m_pRxSpin->setEnabled(!bRxLocked);
-    if (m_pRxLockButton) {
-        m_pRxLockButton->setChecked(bRxLocked);
-        m_pRxLockButton->setIcon(bRxLocked ? m_iconLock : m_iconUnlock);
-    }
-    if (m_pTxSpin)
-        m_pTxSpin->setEnabled(!bTxLocked);
-    if (m_pTxLockButton) {
-        m_pTxLockButton->setChecked(bTxLocked);
-        m_pTxLockButton->setIcon(bTxLocked ? m_iconLock : m_iconUnlock);
-    }
+    modeui::showLock(m_pRxSpin, m_pRxLockButton, bRxLocked, m_iconLock, m_iconUnlock);
+    modeui::showLock(m_pTxSpin, m_pTxLockButton, bTxLocked, m_iconLock, m_iconUnlock);
     if (m_pSnapButton) {
         m_pSnapButton->setChecked(bSnap);
         m_pSnapButton->setIcon(bSnap ? m_iconMagnetPink : m_iconMagnetGrey);

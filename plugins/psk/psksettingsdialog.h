@@ -1,19 +1,30 @@
 #pragma once
 
-// The PSK mode's settings dialog: it edits a copy of the mode's settings
-// held in its public members; the mode fills them, runs the dialog and on
-// OK takes them back. This form shows only OK and Cancel.
+// The PSK mode's settings dialog on four tabs: it edits a copy of the
+// mode's settings held in its public members; the mode fills them, opens
+// the dialog and on OK takes them back. The attenuation slider acts on the
+// running mode at once through the attenuation target.
+//
+// Threading: GUI thread only. The target points at the mode's GUI-side
+// attenuation; the mode clears it or takes the dialog along when it goes.
 
 #include <QDialog>
 #include <QStringList>
 
 #include <vector>
 
+namespace Ui {
+class PSK_SettingsDialog;
+}
+
 class PSK_SettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit PSK_SettingsDialog(QWidget *pParent = nullptr);
+    ~PSK_SettingsDialog() override;
+    PSK_SettingsDialog(const PSK_SettingsDialog &) = delete;
+    PSK_SettingsDialog &operator=(const PSK_SettingsDialog &) = delete;
 
     std::vector<double> m_adRates;
     int m_iRateIndex = 0;
@@ -42,4 +53,18 @@ public:
     bool m_bShowScatter = true;
     bool m_bShowSpectrum = true;
     bool m_bPickOutMessage = true;
+
+public slots:
+    // Reads the controls into the members, then closes with Accepted.
+    void accept() override;
+
+protected:
+    // Puts the members into the controls, on the "General" tab.
+    void showEvent(QShowEvent *pEvent) override;
+
+private slots:
+    void on_HorizontalSlider_TxAttenuation_valueChanged(int value);
+
+private:
+    Ui::PSK_SettingsDialog *m_pUi;
 };

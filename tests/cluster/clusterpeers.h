@@ -52,7 +52,8 @@ private:
     quint16 m_uPort = 0;
 };
 
-// A send step, a wait step, a pause and a close for the cluster's script.
+// A send step, a wait step, a pause, a file and a close for the cluster's
+// script.
 inline QJsonObject send(const QString &st)
 {
     return QJsonObject {{QStringLiteral("send"), st}};
@@ -64,6 +65,14 @@ inline QJsonObject waitFor(const QString &st)
 inline QJsonObject pause(int iMs)
 {
     return QJsonObject {{QStringLiteral("sleep"), iMs}};
+}
+// The bytes of a file as they stand; with a seed in chunks of random length.
+inline QJsonObject sendFile(const QString &stPath, int iSeed = -1)
+{
+    QJsonObject o {{QStringLiteral("file"), stPath}};
+    if (iSeed >= 0)
+        o.insert(QStringLiteral("seed"), iSeed);
+    return o;
 }
 inline QJsonObject closeIt()
 {

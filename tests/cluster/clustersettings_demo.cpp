@@ -11,12 +11,15 @@
 #include "logbook/cdbquorvel.h"
 #include "platform/scriptedprompt.h"
 #include "tests/cluster/fakespotcontest.h"
+#include "tests/common/filledlogbook.h"
+#include "tests/common/testdirs.h"
 
 #include "../common/demolook.h"
 #include "../common/fakemainservices.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 
 int main(int argc, char *argv[])
@@ -81,9 +84,23 @@ int main(int argc, char *argv[])
             store.addDxData(&spot);
         }
         static CdxClusterBar bar(nullptr, &store, &db);
-        bar.resize(640, 420);
+        bar.resize(900, 560);
         bar.move(20, 20);
         bar.show();
+        // And the line fixtures through the parsers, as the sources send them.
+        kovatest::loadFixtureCountries();
+        for (const char *pszName : {"telnet.txt", "rbn.txt", "web.html"}) {
+            QFile file(testdirs::testData("/cluster/") + QString::fromLatin1(pszName));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString stText = QString::fromUtf8(file.readAll());
+            CdxClusterWidget *pPanel = bar.clusterWidget();
+            if (QByteArray(pszName) == "web.html")
+                pPanel->parseWebSpots(stText);
+            else
+                pPanel->parseDxData(stText, QByteArray(pszName) == "rbn.txt");
+        }
+        store.setExpiration(2 * 86400);
         bar.clusterWidget()->reLoadData(false);
         return app.exec();
     }

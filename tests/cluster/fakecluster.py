@@ -9,12 +9,16 @@ the connections come (the last one serves every later connection). Steps:
   {"wait": "text"}       wait until the bytes received on this connection
                          hold the text (10 s at most)
   {"sleep": ms}          pause
+  {"file": path}         write the file's bytes as they stand, as one chunk,
+                         or with "seed": N in chunks of random length
+                         (1 to 160 bytes, 1 ms apart) drawn from seed N
   {"close": true}        close the connection
 After the last step the connection stays open until the peer closes it.
 Every byte received on connection N is appended to LOG.N as it comes.
 The port is printed on the first line of standard output.
 """
 import json
+import random
 import socket
 import sys
 import threading
@@ -45,6 +49,19 @@ def serve(conn, steps, log_path):
         for step in steps:
             if "send" in step:
                 conn.sendall(step["send"].encode("utf-8"))
+            elif "file" in step:
+                with open(step["file"], "rb") as f:
+                    data = f.read()
+                if "seed" not in step:
+                    conn.sendall(data)
+                    continue
+                rng = random.Random(step["seed"])
+                pos = 0
+                while pos < len(data):
+                    n = rng.randint(1, 160)
+                    conn.sendall(data[pos:pos + n])
+                    pos += n
+                    time.sleep(0.001)
             elif "wait" in step:
                 want = step["wait"].encode("utf-8")
                 end = time.time() + 10

@@ -4,16 +4,21 @@
 Usage: httpstub.py LOG
 
 Every request's path (with its query) is appended to LOG, one a line. The
-first part of the path chooses the answer: /ok/... a small spot page,
+first part of the path chooses the answer: /ok/... the spot page of
+tests/data/cluster/web.html,
 /err500/... status 500, /empty/... an empty 200 body, /huge/... 10 MB.
+/SendSpot.aspx answers as the JSON file LOG.spot says: {"status": code,
+"body": text} or {"hang": true} (no answer at all).
 The port is printed on the first line of standard output.
 """
 import http.server
+import json
+import os
+import time
 import sys
 
-PAGE = ("<html><body><pre>\n"
-        "DL1ABC      14074.0  K1ABC        FT8 -12 dB                1200Z\n"
-        "</pre></body></html>\n").encode("utf-8")
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "cluster", "web.html"), "rb") as f:
+    PAGE = f.read()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -27,7 +32,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             log.write(self.path + "\n")
         kind = self.path.strip("/").split("/")[0]
         status, body = 200, PAGE
-        if kind == "err500":
+        if kind.startswith("SendSpot.aspx"):
+            with open(sys.argv[1] + ".spot", encoding="utf-8") as f:
+                answer = json.load(f)
+            if answer.get("hang"):
+                time.sleep(30)
+                return
+            status, body = answer.get("status", 200), answer.get("body", "").encode("utf-8")
+        elif kind == "err500":
             status, body = 500, b"server error"
         elif kind == "empty":
             body = b""

@@ -11,16 +11,21 @@
 #include "cluster/dxclusterwidget.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "cluster/qmlbandmap.h"
+#include "cluster/spotsend.h"
 #include "cluster/workedindex.h"
 #include "config/settings.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
+#include "modehost/adifmodes.h"
+#include "platform/scriptedprompt.h"
+#include "tests/cluster/bandrows.h"
 #include "tests/cluster/fakespotcontest.h"
 #include "tests/common/fakemainservices.h"
 #include "tests/common/filledlogbook.h"
 
 #include "tests/cluster/clusterpeers.h"
 #include "tests/common/localtcp.h"
+#include "tests/common/testdirs.h"
 
 #include <QCheckBox>
 #include <QDockWidget>
@@ -47,20 +52,10 @@ void recordMessage(QtMsgType, const QMessageLogContext &, const QString &st)
     g_messages << st;
 }
 
+// A telnet spot of K<i>ABC in the cluster's columns.
 QString spotLine(int i)
 {
-    return QStringLiteral("DX de W%1AW:     14074.0  K%1ABC        FT8 -12 dB               1200Z").arg(i);
-}
-
-BandRecord bandRow(const QString &stBand, const QString &stMode, quint32 uStart, quint32 uEnd)
-{
-    BandRecord band;
-    band.bandName = stBand;
-    band.modeName = stMode;
-    band.startFq = uStart;
-    band.endFq = uEnd;
-    band.isActive = true;
-    return band;
+    return QStringLiteral("DX de W%1AW:      14074.0  K%1ABC        FT8 -12 dB                     1200Z FN42").arg(i);
 }
 
 CKovDxData storedSpot(const QString &stCall, double dFq, int iSource = DxSourceTelnet)
@@ -95,6 +90,8 @@ private slots:
     void initTestCase()
     {
         m_pServices.reset(new FakeMainServices);
+        QVERIFY(kovatest::loadFixtureCountries());
+        fillSubModeMap();
         allBandsList = {bandRow(QStringLiteral("20m"), QStringLiteral("CW"), 14000, 14100),
                         bandRow(QStringLiteral("20m"), QStringLiteral("DIGI"), 14100, 14350),
                         bandRow(QStringLiteral("40m"), QStringLiteral("ALL"), 7000, 7300)};
@@ -271,6 +268,263 @@ private slots:
 
     // The telnet switch: on connects at the reload, off closes, on again
     // reconnects at the next reload; a refused port leaves the panel live.
+    // The telnet fixture behind the hostile lines (NUL, escape sequences,
+    // bad UTF-8, "password:" in a comment, "DX de " at a line end) and a
+    // 100 KB line, whole or in random splits: exactly the fixture's spots
+    // are stored, and nothing but the login is sent.
+    void corpusThroughThePanel_data()
+    {
+        QTest::addColumn<int>("iSeed");
+        QTest::newRow("whole") << -1;
+        QTest::newRow("random splits") << 7;
+    }
+
+    void corpusThroughThePanel()
+    {
+        QFETCH(int, iSeed);
+        QTemporaryDir dir;
+        QFile longLine(dir.filePath(QStringLiteral("long.bin")));
+        QVERIFY(longLine.open(QIODevice::WriteOnly));
+        longLine.write(QByteArray(100 * 1024 / spotLine(9).size() + 1, 'x').replace("x", spotLine(9).toLatin1()));
+        longLine.close();
+        Peer peer;
+        QVERIFY(startCluster(peer, dir,
+                             {{send("login: "), waitFor("\r\n"), sendFile(testdirs::testData("/cluster/hostile.txt")),
+                               sendFile(longLine.fileName()), send("\r\n"),
+                               sendFile(testdirs::testData("/cluster/telnet.txt"), iSeed)}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        m_pStore->setExpiration(2 * 86400); // the fixture's times lie up to a day back
+        connectTelnet(panel, peer.port());
+        QTRY_COMPARE_WITH_TIMEOUT(storedCalls().size(), 7, 10000);
+        QStringList got;
+        for (const CKovDxData &d : m_pStore->getDxDataList(0, 0, 0, false))
+            got << QStringList {d.m_stCall,
+                                QString::number(d.m_iFq, 'f', 1),
+                                d.spotters().value(0).m_stCallSpotter,
+                                d.m_stMode,
+                                d.m_stBand,
+                                d.m_timeUTC.toString(QStringLiteral("hh:mm")),
+                                d.m_stLoc}
+                       .join(QLatin1Char('|'));
+        got.sort();
+        const QStringList want {
+            QStringLiteral("JA1XYZ|7074.0|W3LPL|FT8|40m|09:31|FM19"),
+            QStringLiteral("K1ABC|14025.0|DL1ABC|CW|20m|12:00|JO31"),
+            QStringLiteral("LU1XX|50313.0|N0CALL|NONE||18:00|FN42"),
+            QStringLiteral("OH2AB|1296000.0|OK1DX|NONE||10:00|KP20"),
+            QStringLiteral("PY2AAA|21074.0|F5ABC|PSK||15:30|"),
+            QStringLiteral("VK2XX|3525.5|G4ABC|CW||23:59|IO91"),
+            QStringLiteral("ZS6ABC|14195.0|EA5XYZABC-2|DIGI|20m|00:05|IM98"),
+        };
+        QCOMPARE(got, want);
+        QTest::qWait(50);
+        QCOMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+    }
+
+    // 1,000 spots cut at random read boundaries: every one stored whole
+    // (its locator, the last field, read), never a short piece.
+    void thousandLinesInRandomSplits()
+    {
+        QTemporaryDir dir;
+        QFile corpus(dir.filePath(QStringLiteral("corpus.txt")));
+        QVERIFY(corpus.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 1000; ++i) {
+            const QString stCall =
+                QStringLiteral("W%1%2%3A").arg(i % 10).arg(QChar('A' + i / 10 / 26)).arg(QChar('A' + i / 10 % 26));
+            corpus.write(QString(spotLine(1)).replace(QStringLiteral("K1ABC"), stCall.leftJustified(5)).toLatin1()
+                         + "\r\n");
+        }
+        corpus.close();
+        Peer peer;
+        QVERIFY(startCluster(peer, dir, {{send("login: "), waitFor("\r\n"), sendFile(corpus.fileName(), 3)}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        m_pStore->setExpiration(2 * 86400);
+        connectTelnet(panel, peer.port());
+        QTRY_COMPARE_WITH_TIMEOUT(storedCalls().size(), 1000, 20000);
+        for (const CKovDxData &d : m_pStore->getDxDataList(0, 0, 0, false)) {
+            QCOMPARE(d.m_stLoc, QStringLiteral("FN42"));
+            QCOMPARE(d.spotters().value(0).m_stInfo, QStringLiteral("FT8 -12 dB"));
+        }
+    }
+
+    // Telnet sending, read from the cluster's log: the own call sends "dx"
+    // without a question; another spotter asks, Yes gives "dx by", No the
+    // plain form, Cancel nothing.
+    void sendByTelnet_data()
+    {
+        QTest::addColumn<QString>("stSpotter");
+        QTest::addColumn<double>("dFq");
+        QTest::addColumn<int>("iChoice"); // -1: no question expected
+        QTest::addColumn<QString>("stSent");
+        QTest::newRow("own call, other case") << "DL1ABC" << 14025.0 << -1 << "dx K1ABC 14025 TNX";
+        QTest::newRow("other spotter, Yes")
+            << "W9XYZ" << 14025.0 << int(UserPrompt::Yes) << "dx by W9XYZ 14025 K1ABC TNX";
+        QTest::newRow("other spotter, No") << "W9XYZ" << 14025.0 << int(UserPrompt::No) << "dx K1ABC 14025 TNX";
+        QTest::newRow("other spotter, Cancel") << "W9XYZ" << 14025.0 << int(UserPrompt::Cancel) << "";
+        QTest::newRow("1296000 kHz") << "DL1ABC" << 1296000.0 << -1 << "dx K1ABC 1.296e+06 TNX";
+    }
+
+    void sendByTelnet()
+    {
+        QFETCH(QString, stSpotter);
+        QFETCH(double, dFq);
+        QFETCH(int, iChoice);
+        QFETCH(QString, stSent);
+        ScriptedUserPrompt prompt;
+        if (iChoice >= 0)
+            prompt.m_qChoices.enqueue(UserPrompt::Answer(iChoice));
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startCluster(peer, dir, {{send("login: "), waitFor("\r\n")}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        connectTelnet(panel, peer.port());
+        panel.settingsDialog()->ui.edt_TelNetUser->setText(QStringLiteral("dl1abc"));
+        QTRY_COMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+        m_pServices->m_lCommands.clear();
+        CKovDxData spot = storedSpot(QStringLiteral("K1ABC"), dFq);
+        spot.m_listSpotters.last().m_stCallSpotter = stSpotter;
+        spot.m_listSpotters.last().m_stInfo = QStringLiteral("TNX");
+        emit CManagerSlotSignal::instance()->signalSSSendSpot(nullptr, spot);
+        QCOMPARE(prompt.count(QStringLiteral("question3")), iChoice >= 0 ? 1 : 0);
+        if (iChoice >= 0) {
+            QCOMPARE(prompt.m_lEntries.last().stTitle, QStringLiteral("Send spot?"));
+            QCOMPARE(prompt.m_lEntries.last().stText,
+                     QStringLiteral("You are looged into dx-cluster as other user. Please, check dx-cluster "
+                                    "settings. Send in any case?"));
+        }
+        const QByteArray want = "DL1ABC\r\n" + stSent.toUtf8() + (stSent.isEmpty() ? "" : "\r\n");
+        QTRY_COMPARE(received(dir, 0), want);
+        QTest::qWait(50);
+        QCOMPARE(received(dir, 0), want);
+        QCOMPARE(m_pServices->m_lCommands,
+                 QStringList {stSent.isEmpty() ? QStringLiteral("status Spot sending - FAILED")
+                                               : QStringLiteral("status Spot was sent")});
+    }
+
+    // A telnet source that is not connected fails and keeps nothing.
+    void sendByTelnetClosedSocket()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.chkTelNetEnable->setChecked(true);
+        panel.settingsDialog()->ui.edt_TelNetUser->setText(QStringLiteral("DL1AA"));
+        m_pServices->m_lCommands.clear();
+        panel.slotSendSpot(nullptr, storedSpot(QStringLiteral("K1ABC"), 14025));
+        QCOMPARE(m_pServices->m_lCommands, QStringList {QStringLiteral("status Spot sending - FAILED")});
+    }
+
+    // Web sending against the stub: every value percent-encoded, the reply
+    // rule, errors and a stub that never answers.
+    void sendToWeb_data()
+    {
+        QTest::addColumn<QString>("stCall");
+        QTest::addColumn<QString>("stComment");
+        QTest::addColumn<QString>("stAnswer");
+        QTest::addColumn<QString>("stQuery");
+        QTest::addColumn<bool>("bOk");
+        const QString stOk = QStringLiteral("{\"status\": 200, \"body\": \"{\\\"status\\\":\\\"ok\\\"}\"}");
+        QTest::newRow("comment encoded") << "K1ABC"
+                                         << "100% !+ a" << stOk
+                                         << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=100%25+%21%2B+a"
+                                         << true;
+        QTest::newRow("call with & and =, blanks in the reply")
+            << "A&B=C"
+            << "#x"
+            << "{\"status\": 200, \"body\": \"{ \\\"status\\\" : \\\"ok\\\" }\"}"
+            << "callSign=DL1AA&dxCallSign=A%26B%3DC&frequency=14025&info=%23x" << true;
+        QTest::newRow("second member") << "K1ABC"
+                                       << ""
+                                       << "{\"status\": 200, \"body\": \"{\\\"status\\\":\\\"ok\\\",\\\"id\\\":1}\"}"
+                                       << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=" << false;
+        QTest::newRow("fail") << "K1ABC"
+                              << ""
+                              << "{\"status\": 200, \"body\": \"{\\\"status\\\":\\\"fail\\\"}\"}"
+                              << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=" << false;
+        QTest::newRow("HTTP 500") << "K1ABC"
+                                  << ""
+                                  << "{\"status\": 500, \"body\": \"{\\\"status\\\":\\\"ok\\\"}\"}"
+                                  << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=" << false;
+        QTest::newRow("empty body") << "K1ABC"
+                                    << ""
+                                    << "{\"status\": 200, \"body\": \"\"}"
+                                    << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=" << false;
+        QTest::newRow("never answers") << "K1ABC"
+                                       << ""
+                                       << "{\"hang\": true}"
+                                       << "callSign=DL1AA&dxCallSign=K1ABC&frequency=14025&info=" << false;
+    }
+
+    void sendToWeb()
+    {
+        QFETCH(QString, stCall);
+        QFETCH(QString, stComment);
+        QFETCH(QString, stAnswer);
+        QFETCH(QString, stQuery);
+        QFETCH(bool, bOk);
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startHttpStub(peer, dir));
+        QFile answer(dir.filePath(QStringLiteral("paths.log.spot")));
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+        answer.write(stAnswer.toUtf8());
+        answer.close();
+        {
+            Settings settings;
+            settings.beginGroup(QStringLiteral("Panels"));
+            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
+            settings.setValue(QStringLiteral("server_address"),
+                              QStringLiteral("http://127.0.0.1:%1/dx/").arg(peer.port()));
+        }
+        // Both switches off: the web path all the same.
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.spotSubmitter()->setTimeout(300);
+        m_pServices->m_lCommands.clear();
+        CKovDxData spot = storedSpot(stCall, 14025);
+        spot.m_listSpotters.last().m_stInfo = stComment;
+        panel.slotSendSpot(nullptr, spot);
+        QVERIFY(m_pServices->m_lCommands.isEmpty());
+        panel.slotSendSpot(nullptr, spot); // one at a time
+        QCOMPARE(m_pServices->m_lCommands, QStringList {QStringLiteral("status Spot sending - FAILED")});
+        QTRY_COMPARE_WITH_TIMEOUT(m_pServices->m_lCommands.size(), 2, 5000);
+        QCOMPARE(m_pServices->m_lCommands.last(),
+                 bOk ? QStringLiteral("status Spot was sent") : QStringLiteral("status Spot sending - FAILED"));
+        QCOMPARE(requestedPaths(dir), QStringList {QStringLiteral("/SendSpot.aspx?") + stQuery});
+    }
+
+    // A spot without spotter sends nothing.
+    void sendWithoutSpotter()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        m_pServices->m_lCommands.clear();
+        CKovDxData spot = storedSpot(QStringLiteral("K1ABC"), 14025);
+        spot.m_listSpotters.clear();
+        panel.slotSendSpot(nullptr, spot);
+        QVERIFY(!panel.spotSubmitter()->isBusy());
+        QCOMPARE(m_pServices->m_lCommands, QStringList {QStringLiteral("status Spot sending - FAILED")});
+    }
+
+    // The reply rule and the frequency text on their own.
+    void replyAndFrequencyText_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("bOk");
+        QTest::newRow("ok") << QByteArray("{\"status\":\"ok\"}") << true;
+        QTest::newRow("ok, blanks") << QByteArray("{ \"status\" : \"ok\" }") << true;
+        QTest::newRow("second member") << QByteArray("{\"status\":\"ok\",\"x\":\"y\"}") << false;
+        QTest::newRow("member first") << QByteArray("{\"x\":\"y\",\"status\":\"ok\"}") << false;
+        QTest::newRow("fail") << QByteArray("{\"status\":\"fail\"}") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void replyAndFrequencyText()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, bOk);
+        QCOMPARE(isSpotSubmitReplyOk(reply), bOk);
+        QCOMPARE(spotFrequencyText(14025.0), QStringLiteral("14025"));
+        QCOMPARE(spotFrequencyText(14025.5), QStringLiteral("14025.5"));
+        QCOMPARE(spotFrequencyText(1296000.0), QStringLiteral("1.296e+06"));
+    }
+
     void telnetThroughThePanel()
     {
         QTemporaryDir dir;
@@ -279,13 +533,9 @@ private slots:
             peer, dir,
             {{send("login: "), waitFor("\r\n"), send("\r\n" + spotLine(1) + "\r\n")}, {send(spotLine(2) + "\r\n")}}));
         CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        connectTelnet(panel, peer.port());
         auto &ui = panel.settingsDialog()->ui;
-        ui.chkTelNetEnable->setChecked(true);
-        ui.edt_TelNetHost->setText(QStringLiteral("127.0.0.1"));
-        ui.edt_TelNetPort->setValue(peer.port());
-        ui.edt_TelNetUser->setText(QStringLiteral("DL1ABC"));
-        panel.reLoadData(false);
-        QTRY_COMPARE(panel.receivedTexts(), QStringList {spotLine(1)});
+        QTRY_COMPARE(storedCalls(), QStringList {QStringLiteral("K1ABC")});
         QCOMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
         panel.reLoadData(false); // open: no second connection
         ui.chkTelNetEnable->setChecked(false);
@@ -295,7 +545,7 @@ private slots:
         QTest::qWait(100);
         QVERIFY(received(dir, 1).isNull() && !QFile::exists(dir.filePath(QStringLiteral("received.1"))));
         panel.reLoadData(false);
-        QTRY_COMPARE(panel.receivedTexts(), (QStringList {spotLine(1), spotLine(2)}));
+        QTRY_COMPARE(storedCalls(), (QStringList {QStringLiteral("K1ABC"), QStringLiteral("K2ABC")}));
 
         peer.stop();
         panel.reLoadData(true);
@@ -344,8 +594,7 @@ private slots:
             panel.autoRefresh(); // ticks between reloads fetch nothing
         QTest::qWait(100);
         QCOMPARE(requestedPaths(dir), QStringList {QStringLiteral("/%1/text/dx50.html").arg(stKind)});
-        QCOMPARE(panel.receivedTexts().size(), bPage ? 1 : 0);
-        QCOMPARE(m_pStore->getDxDataList(0, 0, 0, false).size(), 0);
+        QCOMPARE(storedCalls().size(), bPage ? 4 : 0);
         panel.reLoadData(false);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
         QCOMPARE(requestedPaths(dir).size(), 2);
@@ -830,6 +1079,28 @@ private slots:
     }
 
 private:
+    // The panel's telnet source on the local cluster, logged in as DL1ABC,
+    // connected by a reload.
+    static void connectTelnet(CdxClusterWidget &panel, quint16 uPort)
+    {
+        auto &ui = panel.settingsDialog()->ui;
+        ui.chkTelNetEnable->setChecked(true);
+        ui.edt_TelNetHost->setText(QStringLiteral("127.0.0.1"));
+        ui.edt_TelNetPort->setValue(uPort);
+        ui.edt_TelNetUser->setText(QStringLiteral("DL1ABC"));
+        panel.reLoadData(false);
+    }
+
+    // The calls in the store, sorted.
+    QStringList storedCalls() const
+    {
+        QStringList lst;
+        for (const CKovDxData &d : m_pStore->getDxDataList(0, 0, 0, false))
+            lst << d.m_stCall;
+        lst.sort();
+        return lst;
+    }
+
     QScopedPointer<FakeMainServices> m_pServices;
     QScopedPointer<QTemporaryDir> m_pDir;
     QScopedPointer<CDBQuorvel> m_pDb;

@@ -196,7 +196,10 @@ void TstQsoListLoader::loadsAndCounts()
     QVERIFY(pModel);
     QCOMPARE(pModel->rowCount(), 256);
     QVERIFY(pModel->canFetchMore());
-    QCOMPARE(m_pTable->columnWidth(qsolist::ColUtc), 130);
+    // 130 pixels at least, and the time's text whole in the table's font.
+    QVERIFY(m_pTable->columnWidth(qsolist::ColUtc) >= 130);
+    QVERIFY(m_pTable->columnWidth(qsolist::ColUtc)
+            > QFontMetrics(m_pTable->font()).horizontalAdvance(QStringLiteral("2024-01-04 11:19:00")));
     // Newest first.
     QCOMPARE(pModel->index(0, qsolist::ColCall).data().toString(), kovatest::fixtureQso(4999, 5000).stCall);
 

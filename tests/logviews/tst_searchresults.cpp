@@ -72,6 +72,7 @@ private slots:
     void closeKeys_data();
     void closeKeys();
     void qslMarks();
+    void selectAllMarksTheWholeResult();
     void groupEdit();
     void correctionWithoutSelection();
     void deleteRule();
@@ -167,6 +168,15 @@ void TstSearchResults::firstOpening()
     for (int c = 0; c < qsolist::ColRecId; ++c)
         QVERIFY2(!pTable->isColumnHidden(c), qPrintable(QString::number(c)));
     QVERIFY(pTable->isColumnHidden(qsolist::ColRecId));
+    // Start times and frequencies with their bands are read whole.
+    const QFontMetrics metrics(pTable->font());
+    for (int c : {int(qsolist::ColUtc), int(qsolist::ColFreqBand)})
+        for (int r = 0; r < 30; ++r) {
+            const QVariant value = pTable->model()->index(r, c).data();
+            const QString st = c == qsolist::ColUtc ? value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                                    : value.toString();
+            QVERIFY2(metrics.horizontalAdvance(st) < pTable->columnWidth(c), qPrintable(st));
+        }
     for (const char *sz : {"chkText", "chkBand", "chkMode", "chkFromDate", "chkToDate", "chkContest", "chkCountry",
                            "chkPrefix", "checkBoxSelectAll"})
         QVERIFY2(!child<QCheckBox>(pDlg.get(), sz)->isChecked(), sz);
@@ -439,6 +449,42 @@ void TstSearchResults::qslMarks()
     pDlg->onEditEQSLSent();
     QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE qslFlags & 2 OR eQslSent IS NOT NULL")),
              QStringLiteral("0"));
+}
+
+// Select all over more QSOs than the first fetch: a mark and a group edit
+// reach every QSO of the result, not only the rows fetched.
+void TstSearchResults::selectAllMarksTheWholeResult()
+{
+    useLog(300);
+    m_bDirty = true;
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("UPDATE tbl_logQSO SET qslFlags = qslFlags & ~2, eQslSent = NULL")));
+    auto pDlg = open();
+    auto *pTable = child<FreezeTableWidget>(pDlg.get(), "tableView");
+    QTest::mouseClick(child<QCheckBox>(pDlg.get(), "checkBoxSelectAll"), Qt::LeftButton);
+    QVERIFY(pTable->model()->rowCount() < 300);
+    m_prompt.m_fnDialog = [](QDialog *pDialog) {
+        auto *pDateDlg = qobject_cast<CEditQSLDateDlg *>(pDialog);
+        QVERIFY(pDateDlg);
+        pDateDlg->checkBox()->setChecked(true);
+        pDateDlg->dateEdit()->setDate(QDate(2024, 3, 5));
+        pDateDlg->accept();
+    };
+    pDlg->onEditEQSLSent();
+    QCOMPARE(
+        sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE qslFlags & 2 AND eQslSent LIKE '2024-03-05%'")),
+        QStringLiteral("300"));
+
+    // The list reloads after a change, Select all unticked: ticked again.
+    QVERIFY(!child<QCheckBox>(pDlg.get(), "checkBoxSelectAll")->isChecked());
+    QTest::mouseClick(child<QCheckBox>(pDlg.get(), "checkBoxSelectAll"), Qt::LeftButton);
+    QCOMPARE(pDlg->selectedRecIds().size(), 300);
+    m_prompt.m_fnDialog = [](QDialog *pDialog) {
+        child<QLineEdit>(pDialog, "editRstSent")->setText(QStringLiteral("579"));
+        pDialog->accept();
+    };
+    pDlg->onViewGroupEdit();
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stRstSent = '579'")), QStringLiteral("300"));
 }
 
 void TstSearchResults::groupEdit()

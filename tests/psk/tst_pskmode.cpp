@@ -1,7 +1,7 @@
 // The PSK mode object: its commands, the line-end filter and the upper
 // varicode rows as data, the snap's clear marker, stop-auto-CQ, Send/Stop
 // and the end of a text, settings, the tool bars in a real window, AFC and
-// the plug-in library's exports.
+// the plug-in library's exports, the snap and the two scopes on their feeds.
 
 #include "bench/psk_harness.h"
 #include "modehost/modesettings.h"
@@ -9,19 +9,22 @@
 #include "plugins/psk/pskkovmode.h"
 #include "plugins/psk/pskscopes.h"
 #include "plugins/psk/psksettingsdialog.h"
-#include "tests/common/dialogprompt.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/modelibrary.h"
 #include "tests/common/modetesthost.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -36,18 +39,28 @@ using modetest::Host;
 using modetest::Recorder;
 using modetest::tick;
 
-// Answers the dialog with a fixed choice after changing its members.
-class ScriptedPrompt : public kovatest::DialogPrompt
+// The dialog the mode opened, shown; its controls by object name.
+struct OpenDialog
 {
-public:
-    bool accept = true;
-    std::function<void(PSK_SettingsDialog *)> edit;
-    bool runDialog(QObject *pDialog) override
+    PSK_SettingsDialog *dlg = nullptr;
+    explicit OpenDialog(PSK_KovMode &mode)
     {
-        auto *dlg = qobject_cast<PSK_SettingsDialog *>(pDialog);
-        if (dlg && edit)
-            edit(dlg);
-        return accept;
+        mode.showSettingsDialog();
+        dlg = mode.m_pDialog;
+    }
+    template <class W> W *get(const char *name) const
+    {
+        W *w = dlg ? dlg->findChild<W *>(QString::fromLatin1(name)) : nullptr;
+        if (!w)
+            qWarning("no control %s", name);
+        return w;
+    }
+    // OK or Cancel clicked; the dialog goes at the next turn of the loop.
+    void answer(bool ok) const
+    {
+        auto *box = get<QDialogButtonBox>("buttonBox");
+        QTest::mouseClick(box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
@@ -101,6 +114,8 @@ private slots:
     void receivesRowsAndFiltersLineEnds();
     void longBlockClearsTheView_data();
     void longBlockClearsTheView();
+    void longBlockSnapsToTheSignal_data();
+    void longBlockSnapsToTheSignal();
     void stopAutoCqWhileReceiving();
     void sendStopButton();
     void textEndSwitchesOffOnce();
@@ -109,6 +124,11 @@ private slots:
     void nonJsonFileKeepsDefaults();
     void dialogExchange();
     void dialogButtons();
+    void dialogFrequencyShown_data();
+    void dialogFrequencyShown();
+    void dialogAttenuation();
+    void dialogTabsAndEmptyLists();
+    void dialogGoesWithTheMode();
     void preambles_data();
     void preambles();
     void installAfterRemove();
@@ -118,6 +138,12 @@ private slots:
     void pluginExports();
     void scatterRing();
     void flatSpectrumSpan();
+    void scatterTwoClusters();
+    void spectrumOutputOrder_data();
+    void spectrumOutputOrder();
+    void spectrumToneSide_data();
+    void spectrumToneSide();
+    void spectrumPolylineKept();
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_messages;
@@ -258,6 +284,44 @@ void TestPskMode::longBlockClearsTheView()
     mode.processRxSamples(silence.data(), samples);
     QCOMPARE(int(rec.data.count(qMakePair(uint32_t(0), uint32_t(4)))), markers);
     QCOMPARE(mode.rxFrequency(), 1000.0);
+}
+
+void TestPskMode::longBlockSnapsToTheSignal_data()
+{
+    QTest::addColumn<bool>("snapRate");
+    QTest::addColumn<bool>("rxLocked");
+    QTest::addColumn<double>("rx");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("logged");
+    QTest::newRow("both flags") << true << false << 1020.0 << 62.5 << 1;
+    QTest::newRow("carrier only") << false << false << 1020.0 << 31.25 << 1;
+    QTest::newRow("RX locked") << true << true << 1000.0 << 31.25 << 0;
+}
+
+void TestPskMode::longBlockSnapsToTheSignal()
+{
+    QFETCH(bool, snapRate);
+    QFETCH(bool, rxLocked);
+    QFETCH(double, rx);
+    QFETCH(double, rate);
+    QFETCH(int, logged);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    mode.m_bSnapCarrier = true;
+    mode.m_bSnapParameters = snapRate;
+    mode.setRxLocked(rxLocked);
+    const int before = m_messages->texts().filter(QStringLiteral("Rx = ")).size();
+    // A 62.5-Bd idle 20 Hz above the receive frequency, in one 4-s block.
+    std::vector<int16_t> audio = pskharness::pattern("02", 12000.0, 62.5, 1020.0, 4.0);
+    mode.processRxSamples(audio.data(), int(audio.size()));
+    QVERIFY2(std::fabs(mode.rxFrequency() - rx) < 0.5, QByteArray::number(mode.rxFrequency()).constData());
+    if (!rxLocked)
+        QVERIFY(std::fabs(mode.txFrequency() - rx) < 0.5);
+    QCOMPARE(mode.currentRate(), rate);
+    const QStringList lines = m_messages->texts().filter(QStringLiteral("Rx = ")).mid(before);
+    QCOMPARE(lines.size(), logged);
+    if (logged)
+        QVERIFY2(lines.first().contains(QStringLiteral("1000")), qPrintable(lines.first()));
 }
 
 void TestPskMode::stopAutoCqWhileReceiving()
@@ -418,45 +482,180 @@ void TestPskMode::dialogExchange()
     Host host;
     PSK_KovMode mode(&host.window);
     Recorder rec(mode);
-    ScriptedPrompt prompt;
-    // Cancel: the attenuation the dialog changed while open comes back.
-    prompt.accept = false;
-    prompt.edit = [](PSK_SettingsDialog *d) {
-        QCOMPARE(d->m_adRates.size(), size_t(3));
-        QCOMPARE(d->m_lstAfcModes.size(), 4);
-        QCOMPARE(d->m_iPreambleIndex, 1);
-        *d->m_pTxAttenuationTarget = -30.0f;
-        d->m_iRateIndex = 2;
-    };
-    mode.showSettingsDialog();
-    QCOMPARE(mode.m_fTxAttenuation, 0.0f);
-    QCOMPARE(mode.m_iRateIndex, 0);
-    QCOMPARE(rec.modeChanged, 0);
-    // OK: taken back, but not the phases, encoding or demodulator.
-    prompt.accept = true;
-    prompt.edit = [](PSK_SettingsDialog *d) {
-        d->m_iRateIndex = 1;
-        d->m_iPhasesIndex = 1;
-        d->m_iEncodingIndex = 1;
-        d->m_fTxAttenuation = -6.0f;
-        d->m_bRxLocked = true;
-        d->m_iAfcIndex = 0;
-        d->m_bSnapCarrier = true;
-    };
-    mode.showSettingsDialog();
+    {
+        // Cancel: nothing taken back.
+        OpenDialog d(mode);
+        QVERIFY(d.dlg && d.dlg->isVisible());
+        QCOMPARE(d.get<QComboBox>("ComboBox_Rate")->count(), 3);
+        QCOMPARE(d.get<QComboBox>("ComboBox_RxAFC")->count(), 4);
+        QCOMPARE(d.get<QComboBox>("ComboBox_TxPreamble")->currentText(), QStringLiteral("32"));
+        d.get<QComboBox>("ComboBox_Rate")->setCurrentIndex(2);
+        d.answer(false);
+        QVERIFY(!mode.m_pDialog);
+        QCOMPARE(mode.m_iRateIndex, 0);
+        QCOMPARE(rec.modeChanged, 0);
+    }
+    {
+        // OK: taken back, but not the phases, encoding or demodulator.
+        OpenDialog d(mode);
+        QCOMPARE(d.get<QComboBox>("ComboBox_Rate")->itemText(0), QStringLiteral("31.25"));
+        QCOMPARE(d.get<QComboBox>("ComboBox_Rate")->itemText(2), QStringLiteral("125"));
+        d.get<QComboBox>("ComboBox_Rate")->setCurrentIndex(1);
+        d.get<QComboBox>("ComboBox_SubMode")->setCurrentText(QStringLiteral("QPSK"));
+        d.get<QComboBox>("ComboBox_Encoding")->setCurrentIndex(1);
+        d.get<QComboBox>("ComboBox_RxDemodulator")->setCurrentIndex(-1);
+        d.get<QCheckBox>("CheckBox_RxFrequencyLocked")->setChecked(true);
+        d.get<QComboBox>("ComboBox_RxAFC")->setCurrentIndex(0);
+        d.get<QCheckBox>("CheckBox_RxSnapDefineCarrierFrequency")->setChecked(true);
+        d.get<QCheckBox>("CheckBox_ScopesShowScatter")->setChecked(false);
+        d.get<QSpinBox>("SpinBox_TxCarrierFrequency")->setValue(1234);
+        d.answer(true);
+    }
     QCOMPARE(mode.m_iRateIndex, 1);
     QCOMPARE(mode.m_iPhaseIndex, 0);
     QCOMPARE(mode.m_iEncodingIndex, 0);
-    QCOMPARE(mode.m_fTxAttenuation, -6.0f);
+    QCOMPARE(mode.m_iDemodulatorIndex, 0);
     QVERIFY(mode.m_bRxLocked);
     QVERIFY(!mode.m_pRxSpin->isEnabled());
     QCOMPARE(mode.m_iAfcIndex, 0);
+    QVERIFY(mode.m_bSnapCarrier);
+    QVERIFY(!mode.m_bShowScatter);
+    QCOMPARE(mode.txFrequency(), 1234.0);
     QCOMPARE(rec.modeChanged, 1);
     QCOMPARE(mode.m_pModem->m_dTxSymbolRate, 62.5);
-    // An index outside the table keeps the current rate.
-    prompt.edit = [](PSK_SettingsDialog *d) { d->m_iRateIndex = -1; };
-    mode.showSettingsDialog();
-    QCOMPARE(mode.m_iRateIndex, 1);
+    {
+        // A second request while one is open brings that one forward.
+        OpenDialog d(mode);
+        PSK_SettingsDialog *first = d.dlg;
+        mode.showSettingsDialog();
+        QCOMPARE(mode.m_pDialog.data(), first);
+        QCOMPARE(host.window.findChildren<PSK_SettingsDialog *>().size(), 1);
+        d.answer(false);
+    }
+}
+
+void TestPskMode::dialogFrequencyShown_data()
+{
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("1499.6") << 1499.6 << 1500;
+    QTest::newRow("1499.4") << 1499.4 << 1499;
+    QTest::newRow("-10.3") << -10.3 << -9;
+    QTest::newRow("clamped") << 2e6 << 1000000;
+}
+
+void TestPskMode::dialogFrequencyShown()
+{
+    QFETCH(double, frequency);
+    QFETCH(int, shown);
+    Host host;
+    PSK_SettingsDialog dlg(&host.window);
+    dlg.m_dTxFrequency = frequency;
+    dlg.m_dRxFrequency = frequency;
+    dlg.show();
+    auto *tx = dlg.findChild<QSpinBox *>(QStringLiteral("SpinBox_TxCarrierFrequency"));
+    auto *rx = dlg.findChild<QSpinBox *>(QStringLiteral("SpinBox_RxCarrierFrequency"));
+    QCOMPARE(tx->value(), shown);
+    QCOMPARE(rx->value(), shown);
+    // OK hands back the whole hertz shown, untouched or not.
+    dlg.accept();
+    QCOMPARE(dlg.m_dTxFrequency, double(shown));
+    QCOMPARE(dlg.m_dRxFrequency, double(shown));
+}
+
+void TestPskMode::dialogAttenuation()
+{
+    Host host;
+    {
+        // -12.7 dB: slider 38, "-12 dB", and the slot's whole step at once.
+        PSK_SettingsDialog dlg(&host.window);
+        float target = -12.7f;
+        dlg.m_fTxAttenuation = -12.7f;
+        dlg.m_pTxAttenuationTarget = &target;
+        dlg.show();
+        QCOMPARE(dlg.findChild<QSlider *>(QStringLiteral("HorizontalSlider_TxAttenuation"))->value(), 38);
+        QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("Label_TxAttenuationValue"))->text(), QStringLiteral("-12 dB"));
+        QCOMPARE(dlg.m_fTxAttenuation, -12.0f);
+        QCOMPARE(target, -12.0f);
+    }
+    // Through the mode: the slider at 20 is -30 dB at once; Cancel restores 0.
+    PSK_KovMode mode(&host.window);
+    for (bool ok : {false, true}) {
+        OpenDialog d(mode);
+        auto *slider = d.get<QSlider>("HorizontalSlider_TxAttenuation");
+        QCOMPARE(slider->value(), 50);
+        QCOMPARE(d.get<QLabel>("Label_TxAttenuationValue")->text(), QStringLiteral("0 dB"));
+        slider->setValue(20);
+        QCOMPARE(mode.m_fTxAttenuation, -30.0f);
+        QCOMPARE(d.get<QLabel>("Label_TxAttenuationValue")->text(), QStringLiteral("-30 dB"));
+        d.answer(ok);
+        QCOMPARE(mode.m_fTxAttenuation, ok ? -30.0f : 0.0f);
+        mode.m_fTxAttenuation = 0.0f;
+    }
+}
+
+void TestPskMode::dialogTabsAndEmptyLists()
+{
+    Host host;
+    PSK_SettingsDialog dlg(&host.window);
+    auto *tabs = dlg.findChild<QTabWidget *>(QStringLiteral("TabWidget_Settings"));
+    QVERIFY(tabs);
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles << tabs->tabText(i);
+    QCOMPARE(titles, QStringList({QStringLiteral("General"), QStringLiteral("Transmitter"), QStringLiteral("Receiver"),
+                                  QStringLiteral("Rx window")}));
+    QCOMPARE(dlg.size(), QSize(484, 327));
+    // Every tab shown once (PSK_SCREENSHOT_DIR, when set, receives a
+    // picture of each, filled as the mode fills it); the dialog reopens on
+    // "General".
+    const QString stDir = qEnvironmentVariable("PSK_SCREENSHOT_DIR");
+    if (!stDir.isEmpty()) {
+        PSK_KovMode mode(&host.window);
+        OpenDialog d(mode);
+        auto *modeTabs = d.get<QTabWidget>("TabWidget_Settings");
+        for (int i = 0; i < modeTabs->count(); ++i) {
+            modeTabs->setCurrentIndex(i);
+            d.dlg->grab().save(stDir
+                               + QStringLiteral("/psk_dialog_%1.png").arg(modeTabs->currentWidget()->objectName()));
+        }
+        d.answer(false);
+    }
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QVERIFY(tabs->currentWidget()->isVisible());
+        QVERIFY(!dlg.grab().isNull());
+    }
+    dlg.hide();
+    dlg.show();
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("Tab_General"));
+    // No lists: empty boxes, and -1 for every index on OK.
+    for (QComboBox *box : dlg.findChildren<QComboBox *>())
+        QCOMPARE(box->count(), 0);
+    dlg.accept();
+    QCOMPARE(dlg.m_iRateIndex, -1);
+    QCOMPARE(dlg.m_iPhasesIndex, -1);
+    QCOMPARE(dlg.m_iEncodingIndex, -1);
+    QCOMPARE(dlg.m_iShapeIndex, -1);
+    QCOMPARE(dlg.m_iPreambleIndex, -1);
+    QCOMPARE(dlg.m_iAfcIndex, -1);
+}
+
+void TestPskMode::dialogGoesWithTheMode()
+{
+    Host host;
+    QPointer<PSK_SettingsDialog> dlg;
+    {
+        PSK_KovMode mode(&host.window);
+        OpenDialog d(mode);
+        dlg = d.dlg;
+        QVERIFY(dlg && dlg->isVisible());
+    }
+    // Taken along at once; nothing writes through the mode afterwards.
+    QVERIFY(!dlg);
+    QCoreApplication::processEvents();
 }
 
 void TestPskMode::dialogButtons()
@@ -633,6 +832,8 @@ void TestPskMode::scatterRing()
     QVERIFY(QTest::qWaitForWindowExposed(&plot));
     plot.setPointCount(50);
     QCOMPARE(plot.pointCount(), 50);
+    for (const QRect &r : plot.points())
+        QCOMPARE(r, QRect(50, 50, 1, 1));
     for (int n : {0, -3, 50}) {
         plot.addPoint(0.5f, -0.5f);
         const QVector<QRect> before = plot.points();
@@ -669,6 +870,114 @@ void TestPskMode::flatSpectrumSpan()
     // 9 dB of data on the 35 dB minimum span: about a quarter of the height.
     QVERIFY2(bottom - top < scope.height() / 3, qPrintable(QStringLiteral("%1..%2").arg(top).arg(bottom)));
     QVERIFY(bottom - top > 0);
+}
+
+void TestPskMode::scatterTwoClusters()
+{
+    Host host;
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    PSK_KovMode mode(&host.window);
+    QVERIFY(mode.m_pScatter);
+    // Three seconds of a clean PSK31 idle on the receive frequency; the
+    // timer hands the last 50 symbols to the plot.
+    feed(mode, pskharness::pattern("02", 12000.0, 31.25, 1000.0, 3.0));
+    tick(mode);
+    ScatterPlot *plot = mode.m_pScatter;
+    QVERIFY(plot->isVisible());
+    const QImage image = plot->grab().toImage();
+    const int cx = image.width() / 2;
+    const int cy = image.height() / 2;
+    int left = 0;
+    int right = 0;
+    int offAxis = 0;
+    for (int y = 1; y < image.height() - 1; ++y) {
+        for (int x = 1; x < image.width() - 1; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - c.green() < 60)
+                continue;
+            if (std::abs(y - cy) > image.height() / 8 || std::abs(x - cx) < image.width() / 8)
+                ++offAxis;
+            else if (x < cx)
+                ++left;
+            else
+                ++right;
+        }
+    }
+    QVERIFY2(left > 0 && right > 0 && offAxis <= 2,
+             qPrintable(QStringLiteral("left %1 right %2 off %3").arg(left).arg(right).arg(offAxis)));
+}
+
+void TestPskMode::spectrumOutputOrder_data()
+{
+    QTest::addColumn<int>("bin");
+    for (int bin : {0, 1, 10, 127, -1, -10, -128})
+        QTest::newRow(qPrintable(QString::number(bin))) << bin;
+}
+
+void TestPskMode::spectrumOutputOrder()
+{
+    QFETCH(int, bin);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    SpectrumAnalyser &a = *mode.m_pAnalyser;
+    QCOMPARE(int(a.m_nSize), 256);
+    std::vector<DspComplex> x(256);
+    for (int m = 0; m < 256; ++m)
+        x[size_t(m)] = std::polar(1.0f, float(2.0 * M_PI * bin * m / 256.0));
+    a.AnalyseComplex(x.data());
+    const int peak = int(std::max_element(a.m_afPower.begin(), a.m_afPower.end()) - a.m_afPower.begin());
+    QCOMPARE(peak, 255 - ((128 + bin + 256) % 256));
+    // The average rises by a fifth of the power per block.
+    QVERIFY(std::fabs(a.m_afAverage[size_t(peak)] - 0.2f * a.m_afPower[size_t(peak)])
+            < 1e-6f * a.m_afPower[size_t(peak)]);
+}
+
+void TestPskMode::spectrumToneSide_data()
+{
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<bool>("leftHalf");
+    QTest::newRow("40 Hz below") << -40.0 << true;
+    QTest::newRow("40 Hz above") << 40.0 << false;
+}
+
+void TestPskMode::spectrumToneSide()
+{
+    QFETCH(double, offset);
+    QFETCH(bool, leftHalf);
+    Host host;
+    PSK_KovMode mode(&host.window);
+    std::vector<int16_t> tone(size_t(12000 * 2));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int16_t(8000.0 * std::sin(2.0 * M_PI * (1000.0 + offset) * double(i) / 12000.0));
+    feed(mode, tone);
+    tick(mode);
+    const std::vector<float> &db = mode.m_afSpectrumDb;
+    QCOMPARE(int(db.size()), 256);
+    const int peak = int(std::max_element(db.begin(), db.end()) - db.begin());
+    QVERIFY2(leftHalf ? peak < 120 : peak > 136, QByteArray::number(peak).constData());
+}
+
+void TestPskMode::spectrumPolylineKept()
+{
+    SpectrumScope scope;
+    scope.resize(256, 103);
+    std::vector<float> data(256, -50.0f);
+    data[100] = 0.0f;
+    scope.setData(data.data(), int(data.size()));
+    scope.recompute();
+    const QPoint *storage = scope.polyline().constData();
+    const QPoint before = scope.polyline().at(100);
+    // A new size changes the scales at the next recomputation, in place.
+    scope.resize(512, 53);
+    scope.recompute();
+    QCOMPARE(scope.polyline().constData(), storage);
+    QVERIFY(scope.polyline().at(100).x() > before.x());
+    QVERIFY(scope.polyline().at(100).y() != before.y());
+    // Another count builds a new one.
+    scope.setData(data.data(), 128);
+    scope.recompute();
+    QCOMPARE(scope.polyline().size(), 128);
 }
 
 QTEST_MAIN(TestPskMode)

@@ -1,9 +1,10 @@
 // The PSK modem engine: the transmitter's symbols and waveform, the receive
 // chain's rates and loops, and loopback through the receiver at every rate,
-// clean and in noise.
+// clean and in noise; the snap analyser on the transmitter's own signals.
 
 #include "bench/psk_harness.h"
 #include "plugins/psk/modem/pskmodem.h"
+#include "plugins/psk/modem/psksnap.h"
 
 #include <QtTest>
 
@@ -59,6 +60,11 @@ private slots:
     void carrierSetsPresence();
     void loopback_data();
     void loopback();
+    void snapIdle_data();
+    void snapIdle();
+    void snapFails_data();
+    void snapFails();
+    void snapShortBlockIsOneBlock();
 };
 
 void TestPskModem::characterAfterPhaseTwo()
@@ -307,6 +313,116 @@ void TestPskModem::loopback()
         QEXPECT_FAIL("", "PSK125 at -3 dB in 3 kHz: isolated bit errors", Continue);
     QVERIFY2(got.contains(text),
              qPrintable(QStringLiteral("%1 characters, text at %2").arg(got.size()).arg(got.indexOf(text.left(20)))));
+}
+
+namespace {
+
+// The analyser as the mode object sets it up, over the first three seconds.
+void runSnap(PSK_SnapAnalyser *snap, const std::vector<int16_t> &audio, double rate, double centre)
+{
+    snap->m_dSampleRate = rate;
+    snap->m_dCentre = centre;
+    snap->m_dSymbolRate = 31.25;
+    snap->m_nSize = 512;
+    snap->m_fThreshold = 10.0f;
+    snap->prepare();
+    snap->load(audio.data(), std::min(int(audio.size()), int(rate * 3.0)));
+    snap->analyse();
+}
+
+} // namespace
+
+void TestPskModem::snapIdle_data()
+{
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("baud");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<int>("peak");
+    // The squared spectrum's line sits at N/2 + 2 × offset × N / 375.
+    QTest::newRow("31.25 Bd, +20 Hz") << 12000.0 << 31.25 << 20.0 << 311;
+    QTest::newRow("31.25 Bd, -30 Hz") << 12000.0 << 31.25 << -30.0 << 174;
+    QTest::newRow("31.25 Bd, +20 Hz at 48 kHz") << 48000.0 << 31.25 << 20.0 << 311;
+    QTest::newRow("62.5 Bd, +10 Hz") << 12000.0 << 62.5 << 10.0 << 283;
+    QTest::newRow("125 Bd, -15 Hz") << 12000.0 << 125.0 << -15.0 << 215;
+}
+
+void TestPskModem::snapIdle()
+{
+    QFETCH(double, rate);
+    QFETCH(double, baud);
+    QFETCH(double, offset);
+    QFETCH(int, peak);
+    const double centre = 1000.0;
+    const std::vector<int16_t> audio = pskharness::pattern("02", rate, baud, centre + offset, 3.5);
+    PSK_SnapAnalyser snap;
+    runSnap(&snap, audio, rate, centre);
+    QCOMPARE(snap.m_DownConverter.m_dOutputRate, 375.0);
+    QCOMPARE(snap.m_nDecimated, int(rate * 3.0) / int(snap.m_dDecimation));
+    const int p = int(std::max_element(snap.m_afPsq.begin() + 64, snap.m_afPsq.end() - 64) - snap.m_afPsq.begin());
+    QVERIFY2(std::abs(p - peak) <= 1, QByteArray::number(p).constData());
+    QVERIFY2(snap.signalPresent(), QByteArray::number(snap.m_fFigure).constData());
+    QVERIFY2(snap.estimateCarrier(), QByteArray::number(snap.m_fFigure).constData());
+    QVERIFY2(std::fabs(snap.m_dCarrier - (centre + offset)) < 0.5, QByteArray::number(snap.m_dCarrier).constData());
+    QVERIFY(snap.estimateRate());
+    QCOMPARE(snap.m_dResultRate, baud);
+}
+
+void TestPskModem::snapFails_data()
+{
+    QTest::addColumn<QByteArray>("symbols");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("carrier");
+    QTest::addColumn<bool>("rateFound");
+    // Beyond 3/16 of the decimated rate the squared line leaves the search.
+    QTest::newRow("carrier 80 Hz above") << QByteArray("0") << 80.0 << true << false << false;
+    QTest::newRow("carrier 80 Hz below") << QByteArray("0") << -80.0 << true << false << false;
+    // No reversals: no envelope lines to find a rate by.
+    QTest::newRow("steady carrier") << QByteArray("0") << 20.0 << true << true << false;
+    QTest::newRow("silence") << QByteArray() << 0.0 << false << false << false;
+}
+
+void TestPskModem::snapFails()
+{
+    QFETCH(QByteArray, symbols);
+    QFETCH(double, offset);
+    QFETCH(bool, present);
+    QFETCH(bool, carrier);
+    QFETCH(bool, rateFound);
+    const double centre = 1500.0;
+    const std::vector<int16_t> audio = symbols.isEmpty()
+                                           ? std::vector<int16_t>(size_t(12000 * 4), 0)
+                                           : pskharness::pattern(symbols, 12000.0, 31.25, centre + offset, 3.5);
+    PSK_SnapAnalyser snap;
+    runSnap(&snap, audio, 12000.0, centre);
+    QCOMPARE(snap.signalPresent(), present);
+    QVERIFY2(snap.estimateCarrier() == carrier, QByteArray::number(snap.m_dCarrier).constData());
+    if (!carrier)
+        QCOMPARE(snap.m_dCarrier, centre);
+    else
+        QVERIFY(std::fabs(snap.m_dCarrier - (centre + offset)) < 0.5);
+    QCOMPARE(snap.estimateRate(), rateFound);
+    if (!rateFound)
+        QCOMPARE(snap.m_dResultRate, 31.25);
+}
+
+void TestPskModem::snapShortBlockIsOneBlock()
+{
+    // 0.5 s decimates to 187 samples: one zero-padded block still finds the
+    // carrier; no buffer at all finds nothing and does not crash.
+    const std::vector<int16_t> audio = pskharness::pattern("02", 12000.0, 31.25, 1020.0, 0.5);
+    PSK_SnapAnalyser snap;
+    runSnap(&snap, audio, 12000.0, 1000.0);
+    QCOMPARE(snap.m_nDecimated, 187);
+    QVERIFY(snap.signalPresent());
+    QVERIFY(snap.estimateCarrier());
+    QVERIFY(std::fabs(snap.m_dCarrier - 1020.0) < 1.5);
+    snap.load(nullptr, 0);
+    snap.analyse();
+    QCOMPARE(snap.m_nDecimated, 0);
+    QVERIFY(!snap.signalPresent());
+    QVERIFY(!snap.estimateCarrier());
+    QVERIFY(!snap.estimateRate());
 }
 
 QTEST_GUILESS_MAIN(TestPskModem)

@@ -9,11 +9,11 @@
 #include "bench/psk_harness.h"
 #include "plugins/psk/pskkovmode.h"
 #include "plugins/psk/psksettingsdialog.h"
-#include "tests/common/dialogprompt.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/modetesthost.h"
 
 #include <QElapsedTimer>
+#include <QSlider>
 #include <QToolButton>
 #include <QtTest>
 
@@ -23,30 +23,25 @@
 
 namespace {
 
-// Keeps the dialog open for a while with the event loop (and so the mode's
-// timer) running, writing the attenuation as its slider would.
-class OpenPrompt final : public kovatest::DialogPrompt
+// Keeps the open dialog open for a while with the event loop (and so the
+// mode's timer) running, moving the attenuation slider, then answers it.
+struct DialogDriver
 {
-public:
-    bool runDialog(QObject *pDialog) override
+    int runs = 0;
+    void drive(PSK_SettingsDialog *pDlg)
     {
-        auto *pDlg = qobject_cast<PSK_SettingsDialog *>(pDialog);
         if (!pDlg)
-            return false;
-        pDlg->show();
+            return;
+        auto *pSlider = pDlg->findChild<QSlider *>(QStringLiteral("HorizontalSlider_TxAttenuation"));
         for (int i = 0; i < 10; ++i) {
-            if (pDlg->m_pTxAttenuationTarget)
-                *pDlg->m_pTxAttenuationTarget = -float(i);
+            if (pSlider)
+                pSlider->setValue(50 - i);
             QTest::qWait(30);
         }
         ++runs;
         const bool bAccept = runs % 2 == 0;
-        if (bAccept)
-            pDlg->m_iRateIndex = runs % 3;
         bAccept ? pDlg->accept() : pDlg->reject();
-        return bAccept;
     }
-    int runs = 0;
 };
 
 } // namespace
@@ -72,7 +67,7 @@ void TestPskThreads::threeThreads()
     PSK_KovMode mode(&host.window);
     mode.installControls(&host.window, false);
     mode.installControls(&txHost, true);
-    OpenPrompt prompt;
+    DialogDriver dialogs;
 
     std::atomic<int> received {0};
     std::atomic<int> pttOff {0};
@@ -151,8 +146,10 @@ void TestPskThreads::threeThreads()
         }
         if (round % 11 == 0)
             mode.m_pSendButton->click();
-        if (round % 13 == 0)
+        if (round % 13 == 0) {
             mode.showSettingsDialog();
+            dialogs.drive(mode.m_pDialog);
+        }
         QTest::qWait(50);
     }
     stop = true;
@@ -163,7 +160,7 @@ void TestPskThreads::threeThreads()
     QVERIFY(received.load() > 0);
     QVERIFY(pulled.load() > 0);
     QVERIFY(pttOff.load() > 0);
-    QVERIFY(prompt.runs > 0);
+    QVERIFY(dialogs.runs > 0);
 }
 
 QTEST_MAIN(TestPskThreads)
