@@ -480,7 +480,7 @@ void TstSearchResults::selectAllMarksTheWholeResult()
     QTest::mouseClick(child<QCheckBox>(pDlg.get(), "checkBoxSelectAll"), Qt::LeftButton);
     QCOMPARE(pDlg->selectedRecIds().size(), 300);
     m_prompt.m_fnDialog = [](QDialog *pDialog) {
-        child<QLineEdit>(pDialog, "editRstSent")->setText(QStringLiteral("579"));
+        child<QLineEdit>(pDialog, "edtRSTSent")->setText(QStringLiteral("579"));
         pDialog->accept();
     };
     pDlg->onViewGroupEdit();
