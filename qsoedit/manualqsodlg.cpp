@@ -132,7 +132,8 @@ QImage decodeCardPicture(const QByteArray &data)
 {
     for (int iStart : pictureStarts(data)) {
         QImage image;
-        if (image.loadFromData(data.mid(iStart)))
+        // A view, not a copy: a large file may hold many false starts.
+        if (image.loadFromData(QByteArray::fromRawData(data.constData() + iStart, data.size() - iStart)))
             return image;
     }
     return QImage();
@@ -486,7 +487,7 @@ void CManualQSODlg::accept()
     // A refused write keeps the form, so nothing typed is lost.
 }
 
-bool CManualQSODlg::saveQSO()
+void CManualQSODlg::takeForm()
 {
     m_qso.setStartTime(m_pStart->dateTime().toUTC());
     m_qso.setEndTime(m_pEnd->dateTime().toUTC());
@@ -506,6 +507,11 @@ bool CManualQSODlg::saveQSO()
             m_qso.qslFlags &= ~row.uBit;
         }
     }
+}
+
+bool CManualQSODlg::saveQSO()
+{
+    takeForm();
 
     CProgressDlg progress(this);
     progress.setWindowModality(Qt::WindowModal);

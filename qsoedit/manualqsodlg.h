@@ -114,6 +114,8 @@ private:
     void setQslControls(bool bChecked, const QDate &recordDate, QDateEdit *pDate, QCheckBox *pBox);
     void qslStateChanged(int iRow, int iState);
     int locationFormat() const;
+    // The form's values into the working record (what a save writes).
+    void takeForm();
     void loadECard();
     void showCountry();
     StoreResult storeRecord();
