@@ -626,7 +626,9 @@ void TstLogDatabase::sqliteToolSeesTables()
                                   .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     for (const char *sz : kExpectedTables)
         QVERIFY2(words.contains(QLatin1String(sz)), sz);
-    QCOMPARE(words.size(), 8);
+    // And the report builder's view of the log.
+    QVERIFY(words.contains(QLatin1String("vwLogData")));
+    QCOMPARE(words.size(), 9);
 }
 
 namespace {
