@@ -77,8 +77,15 @@ const char kLogQsoIndexSql[][80] = {
     "CREATE INDEX `idxMode` ON `tbl_logQSO` ( `stMode` ASC )",
 };
 
-// The log lists order by start time; logbooks made before it get it at open.
-const char kLogQsoStartTimeIndexSql[] = "CREATE INDEX IF NOT EXISTS `idxStartTime` ON `tbl_logQSO` ( `startTime` ASC )";
+// Indexes that logbooks made before them get at open: the log lists order by
+// start time; the statistic matrix selects by prefix index, the statistics
+// window by entity and CQ zone.
+const char *const kLogQsoOpenIndexSql[] = {
+    "CREATE INDEX IF NOT EXISTS `idxStartTime` ON `tbl_logQSO` ( `startTime` ASC )",
+    "CREATE INDEX IF NOT EXISTS `idxDxPfx` ON `tbl_logQSO` ( `dxPfx` ASC )",
+    "CREATE INDEX IF NOT EXISTS `idxDxcc` ON `tbl_logQSO` ( `iDxcc` ASC )",
+    "CREATE INDEX IF NOT EXISTS `idxCqz` ON `tbl_logQSO` ( `iCqz` ASC )",
+};
 
 // Created without isActive and isModified: the upgrade adds them, so new
 // and old files end up with the same columns.
@@ -267,7 +274,8 @@ void CInitDB::createLogQso(QSqlDatabase db)
 void CInitDB::upgradeLogQso(QSqlDatabase db)
 {
     QSqlQuery query(db);
-    query.exec(QString::fromLatin1(kLogQsoStartTimeIndexSql)); // a speed-up only (a read-only file keeps none)
+    for (const char *szIndex : kLogQsoOpenIndexSql)
+        query.exec(QString::fromLatin1(szIndex)); // a speed-up only (a read-only file keeps none)
 }
 
 // The report builder's view of the log: the QSO columns under the names its
