@@ -514,11 +514,15 @@ bool CLogDb::insertQsoIfNew(QsoData &qso, InsertOutcome *pOutcome)
         return done(InsertOutcome::Duplicate);
     QsoData bound(qso);
     QSqlQuery query;
-    if (!query.prepare(insertStatement()))
+    m_stLastSqlError.clear();
+    if (!query.prepare(insertStatement())) {
+        m_stLastSqlError = query.lastError().text();
         return done(InsertOutcome::Failed);
+    }
     bound.bindSql(query);
     if (!query.exec()) {
-        qCWarning(lcLogbook) << "insert failed:" << query.lastError().text();
+        m_stLastSqlError = query.lastError().text();
+        qCWarning(lcLogbook) << "insert failed:" << m_stLastSqlError;
         return done(InsertOutcome::Failed);
     }
     qso.uiRecId = query.lastInsertId().toUInt();
@@ -594,10 +598,12 @@ bool CLogDb::insertQsoList(QList<QsoData> &lstQsos, QList<int> &lstInserted, CLo
 bool CLogDb::updateQso(QsoData newQso, QsoData oldQso)
 {
     m_stLastError = QStringLiteral("OK");
+    m_stLastSqlError.clear();
     QSqlQuery count;
     count.prepare(QStringLiteral("SELECT count(*)  FROM tbl_logQSO where recId = :recId"));
     count.bindValue(QStringLiteral(":recId"), newQso.uiRecId);
     if (!count.exec() || !count.next() || count.value(0).toInt() < 1) {
+        m_stLastSqlError = count.lastError().text();
         m_stLastError = QStringLiteral("Error: QSO not found: <%1>").arg(newQso.stCall);
         return false;
     }
@@ -608,7 +614,8 @@ bool CLogDb::updateQso(QsoData newQso, QsoData oldQso)
         bOk = query.exec();
     }
     if (!bOk) {
-        qCWarning(lcLogbook) << "update failed:" << query.lastError().text();
+        m_stLastSqlError = query.lastError().text();
+        qCWarning(lcLogbook) << "update failed:" << m_stLastSqlError;
         m_stLastError = QStringLiteral("Error: Update QSO failed: <%1>").arg(newQso.stCall);
         return false;
     }

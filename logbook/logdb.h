@@ -72,6 +72,9 @@ public:
 
     QString takeLastError();
     QString lastError() const { return m_stLastError; }
+    // The database's own text of the last failed insertQsoIfNew or
+    // updateQso statement (empty when none failed there).
+    QString lastSqlError() const { return m_stLastSqlError; }
 
     // --- Storage ---
     // Call-and-second rule. True when a row matches; *pRecId then receives
@@ -192,6 +195,7 @@ public:
 
     QWidget *m_pParent = nullptr;
     QString m_stLastError;
+    QString m_stLastSqlError;
     bool m_bQuiet = false;
 
 private:

@@ -159,7 +159,7 @@ void SearchResultsDlg::onViewGroupEdit()
     CGroupQSODlg dlg(this);
     if (!UserPrompt::instance()->runDialog(&dlg))
         return;
-    const SGroupQsoValues values = dlg.values();
+    const QsoData values = dlg.qso();
     collectSelection();
     CProgressDlg progress(this);
     showChangeProgress(progress, m_setSelected.size());
@@ -170,7 +170,7 @@ void SearchResultsDlg::onViewGroupEdit()
         if (oldQso.uiRecId != 0) {
             emit signalLogViewDeleteQSO(this, oldQso, iId);
             QsoData qso = oldQso;
-            values.applyTo(qso);
+            CGroupQSODlg::applyTo(values, qso);
             log.updateQso(qso, oldQso);
             emit signalLogViewSaveQSO(this, QList<QsoData> {qso});
         }

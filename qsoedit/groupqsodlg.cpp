@@ -1,120 +1,114 @@
 #include "qsoedit/groupqsodlg.h"
 
-#include "logbook/qsodata.h"
+#include "logbar/uppercasevalidator.h"
+#include "logbook/logdb.h"
+#include "qsoedit/hertzspinbox.h"
+#include "qsoedit/qsoeditresources.h"
 
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// Object names (and labels) of the text fields, in SGroupQsoValues order.
-const struct
-{
-    const char *szName;
-    const char *szLabel;
-} kGroupFields[] = {{"editMyCall", "My Call"},
-                    {"editMode", "Mode"},
-                    {"editRstSent", "RST-S"},
-                    {"editRstRcvd", "RST-R"},
-                    {"editExchgSent", "Exchg-S"},
-                    {"editExchgRcvd", "Exchg-R"},
-                    {"editQth", "QTH"},
-                    {"editState", "State"},
-                    {"editCnty", "Cnty"},
-                    {"editLoc", "Loc"},
-                    {"editIota", "Iota"},
-                    {"editNotes", "Notes"},
-                    {"editQslMessage", "QSL message"},
-                    {"editQslSentVia", "QSL-S via"},
-                    {"editCustom", "Custom"}};
+const char kGroupDlgSection[] = "CGroupQSODlg";
 
-QString *groupField(SGroupQsoValues &v, int i)
-{
-    QString *const apFields[] = {&v.stMyCall,    &v.stMode, &v.stRstSent,    &v.stRstRcvd,    &v.stExchgSent,
-                                 &v.stExchgRcvd, &v.stQTH,  &v.stState,      &v.stCnty,       &v.stLoc,
-                                 &v.stIota,      &v.stInfo, &v.stQslMessage, &v.stQslSentVia, &v.stCustom};
-    return apFields[i];
-}
-
-void replaceText(QString &stField, const QString &stValue)
-{
-    if (!stValue.isEmpty())
-        stField = stValue;
-}
-
-QDoubleSpinBox *frequencyBox(const char *szName, QWidget *parent)
-{
-    auto *pBox = new QDoubleSpinBox(parent);
-    pBox->setObjectName(QLatin1String(szName));
-    pBox->setDecimals(0);
-    pBox->setRange(0, 4e9);
-    pBox->setSuffix(QStringLiteral(" Hz"));
-    return pBox;
-}
+// The text lines of the group edit.
+const qsoedit::STextFieldSpec kGroupFields[] = {
+    {"edtYourCall", "Your Call", &QsoData::stMyCall, true},
+    {"edtQTH", "QTH", &QsoData::stQTH, false},
+    {"edtDomain", "State", &QsoData::stState, false},
+    {"edtLoc", "Loc", &QsoData::stLoc, true},
+    {"edtCounty", "Cnty", &QsoData::stCnty, false},
+    {"edtIota", "IOTA", &QsoData::stIota, false},
+    // The QSL sent-via text here; the single-QSO dialog's field of the
+    // same label edits the QSL manager.
+    {"edtManager", "QSL via", &QsoData::stQslSentVia, false},
+    {"edtRSTSent", "RST sent", &QsoData::stRstSent, false},
+    {"edtRSTRecv", "RST rcvd", &QsoData::stRstRcvd, false},
+    {"edtExchSent", "Exch sent", &QsoData::stExchgSent, false},
+    {"edtExchRecv", "Exch rcvd", &QsoData::stExchgRcvd, false},
+    {"edtCustom", "Custom", &QsoData::stCustom, false},
+    {"edtNotes", "Notes", &QsoData::stInfo, false},
+    {"edtQSLMsg", "QSL msg", &QsoData::stQslMessage, false},
+};
 
 } // namespace
 
-void SGroupQsoValues::applyTo(QsoData &qso) const
+CGroupQSODlg::CGroupQSODlg(QWidget *parent) : QDialog(parent), m_pUpper(new CUpperCaseValidator(this))
 {
-    replaceText(qso.stMyCall, stMyCall);
-    replaceText(qso.stMode, stMode);
-    replaceText(qso.stRstSent, stRstSent);
-    replaceText(qso.stRstRcvd, stRstRcvd);
-    replaceText(qso.stExchgSent, stExchgSent);
-    replaceText(qso.stExchgRcvd, stExchgRcvd);
-    replaceText(qso.stQTH, stQTH);
-    replaceText(qso.stState, stState);
-    replaceText(qso.stCnty, stCnty);
-    replaceText(qso.stLoc, stLoc);
-    replaceText(qso.stIota, stIota);
-    replaceText(qso.stInfo, stInfo);
-    replaceText(qso.stQslMessage, stQslMessage);
-    replaceText(qso.stQslSentVia, stQslSentVia);
-    replaceText(qso.stCustom, stCustom);
-    if (uint(dFrRx) != 0)
-        qso.uiFqRx = uint(dFrRx);
-    if (uint(dFrTx) != 0)
-        qso.uiFqTx = uint(dFrTx);
-}
-
-CGroupQSODlg::CGroupQSODlg(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("CGroupQSODlg"));
+    initQsoEditResources();
+    qsoedit::setupQsoDialog(this, "dlgGroupQSO");
     setWindowTitle(tr("Edit QSO(s)"));
+    // Label and control pairs, two pairs to a row.
+    qsoedit::CFormGrid grid(this, 2);
+    m_pFrRx = new CHertzSpinBox(this);
+    m_pFrRx->setObjectName(QStringLiteral("spnFrRx"));
+    m_pFrTx = new CHertzSpinBox(this);
+    m_pFrTx->setObjectName(QStringLiteral("spnFrTx"));
+    m_pMode = new QComboBox(this);
+    m_pMode->setObjectName(QStringLiteral("cmbMode"));
+    m_pMode->setEditable(true);
+    m_pMode->lineEdit()->setValidator(m_pUpper);
+    grid.place(tr("FqRx (Hz)"), m_pFrRx);
+    grid.place(tr("FqTx (Hz)"), m_pFrTx);
+    grid.place(tr("Mode"), m_pMode);
+    for (const qsoedit::STextFieldSpec &spec : kGroupFields) {
+        m_textFields.append(qsoedit::makeTextField(spec, m_pUpper, this));
+        grid.place(tr(spec.pszLabel), m_textFields.last().pEdit);
+    }
+
+    QPushButton *pOk = nullptr;
+    QPushButton *pCancel = nullptr;
+    qsoedit::makeSaveCancel(this, &pOk, &pCancel);
+    auto *pButtons = new QHBoxLayout;
+    pButtons->addStretch(1);
+    pButtons->addWidget(pOk);
+    pButtons->addWidget(pCancel);
     auto *pLayout = new QVBoxLayout(this);
-    m_pForm = new QFormLayout;
-    pLayout->addLayout(m_pForm);
-    for (int i = 0; i < 15; ++i)
-        m_apEdits[i] = addLine(kGroupFields[i].szName, tr(kGroupFields[i].szLabel));
-    m_pFrRx = frequencyBox("spinFrRx", this);
-    m_pFrTx = frequencyBox("spinFrTx", this);
-    m_pForm->addRow(tr("Freq RX"), m_pFrRx);
-    m_pForm->addRow(tr("Freq TX"), m_pFrTx);
-    auto *pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    pLayout->addWidget(pButtons);
+    pLayout->addLayout(grid.layout());
+    pLayout->addStretch(1);
+    pLayout->addLayout(pButtons);
+
+    qsoedit::restoreGeometryFromSettings(this, kGroupDlgSection);
+
+    m_pFrRx->setValue(0);
+    m_pFrTx->setValue(0);
+    QStringList lstModes = CLogDb().runDistinctListTask(false);
+    lstModes.sort();
+    m_pMode->addItem(QString());
+    m_pMode->addItems(lstModes);
+    m_pMode->setCurrentIndex(0);
 }
 
-CGroupQSODlg::~CGroupQSODlg() = default;
-
-QLineEdit *CGroupQSODlg::addLine(const char *szName, const QString &stLabel)
+CGroupQSODlg::~CGroupQSODlg()
 {
-    auto *pEdit = new QLineEdit(this);
-    pEdit->setObjectName(QLatin1String(szName));
-    m_pForm->addRow(stLabel, pEdit);
-    return pEdit;
+    qsoedit::storeGeometryInSettings(this, kGroupDlgSection);
 }
 
-SGroupQsoValues CGroupQSODlg::values() const
+void CGroupQSODlg::accept()
 {
-    SGroupQsoValues v;
-    for (int i = 0; i < 15; ++i)
-        *groupField(v, i) = m_apEdits[i]->text().trimmed();
-    v.dFrRx = m_pFrRx->value();
-    v.dFrTx = m_pFrTx->value();
-    return v;
+    m_qso.uiFqRx = m_pFrRx->wholeHertz();
+    m_qso.uiFqTx = m_pFrTx->wholeHertz();
+    qsoedit::readTextFields(m_textFields, m_qso);
+    m_qso.stMode = m_pMode->currentText();
+    QDialog::accept();
+}
+
+void CGroupQSODlg::applyTo(const QsoData &carrier, QsoData &qso)
+{
+    for (const qsoedit::STextFieldSpec &spec : kGroupFields) {
+        if (!(carrier.*spec.pMember).isEmpty())
+            qso.*spec.pMember = carrier.*spec.pMember;
+    }
+    if (!carrier.stMode.isEmpty())
+        qso.stMode = carrier.stMode;
+    if (carrier.uiFqRx != 0)
+        qso.uiFqRx = carrier.uiFqRx;
+    if (carrier.uiFqTx != 0)
+        qso.uiFqTx = carrier.uiFqTx;
 }

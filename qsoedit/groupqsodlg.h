@@ -1,40 +1,23 @@
 #pragma once
 
+#include "logbook/qsodata.h"
+#include "qsoedit/qsoeditforms.h"
+
 #include <QDialog>
-#include <QString>
+#include <QList>
 
-class QDoubleSpinBox;
+class CHertzSpinBox;
+class CUpperCaseValidator;
+class QComboBox;
 class QLineEdit;
-struct QsoData;
 
-// The values of a group edit: a text replaces its field in every QSO when
-// it is not empty, a frequency (Hz, cut to a whole number) when it is not 0.
-// The call, name, times and QSL fields are never part of it.
-struct SGroupQsoValues
-{
-    QString stMyCall;
-    QString stMode;
-    QString stRstSent;
-    QString stRstRcvd;
-    QString stExchgSent;
-    QString stExchgRcvd;
-    QString stQTH;
-    QString stState;
-    QString stCnty;
-    QString stLoc;
-    QString stIota;
-    QString stInfo;
-    QString stQslMessage;
-    QString stQslSentVia;
-    QString stCustom;
-    double dFrRx = 0;
-    double dFrTx = 0;
-
-    void applyTo(QsoData &qso) const;
-};
-
-// Asks for the fields that a group edit writes into several QSOs at once.
-// Every field starts empty (or 0). Runs through UserPrompt::runDialog.
+// "Edit QSO(s)": collects the values a group edit writes into several QSOs
+// at once. It reads and writes no QSO itself; the caller takes qso() after
+// an accepted dialog and applies it with applyTo to each stored record.
+// Every field starts empty (frequencies 0); texts are taken as typed, so a
+// field of blanks is not empty. The call, name, times, zones, coordinates
+// and QSL states are never part of it. GUI thread only; the geometry is
+// kept in the settings table, group "CGroupQSODlg", key "geometry".
 class CGroupQSODlg : public QDialog
 {
     Q_OBJECT
@@ -42,13 +25,20 @@ public:
     explicit CGroupQSODlg(QWidget *parent = nullptr);
     ~CGroupQSODlg() override;
 
-    SGroupQsoValues values() const;
+    // The carrier of the entered values (after an accepted exec).
+    QsoData qso() const { return m_qso; }
+    // Copies every carrier text that is not empty, and each frequency that
+    // is not 0, into qso.
+    static void applyTo(const QsoData &carrier, QsoData &qso);
+
+public slots:
+    void accept() override;
 
 private:
-    QLineEdit *addLine(const char *szName, const QString &stLabel);
-
-    QLineEdit *m_apEdits[15] = {};
-    QDoubleSpinBox *m_pFrRx = nullptr;
-    QDoubleSpinBox *m_pFrTx = nullptr;
-    class QFormLayout *m_pForm = nullptr;
+    CUpperCaseValidator *m_pUpper;
+    QsoData m_qso;
+    CHertzSpinBox *m_pFrRx = nullptr;
+    CHertzSpinBox *m_pFrTx = nullptr;
+    QComboBox *m_pMode = nullptr;
+    QList<qsoedit::STextField> m_textFields;
 };

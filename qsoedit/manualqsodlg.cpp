@@ -1,6 +1,7 @@
 #include "qsoedit/manualqsodlg.h"
 
 #include "app/hub/mainservices.h"
+#include "app/widgets/hitarealabel.h"
 #include "app/widgets/progressdlg.h"
 #include "config/generalsettings.h"
 #include "country/countrylist.h"
@@ -10,7 +11,13 @@
 #include "logbar/uppercasevalidator.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
+#include "platform/folders.h"
 #include "platform/userprompt.h"
+#include "qsoedit/editpfxqsodlg.h"
+#include "qsoedit/hertzspinbox.h"
+#include "qsoedit/qsoeditforms.h"
+#include "qsoedit/qsoeditresources.h"
+#include "services/ecardviewer.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -19,7 +26,9 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,23 +36,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
 #include <QVBoxLayout>
 
 namespace {
 
 const char kGroup[] = "dlgManualQSO";
 const char kDateTimeFormat[] = "dd.MM.yyyy HH:mm:ss";
+// The card preview's side; a wider picture is a fetched card.
+constexpr int kCardSize = 64;
 
-// The form's text lines: object name, label, record member, upper case.
-struct TextFieldSpec
-{
-    const char *pszObject;
-    const char *pszLabel;
-    QString QsoData::*pMember;
-    bool bUpper;
-};
-
-const TextFieldSpec kTextFields[] = {
+// The form's text lines.
+const qsoedit::STextFieldSpec kTextFields[] = {
     {"edtYourCall", "Your Call", &QsoData::stMyCall, true},
     {"edtCall", "Call", &QsoData::stCall, true},
     {"edtName", "Name", &QsoData::stName, false},
@@ -100,13 +104,60 @@ QDateTimeEdit *makeTimeEdit(const char *pszName, QWidget *pParent)
     return pEdit;
 }
 
-QDoubleSpinBox *makeFrequencyEdit(const char *pszName, QWidget *pParent)
+CHertzSpinBox *makeFrequencyEdit(const char *pszName, QWidget *pParent)
 {
-    auto *pSpin = new QDoubleSpinBox(pParent);
+    auto *pSpin = new CHertzSpinBox(pParent);
     pSpin->setObjectName(QString::fromLatin1(pszName));
-    pSpin->setDecimals(0);
-    pSpin->setRange(0, 1e10);
     return pSpin;
+}
+
+// Offsets where a picture may begin: the JPEG, PNG, GIF and BMP signatures.
+QVector<int> pictureStarts(const QByteArray &data)
+{
+    static const QByteArray kSignatures[] = {QByteArray("\xFF\xD8\xFF", 3), QByteArray("\x89PNG\r\n\x1A\n", 8),
+                                             QByteArray("GIF87a"), QByteArray("GIF89a"), QByteArray("BM")};
+    QVector<int> vStarts;
+    for (const QByteArray &sig : kSignatures) {
+        for (int i = data.indexOf(sig); i >= 0; i = data.indexOf(sig, i + 1))
+            vStarts.append(i);
+    }
+    std::sort(vStarts.begin(), vStarts.end());
+    return vStarts;
+}
+
+// The card picture in a file that may carry bytes before it (a saved
+// service reply): the first place where a picture signature begins and the
+// rest decodes. A null picture when there is none.
+QImage decodeCardPicture(const QByteArray &data)
+{
+    for (int iStart : pictureStarts(data)) {
+        QImage image;
+        // A view, not a copy: a large file may hold many false starts.
+        if (image.loadFromData(QByteArray::fromRawData(data.constData() + iStart, data.size() - iStart)))
+            return image;
+    }
+    return QImage();
+}
+
+// The card file of a stored name: its file-name part in the e-card folder;
+// empty when the name leads out of that folder.
+QString cardFilePath(const QString &stCardFileName)
+{
+    const QString stName =
+        stCardFileName.isEmpty() ? QStringLiteral("__none__.jpg") : QFileInfo(stCardFileName).fileName();
+    if (stName.isEmpty() || stName == QLatin1String(".") || stName == QLatin1String(".."))
+        return QString();
+    const QString stDir = ecardsDir();
+    const QString stPath = stDir + QLatin1Char('/') + stName;
+    const QFileInfo file(stPath);
+    if (!file.exists())
+        return stPath;
+    // A link may still point elsewhere.
+    const QString stCanonDir = QFileInfo(stDir).canonicalFilePath();
+    const QString stCanon = file.canonicalFilePath();
+    if (stCanonDir.isEmpty() || !stCanon.startsWith(stCanonDir + QLatin1Char('/')))
+        return QString();
+    return stPath;
 }
 
 } // namespace
@@ -121,6 +172,7 @@ CManualQSODlg::CManualQSODlg(bool isNew, QsoData qso, QWidget *parent)
     : QDialog(parent), m_bNew(isNew), m_qso(qso), m_shownQso(qso), m_pUpper(new CUpperCaseValidator(this)),
       m_pLocValidator(new CAdifLocatorValidator(this))
 {
+    initQsoEditResources();
     buildForm();
     CMainServices *pMain = CMainServices::instance();
     if (m_bNew && pMain && pMain->logBarQso())
@@ -132,34 +184,21 @@ CManualQSODlg::CManualQSODlg(bool isNew, QsoData qso, QWidget *parent)
         if (!flag.isNull())
             setWindowIcon(flag);
     }
-    restoreGeometryFromStore();
+    qsoedit::restoreGeometryFromSettings(this, kGroup);
     fillForm();
+    updateECardPreview();
 }
 
 CManualQSODlg::~CManualQSODlg()
 {
-    storeGeometry();
+    qsoedit::storeGeometryInSettings(this, kGroup);
 }
 
 void CManualQSODlg::buildForm()
 {
-    setObjectName(QString::fromLatin1(kGroup));
-    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    setWindowOpacity(0.95);
-    setWindowIcon(QIcon(QStringLiteral(":/res/32x32/form_blue.png")));
-
-    auto *pGrid = new QGridLayout;
-    int iCell = 0;
+    qsoedit::setupQsoDialog(this, kGroup);
     // Label and control pairs, three pairs to a row.
-    auto place = [&](const QString &stLabel, QWidget *pControl) {
-        auto *pLabel = new QLabel(stLabel, this);
-        pLabel->setBuddy(pControl);
-        const int iRow = iCell / 3;
-        const int iCol = (iCell % 3) * 2;
-        pGrid->addWidget(pLabel, iRow, iCol);
-        pGrid->addWidget(pControl, iRow, iCol + 1);
-        ++iCell;
-    };
+    qsoedit::CFormGrid grid(this, 3);
 
     m_pStart = makeTimeEdit("dtStar", this);
     m_pEnd = makeTimeEdit("dtEnd", this);
@@ -169,22 +208,18 @@ void CManualQSODlg::buildForm()
     m_pMode->setObjectName(QStringLiteral("cmbMode"));
     m_pMode->setEditable(true);
     m_pMode->lineEdit()->setValidator(m_pUpper);
-    place(tr("Start UTC"), m_pStart);
-    place(tr("End UTC"), m_pEnd);
-    place(tr("Submode"), m_pMode);
-    place(tr("FqRx (Hz)"), m_pFqRx);
-    place(tr("FqTx (Hz)"), m_pFqTx);
+    grid.place(tr("Start UTC"), m_pStart);
+    grid.place(tr("End UTC"), m_pEnd);
+    grid.place(tr("Submode"), m_pMode);
+    grid.place(tr("FqRx (Hz)"), m_pFqRx);
+    grid.place(tr("FqTx (Hz)"), m_pFqTx);
 
-    for (const TextFieldSpec &spec : kTextFields) {
+    for (const qsoedit::STextFieldSpec &spec : kTextFields) {
         // The location fields share a row of their own.
         if (spec.pMember == &QsoData::stLoc)
-            iCell = (iCell + 2) / 3 * 3;
-        auto *pEdit = new QLineEdit(this);
-        pEdit->setObjectName(QString::fromLatin1(spec.pszObject));
-        if (spec.bUpper)
-            pEdit->setValidator(m_pUpper);
-        m_textFields.append({pEdit, spec.pMember});
-        place(tr(spec.pszLabel), pEdit);
+            grid.newRow();
+        m_textFields.append(qsoedit::makeTextField(spec, m_pUpper, this));
+        grid.place(tr(spec.pszLabel), m_textFields.last().pEdit);
     }
     m_pLat = findChild<QLineEdit *>(QStringLiteral("edtLat"));
     m_pLon = findChild<QLineEdit *>(QStringLiteral("edtLon"));
@@ -195,14 +230,23 @@ void CManualQSODlg::buildForm()
         auto *pEdit = new QLineEdit(this);
         pEdit->setObjectName(QString::fromLatin1(pszName));
         pEdit->setReadOnly(true);
-        place(stLabel, pEdit);
+        grid.place(stLabel, pEdit);
         return pEdit;
     };
-    for (int iCol = 1; iCol < 6; iCol += 2)
-        pGrid->setColumnStretch(iCol, 1);
     m_pItu = readOnly("edtITU", tr("ITU zone"));
     m_pCq = readOnly("edtCQ", tr("CQ zone"));
-    m_pCountry = readOnly("edtCountry", tr("Country"));
+    m_pCountry = new QLineEdit(this);
+    m_pCountry->setObjectName(QStringLiteral("edtCountry"));
+    m_pCountry->setReadOnly(true);
+    // Long entity names beside the button.
+    m_pCountry->setMinimumWidth(m_pCountry->fontMetrics().horizontalAdvance(QStringLiteral("United States")) + 12);
+    m_pChangePfx = new QPushButton(tr("Change"), this);
+    m_pChangePfx->setObjectName(QStringLiteral("btnChangePfx"));
+    auto *pCountryRow = new QHBoxLayout;
+    pCountryRow->setContentsMargins(0, 0, 0, 0);
+    pCountryRow->addWidget(m_pCountry, 1);
+    pCountryRow->addWidget(m_pChangePfx);
+    grid.place(tr("Country"), pCountryRow);
 
     auto *pFormatBox = new QGroupBox(tr("Location format"), this);
     pFormatBox->setObjectName(QStringLiteral("groupBoxLocationFormat"));
@@ -226,18 +270,22 @@ void CManualQSODlg::buildForm()
         row.pDate->setCalendarPopup(true);
         row.uBit = kQsl[i].uBit;
         row.pRecordDate = kQsl[i].pDate;
-        // Sent states in the first row, received ones below.
-        pQslGrid->addWidget(row.pBox, i / 3 * 2, i % 3);
-        pQslGrid->addWidget(row.pDate, i / 3 * 2 + 1, i % 3);
+        // Sent states in the first row, received ones below; the column
+        // after the eQSL states is kept free for the card preview.
+        const int iCol = i % 3 == 2 ? 3 : i % 3;
+        pQslGrid->addWidget(row.pBox, i / 3 * 2, iCol);
+        pQslGrid->addWidget(row.pDate, i / 3 * 2 + 1, iCol);
     }
+    pQslGrid->setColumnMinimumWidth(2, kCardSize + 8);
+    m_pCardLabel = new CHitAreaLabel(this);
+    m_pCardLabel->setObjectName(QStringLiteral("labelECard"));
+    m_pCardLabel->setScaledContents(true);
+    m_pCardLabel->setFixedSize(kCardSize, kCardSize);
+    m_pCardLabel->hide();
 
-    auto *pOk = new QPushButton(QIcon(QStringLiteral(":/res/ok24x24.png")), tr(" Save"), this);
-    pOk->setObjectName(QStringLiteral("okButton"));
-    pOk->setDefault(true);
-    auto *pCancel = new QPushButton(QIcon(QStringLiteral(":/res/sign_forbidden24x24.png")), tr("Cancel"), this);
-    pCancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(pOk, &QPushButton::clicked, this, &CManualQSODlg::accept);
-    connect(pCancel, &QPushButton::clicked, this, &CManualQSODlg::reject);
+    QPushButton *pOk = nullptr;
+    QPushButton *pCancel = nullptr;
+    qsoedit::makeSaveCancel(this, &pOk, &pCancel);
     auto *pButtons = new QHBoxLayout;
     pButtons->addWidget(pFormatBox);
     pButtons->addStretch(1);
@@ -245,7 +293,7 @@ void CManualQSODlg::buildForm()
     pButtons->addWidget(pCancel);
 
     auto *pLayout = new QVBoxLayout(this);
-    pLayout->addLayout(pGrid);
+    pLayout->addLayout(grid.layout());
     pLayout->addWidget(pQslBox);
     pLayout->addLayout(pButtons);
 }
@@ -264,7 +312,7 @@ void CManualQSODlg::fillForm()
     m_pMode->setCurrentText(m_shownQso.stMode);
 
     makeLocationConsistent(m_shownQso);
-    for (const TextField &field : qAsConst(m_textFields)) {
+    for (const qsoedit::STextField &field : qAsConst(m_textFields)) {
         if (field.pMember == &QsoData::stMyCall)
             field.pEdit->setText(m_bNew ? (pMain ? pMain->myCall() : QString()) : m_shownQso.stMyCall);
         else
@@ -279,7 +327,7 @@ void CManualQSODlg::fillForm()
     lookupDxccInfo(m_shownQso.stCall, info);
     m_pCq->setText(QString::number(m_shownQso.iCqz ? qint32(m_shownQso.iCqz) : info.Waz));
     m_pItu->setText(QString::number(m_shownQso.iItuz ? qint32(m_shownQso.iItuz) : info.Itu));
-    m_pCountry->setText(countryNameByDxccCode(qint32(m_shownQso.iDxcc)));
+    showCountry();
 
     m_pFormatString->setChecked(m_iLocationFormat == 1);
     m_pFormatDouble->setChecked(m_iLocationFormat == 2);
@@ -298,6 +346,8 @@ void CManualQSODlg::fillForm()
     connect(m_qsl[3].pBox, &QCheckBox::stateChanged, this, &CManualQSODlg::onQslRecvStateChanged);
     connect(m_qsl[4].pBox, &QCheckBox::stateChanged, this, &CManualQSODlg::onEQslRecvStateChanged);
     connect(m_qsl[5].pBox, &QCheckBox::stateChanged, this, &CManualQSODlg::onLoTwQslRecvStateChanged);
+    connect(m_pCardLabel, &CHitAreaLabel::clicked, this, &CManualQSODlg::onECardClicked);
+    connect(m_pChangePfx, &QPushButton::clicked, this, &CManualQSODlg::on_btnChangePfx_clicked);
 }
 
 void CManualQSODlg::makeLocationConsistent(QsoData &qso) const
@@ -367,6 +417,7 @@ void CManualQSODlg::onEQslRecvStateChanged(int iState)
     } else {
         m_qso.qslFlags &= ~uint(QsoData::QslRcvdEQsl);
     }
+    updateECardPreview();
 }
 
 void CManualQSODlg::onLoTwQslRecvStateChanged(int iState)
@@ -431,18 +482,18 @@ void CManualQSODlg::accept()
 {
     if (saveQSO())
         QDialog::accept();
-    else
+    else if (m_lastStore == StoreResult::Duplicate)
         QDialog::reject();
+    // A refused write keeps the form, so nothing typed is lost.
 }
 
-bool CManualQSODlg::saveQSO()
+void CManualQSODlg::takeForm()
 {
     m_qso.setStartTime(m_pStart->dateTime().toUTC());
     m_qso.setEndTime(m_pEnd->dateTime().toUTC());
-    m_qso.uiFqRx = uint(m_pFqRx->value());
-    m_qso.uiFqTx = uint(m_pFqTx->value());
-    for (const TextField &field : qAsConst(m_textFields))
-        m_qso.*field.pMember = field.pEdit->text();
+    m_qso.uiFqRx = m_pFqRx->wholeHertz();
+    m_qso.uiFqTx = m_pFqTx->wholeHertz();
+    qsoedit::readTextFields(m_textFields, m_qso);
     m_qso.stMode = m_pMode->currentText();
     m_qso.iCqz = m_pCq->text().toUInt();
     m_qso.iItuz = m_pItu->text().toUInt();
@@ -456,6 +507,11 @@ bool CManualQSODlg::saveQSO()
             m_qso.qslFlags &= ~row.uBit;
         }
     }
+}
+
+bool CManualQSODlg::saveQSO()
+{
+    takeForm();
 
     CProgressDlg progress(this);
     progress.setWindowModality(Qt::WindowModal);
@@ -466,34 +522,142 @@ bool CManualQSODlg::saveQSO()
     progress.updateStatusInfo(QString());
     QApplication::processEvents();
 
-    CLogDb log;
-    const bool bSaved = m_bNew ? log.insertQso(m_qso) : log.updateQso(m_qso, m_shownQso);
-    if (!bSaved)
-        UserPrompt::instance()->critical(tr("Error"), log.takeLastError());
+    m_lastStore = storeRecord();
 
     progress.stepIt();
     QApplication::processEvents();
     progress.close();
+    if (m_lastStore != StoreResult::Stored)
+        return false;
     m_shownQso = m_qso;
-    return bSaved;
+    return true;
 }
 
-void CManualQSODlg::restoreGeometryFromStore()
+CManualQSODlg::StoreResult CManualQSODlg::storeRecord()
 {
-    CDBQuorvel *pDb = CDBQuorvel::instance();
-    if (!pDb || !pDb->beginGroup(QString::fromLatin1(kGroup)))
-        return;
-    const QString stGeometry = pDb->value(QStringLiteral("geometry"), QString());
-    pDb->endGroup();
-    if (!stGeometry.isEmpty())
-        restoreGeometry(QByteArray::fromHex(stGeometry.toLatin1()));
+    CLogDb log;
+    const bool bInsert = m_bNew && !m_bInserted;
+    bool bStored = false;
+    CLogDb::InsertOutcome outcome = CLogDb::InsertOutcome::Failed;
+    if (bInsert) {
+        QsoData inserted(m_qso);
+        bStored = log.insertQsoIfNew(inserted, &outcome);
+        if (bStored) {
+            // Later saves (after Send QSL) rewrite this row.
+            m_qso.uiRecId = inserted.uiRecId;
+            m_bInserted = true;
+        }
+    } else {
+        bStored = log.updateQso(m_qso, m_shownQso);
+    }
+    if (bStored)
+        return StoreResult::Stored;
+    if (bInsert && outcome == CLogDb::InsertOutcome::Duplicate) {
+        UserPrompt::instance()->critical(tr("Error"), tr("QSO exists!"));
+        return StoreResult::Duplicate;
+    }
+    QString stText = bInsert ? tr("Insert new QSO FAILED!") : log.takeLastError();
+    const QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    const QString stReason = db.isOpen() ? log.lastSqlError() : tr("The logbook is not open.");
+    if (!stReason.trimmed().isEmpty())
+        stText += QLatin1Char('\n') + stReason;
+    UserPrompt::instance()->critical(tr("Error"), stText);
+    return StoreResult::Refused;
 }
 
-void CManualQSODlg::storeGeometry()
+void CManualQSODlg::on_btnChangePfx_clicked()
 {
-    CDBQuorvel *pDb = CDBQuorvel::instance();
-    if (!pDb || !pDb->beginGroup(QString::fromLatin1(kGroup)))
+    CEditPfxQsoDlg dlg(this, m_qso);
+    if (!UserPrompt::instance()->runDialog(&dlg))
         return;
-    pDb->setValue(QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toHex()));
-    pDb->endGroup();
+    m_qso = dlg.qso();
+    // The State field stays as typed: Save writes it over the entity's.
+    m_pCq->setText(QString::number(m_qso.iCqz));
+    m_pItu->setText(QString::number(m_qso.iItuz));
+    showCountry();
+}
+
+void CManualQSODlg::showCountry()
+{
+    m_pCountry->setText(countryNameByDxccCode(qint32(m_qso.iDxcc)));
+}
+
+void CManualQSODlg::loadECard()
+{
+    if (m_bECardOff || !m_card.isNull())
+        return;
+    const QString stPath = cardFilePath(m_qso.stCardFileName);
+    QFile file(stPath);
+    if (!stPath.isEmpty() && file.exists()) {
+        m_bCardPlaceholder = false;
+        if (file.open(QIODevice::ReadOnly))
+            m_card = decodeCardPicture(file.readAll());
+        m_pCardLabel->setCursor(QCursor(QPixmap(QStringLiteral(":/res/32x32/zoom_in.png")), 1, 1));
+    } else {
+        m_bCardPlaceholder = true;
+        m_card = QImage(QStringLiteral(":/res/64x64/server_id_card.png"));
+        m_pCardLabel->setCursor(QCursor(QPixmap(QStringLiteral(":/res/32x32/server_mail_download.png"))));
+    }
+}
+
+void CManualQSODlg::updateECardPreview()
+{
+    if (m_bECardOff)
+        return;
+    if (!(m_qso.qslFlags & QsoData::QslRcvdEQsl)) {
+        m_card = QImage();
+        m_pCardLabel->clear();
+        m_pCardLabel->hide();
+        return;
+    }
+    loadECard();
+    m_pCardLabel->setPixmap(QPixmap::fromImage(m_card));
+    // Just right of the eQSL-sent date, above the form.
+    QDateEdit *pDate = m_qsl[1].pDate;
+    const QPoint topRight = pDate->mapTo(this, QPoint(pDate->width(), 0));
+    m_pCardLabel->move(topRight.x() + 4, topRight.y() + pDate->height() / 2 - kCardSize / 2);
+    m_pCardLabel->raise();
+    m_pCardLabel->show();
+    m_pCardLabel->update();
+}
+
+void CManualQSODlg::takeCardFile(const QsoData &qso)
+{
+    if (m_bECardOff || m_card.isNull())
+        return;
+    m_qso.stCardFileName = qso.stCardFileName;
+    m_card = QImage();
+    updateECardPreview();
+}
+
+void CManualQSODlg::onECardClicked()
+{
+    if (m_bECardOff)
+        return;
+    if (m_card.width() <= kCardSize) {
+        // Not fetched yet: only the QSO list can fetch it.
+        QObject *pParent = parent();
+        if (pParent && pParent->inherits("SearchResultsDlg"))
+            QMetaObject::invokeMethod(pParent, "signalShowQSLCard", Qt::DirectConnection, Q_ARG(QsoData, m_qso));
+        return;
+    }
+    ECardViewer viewer(m_card, this);
+    UserPrompt::instance()->runDialog(&viewer);
+}
+
+void CManualQSODlg::closeEvent(QCloseEvent *pEvent)
+{
+    QDialog::closeEvent(pEvent);
+}
+
+void CManualQSODlg::resizeEvent(QResizeEvent *pEvent)
+{
+    QDialog::resizeEvent(pEvent);
+    updateECardPreview();
+}
+
+void CManualQSODlg::showEvent(QShowEvent *pEvent)
+{
+    QDialog::showEvent(pEvent);
+    updateECardPreview();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "logbook/qsodata.h"
+#include "qsoedit/qsoeditforms.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
 #include <QValidator>
 
@@ -10,10 +12,11 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class CHertzSpinBox;
+class CHitAreaLabel;
 class CUpperCaseValidator;
 
 // Locator field rule: the first four characters upper case, the rest as
@@ -29,10 +32,18 @@ public:
 // The QSO dialog: a QSO typed in by hand ("New QSO") or a logged one
 // corrected ("Edit QSO"). Every editable column of the record in one form;
 // locator and coordinates kept consistent; the six QSL states with their
-// dates. OK writes the row itself (insert in new mode, update by record id
-// in edit mode) and the dialog is Accepted only when that write succeeded;
-// a refused write shows the log's error text and closes as Rejected. The
+// dates; the received eQSL card as a small preview. OK writes the row
+// itself (insert in new mode, update by record id in edit mode, and update
+// once a row has been inserted) and the dialog is Accepted only when that
+// write succeeded. A duplicate shows "QSO exists!" and closes as Rejected;
+// a write the logbook refuses (closed or failing database) shows the
+// database's text and keeps the dialog open with everything typed. The
 // caller reads the saved record with qso() and refreshes what it shows.
+//
+// The card file is the file-name part of stCardFileName in ecardsDir();
+// a name that leads out of that folder, or a missing file, gives the
+// placeholder picture, whose click asks a parent QSO list to fetch the
+// card (its signalShowQSLCard).
 //
 // New mode fills the form from the log bar's current QSO (through
 // CMainServices, when a main window is there) and the own call; the QSL
@@ -52,6 +63,14 @@ public:
     // Switches the card preview off (a dialog opened from the list of
     // downloaded confirmations); call before exec.
     void disableECard() { m_bECardOff = true; }
+    // A card was stored for this QSO (by the QSO list): takes its file name
+    // and shows the new picture.
+    void takeCardFile(const QsoData &qso);
+    // Shows, reloads or hides the card preview after the eQSL-received mark.
+    void updateECardPreview();
+    // The card preview (nullptr while none was ever shown).
+    CHitAreaLabel *cardLabel() const { return m_pCardLabel; }
+    const QImage &cardPicture() const { return m_card; }
 
 public slots:
     void accept() override;
@@ -68,19 +87,25 @@ public slots:
     void slotEditingLat();
     void slotEditingLon();
     void slotLocationFormat();
+    void onECardClicked();
+
+protected:
+    void closeEvent(QCloseEvent *pEvent) override;
+    void resizeEvent(QResizeEvent *pEvent) override;
+    void showEvent(QShowEvent *pEvent) override;
+
+private slots:
+    void on_btnChangePfx_clicked();
 
 private:
+    enum class StoreResult { Stored, Duplicate, Refused };
+
     struct QslRow
     {
         QCheckBox *pBox = nullptr;
         QDateEdit *pDate = nullptr;
         uint uBit = 0;
         QDate QsoData::*pRecordDate = nullptr;
-    };
-    struct TextField
-    {
-        QLineEdit *pEdit = nullptr;
-        QString QsoData::*pMember = nullptr;
     };
 
     void buildForm();
@@ -89,11 +114,16 @@ private:
     void setQslControls(bool bChecked, const QDate &recordDate, QDateEdit *pDate, QCheckBox *pBox);
     void qslStateChanged(int iRow, int iState);
     int locationFormat() const;
-    void restoreGeometryFromStore();
-    void storeGeometry();
+    // The form's values into the working record (what a save writes).
+    void takeForm();
+    void loadECard();
+    void showCountry();
+    StoreResult storeRecord();
 
     bool m_bNew;
     bool m_bECardOff = false;
+    bool m_bInserted = false; // a new QSO's row exists: later saves update it
+    StoreResult m_lastStore = StoreResult::Stored;
     QsoData m_qso; // working record: what is saved
     QsoData m_shownQso; // what the form shows; previous values of an update
     int m_iLocationFormat = 2;
@@ -102,8 +132,8 @@ private:
 
     QDateTimeEdit *m_pStart = nullptr;
     QDateTimeEdit *m_pEnd = nullptr;
-    QDoubleSpinBox *m_pFqRx = nullptr;
-    QDoubleSpinBox *m_pFqTx = nullptr;
+    CHertzSpinBox *m_pFqRx = nullptr;
+    CHertzSpinBox *m_pFqTx = nullptr;
     QComboBox *m_pMode = nullptr;
     QLineEdit *m_pLat = nullptr;
     QLineEdit *m_pLon = nullptr;
@@ -115,6 +145,9 @@ private:
     QRadioButton *m_pFormatDouble = nullptr;
     QPushButton *m_pChangePfx = nullptr;
     QPushButton *m_pSendQsl = nullptr;
-    QList<TextField> m_textFields;
+    QList<qsoedit::STextField> m_textFields;
     QslRow m_qsl[6];
+    CHitAreaLabel *m_pCardLabel = nullptr;
+    QImage m_card;
+    bool m_bCardPlaceholder = false;
 };

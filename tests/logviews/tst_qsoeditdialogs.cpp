@@ -1,26 +1,41 @@
-// The QSO dialog (new and edit) and the one-line text input dialog,
-// offscreen over a small logbook: what the form shows, the locator and
-// coordinate rules, the QSL states, and what Save writes (read back with
-// SQL) or refuses.
+// The QSO dialogs offscreen over a small logbook: the QSO dialog (new and
+// edit: what the form shows, the locator and coordinate rules, the QSL
+// states, the card preview, the prefix dialog, what Save writes, read back
+// with sqlite3, or refuses), the group edit, the QSL date dialog and the
+// one-line text input dialog.
 
 #include "../common/fakemainservices.h"
 #include "../common/filledlogbook.h"
 #include "../common/messagerecorder.h"
+#include "../common/peertools.h"
+#include "../common/typingprompt.h"
+#include "app/widgets/hitarealabel.h"
 #include "config/settings.h"
+#include "country/countrylist.h"
+#include "country/resolver.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
-#include "platform/scriptedprompt.h"
+#include "logviews/searchresultsdlg.h"
+#include "platform/folders.h"
+#include "qsoedit/editpfxqsodlg.h"
+#include "qsoedit/editqsldatedlg.h"
+#include "qsoedit/groupqsodlg.h"
 #include "qsoedit/inputstringdialog.h"
 #include "qsoedit/manualqsodlg.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,14 +86,31 @@ private slots:
     void editingKeepsLocationConsistent();
     void qslStates();
     void geometryKept();
+    void frequencyWholeHertz_data();
+    void frequencyWholeHertz();
+    void cardPreviewFollowsEQslReceived();
+    void cardPlaceholder_data();
+    void cardPlaceholder();
+    void cardPlaceholderClick();
+    void takeCardFileShowsNewCard();
+    void changeCountryThenSave();
+    void refusedStoreKeepsForm_data();
+    void refusedStoreKeepsForm();
+    void newQsoSavedTwiceIsOneRow();
+    void groupEditCollects();
+    void groupEditApplies();
+    void qslDateDialog();
+    void prefixDialog();
     void inputStringDialog();
 
 private:
     QsoData storedQso(int iIndex);
+    QString sqlite(const QString &stSql) const;
+    QString writeCard(const QString &stName, int iWidth, int iHeight, const QByteArray &prefix = QByteArray());
 
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
     QTemporaryDir m_dir;
-    ScriptedUserPrompt m_prompt;
+    TypingPrompt m_prompt;
     CDBQuorvel &m_db = *CDBQuorvel::instance();
     FakeMainServices m_services;
 };
@@ -96,6 +128,8 @@ void TstQsoEditDialogs::init()
 {
     m_pRecorder = std::make_unique<kovatest::MessageRecorder>();
     m_prompt.m_lEntries.clear();
+    m_prompt.m_fnDialog = nullptr;
+    m_prompt.m_iDialogs = 0;
 }
 
 void TstQsoEditDialogs::cleanup()
@@ -111,6 +145,29 @@ QsoData TstQsoEditDialogs::storedQso(int iIndex)
     if (!q.exec() || !q.next())
         return {};
     return CLogDb().selectQsoByRecId(q.value(0).toUInt());
+}
+
+QString TstQsoEditDialogs::sqlite(const QString &stSql) const
+{
+    return peer::sqliteRows(m_dir.filePath(QStringLiteral("log.db3")), stSql).join(QLatin1Char('\n'));
+}
+
+// A PNG card of the given size in the e-card folder, with bytes before it
+// as a saved service reply may have.
+QString TstQsoEditDialogs::writeCard(const QString &stName, int iWidth, int iHeight, const QByteArray &prefix)
+{
+    QDir().mkpath(ecardsDir());
+    QImage image(iWidth, iHeight, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QFile file(ecardsDir() + QLatin1Char('/') + stName);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(prefix + png);
+    return file.fileName();
 }
 
 void TstQsoEditDialogs::editShowsRecordAndResolverZones()
@@ -390,6 +447,421 @@ void TstQsoEditDialogs::geometryKept()
     m_db.endGroup();
     QVERIFY(!stGeometry.isEmpty());
     QVERIFY(!QByteArray::fromHex(stGeometry.toLatin1()).isEmpty());
+}
+
+void TstQsoEditDialogs::frequencyWholeHertz_data()
+{
+    QTest::addColumn<double>("dTyped");
+    QTest::addColumn<QString>("stStored");
+    QTest::newRow("fraction dropped, not rounded") << 14074000.9 << "14074000";
+    QTest::newRow("largest") << 4294967295.0 << "4294967295";
+    QTest::newRow("beyond 32 bits stops at the largest") << 1e10 << "4294967295";
+}
+
+void TstQsoEditDialogs::frequencyWholeHertz()
+{
+    QFETCH(double, dTyped);
+    const QsoData qso = storedQso(6);
+    CManualQSODlg dlg(false, qso);
+    auto *pRx = child<QDoubleSpinBox>(&dlg, "spnFrRx");
+    pRx->setValue(dTyped);
+    QVERIFY(!pRx->text().contains(QLatin1Char('.')));
+    child<QDoubleSpinBox>(&dlg, "spnFrTx")->setValue(dTyped);
+    dlg.accept();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QTEST(sqlite(QStringLiteral("SELECT frRx FROM tbl_logQSO WHERE recId = %1").arg(qso.uiRecId)), "stStored");
+    QTEST(sqlite(QStringLiteral("SELECT frTx FROM tbl_logQSO WHERE recId = %1").arg(qso.uiRecId)), "stStored");
+}
+
+void TstQsoEditDialogs::cardPreviewFollowsEQslReceived()
+{
+    writeCard(QStringLiteral("card1.png"), 300, 190, QByteArray("HTTP/1.1 200 OK\r\n\r\n"));
+    QsoData qso = storedQso(8);
+    qso.qslFlags &= ~uint(QsoData::QslRcvdEQsl);
+    qso.stCardFileName = QStringLiteral("card1.png");
+    CManualQSODlg dlg(false, qso);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(!dlg.cardLabel()->isVisible());
+
+    QCheckBox *pReceived = child<QCheckBox>(&dlg, "chkEQSLRecv");
+    // On the box itself: a wide check box takes clicks on its text only.
+    const QPoint box(6, pReceived->height() / 2);
+    QTest::mouseClick(pReceived, Qt::LeftButton, {}, box);
+    CHitAreaLabel *pCard = dlg.cardLabel();
+    QVERIFY(pCard->isVisible());
+    QCOMPARE(pCard->size(), QSize(64, 64));
+    QCOMPARE(dlg.cardPicture().size(), QSize(300, 190)); // found after the reply's header
+    auto *pSentDate = child<QDateEdit>(&dlg, "dtEQSLSent");
+    const QRect sentRect(pSentDate->mapTo(&dlg, QPoint(0, 0)), pSentDate->size());
+    QVERIFY2(pCard->x() >= sentRect.right() && pCard->x() <= sentRect.right() + 16,
+             qPrintable(QString::number(pCard->x())));
+    // Nothing of the form lies under it.
+    for (QWidget *pWidget : dlg.findChildren<QWidget *>()) {
+        if (pWidget == pCard || !pWidget->isVisible() || qobject_cast<QGroupBox *>(pWidget)
+            || pWidget->parentWidget() != child<QGroupBox>(&dlg, "groupBoxQsl"))
+            continue;
+        const QRect rect(pWidget->mapTo(&dlg, QPoint(0, 0)), pWidget->size());
+        QVERIFY2(!rect.intersects(pCard->geometry()), qPrintable(pWidget->objectName()));
+    }
+
+    // A fetched card opens the viewer.
+    QStringList lstOpened;
+    m_prompt.m_fnDialog = [&](QDialog *pDialog) { lstOpened << pDialog->objectName(); };
+    QTest::mouseClick(pCard, Qt::LeftButton);
+    QCOMPARE(lstOpened, QStringList {QStringLiteral("ECardViewer")});
+
+    QTest::mouseClick(pReceived, Qt::LeftButton, {}, box);
+    QVERIFY(!pCard->isVisible());
+    QVERIFY(dlg.cardPicture().isNull());
+}
+
+void TstQsoEditDialogs::cardPlaceholder_data()
+{
+    QTest::addColumn<QString>("stCardFile");
+    QTest::addColumn<bool>("bPlaceholder");
+    QTest::newRow("missing file") << "nothere.jpg" << true;
+    QTest::newRow("no file name") << "" << true;
+    QTest::newRow("name leading out of the folder") << "../outside.png" << true;
+    QTest::newRow("link leading out of the folder") << "link.png" << true;
+    QTest::newRow("not a picture") << "junk.jpg" << false;
+}
+
+void TstQsoEditDialogs::cardPlaceholder()
+{
+    QFETCH(QString, stCardFile);
+    QFETCH(bool, bPlaceholder);
+    QDir().mkpath(ecardsDir());
+    // A picture beside the card folder, reached by a name or a link.
+    const QString stOutside = QFileInfo(ecardsDir()).absolutePath() + QStringLiteral("/outside.png");
+    QImage(300, 200, QImage::Format_RGB32).save(stOutside);
+    QFile::link(stOutside, ecardsDir() + QStringLiteral("/link.png"));
+    {
+        // A large file with no picture in it ends at once, empty.
+        QFile junk(ecardsDir() + QStringLiteral("/junk.jpg"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4 << 20, 'x'));
+    }
+    QsoData qso = storedQso(8);
+    qso.qslFlags |= QsoData::QslRcvdEQsl;
+    qso.stCardFileName = stCardFile;
+    QElapsedTimer timer;
+    timer.start();
+    CManualQSODlg dlg(false, qso);
+    QVERIFY(timer.elapsed() < 5000);
+    if (bPlaceholder) {
+        QCOMPARE(dlg.cardPicture().size(), QSize(64, 64));
+    } else {
+        QVERIFY(dlg.cardPicture().isNull());
+    }
+    QVERIFY(!dlg.cardLabel()->isHidden());
+}
+
+void TstQsoEditDialogs::cardPlaceholderClick()
+{
+    QsoData qso = storedQso(8);
+    qso.qslFlags |= QsoData::QslRcvdEQsl;
+    qso.stCardFileName = QStringLiteral("nothere.jpg");
+    // Under the QSO list: the list is asked for the card, once.
+    SearchResultsDlg list(nullptr, QString());
+    QSignalSpy asked(&list, &SearchResultsDlg::signalShowQSLCard);
+    {
+        CManualQSODlg dlg(false, qso, &list);
+        QTest::mouseClick(dlg.cardLabel(), Qt::LeftButton);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(0).value<QsoData>().uiRecId, qso.uiRecId);
+    }
+    // Anywhere else nothing happens; with the e-card off neither.
+    QWidget other;
+    CManualQSODlg dlg(false, qso, &other);
+    QTest::mouseClick(dlg.cardLabel(), Qt::LeftButton);
+    CManualQSODlg off(false, qso, &list);
+    off.disableECard();
+    off.onECardClicked();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(m_prompt.m_iDialogs, 0);
+}
+
+void TstQsoEditDialogs::takeCardFileShowsNewCard()
+{
+    QsoData qso = storedQso(8);
+    qso.qslFlags |= QsoData::QslRcvdEQsl;
+    qso.stCardFileName = QStringLiteral("notyet.jpg");
+    CManualQSODlg dlg(false, qso);
+    QCOMPARE(dlg.cardPicture().width(), 64);
+    writeCard(QStringLiteral("fetched.png"), 240, 150);
+    QsoData stored = qso;
+    stored.stCardFileName = QStringLiteral("fetched.png");
+    dlg.takeCardFile(stored);
+    QCOMPARE(dlg.cardPicture().size(), QSize(240, 150));
+    QCOMPARE(dlg.qso().stCardFileName, QStringLiteral("fetched.png"));
+
+    // Off for a dialog of the QSL list.
+    CManualQSODlg off(false, qso);
+    off.disableECard();
+    off.takeCardFile(stored);
+    QCOMPARE(off.qso().stCardFileName, QStringLiteral("notyet.jpg"));
+}
+
+void TstQsoEditDialogs::changeCountryThenSave()
+{
+    const qint32 iJapan = countryCodeByName(QStringLiteral("Japan"));
+    QVERIFY(iJapan > 0);
+    QsoData qso = storedQso(9);
+    for (int i = 10; qso.iDxcc == uint(iJapan); ++i)
+        qso = storedQso(i);
+    QVERIFY(qso.uiRecId > 0);
+    CManualQSODlg dlg(false, qso);
+    m_prompt.m_fnDialog = [&](QDialog *pDialog) {
+        auto *pCountries = child<QComboBox>(pDialog, "cmbCountryList");
+        pCountries->setCurrentIndex(pCountries->findData(iJapan));
+        QMetaObject::invokeMethod(child<QDialogButtonBox>(pDialog, "buttonBox"), "accepted");
+    };
+    QTest::mouseClick(child<QPushButton>(&dlg, "btnChangePfx"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(&dlg, "edtCountry")->text(), QStringLiteral("Japan"));
+    QCOMPARE(child<QLineEdit>(&dlg, "edtCQ")->text(), QStringLiteral("25"));
+    QLineEdit *pState = child<QLineEdit>(&dlg, "edtDomain");
+    pState->setText(QStringLiteral("Typed state"));
+    dlg.accept();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(sqlite(QStringLiteral("SELECT iDxcc, iCqz, iItuz, stCountry, stState FROM tbl_logQSO WHERE recId = %1")
+                        .arg(qso.uiRecId)),
+             QStringLiteral("%1|25|45|Japan|Typed state").arg(iJapan));
+}
+
+void TstQsoEditDialogs::refusedStoreKeepsForm_data()
+{
+    QTest::addColumn<bool>("bNew");
+    QTest::addColumn<bool>("bClosed");
+    QTest::addColumn<QString>("stText");
+    QTest::newRow("new, read-only logbook")
+        << true << false << "Insert new QSO FAILED!\nattempt to write a readonly database";
+    QTest::newRow("edit, read-only logbook") << false << false << "readonly database";
+    QTest::newRow("new, closed logbook") << true << true << "Insert new QSO FAILED!\nThe logbook is not open.";
+    QTest::newRow("edit, closed logbook") << false << true << "The logbook is not open.";
+}
+
+void TstQsoEditDialogs::refusedStoreKeepsForm()
+{
+    QFETCH(bool, bNew);
+    QFETCH(bool, bClosed);
+    QFETCH(QString, stText);
+    const QString stRows = sqlite(QStringLiteral("SELECT COUNT(*), SUM(LENGTH(stInfo)) FROM tbl_logQSO"));
+    QsoData qso = storedQso(10);
+    if (bNew) {
+        qso.uiRecId = 0;
+        qso.stCall = bClosed ? QStringLiteral("R3FUSEDC") : QStringLiteral("R3FUSEDR");
+        m_services.m_pLogBarQso = &qso;
+    }
+    QsoData handed;
+    handed.clear();
+    CManualQSODlg dlg(bNew, bNew ? handed : qso);
+    m_services.m_pLogBarQso = nullptr;
+    dlg.show();
+    QLineEdit *pNotes = child<QLineEdit>(&dlg, "edtNotes");
+    const QString stNote = QStringLiteral("typed before the failure: ") + QString::fromLatin1(QTest::currentDataTag());
+    pNotes->setText(stNote);
+
+    QSqlQuery q;
+    m_pRecorder->allow(QStringLiteral("database not open"));
+    if (bClosed)
+        m_db.database().close();
+    else
+        QVERIFY(q.exec(QStringLiteral("PRAGMA query_only = ON")));
+    QTest::mouseClick(child<QPushButton>(&dlg, "okButton"), Qt::LeftButton);
+    if (bClosed)
+        QVERIFY(m_db.openFile(m_dir.filePath(QStringLiteral("log.db3"))));
+    else
+        QVERIFY(QSqlQuery().exec(QStringLiteral("PRAGMA query_only = OFF")));
+
+    QCOMPARE(m_prompt.m_lEntries.size(), 1);
+    QCOMPARE(m_prompt.m_lEntries.at(0).stKind, QStringLiteral("critical"));
+    QVERIFY2(m_prompt.m_lEntries.at(0).stText.contains(stText), qPrintable(m_prompt.m_lEntries.at(0).stText));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.result(), 0);
+    QCOMPARE(pNotes->text(), stNote);
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*), SUM(LENGTH(stInfo)) FROM tbl_logQSO")), stRows);
+
+    // The same form saves once the logbook takes it again.
+    m_prompt.m_lEntries.clear();
+    QTest::mouseClick(child<QPushButton>(&dlg, "okButton"), Qt::LeftButton);
+    QVERIFY2(m_prompt.m_lEntries.isEmpty(), qPrintable(m_prompt.m_lEntries.value(0).stText));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stInfo = '%1'").arg(stNote)),
+             QStringLiteral("1"));
+}
+
+void TstQsoEditDialogs::newQsoSavedTwiceIsOneRow()
+{
+    QsoData bar = storedQso(11);
+    bar.uiRecId = 0;
+    bar.stCall = QStringLiteral("TW1CE");
+    m_services.m_pLogBarQso = &bar;
+    QsoData handed;
+    handed.clear();
+    CManualQSODlg dlg(true, handed);
+    m_services.m_pLogBarQso = nullptr;
+    // A first save (as Send QSL makes) inserts; the next one rewrites that row.
+    QVERIFY(dlg.saveQSO());
+    QVERIFY(dlg.qso().uiRecId > 0);
+    child<QLineEdit>(&dlg, "edtNotes")->setText(QStringLiteral("second save"));
+    dlg.accept();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(m_prompt.m_lEntries.isEmpty());
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*), MAX(stInfo) FROM tbl_logQSO WHERE stCall = 'TW1CE'")),
+             QStringLiteral("1|second save"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("New QSO"));
+}
+
+void TstQsoEditDialogs::groupEditCollects()
+{
+    CGroupQSODlg empty;
+    QCOMPARE(empty.windowTitle(), QStringLiteral("Edit QSO(s)"));
+    QCOMPARE(child<QComboBox>(&empty, "cmbMode")->currentText(), QString());
+    QVERIFY(child<QComboBox>(&empty, "cmbMode")->findText(QStringLiteral("FT8")) > 0);
+    QTest::mouseClick(child<QPushButton>(&empty, "okButton"), Qt::LeftButton);
+    QCOMPARE(empty.result(), int(QDialog::Accepted));
+    const QsoData none = empty.qso();
+    QCOMPARE(none.uiFqRx, 0u);
+    QCOMPARE(none.uiFqTx, 0u);
+    for (const QString &st : {none.stMyCall, none.stMode, none.stQTH, none.stState, none.stLoc, none.stCnty,
+                              none.stIota, none.stQslSentVia, none.stRstSent, none.stRstRcvd, none.stExchgSent,
+                              none.stExchgRcvd, none.stCustom, none.stInfo, none.stQslMessage})
+        QVERIFY(st.isEmpty());
+
+    CGroupQSODlg dlg;
+    child<QDoubleSpinBox>(&dlg, "spnFrRx")->setValue(7074000.7);
+    QTest::keyClicks(child<QComboBox>(&dlg, "cmbMode"), QStringLiteral("newmode"));
+    QTest::keyClicks(child<QLineEdit>(&dlg, "edtYourCall"), QStringLiteral("dl1me"));
+    QTest::keyClicks(child<QLineEdit>(&dlg, "edtLoc"), QStringLiteral("jo62"));
+    QTest::keyClicks(child<QLineEdit>(&dlg, "edtManager"), QStringLiteral("via buro"));
+    QTest::keyClicks(child<QLineEdit>(&dlg, "edtNotes"), QStringLiteral("  "));
+    dlg.accept();
+    const QsoData values = dlg.qso();
+    QCOMPARE(values.uiFqRx, 7074000u);
+    QCOMPARE(values.stMode, QStringLiteral("NEWMODE"));
+    QCOMPARE(values.stMyCall, QStringLiteral("DL1ME"));
+    QCOMPARE(values.stLoc, QStringLiteral("JO62"));
+    QCOMPARE(values.stQslSentVia, QStringLiteral("via buro"));
+    QVERIFY(values.stQslVia.isEmpty());
+    QCOMPARE(values.stInfo, QStringLiteral("  "));
+}
+
+void TstQsoEditDialogs::groupEditApplies()
+{
+    QsoData carrier;
+    CGroupQSODlg dlg;
+    dlg.accept();
+    carrier = dlg.qso();
+    carrier.stQslSentVia = QStringLiteral("via buro");
+    carrier.stInfo = QStringLiteral("  ");
+    carrier.stMode = QStringLiteral("NEWMODE");
+    carrier.uiFqTx = 14074000;
+    QsoData qso = storedQso(12);
+    qso.stQslVia = QStringLiteral("MGR1");
+    const QsoData before = qso;
+    CGroupQSODlg::applyTo(carrier, qso);
+    QCOMPARE(qso.stQslSentVia, QStringLiteral("via buro"));
+    QCOMPARE(qso.stQslVia, QStringLiteral("MGR1"));
+    QCOMPARE(qso.stInfo, QStringLiteral("  "));
+    QCOMPARE(qso.stMode, QStringLiteral("NEWMODE"));
+    QCOMPARE(qso.uiFqTx, 14074000u);
+    QCOMPARE(qso.uiFqRx, before.uiFqRx);
+    QCOMPARE(qso.stCall, before.stCall);
+    QCOMPARE(qso.stRstSent, before.stRstSent);
+}
+
+void TstQsoEditDialogs::qslDateDialog()
+{
+    CEditQSLDateDlg dlg(QStringLiteral("QSL Sent"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Edit QSL Sent"));
+    QCOMPARE(dlg.checkBox()->text(), QStringLiteral("QSL Sent"));
+    QCOMPARE(dlg.dateEdit()->date(), QDate(1970, 1, 1));
+    QVERIFY(!dlg.dateEdit()->isEnabled());
+    QVERIFY(!dlg.isChecked());
+    QVERIFY(dlg.date().isNull());
+
+    // Tick, pick, untick, tick: today again.
+    QTest::mouseClick(dlg.checkBox(), Qt::LeftButton);
+    QCOMPARE(dlg.dateEdit()->date(), QDate::currentDate());
+    QVERIFY(dlg.dateEdit()->isEnabled());
+    dlg.dateEdit()->setDate(QDate(2024, 3, 5));
+    QTest::mouseClick(dlg.checkBox(), Qt::LeftButton);
+    QCOMPARE(dlg.dateEdit()->date(), QDate(1970, 1, 1));
+    QVERIFY(!dlg.dateEdit()->isEnabled());
+    QTest::mouseClick(dlg.checkBox(), Qt::LeftButton);
+    QCOMPARE(dlg.dateEdit()->date(), QDate::currentDate());
+    dlg.dateEdit()->setDate(QDate(2024, 3, 5));
+    dlg.accept();
+    QVERIFY(dlg.isChecked());
+    QCOMPARE(dlg.date(), QDate(2024, 3, 5));
+
+    // Unticked: false and a null date.
+    CEditQSLDateDlg off(QStringLiteral("EQSL Rcvd"));
+    QTest::mouseClick(off.checkBox(), Qt::LeftButton);
+    QTest::mouseClick(off.checkBox(), Qt::LeftButton);
+    off.accept();
+    QVERIFY(!off.isChecked());
+    QVERIFY(off.date().isNull());
+}
+
+void TstQsoEditDialogs::prefixDialog()
+{
+    QsoData qso = storedQso(13);
+    // An entity no country has: nothing selected, nothing changed.
+    QsoData unknown = qso;
+    unknown.iDxcc = 9999;
+    {
+        CEditPfxQsoDlg dlg(nullptr, unknown);
+        QCOMPARE(child<QComboBox>(&dlg, "cmbCountryList")->currentIndex(), -1);
+        QCOMPARE(dlg.qso().toAdif(), unknown.toAdif());
+        QCOMPARE(dlg.qso().iDxcc, 9999u);
+    }
+
+    CEditPfxQsoDlg dlg(nullptr, qso);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Edit PFX QSO"));
+    auto *pCountries = child<QComboBox>(&dlg, "cmbCountryList");
+    QCOMPARE(pCountries->currentData().toUInt(), qso.iDxcc);
+    QVERIFY(pCountries->count() > 300);
+    // Items sorted by text, each with the entity's prefix, code and name.
+    QStringList lstTexts;
+    for (int i = 0; i < pCountries->count(); ++i)
+        lstTexts << pCountries->itemText(i);
+    QStringList lstSorted = lstTexts;
+    std::sort(lstSorted.begin(), lstSorted.end());
+    QCOMPARE(lstTexts, lstSorted);
+    const int iJapan = pCountries->findData(countryCodeByName(QStringLiteral("Japan")));
+    QVERIFY(iJapan >= 0);
+    QCOMPARE(pCountries->itemText(iJapan), QStringLiteral("Japan (JA)"));
+    QCOMPARE(pCountries->itemData(iJapan, Qt::ToolTipRole).toString(), QStringLiteral("Japan"));
+
+    // A country, then CQ zone 15 typed: 15 wins.
+    pCountries->setCurrentIndex(iJapan);
+    QCOMPARE(dlg.qso().stCountry, QStringLiteral("Japan"));
+    QCOMPARE(dlg.qso().stCont, QStringLiteral("AS"));
+    QCOMPARE(child<QLineEdit>(&dlg, "edtCQ")->text(), QStringLiteral("25"));
+    QLineEdit *pCq = child<QLineEdit>(&dlg, "edtCQ");
+    pCq->clear();
+    QTest::keyClicks(pCq, QStringLiteral("15"));
+    QMetaObject::invokeMethod(child<QDialogButtonBox>(&dlg, "buttonBox"), "accepted");
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.qso().iCqz, 15u);
+    QCOMPARE(dlg.qso().iDxcc, uint(countryCodeByName(QStringLiteral("Japan"))));
+
+    // "Default" puts back the call's own entity.
+    QTest::mouseClick(child<QPushButton>(&dlg, "btnDefault"), Qt::LeftButton);
+    DxccInfoData info;
+    const qint32 iPfx = lookupDxccInfo(qso.stCall, info);
+    const QsoData back = dlg.qso();
+    QCOMPARE(back.iDxcc, uint(countryCodeByName(info.CountryName)));
+    QCOMPARE(back.uiDxPfx, uint(iPfx));
+    QCOMPARE(back.iCqz, uint(info.Waz));
+    QCOMPARE(back.iItuz, uint(info.Itu));
+    QCOMPARE(back.stCountry, info.CountryName);
+    QCOMPARE(back.stCont, info.Continent);
+    QCOMPARE(back.stState, info.DomainInfo);
+    QCOMPARE(pCountries->currentData().toUInt(), back.iDxcc);
+    QCOMPARE(child<QLineEdit>(&dlg, "edtCQ")->text(), QString::number(info.Waz));
 }
 
 void TstQsoEditDialogs::inputStringDialog()

@@ -411,6 +411,7 @@ void TstSearchResults::qslMarks()
         auto *pDateDlg = qobject_cast<CEditQSLDateDlg *>(pDialog);
         QVERIFY(pDateDlg);
         fields << pDateDlg->checkBox()->text();
+        pDateDlg->checkBox()->setChecked(true);
         pDateDlg->dateEdit()->setDate(QDate(2024, 3, 5));
         pDateDlg->accept();
     };
@@ -469,7 +470,7 @@ void TstSearchResults::selectAllMarksTheWholeResult()
     QTest::mouseClick(child<QCheckBox>(pDlg.get(), "checkBoxSelectAll"), Qt::LeftButton);
     QCOMPARE(pDlg->selectedRecIds().size(), 300);
     m_prompt.m_fnDialog = [](QDialog *pDialog) {
-        child<QLineEdit>(pDialog, "editRstSent")->setText(QStringLiteral("579"));
+        child<QLineEdit>(pDialog, "edtRSTSent")->setText(QStringLiteral("579"));
         pDialog->accept();
     };
     pDlg->onViewGroupEdit();
@@ -496,7 +497,7 @@ void TstSearchResults::groupEdit()
     for (QsoData &qso : lstExpected)
         qso.stRstSent = QStringLiteral("579");
     m_prompt.m_fnDialog = [](QDialog *pDialog) {
-        child<QLineEdit>(pDialog, "editRstSent")->setText(QStringLiteral("579"));
+        child<QLineEdit>(pDialog, "edtRSTSent")->setText(QStringLiteral("579"));
         pDialog->accept();
     };
     pTable->selectAll();
