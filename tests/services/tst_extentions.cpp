@@ -1,16 +1,23 @@
 #include "config/settings.h"
 #include "logbook/cdbquorvel.h"
 #include "services/extentioncheck.h"
+#include "services/extentionpackage.h"
 #include "services/serviceaddresses.h"
 #include "services/servicenetwork.h"
 #include "tests/common/testhttpsserver.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrlQuery>
+#include <QtGui/private/qzipreader_p.h>
+#include <QtGui/private/qzipwriter_p.h>
 #include <QtTest>
 
 #include <memory>
@@ -43,7 +50,21 @@ private slots:
     void restartDuringSlowCheckDeliversOnce();
     void snapshotComesFromTheLogbook();
 
+    void scriptCases_data();
+    void scriptCases();
+    void otherFilesStay_data();
+    void otherFilesStay();
+    void hostileMembersStayInside();
+    void archiveUnpacksAboveItsFolder();
+    void damagedArchiveIsReportedAndDeleted();
+    void oversizedArchivesAreRefused_data();
+    void oversizedArchivesAreRefused();
+    void verifiedSqlUpdatesRunAtStartUp();
+
 private:
+    QString dbPath() const { return m_pDir->filePath(QStringLiteral("quorvel.db3")); }
+    QString sqlite3(const QString &stSql) const;
+    QStringList filesUnder(const QString &stFolder) const;
     QList<CExtentionData> runCheck(CSessionExtention &session);
     std::unique_ptr<QTemporaryDir> m_pDir;
     std::unique_ptr<TestHttpsServer> m_pServer;
@@ -352,6 +373,251 @@ void TstExtentions::snapshotComesFromTheLogbook()
     QCOMPARE(state.installed.value(QStringLiteral("m/a.zip")), QStringLiteral("01.02.2020"));
     QCOMPARE(state.stAppVersion, QStringLiteral("1.4.2"));
     QCOMPARE(state.tableVersions.value(QStringLiteral("tbl_logQSO")), QStringLiteral("1.2"));
+}
+
+QString TstExtentions::sqlite3(const QString &stSql) const
+{
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {dbPath(), stSql});
+    if (!process.waitForFinished(10000))
+        return QStringLiteral("<sqlite3 did not finish>");
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
+}
+
+QStringList TstExtentions::filesUnder(const QString &stFolder) const
+{
+    QStringList files;
+    QDirIterator it(stFolder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(stFolder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+namespace {
+
+bool writeFile(const QString &stPath, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(stPath).absolutePath());
+    QFile file(stPath);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// Sets the declared (uncompressed) size of every member in the central
+// directory, so that the archive claims what it does not hold.
+QByteArray withDeclaredSize(QByteArray zip, quint32 uSize)
+{
+    for (int i = zip.indexOf("PK\x01\x02"); i >= 0; i = zip.indexOf("PK\x01\x02", i + 4))
+        for (int b = 0; b < 4; ++b)
+            zip[i + 24 + b] = char((uSize >> (8 * b)) & 0xff);
+    return zip;
+}
+
+} // namespace
+
+void TstExtentions::scriptCases_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<QString>("rows"); // sqlite3's answer to SELECT a FROM t
+    QTest::addColumn<QString>("error"); // part of the one error text, "" for none
+
+    QTest::newRow("two semicolons in a row") << "CREATE TABLE t(a);;INSERT INTO t VALUES(1);" << true << "1"
+                                             << "";
+    QTest::newRow("comment opens a piece")
+        << "CREATE TABLE t(a);-- c\nINSERT INTO t VALUES(1);INSERT INTO t VALUES(2);" << true << "2"
+        << "";
+    QTest::newRow("table marker") << "CREATE TABLE t(a);<table:t>INSERT INTO t VALUES(1);INSERT INTO t VALUES(2)"
+                                  << true << "2"
+                                  << "";
+    QTest::newRow("semicolon in quotes") << "CREATE TABLE t(a);INSERT INTO t VALUES('x;y');" << true << "x;y"
+                                         << "";
+    QTest::newRow("quote in a comment") << "CREATE TABLE t(a);\n-- don't\n;INSERT INTO t VALUES(1);" << true << "1"
+                                        << "";
+    QTest::newRow("third statement fails")
+        << "CREATE TABLE t(a);INSERT INTO t VALUES(1);INSERT INTO nope VALUES(2);INSERT INTO t VALUES(3);" << false
+        << "Error: in prepare, no such table: t"
+        << "statement 3 failed: no such table: nope";
+    QTest::newRow("commit inside") << "CREATE TABLE t(a);COMMIT;INSERT INTO t VALUES(1);" << false
+                                   << "Error: in prepare, no such table: t"
+                                   << "statement 2 failed";
+}
+
+void TstExtentions::scriptCases()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, applied);
+    QFETCH(QString, rows);
+    QFETCH(QString, error);
+    const QString stPath = m_pDir->filePath(QStringLiteral("Data/upd.sql"));
+    QVERIFY(writeFile(stPath, script.toUtf8()));
+    CExtentionPackage package(CDBQuorvel::instance()->database());
+    const CExtentionPackage::SResult result = package.apply(stPath);
+    QCOMPARE(result.bApplied, applied);
+    QCOMPARE(result.errors.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty())
+        QVERIFY2(result.errors.first().contains(error), qPrintable(result.errors.first()));
+    QVERIFY(!QFile::exists(stPath));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT a FROM t ORDER BY a")).replace(QLatin1Char('\n'), QLatin1Char(',')),
+             QString(rows).replace(QLatin1Char('\n'), QLatin1Char(',')));
+}
+
+void TstExtentions::otherFilesStay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("capital SQL") << "upd.SQL";
+    QTest::newRow("capital ZIP") << "pack.ZIP";
+    QTest::newRow("text") << "notes.txt";
+}
+
+void TstExtentions::otherFilesStay()
+{
+    QFETCH(QString, name);
+    const QString stPath = m_pDir->filePath(QStringLiteral("Data/") + name);
+    QVERIFY(writeFile(stPath, "CREATE TABLE t(a);"));
+    CExtentionPackage package(CDBQuorvel::instance()->database());
+    QVERIFY(!package.apply(stPath).bApplied);
+    QVERIFY(QFile::exists(stPath));
+    QVERIFY(sqlite3(QStringLiteral("SELECT a FROM t")).contains(QLatin1String("no such table")));
+}
+
+void TstExtentions::hostileMembersStayInside()
+{
+    const QString stRoot = m_pDir->filePath(QStringLiteral("root"));
+    const QString stZip = stRoot + QStringLiteral("/user/Data/pack.zip");
+    QDir().mkpath(stRoot + QStringLiteral("/user/Data"));
+    QDir().mkpath(stRoot + QStringLiteral("/outside"));
+    // A link inside the destination that points out of it.
+    QVERIFY(QFile::link(stRoot + QStringLiteral("/outside"), stRoot + QStringLiteral("/user/out")));
+    // The writer tidies names, so they are written with stand-ins of the
+    // same length and patched afterwards.
+    const QString stAbs = stRoot + QStringLiteral("/outside/abs");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QZipWriter writer(&buffer);
+        writer.addFile(QStringLiteral("Data/good.txt"), QByteArray("good"));
+        writer.addFile(QStringLiteral("QQ/x"), QByteArray("x"));
+        writer.addFile(QStringLiteral("Data/QQ/QQ/y"), QByteArray("y"));
+        writer.addFile(QStringLiteral("Q") + stAbs.mid(1), QByteArray("abs"));
+        writer.addSymLink(QStringLiteral("Data/lnk"), stRoot + QStringLiteral("/outside"));
+        writer.addFile(QStringLiteral("out/through-link"), QByteArray("z"));
+        writer.close();
+    }
+    QByteArray zip = buffer.data();
+    zip.replace("QQ/x", "../x").replace("Data/QQ/QQ/y", "Data/../../y");
+    zip.replace(QByteArray("Q") + stAbs.mid(1).toUtf8(), stAbs.toUtf8());
+    QVERIFY(writeFile(stZip, zip));
+    {
+        QZipReader reader(stZip);
+        QStringList names;
+        for (const auto &member : reader.fileInfoList())
+            names << member.filePath;
+        // The reader itself drops leading dots and slashes of a name.
+        QCOMPARE(names,
+                 QStringList({"Data/good.txt", "x", "Data/../../y", stAbs.mid(1), "Data/lnk", "out/through-link"}));
+    }
+    CExtentionPackage package(CDBQuorvel::instance()->database());
+    const CExtentionPackage::SResult result = package.apply(stZip);
+    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
+    QCOMPARE(result.notes.size(), 5);
+    QCOMPARE(filesUnder(stRoot), QStringList({"outside", "user", "user/Data", "user/Data/good.txt", "user/out"}));
+}
+
+void TstExtentions::archiveUnpacksAboveItsFolder()
+{
+    const QString stZip = m_pDir->filePath(QStringLiteral("user/Data/pack.zip"));
+    QDir().mkpath(QFileInfo(stZip).absolutePath());
+    {
+        QZipWriter writer(stZip);
+        writer.addFile(QStringLiteral("Data/cty.dat"), QByteArray("cty"));
+        writer.addFile(QStringLiteral("Contests/a/b.qml"), QByteArray("qml"));
+        writer.close();
+    }
+    CExtentionPackage package(CDBQuorvel::instance()->database());
+    QVERIFY(package.apply(stZip).bApplied);
+    QCOMPARE(filesUnder(m_pDir->filePath(QStringLiteral("user"))),
+             QStringList({"Contests", "Contests/a", "Contests/a/b.qml", "Data", "Data/cty.dat"}));
+}
+
+void TstExtentions::damagedArchiveIsReportedAndDeleted()
+{
+    const QString stZip = m_pDir->filePath(QStringLiteral("user/Data/pack.zip"));
+    QVERIFY(writeFile(stZip, QByteArray("PK\x03\x04") + QByteArray(4000, 'k')));
+    CExtentionPackage package(CDBQuorvel::instance()->database());
+    const CExtentionPackage::SResult result = package.apply(stZip);
+    QVERIFY(!result.bApplied);
+    QCOMPARE(result.errors, QStringList(stZip + QStringLiteral(" file corrupted")));
+    QVERIFY(!QFile::exists(stZip));
+    QCOMPARE(filesUnder(m_pDir->filePath(QStringLiteral("user"))), QStringList({"Data"}));
+}
+
+void TstExtentions::oversizedArchivesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("zip");
+    QTest::addColumn<QString>("error");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QZipWriter writer(&buffer);
+        writer.addFile(QStringLiteral("Data/a.bin"), QByteArray(1000, 'a'));
+        writer.close();
+    }
+    QTest::newRow("member declares 2 GB") << withDeclaredSize(buffer.data(), 0x80000000u) << "declares 2147483648";
+
+    // A bomb: many members of zeros, each under the member cap, together
+    // far past the package cap, about 1 MB packed.
+    QBuffer bomb;
+    bomb.open(QIODevice::WriteOnly);
+    {
+        QZipWriter writer(&bomb);
+        const QByteArray zeros(60 * 1024 * 1024, '\0');
+        for (int i = 0; i < 18; ++i)
+            writer.addFile(QStringLiteral("Data/z%1.bin").arg(i), zeros);
+        writer.close();
+    }
+    QTest::newRow("bomb past 1 GB") << bomb.data() << "unpacks to 1132462080 bytes";
+}
+
+void TstExtentions::oversizedArchivesAreRefused()
+{
+    QFETCH(QByteArray, zip);
+    QFETCH(QString, error);
+    QVERIFY(zip.size() < 2 * 1024 * 1024);
+    const QString stZip = m_pDir->filePath(QStringLiteral("user/Data/pack.zip"));
+    QVERIFY(writeFile(stZip, zip));
+    CExtentionPackage package(CDBQuorvel::instance()->database());
+    const CExtentionPackage::SResult result = package.apply(stZip);
+    QVERIFY(!result.bApplied);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.first().contains(error), qPrintable(result.errors.first()));
+    QCOMPARE(filesUnder(m_pDir->filePath(QStringLiteral("user"))), QStringList({"Data"}));
+}
+
+void TstExtentions::verifiedSqlUpdatesRunAtStartUp()
+{
+    const QString stData = m_pDir->filePath(QStringLiteral("Data"));
+    QVERIFY(writeFile(stData + QStringLiteral("/a.sql_upd"), "CREATE TABLE t(a);INSERT INTO t VALUES(7);"));
+    QVERIFY(writeFile(stData + QStringLiteral("/b.sql_upd"), "CREATE TABLE u(a);"));
+    CDBQuorvel *pStore = CDBQuorvel::instance();
+    QVERIFY(pStore->beginGroup(CExtentionPackage::verifiedGroup()));
+    pStore->setValue(QStringLiteral("a.sql_upd"),
+                     CExtentionPackage::fileSha256(stData + QStringLiteral("/a.sql_upd")).toUpper());
+    pStore->endGroup();
+
+    CExtentionPackage package(pStore->database());
+    const CExtentionPackage::SResult result = package.applySqlUpdates(stData);
+    QVERIFY(result.errors.isEmpty());
+    QCOMPARE(filesUnder(stData), QStringList({"b.sql_upd"}));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT a FROM t")), QStringLiteral("7"));
+    QVERIFY(sqlite3(QStringLiteral("SELECT a FROM u")).contains(QLatin1String("no such table")));
+
+    // A changed file under a recorded name does not run either.
+    QVERIFY(writeFile(stData + QStringLiteral("/a.sql_upd"), "CREATE TABLE v(a);"));
+    package.applySqlUpdates(stData);
+    QCOMPARE(filesUnder(stData), QStringList({"a.sql_upd", "b.sql_upd"}));
+    QVERIFY(sqlite3(QStringLiteral("SELECT a FROM v")).contains(QLatin1String("no such table")));
 }
 
 QTEST_MAIN(TstExtentions)
