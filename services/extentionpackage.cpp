@@ -296,7 +296,7 @@ CExtentionPackage::SResult CExtentionPackage::applySqlUpdates(const QString &stF
         }
         const QString stSha = fileSha256(stPath);
         if (stRecorded.isEmpty() || stSha.isEmpty() || stRecorded.compare(stSha, Qt::CaseInsensitive) != 0) {
-            qWarning("Add-ons: update script %s is not a verified download; left unapplied", qPrintable(stPath));
+            qInfo("Add-ons: update script %s is not a verified download; left unapplied", qPrintable(stPath));
             all.notes << QStringLiteral("%1 left unapplied: not verified").arg(stPath);
             continue;
         }
