@@ -1,6 +1,12 @@
+#include "app/widgets/progressdlg.h"
 #include "config/settings.h"
 #include "logbook/cdbquorvel.h"
+#include "platform/folders.h"
+#include "platform/installregistry.h"
+#include "platform/scriptedprompt.h"
+#include "services/dlglistextentions.h"
 #include "services/extentioncheck.h"
+#include "services/extentionmodel.h"
 #include "services/extentionpackage.h"
 #include "services/serviceaddresses.h"
 #include "services/servicenetwork.h"
@@ -8,13 +14,17 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDirIterator>
+#include <QIcon>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeView>
 #include <QUrlQuery>
 #include <QtGui/private/qzipreader_p.h>
 #include <QtGui/private/qzipwriter_p.h>
@@ -61,13 +71,33 @@ private slots:
     void oversizedArchivesAreRefused();
     void verifiedSqlUpdatesRunAtStartUp();
 
+    void treeOfAnEmptyList();
+    void treeCategoriesAndCells();
+    void treeShowsInstalledEntries();
+
+    void nothingPickedSendsNothing();
+    void installedEntrySendsNothing();
+    void sqlUpdateIsPickedOnShow();
+    void closeAsksUntilAnAccept();
+    void filesLandInTheirKindsFolder_data();
+    void filesLandInTheirKindsFolder();
+    void failedReplyLeavesNothing();
+    void tamperedFileIsRejected();
+    void entryWithoutDigestIsNotFetched();
+    void redirectsOnlyToTheSameHost();
+    void sqlEntryRunsAndIsRecorded_data();
+    void sqlEntryRunsAndIsRecorded();
+
 private:
+    QString installedValue(const QString &stKey) const;
+    void clickInstall(CDlgListExtentions &dialog, const QString &stTitle);
     QString dbPath() const { return m_pDir->filePath(QStringLiteral("quorvel.db3")); }
     QString sqlite3(const QString &stSql) const;
     QStringList filesUnder(const QString &stFolder) const;
     QList<CExtentionData> runCheck(CSessionExtention &session);
     std::unique_ptr<QTemporaryDir> m_pDir;
     std::unique_ptr<TestHttpsServer> m_pServer;
+    std::unique_ptr<ScriptedUserPrompt> m_pPrompt;
 };
 
 void TstExtentions::initTestCase()
@@ -84,11 +114,15 @@ void TstExtentions::init()
     QVERIFY2(m_pServer->start(), qPrintable(m_pServer->errorString()));
     ServiceNetwork::addTestCaCertificates({m_pServer->certificate()});
     ServiceNetwork::setTestTransferTimeout(0);
+    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_pDir->path());
+    resetFolderCache();
+    m_pPrompt = std::make_unique<ScriptedUserPrompt>();
     QVERIFY(CDBQuorvel::instance()->openFile(m_pDir->filePath(QStringLiteral("quorvel.db3"))));
 }
 
 void TstExtentions::cleanup()
 {
+    m_pPrompt.reset();
     m_pServer.reset();
     m_pDir.reset();
 }
@@ -618,6 +652,358 @@ void TstExtentions::verifiedSqlUpdatesRunAtStartUp()
     package.applySqlUpdates(stData);
     QCOMPARE(filesUnder(stData), QStringList({"a.sql_upd", "b.sql_upd"}));
     QVERIFY(sqlite3(QStringLiteral("SELECT a FROM v")).contains(QLatin1String("no such table")));
+}
+
+namespace {
+
+CExtentionData entry(const QString &stType, const QString &stTitle, const QString &stPath,
+                     const QByteArray &content = QByteArray())
+{
+    CExtentionData data;
+    data.m_stType = stType;
+    data.m_stTitle = stTitle;
+    data.m_stWebPath = stPath;
+    data.m_dtDate = QDate(2020, 2, 1);
+    if (!content.isNull())
+        data.m_stSha256 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    return data;
+}
+
+int countKind(const ScriptedUserPrompt &prompt, const QString &stKind)
+{
+    int n = 0;
+    for (const auto &e : prompt.m_lEntries)
+        n += e.stKind == stKind ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+QString TstExtentions::installedValue(const QString &stKey) const
+{
+    return sqlite3(QStringLiteral("SELECT propertyvalue FROM tbl_settings WHERE sectionName='ExtrasInstalled' AND "
+                                  "propertyName='%1'")
+                       .arg(stKey));
+}
+
+// Clicks the Install cell of the entry with that title, as the user does.
+void TstExtentions::clickInstall(CDlgListExtentions &dialog, const QString &stTitle)
+{
+    auto *pTree = dialog.findChild<QTreeView *>(QStringLiteral("treeListExtentions"));
+    QVERIFY(pTree);
+    CModelExtentions *pModel = dialog.model();
+    for (int c = 0; c < pModel->rowCount(); ++c) {
+        const QModelIndex category = pModel->index(c, 0);
+        for (int r = 0; r < pModel->rowCount(category); ++r) {
+            if (pModel->index(r, CExtentionTreeItem::ColTitle, category).data().toString() != stTitle)
+                continue;
+            const QModelIndex cell = pModel->index(r, CExtentionTreeItem::ColInstall, category);
+            pTree->scrollTo(cell);
+            QTest::mouseClick(pTree->viewport(), Qt::LeftButton, {}, pTree->visualRect(cell).center());
+            return;
+        }
+    }
+    QFAIL(qPrintable("no entry " + stTitle));
+}
+
+void TstExtentions::treeOfAnEmptyList()
+{
+    CModelExtentions model({});
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 5);
+    QStringList headers;
+    for (int i = 0; i < 5; ++i)
+        headers << model.headerData(i, Qt::Horizontal).toString();
+    QCOMPARE(headers, QStringList({"Extras", "Description", "Current version", "New version", "Install"}));
+    QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
+}
+
+void TstExtentions::treeCategoriesAndCells()
+{
+    CExtentionData installedBefore = entry("mode", "FT8", "m/ft8.zip");
+    installedBefore.m_dtInstalled = QDate(2019, 5, 6);
+    CModelExtentions model({entry("stats", "Stats", "s/a.zip"), entry("", "Nothing", "x"),
+                            entry("contests", "CQWW", "c/b.zip"), installedBefore, entry("sql", "tbl_x", "q.sql")});
+    // Categories in their order, empty ones left out, no entry of an empty kind.
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Kov Modes"));
+    QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("Contests"));
+    QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("Other"));
+    const QModelIndex contests = model.index(1, 0);
+    QCOMPARE(model.rowCount(contests), 2);
+    QCOMPARE(model.rowCount(model.index(1, 1)), 0);
+    QCOMPARE(model.parent(model.index(0, 0, contests)), contests);
+    QVERIFY(!model.parent(contests).isValid());
+
+    const QModelIndex stats = model.index(0, 0, contests);
+    QVERIFY(!stats.data(Qt::DisplayRole).isValid());
+    QVERIFY(!stats.data(Qt::DecorationRole).value<QIcon>().isNull());
+    const QModelIndex contest = model.index(1, 0, contests);
+    QCOMPARE(contest.data().toString(), QStringLiteral("contests"));
+    QVERIFY(!contest.data(Qt::DecorationRole).isValid());
+    QCOMPARE(model.index(0, 2, contests).data().toString(), QStringLiteral("-"));
+    QCOMPARE(model.index(0, 2, model.index(0, 0)).data().toString(), QStringLiteral("06.05.2019"));
+    QCOMPARE(model.index(0, 3, contests).data().toString(), QStringLiteral("01.02.2020"));
+    QVERIFY(!model.index(1, 3).data().isValid()); // a category shows no date
+    QCOMPARE(model.index(0, 0, model.index(2, 0)).data().toString(), QStringLiteral("sql"));
+    QVERIFY(!model.index(0, 0, model.index(2, 0)).data(Qt::DecorationRole).value<QIcon>().isNull());
+
+    QVERIFY(model.flags(model.index(0, 4, contests)) & Qt::ItemIsUserCheckable);
+    QVERIFY(!(model.flags(model.index(1, 4)) & Qt::ItemIsUserCheckable));
+    QCOMPARE(model.index(0, 4, contests).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(!model.index(1, 4).data(Qt::CheckStateRole).isValid());
+}
+
+void TstExtentions::treeShowsInstalledEntries()
+{
+    CModelExtentions model({entry("weird", "W", "w/a.zip")});
+    const QModelIndex other = model.index(0, 0);
+    CExtentionTreeItem *pItem = model.itemAt(model.index(0, 0, other));
+    QVERIFY(!model.index(0, 0, other).data(Qt::DecorationRole).isValid());
+    pItem->m_bChecked = true;
+    QCOMPARE(model.index(0, 4, other).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    pItem->setData(CExtentionTreeItem::ColInstalled, true);
+    QCOMPARE(model.index(0, 3, other).data().toString(), QStringLiteral("Installed"));
+    QCOMPARE(model.index(0, 3, other).data(Qt::BackgroundRole).value<QColor>(), QColor(79, 109, 79));
+    QCOMPARE(model.index(0, 4, other).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(!model.index(0, 0, other).data(Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+void TstExtentions::nothingPickedSendsNothing()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    QList<CExtentionData> list = {entry("mode", "FT8", "m/ft8.zip", "x")};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    int iProgress = 0;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] { iProgress += dialog.findChildren<CProgressDlg *>().size(); });
+    probe.start(0);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+    QTest::qWait(50);
+    QCOMPARE(iProgress, 0);
+    QCOMPARE(m_pServer->connectionCount(), 0);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+}
+
+void TstExtentions::installedEntrySendsNothing()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    QList<CExtentionData> list = {entry("mode", "FT8", "m/ft8.zip", "x")};
+    list[0].m_bInstalled = true;
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "FT8");
+    QCOMPARE(dialog.pickedItems().size(), 1);
+    dialog.accept();
+    QCOMPARE(m_pServer->connectionCount(), 0);
+    QVERIFY(installedValue("m/ft8.zip").isEmpty());
+}
+
+void TstExtentions::sqlUpdateIsPickedOnShow()
+{
+    QList<CExtentionData> list = {entry("mode", "FT8", "m/ft8.zip", "x"), entry("sql", "tbl_x", "q/x.sql", "y")};
+    CDlgListExtentions dialog(&list);
+    QVERIFY(dialog.pickedItems().isEmpty());
+    dialog.show();
+    QCOMPARE(dialog.pickedItems().size(), 1);
+    QCOMPARE(dialog.pickedItems().first()->data(CExtentionTreeItem::ColTitle).toString(), QStringLiteral("tbl_x"));
+    QVERIFY(dialog.hasCriticalUpdates());
+    clickInstall(dialog, "tbl_x");
+    QCOMPARE(dialog.pickedItems().size(), 1); // not unpicked
+    QVERIFY(dialog.pickedItems().first()->m_bChecked);
+    clickInstall(dialog, "FT8");
+    QCOMPARE(dialog.pickedItems().size(), 2);
+    clickInstall(dialog, "FT8");
+    QCOMPARE(dialog.pickedItems().size(), 1);
+}
+
+void TstExtentions::closeAsksUntilAnAccept()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    QList<CExtentionData> list = {entry("sql", "tbl_x", "q/x.sql", "y")};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    auto *pClose = dialog.findChild<QPushButton *>(QStringLiteral("btnClose"));
+    m_pPrompt->m_qAnswers.enqueue(false);
+    QTest::mouseClick(pClose, Qt::LeftButton);
+    QCOMPARE(countKind(*m_pPrompt, "question"), 1);
+    QCOMPARE(m_pPrompt->m_lEntries.last().stTitle, QStringLiteral("Warning"));
+    QVERIFY(m_pPrompt->m_lEntries.last().stText.startsWith("There are critical updates."));
+    QVERIFY(dialog.isVisible());
+    dialog.accept(); // the server answers 404: nothing installed
+    QVERIFY(!dialog.hasCriticalUpdates());
+    QTest::mouseClick(pClose, Qt::LeftButton);
+    QCOMPARE(countKind(*m_pPrompt, "question"), 1);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TstExtentions::filesLandInTheirKindsFolder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("updateList");
+    QTest::addColumn<QString>("file"); // under the user data root
+    QTest::newRow("mode") << "mode"
+                          << "modes/v2/FT9.so" << false << "plugins/FT9.so";
+    QTest::newRow("lang") << "lang"
+                          << "lang/de.qm" << false << "plugins/de.qm";
+    QTest::newRow("stats") << "stats"
+                           << "s/st.dat" << false << "plugins/st.dat";
+    QTest::newRow("contests") << "contests"
+                              << "c/CQWW.qml" << false << "Contests/CQWW.qml";
+    QTest::newRow("plugins") << "plugins"
+                             << "p/clock.qml" << false << "KovPlugins/clock.qml";
+    QTest::newRow("other") << "other"
+                           << "d/cty.dat" << false << "Data/cty.dat";
+    QTest::newRow("update list") << "other"
+                                 << "/misc/files/Kova4.bin" << true << "Data/Kova4.bin";
+}
+
+void TstExtentions::filesLandInTheirKindsFolder()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, path);
+    QFETCH(bool, updateList);
+    QFETCH(QString, file);
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/base/").toString());
+    const QByteArray content = "payload of " + path.toUtf8();
+    m_pServer->addAnswer({200, {}, content});
+    CExtentionData data = entry(kind, "T", path, content);
+    const QString stMd5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+    if (updateList) {
+        data.m_stWebPath = m_pServer->url(path).toString();
+        data.m_bFromUpdateList = true;
+        data.m_stVersion = stMd5.toUpper();
+        data.m_stSha256.clear(); // the MD5 of the list is the digest then
+        data.m_dtDate = QDate();
+    }
+    QList<CExtentionData> list = {data};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "T");
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+    QVERIFY2(countKind(*m_pPrompt, "information") == 0,
+             qPrintable(m_pPrompt->m_lEntries.isEmpty() ? QString() : m_pPrompt->m_lEntries.first().stText));
+    QCOMPARE(m_pServer->requests().size(), 1);
+    QCOMPARE(QString::fromUtf8(m_pServer->requests().first().target), updateList ? path : "/base/" + path);
+    QFile landed(m_pDir->filePath(file));
+    QVERIFY2(landed.open(QIODevice::ReadOnly), qPrintable(landed.fileName()));
+    QCOMPARE(landed.readAll(), content);
+    QVERIFY(!QFile::exists(landed.fileName() + "_tmp"));
+    QCOMPARE(installedValue(data.m_stWebPath), updateList ? stMd5.toUpper() : QStringLiteral("01.02.2020"));
+    QVERIFY(list.first().m_bInstalled);
+    QVERIFY(dialog.pickedItems().first()->data(CExtentionTreeItem::ColInstalled).toBool());
+}
+
+void TstExtentions::failedReplyLeavesNothing()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    m_pServer->addAnswer({404, {}, "not here"});
+    QList<CExtentionData> list = {entry("other", "T", "d/cty.dat", "x")};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "T");
+    dialog.accept();
+    QCOMPARE(m_pServer->requests().size(), 1);
+    QCOMPARE(countKind(*m_pPrompt, "information"), 1);
+    QCOMPARE(m_pPrompt->m_lEntries.last().stTitle, QStringLiteral("HTTP"));
+    QVERIFY(m_pPrompt->m_lEntries.last().stText.startsWith("Download failed: "));
+    QCOMPARE(filesUnder(dataDir()), QStringList());
+    QVERIFY(installedValue("d/cty.dat").isEmpty());
+    QVERIFY(!list.first().m_bInstalled);
+    QVERIFY(!dialog.pickedItems().first()->data(CExtentionTreeItem::ColInstalled).toBool());
+}
+
+void TstExtentions::tamperedFileIsRejected()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    m_pServer->addAnswer({200, {}, "CREATE TABLE evil(a);"});
+    QList<CExtentionData> list = {entry("other", "T", "d/x.sql", "CREATE TABLE good(a);")};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "T");
+    dialog.accept();
+    QCOMPARE(countKind(*m_pPrompt, "information"), 1);
+    QVERIFY(m_pPrompt->m_lEntries.last().stText.contains("does not match"));
+    QCOMPARE(filesUnder(dataDir()), QStringList());
+    QVERIFY(installedValue("d/x.sql").isEmpty());
+    QVERIFY(sqlite3("SELECT a FROM evil").contains("no such table"));
+}
+
+void TstExtentions::entryWithoutDigestIsNotFetched()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    QList<CExtentionData> list = {entry("other", "T", "d/x.dat")};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "T");
+    dialog.accept();
+    QCOMPARE(m_pServer->connectionCount(), 0);
+    QCOMPARE(countKind(*m_pPrompt, "information"), 1);
+    QVERIFY(m_pPrompt->m_lEntries.last().stText.contains("without a digest"));
+    QVERIFY(installedValue("d/x.dat").isEmpty());
+}
+
+void TstExtentions::redirectsOnlyToTheSameHost()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    const QByteArray content = "data";
+    m_pServer->addAnswer({302, {{"Location", "/moved/a.dat"}}, {}});
+    m_pServer->addAnswer({200, {}, content});
+    m_pServer->addAnswer({302, {{"Location", "https://localhost:1/b.dat"}}, {}});
+    m_pServer->addAnswer(
+        {302,
+         {{"Location", QByteArray("http://127.0.0.1:") + QByteArray::number(m_pServer->serverPort()) + "/c.dat"}},
+         {}});
+    QList<CExtentionData> list = {entry("other", "A", "d/a.dat", content), entry("other", "B", "d/b.dat", content),
+                                  entry("other", "C", "d/c.dat", content)};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    for (const char *title : {"A", "B", "C"})
+        clickInstall(dialog, title);
+    m_pPrompt->m_qAnswers.enqueue(true);
+    dialog.accept();
+    QCOMPARE(countKind(*m_pPrompt, "question"), 1);
+    QCOMPARE(m_pPrompt->m_lEntries.first().stText,
+             QStringLiteral("Redirect to %1 ?").arg(m_pServer->url("/moved/a.dat").toString()));
+    QCOMPARE(m_pServer->requests().size(), 4);
+    QCOMPARE(filesUnder(dataDir()), QStringList({"a.dat"}));
+    QCOMPARE(countKind(*m_pPrompt, "information"), 2); // B and C refused without asking
+    QCOMPARE(installedValue("d/a.dat"), QStringLiteral("01.02.2020"));
+    QVERIFY(installedValue("d/b.dat").isEmpty());
+}
+
+void TstExtentions::sqlEntryRunsAndIsRecorded_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("good") << QByteArray("CREATE TABLE t(a);INSERT INTO t VALUES(4);") << true << "4";
+    QTest::newRow("third fails") << QByteArray("CREATE TABLE t(a);INSERT INTO t VALUES(4);INSERT INTO z VALUES(1);")
+                                 << false << "Error: in prepare, no such table: t";
+}
+
+void TstExtentions::sqlEntryRunsAndIsRecorded()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, recorded);
+    QFETCH(QString, rows);
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    m_pServer->addAnswer({200, {}, script});
+    QList<CExtentionData> list = {entry("sql", "t", "q/t.sql", script)};
+    list[0].m_stVersion = QStringLiteral("1.3");
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    dialog.accept();
+    QCOMPARE(sqlite3("SELECT a FROM t"), rows);
+    QCOMPARE(installedValue("q/t.sql").isEmpty(), !recorded);
+    QCOMPARE(countKind(*m_pPrompt, "warning"), recorded ? 0 : 1);
+    if (!recorded)
+        QVERIFY(m_pPrompt->m_lEntries.last().stText.contains("statement 3 failed"));
+    QCOMPARE(filesUnder(dataDir()), QStringList());
 }
 
 QTEST_MAIN(TstExtentions)
