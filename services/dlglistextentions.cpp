@@ -64,7 +64,9 @@ CDlgListExtentions::CDlgListExtentions(QList<CExtentionData> *pList, QWidget *pa
     connect(m_pUi->treeListExtentions, &QTreeView::clicked, this, &CDlgListExtentions::onItemClicked);
     connect(this, &CDlgListExtentions::signalAutoStart, this, &CDlgListExtentions::slotAutoStart);
     m_pUi->treeListExtentions->expandAll();
-    m_pUi->treeListExtentions->resizeColumnToContents(Col::ColOfferedDate);
+    // The kind words and titles are read whole, not cut at a default width.
+    for (int iColumn : {int(Col::ColType), int(Col::ColTitle), int(Col::ColOfferedDate)})
+        m_pUi->treeListExtentions->resizeColumnToContents(iColumn);
 }
 
 CDlgListExtentions::~CDlgListExtentions() = default;
@@ -98,6 +100,8 @@ void CDlgListExtentions::showEvent(QShowEvent *event)
             m_bCritical = true;
         }
     }
+    // Rows count for the widths only once the view is laid out.
+    m_pUi->treeListExtentions->resizeColumnToContents(Col::ColType);
     QCoreApplication::processEvents();
 }
 
