@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QtGui/private/qzipreader_p.h>
 
+#include <zlib.h>
+
 namespace {
 
 void pumpEvents()
@@ -68,6 +70,102 @@ QString zipStatusText(QZipReader::Status eStatus, const QString &stPath)
     default:
         return QStringLiteral("%1 file corrupted").arg(stPath);
     }
+}
+
+quint32 le32(const char *p)
+{
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+quint16 le16(const char *p)
+{
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    return quint16(u[0] | u[1] << 8);
+}
+
+// How many bytes a raw deflate stream of iCompressed bytes at the file's
+// position expands to, counting no further than iLimit + 1; -1 when the
+// stream is damaged. Nothing is kept.
+qint64 inflatedSize(QFile &file, qint64 iCompressed, qint64 iLimit)
+{
+    z_stream stream = {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return -1;
+    QByteArray in(64 * 1024, Qt::Uninitialized);
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    qint64 iTotal = 0;
+    int iResult = Z_OK;
+    while (iResult != Z_STREAM_END && iTotal <= iLimit) {
+        if (stream.avail_in == 0) {
+            if (iCompressed <= 0)
+                break;
+            const qint64 iRead = file.read(in.data(), qMin<qint64>(in.size(), iCompressed));
+            if (iRead <= 0)
+                break;
+            iCompressed -= iRead;
+            stream.next_in = reinterpret_cast<Bytef *>(in.data());
+            stream.avail_in = uInt(iRead);
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        iResult = inflate(&stream, Z_NO_FLUSH);
+        if (iResult != Z_OK && iResult != Z_STREAM_END && iResult != Z_BUF_ERROR) {
+            inflateEnd(&stream);
+            return -1;
+        }
+        iTotal += out.size() - qint64(stream.avail_out);
+        if (iResult == Z_BUF_ERROR && stream.avail_in == 0 && iCompressed <= 0)
+            break;
+    }
+    inflateEnd(&stream);
+    return iTotal;
+}
+
+// The zip reader trusts each member's declared size and grows its buffer
+// for data that expands further; so every member is inflated once here,
+// without keeping anything, and must come out at its declared size.
+// Empty when every member does; else the reason.
+QString membersKeepTheirSizes(const QString &stPath)
+{
+    QFile file(stPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    const qint64 iSize = file.size();
+    const qint64 iTail = qMin<qint64>(iSize, 22 + 65535);
+    file.seek(iSize - iTail);
+    const QByteArray tail = file.read(iTail);
+    const int iEnd = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (iEnd < 0 || iEnd + 22 > tail.size())
+        return QStringLiteral("no central directory");
+    const int iEntries = le16(tail.constData() + iEnd + 10);
+    qint64 iOffset = le32(tail.constData() + iEnd + 16);
+    for (int i = 0; i < iEntries; ++i) {
+        if (!file.seek(iOffset))
+            return QStringLiteral("damaged central directory");
+        const QByteArray entry = file.read(46);
+        if (entry.size() != 46 || !entry.startsWith(QByteArray("PK\x01\x02", 4)))
+            return QStringLiteral("damaged central directory");
+        const quint16 uMethod = le16(entry.constData() + 10);
+        const qint64 iCompressed = le32(entry.constData() + 20);
+        const qint64 iDeclared = le32(entry.constData() + 24);
+        const qint64 iLocal = le32(entry.constData() + 42);
+        iOffset += 46 + le16(entry.constData() + 28) + le16(entry.constData() + 30) + le16(entry.constData() + 32);
+        if (!file.seek(iLocal))
+            return QStringLiteral("damaged member");
+        const QByteArray local = file.read(30);
+        if (local.size() != 30 || !local.startsWith(QByteArray("PK\x03\x04", 4))
+            || !file.seek(iLocal + 30 + le16(local.constData() + 26) + le16(local.constData() + 28)))
+            return QStringLiteral("damaged member");
+        qint64 iReal = iCompressed;
+        if (uMethod == 8)
+            iReal = inflatedSize(file, iCompressed, iDeclared);
+        else if (uMethod != 0)
+            continue; // the reader gives no data for it: skipped later
+        if (iReal != iDeclared)
+            return QStringLiteral("a member expands to more or less than it declares");
+    }
+    return {};
 }
 
 } // namespace
@@ -222,6 +320,13 @@ CExtentionPackage::SResult CExtentionPackage::unpackArchive(const QString &stPat
                              .arg(stPath)
                              .arg(iTotal)
                              .arg(kMaxPackageBytes);
+        return result;
+    }
+
+    const QString stWhy = membersKeepTheirSizes(stPath);
+    if (!stWhy.isEmpty()) {
+        qWarning("Add-ons: %s refused: %s", qPrintable(stPath), qPrintable(stWhy));
+        result.errors << zipStatusText(QZipReader::FileError, stPath);
         return result;
     }
 

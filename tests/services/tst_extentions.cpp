@@ -591,6 +591,7 @@ void TstExtentions::oversizedArchivesAreRefused_data()
 {
     QTest::addColumn<QByteArray>("zip");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("log"); // a warning that must come, "" for none
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -598,7 +599,19 @@ void TstExtentions::oversizedArchivesAreRefused_data()
         writer.addFile(QStringLiteral("Data/a.bin"), QByteArray(1000, 'a'));
         writer.close();
     }
-    QTest::newRow("member declares 2 GB") << withDeclaredSize(buffer.data(), 0x80000000u) << "declares 2147483648";
+    QTest::newRow("member declares 2 GB") << withDeclaredSize(buffer.data(), 0x80000000u) << "declares 2147483648"
+                                          << "";
+
+    // A member that declares 1000 bytes and expands to 20 MB.
+    QBuffer liar;
+    liar.open(QIODevice::WriteOnly);
+    {
+        QZipWriter writer(&liar);
+        writer.addFile(QStringLiteral("Data/z.bin"), QByteArray(20 * 1024 * 1024, '\0'));
+        writer.close();
+    }
+    QTest::newRow("declares less than it holds") << withDeclaredSize(liar.data(), 1000) << "file corrupted"
+                                                 << "expands to more or less than it declares";
 
     // A bomb: many members of zeros, each under the member cap, together
     // far past the package cap, about 1 MB packed.
@@ -611,14 +624,19 @@ void TstExtentions::oversizedArchivesAreRefused_data()
             writer.addFile(QStringLiteral("Data/z%1.bin").arg(i), zeros);
         writer.close();
     }
-    QTest::newRow("bomb past 1 GB") << bomb.data() << "unpacks to 1132462080 bytes";
+    QTest::newRow("bomb past 1 GB") << bomb.data() << "unpacks to 1132462080 bytes"
+                                    << "";
 }
 
 void TstExtentions::oversizedArchivesAreRefused()
 {
     QFETCH(QByteArray, zip);
     QFETCH(QString, error);
+    QFETCH(QString, log);
     QVERIFY(zip.size() < 2 * 1024 * 1024);
+    // Inflated only as far as it declares, then refused.
+    if (!log.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(log));
     const QString stZip = m_pDir->filePath(QStringLiteral("user/Data/pack.zip"));
     QVERIFY(writeFile(stZip, zip));
     CExtentionPackage package(CDBQuorvel::instance()->database());
