@@ -250,6 +250,8 @@ QString CDlgListExtentions::download(CExtentionTreeItem *pItem)
 bool CDlgListExtentions::fetch(QUrl url, const QString &stTmp)
 {
     for (int iRedirect = 0; iRedirect <= kMaxRedirects; ++iRedirect) {
+        if (url.scheme() != QLatin1String("https"))
+            qWarning("Add-ons: a file address on %s refused: only https is used", qPrintable(url.host()));
         const ServiceReply reply = m_pNetwork->getAndWait(url);
         if (reply.iStatus >= 300 && reply.iStatus < 400 && !reply.header("Location").isEmpty()) {
             const QUrl target = url.resolved(QUrl(QString::fromUtf8(reply.header("Location"))));

@@ -267,7 +267,7 @@ void CSessionExtention::start()
     qRegisterMetaType<CExtentionData>("CExtentionData");
     qRegisterMetaType<QList<CExtentionData>>("QList<CExtentionData>");
     const SExtInstalledState state = SExtInstalledState::fromLogbook();
-    auto *pWorker = m_testItems.isEmpty() ? new CCheckExtention(0, state) : new CCheckExtention(0, state, m_testItems);
+    auto *pWorker = new CCheckExtention(0, state);
     if (!m_pThread)
         m_pThread = new QThread(this);
     pWorker->moveToThread(m_pThread);

@@ -133,9 +133,6 @@ public:
     void stop();
     bool isRunning() const { return m_pThread != nullptr; }
 
-    // Test hooks: the items and state the next start() uses instead.
-    void setItemsForTest(const QList<SExtCheckItem> &items) { m_testItems = items; }
-
 signals:
     void stopAll();
     void signalCheckExtFinished(QList<CExtentionData> _result);
@@ -146,5 +143,4 @@ public slots:
 private:
     QThread *m_pThread = nullptr;
     quint64 m_uGeneration = 0;
-    QList<SExtCheckItem> m_testItems;
 };

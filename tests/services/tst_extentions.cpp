@@ -34,8 +34,6 @@
 
 using kovatest::TestHttpsServer;
 
-Q_DECLARE_METATYPE(SExtInstalledState)
-
 // Add-ons and updates: the list rules, the background check against a local
 // HTTPS server.
 class TstExtentions : public QObject
@@ -84,6 +82,7 @@ private slots:
     void failedReplyLeavesNothing();
     void tamperedFileIsRejected();
     void entryWithoutDigestIsNotFetched();
+    void plainHttpFileIsRefused();
     void redirectsOnlyToTheSameHost();
     void sqlEntryRunsAndIsRecorded_data();
     void sqlEntryRunsAndIsRecorded();
@@ -963,6 +962,24 @@ void TstExtentions::entryWithoutDigestIsNotFetched()
     QCOMPARE(countKind(*m_pPrompt, "information"), 1);
     QVERIFY(m_pPrompt->m_lEntries.last().stText.contains("without a digest"));
     QVERIFY(installedValue("d/x.dat").isEmpty());
+}
+
+void TstExtentions::plainHttpFileIsRefused()
+{
+    CExtentionData data =
+        entry("other", "T", QStringLiteral("http://127.0.0.1:%1/f.dat").arg(m_pServer->serverPort()), "x");
+    data.m_bFromUpdateList = true;
+    QList<CExtentionData> list = {data};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "T");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("only https is used"));
+    dialog.accept();
+    QCOMPARE(m_pServer->connectionCount(), 0);
+    QCOMPARE(countKind(*m_pPrompt, "information"), 1);
+    QVERIFY(m_pPrompt->m_lEntries.last().stText.startsWith("Download failed: "));
+    QCOMPARE(filesUnder(dataDir()), QStringList());
+    QVERIFY(installedValue(data.m_stWebPath).isEmpty());
 }
 
 void TstExtentions::redirectsOnlyToTheSameHost()
