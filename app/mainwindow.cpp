@@ -95,6 +95,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     m_tmID = startTimer(1000, Qt::CoarseTimer);
 
     show();
+    logStartupPhase("window laid out");
     focusFirstRxView();
 
     if (m_bFirstInstallation || m_personalData.call.isEmpty())

@@ -369,7 +369,7 @@ public slots:
 public:
     // The callbook settings' test: starts a look-up of the call and returns
     // an empty text, or "Callbook is not initialized" without a client.
-    QString lookupCallbook(const QString &stCall);
+    QString lookupCallbook(const QString &stCall) override;
     // The debug prompt's value (empty at start, kept for the run).
     QString debugValue() const { return m_stDebugValue; }
     GlobalKeySource *globalKeySource() const { return m_pGlobalKeySource.get(); }

@@ -75,10 +75,15 @@ void MainWindow::restorePanels()
 
     // The log bar first: the cluster and map builders connect to it.
     createControlBar();
+    logStartupPhase("macro bar");
     createLogBarDock();
+    logStartupPhase("log bar");
     createDxClusterDock();
+    logStartupPhase("cluster panel");
     createQsoStatisticDock();
+    logStartupPhase("statistic bar");
     createEarthMapDock();
+    logStartupPhase("earth map");
     restoreCatBars();
     logStartupPhase("fixed docks");
 

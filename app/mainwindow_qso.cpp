@@ -121,7 +121,7 @@ void MainWindow::applyUdpService()
 {
     if (!m_pUdpService)
         return;
-    m_pUdpService->close();
+    m_pUdpService->closeReceiver();
     m_pUdpService->setHostAddress(m_generalSettings.m_strHostUDPServer);
     m_pUdpService->setPort(quint16(m_generalSettings.m_iPortUDPServer));
     if (m_generalSettings.m_bEnableUDPService && !m_pUdpService->reBind())

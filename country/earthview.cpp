@@ -7,7 +7,9 @@
 #include <QCloseEvent>
 #include <QGLWidget>
 #include <QGuiApplication>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QResizeEvent>
 #include <QtDebug>
 
@@ -18,29 +20,57 @@ void initEarthMapResources()
 }
 
 namespace {
-// Platforms without a display give no OpenGL context worth asking for.
-bool openGlAvailable()
+bool s_bSoftwareGlAllowed = false;
+
+// Platforms without a display give no OpenGL context worth asking for. A
+// renderer that draws in software (Mesa's llvmpipe, softpipe, swrast on a
+// machine without a graphics driver, or a virtual display) compiles its
+// shaders at the first frame and draws the map slower than the plain
+// viewport does: there the map takes the plain one.
+bool openGlAvailable(QString *pstRenderer)
 {
     const QString stPlatform = QGuiApplication::platformName();
     if (stPlatform == QLatin1String("offscreen") || stPlatform == QLatin1String("minimal"))
         return false;
     QOpenGLContext context;
-    return context.create();
+    if (!context.create())
+        return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!context.makeCurrent(&surface))
+        return false;
+    const auto *pRenderer = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
+    *pstRenderer = QString::fromLatin1(pRenderer ? pRenderer : "");
+    context.doneCurrent();
+    if (s_bSoftwareGlAllowed)
+        return true;
+    for (const char *pszSoftware : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (pstRenderer->contains(QLatin1String(pszSoftware), Qt::CaseInsensitive))
+            return false;
+    return true;
 }
 } // namespace
+
+void EarthView::setSoftwareOpenGlAllowed(bool bAllowed)
+{
+    s_bSoftwareGlAllowed = bAllowed;
+}
 
 EarthView::EarthView(QWidget *parent) : QGraphicsView(parent)
 {
     initEarthMapResources();
-    if (openGlAvailable()) {
+    QString stRenderer;
+    if (openGlAvailable(&stRenderer)) {
         setViewport(new QGLWidget(QGLFormat(QGL::SampleBuffers)));
         m_bGl = true;
     } else {
         static bool s_bLogged = false;
         if (!s_bLogged) {
             s_bLogged = true;
-            qInfo("EarthView: no OpenGL display on platform \"%s\", the map uses a plain viewport",
-                  qPrintable(QGuiApplication::platformName()));
+            qInfo("EarthView: no OpenGL display worth drawing through on platform \"%s\" (renderer \"%s\"), the "
+                  "map uses a plain viewport",
+                  qPrintable(QGuiApplication::platformName()), qPrintable(stRenderer));
         }
     }
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);

@@ -10,11 +10,11 @@
 class EarthScene;
 
 // The world map window: a graphics view over the azimuthal map scene, on an
-// OpenGL viewport with multisampling where a display can give one (a plain
-// viewport otherwise, e.g. on the offscreen platform of the tests; logged
-// once). It marks the call being logged (DX or contest bar, through the
-// hub), re-centres on the own station when told, saves the map picture on
-// request and passes a clicked spot on.
+// OpenGL viewport with multisampling where a display can give one with a
+// graphics driver (a plain viewport otherwise, e.g. on the offscreen
+// platform of the tests or a software renderer; logged once). It marks the call being logged (DX or contest bar,
+// through the hub), re-centres on the own station when told, saves the map picture on request and passes a clicked spot
+// on.
 //
 // Threading: GUI thread only.
 class EarthView : public QGraphicsView
@@ -27,6 +27,9 @@ public:
     EarthScene *earthScene() const { return m_pScene; }
     // Whether the viewport is the OpenGL one.
     bool hasGlViewport() const { return m_bGl; }
+    // Lets maps made later draw through a software OpenGL renderer too (the
+    // test of the OpenGL viewport on a virtual display).
+    static void setSoftwareOpenGlAllowed(bool bAllowed);
 
     // Sets the scene's centre, redraws the grey line at once and announces
     // the new position. The scene centres on the own station's stored

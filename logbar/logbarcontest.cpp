@@ -34,14 +34,10 @@ const char kButtonOn[] = "background-color: red; color:white; font: bold;";
 const char kButtonOff[] = "background-color: gray; color:white; font: normal;";
 
 // The master call list goes into the process-wide index once, whichever
-// bar is built first.
+// bar is built first; it is read on a worker while the window is built.
 void fillPartialIndexOnce()
 {
-    static bool bFilled = false;
-    if (bFilled)
-        return;
-    bFilled = true;
-    loadMasterList(dataDir() + QStringLiteral("/master.dat"), partialCheckIndex());
+    startMasterListLoad(dataDir() + QStringLiteral("/master.dat"));
 }
 
 } // namespace

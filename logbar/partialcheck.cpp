@@ -1,10 +1,13 @@
 #include "logbar/partialcheck.h"
 
 #include <QFile>
+#include <QFuture>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QThreadPool>
 #include <QVarLengthArray>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstring>
@@ -197,10 +200,57 @@ void CPartialCheckIndex::swap(CPartialCheckIndex &other) noexcept
     m_links.swap(other.m_links);
 }
 
+namespace {
+
+// The master call list being read on a worker, and where it goes.
+struct SPendingMasterList
+{
+    ~SPendingMasterList() { future.waitForFinished(); }
+    QFuture<void> future;
+    CPartialCheckIndex index;
+    QString stPath;
+    bool bStarted = false;
+    bool bPending = false;
+};
+
+SPendingMasterList &pendingMasterList()
+{
+    static SPendingMasterList pending;
+    return pending;
+}
+
+} // namespace
+
 CPartialCheckIndex &partialCheckIndex()
 {
     static CPartialCheckIndex index;
+    SPendingMasterList &pending = pendingMasterList();
+    if (pending.bPending) {
+        pending.bPending = false;
+        pending.future.waitForFinished();
+        if (index.textCount() == 0) {
+            index.swap(pending.index);
+        } else {
+            // Calls were indexed before the list was asked for: they stay,
+            // and the list joins them.
+            loadMasterList(pending.stPath, index);
+        }
+        pending.index = CPartialCheckIndex();
+    }
     return index;
+}
+
+void startMasterListLoad(const QString &stPath)
+{
+    SPendingMasterList &pending = pendingMasterList();
+    if (pending.bStarted)
+        return;
+    pending.bStarted = true;
+    pending.bPending = true;
+    pending.stPath = stPath;
+    CPartialCheckIndex *pIndex = &pending.index;
+    pending.future =
+        QtConcurrent::run(QThreadPool::globalInstance(), [stPath, pIndex] { loadMasterList(stPath, *pIndex); });
 }
 
 namespace {

@@ -81,8 +81,14 @@ private:
     std::vector<Link> m_links;
 };
 
-// The process-wide index of the contest bar (GUI thread).
+// The process-wide index of the contest bar (GUI thread). While a list
+// started by startMasterListLoad is being read, the first use waits for it
+// and takes it over, so a typed call always sees every known call.
 CPartialCheckIndex &partialCheckIndex();
+// Reads the master call list (loadMasterList) on a worker into a private
+// index, off the start-up of the window; GUI thread, once per process
+// (later calls do nothing).
+void startMasterListLoad(const QString &stPath);
 
 // What reading a master call list did.
 struct SMasterListLoad

@@ -115,6 +115,9 @@ SearchResultsDlg::SearchResultsDlg(QWidget *parent, const QString &stCriteria)
     connect(ui.btnManualQSO, &QPushButton::clicked, this, &SearchResultsDlg::onManualQSO);
     connect(ui.btnImportFromADIF, &QPushButton::clicked, this, &SearchResultsDlg::onImportFromADIF);
     connect(ui.btnImportFromCSV, &QPushButton::clicked, this, &SearchResultsDlg::onImportFromCSV);
+    connect(ui.btnExportLogToADIF, &QPushButton::clicked, this, &SearchResultsDlg::slotExportLogToADIF);
+    connect(ui.btnExportLogToCabrillo, &QPushButton::clicked, this, &SearchResultsDlg::slotExportLogToCabrillo);
+    connect(ui.btnExportLogToExcel, &QPushButton::clicked, this, &SearchResultsDlg::slotExportLogToExcel);
     connect(ui.btnCorrectQSO, &QPushButton::clicked, this, &SearchResultsDlg::slotCorrectQSO);
     CManagerSlotSignal *pHub = CManagerSlotSignal::instance();
     connect(this, &SearchResultsDlg::signalLogViewDeleteQSO, pHub, &CManagerSlotSignal::slotSSDeleteQSO);

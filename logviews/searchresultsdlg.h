@@ -87,6 +87,11 @@ public slots:
     void slotDelete();
     void onImportFromADIF();
     void onImportFromCSV();
+    // The listed QSOs, or the selected ones, to an ADIF file, a Cabrillo
+    // file or a workbook of the columns chosen in the column organiser.
+    void slotExportLogToADIF();
+    void slotExportLogToCabrillo();
+    void slotExportLogToExcel();
     void slotClose();
     void slotContestChecked(bool checked);
     void slotItemChanged(QTableWidgetItem *item);
@@ -104,6 +109,8 @@ private:
     void reloadAfterChange();
     void editQslMark(const QString &stField, int flagBit);
     void importLog(bool bAdif);
+    // The selected record ids joined with ",", empty when none is selected.
+    QString selectedIdList() const;
 
     std::unique_ptr<SSearchResultForm> m_pUi;
     QsoListLoader *m_pLoader = nullptr;
@@ -112,6 +119,8 @@ private:
     QsoData m_currentRecord;
     ContestList m_lstContests;
     QVector<int> m_vecExportHidden;
+    // The organiser's "Format as table" of the last spreadsheet export.
+    bool m_bFormatAsTable = false;
     // The stored top row, scrolled to again once the table has its size.
     int m_iRestoredTopRow = 0;
 };

@@ -213,6 +213,19 @@ quint64 ServiceNetwork::start(const QUrl &url, const HeaderList &headers, const 
     return uId;
 }
 
+void ServiceNetwork::abort(quint64 uId)
+{
+    SPending *pPending = m_pending.take(uId);
+    if (!pPending)
+        return;
+    if (pPending->pReply) {
+        pPending->pReply->disconnect(this);
+        pPending->pReply->abort();
+        pPending->pReply->deleteLater();
+    }
+    delete pPending;
+}
+
 void ServiceNetwork::failLater(quint64 uId, QNetworkReply::NetworkError eError, const QString &stError)
 {
     ServiceReply reply;

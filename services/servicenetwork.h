@@ -68,6 +68,10 @@ public:
                              const HeaderList &headers = {});
     ServiceReply postAndWait(const QUrl &url, QHttpMultiPart *pParts, const HeaderList &headers = {});
 
+    // Cancels a request in flight: its reply is released and finished() is
+    // never emitted for it. An id that is done or unknown is ignored.
+    void abort(quint64 uId);
+
     // The inactivity timeout of this object's requests (ms).
     int transferTimeout() const { return m_iTimeoutMs; }
 

@@ -2,21 +2,31 @@
 
 #include "logbook/qsodata.h"
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUdpSocket>
 
 class CManagerSlotSignal;
 
 // The local UDP service: a receive socket on an address and port of the
 // operator's choice (127.0.0.1 and 2333 by default), bound only when the
-// service is switched on. QSOs it receives go to the signal hub's
-// slotSaveQSO; the service connects itself to the hub it is given.
+// service is switched on, and a send socket for the program's own datagrams.
 //
-// So far the service reads and drops every datagram that arrives; no
-// datagram kind is understood yet.
+// Received: ADIF QSO records (any datagram holding "<STATION_CALLSIGN:", in
+// any case) go to the signal hub's slotSaveQSO; sample streams
+// ("<DATA_STREAM>" and 16-bit little-endian samples) are reported by
+// signalAddRxSamplesUDP. Only local senders (127.0.0.0/8, ::1) are heard,
+// and those listed in the ini key "UdpService/allowedPeers"; every other
+// datagram and every unusable one is dropped and counted.
+//
+// Sent (sendData): "KV2", the format version byte 1, then by kind: 0 up to
+// 8192 16-bit samples as little-endian 32-bit floats, 1 the bytes as they
+// are, any other kind nothing.
 //
 // Threading: GUI thread.
 class CUdpService : public QObject
@@ -26,33 +36,60 @@ public:
     CUdpService(QObject *parent, const QString &stHostAddress, quint16 iPort, CManagerSlotSignal *pHub = nullptr);
     ~CUdpService() override;
 
+    // The most samples one audio datagram carries.
+    static constexpr int kMaxSamples = 8192;
+
     // Closes the receive socket; nothing arrives until the next reBind.
-    void close();
-    // Take effect at the next reBind.
+    void closeReceiver();
+    // Take effect at the next reBind (and, for sending, at once).
     void setHostAddress(const QString &stHostAddress);
     void setPort(quint16 iPort);
     QString hostAddress() const { return m_stHostAddress; }
     quint16 port() const { return m_iPort; }
 
-    // Closes the socket, then binds it to the address and port, shared with
-    // other programs listening there. False when binding fails (the socket
-    // stays closed) or the address text is no address.
+    // Closes the receive socket, then binds it to the address and port,
+    // shared with other programs listening there; reads the allowed peers
+    // anew. False when binding fails (the socket stays closed) or the
+    // address text is no address.
     bool reBind();
     bool isBound() const;
     // The port bound to, which differs from port() when that was 0.
     quint16 boundPort() const;
-    // How many datagrams arrived (and were dropped) since construction.
+
+    // One datagram to the address and port: the bytes sent, -1 when the
+    // socket refused, 0 for empty data (nothing is sent).
+    qint64 sendData(const QByteArray &data, int iKind);
+
+    // How many datagrams arrived since construction, and how many of them
+    // were dropped (foreign sender, neither record nor stream, refused record).
     int receivedCount() const { return m_iReceived; }
+    int droppedCount() const { return m_iDropped; }
+
+    // Whether a datagram from the sender is heard: loopback senders always,
+    // others only when listed (an address, or a subnet "net/bits").
+    static bool udpSenderAllowed(const QHostAddress &sender, const QStringList &lAllowedPeers);
+    // The ini key of the listed peers.
+    static QString allowedPeersKey();
 
 signals:
     void signalSaveQSO(QObject *sender, QList<QsoData> qsoData);
+    // The samples of a stream datagram; buf is valid only during the emit.
+    void signalAddRxSamplesUDP(QObject *sender, const short *buf, uint length);
 
 private slots:
-    void slotReadyRead();
+    void slotUdpReciverReady();
 
 private:
+    void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
+    void drop(const QByteArray &datagram, const char *pszWhy);
+
     QString m_stHostAddress;
+    QHostAddress m_address;
     quint16 m_iPort = 0;
     int m_iReceived = 0;
-    QUdpSocket m_socket;
+    int m_iDropped = 0;
+    QStringList m_lAllowedPeers;
+    QSet<QString> m_foreignSenders; // logged once each
+    QUdpSocket m_receiveSocket;
+    QUdpSocket m_sendSocket;
 };

@@ -18,7 +18,16 @@ struct SoundDeviceInfo;
 class CSpectrumClient
 {
 public:
-    virtual ~CSpectrumClient() = default;
+    CSpectrumClient();
+    CSpectrumClient(const CSpectrumClient &) = delete;
+    CSpectrumClient &operator=(const CSpectrumClient &) = delete;
+    virtual ~CSpectrumClient();
+
+    // Changes whenever a receive window comes or goes: a spectrum window
+    // keeps the windows it found below the main window until it changes
+    // (a search of the whole widget tree at every frame cost more than the
+    // frame's drawing on an idle station).
+    static quint64 generation();
 
     // The receive window itself (the spectrum only passes the pointer on).
     virtual CRxView *spectrumClientView() = 0;

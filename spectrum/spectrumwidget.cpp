@@ -382,9 +382,18 @@ QList<CSpectrumClient *> SpectrumWidget::boundClients(QObject *pFilter) const
     if (!pFilter || !m_pSoundDevice)
         return result;
     const SoundDeviceInfo &device = m_pSoundDevice->deviceInfo();
-    const QList<QWidget *> views = topWindow()->findChildren<QWidget *>(QStringLiteral("rxView"));
-    for (QWidget *pWidget : views) {
-        auto *pClient = dynamic_cast<CSpectrumClient *>(pWidget);
+    const QWidget *pTop = topWindow();
+    if (m_uCachedGeneration != CSpectrumClient::generation() || m_pCachedTop != pTop) {
+        m_lCachedViews.clear();
+        for (QWidget *pWidget : pTop->findChildren<QWidget *>(QStringLiteral("rxView")))
+            m_lCachedViews.append(pWidget);
+        m_uCachedGeneration = CSpectrumClient::generation();
+        m_pCachedTop = pTop;
+    }
+    for (const QPointer<QWidget> &pWidget : qAsConst(m_lCachedViews)) {
+        if (!pWidget)
+            continue;
+        auto *pClient = dynamic_cast<CSpectrumClient *>(pWidget.data());
         if (!pClient)
             continue;
         const bool bFed = pClient->spectrumClientSoundKey() == device.key

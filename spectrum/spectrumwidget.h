@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPoint>
+#include <QPointer>
 #include <QRgb>
 #include <QString>
 #include <QVector>
@@ -318,6 +319,11 @@ private:
     // Pins, markers and the mouse.
     // The receive windows are held through their spectrum side.
     QList<CSpectrumClient *> m_lstPinViews;
+    // The widgets named "rxView" below the main window at the last search,
+    // with the client generation and the main window of that search.
+    mutable QList<QPointer<QWidget>> m_lCachedViews;
+    mutable quint64 m_uCachedGeneration = ~quint64(0);
+    mutable const QWidget *m_pCachedTop = nullptr;
     CSpectrumClient *m_pTuningView = nullptr;
     CBookmarks m_Bookmarks;
     bool m_bTuning = false;

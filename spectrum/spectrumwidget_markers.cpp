@@ -99,6 +99,26 @@ QPolygonF txTriangle(double x)
 
 } // namespace
 
+namespace {
+// GUI thread only, like the clients themselves.
+quint64 s_uClientGeneration = 0;
+} // namespace
+
+CSpectrumClient::CSpectrumClient()
+{
+    ++s_uClientGeneration;
+}
+
+CSpectrumClient::~CSpectrumClient()
+{
+    ++s_uClientGeneration;
+}
+
+quint64 CSpectrumClient::generation()
+{
+    return s_uClientGeneration;
+}
+
 QString spectrumClientDockTitle(short iNumber, const QString &stModeName)
 {
     const QString stMode = stModeName.contains(QLatin1String("BPSK")) ? QStringLiteral("PSK") : stModeName;

@@ -155,6 +155,14 @@ public:
     }
     // The transmit view of the current receive window; null without one.
     virtual QObject *currentTxView() const { return nullptr; }
+    // The callbook settings page's test: reloads the callbook client's
+    // settings and starts a login-only look-up of the call; an empty text,
+    // or "Callbook is not initialized" where there is no client.
+    virtual QString lookupCallbook(const QString &stCall)
+    {
+        Q_UNUSED(stCall)
+        return QStringLiteral("Callbook is not initialized");
+    }
     // Whether the logbook refused the QSO the log bar asked to store last
     // (a closed or failing database; a duplicate is no failure).
     virtual bool logBarSaveFailed() const { return false; }

@@ -1,5 +1,6 @@
 // The world map dock of the main window on a real display: under Xvfb with
-// Mesa's software renderer the map draws through its OpenGL viewport. The
+// Mesa's software renderer (allowed for the test) the map draws through its
+// OpenGL viewport; not allowed, it takes the plain one. The
 // grabs are saved in build/screenshots (earthmap-dock.png, earthmap-settings.png).
 
 #include "app/hub/managerslotsignal.h"
@@ -37,15 +38,30 @@ class TstEarthMapGl : public QObject
 {
     Q_OBJECT
 private slots:
+    void softwareRendererTakesPlainViewport();
     void mapDrawsThroughGl();
     void settingsDialogPicture();
 };
+
+// Xvfb renders OpenGL in software only: the map draws on the plain viewport.
+void TstEarthMapGl::softwareRendererTakesPlainViewport()
+{
+    if (!qEnvironmentVariableIsSet("KOVA_XVFB_READY"))
+        QSKIP("no Xvfb display (tests/common/with-xvfb starts one)");
+    EarthView::setSoftwareOpenGlAllowed(false);
+    EarthView view;
+    QVERIFY(!view.hasGlViewport());
+    QVERIFY(!qobject_cast<QGLWidget *>(view.viewport()));
+}
 
 void TstEarthMapGl::mapDrawsThroughGl()
 {
     if (!qEnvironmentVariableIsSet("KOVA_XVFB_READY"))
         QSKIP("no Xvfb display (tests/common/with-xvfb starts one)");
     ScriptedUserPrompt prompt;
+    // Xvfb has Mesa's software renderer only, which the map leaves alone
+    // unless told.
+    EarthView::setSoftwareOpenGlAllowed(true);
     {
         CDxccDatabase db;
         db.loadCtyFile(testdirs::testData("/../../resources/data/cty.dat"));

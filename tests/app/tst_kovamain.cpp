@@ -252,9 +252,15 @@ void TstKovaMain::logLinesAreFormattedAndOrdered()
     QVERIFY(lines.filter("Kova4 done!").first().endsWith("kovamain.cpp)"));
     QVERIFY(lines.filter("- Done!").first().endsWith("mainwindow.cpp)"));
     // The window's own teardown ends with "Done!"; the objects it owns as
-    // children (the global settings) are destroyed after it and log last.
+    // children (the global settings, the UDP service) are destroyed after it
+    // and log last.
     QVERIFY(lines.filter("MainWindow::~MainWindow()").last().contains("MainWindow::~MainWindow() - Done!"));
-    QVERIFY(lines.last().contains("CGlobalSettings::~CGlobalSettings()"));
+    const int iDone = lines.indexOf(lines.filter("MainWindow::~MainWindow() - Done!").last());
+    QStringList lAfter = lines.mid(iDone + 1);
+    for (QString &stLine : lAfter)
+        stLine = stLine.mid(13);
+    QCOMPARE(lAfter, (QStringList {"Info: CGlobalSettings::~CGlobalSettings() (contest/globalsettings.cpp)",
+                                   "Info: CUdpService::~CUdpService() (services/udpservice.cpp)"}));
 }
 
 void TstKovaMain::identityAndPaths()

@@ -17,10 +17,14 @@
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 #include "services/searchcallbookdata.h"
+#include "services/serviceaddresses.h"
+#include "services/servicenetwork.h"
+#include "services/udpservice.h"
 #include "spectrum/spectrumwidget.h"
 #include "tests/app/logbookfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
+#include "tests/common/testhttpsserver.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
@@ -30,8 +34,11 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUdpSocket>
+#include <QUrlQuery>
 #include <QtTest>
 
 namespace {
@@ -65,6 +72,8 @@ private slots:
     void activeWindowsModeReachesTheBar();
     void typingInTheDock();
     void searchAndPounceReachesTheBar();
+    void callbookFillsTheEmptyFields();
+    void udpRecordIsStored();
 
 private:
     void typeQso(CLogbarDx *pPage);
@@ -285,6 +294,90 @@ void TstLogBarDock::searchAndPounceReachesTheBar()
     QCOMPARE(window.currentQsoBand(), QStringLiteral("20m"));
     window.logBar()->slotSetFqToLogBar(7074000);
     QCOMPARE(window.currentQsoBand(), QStringLiteral("40m"));
+}
+
+// The callbook's answer for the typed call reaches the DX page through the
+// hub: the empty fields fill, a name the operator typed meanwhile stays.
+void TstLogBarDock::callbookFillsTheEmptyFields()
+{
+    kovatest::TestHttpsServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ServiceNetwork::addTestCaCertificates({server.certificate()});
+    ServiceAddresses::setAddress(ServiceAddresses::Service::QrzCom, server.url().toString());
+    CDBQuorvel *pDb = CDBQuorvel::instance();
+    QVERIFY(pDb->beginGroup(QStringLiteral("callBookSettingsDlg")));
+    pDb->setValue(QStringLiteral("bUseCallbok"), QStringLiteral("1"));
+    pDb->setValue(QStringLiteral("siteName"), QStringLiteral("qrz"));
+    pDb->setValue(QStringLiteral("loginQRZ"), QStringLiteral("DL1TST"));
+    pDb->setValue(QStringLiteral("pwdQRZ"), QStringLiteral("older-clear-text"));
+    pDb->endGroup();
+    server.addAnswer({200, {}, "<QRZDatabase><Session><Key>k1</Key></Session></QRZDatabase>", 0, false});
+    // The search answer comes late enough for a name to be typed first.
+    server.addAnswer({200,
+                      {},
+                      "<QRZDatabase><Callsign><call>DL1ABC</call><fname>Hans</fname><name>Meier</name>"
+                      "<addr2>Berlin</addr2><country>Germany</country><grid>JO62QM</grid>"
+                      "<qslmgr>DL9XYZ</qslmgr><email>hans@example.org</email></Callsign></QRZDatabase>",
+                      400,
+                      false});
+
+    {
+        MainWindow window;
+        CLogbarDx *pPage = window.logBar()->dxPage();
+        QTest::keyClicks(edit(pPage, "edit_Call"), QStringLiteral("DL1ABC"));
+        QVERIFY(server.waitForRequests(2));
+        QTest::keyClicks(edit(pPage, "edit_Name"), QStringLiteral("Otto"));
+        QTRY_COMPARE(edit(pPage, "edit_Notes")->text(), QStringLiteral("e-mail:hans@example.org"));
+        QCOMPARE(edit(pPage, "edit_Name")->text(), QStringLiteral("Otto"));
+        QCOMPARE(edit(pPage, "edit_QTH")->text(), QStringLiteral("Berlin, Germany"));
+        QCOMPARE(edit(pPage, "edit_Locator")->text(), QStringLiteral("JO62QM"));
+        QCOMPARE(edit(pPage, "edit_Manager")->text(), QStringLiteral("DL9XYZ"));
+        // One look-up, of the whole call.
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(QUrlQuery(server.requests().at(1).url()).queryItemValue(QStringLiteral("callsign")),
+                 QStringLiteral("DL1ABC"));
+    }
+    QSqlQuery(QSqlDatabase::database())
+        .exec(QStringLiteral("DELETE FROM tbl_settings WHERE sectionName = 'callBookSettingsDlg'"));
+    ServiceAddresses::setAddress(ServiceAddresses::Service::QrzCom, QString());
+}
+
+// A record another program hands over by UDP lands in the logbook file;
+// switched off, the service hears nothing.
+void TstLogBarDock::udpRecordIsStored()
+{
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint16 iPort = probe.localPort();
+    probe.close();
+    const QByteArray record = "<STATION_CALLSIGN:6>DL1TST<CALL:6>DL1ABC<QSO_DATE:8>20261218<TIME_ON:6>101500"
+                              "<FREQ:9>14.074000<MODE:3>FT8<EOR>";
+    // socat sends the record as one datagram from 127.0.0.1.
+    auto sendBySocat = [&record, iPort] {
+        QProcess socat;
+        socat.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("STDIN"),
+                                              QStringLiteral("UDP4-SENDTO:127.0.0.1:%1").arg(iPort)});
+        socat.write(record);
+        socat.closeWriteChannel();
+        return socat.waitForFinished(10000) && socat.exitCode() == 0;
+    };
+    MainWindow window;
+    SGeneralSettings settings = window.generalSettings();
+    settings.m_strHostUDPServer = QStringLiteral("127.0.0.1");
+    settings.m_iPortUDPServer = iPort;
+    settings.m_bEnableUDPService = false;
+    window.setGeneralSettings(settings);
+    QVERIFY(!window.udpService()->isBound());
+    QVERIFY(sendBySocat());
+    QTest::qWait(100);
+    QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), (QStringList {"0"}));
+
+    settings.m_bEnableUDPService = true;
+    window.setGeneralSettings(settings);
+    QVERIFY(window.udpService()->isBound());
+    QVERIFY(sendBySocat());
+    QTRY_COMPARE(sqlite(QStringLiteral("SELECT stCall, stMode, frRx FROM tbl_logQSO")),
+                 (QStringList {"DL1ABC|FT8|14074000"}));
 }
 
 QTEST_MAIN(TstLogBarDock)

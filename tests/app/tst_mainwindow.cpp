@@ -234,7 +234,8 @@ void TstMainWindow::receiveDocksGoFirst()
              << "MainWindow::~MainWindow() - delete statusPaneDate ..."
              << "MainWindow::~MainWindow() - Pa_Terminate() ..."
              << "MainWindow::~MainWindow() - Done!"
-             << "CGlobalSettings::~CGlobalSettings()";
+             << "CGlobalSettings::~CGlobalSettings()"
+             << "CUdpService::~CUdpService()";
     // The fixed panels' docks (and the macro bar in one of them) each write
     // their own line as they go with the remaining docks; they are not the
     // subject here.

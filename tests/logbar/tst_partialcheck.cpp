@@ -26,6 +26,7 @@ private slots:
     void listHtml();
     void stepping_data();
     void stepping();
+    void processIndexReadOnAWorker();
 
 private:
     static CPartialCheckIndex &masterScp();
@@ -258,6 +259,20 @@ void TstPartialCheck::stepping()
     QFETCH(bool, up);
     QFETCH(int, to);
     QCOMPARE(stepPartialIndex(from, size, up), to);
+}
+
+// The bar's index reads the master list on a worker; its first use waits
+// for the whole list and a second start reads nothing again.
+void TstPartialCheck::processIndexReadOnAWorker()
+{
+    startMasterListLoad(testdirs::testData("/country/master.scp"));
+    QCOMPARE(partialCheckIndex().textCount(), masterScp().textCount());
+    QCOMPARE(partialCheckIndex().search("DL1AB"), masterScp().search("DL1AB"));
+    partialCheckIndex().indexCall("ZZ9ZZZ", true);
+    const int nTexts = partialCheckIndex().textCount();
+    startMasterListLoad(testdirs::testData("/country/master.scp"));
+    QCOMPARE(partialCheckIndex().textCount(), nTexts);
+    QVERIFY(partialCheckIndex().search("ZZ9ZZ").contains(QStringLiteral("ZZ9ZZZ")));
 }
 
 QTEST_GUILESS_MAIN(TstPartialCheck)

@@ -2,12 +2,15 @@
 // (scripts/screenshot-logviews): "table" shows the frozen-column table of
 // 5,000 QSOs scrolled sideways; "organiser" the column organiser over it,
 // unscrolled (flags on), with two columns hidden; "window" the whole QSO
-// list window with its filters open (a band and a text filter stored). Its
+// list window with its filters open (a band and a text filter stored);
+// "export" the window's spreadsheet export with three QSOs selected, at its
+// column organiser (run modally, as the operator sees it). Its
 // logbook and ini file live in a temporary folder; not a test.
 
 #include "../common/demolook.h"
 #include "../common/fakemainservices.h"
 #include "../common/filledlogbook.h"
+#include "../common/typingprompt.h"
 #include "app/widgets/countryflags.h"
 #include "config/generalsettings.h"
 #include "config/settings.h"
@@ -18,6 +21,7 @@
 #include "logviews/searchresultsdlg.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -56,6 +60,24 @@ int main(int argc, char **argv)
         SearchResultsDlg dlg(nullptr, QString());
         dlg.resize(1400, 900);
         dlg.show();
+        return app.exec();
+    }
+
+    if (stWhich == QLatin1String("export")) {
+        QFont::insertSubstitution(QStringLiteral("MS Shell Dlg 2"), QStringLiteral("DejaVu Sans"));
+        kovatest::applyDemoLook(app);
+        TypingPrompt prompt;
+        prompt.m_fnDialog = [](QDialog *pDialog) { pDialog->exec(); };
+        SearchResultsDlg dlg(nullptr, QString());
+        dlg.resize(1400, 900);
+        dlg.show();
+        QTimer::singleShot(200, &dlg, [&dlg] {
+            auto *pTable = dlg.findChild<FreezeTableWidget *>(QStringLiteral("tableView"));
+            for (int row : {0, 2, 3})
+                pTable->selectionModel()->select(pTable->model()->index(row, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            dlg.slotExportLogToExcel();
+        });
         return app.exec();
     }
 

@@ -15,6 +15,7 @@
 #include "logviews/searchmodel.h"
 #include "logviews/searchresultsdlg.h"
 #include "qsoedit/editqsldatedlg.h"
+#include "qsolistwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,15 +35,9 @@
 
 #include <memory>
 
-namespace {
+using kovatest::child;
 
-template <class W> W *child(QObject *pParent, const char *szName)
-{
-    W *p = pParent->findChild<W *>(QLatin1String(szName));
-    if (!p)
-        qFatal("no widget %s", szName);
-    return p;
-}
+namespace {
 
 int rowsWhere(const QString &stCondition)
 {
@@ -135,12 +130,7 @@ void TstSearchResults::useLog(int nQsos)
 
 std::unique_ptr<SearchResultsDlg> TstSearchResults::open()
 {
-    auto pDlg = std::make_unique<SearchResultsDlg>(nullptr, QString());
-    pDlg->show();
-    pDlg->activateWindow();
-    if (!QTest::qWaitForWindowActive(pDlg.get()))
-        qWarning("window not active");
-    return pDlg;
+    return kovatest::openQsoList();
 }
 
 QString TstSearchResults::sqlite(const QString &stSql) const

@@ -7,6 +7,7 @@
 #include "platform/secretstore.h"
 #include "services/qslsettingsdlg.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/services/settingspagetest.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -60,27 +61,13 @@ private:
     QStringList sqlite(const QString &stSql);
     template <typename T> static T *child(QWidget *pPage, const char *pszName)
     {
-        T *p = pPage->findChild<T *>(QLatin1String(pszName));
-        if (!p)
-            qFatal("no child %s", pszName);
-        return p;
+        return settingspage::child<T>(pPage, pszName);
     }
-    // A click on a check box's indicator (a box stretched by its layout
-    // takes clicks on its indicator and text only).
-    static void clickBox(QAbstractButton *pBox)
-    {
-        QStyleOptionButton option;
-        option.initFrom(pBox);
-        const QRect indicator = pBox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, pBox);
-        QTest::mouseClick(pBox, Qt::LeftButton, Qt::NoModifier, indicator.center());
-    }
-    static void clickBox(QWidget *pPage, const char *pszName) { clickBox(child<QAbstractButton>(pPage, pszName)); }
+    static void clickBox(QAbstractButton *pBox) { settingspage::clickBox(pBox); }
+    static void clickBox(QWidget *pPage, const char *pszName) { settingspage::clickBox(pPage, pszName); }
     static void type(QWidget *pPage, const char *pszEdit, const QString &stText)
     {
-        auto *pEdit = child<QLineEdit>(pPage, pszEdit);
-        pEdit->setFocus();
-        pEdit->selectAll();
-        QTest::keyClicks(pEdit, stText);
+        settingspage::type(pPage, pszEdit, stText);
     }
 
     std::unique_ptr<QTemporaryDir> m_pDir;
@@ -150,14 +137,9 @@ void TstQslSettingsDlg::store(const char *pszSection, const QString &stKey, cons
     m_pDb->endGroup();
 }
 
-// The real sqlite3 on the logbook file: what another program would see.
 QStringList TstQslSettingsDlg::sqlite(const QString &stSql)
 {
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"), {dbPath(), stSql});
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        qWarning("sqlite3 failed: %s", process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return settingspage::sqlite(dbPath(), stSql);
 }
 
 void TstQslSettingsDlg::nothingStoredShowsEverythingOff()

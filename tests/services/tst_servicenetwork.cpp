@@ -32,6 +32,7 @@ private slots:
     void redirectIsNotFollowed();
     void silentServerEndsAtTheTimeout();
     void slowAnswerWithinTheTimeoutArrives();
+    void abortedRequestReportsNothing();
     void errorTextsCarryNoQuery();
     void finishedComesAfterTheCall();
 
@@ -200,6 +201,25 @@ void TstServiceNetwork::silentServerEndsAtTheTimeout()
 
     ServiceNetwork::setTestTransferTimeout(0);
     QCOMPARE(ServiceNetwork().transferTimeout(), 60000);
+}
+
+void TstServiceNetwork::abortedRequestReportsNothing()
+{
+    m_pServer->addAnswer({200, {}, "first", 300, false});
+    m_pServer->addAnswer({200, {}, "second", 0, false});
+    ServiceNetwork net;
+    QSignalSpy finished(&net, &ServiceNetwork::finished);
+    const quint64 uFirst = net.get(m_pServer->url(QStringLiteral("/first")));
+    QVERIFY(m_pServer->waitForRequests(1));
+    net.abort(uFirst);
+    net.abort(uFirst); // done: ignored
+    net.abort(12345); // unknown: ignored
+    const quint64 uSecond = net.get(m_pServer->url(QStringLiteral("/second")));
+    QTRY_COMPARE(finished.count(), 1);
+    QTest::qWait(500);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).value<quint64>(), uSecond);
+    QCOMPARE(finished.at(0).at(1).value<ServiceReply>().body, QByteArray("second"));
 }
 
 void TstServiceNetwork::slowAnswerWithinTheTimeoutArrives()

@@ -1,22 +1,202 @@
-#include "app/hub/managerslotsignal.h"
-#include "services/udpservice.h"
+// The local UDP service against socat: what sendData puts on the wire, as
+// socat receives it, and what the service makes of datagrams socat sends.
+// Every datagram goes to and from 127.0.0.1 or ::1.
 
+#include "app/hub/managerslotsignal.h"
+#include "config/settings.h"
+#include "services/udpservice.h"
+#include "tests/common/messagerecorder.h"
+
+#include <QFile>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUdpSocket>
+#include <QtEndian>
 #include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+const QByteArray kAdif = "<station_callsign:6>DL1XYZ<call:6>DL1ABC<qso_date:8>20261218<time_on:6>101500"
+                         "<band:3>20m<mode:3>FT8<freq:9>14.074000<eor>";
+
+quint16 freePort(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost))
+{
+    QUdpSocket probe;
+    probe.bind(address, 0);
+    return probe.localPort();
+}
+
+QByteArray samplesOf(const QVector<qint16> &lSamples)
+{
+    QByteArray data(lSamples.size() * 2, '\0');
+    for (int i = 0; i < lSamples.size(); ++i)
+        qToLittleEndian<qint16>(lSamples.at(i), data.data() + 2 * i);
+    return data;
+}
+
+float floatAt(const QByteArray &data, int iOffset)
+{
+    const quint32 uBits = qFromLittleEndian<quint32>(data.constData() + iOffset);
+    float f = 0;
+    std::memcpy(&f, &uBits, sizeof f);
+    return f;
+}
+
+// socat -u UDP-RECV:<port> OPEN:<file>: every datagram it receives, its
+// bytes appended to the file.
+class SocatReceiver
+{
+public:
+    explicit SocatReceiver(const QString &stFile) : m_stFile(stFile)
+    {
+        m_iPort = freePort();
+        m_process.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("-b"), QStringLiteral("65536"),
+                                                  QStringLiteral("UDP4-RECV:%1,bind=127.0.0.1").arg(m_iPort),
+                                                  QStringLiteral("OPEN:%1,creat,append").arg(stFile)});
+        m_process.waitForStarted();
+        // socat binds once it runs: wait until the port is taken.
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            QUdpSocket probe;
+            if (!probe.bind(QHostAddress(QHostAddress::LocalHost), m_iPort))
+                break;
+            probe.close();
+            QTest::qWait(20);
+        }
+    }
+    ~SocatReceiver()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(3000);
+    }
+    quint16 port() const { return m_iPort; }
+    // The file once it holds at least iBytes (or after iMs).
+    QByteArray received(int iBytes, int iMs = 3000) const
+    {
+        QDeadlineTimer deadline(iMs);
+        QByteArray data;
+        do {
+            QFile file(m_stFile);
+            if (file.open(QIODevice::ReadOnly))
+                data = file.readAll();
+            if (data.size() >= iBytes)
+                break;
+            QTest::qWait(20);
+        } while (!deadline.hasExpired());
+        return data;
+    }
+
+private:
+    QString m_stFile;
+    quint16 m_iPort = 0;
+    QProcess m_process;
+};
+
+// What the hub hands on to be stored (its signal takes the QSO by
+// reference, which QSignalSpy cannot keep).
+struct HubSaves
+{
+    explicit HubSaves(CManagerSlotSignal &hub)
+    {
+        QObject::connect(&hub, &CManagerSlotSignal::signalSaveQSO, &hub, [this](QObject *pSender, QsoData &qso) {
+            m_lSenders << pSender;
+            m_lQsos << qso;
+        });
+    }
+    int count() const { return m_lQsos.size(); }
+    QList<QObject *> m_lSenders;
+    QList<QsoData> m_lQsos;
+};
+
+// One datagram of the file's bytes from socat to the address and port.
+bool socatSend(const QByteArray &datagram, const QString &stTarget, const QString &stFile)
+{
+    QFile file(stFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(datagram);
+    file.close();
+    QProcess socat;
+    socat.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("-b"), QStringLiteral("65536"),
+                                          QStringLiteral("OPEN:%1").arg(stFile), stTarget});
+    return socat.waitForFinished(5000) && socat.exitCode() == 0;
+}
+
+} // namespace
 
 class TstUdpService : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
     void constructionBindsNothing();
     void reBindUsesAddressAndPort();
     void reBindSharesThePort();
     void closeAndSettersTakeEffectAtReBind();
     void addressThatIsNoAddressStaysClosed();
-    void datagramsAreDropped();
     void savedQsosReachTheHub();
+
+    void sendData_data();
+    void sendData();
+    void samplesArriveAsFloats();
+    void emptyDataSendsNothing();
+
+    void adifRecordReachesTheHubOnce();
+    void datagramsThatAreNoRecordAreDropped_data();
+    void datagramsThatAreNoRecordAreDropped();
+    void sampleStreamReportsItsSamples();
+    void ipv6LoopbackIsHeard();
+    void manyDatagramsAtOnceAllArrive();
+    void closedReceiverHearsNothingButSends();
+    void senderRule_data();
+    void senderRule();
+    void foreignSenderIsDroppedAndLoggedOnce();
+    void randomDatagramsLeaveTheServiceReceiving();
+
+private:
+    QString file(const char *pszName) const { return m_pDir->filePath(QLatin1String(pszName)); }
+    QString target(const CUdpService &service) const
+    {
+        return QStringLiteral("UDP4-SENDTO:127.0.0.1:%1").arg(service.boundPort());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_pDir;
+    kovatest::MessageRecorder *m_pRecorder = nullptr;
 };
+
+void TstUdpService::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty(), "socat is not installed");
+    m_pRecorder = new kovatest::MessageRecorder;
+    // The dropped datagrams' lines are read, not shown.
+    m_pRecorder->quiet("kova.services.udp");
+}
+
+void TstUdpService::cleanupTestCase()
+{
+    delete m_pRecorder;
+}
+
+void TstUdpService::init()
+{
+    m_pDir = std::make_unique<QTemporaryDir>();
+    setSettingsFile(m_pDir->filePath(QStringLiteral("Kova4.ini")));
+}
+
+void TstUdpService::cleanup()
+{
+    m_pRecorder->check();
+    m_pRecorder->clear();
+}
 
 void TstUdpService::constructionBindsNothing()
 {
@@ -50,14 +230,10 @@ void TstUdpService::reBindSharesThePort()
 
 void TstUdpService::closeAndSettersTakeEffectAtReBind()
 {
-    QUdpSocket probe; // finds a free port
-    QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    const quint16 iFree = probe.localPort();
-    probe.close();
-
+    const quint16 iFree = freePort();
     CUdpService service(nullptr, "127.0.0.1", 0);
     QVERIFY(service.reBind());
-    service.close();
+    service.closeReceiver();
     QVERIFY(!service.isBound());
     service.setHostAddress("127.0.0.1");
     service.setPort(iFree);
@@ -73,27 +249,7 @@ void TstUdpService::addressThatIsNoAddressStaysClosed()
     service.setHostAddress("localhost:2333");
     QVERIFY(!service.reBind());
     QVERIFY(!service.isBound());
-}
-
-void TstUdpService::datagramsAreDropped()
-{
-    CManagerSlotSignal hub;
-    CUdpService service(nullptr, "127.0.0.1", 0, &hub);
-    QVERIFY(service.reBind());
-    QSignalSpy saved(&service, &CUdpService::signalSaveQSO);
-    QSignalSpy hubSaved(&hub, &CManagerSlotSignal::signalContestSaveQSO);
-
-    QUdpSocket sender;
-    const QByteArray adif("<call:6>DL1ABC<band:3>20m<mode:3>FT8<eor>");
-    const QByteArray own = QByteArray("KV2") + char(1) + QByteArray(20, 'x');
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(sender.writeDatagram(adif, QHostAddress::LocalHost, service.boundPort()), qint64(adif.size()));
-        QCOMPARE(sender.writeDatagram(own, QHostAddress::LocalHost, service.boundPort()), qint64(own.size()));
-    }
-    QTest::qWait(200);
-    QCOMPARE(saved.count(), 0);
-    QCOMPARE(hubSaved.count(), 0);
-    QVERIFY(service.isBound());
+    QCOMPARE(service.sendData("xx", 1), qint64(-1));
 }
 
 void TstUdpService::savedQsosReachTheHub()
@@ -112,6 +268,262 @@ void TstUdpService::savedQsosReachTheHub()
     CUdpService alone(nullptr, "127.0.0.1", 2333);
     emit alone.signalSaveQSO(&alone, lQsos);
     QCOMPARE(contest.count(), 1);
+}
+
+void TstUdpService::sendData_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("size");
+    QTest::newRow("audio, more than 8192 samples") << QByteArray(20000, '\x01') << 0 << 4 + 8192 * 4;
+    QTest::newRow("audio, exactly 8192 samples") << QByteArray(16384, '\x01') << 0 << 4 + 8192 * 4;
+    QTest::newRow("audio, 5 samples") << QByteArray(10, '\x01') << 0 << 24;
+    QTest::newRow("audio, odd byte left out") << QByteArray(11, '\x01') << 0 << 24;
+    QTest::newRow("spectrum line") << QByteArray(16384, '\x07') << 1 << 16388;
+    QTest::newRow("other kind") << QByteArray(100, '\x07') << 2 << 4;
+}
+
+void TstUdpService::sendData()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, kind);
+    QFETCH(int, size);
+    SocatReceiver socat(file("received"));
+    CUdpService service(nullptr, "127.0.0.1", socat.port());
+    QCOMPARE(service.sendData(data, kind), qint64(size));
+    const QByteArray received = socat.received(size);
+    QCOMPARE(received.size(), size);
+    QVERIFY(received.startsWith(QByteArray("KV2\x01", 4)));
+    if (kind == 1)
+        QCOMPARE(received.mid(4), data);
+    if (kind == 0)
+        QCOMPARE(floatAt(received, 4), 257.0f);
+}
+
+void TstUdpService::samplesArriveAsFloats()
+{
+    SocatReceiver socat(file("received"));
+    CUdpService service(nullptr, "127.0.0.1", socat.port());
+    QCOMPARE(service.sendData(samplesOf({32767, -32768, -1200, 0}), 0), qint64(20));
+    const QByteArray received = socat.received(20);
+    QCOMPARE(received.size(), 20);
+    // 32767.0 and -32768.0 as little-endian IEEE-754 singles, not scaled.
+    QCOMPARE(received.mid(4, 8).toHex(), QByteArray("00feff46000000c7"));
+    QCOMPARE(floatAt(received, 12), -1200.0f);
+    QCOMPARE(floatAt(received, 16), 0.0f);
+}
+
+void TstUdpService::emptyDataSendsNothing()
+{
+    SocatReceiver socat(file("received"));
+    CUdpService service(nullptr, "127.0.0.1", socat.port());
+    for (int iKind : {0, 1, 2})
+        QCOMPARE(service.sendData(QByteArray(), iKind), qint64(0));
+    QCOMPARE(service.sendData("x", 2), qint64(4));
+    // Only the one datagram of the last send arrives.
+    QTest::qWait(100);
+    QCOMPARE(socat.received(5, 200), QByteArray("KV2\x01", 4));
+}
+
+void TstUdpService::adifRecordReachesTheHubOnce()
+{
+    CManagerSlotSignal hub;
+    CUdpService service(nullptr, "127.0.0.1", 0, &hub);
+    QVERIFY(service.reBind());
+    HubSaves saved(hub);
+    QVERIFY(socatSend(kAdif, target(service), file("out")));
+    QTRY_COMPARE(saved.count(), 1);
+    QCOMPARE(saved.m_lSenders.at(0), &service);
+    const QsoData qso = saved.m_lQsos.at(0);
+    QCOMPARE(qso.stCall, QStringLiteral("DL1ABC"));
+    QCOMPARE(qso.stMyCall, QStringLiteral("DL1XYZ"));
+    QCOMPARE(qso.stMode, QStringLiteral("FT8"));
+    QTest::qWait(100);
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(service.droppedCount(), 0);
+}
+
+void TstUdpService::datagramsThatAreNoRecordAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::newRow("record without station call") << QByteArray("<call:6>DL1ABC<band:3>20m<mode:3>FT8<eor>");
+    QTest::newRow("record the log refuses") << QByteArray("<STATION_CALLSIGN:6>DL1XYZ<mode:3>FT8<eor>");
+    QTest::newRow("stream marker in lower case") << QByteArray("<data_stream>\x01\x02\x03\x04", 17);
+    QTest::newRow("own datagram back") << QByteArray("KV2\x01\x00\x00\x80\x3f", 8);
+    QTest::newRow("station call after a zero byte") << QByteArray("x\0", 2) + kAdif;
+}
+
+void TstUdpService::datagramsThatAreNoRecordAreDropped()
+{
+    QFETCH(QByteArray, datagram);
+    CManagerSlotSignal hub;
+    CUdpService service(nullptr, "127.0.0.1", 0, &hub);
+    QVERIFY(service.reBind());
+    HubSaves saved(hub);
+    int iStreams = 0;
+    connect(&service, &CUdpService::signalAddRxSamplesUDP, this, [&iStreams] { ++iStreams; });
+    QVERIFY(socatSend(datagram, target(service), file("out")));
+    QTRY_COMPARE(service.droppedCount(), 1);
+    const QString stLine = QStringLiteral("a datagram of %1 bytes is dropped").arg(datagram.size());
+    QCOMPARE(m_pRecorder->texts().filter(stLine).size(), 1);
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(iStreams, 0);
+    // The service keeps receiving.
+    QVERIFY(socatSend(kAdif, target(service), file("out")));
+    QTRY_COMPARE(saved.count(), 1);
+}
+
+void TstUdpService::sampleStreamReportsItsSamples()
+{
+    CUdpService service(nullptr, "127.0.0.1", 0);
+    QVERIFY(service.reBind());
+    QVector<short> lGot;
+    int iEmits = 0;
+    connect(&service, &CUdpService::signalAddRxSamplesUDP, this, [&](QObject *pSender, const short *buf, uint length) {
+        QCOMPARE(pSender, &service);
+        ++iEmits;
+        lGot = QVector<short>(buf, buf + length);
+    });
+    // 13 + 7 bytes: three samples and an odd byte.
+    QVERIFY(socatSend(QByteArray("<DATA_STREAM>") + samplesOf({1, -2, 32767}) + 'z', target(service), file("out")));
+    QTRY_COMPARE(iEmits, 1);
+    QCOMPARE(lGot, (QVector<short> {1, -2, 32767}));
+}
+
+void TstUdpService::ipv6LoopbackIsHeard()
+{
+    CManagerSlotSignal hub;
+    CUdpService service(nullptr, "::1", 0, &hub);
+    if (!service.reBind())
+        QSKIP("no IPv6 loopback here");
+    HubSaves saved(hub);
+    QVERIFY(socatSend(kAdif, QStringLiteral("UDP6-SENDTO:[::1]:%1").arg(service.boundPort()), file("out")));
+    QTRY_COMPARE(saved.count(), 1);
+}
+
+void TstUdpService::manyDatagramsAtOnceAllArrive()
+{
+    CManagerSlotSignal hub;
+    CUdpService service(nullptr, "127.0.0.1", 0, &hub);
+    QVERIFY(service.reBind());
+    HubSaves saved(hub);
+    QUdpSocket sender;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray record = QByteArray(kAdif).replace("101500", QStringLiteral("10%1%2")
+                                                                          .arg(i / 60, 2, 10, QLatin1Char('0'))
+                                                                          .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                                                          .toLatin1());
+        QCOMPARE(sender.writeDatagram(record, QHostAddress::LocalHost, service.boundPort()), qint64(record.size()));
+    }
+    // All of them, without any later datagram to wake the service.
+    QTRY_COMPARE(saved.count(), 200);
+    QCOMPARE(service.receivedCount(), 200);
+}
+
+void TstUdpService::closedReceiverHearsNothingButSends()
+{
+    SocatReceiver socat(file("received"));
+    CManagerSlotSignal hub;
+    CUdpService service(nullptr, "127.0.0.1", 0, &hub);
+    QVERIFY(service.reBind());
+    const quint16 iPort = service.boundPort();
+    service.closeReceiver();
+    HubSaves saved(hub);
+    QUdpSocket sender;
+    sender.writeDatagram(kAdif, QHostAddress::LocalHost, iPort);
+    service.setPort(socat.port());
+    QCOMPARE(service.sendData("abc", 1), qint64(7));
+    QCOMPARE(socat.received(7), QByteArray("KV2\x01"
+                                           "abc",
+                                           7));
+    QTest::qWait(100);
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(service.receivedCount(), 0);
+}
+
+void TstUdpService::senderRule_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QStringList>("allowed");
+    QTest::addColumn<bool>("heard");
+    const QStringList none;
+    QTest::newRow("127.0.0.1") << "127.0.0.1" << none << true;
+    QTest::newRow("127.0.0.5") << "127.0.0.5" << none << true;
+    QTest::newRow("127.255.255.254") << "127.255.255.254" << none << true;
+    QTest::newRow("::1") << "::1" << none << true;
+    QTest::newRow("::ffff:127.0.0.1") << "::ffff:127.0.0.1" << none << true;
+    QTest::newRow("192.0.2.2") << "192.0.2.2" << none << false;
+    QTest::newRow("fe80::1") << "fe80::1" << none << false;
+    QTest::newRow("128.0.0.1") << "128.0.0.1" << none << false;
+    QTest::newRow("0.0.0.0") << "0.0.0.0" << none << false;
+    QTest::newRow("192.0.2.2 listed") << "192.0.2.2" << QStringList {"198.51.100.7", " 192.0.2.2 "} << true;
+    QTest::newRow("::ffff:192.0.2.2 listed as v4") << "::ffff:192.0.2.2" << QStringList {"192.0.2.2"} << true;
+    QTest::newRow("fe80::1 listed") << "fe80::1" << QStringList {"fe80::1"} << true;
+    QTest::newRow("192.0.2.2 in a listed net") << "192.0.2.2" << QStringList {"192.0.2.0/24"} << true;
+    QTest::newRow("192.0.2.3 not listed") << "192.0.2.3" << QStringList {"192.0.2.2", "fe80::1"} << false;
+    QTest::newRow("rubbish entries") << "192.0.2.2" << QStringList {"", "x", "192.0.2.2/99"} << false;
+}
+
+void TstUdpService::senderRule()
+{
+    QFETCH(QString, sender);
+    QFETCH(QStringList, allowed);
+    QFETCH(bool, heard);
+    QCOMPARE(CUdpService::udpSenderAllowed(QHostAddress(sender), allowed), heard);
+}
+
+// A sender that is not local: the service bound to every address of the
+// machine hears a datagram sent to one of them that is not loopback.
+void TstUdpService::foreignSenderIsDroppedAndLoggedOnce()
+{
+    QHostAddress own;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            own = address;
+    if (own.isNull())
+        QSKIP("no address besides loopback");
+    CManagerSlotSignal hub;
+    CUdpService service(nullptr, own.toString(), 0, &hub);
+    QVERIFY(service.reBind());
+    HubSaves saved(hub);
+    QUdpSocket sender;
+    QVERIFY(sender.bind(own, 0));
+    for (int i = 0; i < 3; ++i)
+        sender.writeDatagram(kAdif, own, service.boundPort());
+    QTRY_COMPARE(service.droppedCount(), 3);
+    QCOMPARE(saved.count(), 0);
+    const QStringList lLines = m_pRecorder->texts().filter(QStringLiteral("are dropped: not a local sender"));
+    QCOMPARE(lLines.size(), 1);
+    QVERIFY(!lLines.at(0).contains(QLatin1String("DL1ABC")));
+
+    // Listed, the same sender is heard.
+    Settings().setValue(CUdpService::allowedPeersKey(), QStringList {own.toString()});
+    QVERIFY(service.reBind());
+    sender.writeDatagram(kAdif, own, service.boundPort());
+    QTRY_COMPARE(saved.count(), 1);
+}
+
+void TstUdpService::randomDatagramsLeaveTheServiceReceiving()
+{
+    CManagerSlotSignal hub;
+    CUdpService service(nullptr, "127.0.0.1", 0, &hub);
+    QVERIFY(service.reBind());
+    HubSaves saved(hub);
+    // 1,000 socat runs, each one datagram of 0 to 9000 random bytes.
+    QProcess bash;
+    bash.start(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"), QStringLiteral("for i in $(seq 1000); do head -c $((RANDOM % 9001)) /dev/urandom "
+                                              "| socat -u -b 9001 STDIN UDP4-SENDTO:127.0.0.1:%1 || exit 1; done")
+                                   .arg(service.boundPort())});
+    QTRY_VERIFY_WITH_TIMEOUT(bash.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(bash.exitCode(), 0);
+    QTest::qWait(100);
+    QVERIFY2(service.receivedCount() > 900, qPrintable(QString::number(service.receivedCount())));
+    QCOMPARE(service.droppedCount(), service.receivedCount());
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(socatSend(kAdif, target(service), file("out")));
+    QTRY_COMPARE(saved.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstUdpService)

@@ -64,6 +64,7 @@ private slots:
     void audioFrequencyToTheLogBar_data();
     void audioFrequencyToTheLogBar();
     void rebinding();
+    void receiveWindowsComeAndGo();
 
 private:
     kovatest::MessageRecorder *m_pRecorder = nullptr;
@@ -529,6 +530,25 @@ void TestSpectrumTuning::rebinding()
     spectrum.slotPTTChanged(nullptr, true, 1500);
     QCOMPARE(onNew.size(), 1);
     QCOMPARE(onOld.size(), 0);
+}
+
+// The spectrum keeps the receive windows it found between frames: one
+// opened or closed after a frame counts at the next.
+void TestSpectrumTuning::receiveWindowsComeAndGo()
+{
+    Stand s;
+    paintNow(s.pSpectrum);
+    const int nBefore = s.pSpectrum->rxViews().size();
+    QVERIFY(nBefore > 0);
+    TestMode second;
+    auto *pSecond = new FakeClient(&s.main);
+    pSecond->m_pMode = &second;
+    QCOMPARE(s.pSpectrum->rxViews().size(), nBefore + 1);
+    paintNow(s.pSpectrum);
+    QCOMPARE(pSecond->m_iNumber, short(nBefore + 1));
+    delete pSecond;
+    QCOMPARE(s.pSpectrum->rxViews().size(), nBefore);
+    paintNow(s.pSpectrum);
 }
 
 QTEST_MAIN(TestSpectrumTuning)

@@ -1,0 +1,403 @@
+#include "logviews/xlsxbackend.h"
+
+#include "platform/folders.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The longest text a cell of the format holds.
+constexpr int kMaxCellText = 32767;
+
+XlsxBackend::Opener &xlsxOpener()
+{
+    static XlsxBackend::Opener opener;
+    return opener;
+}
+
+QString xlsxText(const char *pszText)
+{
+    return QCoreApplication::translate("XlsxBackend", pszText);
+}
+
+// "A2", "$C$4" → 1-based row and column; false for anything else.
+bool parseXlsxCell(const QString &stAddress, int *pRow, int *pColumn)
+{
+    static const QRegularExpression re(QStringLiteral("^\\$?([A-Z]{1,3})\\$?([0-9]{1,7})$"));
+    const QRegularExpressionMatch match = re.match(stAddress);
+    if (!match.hasMatch())
+        return false;
+    int iColumn = 0;
+    for (const QChar ch : match.captured(1))
+        iColumn = iColumn * 26 + (ch.unicode() - 'A' + 1);
+    *pColumn = iColumn;
+    *pRow = match.captured(2).toInt();
+    return *pRow > 0;
+}
+
+bool parseXlsxRange(const QString &stRange, int *pFirstRow, int *pFirstColumn, int *pLastRow, int *pLastColumn)
+{
+    const QStringList parts = stRange.split(QLatin1Char(':'));
+    if (parts.isEmpty() || parts.size() > 2 || !parseXlsxCell(parts.first(), pFirstRow, pFirstColumn))
+        return false;
+    if (parts.size() == 1) {
+        *pLastRow = *pFirstRow;
+        *pLastColumn = *pFirstColumn;
+        return true;
+    }
+    return parseXlsxCell(parts.last(), pLastRow, pLastColumn);
+}
+
+uint8_t xlsxHorizontal(int iCode)
+{
+    switch (iCode) {
+    case -4152:
+        return LXW_ALIGN_RIGHT;
+    case -4108:
+        return LXW_ALIGN_CENTER;
+    case -4131:
+        return LXW_ALIGN_LEFT;
+    default:
+        return LXW_ALIGN_NONE;
+    }
+}
+
+uint8_t xlsxVertical(int iCode)
+{
+    switch (iCode) {
+    case -4160:
+        return LXW_ALIGN_VERTICAL_TOP;
+    case -4108:
+        return LXW_ALIGN_VERTICAL_CENTER;
+    case -4107:
+        return LXW_ALIGN_VERTICAL_BOTTOM;
+    default:
+        return LXW_ALIGN_NONE;
+    }
+}
+
+lxw_color_t xlsxColor(QRgb rgb)
+{
+    return static_cast<lxw_color_t>(rgb & 0xffffff);
+}
+
+} // namespace
+
+bool XlsxBackend::CellFormat::operator==(const CellFormat &other) const
+{
+    return iHorizontal == other.iHorizontal && iVertical == other.iVertical && bFontColor == other.bFontColor
+           && fontColor == other.fontColor && bBold == other.bBold && bFill == other.bFill && fill == other.fill
+           && bBorder == other.bBorder;
+}
+
+XlsxBackend::XlsxBackend(const QString &stFolder)
+    : m_stFolder(stFolder.isEmpty() ? userDataDir() + QStringLiteral("/Exports") : stFolder)
+{
+}
+
+XlsxBackend::~XlsxBackend() = default;
+
+void XlsxBackend::setOpener(Opener opener)
+{
+    xlsxOpener() = std::move(opener);
+}
+
+QString XlsxBackend::cellText(const QString &stText)
+{
+    QString stClean;
+    stClean.reserve(std::min<int>(stText.size(), kMaxCellText));
+    for (const QChar ch : stText) {
+        const ushort u = ch.unicode();
+        if (u < 0x20 && u != '\t' && u != '\n')
+            continue;
+        if (stClean.size() == kMaxCellText)
+            break;
+        stClean.append(ch);
+    }
+    // A cut in the middle of a surrogate pair would leave half a character.
+    if (stClean.size() == kMaxCellText && stClean.at(stClean.size() - 1).isHighSurrogate())
+        stClean.chop(1);
+    return stClean;
+}
+
+QStringList XlsxBackend::uniqueHeaders(const QStringList &titles)
+{
+    QStringList result;
+    QSet<QString> taken;
+    for (const QString &stTitle : titles) {
+        QString stName = stTitle;
+        for (int n = 2; taken.contains(stName.toLower()); ++n)
+            stName = stTitle + QString::number(n);
+        taken.insert(stName.toLower());
+        result << stName;
+    }
+    return result;
+}
+
+bool XlsxBackend::open(const QString &stSheetName, QString *pError)
+{
+    m_stSheetName = stSheetName;
+    if (!QDir().mkpath(m_stFolder)) {
+        if (pError)
+            *pError = xlsxText("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(m_stFolder));
+        return false;
+    }
+    const QString stBase = m_stFolder + QStringLiteral("/Kova4 ") + stSheetName;
+    m_stPath = stBase + QStringLiteral(".xlsx");
+    for (int n = 2; QFileInfo::exists(m_stPath); ++n)
+        m_stPath = stBase + QStringLiteral(" (%1).xlsx").arg(n);
+    // Claims the name and proves the folder takes the file before anything
+    // is written; finish() replaces the empty file.
+    QFile file(m_stPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (pError)
+            *pError = xlsxText("The workbook %1 cannot be written: %2")
+                          .arg(QDir::toNativeSeparators(m_stPath), file.errorString());
+        m_stPath.clear();
+        return false;
+    }
+    return true;
+}
+
+XlsxBackend::Cell &XlsxBackend::cell(int iRow, int iColumn)
+{
+    if (m_rows.size() < iRow)
+        m_rows.resize(iRow);
+    QVector<Cell> &row = m_rows[iRow - 1];
+    if (row.size() < iColumn)
+        row.resize(iColumn);
+    return row[iColumn - 1];
+}
+
+void XlsxBackend::setCellValue(int iRow, int iColumn, const QString &stText)
+{
+    if (iRow < 1 || iColumn < 1)
+        return;
+    Cell &c = cell(iRow, iColumn);
+    c.stText = cellText(stText);
+    c.bHasText = true;
+}
+
+void XlsxBackend::setColumnWidth(int iColumn, int iWidth)
+{
+    if (iColumn >= 1)
+        m_columnWidths[iColumn] = iWidth;
+}
+
+void XlsxBackend::setAlignment(int iRow, int iColumn, int iHorizontal, int iVertical)
+{
+    if (iRow < 1 || iColumn < 1)
+        return;
+    CellFormat &format = cell(iRow, iColumn).format;
+    format.iHorizontal = iHorizontal;
+    format.iVertical = iVertical;
+}
+
+void XlsxBackend::setFontColor(int iRow, int iColumn, const QColor &color)
+{
+    if (iRow < 1 || iColumn < 1 || !color.isValid())
+        return;
+    CellFormat &format = cell(iRow, iColumn).format;
+    format.bFontColor = true;
+    format.fontColor = color.rgb();
+}
+
+void XlsxBackend::setBold(int iRow, int iColumn)
+{
+    if (iRow >= 1 && iColumn >= 1)
+        cell(iRow, iColumn).format.bBold = true;
+}
+
+void XlsxBackend::setFill(int iRow, int iColumn, const QColor &color)
+{
+    if (iRow < 1 || iColumn < 1 || !color.isValid())
+        return;
+    CellFormat &format = cell(iRow, iColumn).format;
+    format.bFill = true;
+    format.fill = color.rgb();
+}
+
+void XlsxBackend::setBorder(int iRow, int iColumn)
+{
+    if (iRow >= 1 && iColumn >= 1)
+        cell(iRow, iColumn).format.bBorder = true;
+}
+
+void XlsxBackend::setRangeValues(const QString &stFirst, const QString &stLast, const QVector<QStringList> &rows)
+{
+    int iFirstRow = 0, iFirstColumn = 0, iLastRow = 0, iLastColumn = 0;
+    if (!parseXlsxCell(stFirst, &iFirstRow, &iFirstColumn) || !parseXlsxCell(stLast, &iLastRow, &iLastColumn))
+        return;
+    const int iRows = std::min<int>(iLastRow - iFirstRow + 1, rows.size());
+    for (int r = 0; r < iRows; ++r) {
+        const QStringList &texts = rows.at(r);
+        const int iColumns = std::min<int>(iLastColumn - iFirstColumn + 1, texts.size());
+        for (int c = 0; c < iColumns; ++c)
+            setCellValue(iFirstRow + r, iFirstColumn + c, texts.at(c));
+    }
+}
+
+void XlsxBackend::select(const QString &stCell)
+{
+    parseXlsxRange(stCell, &m_iSelFirstRow, &m_iSelFirstColumn, &m_iSelLastRow, &m_iSelLastColumn);
+}
+
+void XlsxBackend::freezePanes()
+{
+    m_iFreezeRow = m_iSelFirstRow;
+    m_iFreezeColumn = m_iSelFirstColumn;
+}
+
+void XlsxBackend::autoFitColumns()
+{
+    QMap<int, int> longest;
+    for (const QVector<Cell> &row : qAsConst(m_rows)) {
+        for (int c = 0; c < row.size(); ++c) {
+            if (row.at(c).bHasText)
+                longest[c + 1] = std::max(longest.value(c + 1), row.at(c).stText.size());
+        }
+    }
+    for (auto it = longest.cbegin(); it != longest.cend(); ++it)
+        m_columnWidths[it.key()] = it.value() + 1;
+}
+
+void XlsxBackend::addTable(const QString &stName, const QString &stAddress)
+{
+    Table table;
+    table.stName = stName;
+    if (parseXlsxRange(stAddress, &table.iFirstRow, &table.iFirstColumn, &table.iLastRow, &table.iLastColumn))
+        m_tables << table;
+}
+
+bool XlsxBackend::finish(bool bCloseOnDestroy, QString *pError)
+{
+    if (m_stPath.isEmpty())
+        return false;
+    const QString stError = writeFile();
+    if (!stError.isEmpty()) {
+        // No half-written or empty workbook is left behind.
+        QFile::remove(m_stPath);
+        if (pError)
+            *pError =
+                xlsxText("The workbook %1 cannot be written: %2").arg(QDir::toNativeSeparators(m_stPath), stError);
+        return false;
+    }
+    if (!bCloseOnDestroy) {
+        if (xlsxOpener())
+            xlsxOpener()(m_stPath);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(m_stPath));
+    }
+    return true;
+}
+
+// Writes the whole workbook; the reason of a failure, or empty.
+QString XlsxBackend::writeFile() const
+{
+    const QByteArray path = QFile::encodeName(m_stPath);
+    lxw_workbook *pBook = workbook_new(path.constData());
+    if (!pBook)
+        return xlsxText("the writer could not start");
+    const QByteArray sheetName = m_stSheetName.toUtf8();
+    lxw_worksheet *pSheet = workbook_add_worksheet(pBook, sheetName.isEmpty() ? nullptr : sheetName.constData());
+    if (!pSheet) {
+        workbook_close(pBook);
+        return xlsxText("the worksheet name \"%1\" is not allowed").arg(m_stSheetName);
+    }
+
+    for (auto it = m_columnWidths.cbegin(); it != m_columnWidths.cend(); ++it)
+        worksheet_set_column(pSheet, it.key() - 1, it.key() - 1, it.value(), nullptr);
+
+    // A table writes its own header cells, so it goes first and the header
+    // texts (made unique, as the format asks) are written over them.
+    QHash<QPair<int, int>, QString> headerNames;
+    for (const Table &table : m_tables) {
+        QStringList titles;
+        for (int c = table.iFirstColumn; c <= table.iLastColumn; ++c) {
+            const QVector<Cell> *pRow = table.iFirstRow <= m_rows.size() ? &m_rows.at(table.iFirstRow - 1) : nullptr;
+            const bool bHas =
+                pRow && c <= pRow->size() && pRow->at(c - 1).bHasText && !pRow->at(c - 1).stText.isEmpty();
+            titles << (bHas ? pRow->at(c - 1).stText : QStringLiteral("Column%1").arg(c - table.iFirstColumn + 1));
+        }
+        titles = uniqueHeaders(titles);
+        std::vector<QByteArray> utf8;
+        std::vector<lxw_table_column> columns(titles.size());
+        std::vector<lxw_table_column *> pointers;
+        utf8.reserve(titles.size());
+        for (int i = 0; i < titles.size(); ++i) {
+            utf8.push_back(titles.at(i).toUtf8());
+            columns[i] = lxw_table_column();
+            columns[i].header = const_cast<char *>(utf8.back().constData());
+            pointers.push_back(&columns[i]);
+            headerNames.insert(qMakePair(table.iFirstRow, table.iFirstColumn + i), titles.at(i));
+        }
+        pointers.push_back(nullptr);
+        const QByteArray name = table.stName.toUtf8();
+        lxw_table_options options = lxw_table_options();
+        options.name = const_cast<char *>(name.constData());
+        options.columns = pointers.data();
+        worksheet_add_table(pSheet, table.iFirstRow - 1, table.iFirstColumn - 1, table.iLastRow - 1,
+                            table.iLastColumn - 1, &options);
+    }
+
+    QVector<QPair<CellFormat, lxw_format *>> formats;
+    auto formatOf = [&](const CellFormat &f) -> lxw_format * {
+        if (f.isDefault())
+            return nullptr;
+        for (const auto &known : qAsConst(formats)) {
+            if (known.first == f)
+                return known.second;
+        }
+        lxw_format *pFormat = workbook_add_format(pBook);
+        if (f.iHorizontal)
+            format_set_align(pFormat, xlsxHorizontal(f.iHorizontal));
+        if (f.iVertical)
+            format_set_align(pFormat, xlsxVertical(f.iVertical));
+        if (f.bFontColor)
+            format_set_font_color(pFormat, xlsxColor(f.fontColor));
+        if (f.bBold)
+            format_set_bold(pFormat);
+        if (f.bFill) {
+            format_set_pattern(pFormat, LXW_PATTERN_SOLID);
+            format_set_bg_color(pFormat, xlsxColor(f.fill));
+        }
+        if (f.bBorder)
+            format_set_border(pFormat, LXW_BORDER_THIN);
+        formats << qMakePair(f, pFormat);
+        return pFormat;
+    };
+
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QVector<Cell> &row = m_rows.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            const Cell &x = row.at(c);
+            lxw_format *pFormat = formatOf(x.format);
+            const auto header = headerNames.constFind(qMakePair(r + 1, c + 1));
+            const QString &stText = header != headerNames.cend() ? header.value() : x.stText;
+            if (!x.bHasText && header == headerNames.cend()) {
+                if (pFormat)
+                    worksheet_write_blank(pSheet, r, c, pFormat);
+                continue;
+            }
+            // Always a string cell: a text that starts with "=" is no formula.
+            worksheet_write_string(pSheet, r, c, stText.toUtf8().constData(), pFormat);
+        }
+    }
+
+    if (m_iFreezeRow > 1 || m_iFreezeColumn > 1)
+        worksheet_freeze_panes(pSheet, m_iFreezeRow - 1, m_iFreezeColumn - 1);
+    worksheet_set_selection(pSheet, m_iSelFirstRow - 1, m_iSelFirstColumn - 1, m_iSelLastRow - 1, m_iSelLastColumn - 1);
+    const lxw_error error = workbook_close(pBook);
+    return error == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(error));
+}
