@@ -26,6 +26,7 @@
 #include "logbook/qsodata.h"
 #include "logviews/qsostatisticbar.h"
 #include "logviews/searchresultsdlg.h"
+#include "logviews/statistics.h"
 #include "macros/controlbarex.h"
 #include "macros/macroengine.h"
 #include "macros/macrosmanager.h"
@@ -367,7 +368,14 @@ void MainWindow::searchLog()
     if (m_pQsoStatisticBar && m_pQsoStatisticBar->widget())
         m_pQsoStatisticBar->widget()->OnNewQSO();
 }
-void MainWindow::statistics() {}
+
+void MainWindow::statistics()
+{
+    // Several may be open at once; each goes when closed.
+    auto *pStatistics = new CStatistics();
+    pStatistics->setAttribute(Qt::WA_DeleteOnClose);
+    pStatistics->show();
+}
 
 void MainWindow::onLoadLayout(const QString &name)
 {

@@ -213,7 +213,7 @@ public:
     QList<SMacroPart> runSmartMacro();
     // The cluster's switch of the focused receive window to a spot's mode
     // (a registered mode name only).
-    void switchToSpotMode(const QString &stSpotMode);
+    void switchToSpotMode(const QString &stSpotMode) override;
     // The macro button bar in its dock "ControlBar" (mainwindow_macros.cpp).
     ControlBarEx *createControlBar();
     ControlBarEx *controlBar() const;

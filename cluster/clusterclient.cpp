@@ -197,8 +197,8 @@ CWebClusterReader::~CWebClusterReader()
     if (m_pReply) {
         m_pReply->disconnect(this);
         m_pReply->abort();
-        m_pReply->deleteLater();
     }
+    abandon();
 }
 
 QUrl CWebClusterReader::pageUrl(const QString &stAddress, const QString &stPage)
@@ -217,6 +217,15 @@ bool CWebClusterReader::fetch(const QUrl &url)
     connect(m_pReply, &QNetworkReply::readyRead, this, &CWebClusterReader::onReadyRead);
     connect(m_pReply, &QNetworkReply::finished, this, &CWebClusterReader::onFinished);
     return true;
+}
+
+void CWebClusterReader::abandon()
+{
+    if (!m_pReply)
+        return;
+    m_pReply->disconnect(this);
+    m_pReply->deleteLater();
+    m_pReply = nullptr;
 }
 
 void CWebClusterReader::onReadyRead()

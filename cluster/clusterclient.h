@@ -101,6 +101,8 @@ public:
     // Sends the request unless one is outstanding; false then.
     bool fetch(const QUrl &url);
     bool isBusy() const { return m_pReply != nullptr; }
+    // Forgets the outstanding request (it is deleted later, unread).
+    void abandon();
     QString statusText() const { return m_stStatus; }
 
 signals:

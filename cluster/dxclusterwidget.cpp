@@ -16,16 +16,20 @@
 #include "platform/userprompt.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,6 +47,17 @@ QToolButton *panelButton(QWidget *pParent, const char *pszName, const QString &s
         pButton->setIcon(QIcon(QLatin1String(pszIcon)));
     pButton->setIconSize(QSize(iIconSize, iIconSize));
     return pButton;
+}
+
+// The form's texts keep the form's translation context.
+QString formText(const char *pszText)
+{
+    return QCoreApplication::translate("CdxClusterDlg", pszText);
+}
+
+Qt::SortOrder sortOrder()
+{
+    return CDxClusterModel::sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder;
 }
 
 QColor stateColour(int iState)
@@ -87,6 +102,7 @@ CdxClusterWidget::CdxClusterWidget(QWidget *parent, CKovDxDataContainer *pStore,
     } else {
         m_bandMap->hide();
     }
+    restoreLayout();
 
     m_socketTelnet = new CClusterConnection(CClusterConnection::Telnet, this);
     m_socketRbn = new CClusterConnection(CClusterConnection::Rbn, this);
@@ -131,16 +147,23 @@ CdxClusterWidget::CdxClusterWidget(QWidget *parent, CKovDxDataContainer *pStore,
 
     m_pTable->setStyleSheet(m_dlgSettings->tableStyleSheet());
     m_model->setTextColor(m_dlgSettings->colorNotRBN());
+    m_pTable->horizontalHeader()->restoreState(m_headerState);
     updateStateIcons();
     m_pBtnShowQsoNew->setChecked(m_dlgSettings->ui.chkShow_QSO_new->isChecked());
     m_pBtnShowQsoBefore->setChecked(m_dlgSettings->ui.chkShow_QSO_before->isChecked());
     m_pBtnShowQsoNotAllowed->setChecked(m_dlgSettings->ui.chkShow_QSO_not_allowed->isChecked());
     // The first reload comes about five seconds after the start.
     m_iRefreshCountdown = 5;
+    if (m_dockBandMap)
+        m_dockBandMap->setVisible(m_bBandMapVisible);
+    m_pTable->horizontalHeader()->restoreState(m_headerState);
+    m_pTable->viewport()->installEventFilter(this);
 }
 
 CdxClusterWidget::~CdxClusterWidget()
 {
+    saveLayout();
+    m_pTable->viewport()->removeEventFilter(this);
     m_timerSend->stop();
     m_timerRefresh->stop();
 }
@@ -149,9 +172,10 @@ void CdxClusterWidget::buildForm()
 {
     setObjectName(QStringLiteral("CdxClusterDlg"));
     resize(478, 639);
+    setWindowOpacity(0.95);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    setWindowTitle(tr("DX Cluster"));
+    setWindowTitle(formText("DX Cluster"));
     auto *pOuter = new QVBoxLayout(this);
     pOuter->setObjectName(QStringLiteral("verticalLayout_2"));
     pOuter->setSpacing(6);
@@ -166,26 +190,34 @@ void CdxClusterWidget::buildForm()
     m_pTable->verticalHeader()->hide();
     m_pTable->setAlternatingRowColors(true);
     m_pTable->setModel(m_model);
+    m_pTable->setSortingEnabled(true);
     m_pTable->setItemDelegate(new CBackgroundDelegate(m_pTable));
     m_pTable->setColumnWidth(0, 24);
     // The model keeps its own order: the header only reports the clicks.
     m_pTable->horizontalHeader()->setSectionsClickable(true);
     m_pTable->horizontalHeader()->setSortIndicatorShown(true);
     m_pTable->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
-    pOuter->addWidget(pSplitter);
+    auto *pInner = new QVBoxLayout;
+    pInner->setObjectName(QStringLiteral("verticalLayout"));
+    pInner->setSpacing(6);
+    pInner->addWidget(pSplitter);
+    pOuter->addLayout(pInner);
 
     auto *pRow = new QHBoxLayout;
     pRow->setObjectName(QStringLiteral("horizontalLayout"));
     pRow->setSpacing(6);
-    QToolButton *pSend = panelButton(this, "btnSendSpot", tr("Send spot"), ":/res/32x32/earth_location.png", 32);
+    QToolButton *pSend = panelButton(this, "btnSendSpot", formText("Send spot"), ":/res/32x32/earth_location.png", 32);
     pSend->setText(QString());
     pSend->setCursor(Qt::PointingHandCursor);
-    QToolButton *pRefresh = panelButton(this, "btnRefresh", tr("Refresh data"), ":/res/32x32/refresh.png", 32);
-    QToolButton *pSettings = panelButton(this, "btnSettings", tr("Settings DX cluster"), ":/res/32x32/gear.png", 24);
+    pSend->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QToolButton *pRefresh = panelButton(this, "btnRefresh", formText("Refresh data"), ":/res/32x32/refresh.png", 32);
+    QToolButton *pSettings =
+        panelButton(this, "btnSettings", formText("Settings DX cluster"), ":/res/32x32/gear.png", 24);
     pSettings->setMinimumSize(36, 36);
     m_pLblIconRefresh = new QLabel(this);
     m_pLblIconRefresh->setObjectName(QStringLiteral("lblIconRefresh"));
-    m_pLblRefreshStatus = new QLabel(tr("Refresh in ..."), this);
+    m_pLblIconRefresh->setPixmap(QPixmap(QStringLiteral(":/res/24x24/clock.png")));
+    m_pLblRefreshStatus = new QLabel(formText("Refresh in ..."), this);
     m_pLblRefreshStatus->setObjectName(QStringLiteral("lblRefreshStatus"));
     m_pBtnShowQsoNew = panelButton(this, "btnShowQsoNew", QString(), nullptr, 32);
     m_pBtnShowQsoBefore = panelButton(this, "btnShowQsoBefore", QString(), nullptr, 32);
@@ -194,20 +226,19 @@ void CdxClusterWidget::buildForm()
         p->setMinimumSize(36, 36);
         p->setCheckable(true);
     }
-    QToolButton *pBandMap =
-        panelButton(this, "btnShowHideBandMap", tr("Show/Hide Band Map view"), ":/res/24x24/chart_dot.png", 32);
-    pBandMap->hide();
+    m_pBtnShowHideBandMap =
+        panelButton(this, "btnShowHideBandMap", formText("Show/Hide Band Map view"), ":/res/24x24/chart_dot.png", 32);
     pRow->addWidget(pSend);
     pRow->addWidget(pRefresh);
     pRow->addWidget(pSettings);
     pRow->addWidget(m_pLblIconRefresh);
     pRow->addWidget(m_pLblRefreshStatus);
-    pRow->addStretch();
+    pRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pRow->addWidget(m_pBtnShowQsoNew);
     pRow->addWidget(m_pBtnShowQsoBefore);
     pRow->addWidget(m_pBtnShowQsoNotAllowed);
-    pRow->addStretch();
-    pRow->addWidget(pBandMap);
+    pRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pRow->addWidget(m_pBtnShowHideBandMap);
     pOuter->addLayout(pRow);
 
     connect(pSend, &QToolButton::clicked, this, &CdxClusterWidget::on_btnSendSpot_clicked);
@@ -218,20 +249,100 @@ void CdxClusterWidget::buildForm()
     connect(m_pTable, &QTableView::clicked, this, &CdxClusterWidget::onItemDxClicked);
     connect(m_pTable, &QTableView::doubleClicked, this, &CdxClusterWidget::onItemDxDblClicked);
     connect(m_pTable->horizontalHeader(), &QHeaderView::sectionClicked, this, &CdxClusterWidget::slotSortDxData);
-    connect(pSettings, &QToolButton::clicked, this, [this] {
-        if (m_dlgSettings->exec() != QDialog::Accepted)
-            return;
-        m_pTable->setStyleSheet(m_dlgSettings->tableStyleSheet());
-        m_model->setTextColor(m_dlgSettings->colorNotRBN());
-        applyExpiration();
-        m_iRefreshCountdown = m_dlgSettings->ui.spinRefresh->value();
-        if (m_dlgSettings->ui.chkShow_Refresh->isChecked())
-            m_timerRefresh->start(1000);
-        else
-            m_timerRefresh->stop();
-        showRefreshState();
-        reLoadData(true);
-    });
+    connect(pSettings, &QToolButton::clicked, this, &CdxClusterWidget::slotOnSettings);
+    connect(m_pBtnShowHideBandMap, &QToolButton::clicked, this, &CdxClusterWidget::slotShowHideBandMap);
+}
+
+void CdxClusterWidget::slotOnSettings()
+{
+    if (m_dlgSettings->exec() != QDialog::Accepted)
+        return;
+    QHeaderView *pHeader = m_pTable->horizontalHeader();
+    m_headerState = pHeader->saveState();
+    m_pTable->setStyleSheet(m_dlgSettings->tableStyleSheet());
+    m_model->setTextColor(m_dlgSettings->colorNotRBN());
+    pHeader->restoreState(m_headerState);
+    // Attempts still under way would race the new endpoints.
+    for (CClusterConnection *pSource : {m_socketTelnet, m_socketRbn}) {
+        const QAbstractSocket::SocketState state = pSource->socket()->state();
+        if (state != QAbstractSocket::ConnectedState && state != QAbstractSocket::UnconnectedState)
+            pSource->close();
+    }
+    m_pWeb->abandon();
+    applyExpiration();
+    m_iRefreshCountdown = m_dlgSettings->ui.spinRefresh->value();
+    if (m_dlgSettings->ui.chkShow_Refresh->isChecked())
+        m_timerRefresh->start(1000);
+    else
+        m_timerRefresh->stop();
+    showRefreshState();
+    reLoadData(true);
+}
+
+void CdxClusterWidget::slotShowHideBandMap()
+{
+    // Without the bar the band map window stands for its dock.
+    QWidget *pView = m_dockBandMap ? static_cast<QWidget *>(m_dockBandMap) : static_cast<QWidget *>(m_bandMap);
+    pView->setVisible(pView->isHidden());
+    m_bBandMapVisible = !pView->isHidden();
+}
+
+void CdxClusterWidget::slotClosed()
+{
+    saveLayout();
+    m_timerRefresh->stop();
+    hide();
+}
+
+void CdxClusterWidget::saveLayout()
+{
+    if (Settings::isSavingDisabled())
+        return;
+    // Column widths set since the last show count too.
+    QHeaderView *pHeader = m_pTable->horizontalHeader();
+    if (pHeader->sectionSize(1) != pHeader->sectionSize(0))
+        m_headerState = pHeader->saveState();
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Panels"));
+    settings.beginGroup(QStringLiteral("DxClusterDlg"));
+    settings.setValue(QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toHex()));
+    settings.setValue(QStringLiteral("HH_geometry"), QString::fromLatin1(m_headerState.toHex()));
+    settings.endGroup();
+    settings.beginGroup(QStringLiteral("_DxClusterBandMap"));
+    settings.setValue(QStringLiteral("geometry"), QString::fromLatin1(m_bandMap->saveGeometry().toHex()));
+    settings.setValue(QStringLiteral("state"), QString::fromLatin1(m_bandMap->saveState().toHex()));
+    settings.setValue(QStringLiteral("BandMapVisible"), m_bBandMapVisible);
+    settings.endGroup();
+    settings.endGroup();
+}
+
+void CdxClusterWidget::restoreLayout()
+{
+    m_pTable->setModel(m_model);
+    QHeaderView *pHeader = m_pTable->horizontalHeader();
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Panels"));
+    settings.beginGroup(QStringLiteral("DxClusterDlg"));
+    const QByteArray header = QByteArray::fromHex(settings.value(QStringLiteral("HH_geometry")).toByteArray());
+    if (header.isEmpty()) {
+        m_pTable->setSortingEnabled(true);
+        m_pTable->sortByColumn(CDxClusterModel::ColTime, sortOrder());
+        pHeader->resizeSections(QHeaderView::ResizeToContents);
+        m_headerState = pHeader->saveState();
+    } else {
+        pHeader->restoreState(header);
+        m_headerState = header;
+    }
+    settings.endGroup();
+    settings.beginGroup(QStringLiteral("_DxClusterBandMap"));
+    const QByteArray geometry = QByteArray::fromHex(settings.value(QStringLiteral("geometry")).toByteArray());
+    if (!geometry.isEmpty())
+        m_bandMap->restoreGeometry(geometry);
+    const QByteArray state = QByteArray::fromHex(settings.value(QStringLiteral("state")).toByteArray());
+    if (!state.isEmpty())
+        m_bandMap->restoreState(state);
+    m_bBandMapVisible = false;
+    m_pBtnShowHideBandMap->hide();
 }
 
 void CdxClusterWidget::applyExpiration()
@@ -508,6 +619,19 @@ void CdxClusterWidget::slotSortDxData(int iColumn)
     const bool bKnown = iColumn >= 0 && iColumn <= 6 && iColumn != CDxClusterModel::ColTime;
     CDxClusterModel::setSortColumn(bKnown ? iColumn : int(CDxClusterModel::ColTime));
     m_model->sortAndReset();
+    // The header flips its arrow on its own: it shows the model's order.
+    QSignalBlocker block(m_pTable->horizontalHeader());
+    m_pTable->horizontalHeader()->setSortIndicator(CDxClusterModel::sortColumn(), sortOrder());
+}
+
+void CdxClusterWidget::applyModeOnClick(const CKovDxData &spot)
+{
+    if (!m_dlgSettings->isModeOnClick())
+        return;
+    // The name goes to the mode switch as it is: a comment's text never
+    // becomes a macro.
+    if (CMainServices *pMain = CMainServices::instance())
+        pMain->switchToSpotMode(spot.m_stMode);
 }
 
 void CdxClusterWidget::onItemDxClicked(const QModelIndex &index)
@@ -516,6 +640,7 @@ void CdxClusterWidget::onItemDxClicked(const QModelIndex &index)
         const CKovDxData spot = m_model->spotAt(index.row());
         if (spot.isValid()) {
             m_selectedSpot = spot;
+            applyModeOnClick(spot);
             emit signalDxSelected(spot);
         }
     }
@@ -527,8 +652,10 @@ void CdxClusterWidget::onItemDxDblClicked(const QModelIndex &index)
 {
     if (!m_dlgSettings->ui.chkShow_TuneRX->isChecked()) {
         const CKovDxData spot = m_model->spotAt(index.row());
-        if (spot.isValid())
+        if (spot.isValid()) {
+            applyModeOnClick(spot);
             emit signalDxSelected(spot);
+        }
     }
     if (CMainServices *pMain = CMainServices::instance())
         pMain->focusLogBar();
@@ -599,9 +726,72 @@ void CdxClusterWidget::updateStateIcons()
     }
 }
 
+void CdxClusterWidget::holdCountdown()
+{
+    m_timerRefresh->stop();
+    m_timerHold->start(m_iHoldMs);
+}
+
+bool CdxClusterWidget::event(QEvent *pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (CMainServices *pMain = CMainServices::instance())
+            pMain->focusLogBar();
+        break;
+    case QEvent::Show: {
+        // Sections 0 and 1 alike means a header not laid out yet.
+        const QHeaderView *pHeader = m_pTable->horizontalHeader();
+        if (pHeader->sectionSize(1) != pHeader->sectionSize(0))
+            m_headerState = pHeader->saveState();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(pEvent);
+}
+
+bool CdxClusterWidget::eventFilter(QObject *pWatched, QEvent *pEvent)
+{
+    if (pWatched == m_pTable->viewport() && pEvent->type() == QEvent::MouseMove)
+        holdCountdown();
+    return QWidget::eventFilter(pWatched, pEvent);
+}
+
+void CdxClusterWidget::mouseMoveEvent(QMouseEvent *pEvent)
+{
+    holdCountdown();
+    QWidget::mouseMoveEvent(pEvent);
+}
+
+void CdxClusterWidget::enterEvent(QEvent *pEvent)
+{
+    setMouseTracking(true);
+    m_pTable->viewport()->setMouseTracking(true);
+    QWidget::enterEvent(pEvent);
+}
+
+void CdxClusterWidget::leaveEvent(QEvent *pEvent)
+{
+    setMouseTracking(false);
+    m_pTable->viewport()->setMouseTracking(false);
+    m_timerRefresh->start(1000);
+    QWidget::leaveEvent(pEvent);
+}
+
+void CdxClusterWidget::closeEvent(QCloseEvent *pEvent)
+{
+    slotClosed();
+    pEvent->accept();
+}
+
 void CdxClusterWidget::showEvent(QShowEvent *pEvent)
 {
     QWidget::showEvent(pEvent);
+    if (!m_headerState.isEmpty())
+        m_pTable->horizontalHeader()->restoreState(m_headerState);
     autoRefresh();
 }
 

@@ -3,6 +3,7 @@
 #include "cluster/dxclustersettingsdlg.h"
 #include "cluster/kovdxdata.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
@@ -69,7 +70,23 @@ public:
     // mirrored; a grey mirrored about 127 (127 itself gives white).
     static QColor complementaryColor(const QColor &colour);
     CQmlBandMap *bandMap() const { return m_bandMap; }
+    QDockWidget *bandMapDock() const { return m_dockBandMap; }
+    bool isBandMapVisible() const { return m_bBandMapVisible; }
     const CKovDxData &selectedSpot() const { return m_selectedSpot; }
+    QTimer *holdTimer() const { return m_timerHold; }
+    // The header layout the panel keeps (written as "HH_geometry").
+    const QByteArray &headerState() const { return m_headerState; }
+    // How long a mouse move over the panel holds the countdown (tests
+    // shorten it).
+    void setHoldInterval(int iMs) { m_iHoldMs = iMs; }
+
+    // The layout in the ini groups "Panels"/"DxClusterDlg" and
+    // "Panels"/"_DxClusterBandMap", byte arrays as hexadecimal text.
+    void saveLayout();
+    void restoreLayout();
+    // With "modeOnClick" on, the focused receive window takes the spot's
+    // mode when that names a registered mode.
+    void applyModeOnClick(const CKovDxData &spot);
 
 signals:
     void signalDxCallSelected(QString stCall);
@@ -80,6 +97,13 @@ signals:
     void signalDxSelected(CKovDxData spot);
 
 public slots:
+    void slotShowHideBandMap();
+    // Runs the settings dialog; an accepted one restyles the table, drops
+    // pending connection attempts and the page request, sets the countdown
+    // and reconnects every enabled source.
+    void slotOnSettings();
+    // Saves the layout, stops the countdown and hides the panel.
+    void slotClosed();
     // Announces a spot: a "dx" command on the telnet connection when the
     // telnet source is on, else a submission to the web cluster.
     void slotSendSpot(QObject *sender, CKovDxData dxData);
@@ -107,6 +131,12 @@ public slots:
     void updateStateIcons();
 
 protected:
+    bool event(QEvent *pEvent) override;
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
+    void mouseMoveEvent(QMouseEvent *pEvent) override;
+    void enterEvent(QEvent *pEvent) override;
+    void leaveEvent(QEvent *pEvent) override;
+    void closeEvent(QCloseEvent *pEvent) override;
     void showEvent(QShowEvent *pEvent) override;
     void hideEvent(QHideEvent *pEvent) override;
 
@@ -120,6 +150,8 @@ private:
     void connectionStatusChanged();
     void storeParsed(const QList<CKovDxData> &spots);
     void showSendResult(bool bOk);
+    // A mouse move: the countdown waits until the hold timer fires.
+    void holdCountdown();
 
     QPixmap m_pixRefresh;
     QPixmap m_pixStopped;
@@ -127,6 +159,9 @@ private:
     QTimer *m_timerSend = nullptr;
     QTimer *m_timerHold = nullptr;
     QDockWidget *m_dockBandMap = nullptr;
+    bool m_bBandMapVisible = false;
+    QByteArray m_headerState;
+    int m_iHoldMs = 10000;
     CQmlBandMap *m_bandMap = nullptr;
     CKovDxData m_selectedSpot;
     CWebClusterReader *m_pWeb = nullptr;
@@ -146,4 +181,5 @@ private:
     QToolButton *m_pBtnShowQsoNew = nullptr;
     QToolButton *m_pBtnShowQsoBefore = nullptr;
     QToolButton *m_pBtnShowQsoNotAllowed = nullptr;
+    QToolButton *m_pBtnShowHideBandMap = nullptr;
 };

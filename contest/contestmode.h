@@ -137,7 +137,7 @@ public slots:
                                                    SubTypeCheckCall iType);
     QMap<quint32, QSO_STATE> checkQsoState(const QList<QsoData> &qsos, QJsonObject &extra);
     // Every state the module gives for the QSO's call; empty without one.
-    QList<qint32> checkWholeQsoState(const QsoData &qso);
+    virtual QList<qint32> checkWholeQsoState(const QsoData &qso);
     // The contest's state of a worked-calls key on band and mode.
     int checkCallState(const QString &stKey, const QString &stMode, const QString &stBand);
     // A module's answer to signalCheckCall, handed on to the log bars.

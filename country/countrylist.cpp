@@ -125,6 +125,12 @@ QString officialPrefixByDxccCode(qint32 iCode)
     return dxccTables().hCodeToOfficialPrefix.value(iCode);
 }
 
+QMap<QString, qint32> dxccCodeByPrefix()
+{
+    DxccLock lock(dxccMutex());
+    return dxccTables().hOfficialPrefixToCode;
+}
+
 QString flagByDxccCode(qint32 iCode)
 {
     if (iCode < 0)

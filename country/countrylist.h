@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -36,6 +37,9 @@ QVector<Cty2DxccEntry> cty2DxccSnapshot();
 qint32 countryCodeByName(const QString &stName);
 QString countryNameByDxccCode(qint32 iCode);
 QString officialPrefixByDxccCode(qint32 iCode);
+// Every entity's official prefix with its DXCC code (codes above 0), in
+// ascending prefix order; a copy of the map the country files built.
+QMap<QString, qint32> dxccCodeByPrefix();
 QString flagByDxccCode(qint32 iCode);
 QString flagByCountryName(const QString &stName);
 QString countryNameByPrefixIndex(qint32 iIndex);

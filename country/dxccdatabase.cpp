@@ -463,7 +463,8 @@ void CDxccDatabase::buildCodeMaps()
                 t.hCodeToPrefixEntry.insert(iCode, iEntry);
         }
         t.hCodeToOfficialPrefix.insert(iCode, stOfficial);
-        t.hOfficialPrefixToCode.insert(stOfficial, iCode);
+        if (iCode > 0)
+            t.hOfficialPrefixToCode.insert(stOfficial, iCode);
         t.hCodeToCountryName.insert(iCode, stName);
         t.hCodeToFlagPath.insert(iCode, flagPathOfName(stName));
         t.hCountryNameToCode.insert(stName, iCode);

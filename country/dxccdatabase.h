@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -80,7 +81,8 @@ struct DxccTables
     // Code maps; updated after each CTY file, never emptied.
     QHash<qint32, qint32> hCodeToPrefixEntry;
     QHash<qint32, QString> hCodeToOfficialPrefix;
-    QHash<QString, qint32> hOfficialPrefixToCode;
+    // Official prefix -> DXCC code, codes above 0, ascending by prefix.
+    QMap<QString, qint32> hOfficialPrefixToCode;
     QHash<qint32, QString> hCodeToCountryName;
     QHash<qint32, QString> hCodeToFlagPath;
     QHash<QString, qint32> hCountryNameToCode;

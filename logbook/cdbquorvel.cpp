@@ -175,6 +175,7 @@ void CDBQuorvel::checkTables()
     }
     CInitDB::upgradeLogQso(m_db);
     CInitDB::upgradeBandsList(m_db);
+    CInitDB::createLogDataView(m_db);
     CInitDB::refillMainModes(m_db, adifModeTable());
 }
 

@@ -58,7 +58,8 @@ public:
     QSqlDatabase database() const override { return m_db; }
 
     // Creates the missing ones of the eight expected tables, then always
-    // upgrades tbl_bandsList's columns and refills tbl_mainMode.
+    // upgrades tbl_bandsList's columns, creates the view vwLogData when
+    // missing and refills tbl_mainMode.
     void checkTables();
     // Creates one table by name; unknown names do nothing.
     void createTable(const QString &stTableName);

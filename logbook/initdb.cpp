@@ -1,5 +1,6 @@
 #include "logbook/initdb.h"
 
+#include "logbook/logbooklog.h"
 #include "platform/userprompt.h"
 
 #include <QCoreApplication>
@@ -76,8 +77,15 @@ const char kLogQsoIndexSql[][80] = {
     "CREATE INDEX `idxMode` ON `tbl_logQSO` ( `stMode` ASC )",
 };
 
-// The log lists order by start time; logbooks made before it get it at open.
-const char kLogQsoStartTimeIndexSql[] = "CREATE INDEX IF NOT EXISTS `idxStartTime` ON `tbl_logQSO` ( `startTime` ASC )";
+// Indexes that logbooks made before them get at open: the log lists order by
+// start time; the statistic matrix selects by prefix index, the statistics
+// window by entity and CQ zone.
+const char *const kLogQsoOpenIndexSql[] = {
+    "CREATE INDEX IF NOT EXISTS `idxStartTime` ON `tbl_logQSO` ( `startTime` ASC )",
+    "CREATE INDEX IF NOT EXISTS `idxDxPfx` ON `tbl_logQSO` ( `dxPfx` ASC )",
+    "CREATE INDEX IF NOT EXISTS `idxDxcc` ON `tbl_logQSO` ( `iDxcc` ASC )",
+    "CREATE INDEX IF NOT EXISTS `idxCqz` ON `tbl_logQSO` ( `iCqz` ASC )",
+};
 
 // Created without isActive and isModified: the upgrade adds them, so new
 // and old files end up with the same columns.
@@ -266,7 +274,43 @@ void CInitDB::createLogQso(QSqlDatabase db)
 void CInitDB::upgradeLogQso(QSqlDatabase db)
 {
     QSqlQuery query(db);
-    query.exec(QString::fromLatin1(kLogQsoStartTimeIndexSql)); // a speed-up only (a read-only file keeps none)
+    for (const char *szIndex : kLogQsoOpenIndexSql)
+        query.exec(QString::fromLatin1(szIndex)); // a speed-up only (a read-only file keeps none)
+}
+
+// The report builder's view of the log: the QSO columns under the names its
+// display-name table knows, the band from the band plan's "ALL" rows
+// (frequencies in Hz, band edges in kHz; the "ALL" rows do not overlap). The
+// band is the row starting last at or below the frequency, found through
+// the index below, when its end holds the frequency: a sort by band of
+// 100,000 QSOs takes a fifth of the time a scan of the band plan per QSO
+// takes.
+const char kBandsStartIndexSql[] =
+    "CREATE INDEX IF NOT EXISTS `idxBandsModeStart` ON `tbl_bandsList` ( `modeName`, `startFq` )";
+const char kLogDataViewSql[] =
+    "CREATE VIEW IF NOT EXISTS `vwLogData` AS SELECT "
+    "q.`recId` AS `recId`, q.`uiMyIdx` AS `uiMyIdx`, q.`myCall` AS `myCall`, q.`stCall` AS `stCall`, "
+    "q.`startTime` AS `startTime`, q.`endTime` AS `endTime`, q.`qslSent` AS `qslSent`, "
+    "q.`qslRecv` AS `qslRecv`, q.`frRx` AS `frRx`, q.`frTx` AS `frTx`, q.`dxPfx` AS `dxPfx`, "
+    "q.`stMode` AS `stMode`, q.`stRstSent` AS `stRstSent`, q.`stRstRcvd` AS `stRstRcvd`, "
+    "q.`stExchgSent` AS `stExchgSent`, q.`stExchgRcvd` AS `stExchgRcvd`, q.`stName` AS `stName`, "
+    "q.`stQTH` AS `stQTH`, q.`stInfo` AS `stInfo`, q.`stQslVia` AS `stQslTo`, q.`stState` AS `stDom`, "
+    "q.`stCardFileName` AS `stCardFileName`, "
+    "(SELECT CASE WHEN q.`frRx` / 1000.0 <= b.`endFq` THEN b.`bandName` END FROM `tbl_bandsList` b "
+    "WHERE b.`modeName` = 'ALL' AND b.`startFq` <= q.`frRx` / 1000.0 ORDER BY b.`startFq` DESC LIMIT 1) "
+    "AS `bandName`, "
+    "q.`eQslRecv` AS `eQslRecv`, q.`eQslSent` AS `eQslSent`, q.`loTWQslRecv` AS `loTWQslRecv`, "
+    "q.`loTWQslSent` AS `loTWQslSent`, q.`qslFlags` AS `qslFlags` "
+    "FROM `tbl_logQSO` q";
+
+void CInitDB::createLogDataView(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    query.exec(QString::fromLatin1(kBandsStartIndexSql)); // a speed-up only
+    // A read-only file keeps none; the report builder then lists only the
+    // saved reports.
+    if (!query.exec(QString::fromLatin1(kLogDataViewSql)))
+        qCWarning(lcLogbook) << "vwLogData not created:" << query.lastError().text();
 }
 
 void CInitDB::createBandsList(QSqlDatabase db)

@@ -37,6 +37,9 @@ public:
 
     // Adds the start-time index to tbl_logQSO when missing.
     static void upgradeLogQso(QSqlDatabase db);
+    // Creates the view vwLogData over tbl_logQSO when missing (silently
+    // nothing on a read-only file).
+    static void createLogDataView(QSqlDatabase db);
     // Adds the columns isActive and isModified to tbl_bandsList when missing.
     static void upgradeBandsList(QSqlDatabase db);
     // Replaces the rows of tbl_mainMode with one (mode, submode) row for every

@@ -169,7 +169,10 @@ void CDlgQsoStatisticConfig::loadDistinct(const QString &stSql, const char *szSu
 
 void CDlgQsoStatisticConfig::loadBands()
 {
-    loadDistinct(QStringLiteral("SELECT DISTINCT bandName FROM tbl_bandsList"), "ShowBands", m_lstBands);
+    // By frequency: the plan's rows are stored in the order of its keys,
+    // which sorts the band names as texts ("10m" before "160m").
+    loadDistinct(QStringLiteral("SELECT bandName FROM tbl_bandsList GROUP BY bandName ORDER BY min(startFq)"),
+                 "ShowBands", m_lstBands);
 }
 
 void CDlgQsoStatisticConfig::loadModes()

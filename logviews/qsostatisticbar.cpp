@@ -8,6 +8,7 @@
 #include "contest/globalsettings.h"
 #include "logbook/logdb.h"
 #include "logviews/dlgqsostatisticconfig.h"
+#include "logviews/itemqsowidget.h"
 #include "logviews/logtabledelegate.h"
 #include "platform/userprompt.h"
 
@@ -98,6 +99,15 @@ CQsoStatisticBarWdiget::CQsoStatisticBarWdiget(QWidget *parent) : QWidget(parent
     connect(logDataTable->verticalHeader(), &QHeaderView::geometriesChanged, this,
             &CQsoStatisticBarWdiget::resizeLogCorner);
     connect(m_pModel, &CShortLogModel::dataChanged, this, &CQsoStatisticBarWdiget::slotOnDataChanged);
+    connect(listQSOStat, &QTableWidget::clicked, this, &CQsoStatisticBarWdiget::OnShowDetails);
+    connect(listQSOStat->verticalHeader(), &QHeaderView::sectionPressed, this, &CQsoStatisticBarWdiget::onSelectMode);
+    connect(listQSOStat->horizontalHeader(), &QHeaderView::sectionPressed, this, &CQsoStatisticBarWdiget::onSelectBand);
+    connect(listQSOStat->verticalHeader(), &QHeaderView::geometriesChanged, this,
+            &CQsoStatisticBarWdiget::resizeCorner);
+    connect(listQSOStat->horizontalHeader(), &QHeaderView::geometriesChanged, this,
+            &CQsoStatisticBarWdiget::resizeCorner);
+    connect(btnByCountry, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::onSelectAll);
+    connect(btnByCall, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::onShowDetailsByCall);
     connect(btnResetFilter, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::slotResetFilter);
     connect(btnApplyFilter, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::slotApplyFilter);
     connect(btnShowHideStats, &QPushButton::clicked, this, &CQsoStatisticBarWdiget::slotShowHideStats);
@@ -110,6 +120,7 @@ CQsoStatisticBarWdiget::CQsoStatisticBarWdiget(QWidget *parent) : QWidget(parent
     btnShowHideStats->setToolTip(tr("Show/hide QSO statiscs"));
     btnSettings->setToolTip(tr("Short log settings"));
 
+    listQSOStat->setItemDelegate(new CItemQsoWidget(listQSOStat));
     initLogDataTable();
 
     connect(lblInfo1, &CHitAreaLabel::hovered, this, &CQsoStatisticBarWdiget::onShowLegend);
@@ -120,6 +131,7 @@ CQsoStatisticBarWdiget::CQsoStatisticBarWdiget(QWidget *parent) : QWidget(parent
     connect(pHub, &CManagerSlotSignal::signalSaveQSO, this, &CQsoStatisticBarWdiget::slotSaveQSOQsoStat);
     connect(pHub, &CManagerSlotSignal::signalSSDeleteQSO, this, &CQsoStatisticBarWdiget::slotDeleteQSOStat);
     connect(pHub, &CManagerSlotSignal::signalSSActiveContestMode, this, &CQsoStatisticBarWdiget::slotActiveContestMode);
+    connect(pHub, &CManagerSlotSignal::signalSSCheckCallResult, this, &CQsoStatisticBarWdiget::slotCheckCallResult);
     if (globalSettings)
         connect(globalSettings, &CGlobalSettings::signalGlobalColorsChanged, this, [this] {
             updateLegendColors();
@@ -275,6 +287,16 @@ void CQsoStatisticBarWdiget::applyDisplaySettings()
         else if (i <= kShortLogEdt)
             logDataTable->setColumnWidth(i, 32);
     }
+    // Matrix columns of switched-off bands are hidden, by name.
+    QStringList lOffBands;
+    for (const SShowItem &item : m_pSettingsDlg->bands()) {
+        if (!item.show)
+            lOffBands.append(item.name);
+    }
+    for (int c = 0; c < listQSOStat->columnCount(); ++c) {
+        const QTableWidgetItem *pHeader = listQSOStat->horizontalHeaderItem(c);
+        listQSOStat->setColumnHidden(c, pHeader && lOffBands.contains(pHeader->text()));
+    }
     const QString stDockPanel = panelNameOfDock();
     for (const SShowItem &item : m_pSettingsDlg->panels()) {
         if (item.name == QLatin1String("Short Log")) {
@@ -421,40 +443,3 @@ void CQsoStatisticBarWdiget::showDatabaseError(const QString &stError)
     UserPrompt::instance()->critical(tr("Unable to initialize Database"),
                                      tr("Error initializing database: ") + stError);
 }
-
-// --- the call being analysed; the matrix comes with its own code ---
-
-void CQsoStatisticBarWdiget::resetStatistics()
-{
-    m_iPrefixIndex = -1;
-    lblInfoData->clear();
-}
-
-void CQsoStatisticBarWdiget::OnCallChanged(QString _sCall)
-{
-    if (_sCall == m_stCall)
-        return;
-    m_stCall = _sCall;
-    setFilterCall(_sCall);
-    if (_sCall.size() < 2)
-        resetStatistics();
-    OnNewQSO();
-}
-
-void CQsoStatisticBarWdiget::OnContestCallChanged(QList<QsoData> _qsoList)
-{
-    OnCallChanged(_qsoList.isEmpty() ? QString() : _qsoList.first().stCall);
-}
-
-void CQsoStatisticBarWdiget::OnLocatorChanged(QString, QString) {}
-
-void CQsoStatisticBarWdiget::slotActiveContestMode(QObject *, bool bContetstMode)
-{
-    m_bContestMode = bContetstMode;
-    m_pSettingsDlg->setContestMode(bContetstMode);
-    lblCallState->setVisible(bContetstMode);
-    updateLegendColors();
-    OnNewQSO();
-}
-
-void CQsoStatisticBarWdiget::slotSetContestMode(bool) {}

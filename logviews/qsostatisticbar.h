@@ -1,5 +1,6 @@
 #pragma once
 
+#include "country/locator.h"
 #include "logbook/qsodata.h"
 #include "logviews/shortlogmodel.h"
 
@@ -7,8 +8,11 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 class CDlgQsoStatisticConfig;
 class CHitAreaLabel;
@@ -45,6 +49,16 @@ public:
     QString currentCall() const { return m_stCall; }
     int pageSize() const { return m_pager.pageSize(); }
     bool contestMode() const { return m_bContestMode; }
+    int prefixIndex() const { return m_iPrefixIndex; }
+    QString country() const { return m_stCountry; }
+    QStringList contestBands() const { return m_lstContestBands; }
+    QStringList contestModes() const { return m_lstContestModes; }
+
+    // How a matrix click opens the QSO list with its criteria: by default a
+    // modal SearchResultsDlg with this widget as parent. Tests put a
+    // recorder in its place; an empty function restores the default.
+    using QsoListOpener = std::function<void(QWidget *pParent, const QString &stCriteria)>;
+    static void setQsoListOpener(QsoListOpener fn);
 
 signals:
     void signalQsoStatisticDeleteQSO(QObject *sender, QsoData qsoData, int recId);
@@ -63,11 +77,17 @@ public slots:
     void OnSelectChanged(QModelIndex index);
     void OnDoubleClicked(QModelIndex index);
     void slotOnDataChanged(QModelIndex index, QModelIndex bottomRight, QVector<int> roles);
+    void OnShowDetails(QModelIndex index);
+    void onSelectBand(int _iCol);
+    void onSelectMode(int _iRow);
+    void onSelectAll();
+    void onShowDetailsByCall();
     void slotResetFilter();
     void slotApplyFilter();
     void slotShowHideStats();
     void onShowLegend(bool bHovered);
     void resizeLogCorner();
+    void resizeCorner();
     void slotBtnSettings();
     void onDecrementRows();
     void onIncrementRows();
@@ -75,6 +95,7 @@ public slots:
     void slotDeleteQSOStat(QObject *sender, QsoData qsoData, int recId);
     void slotActiveContestMode(QObject *_sender, bool bContetstMode);
     void slotSetContestMode(bool mode);
+    void slotCheckCallResult(QObject *sender, QsoData qsoData, int result);
 
 protected:
     bool event(QEvent *pEvent) override;
@@ -90,6 +111,11 @@ private:
     void deleteRow(int iRow, bool bAnnounce);
     void editRow(int iRow);
     QString panelNameOfDock() const;
+    // The call analysis: look-up, matrix, finish.
+    bool lookUpCall(const QString &stCall, const GridPosition *pGrid);
+    bool buildMatrix(const QString &stCall, bool bContestList);
+    void finishAnalysis();
+    void openQsoList(const QString &stCriteria);
 
     // The form's widgets that code reaches.
     QSplitter *m_pSplitter = nullptr;
@@ -117,6 +143,10 @@ private:
     QString m_stCall;
     QString m_stFilterCall;
     int m_iPrefixIndex = -1;
+    QString m_stCountry;
+    QStringList m_lstContestBands;
+    QStringList m_lstContestModes;
+    int m_iCheckCallResult = -1;
     bool m_bContestMode = false;
     bool m_bShowLegend = false;
     bool m_bCallFilter = true;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QIcon>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -117,4 +118,12 @@ QObject *QtUserPrompt::execMenu(QObject *pMenu, const QPoint &globalPos)
 {
     auto *pQMenu = qobject_cast<QMenu *>(pMenu);
     return pQMenu ? pQMenu->exec(globalPos) : nullptr;
+}
+
+QString QtUserPrompt::getText(const QString &stTitle, const QString &stLabel, const QString &stInitial)
+{
+    bool bOk = false;
+    const QString stText =
+        QInputDialog::getText(QApplication::activeWindow(), stTitle, stLabel, QLineEdit::Normal, stInitial, &bOk);
+    return bOk ? stText : QString();
 }

@@ -22,5 +22,6 @@ public:
     QString getColorWithAlpha(const QString &stTitle, const QString &stInitial) override;
     QString getFont(const QString &stTitle, const QString &stInitial) override;
     QString getMonospacedFont(const QString &stTitle, const QString &stInitial) override;
+    QString getText(const QString &stTitle, const QString &stLabel, const QString &stInitial) override;
     QObject *execMenu(QObject *pMenu, const QPoint &globalPos) override;
 };

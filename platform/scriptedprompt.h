@@ -18,7 +18,7 @@ public:
     struct Entry
     {
         QString stKind; // "information", "warning", "critical", "question", "question3", "open", "save", "file",
-                        // "dialog", "color", "font", "menu"
+                        // "dialog", "color", "font", "text", "menu"
         QString stTitle; // a dialog's object name
         QString stText; // the message, or a file dialog's start folder
         QString stFilter; // a file dialog's name filter
@@ -91,6 +91,13 @@ public:
         m_lEntries.append({QStringLiteral("font"), t, stInitial, {}});
         return m_qFonts.isEmpty() ? QString() : m_qFonts.dequeue();
     }
+    // The texts queued in m_qTexts (cancelled when empty); the label is
+    // recorded as the text, the initial text as the filter.
+    QString getText(const QString &t, const QString &stLabel, const QString &stInitial) override
+    {
+        m_lEntries.append({QStringLiteral("text"), t, stLabel, stInitial});
+        return m_qTexts.isEmpty() ? QString() : m_qTexts.dequeue();
+    }
     // A menu is not shown: the texts of its visible entries are recorded
     // (one a line, separators as "-") and the entry whose text or object name
     // is the next of m_qMenuChoices is chosen (none when the queue is empty
@@ -135,4 +142,5 @@ public:
     QQueue<QString> m_qColors;
     QQueue<QString> m_qFonts;
     QQueue<QString> m_qMenuChoices;
+    QQueue<QString> m_qTexts;
 };

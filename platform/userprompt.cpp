@@ -70,6 +70,12 @@ QString UserPrompt::getMonospacedFont(const QString &stTitle, const QString &stI
     return getFont(stTitle, stInitial);
 }
 
+QString UserPrompt::getText(const QString &stTitle, const QString &stLabel, const QString &stInitial)
+{
+    qCInfo(lcPrompt).noquote() << "text" << stTitle << stLabel << stInitial << "-> cancelled";
+    return {};
+}
+
 QObject *UserPrompt::execMenu(QObject *pMenu, const QPoint &)
 {
     qCInfo(lcPrompt).noquote() << "menu" << (pMenu ? pMenu->objectName() : QString()) << "-> none";

@@ -47,6 +47,9 @@ public:
     virtual QString getFont(const QString &stTitle, const QString &stInitial);
     // The same offering monospaced fonts only. The base asks getFont.
     virtual QString getMonospacedFont(const QString &stTitle, const QString &stInitial);
+    // A one-line text question preselected with stInitial: the text the
+    // user entered, or empty when the user cancels. The base answers cancel.
+    virtual QString getText(const QString &stTitle, const QString &stLabel, const QString &stInitial);
     // Runs a pop-up menu (a QMenu) modally at a global position: the chosen
     // action, or null when none was chosen. The base chooses none.
     virtual QObject *execMenu(QObject *pMenu, const QPoint &globalPos);

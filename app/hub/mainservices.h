@@ -62,6 +62,10 @@ public:
     // Runs one command tag of a macro that the transmit window does not
     // handle itself.
     virtual void runSingleMacro(const QString &stTag) = 0;
+    // Switches the focused receive window to a spot's mode; a name that is
+    // not a registered mode changes nothing. The name is never run as
+    // macro text.
+    virtual void switchToSpotMode(const QString &stSpotMode) { Q_UNUSED(stSpotMode) }
     // Switches the active macros to the set of that mode.
     virtual void setModeMacros(const QString &) {}
     // The main window's copy of the general settings.

@@ -6,7 +6,8 @@ Usage: httpstub.py LOG
 Every request's path (with its query) is appended to LOG, one a line. The
 first part of the path chooses the answer: /ok/... the spot page of
 tests/data/cluster/web.html,
-/err500/... status 500, /empty/... an empty 200 body, /huge/... 10 MB.
+/err500/... status 500, /empty/... an empty 200 body, /huge/... 10 MB,
+/hang/... no answer at all.
 /SendSpot.aspx answers as the JSON file LOG.spot says: {"status": code,
 "body": text} or {"hang": true} (no answer at all).
 The port is printed on the first line of standard output.
@@ -39,6 +40,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(30)
                 return
             status, body = answer.get("status", 200), answer.get("body", "").encode("utf-8")
+        elif kind == "hang":
+            time.sleep(30)
+            return
         elif kind == "err500":
             status, body = 500, b"server error"
         elif kind == "empty":

@@ -24,6 +24,7 @@
 #include "tests/common/filledlogbook.h"
 
 #include "tests/cluster/clusterpeers.h"
+#include "tests/cluster/panelhome.h"
 #include "tests/common/localtcp.h"
 #include "tests/common/testdirs.h"
 
@@ -56,20 +57,6 @@ void recordMessage(QtMsgType, const QMessageLogContext &, const QString &st)
 QString spotLine(int i)
 {
     return QStringLiteral("DX de W%1AW:      14074.0  K%1ABC        FT8 -12 dB                     1200Z FN42").arg(i);
-}
-
-CKovDxData storedSpot(const QString &stCall, double dFq, int iSource = DxSourceTelnet)
-{
-    CKovDxData d;
-    d.setValid(true);
-    d.m_stCall = stCall;
-    d.m_iFq = dFq;
-    d.m_dxQSOSource = iSource;
-    d.m_timeUTC = QDateTime::currentDateTimeUtc();
-    CDxSpotterData spotter;
-    spotter.m_stCallSpotter = QStringLiteral("DL1AA");
-    d.addSpotter(spotter);
-    return d;
 }
 
 // The store takes a pointer; the temporary lives to the end of the call.
@@ -108,11 +95,7 @@ private slots:
 
     void init()
     {
-        m_pDir.reset(new QTemporaryDir);
-        setSettingsFile(m_pDir->filePath(QStringLiteral("kova.ini")));
-        m_pDb.reset(new CDBQuorvel);
-        QVERIFY(m_pDb->openFile(m_pDir->filePath(QStringLiteral("log.db3"))));
-        m_pStore.reset(new CKovDxDataContainer);
+        QVERIFY(openPanelHome(m_pDir, m_pDb, m_pStore));
         m_contest.states.clear();
         m_contest.questions.clear();
     }
@@ -467,13 +450,7 @@ private slots:
         QVERIFY(answer.open(QIODevice::WriteOnly));
         answer.write(stAnswer.toUtf8());
         answer.close();
-        {
-            Settings settings;
-            settings.beginGroup(QStringLiteral("Panels"));
-            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
-            settings.setValue(QStringLiteral("server_address"),
-                              QStringLiteral("http://127.0.0.1:%1/dx/").arg(peer.port()));
-        }
+        setClusterSetting(QStringLiteral("server_address"), QStringLiteral("http://127.0.0.1:%1/dx/").arg(peer.port()));
         // Both switches off: the web path all the same.
         CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
         panel.spotSubmitter()->setTimeout(300);
@@ -576,14 +553,8 @@ private slots:
         QTemporaryDir dir;
         Peer peer;
         QVERIFY(startHttpStub(peer, dir));
-        {
-            Settings settings;
-            settings.beginGroup(QStringLiteral("Panels"));
-            settings.beginGroup(QStringLiteral("DxClusterSettingsDlg"));
-            settings.setValue(QStringLiteral("server_address"),
-                              QStringLiteral("http://127.0.0.1:%1/").arg(peer.port()));
-            settings.setValue(QStringLiteral("server_page"), stKind + QStringLiteral("/text/dx50.html?x=1"));
-        }
+        setClusterSetting(QStringLiteral("server_address"), QStringLiteral("http://127.0.0.1:%1/").arg(peer.port()));
+        setClusterSetting(QStringLiteral("server_page"), stKind + QStringLiteral("/text/dx50.html?x=1"));
         CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
         panel.settingsDialog()->ui.chkWebClusterEnable->setChecked(true);
         QSignalSpy finished(panel.webReader(), &CWebClusterReader::finished);

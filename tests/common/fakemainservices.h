@@ -57,6 +57,7 @@ public:
     void saveQSO(bool bWithEQsl) override { m_lCommands << QStringLiteral("save %1").arg(bWithEQsl); }
     void statusMessage(const QString &st) override { m_lCommands << QStringLiteral("status ") + st; }
     void runSingleMacro(const QString &st) override { m_lCommands << QStringLiteral("macro ") + st; }
+    void switchToSpotMode(const QString &st) override { m_lCommands << QStringLiteral("spotMode ") + st; }
     void setModeMacros(const QString &st) override { m_lModeMacros << st; }
     bool isExchValid(const QString &st) override { return !st.isEmpty(); }
     CContestMode *contestMode() const override { return m_pContestMode; }

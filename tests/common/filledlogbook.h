@@ -173,6 +173,27 @@ inline QsoData fixtureQso(int i, int nQsos, bool *pbResolved = nullptr)
     return q;
 }
 
+// A hand-made QSO for a small log of a test: start 2024-05-01 10:00 UTC plus
+// iMinute minutes, the frequency in Hz on receive and transmit, and the
+// resolver's prefix index, entity and CQ zone of the call.
+inline QsoData resolvedQso(const char *szCall, const char *szMode, quint32 uiHz, int iMinute)
+{
+    QsoData qso;
+    qso.stCall = QLatin1String(szCall);
+    qso.stMode = QLatin1String(szMode);
+    qso.uiFqTx = qso.uiFqRx = uiHz;
+    qso.dtStartTime = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC).addSecs(qint64(iMinute) * 60);
+    qso.dtEndTime = qso.dtStartTime;
+    DxccInfoData info;
+    const qint32 iPfx = lookupDxccInfo(qso.stCall, info);
+    if (iPfx >= 0) {
+        qso.uiDxPfx = uint(iPfx);
+        qso.iDxcc = uint(info.CountryIdx);
+        qso.iCqz = uint(info.Waz);
+    }
+    return qso;
+}
+
 constexpr int kFixtureBatch = 1000;
 
 struct SFixtureResult

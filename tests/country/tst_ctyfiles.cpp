@@ -1,5 +1,6 @@
 #include "countrytest.h"
 
+#include "country/countrylist.h"
 #include "country/dxcccodes.h"
 #include "country/dxccdatabase.h"
 #include "country/resolver.h"
@@ -397,6 +398,10 @@ void TstCtyFiles::codeMaps()
     QCOMPARE(t.hCountryNameToCode.value(QStringLiteral("Canada")), 1);
     QCOMPARE(t.hCodeToOfficialPrefix.value(1), QStringLiteral("VE"));
     QCOMPARE(t.hOfficialPrefixToCode.value(QStringLiteral("VE")), 1);
+    // Only entities with a code: Atlantis has none.
+    QMap<QString, qint32> expected;
+    expected.insert(QStringLiteral("VE"), 1);
+    QCOMPARE(dxccCodeByPrefix(), expected);
     QCOMPARE(t.hCodeToCountryName.value(1), QStringLiteral("Canada"));
     QCOMPARE(t.hCodeToFlagPath.value(1), QStringLiteral(":/res/flags/24x24/flag_canada.png"));
     QVERIFY(!t.hCountryNameToCode.contains(QStringLiteral("Atlantis")));

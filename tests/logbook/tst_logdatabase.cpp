@@ -406,15 +406,19 @@ void TstLogDatabase::logQsoIndexes()
     QCOMPARE(indexColumn.value(QStringLiteral("idxCall")), QStringLiteral("stCall"));
     QCOMPARE(indexColumn.value(QStringLiteral("idxMode")), QStringLiteral("stMode"));
     QCOMPARE(indexColumn.value(QStringLiteral("idxStartTime")), QStringLiteral("startTime"));
-    QCOMPARE(indexColumn.size(), 3);
+    QCOMPARE(indexColumn.value(QStringLiteral("idxDxPfx")), QStringLiteral("dxPfx"));
+    QCOMPARE(indexColumn.value(QStringLiteral("idxDxcc")), QStringLiteral("iDxcc"));
+    QCOMPARE(indexColumn.value(QStringLiteral("idxCqz")), QStringLiteral("iCqz"));
+    QCOMPARE(indexColumn.size(), 6);
 
-    // A logbook made before the start-time index gets it when opened.
-    QVERIFY(q.exec(QStringLiteral("DROP INDEX idxStartTime")));
+    // A logbook made before these indexes gets them when opened.
+    for (const char *szIndex : {"idxStartTime", "idxDxPfx", "idxDxcc", "idxCqz"})
+        QVERIFY(q.exec(QStringLiteral("DROP INDEX ") + QLatin1String(szIndex)));
     q.finish();
     QVERIFY(m_db->openFile(dbPath()));
-    QCOMPARE(countRows(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = "
-                                      "'idxStartTime' and tbl_name = 'tbl_logQSO'")),
-             1);
+    QCOMPARE(countRows(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name IN "
+                                      "('idxStartTime', 'idxDxPfx', 'idxDxcc', 'idxCqz') and tbl_name = 'tbl_logQSO'")),
+             4);
     QSqlQuery plan;
     QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT recId FROM tbl_logQSO ORDER BY startTime DESC")));
     QVERIFY(plan.next());
@@ -626,7 +630,9 @@ void TstLogDatabase::sqliteToolSeesTables()
                                   .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     for (const char *sz : kExpectedTables)
         QVERIFY2(words.contains(QLatin1String(sz)), sz);
-    QCOMPARE(words.size(), 8);
+    // And the report builder's view of the log.
+    QVERIFY(words.contains(QLatin1String("vwLogData")));
+    QCOMPARE(words.size(), 9);
 }
 
 namespace {

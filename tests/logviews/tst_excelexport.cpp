@@ -7,6 +7,7 @@
 #include "tests/common/recordingbackend.h"
 #include "tests/common/testdirs.h"
 #include "tests/common/typingprompt.h"
+#include "tests/common/xlsxreadback.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,19 +33,6 @@ struct Recorded
     // The steps after "open".
     QStringList steps() const { return pLog->steps.mid(1); }
 };
-
-QJsonObject readBack(const QString &stPath)
-{
-    QProcess python;
-    const QString stPython = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                   : QStringLiteral("python3");
-    python.start(stPython, {testdirs::sourceDir("/tests/logviews/xlsx_readback.py"), stPath});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        qWarning() << python.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
 
 } // namespace
 
@@ -260,7 +248,7 @@ void TestExcelExport::xlsxReadBack()
     const QString stPath = dir.path() + QStringLiteral("/Kova4 05-03-2024 14 07.xlsx");
     QCOMPARE(opened, QStringList {stPath});
 
-    const QJsonObject book = readBack(stPath);
+    const QJsonObject book = kovatest::readXlsxBack(stPath);
     QVERIFY2(!book.isEmpty(), "openpyxl could not read the workbook");
     QCOMPARE(book["title"].toString(), QStringLiteral("05-03-2024 14 07"));
     QCOMPARE(book["sheets"].toArray().size(), 1);
@@ -328,7 +316,7 @@ void TestExcelExport::xlsxNameTakenAndClosed()
     // Saved, not opened.
     QVERIFY(opened.isEmpty());
     const QString stSecond = dir.path() + QStringLiteral("/Kova4 05-03-2024 14 07 (2).xlsx");
-    const QJsonObject book = readBack(stSecond);
+    const QJsonObject book = kovatest::readXlsxBack(stSecond);
     QCOMPARE(book["cells"].toObject()["A1"].toObject()["value"].toString(), QStringLiteral("Call"));
     QCOMPARE(book["freeze"].toString(), QStringLiteral("A2"));
     QCOMPARE(book["widths"].toObject()["A"].toDouble(), 11.7109375);

@@ -11,26 +11,116 @@
 #include "config/settings.h"
 #include "contest/contestmode.h"
 #include "contest/globalsettings.h"
+#include "country/resolver.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
 #include "logviews/dlgqsostatisticconfig.h"
+#include "logviews/itemqsowidget.h"
 #include "logviews/logtabledelegate.h"
 #include "logviews/qsostatisticbar.h"
+#include "logviews/qsostatmatrix.h"
 #include "platform/scriptedprompt.h"
 #include "qsoedit/manualqsodlg.h"
 #include "tests/common/dialogprompt.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+// A contest engine whose answers the test sets: one state for every cell
+// check (or an empty map, or a map without the asked key) and a list for the
+// whole-QSO check.
+class MatrixContest : public CContestMode
+{
+public:
+    // The running contest's valid bands and modes, as its settings hold them.
+    MatrixContest(const char *szBands, const char *szModes)
+    {
+        SContestSettings definition;
+        definition.setValidBands(QLatin1String(szBands));
+        definition.setValidModes(QLatin1String(szModes));
+        setDefinition(definition);
+    }
+    int iState = 0;
+    bool bEmpty = false;
+    bool bOtherKey = false;
+    QList<qint32> lWhole;
+    QList<QsoData> queries;
+    QMap<quint32, QSO_STATE> checkQsoState(const QList<QsoData> &qsos, QJsonObject &, int) override
+    {
+        QMap<quint32, QSO_STATE> answer;
+        queries += qsos;
+        if (!bEmpty)
+            answer.insert(bOtherKey ? 7u : qsos.value(0).uiRecId, iState);
+        return answer;
+    }
+    QList<qint32> checkWholeQsoState(const QsoData &qso) override
+    {
+        queries << qso;
+        return lWhole;
+    }
+};
+
+// A paint device that records where pixmaps are drawn and which brushes
+// fill: what the cell painter puts where, without reading pixels under the
+// tile that covers its icons.
+class RecordingEngine : public QPaintEngine
+{
+public:
+    QList<QRectF> pixmapRects;
+    QList<QBrush> brushes;
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & QPaintEngine::DirtyBrush)
+            brushes << state.brush();
+    }
+    void drawPixmap(const QRectF &r, const QPixmap &, const QRectF &) override { pixmapRects << r; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    mutable RecordingEngine engine;
+    QPaintEngine *paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return 80;
+        case PdmHeight:
+            return 300;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+};
+
+} // namespace
 
 class TstQsoStatisticBar : public QObject
 {
@@ -53,8 +143,29 @@ private slots:
     void cellsRead();
     void callChangeFiltersPage();
     void contestWindowOfRunningContest();
+    void matrixOfFixtureCall();
+    void otherCallsOnlyGiveNoRows();
+    void switchedOffModeAndBand();
+    void dxccLineAndLocator();
+    void contestStates_data();
+    void contestStates();
+    void contestModesWithoutQsos();
+    void contestListShorterThanCells();
+    void clicksOpenQsoList();
+    void clicksAfterFailedLookUp();
+    void tilesPainted();
+    void checkCallStars();
 
 private:
+    void insertMatrixFixture();
+    static QTableWidget *matrix(CQsoStatisticBar &bar)
+    {
+        return bar.findChild<QTableWidget *>(QStringLiteral("QSO Stat"));
+    }
+    template <typename T> static T *child(CQsoStatisticBar &bar, const char *szName)
+    {
+        return bar.findChild<T *>(QLatin1String(szName));
+    }
     std::unique_ptr<CQsoStatisticBar> makeBar();
     QString iniFile() const { return m_dir->filePath(QStringLiteral("Kova4.ini")); }
     QString dbFile() const { return m_dir->filePath(QStringLiteral("log.db3")); }
@@ -508,6 +619,432 @@ void TstQsoStatisticBar::contestWindowOfRunningContest()
     QCOMPARE(table(*pBar)->model()->rowCount(), 4);
     pBar.reset();
     m_services.m_pContestMode = nullptr;
+}
+
+// A call in CW on 20 m and SSB on 40 m, a longer call of the same prefix
+// index in SSB on 20 m, and another call of that country in CW on 80 m.
+void TstQsoStatisticBar::insertMatrixFixture()
+{
+    CLogDb log;
+    const struct
+    {
+        const char *szCall;
+        const char *szMode;
+        quint32 uiHz;
+    } qsos[] = {
+        {"DL1AB", "CW", 14010000}, {"DL1AB", "SSB", 7150000}, {"DL1ABC", "SSB", 14200000}, {"DL2XYZ", "CW", 3520000}};
+    int i = 0;
+    for (const auto &q : qsos)
+        QVERIFY(log.insertQso(kovatest::resolvedQso(q.szCall, q.szMode, q.uiHz, i++)));
+    QCOMPARE(lookupDxcc(QStringLiteral("DL1AB")), lookupDxcc(QStringLiteral("DL1ABC")));
+}
+
+void TstQsoStatisticBar::matrixOfFixtureCall()
+{
+    insertMatrixFixture();
+    // The plan's rows stored by band name, as the program's band table
+    // keeps them: the columns still follow the frequencies.
+    QSqlQuery reorder;
+    QVERIFY(reorder.exec(QStringLiteral("CREATE TEMP TABLE bandsByName AS SELECT * FROM tbl_bandsList")));
+    QVERIFY(reorder.exec(QStringLiteral("DELETE FROM tbl_bandsList")));
+    QVERIFY(reorder.exec(QStringLiteral(
+        "INSERT INTO tbl_bandsList (bandName, modeName, trcvrName, startFq, endFq, defFq, isActive, isModified) "
+        "SELECT bandName, modeName, trcvrName, startFq, endFq, defFq, isActive, isModified FROM bandsByName "
+        "ORDER BY bandName, startFq")));
+    QVERIFY(reorder.exec(QStringLiteral("DROP TABLE bandsByName")));
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    pBar->OnCallChanged(nullptr, QStringLiteral("DL1AB"));
+    QTableWidget *pMatrix = matrix(*pBar);
+    QCOMPARE(pMatrix->rowCount(), 2);
+    QCOMPARE(pMatrix->verticalHeaderItem(0)->text(), QStringLiteral("CW"));
+    QCOMPARE(pMatrix->verticalHeaderItem(1)->text(), QStringLiteral("SSB"));
+    QStringList lBands;
+    for (int c = 0; c < pMatrix->columnCount(); ++c)
+        lBands << pMatrix->horizontalHeaderItem(c)->text();
+    const int c20 = lBands.indexOf(QStringLiteral("20m"));
+    const int c40 = lBands.indexOf(QStringLiteral("40m"));
+    QVERIFY(c20 >= 0 && c40 >= 0);
+    QCOMPARE(lBands.mid(0, 6), (QStringList {"160m", "80m", "60m", "40m", "30m", "20m"}));
+    QCOMPARE(pMatrix->item(0, c20)->data(Qt::DisplayRole).toInt(), int(kStatCallWorked));
+    QCOMPARE(pMatrix->item(1, c40)->data(Qt::DisplayRole).toInt(), int(kStatCallWorked));
+    QCOMPARE(pMatrix->item(1, c20)->data(Qt::DisplayRole).toInt(), int(kStatOtherCalls));
+    QCOMPARE(pMatrix->item(1, c20)->toolTip(), QStringLiteral("Amount QSO's 1"));
+    QVERIFY(!pMatrix->item(0, c40));
+    // The 80 m QSO of DL2XYZ is filtered out by the call.
+    QVERIFY(!pMatrix->item(0, lBands.indexOf(QStringLiteral("80m"))));
+    QVERIFY(child<QPushButton>(*pBar, "btnByCall")->isVisible());
+    QVERIFY(child<QPushButton>(*pBar, "btnByCountry")->isVisible());
+
+    // The same call again changes nothing; one character resets.
+    QTableWidgetItem *pBefore = pMatrix->item(0, c20);
+    pBar->OnCallChanged(nullptr, QStringLiteral("DL1AB"));
+    QCOMPARE(pMatrix->item(0, c20), pBefore);
+    pBar->OnCallChanged(nullptr, QStringLiteral("D"));
+    QCOMPARE(pMatrix->rowCount(), 0);
+    QCOMPARE(pMatrix->columnCount(), 0);
+    QCOMPARE(child<QLabel>(*pBar, "lblInfoData")->text(), QString());
+    QVERIFY(!child<QPushButton>(*pBar, "btnByCall")->isVisible());
+    QCOMPARE(pBar->widget()->prefixIndex(), -1);
+}
+
+void TstQsoStatisticBar::otherCallsOnlyGiveNoRows()
+{
+    insertMatrixFixture();
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    pBar->OnCallChanged(nullptr, QStringLiteral("DL5QQ"));
+    QTableWidget *pMatrix = matrix(*pBar);
+    QCOMPARE(pMatrix->rowCount(), 0);
+    QVERIFY(pMatrix->columnCount() > 5);
+    QVERIFY(child<QPushButton>(*pBar, "btnByCountry")->isVisible());
+    QVERIFY(!child<QPushButton>(*pBar, "btnByCall")->isVisible());
+}
+
+void TstQsoStatisticBar::switchedOffModeAndBand()
+{
+    insertMatrixFixture();
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    CDlgQsoStatisticConfig *pSettings = pBar->widget()->settingsDialog();
+    const auto switchOff = [](QList<SShowItem> &list, const QString &stName) {
+        for (SShowItem &item : list) {
+            if (item.name == stName) {
+                item.show = false;
+                return;
+            }
+        }
+        list.append(SShowItem {stName, false});
+    };
+    switchOff(pSettings->modes(), QStringLiteral("SSB"));
+    switchOff(pSettings->bands(), QStringLiteral("20m"));
+    pBar->OnCallChanged(nullptr, QStringLiteral("DL1AB"));
+    QTableWidget *pMatrix = matrix(*pBar);
+    QCOMPARE(pMatrix->rowCount(), 1);
+    QCOMPARE(pMatrix->verticalHeaderItem(0)->text(), QStringLiteral("CW"));
+    for (int c = 0; c < pMatrix->columnCount(); ++c)
+        QCOMPARE(pMatrix->isColumnHidden(c), pMatrix->horizontalHeaderItem(c)->text() == QLatin1String("20m"));
+}
+
+void TstQsoStatisticBar::dxccLineAndLocator()
+{
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    auto *pLine = child<QLabel>(*pBar, "lblInfoData");
+    DxccInfoData info;
+    QVERIFY(lookupDxccInfo(QStringLiteral("DL1AB"), info) >= 0);
+    pBar->OnCallChanged(nullptr, QStringLiteral("DL1AB"));
+    const QString stLine = pLine->text();
+    QCOMPARE(stLine, dxccInfoLine(info));
+    QVERIFY2(stLine.startsWith(QStringLiteral("Distance:") + QString::number(info.Distance, 'f', 2)
+                               + QStringLiteral(", Bearing:")),
+             qPrintable(stLine));
+    QVERIFY(stLine.contains(QStringLiteral(", Country:") + info.CountryName));
+    QCOMPARE(pBar->widget()->country(), info.CountryName);
+
+    // Three characters change nothing, four measure to the square.
+    pBar->OnLocatorChanged(nullptr, QStringLiteral("DL1AB"), QStringLiteral("PM9"));
+    QCOMPARE(pLine->text(), stLine);
+    const GridPosition grid = locatorToGrid(QStringLiteral("PM95"));
+    DxccInfoData far;
+    lookupDxccInfo(QStringLiteral("DL1AB"), far, &grid);
+    pBar->OnLocatorChanged(nullptr, QStringLiteral("DL1AB"), QStringLiteral("PM95"));
+    QCOMPARE(pLine->text(), dxccInfoLine(far));
+    QVERIFY(pLine->text() != stLine);
+
+    const QString stUnknown = QStringLiteral("QQ9QQ");
+    QVERIFY(lookupDxcc(stUnknown) < 0);
+    pBar->OnCallChanged(nullptr, stUnknown);
+    QCOMPARE(pLine->text(), QStringLiteral("DXCC for <QQ9QQ> not found!"));
+    QCOMPARE(matrix(*pBar)->rowCount(), 0);
+}
+
+void TstQsoStatisticBar::contestStates_data()
+{
+    QTest::addColumn<int>("iState");
+    QTest::addColumn<bool>("bEmpty");
+    QTest::addColumn<bool>("bOtherKey");
+    QTest::addColumn<int>("iBits");
+    QTest::newRow("0 before") << 0 << false << false << 1;
+    QTest::newRow("1 new") << 1 << false << false << 32;
+    QTest::newRow("2 mult") << 2 << false << false << 64;
+    QTest::newRow("3 mult") << 3 << false << false << 128;
+    QTest::newRow("4 out") << 4 << false << false << 256;
+    QTest::newRow("101") << 101 << false << false << 256;
+    QTest::newRow("-1") << -1 << false << false << 256;
+    QTest::newRow("empty map") << 1 << true << false << 256;
+    QTest::newRow("map without key") << 1 << false << true << 1;
+}
+
+// One contest band and mode: the contest pass makes the only cell, whose
+// value is the state's bits; the check asks for the call on its band and mode.
+void TstQsoStatisticBar::contestStates()
+{
+    QFETCH(int, iState);
+    QFETCH(bool, bEmpty);
+    QFETCH(bool, bOtherKey);
+    QFETCH(int, iBits);
+    insertMatrixFixture();
+    MatrixContest contest("'20m';", "'CW';");
+    contest.iState = iState;
+    contest.bEmpty = bEmpty;
+    contest.bOtherKey = bOtherKey;
+    m_services.m_pContestMode = &contest;
+    auto pBar = makeBar();
+    pBar->show();
+    pBar->widget()->slotSetContestMode(true);
+    QCOMPARE(pBar->widget()->contestBands(), QStringList {QStringLiteral("20m")});
+    pBar->OnCallChanged(nullptr, QStringLiteral("DL1AB"));
+    QTableWidget *pMatrix = matrix(*pBar);
+    QCOMPARE(pMatrix->rowCount(), 1);
+    QCOMPARE(pMatrix->columnCount(), 1);
+    QCOMPARE(pMatrix->item(0, 0)->data(Qt::DisplayRole).toInt(), iBits);
+    QCOMPARE(contest.queries.size(), 1);
+    QCOMPARE(contest.queries.at(0).stCall, QStringLiteral("DL1AB"));
+    QCOMPARE(contest.queries.at(0).stMode, QStringLiteral("CW"));
+    QCOMPARE(contest.queries.at(0).stBand, QStringLiteral("20m"));
+    QCOMPARE(contest.queries.at(0).uiRecId, quint32(-80000));
+    pBar.reset();
+    m_services.m_pContestMode = nullptr;
+}
+
+void TstQsoStatisticBar::contestModesWithoutQsos()
+{
+    MatrixContest contest("'20m';'40m';", "'CW';'SSB';");
+    m_services.m_pContestMode = &contest;
+    auto pBar = makeBar();
+    pBar->show();
+    emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, true);
+    QCOMPARE(pBar->widget()->contestBands(), (QStringList {"20m", "40m"}));
+    QCOMPARE(pBar->widget()->contestModes(), (QStringList {"CW", "SSB"}));
+    pBar->OnCallChanged(nullptr, QStringLiteral("DL1AB"));
+    QTableWidget *pMatrix = matrix(*pBar);
+    QCOMPARE(pMatrix->rowCount(), 2);
+    QCOMPARE(pMatrix->columnCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            QCOMPARE(pMatrix->item(r, c)->toolTip(), QStringLiteral("Amount QSO's 0"));
+            QCOMPARE(pMatrix->item(r, c)->data(Qt::DisplayRole).toInt(), 1);
+        }
+    }
+    const int c20 = pMatrix->horizontalHeaderItem(0)->text() == QLatin1String("20m") ? 0 : 1;
+    QCOMPARE(pMatrix->item(1, c20)->data(Qt::UserRole).toString(), QStringLiteral("mode=SSB;band=20m;dxccpfx="));
+    // Switching off clears the lists.
+    emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, false);
+    QVERIFY(pBar->widget()->contestBands().isEmpty());
+    pBar.reset();
+    m_services.m_pContestMode = nullptr;
+}
+
+void TstQsoStatisticBar::contestListShorterThanCells()
+{
+    MatrixContest contest("'20m';'40m';", "'CW';'SSB';");
+    contest.lWhole = {1, 2};
+    m_services.m_pContestMode = &contest;
+    auto pBar = makeBar();
+    pBar->show();
+    pBar->widget()->slotSetContestMode(true);
+    QsoData qso;
+    qso.stCall = QStringLiteral("DL1AB");
+    pBar->OnContestCallChanged(nullptr, {qso});
+    QTableWidget *pMatrix = matrix(*pBar);
+    QCOMPARE(pMatrix->rowCount(), 2);
+    QCOMPARE(pMatrix->item(0, 0)->data(Qt::DisplayRole).toInt(), 32);
+    QCOMPARE(pMatrix->item(0, 1)->data(Qt::DisplayRole).toInt(), 64);
+    QCOMPARE(pMatrix->item(1, 0)->data(Qt::DisplayRole).toInt(), 256);
+    QCOMPARE(pMatrix->item(1, 1)->data(Qt::DisplayRole).toInt(), 256);
+    QCOMPARE(contest.queries.size(), 1);
+    // An empty list keeps what is shown.
+    pBar->OnContestCallChanged(nullptr, {});
+    QCOMPARE(pMatrix->rowCount(), 2);
+    pBar.reset();
+    m_services.m_pContestMode = nullptr;
+}
+
+void TstQsoStatisticBar::clicksOpenQsoList()
+{
+    insertMatrixFixture();
+    QStringList lOpened;
+    CQsoStatisticBarWdiget::setQsoListOpener([&](QWidget *, const QString &st) { lOpened << st; });
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    pBar->OnCallChanged(nullptr, QStringLiteral("DL1AB"));
+    const QString stPfx = QString::number(lookupDxcc(QStringLiteral("DL1AB")));
+    QTableWidget *pMatrix = matrix(*pBar);
+    int c20 = 0;
+    while (pMatrix->horizontalHeaderItem(c20)->text() != QLatin1String("20m"))
+        ++c20;
+    pMatrix->scrollTo(pMatrix->model()->index(0, c20));
+    const QRect cell = pMatrix->visualRect(pMatrix->model()->index(0, c20));
+    QTest::mouseClick(pMatrix->viewport(), Qt::LeftButton, {}, cell.center());
+    QHeaderView *pH = pMatrix->horizontalHeader();
+    QTest::mousePress(pH->viewport(), Qt::LeftButton, {}, QPoint(pH->sectionViewportPosition(c20) + 5, 5));
+    QTest::mouseRelease(pH->viewport(), Qt::LeftButton, {}, QPoint(pH->sectionViewportPosition(c20) + 5, 5));
+    QHeaderView *pV = pMatrix->verticalHeader();
+    QTest::mousePress(pV->viewport(), Qt::LeftButton, {}, QPoint(5, pV->sectionViewportPosition(0) + 5));
+    QTest::mouseRelease(pV->viewport(), Qt::LeftButton, {}, QPoint(5, pV->sectionViewportPosition(0) + 5));
+    QTest::mouseClick(child<QPushButton>(*pBar, "btnByCountry"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(*pBar, "btnByCall"), Qt::LeftButton);
+    QCOMPARE(lOpened,
+             (QStringList {QStringLiteral("mode=CW;band=20m;dxccpfx=") + stPfx,
+                           QStringLiteral("band=20m;dxccpfx=") + stPfx, QStringLiteral("mode=CW;dxccpfx=") + stPfx,
+                           QStringLiteral("dxccpfx=") + stPfx, QStringLiteral("stcall=DL1AB")}));
+    QVERIFY(m_services.m_lCommands.count(QStringLiteral("focusLogBar")) >= 5);
+    // A cell without a tile opens nothing but still hands the focus back.
+    const int nFocus = m_services.m_lCommands.count(QStringLiteral("focusLogBar"));
+    pBar->widget()->OnShowDetails(pMatrix->model()->index(0, 0) == pMatrix->model()->index(0, c20)
+                                      ? QModelIndex()
+                                      : pMatrix->model()->index(0, 0));
+    QCOMPARE(lOpened.size(), 5);
+    QCOMPARE(m_services.m_lCommands.count(QStringLiteral("focusLogBar")), nFocus + 1);
+    CQsoStatisticBarWdiget::setQsoListOpener({});
+}
+
+// A contest cell without QSOs names its mode and band and an empty dxccpfx;
+// after a failed look-up the headers and buttons open nothing.
+void TstQsoStatisticBar::clicksAfterFailedLookUp()
+{
+    QStringList lOpened;
+    CQsoStatisticBarWdiget::setQsoListOpener([&](QWidget *, const QString &st) { lOpened << st; });
+    MatrixContest contest("'20m';", "'CW';");
+    m_services.m_pContestMode = &contest;
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    pBar->widget()->slotSetContestMode(true);
+    pBar->OnCallChanged(nullptr, QStringLiteral("DL1AB"));
+    QTableWidget *pMatrix = matrix(*pBar);
+    QTest::mouseClick(pMatrix->viewport(), Qt::LeftButton, {},
+                      pMatrix->visualRect(pMatrix->model()->index(0, 0)).center());
+    QCOMPARE(lOpened, QStringList {QStringLiteral("mode=CW;band=20m;dxccpfx=")});
+
+    pBar->OnCallChanged(nullptr, QStringLiteral("QQ9QQ"));
+    lOpened.clear();
+    pBar->widget()->onSelectAll();
+    pBar->widget()->onShowDetailsByCall();
+    pBar->widget()->onSelectBand(0);
+    pBar->widget()->onSelectMode(0);
+    QVERIFY(lOpened.isEmpty());
+    pBar.reset();
+    m_services.m_pContestMode = nullptr;
+    CQsoStatisticBarWdiget::setQsoListOpener({});
+}
+
+void TstQsoStatisticBar::tilesPainted()
+{
+    // The colour table's own colours, which tell the states apart.
+    CGlobalSettings global;
+    globalSettings = &global;
+    QVERIFY(CItemQsoWidget::stateColor(0) != CItemQsoWidget::stateColor(101));
+    QVERIFY(CItemQsoWidget::stateColor(-1) != CItemQsoWidget::stateColor(4));
+    CItemQsoWidget delegate;
+    QStandardItemModel model(1, 1);
+    const QModelIndex index = model.index(0, 0);
+    QStyleOptionViewItem option;
+    // Tall, so that the pixel row at the middle is the gradient's middle.
+    option.rect = QRect(0, 0, 80, 300);
+    option.palette.setColor(QPalette::Light, Qt::white);
+    option.palette.setColor(QPalette::Dark, Qt::black);
+    const auto middle = [&](int iValue) {
+        model.setData(index, iValue);
+        QImage img(80, 300, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        delegate.paint(&p, option, index);
+        p.end();
+        return QColor(img.pixel(60, 150));
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) <= 12 && qAbs(a.green() - b.green()) <= 12 && qAbs(a.blue() - b.blue()) <= 12;
+    };
+    const struct
+    {
+        int iValue;
+        int iState;
+        int nIcons;
+    } cases[] = {{kStatOtherCalls | kStatCallWorked, 0, 2},
+                 {kStatOtherCalls, 101, 1},
+                 {32, 1, 1},
+                 {64, 2, 1},
+                 {128, 2, 1},
+                 {256, 4, 1},
+                 {kStatQslSent | kStatQslRcvd, -1, 0}};
+    for (const auto &c : cases) {
+        const QColor shown = middle(c.iValue);
+        QVERIFY2(near(shown, CItemQsoWidget::stateColor(c.iState)),
+                 qPrintable(QString::number(c.iValue) + QLatin1Char(' ') + shown.name() + QLatin1Char(' ')
+                            + CItemQsoWidget::stateColor(c.iState).name()));
+        RecordingDevice device;
+        QPainter p(&device);
+        model.setData(index, c.iValue);
+        delegate.paint(&p, option, index);
+        p.end();
+        // The engine draws the emulated tile as a picture too: the icons are
+        // the 16 x 16 ones.
+        QList<QRectF> icons;
+        for (const QRectF &r : device.engine.pixmapRects) {
+            if (r.size() == QSizeF(16, 16))
+                icons << r;
+        }
+        QCOMPARE(icons.size(), c.nIcons);
+        for (int i = 0; i < c.nIcons; ++i)
+            QCOMPARE(icons.at(i), QRectF(18 * i, 150 - 8, 16, 16));
+        // The tile's gradient runs light, state colour, dark.
+        bool bGradient = false;
+        for (const QBrush &b : device.engine.brushes) {
+            if (const QGradient *g = b.gradient()) {
+                QCOMPARE(g->stops().value(1).second, CItemQsoWidget::stateColor(c.iState));
+                bGradient = true;
+            }
+        }
+        QVERIFY(bGradient);
+    }
+    // A cell without a number is the base class's: no tile.
+    model.setData(index, QStringLiteral("text"));
+    RecordingDevice device;
+    QPainter p(&device);
+    delegate.paint(&p, option, index);
+    p.end();
+    for (const QRectF &r : device.engine.pixmapRects)
+        QVERIFY(r.size() != QSizeF(16, 16));
+}
+
+void TstQsoStatisticBar::checkCallStars()
+{
+    auto pBar = makeBar();
+    auto *pStar = child<QLabel>(*pBar, "lblCallState");
+    const struct
+    {
+        int iResult;
+        const char *szPicture;
+    } cases[] = {{0, ":/res/24x24/star_blue.png"},   {1, ":/res/24x24/star_green.png"},
+                 {2, ":/res/24x24/star_yellow.png"}, {3, ":/res/24x24/star_yellow.png"},
+                 {4, ":/res/24x24/star_grey.png"},   {9, nullptr}};
+    for (const auto &c : cases) {
+        emit CManagerSlotSignal::instance()->signalSSCheckCallResult(nullptr, QsoData(), c.iResult);
+        const QPixmap shown = pStar->pixmap(Qt::ReturnByValue);
+        if (!c.szPicture) {
+            QVERIFY(shown.isNull());
+            continue;
+        }
+        const QImage expected = QPixmap(QLatin1String(c.szPicture)).toImage();
+        QVERIFY(!expected.isNull());
+        QCOMPARE(shown.toImage().convertToFormat(expected.format()), expected);
+    }
+    // A reset shows the stored result again; a contest switch forgets it.
+    pBar->resetStatistics();
+    QVERIFY(pStar->pixmap(Qt::ReturnByValue).isNull());
+    emit CManagerSlotSignal::instance()->signalSSCheckCallResult(nullptr, QsoData(), 1);
+    pBar->resetStatistics();
+    QVERIFY(!pStar->pixmap(Qt::ReturnByValue).isNull());
+    pBar->widget()->slotSetContestMode(true);
+    pBar->resetStatistics();
+    QVERIFY(pStar->pixmap(Qt::ReturnByValue).isNull());
 }
 
 QTEST_MAIN(TstQsoStatisticBar)
