@@ -18,6 +18,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcBands, "kova.contest.bands")
@@ -250,6 +252,11 @@ bool CGlobalBands::syncTable()
     }
     if (lUpdate.isEmpty() && lInsert.isEmpty())
         return true;
+    // New rows go in by frequency, as the plan reads, not in the order of
+    // the map's keys (band names as texts): lists that follow the table's
+    // order show 160m before 80m.
+    std::stable_sort(lInsert.begin(), lInsert.end(),
+                     [](const BandRecord &a, const BandRecord &b) { return a.startFq < b.startFq; });
     const bool bOk = applyTableChanges(lUpdate, lInsert);
     // Inserted rows are in the table now: their default frequencies are
     // answered before the next reload. After a failure the table itself

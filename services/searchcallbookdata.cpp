@@ -170,10 +170,7 @@ void CSearchCallBookData::search()
 
 QUrl CSearchCallBookData::serviceUrl(const QString &stPath) const
 {
-    QString stBase = ServiceAddresses::address(addressOf(m_eService));
-    while (stBase.endsWith(QLatin1Char('/')))
-        stBase.chop(1);
-    return QUrl(stBase + stPath);
+    return ServiceAddresses::url(addressOf(m_eService), stPath);
 }
 
 bool CSearchCallBookData::send(const QUrl &url, const QList<QPair<QString, QString>> &lItems, EPhase ePhase)

@@ -56,6 +56,14 @@ QString ServiceAddresses::address(Service eService)
     return settings.value(key(eService), defaultAddress(eService)).toString();
 }
 
+QUrl ServiceAddresses::url(Service eService, const QString &stPath)
+{
+    QString stBase = address(eService);
+    while (stBase.endsWith(QLatin1Char('/')))
+        stBase.chop(1);
+    return QUrl(stBase + stPath);
+}
+
 void ServiceAddresses::setAddress(Service eService, const QString &stAddress)
 {
     if (Settings::isSavingDisabled())

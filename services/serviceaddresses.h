@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 // The base address of each online service, kept in the ini file (Settings)
 // under the group "ServiceAddresses", one key per service. A key that is
@@ -20,6 +21,9 @@ public:
 
     // The stored address, or the default when none is stored.
     static QString address(Service eService);
+    // A page of the service: the stored address without its trailing "/"
+    // followed by the path, which begins with "/" ("/xml.php/").
+    static QUrl url(Service eService, const QString &stPath);
     // Stores the address; an empty text removes the key (back to the default).
     static void setAddress(Service eService, const QString &stAddress);
 };

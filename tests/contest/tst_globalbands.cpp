@@ -205,6 +205,9 @@ void TstGlobalBands::firstStartReplacesDefaultRows()
                                             "isActive, isModified FROM tbl_bandsList ORDER BY bandName, modeName")),
         QStringList(
             {"20m|ALL||14000|14350|14100|1|0", "20m|CW||14000|14070|14010|1|0", "40m|ALL||7000|7200|7040|1|0"}));
+    // Stored by frequency: what follows the table's order lists 40 m first.
+    QCOMPARE(peerRows(m_stDbPath, QStringLiteral("SELECT bandName FROM tbl_bandsList ORDER BY recId")),
+             QStringList({"40m", "20m", "20m"}));
     QCOMPARE(storedCrc(), QString::number(crc12(kThreeLines.constData(), quint32(kThreeLines.size()))));
     QCOMPARE(bands.rows().size(), 3);
     QCOMPARE(bands.defaultFrequency(QStringLiteral("20m"), QStringLiteral("CW")), 14010u);
