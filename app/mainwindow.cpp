@@ -37,6 +37,7 @@
 #include "platform/globalkeysource.h"
 #include "platform/installregistry.h"
 #include "platform/userprompt.h"
+#include "services/dlglistextentions.h"
 #include "services/searchcallbookdata.h"
 #include "services/udpservice.h"
 
@@ -122,7 +123,12 @@ void MainWindow::createServices()
         InstallRegistry::value(QStringLiteral("Kova4"), QStringLiteral("FirstInstallation")) == QLatin1String("1");
     InstallRegistry::setFirstInstallation(false);
 
-    logPendingSqlUpdates();
+    // Verified update scripts of the Data folder run before anything reads
+    // the logbook's tables.
+    {
+        CDlgListExtentions updates(nullptr, this);
+        updates.applySqlUpdates();
+    }
 
     hide();
 
@@ -161,15 +167,6 @@ void MainWindow::createServices()
 
     // Whole-log scans show the shared progress dialog over this window.
     CLogDb::setScanDialogFactory([this](QWidget *pParent) { return new CProgressDlg(pParent ? pParent : this); });
-}
-
-// Update scripts of the Data folder are applied only by the add-on service,
-// which verifies them first; until it exists they are listed and left.
-void MainWindow::logPendingSqlUpdates()
-{
-    const QDir data(dataDir());
-    for (const QString &stName : data.entryList({QStringLiteral("*.sql_upd")}, QDir::Files, QDir::Name))
-        qInfo("MainWindow: update script %s left unapplied", qPrintable(data.filePath(stName)));
 }
 
 void MainWindow::connectHub()

@@ -398,7 +398,6 @@ private:
     void fitPagesInRows();
     // Construction, in order (mainwindow.cpp).
     void createServices();
-    void logPendingSqlUpdates();
     void connectHub();
     void createSoundDevices();
     void loadProgramData();

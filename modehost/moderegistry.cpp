@@ -83,30 +83,39 @@ void loadModePlugins(const QString &stFolder)
     registerModeMetaTypes();
     fillSubModeMap();
 
-    const QString stDir = stFolder.isEmpty() ? modePluginDir() : stFolder;
-    scannedFolder() = stDir;
-    const QDir dir(stDir);
-    const QStringList entries =
-        dir.entryList(QStringList {modePluginFilePattern()}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (int i = 0; i < entries.size(); ++i) {
-        const QString &stFile = entries.at(i);
-        auto pLibrary = std::make_unique<QLibrary>(stDir + QLatin1Char('/') + stFile);
-        if (!pLibrary->load()) {
-            qCDebug(lcModeHost) << "Not a mode plug-in:" << stFile << pLibrary->errorString();
-            continue;
+    const QStringList folders =
+        stFolder.isEmpty() ? QStringList {modePluginDir(), userModePluginDir()} : QStringList {stFolder};
+    scannedFolder() = folders.first();
+    for (const QString &stDir : folders) {
+        const QDir dir(stDir);
+        const QStringList entries =
+            dir.entryList(QStringList {modePluginFilePattern()}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (int i = 0; i < entries.size(); ++i) {
+            const QString &stFile = entries.at(i);
+            auto pLibrary = std::make_unique<QLibrary>(stDir + QLatin1Char('/') + stFile);
+            if (!pLibrary->load()) {
+                qCDebug(lcModeHost) << "Not a mode plug-in:" << stFile << pLibrary->errorString();
+                continue;
+            }
+            const auto pInit = pLibrary->resolve(KOVA_MODE_INIT_SYMBOL);
+            const auto pDelete = pLibrary->resolve(KOVA_MODE_DELETE_SYMBOL);
+            const auto pGetName = reinterpret_cast<KovModeGetNameFunc>(pLibrary->resolve(KOVA_MODE_GETNAME_SYMBOL));
+            if (pInit && pDelete) {
+                const QString stName = pGetName ? QString::fromUtf8(pGetName()) : QFileInfo(stFile).completeBaseName();
+                SModePluginInfo info;
+                info.fileName = stFile;
+                info.folder = stDir;
+                info.title = stName;
+                info.name = stName;
+                registry().insert(stName, info);
+                qCDebug(lcModeHost) << "Mode plug-in" << stName << "in" << stFile;
+            }
+            pLibrary->unload();
         }
-        const auto pInit = pLibrary->resolve(KOVA_MODE_INIT_SYMBOL);
-        const auto pDelete = pLibrary->resolve(KOVA_MODE_DELETE_SYMBOL);
-        const auto pGetName = reinterpret_cast<KovModeGetNameFunc>(pLibrary->resolve(KOVA_MODE_GETNAME_SYMBOL));
-        if (pInit && pDelete) {
-            const QString stName = pGetName ? QString::fromUtf8(pGetName()) : QFileInfo(stFile).completeBaseName();
-            SModePluginInfo info;
-            info.fileName = stFile;
-            info.title = stName;
-            info.name = stName;
-            registry().insert(stName, info);
-            qCDebug(lcModeHost) << "Mode plug-in" << stName << "in" << stFile;
-        }
-        pLibrary->unload();
     }
+}
+
+QString modePluginPath(const SModePluginInfo &info)
+{
+    return (info.folder.isEmpty() ? modeRegistryFolder() : info.folder) + QLatin1Char('/') + info.fileName;
 }

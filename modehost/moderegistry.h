@@ -9,6 +9,9 @@ struct SModePluginInfo
     QString fileName; // library file name with extension, without the folder
     QString title; // mode name as shown and as the kind tests read it
     QString name; // mode name in per-mode file names ("mode_%1.json")
+    // The folder the scan found it in; last, so that the brace lists of
+    // the three names above stay as they are.
+    QString folder = QString();
 
     // Kind tests on title, case ignored.
     bool isCW() const; // CW
@@ -24,8 +27,9 @@ struct SModePluginInfo
 const QMap<QString, SModePluginInfo> &modeRegistry();
 
 // Registers the mode meta-types (registerModeMetaTypes) and fills the ADIF
-// submode map, then probes every library of the mode plug-in
-// folder (modePluginDir(); stFolder instead when given) for the exports Init,
+// submode map, then probes every library of the mode plug-in folders
+// (modePluginDir(), then userModePluginDir() where downloaded modes go;
+// stFolder alone when given) for the exports Init,
 // Delete and GetName. Libraries with both Init and Delete are registered
 // under the name GetName returns, else under their file name without its last
 // extension; a later library replaces an earlier one of the same name.
@@ -34,9 +38,11 @@ const QMap<QString, SModePluginInfo> &modeRegistry();
 // earlier scan are kept (the program scans once).
 void loadModePlugins(const QString &stFolder = QString());
 
-// The folder the last scan read (modePluginDir() before any scan): the
-// registered file names are relative to it.
+// The first folder the last scan read (modePluginDir() before any scan).
 QString modeRegistryFolder();
+
+// The full path of a registered library: its folder and file name.
+QString modePluginPath(const SModePluginInfo &info);
 
 // The name filter of the plug-in folder listing ("*.so", "*.dll", "*.dylib").
 QString modePluginFilePattern();

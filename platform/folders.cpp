@@ -63,6 +63,10 @@ QString userPluginDir()
 {
     return userDataDir() + QStringLiteral("/KovPlugins");
 }
+QString userModePluginDir()
+{
+    return userDataDir() + QStringLiteral("/plugins");
+}
 QString rxLogDir()
 {
     return userDataDir() + QStringLiteral("/RxLog");

@@ -15,6 +15,10 @@ QString catDllDir();
 QString modePluginDir();
 QString audioLogDir();
 QString userPluginDir();
+// The writable mode plug-in folder of the user data root (downloaded modes,
+// translations and statistics modules); the plug-in scan reads it after
+// modePluginDir().
+QString userModePluginDir();
 QString rxLogDir();
 QString contestsDir();
 QString cabrilloDir();

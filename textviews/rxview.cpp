@@ -175,7 +175,7 @@ void CRxView::InitMode()
         if (!info.fileName.isEmpty()) {
             if (!m_pLibrary)
                 m_pLibrary = new QLibrary(this);
-            m_pLibrary->setFileName(modeRegistryFolder() + QLatin1Char('/') + info.fileName);
+            m_pLibrary->setFileName(modePluginPath(info));
             if (!m_pLibrary->load()) {
                 QString stText;
                 for (const QString &stPath : QCoreApplication::libraryPaths())

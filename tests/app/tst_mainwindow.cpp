@@ -18,6 +18,7 @@
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
+#include "services/extentionpackage.h"
 #include "spectrum/spectrumwidget.h"
 #include "tests/common/dialogprompt.h"
 #include "tests/logbook/logtesthelpers.h"
@@ -35,6 +36,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -139,7 +141,7 @@ private slots:
     void personalDataPageAtFirstStart();
     void acceptedPageGivesTheOwnCall();
     void statusBarAndClock();
-    void updateScriptsAreListedAndLeft();
+    void updateScriptsRunOnlyWhenVerified();
     void layoutCommands();
     void sharedQsoQueries();
     void receiveWindowInItsDock();
@@ -371,15 +373,24 @@ void TstMainWindow::statusBarAndClock()
     }
 }
 
-void TstMainWindow::updateScriptsAreListedAndLeft()
+void TstMainWindow::updateScriptsRunOnlyWhenVerified()
 {
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("updates"))));
+    QVERIFY(CDBQuorvel::instance()->openFile(m_dir.filePath(QStringLiteral("updates/quorvel.db3"))));
     QVERIFY(QDir().mkpath(dataDir()));
     const QString stScript = QDir(dataDir()).filePath(QStringLiteral("fix.sql_upd"));
-    {
-        QFile f(stScript);
+    const QString stVerified = QDir(dataDir()).filePath(QStringLiteral("good.sql_upd"));
+    for (const auto &file : {qMakePair(stScript, QByteArray("DROP TABLE tbl_logQSO;")),
+                             qMakePair(stVerified, QByteArray("CREATE TABLE tbl_k(a);INSERT INTO tbl_k VALUES(5);"))}) {
+        QFile f(file.first);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("DROP TABLE tbl_logQSO;");
+        f.write(file.second);
     }
+    // What the add-on dialog records after a verified download.
+    QVERIFY(CDBQuorvel::instance()->beginGroup(CExtentionPackage::verifiedGroup()));
+    CDBQuorvel::instance()->setValue(QStringLiteral("good.sql_upd"), CExtentionPackage::fileSha256(stVerified));
+    CDBQuorvel::instance()->endGroup();
+
     g_lstInfo.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordInfo);
     {
@@ -390,6 +401,13 @@ void TstMainWindow::updateScriptsAreListedAndLeft()
     QVERIFY(g_lstInfo.filter("update script").first().contains(stScript));
     QVERIFY(QFile::exists(stScript)); // neither run nor renamed
     QVERIFY(!QFile::exists(QDir(dataDir()).filePath(QStringLiteral("fix.sql"))));
+    QVERIFY(CDBQuorvel::instance()->database().tables().contains(QStringLiteral("tbl_logQSO")));
+    // The verified one ran once and is gone, as is the script it became.
+    QVERIFY(!QFile::exists(stVerified));
+    QVERIFY(!QFile::exists(QDir(dataDir()).filePath(QStringLiteral("good.sql"))));
+    QSqlQuery query(CDBQuorvel::instance()->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT a FROM tbl_k")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 5);
     QFile::remove(stScript);
 }
 

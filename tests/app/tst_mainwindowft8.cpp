@@ -146,7 +146,7 @@ void TstMainWindowFt8::qsoFromDoubleClickToLogbook()
     MainWindow window;
     loadModePlugins(m_scratch.filePath(QStringLiteral("plugins")));
     QVERIFY(modeRegistry().contains(QStringLiteral("FT8")));
-    library.setFileName(modeRegistryFolder() + QLatin1Char('/') + modeRegistry().value(QStringLiteral("FT8")).fileName);
+    library.setFileName(modePluginPath(modeRegistry().value(QStringLiteral("FT8"))));
     QCOMPARE(QFileInfo(library.fileName()).canonicalFilePath(), QFileInfo(m_stPlugin).canonicalFilePath());
     setClock = reinterpret_cast<SetClockFunc>(library.resolve("SetEngineClock"));
     QVERIFY2(setClock, qPrintable(library.errorString()));

@@ -5,6 +5,8 @@
 
 #include "modehost/adifmodes.h"
 #include "modehost/moderegistry.h"
+#include "platform/folders.h"
+#include "platform/installregistry.h"
 #include "tests/common/testdirs.h"
 
 #include <QDir>
@@ -45,6 +47,7 @@ private slots:
     void namesFromGetNameOrFile();
     void laterListingReplaces();
     void lookupsAddNothing();
+    void userFolderIsScannedToo();
     void kinds_data();
     void kinds();
 };
@@ -145,6 +148,25 @@ void TestModeRegistry::lookupsAddNothing()
     const SModePluginInfo none = modeRegistry().value(QStringLiteral("NOSUCHMODE"));
     QVERIFY(none.fileName.isEmpty());
     QCOMPARE(modeRegistry().keys(), before);
+}
+
+// Downloaded modes land in the user data root's plug-in folder; the scan
+// reads it after the program's, so a download replaces a shipped library.
+void TestModeRegistry::userFolderIsScannedToo()
+{
+    QTemporaryDir tmp;
+    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), tmp.path());
+    resetFolderCache();
+    QVERIFY(QDir().mkpath(userModePluginDir()));
+    QVERIFY(
+        copyPlugin(QStringLiteral("TestModeNoName"), userModePluginDir(), pluginFile(QStringLiteral("DOWNLOADED"))));
+    loadModePlugins();
+    const SModePluginInfo info = modeRegistry().value(QStringLiteral("DOWNLOADED"));
+    QCOMPARE(info.folder, userModePluginDir());
+    QCOMPARE(modePluginPath(info), userModePluginDir() + QLatin1Char('/') + pluginFile(QStringLiteral("DOWNLOADED")));
+    QCOMPARE(modeRegistryFolder(), modePluginDir());
+    // Entries of earlier scans keep their own folders.
+    QVERIFY(modePluginPath(modeRegistry().value(QStringLiteral("FT8"))) != modePluginPath(info));
 }
 
 void TestModeRegistry::kinds_data()

@@ -1,0 +1,424 @@
+#include "extentionpackage.h"
+
+#include "logbook/cdbquorvel.h"
+#include "platform/progresscontract.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtGui/private/qzipreader_p.h>
+
+#include <zlib.h>
+
+namespace {
+
+void pumpEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+// Statements that would end or nest the script's own transaction.
+bool isTransactionControl(const QString &stStatement)
+{
+    const QString stFirst = stStatement.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+    static const QStringList kWords = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
+    return kWords.contains(stFirst);
+}
+
+// True when the member name stays below the destination by its text alone.
+bool isRelativeMemberName(const QString &stName)
+{
+    if (stName.isEmpty() || stName.startsWith(QLatin1Char('/')) || stName.startsWith(QLatin1Char('\\'))
+        || stName.contains(QLatin1Char('\\')) || QDir::isAbsolutePath(stName)
+        || (stName.size() > 1 && stName.at(1) == QLatin1Char(':')))
+        return false;
+    for (const QString &stPart : stName.split(QLatin1Char('/')))
+        if (stPart == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+// True when the nearest existing folder of stTarget, with its links
+// resolved, lies inside stCanonicalRoot.
+bool staysInside(const QString &stTarget, const QString &stCanonicalRoot)
+{
+    QFileInfo info(stTarget);
+    if (info.isSymLink())
+        return false;
+    QString stDir = info.absolutePath();
+    while (!QFileInfo::exists(stDir) && stDir.size() > stCanonicalRoot.size())
+        stDir = QFileInfo(stDir).absolutePath();
+    const QString stCanonical = QFileInfo(stDir).canonicalFilePath();
+    return stCanonical == stCanonicalRoot || stCanonical.startsWith(stCanonicalRoot + QLatin1Char('/'));
+}
+
+QString zipStatusText(QZipReader::Status eStatus, const QString &stPath)
+{
+    switch (eStatus) {
+    case QZipReader::FileReadError:
+        return QStringLiteral("Error reading %1 file").arg(stPath);
+    case QZipReader::FileOpenError:
+        return QStringLiteral("Can't open %1 file").arg(stPath);
+    case QZipReader::FilePermissionsError:
+        return QStringLiteral("Have no permissions %1 file").arg(stPath);
+    default:
+        return QStringLiteral("%1 file corrupted").arg(stPath);
+    }
+}
+
+quint32 le32(const char *p)
+{
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+quint16 le16(const char *p)
+{
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    return quint16(u[0] | u[1] << 8);
+}
+
+// How many bytes a raw deflate stream of iCompressed bytes at the file's
+// position expands to, counting no further than iLimit + 1; -1 when the
+// stream is damaged. Nothing is kept.
+qint64 inflatedSize(QFile &file, qint64 iCompressed, qint64 iLimit)
+{
+    z_stream stream = {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return -1;
+    QByteArray in(64 * 1024, Qt::Uninitialized);
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    qint64 iTotal = 0;
+    int iResult = Z_OK;
+    while (iResult != Z_STREAM_END && iTotal <= iLimit) {
+        if (stream.avail_in == 0) {
+            if (iCompressed <= 0)
+                break;
+            const qint64 iRead = file.read(in.data(), qMin<qint64>(in.size(), iCompressed));
+            if (iRead <= 0)
+                break;
+            iCompressed -= iRead;
+            stream.next_in = reinterpret_cast<Bytef *>(in.data());
+            stream.avail_in = uInt(iRead);
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        iResult = inflate(&stream, Z_NO_FLUSH);
+        if (iResult != Z_OK && iResult != Z_STREAM_END && iResult != Z_BUF_ERROR) {
+            inflateEnd(&stream);
+            return -1;
+        }
+        iTotal += out.size() - qint64(stream.avail_out);
+        if (iResult == Z_BUF_ERROR && stream.avail_in == 0 && iCompressed <= 0)
+            break;
+    }
+    inflateEnd(&stream);
+    return iTotal;
+}
+
+// The zip reader trusts each member's declared size and grows its buffer
+// for data that expands further; so every member is inflated once here,
+// without keeping anything, and must come out at its declared size.
+// Empty when every member does; else the reason.
+QString membersKeepTheirSizes(const QString &stPath)
+{
+    QFile file(stPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    const qint64 iSize = file.size();
+    const qint64 iTail = qMin<qint64>(iSize, 22 + 65535);
+    file.seek(iSize - iTail);
+    const QByteArray tail = file.read(iTail);
+    const int iEnd = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (iEnd < 0 || iEnd + 22 > tail.size())
+        return QStringLiteral("no central directory");
+    const int iEntries = le16(tail.constData() + iEnd + 10);
+    qint64 iOffset = le32(tail.constData() + iEnd + 16);
+    for (int i = 0; i < iEntries; ++i) {
+        if (!file.seek(iOffset))
+            return QStringLiteral("damaged central directory");
+        const QByteArray entry = file.read(46);
+        if (entry.size() != 46 || !entry.startsWith(QByteArray("PK\x01\x02", 4)))
+            return QStringLiteral("damaged central directory");
+        const quint16 uMethod = le16(entry.constData() + 10);
+        const qint64 iCompressed = le32(entry.constData() + 20);
+        const qint64 iDeclared = le32(entry.constData() + 24);
+        const qint64 iLocal = le32(entry.constData() + 42);
+        iOffset += 46 + le16(entry.constData() + 28) + le16(entry.constData() + 30) + le16(entry.constData() + 32);
+        if (!file.seek(iLocal))
+            return QStringLiteral("damaged member");
+        const QByteArray local = file.read(30);
+        if (local.size() != 30 || !local.startsWith(QByteArray("PK\x03\x04", 4))
+            || !file.seek(iLocal + 30 + le16(local.constData() + 26) + le16(local.constData() + 28)))
+            return QStringLiteral("damaged member");
+        qint64 iReal = iCompressed;
+        if (uMethod == 8)
+            iReal = inflatedSize(file, iCompressed, iDeclared);
+        else if (uMethod != 0)
+            continue; // the reader gives no data for it: skipped later
+        if (iReal != iDeclared)
+            return QStringLiteral("a member expands to more or less than it declares");
+    }
+    return {};
+}
+
+} // namespace
+
+QString CExtentionPackage::verifiedGroup()
+{
+    return QStringLiteral("ExtrasVerified");
+}
+
+CExtentionPackage::CExtentionPackage(QSqlDatabase db, CLogProgress *pProgress) : m_db(db), m_pProgress(pProgress) {}
+
+CExtentionPackage::SResult CExtentionPackage::apply(const QString &stPath)
+{
+    if (stPath.endsWith(QLatin1String(".sql")))
+        return runScript(stPath);
+    if (stPath.endsWith(QLatin1String(".zip"))) {
+        const QString stDestination = QFileInfo(stPath).absoluteDir().absolutePath() + QStringLiteral("/..");
+        SResult result = unpackArchive(stPath, QDir::cleanPath(stDestination));
+        QFile::remove(stPath);
+        return result;
+    }
+    return {};
+}
+
+QStringList CExtentionPackage::scriptPieces(const QString &stText)
+{
+    QStringList pieces;
+    QString stPiece;
+    QChar quote; // the open quote's closing character, null outside quotes
+    bool bComment = false;
+    for (int i = 0; i < stText.size(); ++i) {
+        const QChar c = stText.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (bComment) {
+            if (c == QLatin1Char('\n'))
+                bComment = false;
+        } else if (c == QLatin1Char('-') && i + 1 < stText.size() && stText.at(i + 1) == QLatin1Char('-')) {
+            bComment = true;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        }
+        if (c == QLatin1Char(';') && quote.isNull()) {
+            pieces.append(stPiece.trimmed());
+            stPiece.clear();
+            bComment = false;
+            continue;
+        }
+        stPiece.append(c);
+    }
+    pieces.append(stPiece.trimmed());
+    return pieces;
+}
+
+CExtentionPackage::SResult CExtentionPackage::runScript(const QString &stPath)
+{
+    SResult result;
+    QFile file(stPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    if (file.size() > kMaxPackageBytes) {
+        file.close();
+        QFile::remove(stPath);
+        result.errors << QStringLiteral("%1 file is too large").arg(stPath);
+        return result;
+    }
+    const QStringList pieces = scriptPieces(QString::fromUtf8(file.readAll()));
+    file.close();
+
+    if (m_pProgress) {
+        m_pProgress->updateActionInfo(QStringLiteral("Database updating ... "));
+        m_pProgress->setProgressData(0, pieces.size(), 1);
+    }
+    pumpEvents();
+    if (!m_db.isOpen() || !m_db.transaction()) {
+        QFile::remove(stPath);
+        result.errors << QStringLiteral("%1: the logbook refused the update: %2")
+                             .arg(QFileInfo(stPath).fileName(), m_db.lastError().text());
+        return result;
+    }
+    int iStatement = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QString &stPiece = pieces.at(i);
+        if (m_pProgress)
+            m_pProgress->setValue(i + 1);
+        pumpEvents();
+        if (stPiece.isEmpty() || stPiece.startsWith(QLatin1String("--"))
+            || stPiece.startsWith(QLatin1String("<table:")))
+            continue;
+        ++iStatement;
+        QSqlQuery query(m_db);
+        QString stError;
+        if (isTransactionControl(stPiece))
+            stError = QStringLiteral("transaction statements are not allowed in an update");
+        else if (!query.exec(stPiece))
+            stError = query.lastError().text();
+        if (!stError.isEmpty()) {
+            query.finish();
+            m_db.rollback();
+            QFile::remove(stPath);
+            result.errors << QStringLiteral("%1: statement %2 failed: %3")
+                                 .arg(QFileInfo(stPath).fileName())
+                                 .arg(iStatement)
+                                 .arg(stError);
+            return result;
+        }
+    }
+    result.bApplied = m_db.commit();
+    if (!result.bApplied) {
+        result.errors << QStringLiteral("%1: the update was not committed: %2")
+                             .arg(QFileInfo(stPath).fileName(), m_db.lastError().text());
+        m_db.rollback();
+    }
+    QFile::remove(stPath);
+    return result;
+}
+
+CExtentionPackage::SResult CExtentionPackage::unpackArchive(const QString &stPath, const QString &stDestination)
+{
+    SResult result;
+    if (m_pProgress) {
+        m_pProgress->updateActionInfo(QStringLiteral("Data updating ... "));
+        m_pProgress->setProgressData(0, 1, 1);
+    }
+    pumpEvents();
+    if (QFileInfo(stPath).size() > kMaxPackageBytes) {
+        result.errors << QStringLiteral("%1 file is too large").arg(stPath);
+        return result;
+    }
+    QZipReader reader(stPath);
+    const QVector<QZipReader::FileInfo> members = reader.fileInfoList();
+    if (reader.status() != QZipReader::NoError || (members.isEmpty() && QFileInfo(stPath).size() > 22)) {
+        result.errors << zipStatusText(reader.status(), stPath);
+        return result;
+    }
+    qint64 iTotal = 0;
+    for (const QZipReader::FileInfo &member : members) {
+        if (member.size < 0 || member.size > kMaxMemberBytes) {
+            result.errors << QStringLiteral("%1 file refused: member %2 declares %3 bytes, more than %4")
+                                 .arg(stPath, member.filePath)
+                                 .arg(member.size)
+                                 .arg(kMaxMemberBytes);
+            return result;
+        }
+        iTotal += member.size;
+    }
+    if (iTotal > kMaxPackageBytes) {
+        result.errors << QStringLiteral("%1 file refused: it unpacks to %2 bytes, more than %3")
+                             .arg(stPath)
+                             .arg(iTotal)
+                             .arg(kMaxPackageBytes);
+        return result;
+    }
+
+    const QString stWhy = membersKeepTheirSizes(stPath);
+    if (!stWhy.isEmpty()) {
+        qWarning("Add-ons: %s refused: %s", qPrintable(stPath), qPrintable(stWhy));
+        result.errors << zipStatusText(QZipReader::FileError, stPath);
+        return result;
+    }
+
+    QDir().mkpath(stDestination);
+    const QString stRoot = QFileInfo(stDestination).canonicalFilePath();
+    for (const QZipReader::FileInfo &member : members) {
+        const QString stName = member.filePath;
+        const QString stTarget = QDir::cleanPath(stRoot + QLatin1Char('/') + stName);
+        if (member.isSymLink || !isRelativeMemberName(stName) || !stTarget.startsWith(stRoot + QLatin1Char('/'))
+            || !staysInside(stTarget, stRoot)) {
+            result.notes << QStringLiteral("%1: member %2 skipped: it leads outside %3").arg(stPath, stName, stRoot);
+            continue;
+        }
+        if (member.isDir) {
+            QDir().mkpath(stTarget);
+            continue;
+        }
+        const QByteArray data = reader.fileData(stName);
+        if (data.isEmpty() && member.size > 0) {
+            // The reader lists a stored name that began with dots or slashes
+            // without them, and then finds no data under the listed name.
+            result.notes
+                << QStringLiteral("%1: member %2 skipped: its stored name is not relative").arg(stPath, stName);
+            continue;
+        }
+        if (data.size() != member.size) {
+            result.errors << zipStatusText(QZipReader::FileError, stPath);
+            return result;
+        }
+        QDir().mkpath(QFileInfo(stTarget).absolutePath());
+        if (!staysInside(stTarget, stRoot)) {
+            result.notes << QStringLiteral("%1: member %2 skipped: it leads outside %3").arg(stPath, stName, stRoot);
+            continue;
+        }
+        QSaveFile out(stTarget);
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+            result.errors << QStringLiteral("Have no permissions %1 file").arg(stTarget);
+            return result;
+        }
+    }
+    reader.close();
+    if (m_pProgress)
+        m_pProgress->setValue(1);
+    result.bApplied = true;
+    return result;
+}
+
+QString CExtentionPackage::fileSha256(const QString &stPath)
+{
+    QFile file(stPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+CExtentionPackage::SResult CExtentionPackage::applySqlUpdates(const QString &stFolder)
+{
+    SResult all;
+    const QDir folder(stFolder);
+    const QStringList names =
+        folder.entryList({QStringLiteral("*.sql_upd")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    CDBQuorvel *pStore = CDBQuorvel::instance();
+    for (const QString &stName : names) {
+        const QString stPath = folder.filePath(stName);
+        QString stRecorded;
+        if (pStore->beginGroup(verifiedGroup())) {
+            stRecorded = pStore->value(stName);
+            pStore->endGroup();
+        }
+        const QString stSha = fileSha256(stPath);
+        if (stRecorded.isEmpty() || stSha.isEmpty() || stRecorded.compare(stSha, Qt::CaseInsensitive) != 0) {
+            qInfo("Add-ons: update script %s is not a verified download; left unapplied", qPrintable(stPath));
+            all.notes << QStringLiteral("%1 left unapplied: not verified").arg(stPath);
+            continue;
+        }
+        const QString stScript = stPath.left(stPath.size() - 4);
+        if (QFileInfo::exists(stScript) || !QFile::rename(stPath, stScript)) {
+            // A file of that name was not verified: neither runs.
+            qWarning("Add-ons: update script %s not run: %s is in the way", qPrintable(stPath), qPrintable(stScript));
+            all.notes << QStringLiteral("%1 left unapplied: %2 exists").arg(stPath, stScript);
+            continue;
+        }
+        if (pStore->beginGroup(verifiedGroup())) {
+            pStore->setValue(stName, QString());
+            pStore->endGroup();
+        }
+        const SResult one = runScript(stScript);
+        all.errors << one.errors;
+        all.bApplied = all.bApplied || one.bApplied;
+    }
+    return all;
+}
