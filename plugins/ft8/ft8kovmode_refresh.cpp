@@ -5,7 +5,6 @@
 // setting, otherwise the setting goes into the control, so its clicks need
 // no handlers of their own.
 
-#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8session.h"
 #include "plugins/ft8/ft8displaytext.h"
@@ -15,6 +14,7 @@
 #include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include <QCheckBox>
 #include <QDateTime>
