@@ -3,8 +3,9 @@
 #include "platform/userprompt.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
-#include "plugins/ft8/ft8colorlabel.h"
-#include "plugins/ft8/ft8indicators.h"
+#include "plugins/ft8/ft8syncwidget.h"
+#include "plugins/weaksignal/ui/ft8colorlabel.h"
+#include "plugins/weaksignal/ui/ft8indicators.h"
 #include "ui_ft8settingsdialog.h"
 
 #include <QShowEvent>

@@ -12,7 +12,7 @@
 //
 // GUI thread only.
 
-#include "plugins/ft8/ft8rowcolours.h"
+#include "plugins/weaksignal/ui/ft8rowcolours.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "plugins/ft8/ft8listwidget.h"
+#include "plugins/weaksignal/ui/ft8listwidget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
