@@ -55,12 +55,14 @@ static void initWeakSignalResources()
     Q_INIT_RESOURCE(weaksignal);
 }
 
-FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent) : QToolBar(parent)
+FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent) : FT8V2_ToolBar(parent, new FT8V2_AudioLevelBar) {}
+
+FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent, FT8V2_AudioLevelBar *levelBar) : QToolBar(parent)
 {
     static const bool resources = (initWeakSignalResources(), true);
     Q_UNUSED(resources)
     setObjectName(QStringLiteral("FT8V2_ToolBar"));
-    LevelBar = named(new FT8V2_AudioLevelBar, "LevelBar");
+    LevelBar = named(levelBar, "LevelBar");
     SpinBoxRxFrequency = frequencyBox("SpinBoxRxFrequency");
     ToolButtonRxFrequencyLocked = lockButton("ToolButtonRxFrequencyLocked", tr("Lock/Unlock Rx Frequency"));
     ButtonRxFrequecyToTx = transferButton("ButtonRxFrequecyToTx", tr("To Tx"), tr("Set Rx Frequency to Tx"));

@@ -36,4 +36,9 @@ public:
     QPushButton *ButtonTxFrequecyToRx = nullptr;
     QLabel *LabelSlotSecond = nullptr;
     QProgressBar *ProgressSlot = nullptr;
+
+protected:
+    // A mode's own level bar (a subclass of the shared one) in place of the
+    // shared one; the bar takes it over.
+    FT8V2_ToolBar(QWidget *parent, FT8V2_AudioLevelBar *levelBar);
 };
