@@ -126,7 +126,7 @@ private slots:
     void relayFromBothWorkerThreads();
     void bufferGeometry_data();
     void bufferGeometry();
-    void unpackableTextIsRefused();
+    void renderingFollowsText();
     void jt9DecodesOurSlot_data();
     void jt9DecodesOurSlot();
     void forcedReplaceBetweenBlocks();
@@ -427,11 +427,10 @@ void TstFt4Transceiver::bufferGeometry()
     QVERIFY2(std::abs(peak - 0.501 * 32000) <= 0.01 * 0.501 * 32000, qPrintable(QString::number(peak)));
 }
 
-void TstFt4Transceiver::unpackableTextIsRefused()
+void TstFt4Transceiver::renderingFollowsText()
 {
-    // FT4's codec packs every text (free text or telemetry as the last
-    // resort): the refusal path keeps state and buffer, shown by a text
-    // that packs and one that replaces it.
+    // The same text renders the same buffer again (a fresh resampler per
+    // rendering), another text another buffer.
     FakeClock clock;
     FT4_Transceiver tx;
     QVERIFY(tx.StartExchange(QStringLiteral("CQ K1ABC FN42"), 1, false));
