@@ -240,6 +240,9 @@ void TstContestNew::cacheKeysInTheSettingsTable()
         {"crc", QString::number(crc12(data.constData(), quint32(data.size())))},
         {"isEnabled", "1"},
         {"contestVersion", "2.10"},
+        // The cache is shared with the contest list, which shows its own
+        // name above description and version.
+        {"contestInfo", "Full test\r\n2.10"},
         {"contestName", "FULL"},
         {"userDefined", "1"},
         {"startDateTime", "2024-11-30 00:00:00"},
@@ -363,6 +366,10 @@ void TstContestNew::infoTextAndDates()
         CDlgContestNew dlg(&m_owner);
         QCOMPARE(infoAfterClick(dlg, QStringLiteral("N")), info);
         QCOMPARE(dlg.selectedContest()->versionText(), version);
+        // What the new contest's definition keeps is the label's first part.
+        const QString stInfo = dlg.selectedContest()->definition().ContestInfo();
+        QCOMPARE(dlg.selectedContest()->moduleInfo(), stInfo);
+        QVERIFY2(info.startsWith(stInfo + QStringLiteral("\nStart date")), qPrintable(stInfo));
         emit child<QListWidget>(&dlg, "listContest")->itemClicked(nullptr);
         QCOMPARE(child<QLabel>(&dlg, "lblInfo")->text(), QStringLiteral("Please select contest!"));
         QVERIFY(!dlg.selectedContest());
