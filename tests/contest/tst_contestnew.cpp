@@ -104,6 +104,7 @@ private slots:
     void disabledStaysAbsent();
     void cacheKeysInTheSettingsTable();
     void changedModuleIsReadAgain();
+    void editKeepingTheChecksumIsNotReadAgain();
     void brokenModuleIsListedAndRefused_data();
     void brokenModuleIsListedAndRefused();
     void infoTextAndDates_data();
@@ -291,6 +292,30 @@ void TstContestNew::changedModuleIsReadAgain()
     QCOMPARE(listed(dlg), QStringList({"A2", "B"}));
     QVERIFY(sqliteValue(m_stDb, QStringLiteral("a.qml"), QStringLiteral("crc")) != stOldCrc);
     QCOMPARE(sqliteValue(m_stDb, QStringLiteral("a.qml"), QStringLiteral("contestName")), QStringLiteral("A2"));
+}
+
+void TstContestNew::editKeepingTheChecksumIsNotReadAgain()
+{
+    const QByteArray original = module("A");
+    writeFile(QStringLiteral("a.qml"), original);
+    {
+        CDlgContestNew dlg(&m_owner);
+    }
+    QCOMPARE(instantiations(), 1);
+    // An edit (another name, a comment) whose 12-bit checksum happens to
+    // be the old one: the cache is keyed by the checksum alone.
+    const quint16 uiCrc = crc12(original.constData(), quint32(original.size()));
+    QByteArray edited;
+    for (int n = 0; n < 65536 && edited.isEmpty(); ++n) {
+        const QByteArray candidate = module("A2") + "// " + QByteArray::number(n) + "\n";
+        if (crc12(candidate.constData(), quint32(candidate.size())) == uiCrc)
+            edited = candidate;
+    }
+    QVERIFY(!edited.isEmpty());
+    writeFile(QStringLiteral("a.qml"), edited);
+    CDlgContestNew dlg(&m_owner);
+    QCOMPARE(instantiations(), 1);
+    QCOMPARE(listed(dlg), QStringList({"A"}));
 }
 
 void TstContestNew::brokenModuleIsListedAndRefused_data()
