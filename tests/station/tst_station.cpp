@@ -109,6 +109,27 @@ bool doubleClickWord(CRxView *pView, const QString &stWord)
     return true;
 }
 
+// Clicks the first macro button while the sink's monitor is recorded into
+// stWav: the radio keys and unkeys (at least two PTT commands).
+void sendFirstMacro(MainWindow &window, StationRadio &radio, const QString &stWav)
+{
+    auto *pBar = window.findChild<ControlBarEx *>();
+    QVERIFY(pBar && pBar->button(1));
+    const qint64 iBefore = QDateTime::currentMSecsSinceEpoch();
+    {
+        Process recorder;
+        QVERIFY(record(recorder, stWav));
+        QTest::qWait(300);
+        QTest::mouseClick(pBar->button(1), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(radio.transmitting(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!radio.transmitting(), 30000);
+        QTest::qWait(500);
+        recorder.stop();
+    }
+    const QList<StationRadio::Record> ptt = radio.ptt(iBefore);
+    QVERIFY2(ptt.size() >= 2, qPrintable(QString::number(ptt.size())));
+}
+
 QLineEdit *dxField(MainWindow &window, const char *pszName)
 {
     return window.logBar() && window.logBar()->dxPage()
@@ -335,22 +356,10 @@ void TstStation::rttyContact()
         QTRY_COMPARE(dxField(window, "edit_Call")->text(), kDxCall);
 
         // The first macro button answers; the radio keys, the sink carries it.
-        auto *pBar = window.findChild<ControlBarEx *>();
-        QVERIFY(pBar && pBar->button(1));
         const QString stReply = scratch(QStringLiteral("reply.wav"));
-        const qint64 iBefore = QDateTime::currentMSecsSinceEpoch();
-        {
-            Process recorder;
-            QVERIFY(record(recorder, stReply));
-            QTest::qWait(300);
-            QTest::mouseClick(pBar->button(1), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(radio.transmitting(), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(!radio.transmitting(), 30000);
-            QTest::qWait(500);
-            recorder.stop();
-        }
-        const QList<StationRadio::Record> ptt = radio.ptt(iBefore);
-        QVERIFY2(ptt.size() >= 2, qPrintable(QString::number(ptt.size())));
+        sendFirstMacro(window, radio, stReply);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(readRtty(stReply, pView->mode()->txFrequency()),
                  QStringLiteral("%1 DE %2 %2 UR 599 K").arg(kDxCall, QLatin1String(kOwnCall)));
         screenshot(&window, QStringLiteral("station-rtty-logbar"));
@@ -841,22 +850,12 @@ void TstStation::ssbVoice()
         QVERIFY(pView && pView->mode());
         QCOMPARE(pView->modeName(), QStringLiteral("SSB"));
         QTRY_VERIFY_WITH_TIMEOUT(radio.lastPollMs() > 0, 10000);
-        auto *pBar = window.findChild<ControlBarEx *>();
-        QVERIFY(pBar && pBar->button(1));
         const QString stSent = scratch(QStringLiteral("ssb-sent.wav"));
         const qint64 iBefore = QDateTime::currentMSecsSinceEpoch();
-        {
-            Process recorder;
-            QVERIFY(record(recorder, stSent));
-            QTest::qWait(300);
-            QTest::mouseClick(pBar->button(1), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(radio.transmitting(), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(!radio.transmitting(), 30000);
-            QTest::qWait(500);
-            recorder.stop();
-        }
+        sendFirstMacro(window, radio, stSent);
+        if (QTest::currentTestFailed())
+            return;
         const QList<StationRadio::Record> ptt = radio.ptt(iBefore);
-        QVERIFY2(ptt.size() >= 2, qPrintable(QString::number(ptt.size())));
         // 1.5 s of tone: 30 blocks of 50 ms, two of them may straddle an
         // edge; nothing of a second playing.
         const int iTone = toneBlocks(stSent, 700.0);
