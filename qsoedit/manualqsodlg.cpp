@@ -46,6 +46,8 @@ namespace {
 
 const char kGroup[] = "dlgManualQSO";
 const char kDateTimeFormat[] = "dd.MM.yyyy HH:mm:ss";
+// The QSL dates read like the start and end beside them.
+const char kDateFormat[] = "dd.MM.yyyy";
 // The card preview's side; a wider picture is a fetched card.
 constexpr int kCardSize = 64;
 
@@ -271,6 +273,7 @@ void CManualQSODlg::buildForm()
         row.pDate = new QDateEdit(pQslBox);
         row.pDate->setObjectName(QString::fromLatin1(kQsl[i].pszDate));
         row.pDate->setCalendarPopup(true);
+        row.pDate->setDisplayFormat(QString::fromLatin1(kDateFormat));
         row.uBit = kQsl[i].uBit;
         row.pRecordDate = kQsl[i].pDate;
         // Sent states in the first row, received ones below; the column

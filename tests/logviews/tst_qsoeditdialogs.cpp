@@ -442,6 +442,7 @@ void TstQsoEditDialogs::qslStates()
     // date shows today.
     QTest::mouseClick(pSent, Qt::LeftButton);
     QCOMPARE(pSentDate->date(), QDate(1970, 1, 1));
+    QCOMPARE(pSentDate->text(), QStringLiteral("01.01.1970"));
     QVERIFY(!pSentDate->isEnabled());
     QTest::mouseClick(pLotw, Qt::LeftButton);
     QCOMPARE(pLotwDate->date(), QDate::currentDate());
