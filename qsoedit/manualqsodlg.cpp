@@ -9,6 +9,7 @@
 #include "country/locator.h"
 #include "country/resolver.h"
 #include "logbar/uppercasevalidator.h"
+#include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
 #include "platform/folders.h"
@@ -614,8 +615,11 @@ void CManualQSODlg::slotBtnSendQsl()
     bool bLoTw = false;
     if (!chooseServices(bEQsl, bLoTw))
         return;
-    // The services get what the save below stores.
+    // The services get what the save below stores, with the band of the
+    // frequency as the logbook reads it back (the band read with the row
+    // would contradict an edited frequency).
     takeForm();
+    m_qso.stBand = bandNameForFrequency(m_qso.uiFqTx, QStringLiteral("ALL"));
 
     // The uploads wait in event loops of their own, where the dialog (and
     // with it the progress window) may go.

@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "country/countrylist.h"
 #include "country/resolver.h"
+#include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
 #include "logviews/searchresultsdlg.h"
@@ -148,6 +149,7 @@ void TstQsoEditDialogs::initTestCase()
     QVERIFY(m_db.openFile(m_dir.filePath(QStringLiteral("log.db3"))));
     const kovatest::SFixtureResult r = kovatest::fillLogbookFixture(40);
     QVERIFY2(r.bOk, qPrintable(r.stError));
+    reloadBandLists(); // as the main window does at start
 }
 
 void TstQsoEditDialogs::init()
@@ -869,6 +871,10 @@ void TstQsoEditDialogs::sendQslToLoTw()
     CManualQSODlg dlg(false, qso);
     dlg.show();
     child<QLineEdit>(&dlg, "edtCall")->setText(QStringLiteral("LO1TW"));
+    // Another band than the stored one: the upload names the new one.
+    QVERIFY(!qso.stBand.isEmpty());
+    const bool bOn20m = qso.stBand == QLatin1String("20m");
+    child<QDoubleSpinBox>(&dlg, "spnFrTx")->setValue(bOn20m ? 7074000 : 14074000);
     chooseSendVia(false, true);
     QTest::mouseClick(child<QPushButton>(&dlg, "btnSendQsl"), Qt::LeftButton);
 
@@ -879,6 +885,9 @@ void TstQsoEditDialogs::sendQslToLoTw()
     const QByteArray adif = given.readAll();
     QVERIFY2(adif.startsWith(QsoData::adifHeader().toUtf8().left(20)), adif.constData());
     QVERIFY2(adif.contains("<CALL:5>LO1TW"), adif.constData());
+    QVERIFY2(bOn20m ? adif.contains("<FREQ:5>7.074") && adif.contains("<BAND:3>40m")
+                    : adif.contains("<FREQ:6>14.074") && adif.contains("<BAND:3>20m"),
+             adif.constData());
     QCOMPARE(adif.count("<EOR>"), 1);
     QVERIFY(adif.endsWith("\n"));
 
