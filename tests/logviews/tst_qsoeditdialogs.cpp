@@ -11,6 +11,7 @@
 #include "../common/peertools.h"
 #include "../common/testhttpsserver.h"
 #include "../common/typingprompt.h"
+#include "app/widgets/countryflags.h"
 #include "app/widgets/hitarealabel.h"
 #include "config/settings.h"
 #include "country/countrylist.h"
@@ -115,6 +116,7 @@ private slots:
     void qslDateDialog();
     void prefixDialog();
     void inputStringDialog();
+    void dialogIcons();
 
 private:
     QsoData storedQso(int iIndex);
@@ -1134,6 +1136,51 @@ void TstQsoEditDialogs::inputStringDialog()
     QCOMPARE(child<QLineEdit>(&cancelled, "lineEdit")->text(), QStringLiteral("preset"));
     cancelled.reject();
     QVERIFY(cancelled.text().isEmpty());
+}
+
+namespace {
+
+// The pictures of two icons compared pixel by pixel.
+bool sameIcon(const QIcon &a, const QIcon &b)
+{
+    return !a.isNull() && !b.isNull() && a.pixmap(24).toImage() == b.pixmap(24).toImage();
+}
+
+} // namespace
+
+void TstQsoEditDialogs::dialogIcons()
+{
+    CCountryMap flags;
+    const QIcon form(QStringLiteral(":/res/32x32/form_blue.png"));
+    QVERIFY(!form.isNull());
+
+    // Edit mode: the flag of the QSO's entity; new mode the form.
+    const QsoData qso = storedQso(4);
+    const QString stFlag = flagByDxccCode(qint32(qso.iDxcc));
+    QVERIFY2(!QIcon(stFlag).isNull(), qPrintable(stFlag));
+    CManualQSODlg edit(false, qso);
+    QVERIFY(sameIcon(edit.windowIcon(), QIcon(stFlag)));
+    QsoData fresh;
+    fresh.clear();
+    CManualQSODlg fresh1(true, fresh);
+    QVERIFY(sameIcon(fresh1.windowIcon(), form));
+    QVERIFY(sameIcon(child<QPushButton>(&edit, "btnSendQsl")->icon(), QIcon(QStringLiteral(":/res/id_card24x24.png"))));
+
+    CGroupQSODlg group;
+    QVERIFY(sameIcon(group.windowIcon(), form));
+    QVERIFY(sameIcon(child<QPushButton>(&group, "okButton")->icon(), QIcon(QStringLiteral(":/res/ok24x24.png"))));
+    QVERIFY(sameIcon(child<QPushButton>(&group, "cancelButton")->icon(),
+                     QIcon(QStringLiteral(":/res/sign_forbidden24x24.png"))));
+    CEditQSLDateDlg date(QStringLiteral("QSL Rcvd"));
+    QVERIFY(sameIcon(date.windowIcon(), QIcon(QStringLiteral(":/res/id_card24x24.png"))));
+
+    // Each country of the prefix dialog carries its flag and its name.
+    CEditPfxQsoDlg pfx(nullptr, qso);
+    QComboBox *pCountries = child<QComboBox>(&pfx, "cmbCountryList");
+    QVERIFY(pCountries->currentIndex() >= 0);
+    QVERIFY(sameIcon(pCountries->itemIcon(pCountries->currentIndex()), QIcon(stFlag)));
+    QCOMPARE(pCountries->itemData(pCountries->currentIndex(), Qt::ToolTipRole).toString(),
+             countryNameByDxccCode(qint32(qso.iDxcc)));
 }
 
 QTEST_MAIN(TstQsoEditDialogs)
