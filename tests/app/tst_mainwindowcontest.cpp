@@ -17,6 +17,7 @@
 #include "macros/macroset.h"
 #include "macros/macrosmanager.h"
 #include "platform/folders.h"
+#include "tests/common/contestfixture.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -28,6 +29,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QQuickItem>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -172,6 +174,7 @@ private slots:
     void teardownLogsAndSavesInOrder();
     void badSavedNameOrContestFileLeavesTheWindowIdle_data();
     void badSavedNameOrContestFileLeavesTheWindowIdle();
+    void wholeContestQsoInTheWindow();
 
 private:
     std::unique_ptr<MainWindow> startWindow();
@@ -551,6 +554,44 @@ void TstMainWindowContest::badSavedNameOrContestFileLeavesTheWindowIdle()
     // The rest of the start-up ran: the clock and the scheduler are there.
     QVERIFY(window.timePane());
     QVERIFY(window.schedulerThread());
+    QVERIFY(m_pRecorder->check());
+}
+
+// An SSB contest QSO by keyboard in the real window: the engine's module
+// predicts the exchange, Enter twice saves the QSO with the default report,
+// and the logbook file holds it.
+void TstMainWindowContest::wholeContestQsoInTheWindow()
+{
+    std::unique_ptr<MainWindow> pWindow = startWindow();
+    MainWindow &window = *pWindow;
+    startContest(window, QStringLiteral("TEST-CW"));
+    QQuickItem *pModule = nullptr;
+    QTRY_VERIFY((pModule = kovatest::contestModuleItem(*window.runningContest())) != nullptr);
+    // The module's answer to every command: no state, "14" expected.
+    pModule->setProperty("cmdAnswer", QStringLiteral("{\"Status\": \"OK\", \"STATE\": -1, \"EXCH_RX\": \"14\"}"));
+    LogBar *pBar = window.logBar();
+    pBar->slotSetFqToLogBar(14025000);
+    pBar->slotSetModeToLogBar(QStringLiteral("SSB"), QString());
+    CLogbarContest *pPage = pBar->contestPage();
+    auto *pCall = pPage->findChild<QLineEdit *>(QStringLiteral("editCall"));
+    auto *pExch = pPage->findChild<QLineEdit *>(QStringLiteral("editExchg"));
+    auto *pRst = pPage->findChild<QLineEdit *>(QStringLiteral("editRst"));
+    QVERIFY(pCall && pExch && pRst);
+    QApplication::setActiveWindow(&window);
+    pCall->setFocus();
+    QTest::keyClicks(pCall, QStringLiteral("DL1ABC"));
+    QTest::keyClick(pCall, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(pRst->text(), QStringLiteral("59"));
+    QCOMPARE(pExch->placeholderText(), QStringLiteral("14"));
+    QTRY_VERIFY(pExch->hasFocus());
+    QTest::keyClick(pExch, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(sqlite(m_stDb, QStringLiteral("SELECT stCall, frRx, frTx, stMode, stRstSent, stRstRcvd, stExchgRcvd, "
+                                           "iDxcc FROM tbl_logQSO WHERE stCall = 'DL1ABC';")),
+             QStringLiteral("DL1ABC|14025000|14025000|SSB|59|59|14|230"));
+    // The next QSO begins in an empty call field.
+    QVERIFY(pCall->text().isEmpty());
     QVERIFY(m_pRecorder->check());
 }
 
