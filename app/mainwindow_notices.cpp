@@ -17,10 +17,28 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTimerEvent>
 #include <QTranslator>
+
+Q_LOGGING_CATEGORY(lcLanguage, "kova.app.language")
+
+namespace {
+
+// A translation file that is there but did not load is told once: its
+// texts stay untranslated.
+void noteUnreadableTranslation(const QTranslator *pTranslator, const QString &stFolder, const QString &stBaseName)
+{
+    const QString stFile = QDir(stFolder).filePath(stBaseName + QStringLiteral(".qm"));
+    if (pTranslator && pTranslator->isEmpty() && QFileInfo::exists(stFile))
+        qCWarning(lcLanguage).noquote()
+            << QStringLiteral("translation file %1 not read; texts stay untranslated").arg(stFile);
+}
+
+} // namespace
 
 void MainWindow::setClock(std::function<QDateTime()> fnNow)
 {
@@ -52,6 +70,9 @@ void MainWindow::switchLanguage(const QString &stLocale)
     if (m_pQtTranslator)
         QCoreApplication::removeTranslator(m_pQtTranslator);
     loadTranslators(qtTranslator, programTranslator, stLocale, stFolder);
+    noteUnreadableTranslation(m_pQtTranslator, stFolder, QStringLiteral("qt_") + stLocale);
+    noteUnreadableTranslation(m_pProgramTranslator, stFolder,
+                              (QCoreApplication::applicationName() + QLatin1Char('_') + stLocale).toLower());
     if (m_pQtTranslator)
         QCoreApplication::installTranslator(m_pQtTranslator);
     if (m_pProgramTranslator)
