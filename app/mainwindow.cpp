@@ -107,6 +107,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     // Last: the plug-ins marked for automatic start open their docks on the
     // finished window.
     m_pGlobalSettings->loadPlugins();
+    m_bConstructed = true;
 }
 
 // The spot store, the first-installation mark, the hub, the global

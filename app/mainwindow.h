@@ -531,6 +531,7 @@ private:
     bool m_bLogBarSaveFailed = false;
     int m_tmID = 0;
     std::function<QDateTime()> m_fnNow;
+    bool m_bConstructed = false; // the constructor has returned its last step
     Scheduler *scheduler = nullptr;
     CSessionExtention *m_pCheckExtention = nullptr; // made by the first scheduled check
     QList<CExtentionData> m_lUpdates; // the last check's result

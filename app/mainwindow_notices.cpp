@@ -103,12 +103,25 @@ void MainWindow::createScheduler()
 
 void MainWindow::schedulerMessage(const QString &stMessage)
 {
+    // The window's first show runs pending events; a reminder due at start
+    // waits until the window is built and shown instead of opening over the
+    // splash picture.
+    if (!m_bConstructed) {
+        QMetaObject::invokeMethod(
+            this, [this, stMessage] { schedulerMessage(stMessage); }, Qt::QueuedConnection);
+        return;
+    }
     QApplication::beep();
     UserPrompt::instance()->warning(tr("Scheduler reminder"), stMessage);
 }
 
 void MainWindow::schedulerGetExtentions()
 {
+    if (!m_bConstructed) {
+        QMetaObject::invokeMethod(
+            this, [this] { schedulerGetExtentions(); }, Qt::QueuedConnection);
+        return;
+    }
     if (!m_pCheckExtention) {
         // No parent: teardown ends it in its place in the order.
         m_pCheckExtention = new CSessionExtention(nullptr);

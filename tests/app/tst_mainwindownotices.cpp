@@ -55,7 +55,15 @@ public:
     NoticePrompt() { setInstance(this); }
     ~NoticePrompt() override { setInstance(nullptr); }
     void information(const QString &t, const QString &s) override { lShown << "information|" + t + '|' + s; }
-    void warning(const QString &t, const QString &s) override { lShown << "warning|" + t + '|' + s; }
+    void warning(const QString &t, const QString &s) override
+    {
+        lShown << "warning|" + t + '|' + s;
+        // Whether a main window was built and shown when the box came.
+        bool bShown = false;
+        for (QWidget *p : QApplication::topLevelWidgets())
+            bShown = bShown || (qobject_cast<MainWindow *>(p) && p->isVisible() && p->property("built").toBool());
+        lWindowShown << bShown;
+    }
     void critical(const QString &t, const QString &s) override { lShown << "critical|" + t + '|' + s; }
     bool question(const QString &t, const QString &s) override
     {
@@ -79,6 +87,7 @@ public:
     }
 
     QStringList lShown;
+    QList<bool> lWindowShown;
     bool bYes = false;
 };
 
@@ -366,7 +375,10 @@ void TstMainWindowNotices::dueReminderWarnsOnce()
 {
     writeSchedule({dueTask(SSchedulerTask::Reminder, QStringLiteral("Check the antenna"))});
     MainWindow window;
+    window.setProperty("built", true);
     QTRY_COMPARE_WITH_TIMEOUT(m_pPrompt->count(QStringLiteral("warning|")), 1, 5000);
+    // Not inside the window's construction: it had been built and shown.
+    QCOMPARE(m_pPrompt->lWindowShown, QList<bool> {true});
     QCOMPARE(m_pPrompt->lShown.filter(QStringLiteral("warning|")),
              QStringList {QStringLiteral("warning|Scheduler reminder|Check the antenna")});
     // Run once: it does not come back.
