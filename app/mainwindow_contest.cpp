@@ -86,9 +86,12 @@ void MainWindow::slotSetContestMode(QObject *, bool bOn)
             m_pContestMode->setStoredName(m_pContestMode->definition().FileName());
         }
     }
+    // Back on the normal page, the title no longer names a contest that
+    // the clean-up ended.
     if (!m_pContestMode) {
         showNormalLogPage();
         setLogDockTitle(tr("Log"));
+        updateWindowTitle();
         return;
     }
     if (!startLoadedContest()) {
@@ -96,6 +99,7 @@ void MainWindow::slotSetContestMode(QObject *, bool bOn)
         showNormalLogPage();
         setLogDockTitle(tr("Log"));
         dropContestEngine();
+        updateWindowTitle();
     }
 }
 

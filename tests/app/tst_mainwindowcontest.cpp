@@ -175,6 +175,7 @@ private slots:
     void badSavedNameOrContestFileLeavesTheWindowIdle_data();
     void badSavedNameOrContestFileLeavesTheWindowIdle();
     void wholeContestQsoInTheWindow();
+    void restoreOfABrokenModuleStaysIdle();
 
 private:
     std::unique_ptr<MainWindow> startWindow();
@@ -298,11 +299,12 @@ void TstMainWindowContest::cancelLeavesNoEngine()
     QVERIFY(!window.loadedContest());
     QCOMPARE(window.logBarDock()->windowTitle(), QStringLiteral("Log"));
 
-    // Also while one runs: it is ended first.
+    // Also while one runs: it is ended first, and the title names it no more.
     startContest(window, QStringLiteral("TEST-CW"));
     m_pPrompt->stPick.clear();
     switchContest(true);
     QVERIFY(!window.loadedContest());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kova4 X64  DL1ABC "));
     QVERIFY(!window.macrosManager()->contestSet());
     QVERIFY(!window.logBar()->isContestMode());
     QCOMPARE(window.logBarDock()->windowTitle(), QStringLiteral("Log"));
@@ -592,6 +594,31 @@ void TstMainWindowContest::wholeContestQsoInTheWindow()
              QStringLiteral("DL1ABC|14025000|14025000|SSB|59|59|14|230"));
     // The next QSO begins in an empty call field.
     QVERIFY(pCall->text().isEmpty());
+    QVERIFY(m_pRecorder->check());
+}
+
+// A module that does not compile: the engine tells it once and does not
+// start; the window stays on its normal page with the engine loaded.
+void TstMainWindowContest::restoreOfABrokenModuleStaysIdle()
+{
+    QFile::remove(contestsDir() + QStringLiteral("/broken.qml"));
+    QVERIFY(QFile::copy(testdirs::testData("/contest/broken.qml"), contestsDir() + QStringLiteral("/broken.qml")));
+    QJsonObject record = contestRecord(QStringLiteral("TEST-BROKEN"), QString(), false, false);
+    record.insert(QStringLiteral("FileName"), QStringLiteral("broken.qml"));
+    writeContestFile(QJsonDocument(QJsonArray {record}).toJson());
+    Settings().setValue(QStringLiteral("Contest/CurrentContest"), QStringLiteral("TEST-BROKEN"));
+    std::unique_ptr<MainWindow> pWindow = startWindow();
+    MainWindow &window = *pWindow;
+    QVERIFY(window.loadedContest());
+    QVERIFY(!window.isContestRunning());
+    QVERIFY(!window.logBar()->isContestMode());
+    QCOMPARE(window.logBarDock()->windowTitle(), QStringLiteral("Log"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kova4 X64  DL1ABC "));
+    int iWarnings = 0;
+    for (const kovatest::SRecordedMessage &m : m_pRecorder->messages())
+        iWarnings += m.stCategory == QLatin1String("kova.contest") && m.eType == QtWarningMsg ? 1 : 0;
+    QCOMPARE(iWarnings, 1);
+    QCOMPARE(contestDocks(window).size(), 0);
     QVERIFY(m_pRecorder->check());
 }
 
