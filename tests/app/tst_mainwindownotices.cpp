@@ -389,6 +389,10 @@ void TstMainWindowNotices::dueReminderWarnsOnce()
 
 void TstMainWindowNotices::macroTaskReachesTheActiveReceiveWindow()
 {
+    // Due two seconds after the start, once the receive window is there.
+    SSchedulerTask task = dueTask(SSchedulerTask::Macro, QStringLiteral("CQ TEST DE <MYCALL>"));
+    task.m_dtStart = QDateTime::currentDateTime().addSecs(2);
+    writeSchedule({task});
     MainWindow window;
     loadModePlugins(m_dir.filePath(QStringLiteral("plugins")));
     auto *pDock = qobject_cast<CRxViewDock *>(window.createRxView(QStringLiteral("CW"), true, nullptr));
@@ -396,19 +400,19 @@ void TstMainWindowNotices::macroTaskReachesTheActiveReceiveWindow()
     pDock->onVisibilityChanged(true, false);
     CRxView *pRx = pDock->findChild<CRxView *>();
     QVERIFY(pRx && pRx->mode());
-    window.schedulerMacro(QStringLiteral("CQ TEST DE <MYCALL>"));
     QString stPulled;
     std::vector<qint16> block(64);
     QElapsedTimer timer;
     timer.start();
     const QString stExpected = QStringLiteral("CQ TEST DE DL1ABC");
-    while (stPulled.size() < stExpected.size() && timer.elapsed() < 5000) {
+    while (stPulled.size() < stExpected.size() && timer.elapsed() < 10000) {
         const int iGot = pRx->getTxSamples(block.data(), static_cast<int>(block.size()));
         if (iGot > 1 && block[0] == kTestTxMarker)
             stPulled += QChar(static_cast<ushort>(block[1]));
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     QCOMPARE(stPulled, stExpected);
+    QCOMPARE(window.schedulerThread()->tasks().size(), 1); // run once: gone
     QCOMPARE(m_pPrompt->lShown, QStringList());
     QVERIFY(m_pRecorder->check());
 }
