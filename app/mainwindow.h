@@ -453,7 +453,8 @@ private:
     // Forgets the engine at once and deletes it once control is back in
     // the event loop.
     void dropContestEngine();
-    // The checks of "Updates" and the dialog on the stored list.
+    // Opens the add-on and update dialog when the stored list holds an
+    // "sql" entry.
     void checkCriticalUpdates();
     // The import prompt on the "*.log" files of the older edition's user
     // data folder, when there are any (mainwindow_dialogs.cpp).
