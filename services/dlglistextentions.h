@@ -53,6 +53,8 @@ public slots:
     void accept() override;
     void reject() override;
     void slotAutoStart();
+    // The progress window follows the download in flight.
+    void updateDownloadProgress(qlonglong iReceived, qlonglong iTotal);
 
 signals:
     void signalAutoStart();

@@ -374,6 +374,20 @@ CExtentionPackage::SResult CExtentionPackage::unpackArchive(const QString &stPat
     return result;
 }
 
+void CExtentionPackage::forgetInstalled(const QString &stFileName)
+{
+    // The download recorded its entry as installed; a script that rolled
+    // back installed nothing, so the entry is offered again.
+    CDBQuorvel *pStore = CDBQuorvel::instance();
+    if (!pStore->beginGroup(QStringLiteral("ExtrasInstalled")))
+        return;
+    const QMap<QString, QString> installed = pStore->groupValues();
+    for (auto it = installed.cbegin(); it != installed.cend(); ++it)
+        if (!it.value().isEmpty() && it.key().section(QLatin1Char('/'), -1) == stFileName)
+            pStore->setValue(it.key(), QString());
+    pStore->endGroup();
+}
+
 QString CExtentionPackage::fileSha256(const QString &stPath)
 {
     QFile file(stPath);
@@ -417,6 +431,8 @@ CExtentionPackage::SResult CExtentionPackage::applySqlUpdates(const QString &stF
             pStore->endGroup();
         }
         const SResult one = runScript(stScript);
+        if (!one.bApplied)
+            forgetInstalled(stName);
         all.errors << one.errors;
         all.bApplied = all.bApplied || one.bApplied;
     }
