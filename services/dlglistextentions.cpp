@@ -318,33 +318,42 @@ void CDlgListExtentions::reject()
     QDialog::reject();
 }
 
-bool CDlgListExtentions::applyPackage(const QString &stPath)
+CExtentionPackage::SResult
+CDlgListExtentions::runPackageStep(const std::function<CExtentionPackage::SResult(CExtentionPackage &)> &step)
 {
+    // The step's own progress window when the dialog has none open.
     const bool bOwnProgress = !m_pProgress;
     if (bOwnProgress) {
         m_pProgress = new CProgressDlg(this);
         m_pProgress->show();
     }
     CExtentionPackage package(CDBQuorvel::instance()->database(), m_pProgress);
-    const CExtentionPackage::SResult result = package.apply(stPath);
+    const CExtentionPackage::SResult result = step(package);
+    if (bOwnProgress) {
+        delete m_pProgress;
+        m_pProgress = nullptr;
+    }
+    for (const QString &stError : result.errors)
+        UserPrompt::instance()->warning(tr("Error"), stError);
+    return result;
+}
+
+bool CDlgListExtentions::applyPackage(const QString &stPath)
+{
+    const CExtentionPackage::SResult result =
+        runPackageStep([&stPath](CExtentionPackage &package) { return package.apply(stPath); });
     for (const QString &stNote : result.notes)
         qWarning("Add-ons: %s", qPrintable(stNote));
     // Members that were not unpacked are told once, all together.
     if (!result.notes.isEmpty())
         UserPrompt::instance()->warning(tr("Error"), result.notes.join(QLatin1Char('\n')));
-    for (const QString &stError : result.errors)
-        UserPrompt::instance()->warning(tr("Error"), stError);
-    if (bOwnProgress) {
-        delete m_pProgress;
-        m_pProgress = nullptr;
-    }
     return result.bApplied;
 }
 
 void CDlgListExtentions::applySqlUpdates()
 {
-    CExtentionPackage package(CDBQuorvel::instance()->database(), m_pProgress);
-    const CExtentionPackage::SResult result = package.applySqlUpdates(dataDir());
-    for (const QString &stError : result.errors)
-        UserPrompt::instance()->warning(tr("Error"), stError);
+    // A progress window only when there is something that may run.
+    if (QDir(dataDir()).entryList({QStringLiteral("*.sql_upd")}, QDir::Files).isEmpty())
+        return;
+    runPackageStep([](CExtentionPackage &package) { return package.applySqlUpdates(dataDir()); });
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "services/extentioncheck.h"
+#include "services/extentionpackage.h"
 
 #include <QDialog>
 #include <QList>
 #include <QModelIndex>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class CExtentionTreeItem;
@@ -63,6 +65,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Runs a package step with a progress window; its errors are shown.
+    CExtentionPackage::SResult
+    runPackageStep(const std::function<CExtentionPackage::SResult(CExtentionPackage &)> &step);
     // Downloads one entry into its temporary file; the final path, or
     // empty (the user was told) when it failed.
     QString download(CExtentionTreeItem *pItem);

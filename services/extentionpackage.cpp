@@ -23,12 +23,44 @@ void pumpEvents()
     QCoreApplication::processEvents();
 }
 
-// Statements that would end or nest the script's own transaction.
-bool isTransactionControl(const QString &stStatement)
+// The statement's first word, upper case, after blanks and comments.
+QString firstKeyword(const QString &stStatement)
 {
-    const QString stFirst = stStatement.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
-    static const QStringList kWords = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
-    return kWords.contains(stFirst);
+    int i = 0;
+    for (;;) {
+        while (i < stStatement.size() && stStatement.at(i).isSpace())
+            ++i;
+        if (stStatement.midRef(i, 2) == QLatin1String("--")) {
+            i = stStatement.indexOf(QLatin1Char('\n'), i);
+        } else if (stStatement.midRef(i, 2) == QLatin1String("/*")) {
+            i = stStatement.indexOf(QLatin1String("*/"), i + 2);
+            if (i >= 0)
+                i += 2;
+        } else {
+            break;
+        }
+        if (i < 0)
+            return {};
+    }
+    int iEnd = i;
+    while (iEnd < stStatement.size() && stStatement.at(iEnd).isLetter())
+        ++iEnd;
+    return stStatement.mid(i, iEnd - i).toUpper();
+}
+
+// Why an update may not run the statement, empty when it may: it would end
+// or nest the script's own transaction, or open another database file
+// (which would be written outside the logbook, where no rollback reaches).
+QString refusedStatement(const QString &stStatement)
+{
+    static const QStringList kTransaction = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
+    static const QStringList kOtherFiles = {"ATTACH", "DETACH", "VACUUM"};
+    const QString stFirst = firstKeyword(stStatement);
+    if (kTransaction.contains(stFirst))
+        return QStringLiteral("transaction statements are not allowed in an update");
+    if (kOtherFiles.contains(stFirst))
+        return QStringLiteral("%1 is not allowed in an update").arg(stFirst);
+    return {};
 }
 
 // True when the member name stays below the destination by its text alone.
@@ -260,10 +292,8 @@ CExtentionPackage::SResult CExtentionPackage::runScript(const QString &stPath)
             continue;
         ++iStatement;
         QSqlQuery query(m_db);
-        QString stError;
-        if (isTransactionControl(stPiece))
-            stError = QStringLiteral("transaction statements are not allowed in an update");
-        else if (!query.exec(stPiece))
+        QString stError = refusedStatement(stPiece);
+        if (stError.isEmpty() && !query.exec(stPiece))
             stError = query.lastError().text();
         if (!stError.isEmpty()) {
             query.finish();

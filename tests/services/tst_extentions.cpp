@@ -83,6 +83,7 @@ private slots:
     void filesLandInTheirKindsFolder_data();
     void filesLandInTheirKindsFolder();
     void failedReplyLeavesNothing();
+    void installedEntriesAreNotOfferedAgain();
     void interruptedDownloadKeepsTheOldFile_data();
     void interruptedDownloadKeepsTheOldFile();
     void skippedMembersAreToldOnce();
@@ -527,6 +528,21 @@ void TstExtentions::scriptCases_data()
     QTest::newRow("commit inside") << "CREATE TABLE t(a);COMMIT;INSERT INTO t VALUES(1);" << false
                                    << "Error: in prepare, no such table: t"
                                    << "statement 2 failed";
+    // Statements that would write outside the logbook cannot run inside the
+    // script's transaction (%DIR% is the test's folder; no file may appear).
+    QTest::newRow("attach") << "CREATE TABLE t(a);ATTACH DATABASE '%DIR%/evil.db' AS e;CREATE TABLE e.x(a);" << false
+                            << "Error: in prepare, no such table: t"
+                            << "statement 2 failed: ATTACH is not allowed";
+    QTest::newRow("attach after a comment")
+        << "CREATE TABLE t(a);/* c */ attach '%DIR%/evil.db' AS e;CREATE TABLE e.x(a);" << false
+        << "Error: in prepare, no such table: t"
+        << "statement 2 failed: ATTACH is not allowed";
+    QTest::newRow("commit after a comment") << "CREATE TABLE t(a);\n/* x */\n--y\ncommit;INSERT INTO t VALUES(1);"
+                                            << false << "Error: in prepare, no such table: t"
+                                            << "statement 2 failed: transaction statements";
+    QTest::newRow("vacuum into") << "CREATE TABLE t(a);INSERT INTO t VALUES(1);VACUUM INTO '%DIR%/evil.db';" << false
+                                 << "Error: in prepare, no such table: t"
+                                 << "statement 3 failed";
 }
 
 void TstExtentions::scriptCases()
@@ -535,10 +551,12 @@ void TstExtentions::scriptCases()
     QFETCH(bool, applied);
     QFETCH(QString, rows);
     QFETCH(QString, error);
+    script.replace(QStringLiteral("%DIR%"), m_pDir->path());
     const QString stPath = m_pDir->filePath(QStringLiteral("Data/upd.sql"));
     QVERIFY(writeFile(stPath, script.toUtf8()));
     CExtentionPackage package(CDBQuorvel::instance()->database());
     const CExtentionPackage::SResult result = package.apply(stPath);
+    QVERIFY(!QFile::exists(m_pDir->filePath(QStringLiteral("evil.db"))));
     QCOMPARE(result.bApplied, applied);
     QCOMPARE(result.errors.size(), error.isEmpty() ? 0 : 1);
     if (!error.isEmpty())
@@ -1006,6 +1024,39 @@ void TstExtentions::failedReplyLeavesNothing()
     QVERIFY(installedValue("d/cty.dat").isEmpty());
     QVERIFY(!list.first().m_bInstalled);
     QVERIFY(!dialog.pickedItems().first()->data(CExtentionTreeItem::ColInstalled).toBool());
+}
+
+void TstExtentions::installedEntriesAreNotOfferedAgain()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    const QByteArray addOn = "add-on", update = "update";
+    m_pServer->addAnswer({200, {}, addOn});
+    m_pServer->addAnswer({200, {}, update});
+    const QString stMd5 = QString::fromLatin1(QCryptographicHash::hash(update, QCryptographicHash::Md5).toHex());
+    const QString stUpdateUrl = m_pServer->url("/u/f.bin").toString();
+    const QString stAddOnLine =
+        QStringLiteral("Type=other#Title=A#web_path=d/a.dat#date=01.02.2020#sha256=%1\n")
+            .arg(QString::fromLatin1(QCryptographicHash::hash(addOn, QCryptographicHash::Sha256).toHex()));
+    const QByteArray updateList = QStringLiteral(R"([{"type":"other","md5":"%1","file":"%2","description":"U"}])")
+                                      .arg(stMd5, stUpdateUrl)
+                                      .toUtf8();
+    // What the check offers before, then what it offers after installing.
+    QList<CExtentionData> list = CExtentionListRules::addOnEntries(stAddOnLine, SExtInstalledState::fromLogbook())
+                                 + CExtentionListRules::updateEntries(updateList, SExtInstalledState::fromLogbook());
+    QCOMPARE(list.size(), 2);
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "A");
+    clickInstall(dialog, "U");
+    dialog.accept();
+    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(list.at(0).m_bInstalled && list.at(1).m_bInstalled);
+    const SExtInstalledState after = SExtInstalledState::fromLogbook();
+    QVERIFY(CExtentionListRules::addOnEntries(stAddOnLine, after).isEmpty());
+    QVERIFY(CExtentionListRules::updateEntries(updateList, after).isEmpty());
+    // A later date of the same add-on is offered again.
+    QCOMPARE(CExtentionListRules::addOnEntries(QString(stAddOnLine).replace("01.02.2020", "02.02.2020"), after).size(),
+             1);
 }
 
 void TstExtentions::interruptedDownloadKeepsTheOldFile_data()
