@@ -270,6 +270,10 @@ void CSessionExtention::start()
 {
     qRegisterMetaType<CExtentionData>("CExtentionData");
     qRegisterMetaType<QList<CExtentionData>>("QList<CExtentionData>");
+    // A check in progress delivers its own result; a second worker in its
+    // running thread would never be started.
+    if (m_pThread)
+        return;
     const SExtInstalledState state = SExtInstalledState::fromLogbook();
     auto *pWorker = new CCheckExtention(0, state);
     if (!m_pThread)

@@ -57,6 +57,7 @@ private slots:
     void allFailingDeliverOneEmptyList();
     void plainHttpIsRefused();
     void restartDuringSlowCheckDeliversOnce();
+    void startDuringACheckDeliversOnce();
     void oversizedListIsCutOffInTheCheck();
     void snapshotComesFromTheLogbook();
 
@@ -400,6 +401,24 @@ void TstExtentions::restartDuringSlowCheckDeliversOnce()
     session.stop();
     QTest::qWait(100);
     QCOMPARE(iCalls, 1);
+}
+
+void TstExtentions::startDuringACheckDeliversOnce()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    ServiceAddresses::setAddress(ServiceAddresses::Service::UpdateList, QString());
+    m_pServer->setDefaultAnswer({200, {}, "Type=mode#Title=T#web_path=m/a.zip#date=01.02.2020", 50});
+    CSessionExtention session;
+    QSignalSpy delivered(&session, &CSessionExtention::signalCheckExtFinished);
+    session.start();
+    QVERIFY(m_pServer->waitForRequests(1));
+    session.start(); // the running check goes on
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 1, 20000);
+    QTRY_VERIFY(!session.isRunning());
+    QTest::qWait(100);
+    QCOMPARE(delivered.count(), 1);
+    QCOMPARE(delivered.at(0).at(0).value<QList<CExtentionData>>().size(), 7);
+    QCOMPARE(m_pServer->requests().size(), 7);
 }
 
 void TstExtentions::oversizedListIsCutOffInTheCheck()
