@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QIcon>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -85,6 +86,7 @@ private slots:
     void filesLandInTheirKindsFolder();
     void failedReplyLeavesNothing();
     void installedEntriesAreNotOfferedAgain();
+    void progressFollowsTheDownload();
     void interruptedDownloadKeepsTheOldFile_data();
     void interruptedDownloadKeepsTheOldFile();
     void skippedMembersAreToldOnce();
@@ -1076,6 +1078,31 @@ void TstExtentions::installedEntriesAreNotOfferedAgain()
     // A later date of the same add-on is offered again.
     QCOMPARE(CExtentionListRules::addOnEntries(QString(stAddOnLine).replace("01.02.2020", "02.02.2020"), after).size(),
              1);
+}
+
+void TstExtentions::progressFollowsTheDownload()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    const QByteArray content(3 * 1024 * 1024, 'p');
+    m_pServer->addAnswer({200, {}, content});
+    QList<CExtentionData> list = {entry("other", "Big", "d/big.dat", content)};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "Big");
+    int iMaximum = 0, iValue = 0;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        for (auto *pBar : dialog.findChildren<QProgressBar *>()) {
+            iMaximum = qMax(iMaximum, pBar->maximum());
+            iValue = qMax(iValue, pBar->value());
+        }
+    });
+    probe.start(0);
+    dialog.accept();
+    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QCOMPARE(iMaximum, content.size());
+    QVERIFY2(iValue > 0 && iValue <= content.size(), qPrintable(QString::number(iValue)));
+    QCOMPARE(installedValue("d/big.dat"), QStringLiteral("01.02.2020"));
 }
 
 void TstExtentions::interruptedDownloadKeepsTheOldFile_data()
