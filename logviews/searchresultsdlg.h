@@ -72,6 +72,8 @@ public:
     // The downloaded ADIF text of the service the request kind names: parsed
     // on a pool thread, matched against the log, listed in the QSL panel.
     void processQslAdif(const QString &stAdif);
+    // The same for a list of the given service (5 eQSL, 7 LoTW).
+    void processQslAdif(const QString &stAdif, int iService);
     // The confirmations kept from the last download, and those listed.
     const QList<QsoData> &qslData() const { return m_lstQslData; }
     const QList<QsoData> &qslShown() const { return m_lstQslShown; }

@@ -39,6 +39,12 @@ qslconfirm::SParseResult parseQslAdifTask(CLogScanReporter *pReporter, const QSt
 
 } // namespace
 
+void SearchResultsDlg::processQslAdif(const QString &stAdif, int iService)
+{
+    m_iQslRequest = iService;
+    processQslAdif(stAdif);
+}
+
 void SearchResultsDlg::processQslAdif(const QString &stAdif)
 {
     const int iService = m_iQslRequest;
