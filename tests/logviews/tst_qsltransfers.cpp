@@ -74,9 +74,9 @@ QString adifFile(const QStringList &lRecords)
     return QStringLiteral("Kova4 test download\n<PROGRAMID:4>eQSL<EOH>\n") + lRecords.join(QString());
 }
 
-QByteArray pngBytes()
+QByteArray pngBytes(int iWidth = 8, int iHeight = 6)
 {
-    QImage image(8, 6, QImage::Format_RGB32);
+    QImage image(iWidth, iHeight, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -117,6 +117,7 @@ private slots:
     void cardChain();
     void cardRefusals_data();
     void cardRefusals();
+    void cardIntoOpenDialog();
     void singleUpload();
     void serviceOffAsksForSettings();
     void otherServiceSendsNothing();
@@ -720,6 +721,40 @@ void TstQslTransfers::cardRefusals()
     QCOMPARE(QDir(ecardsDir()).entryList(QDir::Files), QStringList());
     QCOMPARE(QFileInfo::exists(m_dir.filePath(QStringLiteral("x.png"))), false);
     QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stCardFileName <> ''")), QStringLiteral("0"));
+}
+
+// The QSO dialog of a double-click edit asks for its card: fetched, stored,
+// and shown by the dialog that is still open.
+void TstQslTransfers::cardIntoOpenDialog()
+{
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("UPDATE tbl_logQSO SET qslFlags = 131072, eQslRecv = '2024-03-20' WHERE recId = %1")
+                       .arg(m_lIds.at(0))));
+    const QByteArray png = pngBytes(300, 200);
+    m_pServer->addAnswer({200, {}, "<IMG SRC=\"/CFFileServlet/_cf_image/k1abc_big.jpg.png\">"});
+    m_pServer->addAnswer({200, {}, png});
+    auto pDlg = open();
+    auto *pTable = child<FreezeTableWidget>(pDlg.get(), "tableView");
+    int iRow = -1;
+    for (int r = 0; r < pTable->model()->rowCount(); ++r)
+        if (pTable->model()->index(r, qsolist::ColRecId).data().toUInt() == m_lIds.at(0))
+            iRow = r;
+    QVERIFY(iRow >= 0);
+    QSignalSpy spyStore(pDlg.get(), &SearchResultsDlg::signalStoreQSLCard);
+    QSize shown;
+    m_prompt.m_fnDialog = [&](QDialog *pDialog) {
+        auto *pQso = qobject_cast<CManualQSODlg *>(pDialog);
+        QVERIFY(pQso);
+        pQso->onECardClicked();
+        QTRY_COMPARE(spyStore.size(), 1);
+        shown = pQso->cardPicture().size();
+        pDialog->reject();
+    };
+    pDlg->onDoubleClicked(pTable->model()->index(iRow, 2));
+    QCOMPARE(shown, QSize(300, 200));
+    // ".JPG" is looked for first: the link ends at its first ".jpg".
+    QCOMPARE(m_pServer->requests().at(1).target, QByteArray("/CFFileServlet/_cf_image/k1abc_big.jpg"));
+    QFile::remove(ecardsDir() + QStringLiteral("/k1abc_big.jpg"));
 }
 
 void TstQslTransfers::singleUpload()
