@@ -19,6 +19,7 @@
 #include "logviews/searchresultsdlg.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "qsoedit/ecardfile.h"
 #include "qsoedit/manualqsodlg.h"
 #include "qsolistwindow.h"
 #include "services/clublogmanager.h"
@@ -33,6 +34,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDataStream>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +120,8 @@ private slots:
     void cardRefusals_data();
     void cardRefusals();
     void cardIntoOpenDialog();
+    void cardFileNames_data();
+    void cardFileNames();
     void singleUpload();
     void serviceOffAsksForSettings();
     void otherServiceSendsNothing();
@@ -757,6 +761,39 @@ void TstQslTransfers::cardIntoOpenDialog()
     QFile::remove(ecardsDir() + QStringLiteral("/k1abc_big.jpg"));
 }
 
+void TstQslTransfers::cardFileNames_data()
+{
+    QTest::addColumn<QString>("stSegment");
+    QTest::addColumn<QString>("stName");
+    QTest::newRow("plain") << "K1ABC_2024-03-05.png"
+                           << "K1ABC_2024-03-05.png";
+    QTest::newRow("odd characters cut") << "k1 abc$(x)\\y.jpg"
+                                        << "k1abcxy.jpg";
+    QTest::newRow("dot") << "."
+                         << "";
+    QTest::newRow("dot dot") << ".."
+                             << "";
+    QTest::newRow("dot dot after cutting") << ".%."
+                                           << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TstQslTransfers::cardFileNames()
+{
+    QFETCH(QString, stSegment);
+    QFETCH(QString, stName);
+    QCOMPARE(cardFileNameFor(stSegment), stName);
+    const QString stStored = storeCardFile(stSegment, pngBytes());
+    QCOMPARE(stStored, stName);
+    if (!stName.isEmpty()) {
+        QVERIFY(QFile::remove(ecardsDir() + QLatin1Char('/') + stName));
+        // Bytes that are no picture are never stored.
+        QCOMPARE(storeCardFile(stSegment, QByteArray("<HTML>not a card</HTML>")), QString());
+        QVERIFY(!QFile::exists(ecardsDir() + QLatin1Char('/') + stName));
+    }
+}
+
 void TstQslTransfers::singleUpload()
 {
     m_pServer->addAnswer({200, {}, "Result: 1 out of 1 records added"});
@@ -915,6 +952,25 @@ void TstQslTransfers::oneQsoMenu()
     QCOMPARE(pTable->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(pTable->selectionModel()->selectedRows().at(0).row(), 2);
     QCOMPARE(pDlg->currentRecord().stCall, stCall);
+    QVERIFY(pDlg->selectedRecIds().isEmpty());
+
+    // A right click on the frozen columns and on the scrolled part: the
+    // same menu for the row under the mouse.
+    for (QWidget *pViewport : {pTable->frozenView()->viewport(), pTable->viewport()}) {
+        // Near the row's lower edge: a point taken in the wrong widget's
+        // frame (header above) would name the next row.
+        const QRect cell = pViewport == pTable->viewport()
+                               ? pTable->visualRect(pTable->model()->index(3, qsolist::ColName))
+                               : pTable->frozenView()->visualRect(pTable->model()->index(3, qsolist::ColCall));
+        const QPoint at(cell.center().x(), cell.bottom() - 3);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, pViewport->mapToGlobal(at));
+        m_prompt.m_lMenus.clear();
+        QApplication::sendEvent(pViewport, &event);
+        QCOMPARE(m_prompt.m_lMenus.size(), 1);
+        QCOMPARE(
+            m_prompt.m_lMenus.at(0).at(2),
+            QStringLiteral("Search by Call \"%1\"").arg(pTable->model()->index(3, qsolist::ColCall).data().toString()));
+    }
 }
 
 void TstQslTransfers::groupMenuOverAnyRow()
