@@ -94,10 +94,12 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     connect(this, &MainWindow::signalShowImport32Dialog, this, &MainWindow::slotShowImport32Dialog,
             Qt::QueuedConnection);
     m_tmID = startTimer(1000, Qt::CoarseTimer);
+    createScheduler();
 
     show();
     logStartupPhase("window laid out");
     focusFirstRxView();
+    restoreContest();
 
     if (m_bFirstInstallation || m_personalData.call.isEmpty())
         emit signalShowPersonalDataDialog();
@@ -105,6 +107,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     // Last: the plug-ins marked for automatic start open their docks on the
     // finished window.
     m_pGlobalSettings->loadPlugins();
+    m_bConstructed = true;
 }
 
 // The spot store, the first-installation mark, the hub, the global
@@ -142,7 +145,7 @@ void MainWindow::createServices()
     m_pGlobalSettings = new CGlobalSettings(this);
     globalSettings = m_pGlobalSettings;
     // Spots ask the running contest for their states through this.
-    m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return m_pContestMode; });
+    m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return runningContest(); });
     ISpotContest::install(m_pSpotContest.get());
 
     createUserFolders();
@@ -177,6 +180,7 @@ void MainWindow::connectHub()
     connect(this, &MainWindow::signalClearFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSClearFocusTxView);
     connect(this, &MainWindow::signalOnAFC, m_pManagerSS, &CManagerSlotSignal::slotSSOnAFC);
     connect(this, &MainWindow::signalChangeReversePaddle, m_pManagerSS, &CManagerSlotSignal::slotSSChangeReversePaddle);
+    connect(m_pManagerSS, &CManagerSlotSignal::signalSetContestMode, this, &MainWindow::slotSetContestMode);
 
     setStyleSheet(kovaMainWindowStyleSheet());
 }
@@ -230,7 +234,7 @@ void MainWindow::loadProgramData()
 void MainWindow::setUpWindow()
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Kova4"));
+    updateWindowTitle();
     setDockNestingEnabled(false);
     setAnimated(true);
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
@@ -329,16 +333,6 @@ bool MainWindow::eventFilter(QObject *pWatched, QEvent *pEvent)
     return CKovMainWindow::eventFilter(pWatched, pEvent);
 }
 
-void MainWindow::timerEvent(QTimerEvent *pEvent)
-{
-    if (pEvent->timerId() != m_tmID) {
-        CKovMainWindow::timerEvent(pEvent);
-        return;
-    }
-    if (statusPaneTime)
-        statusPaneTime->showTime(QDateTime::currentDateTimeUtc());
-}
-
 void MainWindow::slotPersonalData(const PersonalData &data)
 {
     m_personalData = data;
@@ -357,7 +351,6 @@ void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
     createRxView(stModeName, true, pSpectrum);
 }
 
-void MainWindow::slotShowExtentions() {}
 void MainWindow::searchLog()
 {
     {
