@@ -130,6 +130,7 @@ private slots:
     // the QSL panel
     void unknownHidden();
     void addToLog();
+    void addSelectedToLog();
 
     // menus and edits
     void oneQsoMenu();
@@ -919,11 +920,31 @@ void TstQslTransfers::addToLog()
     QVERIFY(!child<QCheckBox>(pDlg.get(), "checkBoxSelectAllQsl")->isChecked());
     QCOMPARE(child<QLabel>(pDlg.get(), "lblCaptionQsl")->text(), QStringLiteral("1 QSOs in list from 1"));
 
-    // Again: nothing doubled.
+    // Again, with the row selected by hand: nothing doubled.
     child<QTableWidget>(pDlg.get(), "allQslTableWidget")->selectAll();
     child<QPushButton>(pDlg.get(), "pushButtonAddToLog")->click();
     QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO")), QString::number(stCountBefore.toInt() + 1));
     QCOMPARE(pDlg->qslData().size(), 1);
+}
+
+// Without Select all: only the selected rows go to the log.
+void TstQslTransfers::addSelectedToLog()
+{
+    auto pDlg = open();
+    downloadInbox(pDlg.get(), adifFile({adifRecord("JA1XX", "20240305", "091700", "FT8", "14.074"),
+                                        adifRecord("JA2XX", "20240305", "091800", "CW", "14.030"),
+                                        adifRecord("JA3XX", "20240305", "091900", "SSB", "14.200")}));
+    auto *pList = child<QTableWidget>(pDlg.get(), "allQslTableWidget");
+    pList->selectRow(1);
+    child<QPushButton>(pDlg.get(), "pushButtonAddToLog")->click();
+    QCOMPARE(sqlite(QStringLiteral("SELECT stCall, stMode, stRstSent FROM tbl_logQSO WHERE stCall LIKE 'JA%'")),
+             QStringLiteral("JA2XX|CW|599"));
+    QCOMPARE(pDlg->qslData().size(), 2);
+    QCOMPARE(pList->rowCount(), 2);
+    QCOMPARE(pList->item(0, 3)->text(), QStringLiteral("JA1XX"));
+    QCOMPARE(pList->item(1, 3)->text(), QStringLiteral("JA3XX"));
+    // The list of the window was reloaded: the new QSO is listed.
+    QCOMPARE(child<FreezeTableWidget>(pDlg.get(), "tableView")->model()->rowCount(), m_lIds.size() + 1);
 }
 
 // ---------------------------------------------------------------- menus and edits
