@@ -72,6 +72,9 @@ void SearchResultsDlg::connectQslActions()
     SSearchResultForm &ui = *m_pUi;
     m_pProgress = new CProgressDlg(this);
     m_pNetwork = new ServiceNetwork(this);
+    // An eQSL page, inbox or card larger than a download may be is cut off
+    // while it arrives, not held whole in memory first.
+    m_pNetwork->setMaxBodyBytes(qslconfirm::kMaxDownloadBytes);
     connect(m_pNetwork, &ServiceNetwork::finished, this, &SearchResultsDlg::qslRequestFinished);
     connect(ui.btnExportLogToClubLog, &QPushButton::clicked, this, &SearchResultsDlg::slotSendClubLog);
     connect(ui.btnUploadQSL, &QPushButton::clicked, this, &SearchResultsDlg::slotSendEQSL);

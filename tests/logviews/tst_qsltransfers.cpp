@@ -635,24 +635,34 @@ void TstQslTransfers::inboxRefusals_data()
 {
     QTest::addColumn<int>("iStatus");
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("HTML, not ADIF") << 200 << QByteArray("<HTML>Error: file expired</HTML>");
-    QTest::newRow("404") << 404 << QByteArray("<EOH>");
+    QTest::addColumn<qint64>("iDeclared");
+    QTest::newRow("HTML, not ADIF") << 200 << QByteArray("<HTML>Error: file expired</HTML>") << qint64(-1);
+    QTest::newRow("404") << 404 << QByteArray("<EOH>") << qint64(-1);
     QTest::newRow("records without CALL or QSO_DATE")
-        << 200 << QByteArray("<EOH><QSO_DATE:8>20240305<EOR><CALL:4>K1AA<EOR>");
+        << 200 << QByteArray("<EOH><QSO_DATE:8>20240305<EOR><CALL:4>K1AA<EOR>") << qint64(-1);
+    // Refused as it arrives: the announced size is past the 50 MB.
+    QTest::newRow("a file announced larger than 50 MB") << 200 << QByteArray("<EOH>") << qint64(60) * 1024 * 1024;
 }
 
 void TstQslTransfers::inboxRefusals()
 {
     QFETCH(int, iStatus);
     QFETCH(QByteArray, file);
+    QFETCH(qint64, iDeclared);
     const QString stBefore = sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId"));
     auto pDlg = open();
     m_pServer->addAnswer({200, {}, "<A HREF=\"downloadedfiles/x.adi\">"});
-    m_pServer->addAnswer({iStatus, {}, file});
+    TestHttpsServer::Answer answer {iStatus, {}, file};
+    answer.iDeclaredLength = iDeclared;
+    m_pServer->addAnswer(answer);
     pDlg->onDownloadQSL();
     QTRY_COMPARE(m_prompt.count(QStringLiteral("warning")), 1);
     QVERIFY2(m_prompt.m_lEntries.last().stText.startsWith(QStringLiteral("eQSL: ")),
              qPrintable(m_prompt.m_lEntries.last().stText));
+    // Not a connection that broke off: the size stopped it.
+    if (iDeclared > 0)
+        QVERIFY2(m_prompt.m_lEntries.last().stText.contains(QStringLiteral("larger than")),
+                 qPrintable(m_prompt.m_lEntries.last().stText));
     QCOMPARE(pDlg->qslData().size(), 0);
     QCOMPARE(sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId")), stBefore);
 }
