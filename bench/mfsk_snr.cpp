@@ -1,9 +1,15 @@
 // MFSK16 character errors against S/N in 3 kHz (300 characters each, five
 // noise seeds) at 11025 Hz, and the CPU time of one second of receive audio
-// at 48 kHz. fldigi's column is not measured here.
+// at 48 kHz. With --fldigi (run under tests/common/with-fldigi) a second
+// column gives fldigi's errors on our transmission of the first 150
+// characters with the same noise, played into its receiver in real time.
 
+#include "bench/audionoise.h"
 #include "bench/mfsk_harness.h"
+#include "tests/common/fldigipeer.h"
+#include "tests/rtty/rttypeer.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -28,24 +34,71 @@ int distance(const QByteArray &a, const QByteArray &b)
     return row[size_t(b.size())];
 }
 
+// The errors of the best-matching window of a decode, so that noise
+// printed before and after the text does not count.
+int bestWindowErrors(const QByteArray &text, const QByteArray &got)
+{
+    int best = text.size();
+    for (int start = 0; start + 1 <= got.size() && start < 60; ++start)
+        best = std::min(best, distance(text, got.mid(start, text.size())));
+    return best;
+}
+
+// fldigi's character errors on our transmission of text at the S/N, or -1
+// with the reason on standard error.
+int fldigiErrors(fldigipeer::Peer &peer, const QByteArray &text, int snr)
+{
+    const double rate = 12000.0;
+    std::vector<short> sent = mfskharness::transmit(rate, 1500.0, text);
+    std::vector<int16_t> audio(size_t(rate), 0);
+    for (short v : sent)
+        audio.push_back(int16_t(v / 4));
+    audio.insert(audio.end(), size_t(rate), int16_t(0));
+    audionoise::addNoise(&audio, rate, snr, unsigned(100 + snr));
+    const QString wav = peer.scratch(QStringLiteral("snr.wav"));
+    if (!rttytest::writeWav(wav, audio, rate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(wav));
+        return -1;
+    }
+    peer.received();
+    if (!peer.play(wav, int(double(audio.size()) / rate * 1000.0) + 30000)) {
+        std::fprintf(stderr, "%s\n", qPrintable(peer.error()));
+        return -1;
+    }
+    fldigipeer::pause(2000);
+    QByteArray got = peer.received();
+    got.replace('\r', QByteArray());
+    got.replace('\n', QByteArray());
+    return bestWindowErrors(text, got);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
+    const bool withFldigi = app.arguments().contains(QStringLiteral("--fldigi"));
+    fldigipeer::Peer peer;
+    if (withFldigi && !(peer.start() && peer.setup(QStringLiteral("MFSK16"), 1500))) {
+        std::fprintf(stderr, "fldigi: %s\n", qPrintable(peer.error()));
+        return 1;
+    }
     const QByteArray text = mfskharness::loopText();
-    std::printf("snr_db errors_of_%d\n", int(text.size()) * 5);
+    const QByteArray fldigiText = text.left(150);
+    if (withFldigi)
+        std::printf("snr_db our_errors_of_%d fldigi_errors_of_%d\n", int(text.size()) * 5, int(fldigiText.size()));
+    else
+        std::printf("snr_db our_errors_of_%d\n", int(text.size()) * 5);
     for (int snr = -15; snr <= -3; snr += 2) {
         int errors = 0;
-        for (unsigned seed = 1; seed <= 5; ++seed) {
-            const QByteArray got = mfskharness::loop(11025.0, snr, false, false, 0.0, true, text, seed).received;
-            // The best-matching window of the decode, so that noise printed
-            // before and after the text does not count.
-            int best = text.size();
-            for (int start = 0; start + 1 <= got.size() && start < 40; ++start)
-                best = std::min(best, distance(text, got.mid(start, text.size())));
-            errors += best;
-        }
-        std::printf("%d %d\n", snr, errors);
+        for (unsigned seed = 1; seed <= 5; ++seed)
+            errors +=
+                bestWindowErrors(text, mfskharness::loop(11025.0, snr, false, false, 0.0, true, text, seed).received);
+        if (withFldigi)
+            std::printf("%d %d %d\n", snr, errors, fldigiErrors(peer, fldigiText, snr));
+        else
+            std::printf("%d %d\n", snr, errors);
+        std::fflush(stdout);
     }
     std::vector<short> audio(48000);
     std::mt19937 rng(5);

@@ -337,6 +337,15 @@ void CMfskModem::retuneRx()
     m_iDecN = std::min(512, std::max(1, int((rate + 250.0) / 500.0)));
     if (m_iRingIdx >= m_iDecN)
         m_iRingIdx = 0;
+    // The two moving sums gain N squared, less the mixer's division above
+    // 32 and 48 kHz. At 11025 Hz (N = 22) a full-scale tone just fits the
+    // correlators' 32-bit sums; at higher gains the sums wrapped and a
+    // normal level (fldigi plays at -3 dBFS) decoded as noise between 16
+    // and 48 kHz. The correlator input is scaled down to that gain or below;
+    // energies only compare with each other, so the scale costs nothing.
+    const double divisor = rate > 48000.0 ? 64.0 : rate > 32000.0 ? 4.0 : 1.0;
+    const double gain = double(m_iDecN) * double(m_iDecN) / divisor / (22.0 * 22.0);
+    m_iCorrShift = 10 + std::max(0, int(std::ceil(std::log2(gain) - 1e-9)));
 }
 
 void CMfskModem::resetReceiver()
@@ -451,7 +460,7 @@ int CMfskModem::processRxSamples(const short *samples, int count)
         if (m_uDecPhase >= before)
             continue;
         for (auto &tone : m_tones)
-            tone.push(m_iI2 >> 10, m_iQ2 >> 10);
+            tone.push(m_iI2 >> m_iCorrShift, m_iQ2 >> m_iCorrShift);
         decideSymbol();
     }
     return count;

@@ -188,6 +188,7 @@ private:
     uint16_t m_uMixPhase = 0;
     uint16_t m_uMixStep = 0;
     int m_iDecN = 22;
+    int m_iCorrShift = 10; // decimated values into the correlators: I2 >> shift
     int m_aiRing1I[512] = {};
     int m_aiRing2I[512] = {};
     int m_aiRing1Q[512] = {};
