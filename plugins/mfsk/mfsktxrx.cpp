@@ -62,10 +62,13 @@ CMfskTxRx::~CMfskTxRx()
         if (pBar && !pBar->parent())
             delete pBar;
     }
+    delete m_pZoom.data(); // and the picture receiver, its child
 }
 
 void CMfskTxRx::createToolBars()
 {
+    m_pZoom = new CZoomDlg(m_pHostWindow);
+    m_pPicRx = new CPicRx(m_pZoom);
     auto spin = [](const QString &stTip) {
         auto *pSpin = new QDoubleSpinBox;
         pSpin->setToolTip(stTip);
@@ -156,6 +159,63 @@ void CMfskTxRx::stopTransmit()
 void CMfskTxRx::charReceived(int c)
 {
     emit signalCharReceived(QChar(uchar(c)));
+}
+
+void CMfskTxRx::setupPictureTx(double centre, double rate, bool inverted)
+{
+    m_picTx.setup(0, int(centre), rate, inverted);
+}
+
+// The picture to send is the one the next command target names (audio
+// output thread, as the rest of the transmitter).
+bool CMfskTxRx::loadTxPicture()
+{
+    const qint64 answer = CKovCmdTarget::forwardCommand(153, 0, 0, 0);
+    const auto *pName = reinterpret_cast<const QString *>(answer);
+    QString why = QStringLiteral("MFSK picture refused: no picture named");
+    if (pName && m_picTx.load(*pName, &why))
+        return true;
+    qWarning().noquote() << why;
+    return false;
+}
+
+int CMfskTxRx::nextPictureHeaderChar()
+{
+    return m_picTx.nextHeaderChar();
+}
+
+int CMfskTxRx::fillPictureSamples(short *buffer, int count, uint16_t *phase)
+{
+    return m_picTx.generate(buffer, count, phase);
+}
+
+// A set-up clears a header being collected: the frequency control moves
+// the receive frequency a little all the time, so only a change of the
+// whole-hertz centre, the rate or the inversion sets the receiver up anew.
+void CMfskTxRx::setupPictureRx(double centre, double rate, bool inverted)
+{
+    if (!m_pPicRx || (int(centre) == m_iPicRxCentre && rate == m_dPicRxRate && inverted == m_bPicRxInverted))
+        return;
+    m_iPicRxCentre = int(centre);
+    m_dPicRxRate = rate;
+    m_bPicRxInverted = inverted;
+    m_pPicRx->setup(0, m_iPicRxCentre, rate, inverted);
+}
+
+bool CMfskTxRx::pictureHeaderChar(int c)
+{
+    return m_pPicRx && m_pPicRx->feedChar(uchar(c));
+}
+
+int CMfskTxRx::takePictureSamples(const short *samples, int count)
+{
+    return m_pPicRx ? m_pPicRx->process(samples, count) : 0;
+}
+
+void CMfskTxRx::resetPictureRx()
+{
+    if (m_pPicRx)
+        m_pPicRx->reset();
 }
 
 void CMfskTxRx::stopAutoCQ()

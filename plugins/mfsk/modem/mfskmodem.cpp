@@ -37,8 +37,10 @@ const int *CMfskModem::varicodeIndex()
     return index.data();
 }
 
-CMfskModem::CMfskModem(CMfskModemHost *host) : m_pHost(host ? host : &m_defaultHost)
+CMfskModem::CMfskModem(CMfskModemHost *host) : m_pHost(&m_defaultHost)
 {
+    // The host is often the object this modem is a member of, not yet
+    // built: the first tuning and resets go to the default host.
     varicodeIndex();
     m_pending = m_tx = m_rx;
     // The correlators work on the decimated baseband, so their offsets never
@@ -49,6 +51,8 @@ CMfskModem::CMfskModem(CMfskModemHost *host) : m_pHost(host ? host : &m_defaultH
     retuneRx();
     resetTransmitter();
     resetReceiver();
+    if (host)
+        m_pHost = host;
 }
 
 // ------------------------------------------------------------ hand-over
@@ -121,6 +125,7 @@ void CMfskModem::retuneTx()
     for (int k = 0; k < 16; ++k)
         m_auToneStep[k] = uint16_t(int64_t((k * kMfskToneSpacing + f - 117.1875) / rate * 65536.0));
     m_iSymDec = int(1e8 / rate);
+    m_pHost->setupPictureTx(f, rate, m_tx.bInverted);
 }
 
 void CMfskModem::resetTransmitter()
@@ -269,7 +274,7 @@ int CMfskModem::getTxSamples(short *buffer, int count)
     }
     int i = 0;
     if (m_bPicPixels) {
-        const int made = m_pHost->fillPictureSamples(buffer, count);
+        const int made = m_pHost->fillPictureSamples(buffer, count, &m_uTonePhase);
         if (made >= count)
             return count;
         const uint16_t phase = m_uTonePhase;
@@ -291,7 +296,7 @@ int CMfskModem::getTxSamples(short *buffer, int count)
                 m_bPicHeader = false;
                 m_bPicPixels = true;
                 m_pHost->startPicture();
-                return i + m_pHost->fillPictureSamples(buffer + i, count - i);
+                return i + m_pHost->fillPictureSamples(buffer + i, count - i, &m_uTonePhase);
             }
             buffer[i] = 0;
             continue;
@@ -346,6 +351,7 @@ void CMfskModem::retuneRx()
     const double divisor = rate > 48000.0 ? 64.0 : rate > 32000.0 ? 4.0 : 1.0;
     const double gain = double(m_iDecN) * double(m_iDecN) / divisor / (22.0 * 22.0);
     m_iCorrShift = 10 + std::max(0, int(std::ceil(std::log2(gain) - 1e-9)));
+    m_pHost->setupPictureRx(m_rx.dRxFrequency, rate, m_rx.bInverted);
 }
 
 void CMfskModem::resetReceiver()

@@ -53,12 +53,18 @@ public:
     // transmit frequency is the new one only when not locked.
     virtual void frequenciesMoved(double /*rx*/, double /*tx*/, bool /*snap*/) {}
 
-    // Picture hooks; the least forms send and take no picture.
+    // Picture hooks, each called on its side's sample thread; the default
+    // host sends and takes no picture. The set-ups follow every retune
+    // with the side's centre frequency, rate and effective inversion.
+    virtual void setupPictureTx(double /*centre*/, double /*rate*/, bool /*inverted*/) {}
     virtual bool loadTxPicture() { return false; }
     virtual int nextPictureHeaderChar() { return 0; }
-    virtual int fillPictureSamples(short *, int) { return 0; }
+    // Fills up to count samples from the transmitter's tone phase on; fewer
+    // than count when the picture is over.
+    virtual int fillPictureSamples(short *, int, uint16_t * /*phase*/) { return 0; }
     virtual void startPicture() {}
     virtual void resetPictureTx() {}
+    virtual void setupPictureRx(double /*centre*/, double /*rate*/, bool /*inverted*/) {}
     virtual bool pictureHeaderChar(int) { return false; }
     virtual int takePictureSamples(const short *, int count) { return count; }
     virtual void resetPictureRx() {}
