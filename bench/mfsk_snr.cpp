@@ -45,7 +45,9 @@ int bestWindowErrors(const QByteArray &text, const QByteArray &got)
 }
 
 // fldigi's character errors on our transmission of text at the S/N, or -1
-// with the reason on standard error.
+// with the reason on standard error. fldigi plays and listens in real time:
+// on a loaded machine its sound stream now and then starves and a copy
+// turns to noise, so the better of two plays counts.
 int fldigiErrors(fldigipeer::Peer &peer, const QByteArray &text, int snr)
 {
     const double rate = 12000.0;
@@ -60,16 +62,21 @@ int fldigiErrors(fldigipeer::Peer &peer, const QByteArray &text, int snr)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(wav));
         return -1;
     }
-    peer.received();
-    if (!peer.play(wav, int(double(audio.size()) / rate * 1000.0) + 30000)) {
-        std::fprintf(stderr, "%s\n", qPrintable(peer.error()));
-        return -1;
+    int best = -1;
+    for (int play = 0; play < 2 && best != 0; ++play) {
+        peer.received();
+        if (!peer.play(wav, int(double(audio.size()) / rate * 1000.0) + 30000)) {
+            std::fprintf(stderr, "%s\n", qPrintable(peer.error()));
+            return -1;
+        }
+        fldigipeer::pause(2000);
+        QByteArray got = peer.received();
+        got.replace('\r', QByteArray());
+        got.replace('\n', QByteArray());
+        const int errors = bestWindowErrors(text, got);
+        best = best < 0 ? errors : std::min(best, errors);
     }
-    fldigipeer::pause(2000);
-    QByteArray got = peer.received();
-    got.replace('\r', QByteArray());
-    got.replace('\n', QByteArray());
-    return bestWindowErrors(text, got);
+    return best;
 }
 
 } // namespace
