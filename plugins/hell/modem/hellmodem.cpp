@@ -82,7 +82,7 @@ CHellModemHost::~CHellModemHost() = default;
 
 CHellModem::CHellModem(CHellModemHost *pHost) : m_pHost(pHost ? pHost : &m_defaultHost)
 {
-    m_pending = m_tx = m_rx;
+    m_tx = m_rx;
     retuneTx();
     retuneRx();
     resetTransmitter();
@@ -101,19 +101,12 @@ void CHellModem::setContrastDivisor(int k)
 
 void CHellModem::setParams(const HellModemParams &params)
 {
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    m_pending = params;
-    m_uGeneration.fetch_add(1, std::memory_order_release);
+    m_handOver.set(params);
 }
 
 void CHellModem::requestReset(int which)
 {
-    if (which & ResetTx)
-        m_iResetTx.store(1, std::memory_order_release);
-    if (which & ResetRx)
-        m_iResetRx.store(1, std::memory_order_release);
-    if (which & ResetRxCount)
-        m_iResetRxCount.store(1, std::memory_order_release);
+    m_handOver.request(which);
 }
 
 void CHellModem::applyPending()
@@ -124,15 +117,8 @@ void CHellModem::applyPending()
 
 void CHellModem::takePending(bool tx)
 {
-    const unsigned gen = m_uGeneration.load(std::memory_order_acquire);
-    unsigned &seen = tx ? m_uTxGeneration : m_uRxGeneration;
-    if (gen != seen) {
-        HellModemParams p;
-        {
-            std::lock_guard<std::mutex> lock(m_pendingMutex);
-            p = m_pending;
-            seen = m_uGeneration.load(std::memory_order_relaxed);
-        }
+    HellModemParams p;
+    if (m_handOver.take(tx ? CSampleHandOver<HellModemParams>::Tx : CSampleHandOver<HellModemParams>::Rx, p)) {
         if (tx) {
             m_tx = p;
             if (!m_tx.bTransmitting)
@@ -143,10 +129,9 @@ void CHellModem::takePending(bool tx)
             retuneRx();
         }
     }
-    if (!tx && m_iResetRxCount.load(std::memory_order_acquire) && m_iResetRxCount.exchange(0))
+    if (!tx && m_handOver.takeRequest(ResetRxCount))
         m_iRxCount = 0;
-    std::atomic<int> &reset = tx ? m_iResetTx : m_iResetRx;
-    if (reset.load(std::memory_order_acquire) && reset.exchange(0)) {
+    if (m_handOver.takeRequest(tx ? ResetTx : ResetRx)) {
         if (tx)
             resetTransmitter();
         else

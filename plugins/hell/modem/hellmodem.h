@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugins/dsp/samplehandover.h"
 #include "plugins/fsk/intfirfilter.h"
 #include "plugins/fsk/signaldetector.h"
 
@@ -8,7 +9,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 // Hellschreiber transmitter and receiver: text drawn with a screen font
@@ -125,14 +125,7 @@ private:
     CHellModemHost *m_pHost;
     CHellModemHost m_defaultHost;
 
-    std::mutex m_pendingMutex;
-    HellModemParams m_pending;
-    std::atomic<unsigned> m_uGeneration {0};
-    std::atomic<int> m_iResetTx {0};
-    std::atomic<int> m_iResetRx {0};
-    std::atomic<int> m_iResetRxCount {0};
-    unsigned m_uTxGeneration = 0;
-    unsigned m_uRxGeneration = 0;
+    CSampleHandOver<HellModemParams> m_handOver;
 
     // ---- transmitter (audio output thread)
     HellModemParams m_tx;

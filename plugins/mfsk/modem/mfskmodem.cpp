@@ -42,7 +42,7 @@ CMfskModem::CMfskModem(CMfskModemHost *host) : m_pHost(&m_defaultHost)
     // The host is often the object this modem is a member of, not yet
     // built: the first tuning and resets go to the default host.
     varicodeIndex();
-    m_pending = m_tx = m_rx;
+    m_tx = m_rx;
     // The correlators work on the decimated baseband, so their offsets never
     // change with the receive frequency or rate.
     for (int k = 0; k < 16; ++k)
@@ -59,19 +59,12 @@ CMfskModem::CMfskModem(CMfskModemHost *host) : m_pHost(&m_defaultHost)
 
 void CMfskModem::setParams(const MfskModemParams &params)
 {
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    m_pending = params;
-    m_uGeneration.fetch_add(1, std::memory_order_release);
+    m_handOver.set(params);
 }
 
 void CMfskModem::requestReset(int which)
 {
-    if (which & ResetTx)
-        m_iResetTx.store(1, std::memory_order_release);
-    if (which & ResetRx)
-        m_iResetRx.store(1, std::memory_order_release);
-    if (which & ResetRxCount)
-        m_iResetRxCount.store(1, std::memory_order_release);
+    m_handOver.request(which);
 }
 
 void CMfskModem::applyPending()
@@ -82,15 +75,8 @@ void CMfskModem::applyPending()
 
 void CMfskModem::takePending(bool tx)
 {
-    const unsigned gen = m_uGeneration.load(std::memory_order_acquire);
-    unsigned &seen = tx ? m_uTxGeneration : m_uRxGeneration;
-    if (gen != seen) {
-        MfskModemParams p;
-        {
-            std::lock_guard<std::mutex> lock(m_pendingMutex);
-            p = m_pending;
-            seen = m_uGeneration.load(std::memory_order_relaxed);
-        }
+    MfskModemParams p;
+    if (m_handOver.take(tx ? CSampleHandOver<MfskModemParams>::Tx : CSampleHandOver<MfskModemParams>::Rx, p)) {
         if (tx) {
             const bool rateChanged = p.dTxRate != m_tx.dTxRate;
             m_tx = p;
@@ -105,10 +91,9 @@ void CMfskModem::takePending(bool tx)
                 resetReceiver();
         }
     }
-    if (!tx && m_iResetRxCount.load(std::memory_order_acquire) && m_iResetRxCount.exchange(0))
+    if (!tx && m_handOver.takeRequest(ResetRxCount))
         m_iRxCount = 0;
-    std::atomic<int> &reset = tx ? m_iResetTx : m_iResetRx;
-    if (reset.load(std::memory_order_acquire) && reset.exchange(0)) {
+    if (m_handOver.takeRequest(tx ? ResetTx : ResetRx)) {
         if (tx)
             resetTransmitter();
         else

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "plugins/dsp/samplehandover.h"
 #include "plugins/fsk/intfirfilter.h"
 #include "plugins/fsk/signaldetector.h"
 #include "plugins/mfsk/modem/mfskcodec.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 // MFSK16 transmitter and receiver: 16 tones 15.625 Hz apart, 64-ms
 // symbols, K=7 rate-1/2 code, 31-symbol diagonal interleaver, varicode.
@@ -148,15 +148,8 @@ private:
     CMfskModemHost *m_pHost;
     CMfskModemHost m_defaultHost;
 
-    std::mutex m_pendingMutex;
-    MfskModemParams m_pending;
-    std::atomic<unsigned> m_uGeneration {0};
-    std::atomic<int> m_iResetTx {0};
-    std::atomic<int> m_iResetRx {0};
-    std::atomic<int> m_iResetRxCount {0};
+    CSampleHandOver<MfskModemParams> m_handOver;
     std::atomic<bool> m_bEndedSticky {false};
-    unsigned m_uTxGeneration = 0;
-    unsigned m_uRxGeneration = 0;
 
     // ---- transmitter (audio output thread)
     MfskModemParams m_tx;
