@@ -53,8 +53,9 @@ int fldigiErrors(fldigipeer::Peer &peer, const QByteArray &text, int snr)
     const double rate = 12000.0;
     std::vector<short> sent = mfskharness::transmit(rate, 1500.0, text);
     std::vector<int16_t> audio(size_t(rate), 0);
+    // A low level, so that the noise at -15 dB does not clip.
     for (short v : sent)
-        audio.push_back(int16_t(v / 4));
+        audio.push_back(int16_t(v / 32));
     audio.insert(audio.end(), size_t(rate), int16_t(0));
     audionoise::addNoise(&audio, rate, snr, unsigned(100 + snr));
     const QString wav = peer.scratch(QStringLiteral("snr.wav"));

@@ -69,17 +69,9 @@ void CMfskTxRx::createToolBars()
 {
     m_pZoom = new CZoomDlg(m_pHostWindow);
     m_pPicRx = new CPicRx(m_pZoom);
-    auto spin = [](const QString &stTip) {
-        auto *pSpin = new QDoubleSpinBox;
-        pSpin->setToolTip(stTip);
-        pSpin->setRange(0.0, 9.223372036854776e18);
-        pSpin->setDecimals(0);
-        pSpin->setMaximumWidth(64);
-        return pSpin;
-    };
     m_pRxBar = new QToolBar;
     m_pRxBar->addWidget(new QLabel(QStringLiteral(" Rx:")));
-    m_pRxSpin = spin(tr("RX frequency"));
+    m_pRxSpin = modeui::toolFrequencyBox(tr("RX frequency"), 64);
     m_pRxBar->addWidget(m_pRxSpin);
     connect(m_pRxSpin, SIGNAL(valueChanged(double)), this, SLOT(slotSpinboxRxFqChanged(double)));
     m_pRxLock = modeui::iconButton(nullptr, m_iconUnlock, tr("Fixed RX frequency"));
@@ -92,17 +84,13 @@ void CMfskTxRx::createToolBars()
 
     m_pTxBar = new QToolBar;
     m_pTxBar->addWidget(new QLabel(QStringLiteral(" Tx:")));
-    m_pTxSpin = spin(tr("TX frequency"));
+    m_pTxSpin = modeui::toolFrequencyBox(tr("TX frequency"), 64);
     m_pTxBar->addWidget(m_pTxSpin);
     connect(m_pTxSpin, SIGNAL(valueChanged(double)), this, SLOT(slotSpinboxTxFqChanged(double)));
     m_pTxLock = modeui::iconButton(nullptr, m_iconUnlock, tr("Fixed TX frequency"));
     m_pTxBar->addWidget(m_pTxLock);
     connect(m_pTxLock, &QToolButton::clicked, this, &CMfskTxRx::onTxFqFixed);
-    m_pSend = new QToolButton;
-    m_pSend->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_pSend->setText(tr("Send"));
-    m_pSend->setToolTip(QString());
-    m_pSend->setIcon(m_iconGreen);
+    m_pSend = modeui::sendButton(tr("Send"), m_iconGreen);
     m_pTxBar->addWidget(m_pSend);
     connect(m_pSend, &QToolButton::clicked, this, &CMfskTxRx::slotSendStop);
 
@@ -316,13 +304,8 @@ void CMfskTxRx::installControls(QMainWindow *pHost, bool bTx)
 void CMfskTxRx::removeControls(QMainWindow *pHost, bool bTx)
 {
     const bool bTxBar = bTx && m_pTxBar;
-    QPointer<QToolBar> &bar = bTxBar ? m_pTxBar : m_pRxBar;
-    if (!bar)
+    if (!modeui::removeBar(pHost, bTxBar ? m_pTxBar : m_pRxBar))
         return;
-    if (QStatusBar *pStatus = modeui::statusBarOf(pHost))
-        pStatus->removeWidget(bar);
-    delete bar.data();
-    bar = nullptr;
     if (bTxBar)
         m_pTxControls = nullptr;
     else

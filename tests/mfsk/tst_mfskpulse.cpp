@@ -129,7 +129,11 @@ void TestMfskPulse::cleanupTestCase()
 
 bool TestMfskPulse::playNoisy(const std::vector<int16_t> &recording, unsigned seed, const QString &name)
 {
+    // Down to an RMS of 1000 first, so that the noise does not clip.
     std::vector<int16_t> noisy = recording;
+    const double scale = 1000.0 / std::sqrt(std::max(1.0, audionoise::signalPower(recording)));
+    for (int16_t &v : noisy)
+        v = int16_t(std::lround(v * scale));
     audionoise::addNoise(&noisy, kRecordRate, kSnr, seed);
     const QString wav = m_peer.scratch(name);
     if (!rttytest::writeWav(wav, noisy, kRecordRate)) {
