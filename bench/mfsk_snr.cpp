@@ -65,13 +65,13 @@ int fldigiErrors(fldigipeer::Peer &peer, const QByteArray &text, int snr)
     }
     int best = -1;
     for (int play = 0; play < 2 && best != 0; ++play) {
-        peer.received();
+        const int from = peer.rxLength();
         if (!peer.play(wav, int(double(audio.size()) / rate * 1000.0) + 30000)) {
             std::fprintf(stderr, "%s\n", qPrintable(peer.error()));
             return -1;
         }
         fldigipeer::pause(2000);
-        QByteArray got = peer.received();
+        QByteArray got = peer.rxText(from);
         got.replace('\r', QByteArray());
         got.replace('\n', QByteArray());
         const int errors = bestWindowErrors(text, got);

@@ -233,10 +233,10 @@ void TestMfskPulse::sendsToFldigi()
     // time.
     bool printed = false;
     for (int attempt = 1; attempt <= 3 && !printed; ++attempt) {
-        m_peer.received();
+        const int from = m_peer.rxLength();
         QVERIFY(playNoisy(recording, 63, QStringLiteral("ours-noisy.wav")));
         QTest::qWait(2000);
-        got = m_peer.received();
+        got = m_peer.rxText(from);
         printed = got.contains(kText);
         if (!printed)
             qInfo().noquote() << "attempt" << attempt << ": fldigi printed" << got;
