@@ -8,7 +8,8 @@ set_target_properties(hell_rx PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINAR
 
 # hell_peer (under tests/common/with-fldigi): fldigi's Feld Hell and FSK-Hell
 # 245 through our receiver beside a reference detector, and ours into fldigi.
-add_executable(hell_peer ${PROJECT_SOURCE_DIR}/bench/hell_peer.cpp ${PROJECT_SOURCE_DIR}/tests/common/fldigipeer.h)
+add_executable(hell_peer ${PROJECT_SOURCE_DIR}/bench/hell_peer.cpp ${PROJECT_SOURCE_DIR}/tests/hell/hellpeer.h
+  ${PROJECT_SOURCE_DIR}/tests/common/fldigipeer.h)
 target_compile_options(hell_peer PRIVATE ${KOVA_WARNINGS})
 target_include_directories(hell_peer PRIVATE "${PROJECT_SOURCE_DIR}")
 target_link_libraries(hell_peer PRIVATE hellmodem modehost Qt5::Network)

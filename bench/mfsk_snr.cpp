@@ -65,6 +65,9 @@ int fldigiErrors(fldigipeer::Peer &peer, const QByteArray &text, int snr)
     }
     int best = -1;
     for (int play = 0; play < 2 && best != 0; ++play) {
+        // Each play is read from an emptied receive text.
+        peer.call(QStringLiteral("text.clear_rx"));
+        fldigipeer::pause(300);
         const int from = peer.rxLength();
         if (!peer.play(wav, int(double(audio.size()) / rate * 1000.0) + 30000)) {
             std::fprintf(stderr, "%s\n", qPrintable(peer.error()));
