@@ -73,7 +73,17 @@ int fldigiErrors(fldigipeer::Peer &peer, const QByteArray &text, int snr)
             std::fprintf(stderr, "%s\n", qPrintable(peer.error()));
             return -1;
         }
-        fldigipeer::pause(2000);
+        // fldigi's decoder runs behind the sound on a loaded machine: its
+        // text is read once it has not grown for 3 s (20 s at the most).
+        QElapsedTimer wait;
+        wait.start();
+        int length = -1, still = 0;
+        while (still < 6 && wait.elapsed() < 20000) {
+            fldigipeer::pause(500);
+            const int now = peer.rxLength();
+            still = now == length ? still + 1 : 0;
+            length = now;
+        }
         QByteArray got = peer.rxText(from);
         got.replace('\r', QByteArray());
         got.replace('\n', QByteArray());

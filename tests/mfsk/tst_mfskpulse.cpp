@@ -235,9 +235,18 @@ void TestMfskPulse::sendsToFldigi()
     for (int attempt = 1; attempt <= 3 && !printed; ++attempt) {
         const int from = m_peer.rxLength();
         QVERIFY(playNoisy(recording, 63, QStringLiteral("ours-noisy.wav")));
-        QTest::qWait(2000);
-        got = m_peer.rxText(from);
-        printed = got.contains(kText);
+        // fldigi's text is read until it holds the whole message or 20 s
+        // have gone.
+        QElapsedTimer wait;
+        wait.start();
+        do {
+            QTest::qWait(500);
+            got = m_peer.rxText(from);
+            // fldigi breaks its receive text into lines of the window's
+            // width, a line break in place of a space.
+            got.replace('\n', ' ').replace('\r', QByteArray());
+            printed = got.contains(kText);
+        } while (!printed && wait.elapsed() < 20000);
         if (!printed)
             qInfo().noquote() << "attempt" << attempt << ": fldigi printed" << got;
     }
