@@ -2,7 +2,8 @@
 // noise seeds) at 11025 Hz, and the CPU time of one second of receive audio
 // at 48 kHz. With --fldigi (run under tests/common/with-fldigi) a second
 // column gives fldigi's errors on our transmission of the first 150
-// characters with the same noise, played into its receiver in real time.
+// characters with the same noise, played into its receiver in real time;
+// what fldigi printed of each play goes to standard error.
 
 #include "bench/audionoise.h"
 #include "bench/mfsk_harness.h"
@@ -88,6 +89,7 @@ int fldigiErrors(fldigipeer::Peer &peer, const QByteArray &text, int snr)
         got.replace('\r', QByteArray());
         got.replace('\n', QByteArray());
         const int errors = bestWindowErrors(text, got);
+        std::fprintf(stderr, "%d dB play %d: fldigi printed %s\n", snr, play + 1, got.constData());
         best = best < 0 ? errors : std::min(best, errors);
     }
     return best;
