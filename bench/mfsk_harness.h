@@ -77,6 +77,25 @@ inline QByteArray loopText()
     return t;
 }
 
+// Our transmission of text at frequency Hz (full scale) until the
+// transmitter switches itself off after the text's end.
+inline std::vector<short> transmit(double rate, double frequency, const QByteArray &text)
+{
+    SLoopHost host;
+    host.text = text;
+    CMfskModem tx(&host);
+    tx.setParams(params(rate, frequency, true));
+    std::vector<short> out;
+    std::vector<short> buf(1024);
+    while (!host.stopped && out.size() < size_t(rate * 3600.0)) {
+        const int n = tx.getTxSamples(buf.data(), 1024);
+        out.insert(out.end(), buf.begin(), buf.begin() + n);
+        if (n < 1024)
+            break;
+    }
+    return out;
+}
+
 struct SLoopResult
 {
     QByteArray received;
@@ -85,9 +104,10 @@ struct SLoopResult
 };
 
 // Sends text at txOffset Hz above 1000 Hz through the receiver at 1000 Hz.
-// snrDb < 100 adds white noise of that S/N in 3 kHz (seeded).
+// snrDb < 100 adds white noise of that S/N in 3 kHz (seeded); the tones
+// reach the receiver at the amplitude given.
 inline SLoopResult loop(double rate, double snrDb, bool invTx, bool invRx, double txOffset = 0.0, bool afc = true,
-                        const QByteArray &text = loopText(), unsigned seed = 99)
+                        const QByteArray &text = loopText(), unsigned seed = 99, double amplitude = 2000.0)
 {
     SLoopHost txHost;
     txHost.text = text;
@@ -102,7 +122,6 @@ inline SLoopResult loop(double rate, double snrDb, bool invTx, bool invRx, doubl
     rp.bUseAfc = afc;
     rx.setParams(rp);
 
-    const double amplitude = 2000.0;
     const double signalPower = amplitude * amplitude / 2.0;
     const double sigma = snrDb < 100.0 ? std::sqrt(signalPower / std::pow(10.0, snrDb / 10.0) * rate / 6000.0) : 0.0;
     std::mt19937 rng(seed);

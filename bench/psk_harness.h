@@ -5,6 +5,7 @@
 // a text to 16-bit audio (preamble, the text, the end), audio to the
 // characters the receiver prints, and white noise of a given SNR in 3 kHz.
 
+#include "bench/audionoise.h"
 #include "plugins/psk/modem/pskmodem.h"
 
 #include <QByteArray>
@@ -67,34 +68,8 @@ inline std::vector<int16_t> transmit(const QByteArray &text, double rate, double
     return out;
 }
 
-// Mean power of the audio between its first and last non-zero sample.
-inline double signalPower(const std::vector<int16_t> &audio)
-{
-    size_t first = 0;
-    size_t last = audio.size();
-    while (first < last && audio[first] == 0)
-        ++first;
-    while (last > first && audio[last - 1] == 0)
-        --last;
-    double sum = 0.0;
-    for (size_t i = first; i < last; ++i)
-        sum += double(audio[i]) * double(audio[i]);
-    return last > first ? sum / double(last - first) : 0.0;
-}
-
-// Adds white Gaussian noise whose power in 3 kHz is the signal's mean power
-// (signalPower) less snrDb; clipped to 16 bits.
-inline void addNoise(std::vector<int16_t> *audio, double rate, double snrDb, unsigned seed, double power = -1.0)
-{
-    if (power < 0.0)
-        power = signalPower(*audio);
-    const double noiseIn3k = power / std::pow(10.0, snrDb / 10.0);
-    const double sigma = std::sqrt(noiseIn3k * (rate / 2.0) / 3000.0);
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> n(0.0, sigma);
-    for (int16_t &s : *audio)
-        s = int16_t(std::max(-32768.0, std::min(32767.0, std::round(double(s) + n(rng)))));
-}
+using audionoise::addNoise;
+using audionoise::signalPower;
 
 // Characters the receiver decodes from the audio, in blocks of `block`.
 inline QByteArray receive(const std::vector<int16_t> &audio, double rate, double baud, double carrier, int block = 1024)

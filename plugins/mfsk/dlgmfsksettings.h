@@ -2,20 +2,22 @@
 
 #include <QDialog>
 
-class QCheckBox;
-class QDoubleSpinBox;
-class QSpinBox;
+#include <memory>
 
-// The least MFSK settings dialog: AFC, inversion, squelch, the two audio
-// frequencies and the squelch threshold. The mode fills the public members
-// before exec() and reads them back when it was accepted.
+namespace Ui {
+class CDlgMfskSettings;
+}
+
+// The MFSK settings dialog: AFC, inversion, squelch and its threshold, and
+// the two audio frequencies as whole hertz. The mode fills the public
+// members before exec() and reads them back only when it was accepted.
 class CDlgMfskSettings : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit CDlgMfskSettings(QWidget *pParent = nullptr);
-    int exec() override;
+    ~CDlgMfskSettings() override;
 
     bool m_bUseAfc = false;
     bool m_bUseInv = false;
@@ -24,12 +26,13 @@ public:
     double m_dTxFrequency = 1000.0;
     int m_iSqThresh = 15;
 
-    QCheckBox *m_pAfc;
-    QCheckBox *m_pInv;
-    QCheckBox *m_pSquelch;
-    QDoubleSpinBox *m_pRx;
-    QDoubleSpinBox *m_pTx;
-    QSpinBox *m_pThresh;
-
+public slots:
     void accept() override;
+
+protected:
+    void showEvent(QShowEvent *pEvent) override;
+    void changeEvent(QEvent *pEvent) override;
+
+private:
+    std::unique_ptr<Ui::CDlgMfskSettings> m_pUi;
 };

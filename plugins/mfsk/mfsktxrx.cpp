@@ -62,21 +62,16 @@ CMfskTxRx::~CMfskTxRx()
         if (pBar && !pBar->parent())
             delete pBar;
     }
+    delete m_pZoom.data(); // and the picture receiver, its child
 }
 
 void CMfskTxRx::createToolBars()
 {
-    auto spin = [](const QString &stTip) {
-        auto *pSpin = new QDoubleSpinBox;
-        pSpin->setToolTip(stTip);
-        pSpin->setRange(0.0, 9.223372036854776e18);
-        pSpin->setDecimals(0);
-        pSpin->setMaximumWidth(64);
-        return pSpin;
-    };
+    m_pZoom = new CZoomDlg(m_pHostWindow);
+    m_pPicRx = new CPicRx(m_pZoom);
     m_pRxBar = new QToolBar;
     m_pRxBar->addWidget(new QLabel(QStringLiteral(" Rx:")));
-    m_pRxSpin = spin(tr("RX frequency"));
+    m_pRxSpin = modeui::toolFrequencyBox(tr("RX frequency"), 64);
     m_pRxBar->addWidget(m_pRxSpin);
     connect(m_pRxSpin, SIGNAL(valueChanged(double)), this, SLOT(slotSpinboxRxFqChanged(double)));
     m_pRxLock = modeui::iconButton(nullptr, m_iconUnlock, tr("Fixed RX frequency"));
@@ -89,17 +84,13 @@ void CMfskTxRx::createToolBars()
 
     m_pTxBar = new QToolBar;
     m_pTxBar->addWidget(new QLabel(QStringLiteral(" Tx:")));
-    m_pTxSpin = spin(tr("TX frequency"));
+    m_pTxSpin = modeui::toolFrequencyBox(tr("TX frequency"), 64);
     m_pTxBar->addWidget(m_pTxSpin);
     connect(m_pTxSpin, SIGNAL(valueChanged(double)), this, SLOT(slotSpinboxTxFqChanged(double)));
     m_pTxLock = modeui::iconButton(nullptr, m_iconUnlock, tr("Fixed TX frequency"));
     m_pTxBar->addWidget(m_pTxLock);
     connect(m_pTxLock, &QToolButton::clicked, this, &CMfskTxRx::onTxFqFixed);
-    m_pSend = new QToolButton;
-    m_pSend->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_pSend->setText(tr("Send"));
-    m_pSend->setToolTip(QString());
-    m_pSend->setIcon(m_iconGreen);
+    m_pSend = modeui::sendButton(tr("Send"), m_iconGreen);
     m_pTxBar->addWidget(m_pSend);
     connect(m_pSend, &QToolButton::clicked, this, &CMfskTxRx::slotSendStop);
 
@@ -156,6 +147,63 @@ void CMfskTxRx::stopTransmit()
 void CMfskTxRx::charReceived(int c)
 {
     emit signalCharReceived(QChar(uchar(c)));
+}
+
+void CMfskTxRx::setupPictureTx(double centre, double rate, bool inverted)
+{
+    m_picTx.setup(0, int(centre), rate, inverted);
+}
+
+// The picture to send is the one the next command target names (audio
+// output thread, as the rest of the transmitter).
+bool CMfskTxRx::loadTxPicture()
+{
+    const qint64 answer = CKovCmdTarget::forwardCommand(153, 0, 0, 0);
+    const auto *pName = reinterpret_cast<const QString *>(answer);
+    QString why = QStringLiteral("MFSK picture refused: no picture named");
+    if (pName && m_picTx.load(*pName, &why))
+        return true;
+    qWarning().noquote() << why;
+    return false;
+}
+
+int CMfskTxRx::nextPictureHeaderChar()
+{
+    return m_picTx.nextHeaderChar();
+}
+
+int CMfskTxRx::fillPictureSamples(short *buffer, int count, uint16_t *phase)
+{
+    return m_picTx.generate(buffer, count, phase);
+}
+
+// A set-up clears a header being collected: the frequency control moves
+// the receive frequency a little all the time, so only a change of the
+// whole-hertz centre, the rate or the inversion sets the receiver up anew.
+void CMfskTxRx::setupPictureRx(double centre, double rate, bool inverted)
+{
+    if (!m_pPicRx || (int(centre) == m_iPicRxCentre && rate == m_dPicRxRate && inverted == m_bPicRxInverted))
+        return;
+    m_iPicRxCentre = int(centre);
+    m_dPicRxRate = rate;
+    m_bPicRxInverted = inverted;
+    m_pPicRx->setup(0, m_iPicRxCentre, rate, inverted);
+}
+
+bool CMfskTxRx::pictureHeaderChar(int c)
+{
+    return m_pPicRx && m_pPicRx->feedChar(uchar(c));
+}
+
+int CMfskTxRx::takePictureSamples(const short *samples, int count)
+{
+    return m_pPicRx ? m_pPicRx->process(samples, count) : 0;
+}
+
+void CMfskTxRx::resetPictureRx()
+{
+    if (m_pPicRx)
+        m_pPicRx->reset();
 }
 
 void CMfskTxRx::stopAutoCQ()
@@ -256,13 +304,8 @@ void CMfskTxRx::installControls(QMainWindow *pHost, bool bTx)
 void CMfskTxRx::removeControls(QMainWindow *pHost, bool bTx)
 {
     const bool bTxBar = bTx && m_pTxBar;
-    QPointer<QToolBar> &bar = bTxBar ? m_pTxBar : m_pRxBar;
-    if (!bar)
+    if (!modeui::removeBar(pHost, bTxBar ? m_pTxBar : m_pRxBar))
         return;
-    if (QStatusBar *pStatus = modeui::statusBarOf(pHost))
-        pStatus->removeWidget(bar);
-    delete bar.data();
-    bar = nullptr;
     if (bTxBar)
         m_pTxControls = nullptr;
     else

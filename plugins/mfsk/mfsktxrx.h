@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modehost/kovmode.h"
+#include "plugins/mfsk/mfskpicture.h"
 #include "plugins/mfsk/modem/mfskmodem.h"
 
 #include <QIcon>
@@ -52,6 +53,8 @@ public:
     QToolBar *rxBar() const { return m_pRxBar; }
     QToolBar *txBar() const { return m_pTxBar; }
     CMfskModem &modem() { return m_modem; }
+    CZoomDlg *pictureWindow() const { return m_pZoom; }
+    CPicRx *pictureReceiver() const { return m_pPicRx; }
     // The tone order the modem uses: m_bUseInv exclusive-or command 108's flag.
     bool effectiveInversion() const { return m_bUseInv != m_bCommandFlag; }
     // Computes what the modem derives from the settings and hands it over.
@@ -78,6 +81,14 @@ private:
     void stopAutoCQ() override;
     void forwardCommand(int code, int64_t a, int64_t b) override;
     void frequenciesMoved(double rx, double tx, bool snap) override;
+    void setupPictureTx(double centre, double rate, bool inverted) override;
+    bool loadTxPicture() override;
+    int nextPictureHeaderChar() override;
+    int fillPictureSamples(short *buffer, int count, uint16_t *phase) override;
+    void setupPictureRx(double centre, double rate, bool inverted) override;
+    bool pictureHeaderChar(int c) override;
+    int takePictureSamples(const short *samples, int count) override;
+    void resetPictureRx() override;
 
     QWidget *m_pHostWindow = nullptr;
     int m_iTimer = 0;
@@ -90,5 +101,14 @@ private:
     QPointer<QToolButton> m_pTxLock;
     QPointer<QToolButton> m_pSnap;
     QPointer<QToolButton> m_pSend;
+    // The picture window (hidden until the host shows it) and its receiver;
+    // the transmit side's picture (audio output thread).
+    QPointer<CZoomDlg> m_pZoom;
+    CPicRx *m_pPicRx = nullptr;
+    MfskPicTx m_picTx;
+    // What the receiver's picture part was last set up with (input thread).
+    int m_iPicRxCentre = -1;
+    double m_dPicRxRate = 0.0;
+    bool m_bPicRxInverted = false;
     CMfskModem m_modem;
 };

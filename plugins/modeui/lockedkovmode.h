@@ -103,13 +103,8 @@ public:
     }
     void removeControls(QMainWindow *pHost, bool bTx) override
     {
-        QPointer<QToolBar> &bar = bTx ? m_pTxBar : m_pRxBar;
-        if (!bar)
+        if (!modeui::removeBar(pHost, bTx ? m_pTxBar : m_pRxBar))
             return;
-        if (QStatusBar *pStatus = modeui::statusBarOf(pHost))
-            pStatus->removeWidget(bar);
-        delete bar.data();
-        bar = nullptr;
         if (bTx)
             m_pTxControls = nullptr;
         else

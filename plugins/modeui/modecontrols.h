@@ -6,11 +6,14 @@
 // box. Header only: each plug-in library carries its own copy.
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QString>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -59,6 +62,41 @@ inline void installBar(QMainWindow *pHost, QWidget *pBar)
         return;
     pHost->statusBar()->addWidget(pBar, 0);
     pBar->show();
+}
+
+// Takes a mode's tool bar out of the host's status bar and deletes it; the
+// pointer is cleared. True when there was one.
+inline bool removeBar(QMainWindow *pHost, QPointer<QToolBar> &bar)
+{
+    if (!bar)
+        return false;
+    if (QStatusBar *pStatus = statusBarOf(pHost))
+        pStatus->removeWidget(bar);
+    delete bar.data();
+    bar = nullptr;
+    return true;
+}
+
+// The audio-frequency box of a mode's tool bar: whole hertz, any value.
+inline QDoubleSpinBox *toolFrequencyBox(const QString &stTip, int iMaxWidth)
+{
+    auto *pSpin = new QDoubleSpinBox;
+    pSpin->setToolTip(stTip);
+    pSpin->setRange(0.0, 9.223372036854776e18);
+    pSpin->setDecimals(0);
+    pSpin->setMaximumWidth(iMaxWidth);
+    return pSpin;
+}
+
+// The Send button of a transmit tool bar: its text beside the icon, no tip.
+inline QToolButton *sendButton(const QString &stText, const QIcon &icon)
+{
+    auto *pSend = new QToolButton;
+    pSend->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    pSend->setText(stText);
+    pSend->setToolTip(QString());
+    pSend->setIcon(icon);
+    return pSend;
 }
 
 // A frequency's lock as its tool bar shows it: the spin box enabled only

@@ -255,6 +255,17 @@ public:
     // Everything fldigi has decoded since the last call.
     QByteArray received() { return call(QStringLiteral("rx.get_data")).toByteArray(); }
 
+    // The length of fldigi's receive text, and the text from a position on
+    // (base64 on the wire, so that the control characters a decoder makes
+    // of noise reach us as they are; rx.get_data sends them in a string,
+    // which then does not parse as XML).
+    int rxLength() { return call(QStringLiteral("text.get_rx_length")).toInt(); }
+    QByteArray rxText(int from)
+    {
+        const int length = rxLength();
+        return length > from ? call(QStringLiteral("text.get_rx"), {from, length - from}).toByteArray() : QByteArray();
+    }
+
     // Records the null sink's monitor (16-bit mono at rate) until
     // stopRecording; returns the raw samples.
     bool startRecording(int rate)

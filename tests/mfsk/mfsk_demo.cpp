@@ -1,6 +1,7 @@
 // A docked receive window hosting the MFSK plug-in over a live MFSK16
-// signal, both tool bars (the transmit one in the transmit window)
-// (scripts/screenshot-mfsk). Not a test.
+// signal, both tool bars (the transmit one in the transmit window); with
+// --dialog the mode's settings dialog over it (scripts/screenshot-mfsk).
+// Not a test.
 
 #include "modehost/moderegistry.h"
 #include "plugins/mfsk/modem/mfskmodem.h"
@@ -10,6 +11,7 @@
 #include "tests/common/fakemainservices.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cmath>
 #include <random>
@@ -59,5 +61,7 @@ int main(int argc, char *argv[])
     QMainWindow window;
     CRxView *pView = demorx::build(window, QStringLiteral("MFSK"));
     demorx::feed(window, pView, signal());
+    if (app.arguments().contains(QStringLiteral("--dialog")))
+        QTimer::singleShot(1500, pView, [pView]() { pView->mode()->showSettingsDialog(); });
     return app.exec();
 }

@@ -10,10 +10,15 @@
 #include "tests/common/testdirs.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLibrary>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -92,6 +97,10 @@ private slots:
     void snapClickShowsMagnet();
     void sendButtonSwitches();
     void dialogCopiesBackOnAccept();
+    void dialogForm();
+    void dialogFrequencies_data();
+    void dialogFrequencies();
+    void dialogCancelKeepsFields();
     void exports();
     void textThroughTwoModes_data();
     void textThroughTwoModes();
@@ -305,19 +314,122 @@ void TstMfskMode::dialogCopiesBackOnAccept()
         QTimer::singleShot(0, [accept]() {
             auto *dlg = qobject_cast<CDlgMfskSettings *>(QApplication::activeModalWidget());
             QVERIFY(dlg);
-            QCOMPARE(dlg->m_pThresh->value(), 15);
-            dlg->m_pAfc->setChecked(true);
-            dlg->m_pThresh->setValue(9);
-            if (accept)
-                dlg->accept();
-            else
-                dlg->reject();
+            auto *slider = dlg->findChild<QSlider *>("sliderThreshold");
+            QVERIFY(slider);
+            QCOMPARE(slider->value(), 15);
+            QTest::mouseClick(dlg->findChild<QCheckBox *>("checkBoxAFC"), Qt::LeftButton);
+            slider->setValue(9);
+            auto *box = dlg->findChild<QDialogButtonBox *>("buttonBox");
+            QTest::mouseClick(box->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
         });
         QCOMPARE(m.onCommand(7, 0, 0, 0), 1);
         QCOMPARE(m.m_bUseAfc, accept);
         QCOMPARE(m.m_iSqThresh, accept ? 9 : 15);
     }
     QCOMPARE(spy.count(), 1);
+}
+
+void TstMfskMode::dialogForm()
+{
+    CDlgMfskSettings dlg;
+    QCOMPARE(dlg.objectName(), QString("CDlgMfskSettings"));
+    QCOMPARE(dlg.windowTitle(), QString("MFSK mode settings"));
+    auto *slider = dlg.findChild<QSlider *>("sliderThreshold");
+    QVERIFY(slider);
+    QCOMPARE(slider->minimum(), 0);
+    QCOMPARE(slider->maximum(), 31);
+    QCOMPARE(slider->singleStep(), 1);
+    QCOMPARE(slider->pageStep(), 4);
+    QCOMPARE(slider->orientation(), Qt::Vertical);
+    QCOMPARE(slider->tickPosition(), QSlider::TicksBothSides);
+    const QList<QPair<QString, QString>> checks {
+        {"checkBoxAFC", "&AFC"}, {"checkBoxInverted", "&Inverted"}, {"checkBoxSquelch", "&Squelch"}};
+    for (const auto &c : checks) {
+        auto *box = dlg.findChild<QCheckBox *>(c.first);
+        QVERIFY2(box, qPrintable(c.first));
+        QCOMPARE(box->text(), c.second);
+    }
+    for (const char *name : {"spinBoxRx", "spinBoxTx"}) {
+        auto *spin = dlg.findChild<QSpinBox *>(name);
+        QVERIFY2(spin, name);
+        QCOMPARE(spin->minimum(), 0);
+        QCOMPARE(spin->maximum(), 9999);
+    }
+    const QList<QPair<QString, QString>> labels {{"label_3", "Threshold"},
+                                                 {"label_4", "TX frequency"},
+                                                 {"label_5", "RX frequency"},
+                                                 {"label_6", "Hz"},
+                                                 {"label_7", "Hz"}};
+    for (const auto &l : labels) {
+        auto *label = dlg.findChild<QLabel *>(l.first);
+        QVERIFY2(label, qPrintable(l.first));
+        QCOMPARE(label->text(), l.second);
+    }
+    auto *box = dlg.findChild<QDialogButtonBox *>("buttonBox");
+    QVERIFY(box);
+    QCOMPARE(box->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    // The keyboard reaches the slider: page up moves it by 4.
+    dlg.m_iSqThresh = 10;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    QCOMPARE(slider->value(), 14);
+    dlg.accept();
+    QCOMPARE(dlg.m_iSqThresh, 14);
+}
+
+void TstMfskMode::dialogFrequencies_data()
+{
+    QTest::addColumn<double>("given");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("fraction dropped") << 1234.9 << 1234;
+    QTest::newRow("above the range") << 12000.0 << 9999;
+    QTest::newRow("zero") << 0.0 << 0;
+}
+
+// Whole hertz in the boxes; accepting unchanged gives back what they show.
+void TstMfskMode::dialogFrequencies()
+{
+    QFETCH(double, given);
+    QFETCH(int, shown);
+    CDlgMfskSettings dlg;
+    dlg.m_dRxFrequency = given;
+    dlg.m_dTxFrequency = given;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.findChild<QSpinBox *>("spinBoxRx")->value(), shown);
+    QCOMPARE(dlg.findChild<QSpinBox *>("spinBoxTx")->value(), shown);
+    QTest::mouseClick(dlg.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.m_dRxFrequency, double(shown));
+    QCOMPARE(dlg.m_dTxFrequency, double(shown));
+}
+
+void TstMfskMode::dialogCancelKeepsFields()
+{
+    CDlgMfskSettings dlg;
+    dlg.m_bUseAfc = true;
+    dlg.m_bUseSquelch = false;
+    dlg.m_dRxFrequency = 1234.9;
+    dlg.m_dTxFrequency = 1500.5;
+    dlg.m_iSqThresh = 3;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTest::mouseClick(dlg.findChild<QCheckBox *>("checkBoxAFC"), Qt::LeftButton);
+    QTest::mouseClick(dlg.findChild<QCheckBox *>("checkBoxSquelch"), Qt::LeftButton);
+    auto *rx = dlg.findChild<QSpinBox *>("spinBoxRx");
+    rx->selectAll();
+    QTest::keyClicks(rx, "777");
+    QCOMPARE(rx->value(), 777);
+    dlg.findChild<QSlider *>("sliderThreshold")->setValue(30);
+    QTest::mouseClick(dlg.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(dlg.m_bUseAfc, true);
+    QCOMPARE(dlg.m_bUseSquelch, false);
+    QCOMPARE(dlg.m_dRxFrequency, 1234.9);
+    QCOMPARE(dlg.m_dTxFrequency, 1500.5);
+    QCOMPARE(dlg.m_iSqThresh, 3);
 }
 
 void TstMfskMode::exports()

@@ -82,6 +82,8 @@ private slots:
     void estimator();
     void loopback_data();
     void loopback();
+    void fullScaleAtEveryRate_data();
+    void fullScaleAtEveryRate();
     void inversionMismatchDecodesNothing();
     void afcPullsIn_data();
     void afcPullsIn();
@@ -502,6 +504,23 @@ void TstMfskModem::loopback()
     const SLoopResult r = loop(rate, snr, inverted, inverted, offset, afc);
     QVERIFY(r.stopped);
     QVERIFY2(r.received.contains(loopText()), r.received.constData());
+}
+
+void TstMfskModem::fullScaleAtEveryRate_data()
+{
+    QTest::addColumn<double>("rate");
+    for (const double rate : {8000.0, 11025.0, 12000.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0, 96000.0})
+        QTest::newRow(QByteArray::number(int(rate)).constData()) << rate;
+}
+
+// A signal near full scale (fldigi's own level, for one) must not wrap the
+// tone correlators' sums at any receive rate.
+void TstMfskModem::fullScaleAtEveryRate()
+{
+    QFETCH(double, rate);
+    const QByteArray text = loopText().left(60);
+    const SLoopResult r = loop(rate, 200.0, false, false, 0.0, true, text, 99, 32000.0);
+    QVERIFY2(r.received.contains(text), r.received.constData());
 }
 
 void TstMfskModem::inversionMismatchDecodesNothing()

@@ -37,10 +37,12 @@ const int *CMfskModem::varicodeIndex()
     return index.data();
 }
 
-CMfskModem::CMfskModem(CMfskModemHost *host) : m_pHost(host ? host : &m_defaultHost)
+CMfskModem::CMfskModem(CMfskModemHost *host) : m_pHost(&m_defaultHost)
 {
+    // The host is often the object this modem is a member of, not yet
+    // built: the first tuning and resets go to the default host.
     varicodeIndex();
-    m_pending = m_tx = m_rx;
+    m_tx = m_rx;
     // The correlators work on the decimated baseband, so their offsets never
     // change with the receive frequency or rate.
     for (int k = 0; k < 16; ++k)
@@ -49,25 +51,20 @@ CMfskModem::CMfskModem(CMfskModemHost *host) : m_pHost(host ? host : &m_defaultH
     retuneRx();
     resetTransmitter();
     resetReceiver();
+    if (host)
+        m_pHost = host;
 }
 
 // ------------------------------------------------------------ hand-over
 
 void CMfskModem::setParams(const MfskModemParams &params)
 {
-    std::lock_guard<std::mutex> lock(m_pendingMutex);
-    m_pending = params;
-    m_uGeneration.fetch_add(1, std::memory_order_release);
+    m_handOver.set(params);
 }
 
 void CMfskModem::requestReset(int which)
 {
-    if (which & ResetTx)
-        m_iResetTx.store(1, std::memory_order_release);
-    if (which & ResetRx)
-        m_iResetRx.store(1, std::memory_order_release);
-    if (which & ResetRxCount)
-        m_iResetRxCount.store(1, std::memory_order_release);
+    m_handOver.request(which);
 }
 
 void CMfskModem::applyPending()
@@ -78,15 +75,8 @@ void CMfskModem::applyPending()
 
 void CMfskModem::takePending(bool tx)
 {
-    const unsigned gen = m_uGeneration.load(std::memory_order_acquire);
-    unsigned &seen = tx ? m_uTxGeneration : m_uRxGeneration;
-    if (gen != seen) {
-        MfskModemParams p;
-        {
-            std::lock_guard<std::mutex> lock(m_pendingMutex);
-            p = m_pending;
-            seen = m_uGeneration.load(std::memory_order_relaxed);
-        }
+    MfskModemParams p;
+    if (m_handOver.take(tx ? CSampleHandOver<MfskModemParams>::Tx : CSampleHandOver<MfskModemParams>::Rx, p)) {
         if (tx) {
             const bool rateChanged = p.dTxRate != m_tx.dTxRate;
             m_tx = p;
@@ -101,10 +91,9 @@ void CMfskModem::takePending(bool tx)
                 resetReceiver();
         }
     }
-    if (!tx && m_iResetRxCount.load(std::memory_order_acquire) && m_iResetRxCount.exchange(0))
+    if (!tx && m_handOver.takeRequest(ResetRxCount))
         m_iRxCount = 0;
-    std::atomic<int> &reset = tx ? m_iResetTx : m_iResetRx;
-    if (reset.load(std::memory_order_acquire) && reset.exchange(0)) {
+    if (m_handOver.takeRequest(tx ? ResetTx : ResetRx)) {
         if (tx)
             resetTransmitter();
         else
@@ -121,6 +110,7 @@ void CMfskModem::retuneTx()
     for (int k = 0; k < 16; ++k)
         m_auToneStep[k] = uint16_t(int64_t((k * kMfskToneSpacing + f - 117.1875) / rate * 65536.0));
     m_iSymDec = int(1e8 / rate);
+    m_pHost->setupPictureTx(f, rate, m_tx.bInverted);
 }
 
 void CMfskModem::resetTransmitter()
@@ -269,7 +259,7 @@ int CMfskModem::getTxSamples(short *buffer, int count)
     }
     int i = 0;
     if (m_bPicPixels) {
-        const int made = m_pHost->fillPictureSamples(buffer, count);
+        const int made = m_pHost->fillPictureSamples(buffer, count, &m_uTonePhase);
         if (made >= count)
             return count;
         const uint16_t phase = m_uTonePhase;
@@ -291,7 +281,7 @@ int CMfskModem::getTxSamples(short *buffer, int count)
                 m_bPicHeader = false;
                 m_bPicPixels = true;
                 m_pHost->startPicture();
-                return i + m_pHost->fillPictureSamples(buffer + i, count - i);
+                return i + m_pHost->fillPictureSamples(buffer + i, count - i, &m_uTonePhase);
             }
             buffer[i] = 0;
             continue;
@@ -337,6 +327,16 @@ void CMfskModem::retuneRx()
     m_iDecN = std::min(512, std::max(1, int((rate + 250.0) / 500.0)));
     if (m_iRingIdx >= m_iDecN)
         m_iRingIdx = 0;
+    // The two moving sums gain N squared, less the mixer's division above
+    // 32 and 48 kHz. At 11025 Hz (N = 22) a full-scale tone just fits the
+    // correlators' 32-bit sums; at higher gains the sums wrapped and a
+    // normal level (fldigi plays at -3 dBFS) decoded as noise between 16
+    // and 48 kHz. The correlator input is scaled down to that gain or below;
+    // energies only compare with each other, so the scale costs nothing.
+    const double divisor = rate > 48000.0 ? 64.0 : rate > 32000.0 ? 4.0 : 1.0;
+    const double gain = double(m_iDecN) * double(m_iDecN) / divisor / (22.0 * 22.0);
+    m_iCorrShift = 10 + std::max(0, int(std::ceil(std::log2(gain) - 1e-9)));
+    m_pHost->setupPictureRx(m_rx.dRxFrequency, rate, m_rx.bInverted);
 }
 
 void CMfskModem::resetReceiver()
@@ -451,7 +451,7 @@ int CMfskModem::processRxSamples(const short *samples, int count)
         if (m_uDecPhase >= before)
             continue;
         for (auto &tone : m_tones)
-            tone.push(m_iI2 >> 10, m_iQ2 >> 10);
+            tone.push(m_iI2 >> m_iCorrShift, m_iQ2 >> m_iCorrShift);
         decideSymbol();
     }
     return count;

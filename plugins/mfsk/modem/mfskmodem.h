@@ -1,12 +1,12 @@
 #pragma once
 
+#include "plugins/dsp/samplehandover.h"
 #include "plugins/fsk/intfirfilter.h"
 #include "plugins/fsk/signaldetector.h"
 #include "plugins/mfsk/modem/mfskcodec.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 // MFSK16 transmitter and receiver: 16 tones 15.625 Hz apart, 64-ms
 // symbols, K=7 rate-1/2 code, 31-symbol diagonal interleaver, varicode.
@@ -53,12 +53,18 @@ public:
     // transmit frequency is the new one only when not locked.
     virtual void frequenciesMoved(double /*rx*/, double /*tx*/, bool /*snap*/) {}
 
-    // Picture hooks; the least forms send and take no picture.
+    // Picture hooks, each called on its side's sample thread; the default
+    // host sends and takes no picture. The set-ups follow every retune
+    // with the side's centre frequency, rate and effective inversion.
+    virtual void setupPictureTx(double /*centre*/, double /*rate*/, bool /*inverted*/) {}
     virtual bool loadTxPicture() { return false; }
     virtual int nextPictureHeaderChar() { return 0; }
-    virtual int fillPictureSamples(short *, int) { return 0; }
+    // Fills up to count samples from the transmitter's tone phase on; fewer
+    // than count when the picture is over.
+    virtual int fillPictureSamples(short *, int, uint16_t * /*phase*/) { return 0; }
     virtual void startPicture() {}
     virtual void resetPictureTx() {}
+    virtual void setupPictureRx(double /*centre*/, double /*rate*/, bool /*inverted*/) {}
     virtual bool pictureHeaderChar(int) { return false; }
     virtual int takePictureSamples(const short *, int count) { return count; }
     virtual void resetPictureRx() {}
@@ -142,15 +148,8 @@ private:
     CMfskModemHost *m_pHost;
     CMfskModemHost m_defaultHost;
 
-    std::mutex m_pendingMutex;
-    MfskModemParams m_pending;
-    std::atomic<unsigned> m_uGeneration {0};
-    std::atomic<int> m_iResetTx {0};
-    std::atomic<int> m_iResetRx {0};
-    std::atomic<int> m_iResetRxCount {0};
+    CSampleHandOver<MfskModemParams> m_handOver;
     std::atomic<bool> m_bEndedSticky {false};
-    unsigned m_uTxGeneration = 0;
-    unsigned m_uRxGeneration = 0;
 
     // ---- transmitter (audio output thread)
     MfskModemParams m_tx;
@@ -188,6 +187,7 @@ private:
     uint16_t m_uMixPhase = 0;
     uint16_t m_uMixStep = 0;
     int m_iDecN = 22;
+    int m_iCorrShift = 10; // decimated values into the correlators: I2 >> shift
     int m_aiRing1I[512] = {};
     int m_aiRing2I[512] = {};
     int m_aiRing1Q[512] = {};

@@ -1,0 +1,75 @@
+// fldigi's Feld Hell and FSK-Hell 245 through our receiver on the real sound
+// path: fldigi, an independent Hellschreiber modem, sends a text into the
+// PulseAudio null sink; its monitor is recorded and given to our receiver,
+// whose pixel values must follow those of a plain reference detector (the
+// carrier's envelope for Feld Hell, the instantaneous frequency for FSK):
+// a correlation of at least 0.9 at the best delay. Runs under
+// tests/common/with-fldigi; a missing fldigi fails the test.
+
+#include "tests/common/fldigipeer.h"
+#include "tests/hell/hellpeer.h"
+
+#include <QtTest>
+
+#include <cstring>
+
+class TestHellPulse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void fldigiToUs_data();
+    void fldigiToUs();
+
+private:
+    fldigipeer::Peer m_peer;
+};
+
+void TestHellPulse::initTestCase()
+{
+    QVERIFY2(m_peer.start(), qPrintable(m_peer.error()));
+}
+
+void TestHellPulse::cleanupTestCase()
+{
+    m_peer.stop();
+}
+
+void TestHellPulse::fldigiToUs_data()
+{
+    QTest::addColumn<QString>("fldigiMode");
+    QTest::addColumn<int>("submode");
+    QTest::newRow("Feld Hell") << QStringLiteral("FELDHELL") << int(HellFeld);
+    QTest::newRow("FSK-Hell 245") << QStringLiteral("FSKH245") << int(HellFm245);
+}
+
+void TestHellPulse::fldigiToUs()
+{
+    QFETCH(QString, fldigiMode);
+    QFETCH(int, submode);
+    QVERIFY2(m_peer.setup(fldigiMode, int(hellpeer::kCarrier)), qPrintable(m_peer.error()));
+    QCOMPARE(m_peer.call(QStringLiteral("modem.get_name")).toString(), fldigiMode);
+    // On a loaded machine the sound server can starve and a recording lose
+    // a stretch: up to three sends; a fault of ours fails every time.
+    double best = -1.0;
+    for (int attempt = 1; attempt <= 3 && best < 0.9; ++attempt) {
+        QVERIFY2(m_peer.startRecording(int(hellpeer::kRate)), qPrintable(m_peer.error()));
+        QTest::qWait(1000);
+        QVERIFY2(m_peer.transmit(QString::fromLatin1(hellpeer::kText).trimmed(), 120000), qPrintable(m_peer.error()));
+        QTest::qWait(1000);
+        const QByteArray raw = m_peer.stopRecording();
+        std::vector<short> audio(size_t(raw.size()) / 2);
+        std::memcpy(audio.data(), raw.constData(), audio.size() * 2);
+        QVERIFY2(audio.size() > size_t(hellpeer::kRate) * 5, "the recording holds the transmission");
+        int lag = 0;
+        best = hellpeer::bestCorrelation(hellpeer::ourValues(audio, submode),
+                                         hellpeer::referenceValues(audio, submode != HellFeld), &lag);
+        qInfo().noquote() << "attempt" << attempt << ": correlation" << best << "at" << lag << "values";
+    }
+    QVERIFY2(best >= 0.9, qPrintable(QString::number(best)));
+}
+
+QTEST_MAIN(TestHellPulse)
+#include "tst_hellpulse.moc"
