@@ -118,6 +118,21 @@ inline double bestCorrelation(const std::vector<int> &ours, const std::vector<in
     return best;
 }
 
+// The share of values on which ours and the reference agree about ink
+// (below half scale) at that lag, over the stretch where both have values.
+inline double inkAgreement(const std::vector<int> &ours, const std::vector<int> &reference, int lag)
+{
+    int same = 0, count = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        const long j = long(i) - lag;
+        if (j < 0 || j >= long(reference.size()))
+            continue;
+        same += (ours[i] < 128) == (reference[size_t(j)] < 128) ? 1 : 0;
+        ++count;
+    }
+    return count > 0 ? double(same) / count : 0.0;
+}
+
 // The double band of the receive window: each column shows two columns'
 // values, bottom to top; three screen pixels a value.
 inline bool writeRaster(const std::vector<int> &values, const QString &path)

@@ -3,7 +3,8 @@
 // PulseAudio null sink; its monitor is recorded and given to our receiver,
 // whose pixel values must follow those of a plain reference detector (the
 // carrier's envelope for Feld Hell, the instantaneous frequency for FSK):
-// a correlation of at least 0.9 at the best delay. Runs under
+// a correlation of at least 0.9 at the best delay, and ink where the
+// reference has ink in at least 98 % of the values there. Runs under
 // tests/common/with-fldigi; a missing fldigi fails the test.
 
 #include "tests/common/fldigipeer.h"
@@ -54,7 +55,8 @@ void TestHellPulse::fldigiToUs()
     // On a loaded machine the sound server can starve and a recording lose
     // a stretch: up to three sends; a fault of ours fails every time.
     double best = -1.0;
-    for (int attempt = 1; attempt <= 3 && best < 0.9; ++attempt) {
+    double agreement = 0.0;
+    for (int attempt = 1; attempt <= 3 && (best < 0.9 || agreement < 0.98); ++attempt) {
         QVERIFY2(m_peer.startRecording(int(hellpeer::kRate)), qPrintable(m_peer.error()));
         QTest::qWait(1000);
         QVERIFY2(m_peer.transmit(QString::fromLatin1(hellpeer::kText).trimmed(), 120000), qPrintable(m_peer.error()));
@@ -64,11 +66,15 @@ void TestHellPulse::fldigiToUs()
         std::memcpy(audio.data(), raw.constData(), audio.size() * 2);
         QVERIFY2(audio.size() > size_t(hellpeer::kRate) * 5, "the recording holds the transmission");
         int lag = 0;
-        best = hellpeer::bestCorrelation(hellpeer::ourValues(audio, submode),
-                                         hellpeer::referenceValues(audio, submode != HellFeld), &lag);
-        qInfo().noquote() << "attempt" << attempt << ": correlation" << best << "at" << lag << "values";
+        const std::vector<int> ours = hellpeer::ourValues(audio, submode);
+        const std::vector<int> reference = hellpeer::referenceValues(audio, submode != HellFeld);
+        best = hellpeer::bestCorrelation(ours, reference, &lag);
+        agreement = hellpeer::inkAgreement(ours, reference, lag);
+        qInfo().noquote() << "attempt" << attempt << ": correlation" << best << "at" << lag << "values, ink agrees in"
+                          << agreement;
     }
     QVERIFY2(best >= 0.9, qPrintable(QString::number(best)));
+    QVERIFY2(agreement >= 0.98, qPrintable(QString::number(agreement)));
 }
 
 QTEST_MAIN(TestHellPulse)
