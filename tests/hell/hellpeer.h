@@ -15,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace hellpeer {
@@ -118,19 +119,31 @@ inline double bestCorrelation(const std::vector<int> &ours, const std::vector<in
     return best;
 }
 
-// The share of values on which ours and the reference agree about ink
-// (below half scale) at that lag, over the stretch where both have values.
+// The share of values on which ours and the reference agree about ink at
+// that lag, over the stretch where both have values. Each side is split at
+// its own mean there: the reference's scale is stretched by its extremes
+// (the FSK detector's phase jumps), so a fixed half scale would not do.
 inline double inkAgreement(const std::vector<int> &ours, const std::vector<int> &reference, int lag)
 {
-    int same = 0, count = 0;
+    std::vector<std::pair<int, int>> pairs;
     for (size_t i = 0; i < ours.size(); ++i) {
         const long j = long(i) - lag;
-        if (j < 0 || j >= long(reference.size()))
-            continue;
-        same += (ours[i] < 128) == (reference[size_t(j)] < 128) ? 1 : 0;
-        ++count;
+        if (j >= 0 && j < long(reference.size()))
+            pairs.emplace_back(ours[i], reference[size_t(j)]);
     }
-    return count > 0 ? double(same) / count : 0.0;
+    if (pairs.empty())
+        return 0.0;
+    double meanOurs = 0.0, meanReference = 0.0;
+    for (const auto &p : pairs) {
+        meanOurs += p.first;
+        meanReference += p.second;
+    }
+    meanOurs /= double(pairs.size());
+    meanReference /= double(pairs.size());
+    int same = 0;
+    for (const auto &p : pairs)
+        same += (p.first < meanOurs) == (p.second < meanReference) ? 1 : 0;
+    return double(same) / double(pairs.size());
 }
 
 // The double band of the receive window: each column shows two columns'

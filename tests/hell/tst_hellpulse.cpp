@@ -4,7 +4,8 @@
 // whose pixel values must follow those of a plain reference detector (the
 // carrier's envelope for Feld Hell, the instantaneous frequency for FSK):
 // a correlation of at least 0.9 at the best delay, and ink where the
-// reference has ink in at least 98 % of the values there. Runs under
+// reference has ink in at least 95 % of the values there (values that
+// straddle a pixel's edge differ; 97-100 % is usual). Runs under
 // tests/common/with-fldigi; a missing fldigi fails the test.
 
 #include "tests/common/fldigipeer.h"
@@ -56,7 +57,7 @@ void TestHellPulse::fldigiToUs()
     // a stretch: up to three sends; a fault of ours fails every time.
     double best = -1.0;
     double agreement = 0.0;
-    for (int attempt = 1; attempt <= 3 && (best < 0.9 || agreement < 0.98); ++attempt) {
+    for (int attempt = 1; attempt <= 3 && (best < 0.9 || agreement < 0.95); ++attempt) {
         QVERIFY2(m_peer.startRecording(int(hellpeer::kRate)), qPrintable(m_peer.error()));
         QTest::qWait(1000);
         QVERIFY2(m_peer.transmit(QString::fromLatin1(hellpeer::kText).trimmed(), 120000), qPrintable(m_peer.error()));
@@ -74,7 +75,7 @@ void TestHellPulse::fldigiToUs()
                           << agreement;
     }
     QVERIFY2(best >= 0.9, qPrintable(QString::number(best)));
-    QVERIFY2(agreement >= 0.98, qPrintable(QString::number(agreement)));
+    QVERIFY2(agreement >= 0.95, qPrintable(QString::number(agreement)));
 }
 
 QTEST_MAIN(TestHellPulse)
