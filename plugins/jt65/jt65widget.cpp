@@ -358,12 +358,17 @@ void CJTWidget::refreshDecodeTable()
     m_pDecodeTable->scrollToBottom();
 }
 
-void CJTWidget::showClock(int second)
+QString CJTWidget::clockText(const QDateTime &utc)
 {
-    QString text = now().toString(QStringLiteral("hh:mm:ss"));
-    if (second % 2 == 0)
+    QString text = utc.toString(QStringLiteral("hh:mm:ss"));
+    if (utc.time().second() % 2 == 0)
         text[2] = QLatin1Char(' ');
-    m_pClock->display(text);
+    return text;
+}
+
+void CJTWidget::showClock(int)
+{
+    m_pClock->display(clockText(now()));
 }
 
 void CJTWidget::showPeriodBar(int second, bool active)

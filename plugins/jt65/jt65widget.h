@@ -118,6 +118,8 @@ public:
     void addSessionLine(const QString &text, bool received);
     void refreshDecodeTable();
     void showClock(int second);
+    // The clock's text: "hh:mm:ss" with the first colon blank on even seconds.
+    static QString clockText(const QDateTime &utc);
     void showPeriodBar(int second, bool active);
     void refreshAutoText();
     void setWaitingMessage(const QString &message);
