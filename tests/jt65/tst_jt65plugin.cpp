@@ -3,13 +3,13 @@
 // and the transmitted waveform checked with the peer decoder.
 
 #include "plugins/jt65/jt65oldmode.h"
-#include "plugins/jt65/jt65tx.h"
 #include "tests/common/peertools.h"
 #include "tests/common/testdirs.h"
 #include "tests/jt65/oldhost/oldhost.h"
 
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -44,7 +44,6 @@ private slots:
     void answersACqAndThePeerDecodesTheReply();
 
 private:
-    std::vector<short> noisyPeriod(const QString &message, double hz, quint32 seed);
     QString library() const { return testdirs::binDir("/jt65/JT65.so"); }
 
     COldHost *m_host = nullptr;
@@ -61,24 +60,6 @@ void TestJt65Plugin::cleanup()
 {
     delete m_host;
     m_host = nullptr;
-}
-
-// A period of noise (about -10 dB in 2500 Hz) with our own transmitter's
-// waveform of `message` a second in, as a host's sound card would hear it.
-std::vector<short> TestJt65Plugin::noisyPeriod(const QString &message, double hz, quint32 seed)
-{
-    jt65::CJT65Tx tx;
-    tx.setTxFrequency(hz);
-    tx.slotGenOutputBuffer(message);
-    QRandomGenerator rng(seed);
-    std::vector<short> period(size_t(60 * 11025));
-    for (short &v : period) {
-        const double u1 = 1.0 - rng.generateDouble(), u2 = rng.generateDouble();
-        v = short(std::lround(3300.0 * std::sqrt(-2.0 * std::log(u1)) * std::cos(2 * M_PI * u2)));
-    }
-    for (size_t i = 0; i < tx.samples().size(); ++i)
-        period[11025 + i] = short(period[11025 + i] + tx.samples()[i] / 32);
-    return period;
 }
 
 void TestJt65Plugin::exportsAreListed()
@@ -235,7 +216,7 @@ void TestJt65Plugin::refusedInputsCrashNothing()
     QCOMPARE(m_host->m_modeCommand(mode, 149, 0, 0, 0), intptr_t(0));
 
     const QDateTime period(QDate(2026, 12, 18), QTime(12, 0, 0), Qt::UTC);
-    m_host->feed(noisyPeriod(QStringLiteral("CQ Q2BB EN61"), 1270.0, 65), period, 4096);
+    m_host->feed(oldhost::noisyPeriod(QStringLiteral("CQ Q2BB EN61"), 1270.0, 65), period, 4096);
     QVERIFY2(m_host->decodeRows().join(QLatin1Char('\n')).contains(QLatin1String("CQ Q2BB EN61")),
              qPrintable(m_host->decodeRows().join(QLatin1Char('\n'))));
 }
@@ -276,7 +257,7 @@ void TestJt65Plugin::answersACqAndThePeerDecodesTheReply()
     emit m_host->signalJTSetLogData(nullptr, QStringLiteral("Q1AA"), 1);
     emit m_host->signalJTSetLogData(nullptr, QStringLiteral("FN42"), 2);
     const QDateTime period(QDate(2026, 12, 18), QTime(12, 0, 0), Qt::UTC);
-    m_host->feed(noisyPeriod(QStringLiteral("CQ Q2BB EN61"), 1270.0, 1270), period, 4096);
+    m_host->feed(oldhost::noisyPeriod(QStringLiteral("CQ Q2BB EN61"), 1270.0, 1270), period, 4096);
     m_host->tickAt(period.addSecs(59));
     const QStringList rows = m_host->decodeRows();
     QCOMPARE(rows.size(), 1);

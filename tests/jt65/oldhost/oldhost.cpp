@@ -1,12 +1,15 @@
 #include "tests/jt65/oldhost/oldhost.h"
 
 #include "plugins/jt65/jt65oldmode.h"
+#include "plugins/jt65/jt65tx.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace oldhost {
@@ -102,6 +105,22 @@ bool writeWav(const QString &path, const std::vector<short> &samples, int rate)
     for (short s : samples)
         put16(quint16(s));
     return f.error() == QFile::NoError;
+}
+
+std::vector<short> noisyPeriod(const QString &message, double hz, quint32 seed)
+{
+    jt65::CJT65Tx tx;
+    tx.setTxFrequency(hz);
+    tx.slotGenOutputBuffer(message);
+    QRandomGenerator rng(seed);
+    std::vector<short> period(size_t(60 * kRate));
+    for (short &v : period) {
+        const double u1 = 1.0 - rng.generateDouble(), u2 = rng.generateDouble();
+        v = short(std::lround(3300.0 * std::sqrt(-2.0 * std::log(u1)) * std::cos(2 * M_PI * u2)));
+    }
+    for (size_t i = 0; i < tx.samples().size(); ++i)
+        period[size_t(kRate) + i] = short(period[size_t(kRate) + i] + tx.samples()[i] / 32);
+    return period;
 }
 
 COldHost::COldHost(QWidget *parent) : QMainWindow(parent)

@@ -26,6 +26,10 @@ namespace oldhost {
 // 16-bit PCM RIFF/WAVE, mono only. False (with a reason) for anything else.
 bool readWav(const QString &path, std::vector<short> &samples, int &rate, QString *error);
 bool writeWav(const QString &path, const std::vector<short> &samples, int rate);
+// A minute of noise (about -10 dB in 2500 Hz) with the waveform of our own
+// transmitter for `message` at `hz` a second in, as a sound card would hear
+// it; the same for the same seed.
+std::vector<short> noisyPeriod(const QString &message, double hz, quint32 seed);
 
 class COldHost : public QMainWindow
 {
