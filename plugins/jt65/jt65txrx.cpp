@@ -37,7 +37,7 @@ CJt65TxRx::CJt65TxRx(QMainWindow *host) : CKovMode(host)
     m_pTx = new CJT65Tx(this);
     m_pPanel = new CJTWidget(this, host);
     CJT65Tx *tx = m_pTx;
-    m_pPanel->setTransmitterBusy([tx] { return !tx->samples().empty(); });
+    m_pPanel->setTransmitterBusy([tx] { return tx->hasSamples(); });
 
     connectByName(m_pCollector, SIGNAL(signalOnNewMessage(QString, QString, QString, QString, QString)), m_pPanel,
                   SLOT(slotOnNewMessage(QString, QString, QString, QString, QString)));

@@ -27,9 +27,11 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 using namespace jt65;
 
@@ -77,6 +79,7 @@ private slots:
     void controlsAreRemovedOnce();
     void panelDestroyedByTheHostFirst();
     void sendStopAndCloseSignals();
+    void transmitterSwapsWholeMessages();
 
     // settings profiles and file
     void baudRateAndRateText();
@@ -367,6 +370,47 @@ void TestJt65Mode::sendStopAndCloseSignals()
     QVERIFY(m_mode->isRxLocked());
     m_mode->slotTxFqFixed(m_mode, true);
     QVERIFY(m_mode->isTxLocked());
+}
+
+// While the audio thread reads, a new message replaces the waveform whole:
+// every block read is a block of one of the two waveforms, from the start
+// of its buffer, never a part still being built.
+void TestJt65Mode::transmitterSwapsWholeMessages()
+{
+    CJT65Tx reference;
+    reference.slotGenOutputBuffer(QStringLiteral("CQ Q1AA FN42"));
+    const std::vector<short> a = reference.samples();
+    reference.slotGenOutputBuffer(QStringLiteral("Q2BB Q1AA FN42"));
+    const std::vector<short> b = reference.samples();
+    QCOMPARE(int(a.size()), int(CJT65Tx::BufferSamples));
+
+    CJT65Tx tx;
+    tx.slotGenOutputBuffer(QStringLiteral("CQ Q1AA FN42"));
+    std::atomic<bool> stop {false};
+    std::atomic<int> blocks {0}, torn {0};
+    std::thread reader([&] {
+        std::vector<short> buf(4096);
+        while (!stop) {
+            bool finished = false;
+            const int n = tx.readSamples(buf.data(), 4096, &finished);
+            if (n == 0)
+                continue;
+            ++blocks;
+            bool whole = false;
+            for (const std::vector<short> *w : {&a, &b})
+                for (size_t at = 0; !whole && at + size_t(n) <= w->size(); at += 4096)
+                    whole = std::equal(buf.begin(), buf.begin() + n, w->begin() + long(at));
+            if (!whole)
+                ++torn;
+        }
+    });
+    for (int i = 0; i < 6; ++i)
+        tx.slotGenOutputBuffer(i % 2 ? QStringLiteral("CQ Q1AA FN42") : QStringLiteral("Q2BB Q1AA FN42"));
+    QTRY_VERIFY_WITH_TIMEOUT(!tx.hasSamples() || blocks > 200, 10000);
+    stop = true;
+    reader.join();
+    QVERIFY(blocks > 0);
+    QCOMPARE(int(torn), 0);
 }
 
 void TestJt65Mode::baudRateAndRateText()
