@@ -54,6 +54,7 @@ CJt65TxRx::CJt65TxRx(QMainWindow *host) : CKovMode(host)
                       SLOT(slotJTSetLogData(CKovMode *, QString, qint32)));
     m_pPanel->show();
     m_pRxControls = m_pPanel->m_pToolBar;
+    m_toolBar = m_pRxControls;
 }
 
 CJt65TxRx::~CJt65TxRx()
@@ -61,6 +62,9 @@ CJt65TxRx::~CJt65TxRx()
     // The host may have destroyed its central widget, and the panel with
     // it, already; the guarded pointer is then null.
     delete m_pPanel.data();
+    // A host that deletes the mode without removeControls would keep a
+    // dead tool bar in its status bar.
+    delete m_toolBar.data();
     delete m_pTx;
     m_pTx = nullptr;
 }
@@ -84,6 +88,8 @@ void CJt65TxRx::showSettingsDialog() {}
 
 void CJt65TxRx::installControls(QMainWindow *pHost, bool bTx)
 {
+    if (m_pRxControls && !m_toolBar)
+        m_pRxControls = nullptr;
     QWidget *w = bTx && m_pTxControls ? m_pTxControls : m_pRxControls;
     if (pHost && w)
         pHost->statusBar()->addWidget(w, 0);
@@ -91,6 +97,8 @@ void CJt65TxRx::installControls(QMainWindow *pHost, bool bTx)
 
 void CJt65TxRx::removeControls(QMainWindow *pHost, bool bTx)
 {
+    if (m_pRxControls && !m_toolBar)
+        m_pRxControls = nullptr; // destroyed with the host's status bar
     QWidget **slot = bTx && m_pTxControls ? &m_pTxControls : m_pRxControls ? &m_pRxControls : nullptr;
     if (!slot)
         return;

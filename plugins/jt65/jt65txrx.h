@@ -102,6 +102,9 @@ private:
     quint32 forwardCode(quint64 code) { return quint32(forwardCommand(code, 0, 0, 0)); }
 
     QPointer<CJTWidget> m_pPanel;
+    // The tool bar lives in the host's status bar, which the host may
+    // destroy before the mode object.
+    QPointer<QWidget> m_toolBar;
     CFFTCollector *m_pCollector = nullptr;
     CJT65Tx *m_pTx = nullptr;
     float m_fRxFreq = 0.0f;

@@ -78,6 +78,7 @@ private slots:
     void refreshChangesNoFrequency();
     void controlsAreRemovedOnce();
     void panelDestroyedByTheHostFirst();
+    void toolBarGoesWithTheMode();
     void sendStopAndCloseSignals();
     void transmitterSwapsWholeMessages();
 
@@ -350,6 +351,22 @@ void TestJt65Mode::panelDestroyedByTheHostFirst()
     QVERIFY(!m_mode->panel());
     delete m_mode; // must not delete the panel again
     m_mode = nullptr;
+}
+
+void TestJt65Mode::toolBarGoesWithTheMode()
+{
+    QPointer<QToolBar> bar(panel()->m_pToolBar);
+    delete m_mode;
+    m_mode = nullptr;
+    QVERIFY(bar.isNull());
+    QVERIFY(m_host->statusBar()->findChildren<QToolBar *>().isEmpty());
+    // The host's status bar destroyed first: the mode forgets the tool bar.
+    m_mode = new CJt65TxRx(m_host.get());
+    delete m_host->statusBar();
+    QVERIFY(!m_host->findChild<QToolBar *>());
+    m_mode->removeControls(m_host.get(), false);
+    m_mode->installControls(m_host.get(), false);
+    QVERIFY(!m_mode->rxControlWidget());
 }
 
 void TestJt65Mode::sendStopAndCloseSignals()
