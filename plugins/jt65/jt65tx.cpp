@@ -22,12 +22,17 @@ CJT65Tx::CJT65Tx(QObject *parent) : QObject(parent) {}
 
 CJT65Tx::~CJT65Tx() = default;
 
+// Called with m_lock held: the waveform is done with.
 void CJT65Tx::reset()
 {
     m_samples.clear();
-    std::fill(m_symbols, m_symbols + 63, 0);
     m_iReadPos = 0;
-    m_fPhase = kInitialPhase;
+}
+
+bool CJT65Tx::hasSamples() const
+{
+    QMutexLocker locker(&m_lock);
+    return !m_samples.empty();
 }
 
 void CJT65Tx::interleaveSymbols(int *symbols)
@@ -50,10 +55,11 @@ void CJT65Tx::slotGenOutputBuffer(QString _message)
     QElapsedTimer timer;
     timer.start();
     qCDebug(lcJt65) << "void CJT65Tx::slotGenOutputBuffer:::" << _message;
-    reset();
+    std::fill(m_symbols, m_symbols + 63, 0);
+    m_fPhase = kInitialPhase;
     encodeChannelSymbols(_message);
     qCDebug(lcJt65) << "CJT65Tx::slotGenOutputBuffer(QString _message)  txFreq == " << m_dTxFrequency;
-    m_samples.assign(BufferSamples, 0);
+    std::vector<short> next(size_t(BufferSamples), 0);
 
     const float chn = float(m_dTxFrequency / 2.6916);
     const double f0 = double(chn) * SampleRate / SymbolSamples;
@@ -66,18 +72,24 @@ void CJT65Tx::slotGenOutputBuffer(QString _message)
         const double step = (tone * kToneSpacing + f0) * kTwoPi / SampleRate;
         for (int i = 0; i < SymbolSamples && w < BufferSamples; ++i) {
             const float s = float(std::sin(double(m_fPhase)));
-            m_samples[size_t(w)] = short(m_samples[size_t(w)] + std::lrint(s * 32765.0));
+            next[size_t(w)] = short(next[size_t(w)] + std::lrint(s * 32765.0));
             ++w;
             m_fPhase = float(m_fPhase + step);
             if (m_fPhase >= kTwoPiF)
                 m_fPhase -= kTwoPiF;
         }
     }
+    {
+        QMutexLocker locker(&m_lock);
+        m_samples.swap(next);
+        m_iReadPos = 0;
+    }
     qCDebug(lcJt65) << "CJT65Tx::slotGenOutputBuffer:::" << timer.elapsed();
 }
 
 int CJT65Tx::readSamples(short *destination, int count, bool *finished)
 {
+    QMutexLocker locker(&m_lock);
     const int size = int(m_samples.size());
     bool done = false;
     if (m_iReadPos + count >= size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -11,10 +12,11 @@ namespace jt65 {
 // 11025 Hz (126 symbols of phase-continuous 65-tone FSK, 4096 samples each,
 // then 2079 zeros), served in blocks to the host's audio output.
 //
-// Threading: slotGenOutputBuffer runs in the GUI thread, readSamples in the
-// host's audio thread. The waveform must be complete before audio output is
-// started and must not be rebuilt while the host still reads it (the host
-// stops reading when a block comes back empty); there is no lock.
+// Threading: slotGenOutputBuffer runs in the GUI thread, readSamples and
+// hasSamples in the host's audio thread or any other. A new message is
+// built aside and swapped in between two reads under a short lock, so a
+// read sees the old waveform or the new one from its start, never a part
+// built; samples() is for the thread that builds, while nothing reads.
 class CJT65Tx : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,8 @@ public:
     void setTxFrequency(double hz) { m_dTxFrequency = hz; }
     const int *channelSymbols() const { return m_symbols; }
     const std::vector<short> &samples() const { return m_samples; }
+    // Whether a waveform waits to be read or is being read.
+    bool hasSamples() const;
     int readPosition() const { return m_iReadPos; }
 
 public slots:
@@ -44,6 +48,7 @@ public slots:
 private:
     void reset();
 
+    mutable QMutex m_lock; // guards m_samples and m_iReadPos
     std::vector<short> m_samples;
     int m_iReadPos = 0;
     float m_fPhase = kInitialPhase;

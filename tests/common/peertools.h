@@ -21,6 +21,16 @@ inline bool available(const QString &tool)
     return !QStandardPaths::findExecutable(tool).isEmpty();
 }
 
+// The first of the tools that is not installed, as a skip reason naming
+// the Debian packages; empty when all are there.
+inline QString firstMissing(const QStringList &tools, const QString &packages)
+{
+    for (const QString &tool : tools)
+        if (!available(tool))
+            return QStringLiteral("%1 (Debian packages %2) is not installed").arg(tool, packages);
+    return QString();
+}
+
 // Runs tool in dir (a fresh temporary folder when dir is empty); returns
 // its standard output followed by its standard error, or a null string
 // when it could not be started or did not end within the timeout.
