@@ -3,6 +3,7 @@
 #include "textviews/rxviewdock.h"
 
 #include "app/appstyle.h"
+#include "app/configdialoghost.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/layouts/layoutfiles.h"
 #include "app/mainmacrohost.h"
@@ -144,6 +145,8 @@ void MainWindow::createServices()
     // Spots ask the running contest for their states through this.
     m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return m_pContestMode; });
     ISpotContest::install(m_pSpotContest.get());
+    m_pConfigHost = std::make_unique<CConfigDialogHost>();
+    CDlgQuorvelConfig::setHost(m_pConfigHost.get());
 
     createUserFolders();
 
@@ -290,6 +293,7 @@ MainWindow::~MainWindow()
 {
     qInfo("MainWindow::~MainWindow()");
     ISpotContest::install(nullptr);
+    CDlgQuorvelConfig::setHost(nullptr);
     Settings settings;
     removeGlobalKeySource();
     try {

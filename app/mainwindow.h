@@ -17,6 +17,7 @@
 
 class CBandsWidget;
 class CConfigurationPage;
+class CConfigDialogHost;
 class MainSpectrumHost;
 class CCatTitleBar;
 class CKovDxDataContainer;
@@ -465,6 +466,7 @@ private:
     CGlobalSettings *m_pGlobalSettings = nullptr;
     CContestMode *m_pContestMode = nullptr; // the running contest; null outside one
     std::unique_ptr<CSpotContestAdapter> m_pSpotContest; // installed for the spot side
+    std::unique_ptr<CConfigDialogHost> m_pConfigHost; // installed for the configuration dialog
     QPointer<QDockWidget> m_pContestStatDock; // the main contest's dock
     LogBar *m_pLogBar = nullptr;
     QDockWidget *m_pLogBarDock = nullptr;

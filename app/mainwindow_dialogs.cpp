@@ -37,9 +37,11 @@ bool MainWindow::runConfigDialog(int iStartPage)
     connectConfigurationPage(dialog.configurationPage());
     connect(&dialog, &CDlgQuorvelConfig::signalPersonalData, this, &MainWindow::slotPersonalData);
     connect(&dialog, &CDlgQuorvelConfig::signalSoundCardConfiguration, this, &MainWindow::slotSoundCardConfiguration);
+    // Save hands the general settings over between the pages' saves.
+    connect(&dialog, &CDlgQuorvelConfig::signalGeneralSettings, this,
+            [this](const SGeneralSettings &settings) { setGeneralSettings(settings); });
     if (!UserPrompt::instance()->runDialog(&dialog))
         return false;
-    setGeneralSettings(dialog.generalSettings());
     // Every receive window takes the new colours, font limits and log switch.
     for (CRxView *pView : findChildren<CRxView *>())
         pView->applyTextStyles();

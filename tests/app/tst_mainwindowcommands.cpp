@@ -57,8 +57,8 @@ public:
                 auto *pCall = pConfig->findChild<QLineEdit *>(QStringLiteral("lineEditCall"));
                 pCall->setText(m_stCall);
             }
-            auto *pBox = pConfig->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-            pBox->button(m_bSave ? QDialogButtonBox::Save : QDialogButtonBox::Cancel)->click();
+            pConfig->findChild<QPushButton *>(m_bSave ? QStringLiteral("btnSave") : QStringLiteral("btnClose"))
+                ->click();
             return pConfig->result() == QDialog::Accepted;
         }
         if (auto *pList = pObject->findChild<QListWidget *>()) {
