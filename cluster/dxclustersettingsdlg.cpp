@@ -2,7 +2,7 @@
 
 #include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
-#include "config/frmfontsettings.h"
+#include "cluster/frmfontdxcluster.h"
 #include "config/listdelegate.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"

@@ -22,6 +22,7 @@
 #include "tests/textviews/rxviewfixture.h"
 #include "textviews/txview.h"
 
+#include <QFontDialog>
 #include <QLCDNumber>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -619,7 +620,7 @@ void TstLogbarContest::fontDialogCancelled()
         TypingPrompt prompt;
         prompt.m_stColor = "#123456";
         prompt.m_fnDialog = [](QDialog *pDialog) {
-            pDialog->findChild<QPushButton *>("Text colour")->click();
+            pDialog->findChild<QPushButton *>("btnDlgFontColor2")->click();
             pDialog->reject();
         };
         m_pBar->findChild<QPushButton *>("btnStyles")->click();
@@ -640,17 +641,23 @@ void TstLogbarContest::fontDialogAccepted()
     {
         TypingPrompt prompt;
         prompt.m_stColor = "#123456";
-        prompt.m_stFont = QFont("DejaVu Sans", 20, QFont::Bold).toString();
         prompt.m_fnDialog = [](QDialog *pDialog) {
-            pDialog->findChild<QPushButton *>("Text colour")->click();
-            pDialog->findChild<QPushButton *>("Input font")->click();
+            // The editor's font picker is a font dialog of its own.
+            if (auto *pFonts = qobject_cast<QFontDialog *>(pDialog)) {
+                pFonts->setCurrentFont(QFont("DejaVu Sans", 20, QFont::Bold));
+                pFonts->accept();
+                return;
+            }
+            pDialog->findChild<QPushButton *>("btnDlgFontColor2")->click();
+            pDialog->findChild<QPushButton *>("btnDlgFont1")->click();
             pDialog->accept();
         };
         m_pBar->findChild<QPushButton *>("btnStyles")->click();
     }
     UserPrompt::setInstance(m_pPrompt);
-    // Restyled at once, the ini file untouched until the next save.
-    const QString stInput = QStringLiteral("600 20pt \"DejaVu Sans\"");
+    // Restyled at once, the ini file untouched until the next save; the font
+    // text keeps QFont's weight number.
+    const QString stInput = QStringLiteral("75 20pt \"DejaVu Sans\"");
     QVERIFY(m_pBar->styleSheet().contains("color:#123456; }"));
     QVERIFY(m_pBar->styleSheet().contains("QLineEdit#editCall { background-color: #fffee2; font: " + stInput));
     QCOMPARE(line("editCall")->styleSheet(), m_pBar->styleSheet());
