@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -208,6 +209,12 @@ void CDlgQuorvelConfig::fillPageList()
     for (int i = 0; i < m_pPages->count(); ++i)
         m_pPages->item(i)->setSizeHint(size);
     m_pPages->setItemDelegate(new CListDelegate(m_pPages, size));
+    // 132 pixels unless the widest caption needs more: no item is cut and
+    // the list never scrolls sideways.
+    m_pPages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int iNeeded = size.width() + 2 * m_pPages->spacing() + 2 * m_pPages->frameWidth()
+                        + m_pPages->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_pPages->setFixedWidth(qMax(132, iNeeded));
     connect(m_pPages, &QListWidget::currentItemChanged, this, &CDlgQuorvelConfig::changePage);
 }
 

@@ -33,8 +33,12 @@ CDlgTextSettingsDelegate::CDlgTextSettingsDelegate(QObject *parent) : QItemDeleg
 QSize CDlgTextSettingsDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QSize size = QItemDelegate::sizeHint(option, index);
-    if (auto *pTree = qobject_cast<QTreeView *>(parent()))
-        size.setWidth(pTree->header()->sectionSize(index.column()));
+    if (auto *pTree = qobject_cast<QTreeView *>(parent())) {
+        // The section's width, or the text's where that is wider, so that
+        // fitting the column to its contents shows every description.
+        const int iText = option.fontMetrics.horizontalAdvance(index.data().toString()) + 16;
+        size.setWidth(qMax(pTree->header()->sectionSize(index.column()), iText));
+    }
     size.setHeight(32);
     return size;
 }

@@ -165,7 +165,8 @@ void TstDlgQuorvelConfig::pagesAndStartPage()
     auto *pStack = dlg.findChild<QStackedWidget *>(QStringLiteral("stackPages"));
     QVERIFY(pList && pStack);
     QCOMPARE(pList->currentRow(), page);
-    QCOMPARE(pList->width(), 132);
+    QVERIFY(pList->width() >= 132);
+    QCOMPARE(pList->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     const QStringList lstClasses = {
         "CAboutDlg", "PersonalDataDlg", "CConfigurationPage", "RecordingPage",    "CDlgSoundDevice",   "QWidget",
         "QWidget",   "CSchedulerLst",   "CBandMapPage",       "CDlgTextSettings", "CDlgPluginSettings"};
