@@ -5,7 +5,7 @@
 // errors on the same noisy files of our signal, and ours on fldigi's
 // signal. Run by hand:
 //
-//   psk_snr [--from DB] [--to DB] [--seeds N] [--fldigi]
+//   psk_snr [--from DB] [--to DB] [--seeds N] [--rate HZ] [--fldigi]
 //
 // Errors are edit operations between the sent text and the best-matching
 // stretch of what was printed, in per cent of the text's length.
@@ -71,12 +71,13 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("to"), QStringLiteral("highest SNR"), QStringLiteral("DB"), QStringLiteral("3")});
     p.addOption({QStringLiteral("seeds"), QStringLiteral("noise seeds"), QStringLiteral("N"), QStringLiteral("3")});
     p.addOption({QStringLiteral("fldigi"), QStringLiteral("measure fldigi too (under with-fldigi)")});
+    p.addOption({QStringLiteral("rate"), QStringLiteral("sample rate"), QStringLiteral("HZ"), QStringLiteral("12000")});
     p.process(app);
     const double from = p.value(QStringLiteral("from")).toDouble();
     const double to = p.value(QStringLiteral("to")).toDouble();
     const int seeds = std::max(1, p.value(QStringLiteral("seeds")).toInt());
     const bool withPeer = p.isSet(QStringLiteral("fldigi"));
-    const double rate = 12000.0;
+    const double rate = p.value(QStringLiteral("rate")).toDouble();
     const double carrier = 1500.0;
 
     fldigipeer::Peer peer;

@@ -5,9 +5,11 @@
 #include "contest/globalsettings.h"
 
 #include <QFont>
+#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 // Q_INIT_RESOURCE must stand outside any namespace.
 static void initSpotTableQrc()
@@ -19,6 +21,19 @@ int CDxClusterModel::s_iSortColumn = CDxClusterModel::ColTime;
 bool CDxClusterModel::s_bSortAscending = true;
 
 namespace {
+
+// A spot's kHz with the locale's grouping and as many decimals as it has
+// (up to three): six significant digits would print a 23 cm spot as
+// "1.296e+06" and a 2 m spot's tenth away.
+QString kHzText(double dKHz)
+{
+    int iDecimals = 0;
+    for (double dScaled = dKHz; iDecimals < 3; ++iDecimals, dScaled *= 10.0) {
+        if (std::fabs(dScaled - std::round(dScaled)) <= 1e-9 * std::max(1.0, std::fabs(dScaled)))
+            break;
+    }
+    return QLocale().toString(dKHz, 'f', iDecimals);
+}
 
 bool isRbnSpot(const CKovDxData &spot)
 {
@@ -205,7 +220,7 @@ QVariant CDxClusterModel::data(const QModelIndex &index, int role) const
                 return farthestCall(spot);
             return QStringLiteral("%1 ...").arg(farthestCall(spot));
         case ColFq:
-            return QStringLiteral("%L1").arg(spot.m_iFq);
+            return kHzText(spot.m_iFq);
         case ColTime:
             return spot.m_timeUTC.time().toString(QStringLiteral("hh:mm"));
         case ColInfo:

@@ -85,6 +85,10 @@ CMainStatusBar::CMainStatusBar(const QMap<QString, SModePluginInfo> &modes, std:
     : QStatusBar(parent), m_lModes(modes.keys()), m_contestValidModes(std::move(contestValidModes))
 {
     initStatusBarResources();
+    // The bar is 36 pixels high; the tool bars the receive windows put into
+    // it (a 30-pixel level bar in FT8's) would lose their lower edge to the
+    // style's tool bar frame and item margins, so here they have none.
+    setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; margin: 0px; }"));
 
     // 1. The tool buttons; "New updates" starts hidden.
     QList<QPushButton *> lButtons;

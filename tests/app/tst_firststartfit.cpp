@@ -163,6 +163,18 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
                     saveScreenshot(
                         pWindow,
                         QStringLiteral("first-start-%1-%2x%3.png").arg(stMode).arg(size.width()).arg(size.height()));
+                    // The status bar is 36 pixels high: what the mode puts
+                    // into it keeps its lower edge.
+                    if (auto *pBar = pWindow->findChild<QWidget *>(QStringLiteral("MainStatusBar")))
+                        for (QWidget *pPart : pBar->findChildren<QWidget *>())
+                            if (pPart->isVisible() && pPart->parentWidget() && !pPart->inherits("QToolBarExtension")
+                                && pPart->geometry().bottom() > pPart->parentWidget()->rect().bottom())
+                                lCut << stAt
+                                            + QStringLiteral("%1 (%2) ends %3 px below its place in the status bar")
+                                                  .arg(QString::fromLatin1(pPart->metaObject()->className()),
+                                                       pPart->objectName())
+                                                  .arg(pPart->geometry().bottom()
+                                                       - pPart->parentWidget()->rect().bottom());
                     pRx->close();
                     QTest::qWait(100);
                 }

@@ -261,17 +261,24 @@ private slots:
         QTest::addColumn<int>("iColumn");
         QTest::addColumn<int>("iCase");
         QTest::addColumn<QString>("stText");
-        QTest::newRow("frequency grouped") << 3 << 0 << "14,074.5";
-        QTest::newRow("state column empty") << 0 << 0 << "";
-        QTest::newRow("call") << 1 << 0 << "K1ABC";
-        QTest::newRow("one spotter") << 2 << 0 << "DL1AA";
-        QTest::newRow("two spotters, farthest") << 2 << 1 << "VK2XX ...";
-        QTest::newRow("time") << 4 << 0 << "12:00";
-        QTest::newRow("info") << 5 << 0 << "CQ";
-        QTest::newRow("rbn info") << 5 << 2 << "12 dB 25 WPM";
-        QTest::newRow("country") << 6 << 0 << "United States";
-        QTest::newRow("no spotter: spotter empty") << 2 << 3 << "";
-        QTest::newRow("no spotter: info empty") << 5 << 3 << "";
+        QTest::addColumn<double>("dFq");
+        QTest::newRow("frequency grouped") << 3 << 0 << "14,074.5" << 14074.5;
+        QTest::newRow("state column empty") << 0 << 0 << "" << 14074.5;
+        QTest::newRow("call") << 1 << 0 << "K1ABC" << 14074.5;
+        QTest::newRow("one spotter") << 2 << 0 << "DL1AA" << 14074.5;
+        QTest::newRow("two spotters, farthest") << 2 << 1 << "VK2XX ..." << 14074.5;
+        QTest::newRow("time") << 4 << 0 << "12:00" << 14074.5;
+        QTest::newRow("info") << 5 << 0 << "CQ" << 14074.5;
+        QTest::newRow("rbn info") << 5 << 2 << "12 dB 25 WPM" << 14074.5;
+        QTest::newRow("country") << 6 << 0 << "United States" << 14074.5;
+        QTest::newRow("no spotter: spotter empty") << 2 << 3 << "" << 14074.5;
+        // Every kHz digit of a microwave or VHF spot, not six significant
+        // digits ("1.296e+06", "144,175").
+        QTest::newRow("microwave frequency whole") << 3 << 0 << "1,296,000" << 1296000.0;
+        QTest::newRow("two metres with its tenth") << 3 << 0 << "144,174.5" << 144174.5;
+        QTest::newRow("whole kHz without a point") << 3 << 0 << "7,023" << 7023.0;
+        QTest::newRow("hundredths kept") << 3 << 0 << "10,368,100.25" << 10368100.25;
+        QTest::newRow("no spotter: info empty") << 5 << 3 << "" << 14074.5;
     }
 
     void displayTexts()
@@ -279,7 +286,8 @@ private slots:
         QFETCH(int, iColumn);
         QFETCH(int, iCase);
         QFETCH(QString, stText);
-        CKovDxData d = spot(1, QStringLiteral("K1ABC"), 14074.5);
+        QFETCH(double, dFq);
+        CKovDxData d = spot(1, QStringLiteral("K1ABC"), dFq);
         d.m_stCountry = QStringLiteral("United States");
         if (iCase == 1)
             d.addSpotter(spotter(QStringLiteral("VK2XX"), 16000));

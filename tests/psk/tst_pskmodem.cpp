@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -263,7 +264,7 @@ void TestPskModem::noSignalNoPresence()
     PSK_Modem modem;
     int present = 0;
     for (size_t i = 0; i < audio.size(); i += 512) {
-        modem.receive(audio.data() + i, 512);
+        modem.receive(audio.data() + i, int(std::min<size_t>(512, audio.size() - i)));
         if (i > 12000 && modem.m_pReceiver->m_Demodulator.m_bSignalPresent)
             ++present;
     }

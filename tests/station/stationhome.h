@@ -37,6 +37,7 @@ struct Home
     QString stMode; // the receive window's mode
     QString stRadioTty; // the radio's serial device; empty: no CAT is configured
     QJsonObject joModeSettings; // the mode's settings file, when not empty
+    QString stMacro = QLatin1String(kReplyMacro); // the first macro button's text
 };
 
 // The RTTY an operator of this station runs: 45.45 Bd, 170 Hz shift,
@@ -106,7 +107,7 @@ inline bool writeHome(const Home &home)
     const QJsonArray driverSettings {QJsonObject {{QLatin1String(kCatName), driver}}};
     const QJsonArray macros {
         QJsonObject {{QStringLiteral("Macros_1"), QJsonObject {{QStringLiteral("label"), QStringLiteral("Reply")},
-                                                               {QStringLiteral("text"), QLatin1String(kReplyMacro)}}}}};
+                                                               {QStringLiteral("text"), home.stMacro}}}}};
     if (!home.joModeSettings.isEmpty()
         && !writeJson(home.stDir + QLatin1Char('/') + home.stMode + QStringLiteral(".JSON"),
                       QJsonDocument(home.joModeSettings)))

@@ -109,6 +109,27 @@ bool doubleClickWord(CRxView *pView, const QString &stWord)
     return true;
 }
 
+// Clicks the first macro button while the sink's monitor is recorded into
+// stWav: the radio keys and unkeys (at least two PTT commands).
+void sendFirstMacro(MainWindow &window, StationRadio &radio, const QString &stWav)
+{
+    auto *pBar = window.findChild<ControlBarEx *>();
+    QVERIFY(pBar && pBar->button(1));
+    const qint64 iBefore = QDateTime::currentMSecsSinceEpoch();
+    {
+        Process recorder;
+        QVERIFY(record(recorder, stWav));
+        QTest::qWait(300);
+        QTest::mouseClick(pBar->button(1), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(radio.transmitting(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!radio.transmitting(), 30000);
+        QTest::qWait(500);
+        recorder.stop();
+    }
+    const QList<StationRadio::Record> ptt = radio.ptt(iBefore);
+    QVERIFY2(ptt.size() >= 2, qPrintable(QString::number(ptt.size())));
+}
+
 QLineEdit *dxField(MainWindow &window, const char *pszName)
 {
     return window.logBar() && window.logBar()->dxPage()
@@ -285,6 +306,7 @@ private slots:
     void restart();
     void ft8Contact();
     void quietTerminal();
+    void ssbVoice();
 
 private:
     QString scratch(const QString &stName) const { return QDir(m_stScratch).filePath(stName); }
@@ -334,22 +356,10 @@ void TstStation::rttyContact()
         QTRY_COMPARE(dxField(window, "edit_Call")->text(), kDxCall);
 
         // The first macro button answers; the radio keys, the sink carries it.
-        auto *pBar = window.findChild<ControlBarEx *>();
-        QVERIFY(pBar && pBar->button(1));
         const QString stReply = scratch(QStringLiteral("reply.wav"));
-        const qint64 iBefore = QDateTime::currentMSecsSinceEpoch();
-        {
-            Process recorder;
-            QVERIFY(record(recorder, stReply));
-            QTest::qWait(300);
-            QTest::mouseClick(pBar->button(1), Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(radio.transmitting(), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(!radio.transmitting(), 30000);
-            QTest::qWait(500);
-            recorder.stop();
-        }
-        const QList<StationRadio::Record> ptt = radio.ptt(iBefore);
-        QVERIFY2(ptt.size() >= 2, qPrintable(QString::number(ptt.size())));
+        sendFirstMacro(window, radio, stReply);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(readRtty(stReply, pView->mode()->txFrequency()),
                  QStringLiteral("%1 DE %2 %2 UR 599 K").arg(kDxCall, QLatin1String(kOwnCall)));
         screenshot(&window, QStringLiteral("station-rtty-logbar"));
@@ -774,6 +784,87 @@ void TstStation::quietTerminal()
     QVERIFY2(lines.size() <= 10, qPrintable(QString::number(lines.size()) + QLatin1String(" lines:\n")
                                             + lines.mid(0, 40).join(QLatin1Char('\n'))));
     QVERIFY(!QFile::exists(userDataDir() + QStringLiteral("/kova4-debug.log")));
+}
+
+namespace {
+
+// The share of 50-ms blocks of a 48-kHz recording in which a tone at dHz
+// stands clearly above the rest of the block: Goertzel's power at the tone
+// against the block's whole power.
+int toneBlocks(const QString &stWav, double dHz)
+{
+    const QString stRaw = stWav + QStringLiteral(".raw");
+    if (runTool(QStringLiteral("sox"),
+                {stWav, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"), QStringLiteral("signed"),
+                 QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("1"),
+                 QStringLiteral("-r"), QString::number(kRate), stRaw})
+        != 0)
+        return -1;
+    QFile file(stRaw);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray baRaw = file.readAll();
+    const auto *pSamples = reinterpret_cast<const qint16 *>(baRaw.constData());
+    const int iCount = baRaw.size() / 2;
+    const int iBlock = kRate / 20;
+    const double dCoeff = 2.0 * std::cos(2.0 * M_PI * dHz / kRate);
+    int iTone = 0;
+    for (int iStart = 0; iStart + iBlock <= iCount; iStart += iBlock) {
+        double s1 = 0.0, s2 = 0.0, dEnergy = 0.0;
+        for (int i = 0; i < iBlock; ++i) {
+            const double x = pSamples[iStart + i] / 32768.0;
+            dEnergy += x * x;
+            const double s0 = x + dCoeff * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        // |X(f)|^2 of a sine of amplitude a over N samples is (a N / 2)^2,
+        // its energy a^2 N / 2: the ratio is N / 2 for a pure tone.
+        const double dPower = s1 * s1 + s2 * s2 - dCoeff * s1 * s2;
+        if (dEnergy > 1e-4 && dPower / dEnergy > 0.8 * iBlock / 2.0)
+            ++iTone;
+    }
+    return iTone;
+}
+
+} // namespace
+
+void TstStation::ssbVoice()
+{
+    // The voice keyer: the operator's recorded CQ (made by sox at another
+    // rate than the sink's) in the macros folder, a macro button that plays
+    // it; the radio keys, the sink carries the recording, the radio unkeys.
+    StationRadio radio;
+    QVERIFY(radio.isValid());
+    const QString stHome = scratch(QStringLiteral("ssb"));
+    QVERIFY(writeHome(
+        {stHome, QStringLiteral("SSB"), radio.slaveName(), QJsonObject(), QStringLiteral("<TX><WAVE:cq>\n<RX>")}));
+    QCOMPARE(runTool(QStringLiteral("sox"),
+                     {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), QStringLiteral("-c"),
+                      QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+                      stHome + QStringLiteral("/Macros/cq.wav"), QStringLiteral("synth"), QStringLiteral("1.5"),
+                      QStringLiteral("sine"), QStringLiteral("700"), QStringLiteral("vol"), QStringLiteral("0.5")}),
+             0);
+    const int iExit = runProgram([&](MainWindow &window, ScriptedUserPrompt &) {
+        CRxView *pView = rxView(window);
+        QVERIFY(pView && pView->mode());
+        QCOMPARE(pView->modeName(), QStringLiteral("SSB"));
+        QTRY_VERIFY_WITH_TIMEOUT(radio.lastPollMs() > 0, 10000);
+        const QString stSent = scratch(QStringLiteral("ssb-sent.wav"));
+        const qint64 iBefore = QDateTime::currentMSecsSinceEpoch();
+        sendFirstMacro(window, radio, stSent);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<StationRadio::Record> ptt = radio.ptt(iBefore);
+        // 1.5 s of tone: 30 blocks of 50 ms, two of them may straddle an
+        // edge; nothing of a second playing.
+        const int iTone = toneBlocks(stSent, 700.0);
+        qInfo("700 Hz in %d blocks of 50 ms; %lld ms keyed", iTone, ptt.last().iMs - ptt.first().iMs);
+        QVERIFY2(iTone >= 27 && iTone <= 31, qPrintable(QString::number(iTone)));
+        QCOMPARE(toneBlocks(stSent, 1000.0), 0);
+        screenshot(&window, QStringLiteral("station-ssb"));
+    });
+    QCOMPARE(iExit, 0);
 }
 
 QTEST_APPLESS_MAIN(TstStation)
