@@ -145,7 +145,8 @@ void MainWindow::createServices()
     // Spots ask the running contest for their states through this.
     m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return m_pContestMode; });
     ISpotContest::install(m_pSpotContest.get());
-    m_pConfigHost = std::make_unique<CConfigDialogHost>();
+    m_pConfigHost =
+        std::make_unique<CConfigDialogHost>([this](CDlgQuorvelConfig *pDialog) { prepareConfigDialog(pDialog); });
     CDlgQuorvelConfig::setHost(m_pConfigHost.get());
 
     createUserFolders();

@@ -148,6 +148,8 @@ CDlgQuorvelConfig::CDlgQuorvelConfig(QWidget *parent, int iStartPage) : QDialog(
 
     setWindowTitle(tr("Config Dialog"));
     loadGeometry();
+    if (g_pConfigHost)
+        g_pConfigHost->prepareDialog(this);
 }
 
 CDlgQuorvelConfig::~CDlgQuorvelConfig()

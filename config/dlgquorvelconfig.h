@@ -8,6 +8,7 @@
 #include <QVector>
 
 class CBandMapPage;
+class CDlgQuorvelConfig;
 class CConfigurationPage;
 class CDlgPluginSettings;
 class CDlgTextSettings;
@@ -35,6 +36,9 @@ public:
     // identity under the scheduler's mutex.
     virtual void applySchedulerTasks(const QVector<SSchedulerTask> &vecOpened,
                                      const QVector<SSchedulerTask> &vecEdited) = 0;
+    // Called at the end of every dialog's construction, whoever builds it:
+    // seeds the general settings and connects the dialog's signals.
+    virtual void prepareDialog(CDlgQuorvelConfig *pDialog) { Q_UNUSED(pDialog) }
 };
 
 // The configuration dialog: eleven pages in a stack, chosen from a column
@@ -109,8 +113,6 @@ public slots:
     void changePage(QListWidgetItem *pCurrent, QListWidgetItem *pPrevious);
     void slotAccept();
     void slotCancel();
-    // The landed name of Save.
-    void slotSave() { slotAccept(); }
 
 protected:
     bool event(QEvent *pEvent) override;

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -308,6 +309,14 @@ void CFrmFontSettings::updateStateColors()
                                             : CGlobalSettings::defaultQsoStateColor(kSwatches[i].state);
         m_apSwatches[i]->setStyleSheet(QStringLiteral(" background-color: %1; ").arg(color.name()));
     }
+}
+
+void CFrmFontSettings::keyPressEvent(QKeyEvent *pEvent)
+{
+    if (isWindow())
+        QDialog::keyPressEvent(pEvent);
+    else
+        QWidget::keyPressEvent(pEvent);
 }
 
 bool CFrmFontSettings::pickFont(const QFont &font, QFont *pChosen)

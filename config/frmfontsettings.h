@@ -93,6 +93,9 @@ protected:
     virtual void setupLabels() = 0;
     // The second text colour changed (through its setter).
     virtual void secondTextColorChanged() {}
+    // Embedded as a page of another dialog, Escape and Enter belong to
+    // that dialog (a page that rejected itself would only vanish).
+    void keyPressEvent(QKeyEvent *pEvent) override;
 
     // A font dialog on font (its effect boxes disabled), run through the
     // prompt: true and the chosen font when accepted.

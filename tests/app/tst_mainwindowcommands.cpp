@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -84,6 +85,7 @@ private slots:
     void init();
     void configDialogTakesItsSettings();
     void cancelledConfigDialog();
+    void configDialogOpenedElsewhere();
     void firstRunChain_data();
     void firstRunChain();
     void dockToggles();
@@ -146,6 +148,25 @@ void TstMainWindowCommands::cancelledConfigDialog()
     QCoreApplication::processEvents();
     QCOMPARE(prompt.m_lstDialogs, (QStringList {"dlgQuorvelConfig", "dlgQuorvelConfig"}));
     QCOMPARE(prompt.m_lstStartPages, (QList<int> {0, 1}));
+}
+
+// A dialog another window builds (a font editor's way to the text colours)
+// is seeded and heard like the main window's own.
+void TstMainWindowCommands::configDialogOpenedElsewhere()
+{
+    AnsweringPrompt prompt;
+    MainWindow window;
+    QWidget other(&window, Qt::Window);
+    CDlgQuorvelConfig dialog(&other, CDlgQuorvelConfig::AboutPage);
+    auto *pPort = dialog.findChild<QSpinBox *>(QStringLiteral("spinUdpPort"));
+    QVERIFY(pPort);
+    QCOMPARE(pPort->value(), window.generalSettings().m_iPortUDPServer);
+    pPort->setValue(window.generalSettings().m_iPortUDPServer + 7);
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditCall"))->setText(QStringLiteral("OK1ELS"));
+    dialog.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(window.generalSettings().m_iPortUDPServer, pPort->value());
+    QCOMPARE(window.myCall(), QStringLiteral("OK1ELS"));
 }
 
 void TstMainWindowCommands::firstRunChain_data()

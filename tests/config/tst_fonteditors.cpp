@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -76,6 +77,7 @@ private slots:
     void cancelledPickersChangeNothing();
     void globalSettingsButtonOpensTheTextPage();
     void shortLogPreview();
+    void embeddedPageLeavesEscapeToItsDialog();
     void clusterNotRbnRows();
     void clusterCancelledPickerKeepsThePreview();
     void contestSheetOfTheGivenValues();
@@ -255,6 +257,23 @@ void TstFontEditors::shortLogPreview()
     QCOMPARE(pTable->item(4, 6)->text(), QStringLiteral("599"));
     QVERIFY(!pTable->item(0, 0));
     QVERIFY(pTable->alternatingRowColors());
+}
+
+void TstFontEditors::embeddedPageLeavesEscapeToItsDialog()
+{
+    // As the settings dialogs hold it: a page of their stack.
+    QDialog outer;
+    auto *pStack = new QStackedWidget(&outer);
+    (new QVBoxLayout(&outer))->addWidget(pStack);
+    auto *pEditor = new CFrmFontShortLog(&outer);
+    pStack->addWidget(pEditor);
+    outer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&outer));
+    QVERIFY(!pEditor->isWindow());
+    QTest::keyClick(child<QPushButton>(pEditor, "btnDlgFont1"), Qt::Key_Escape);
+    // The dialog closed; its page did not hide itself.
+    QVERIFY(!outer.isVisible());
+    QVERIFY(!pEditor->isHidden());
 }
 
 void TstFontEditors::clusterNotRbnRows()
