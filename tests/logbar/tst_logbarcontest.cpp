@@ -26,6 +26,7 @@
 #include <QLCDNumber>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTextEdit>
 #include <QThread>
 #include <QToolButton>
@@ -85,6 +86,7 @@ private slots:
     void fontDialogAccepted();
     void stateColourKeepsFontAndBackground();
     void styleGetters();
+    void storedTextColoursReachTheGlobalTable();
     void callThroughTransmitView();
     void sendAsYouTypeAgainstPullingThread();
 
@@ -749,6 +751,23 @@ void TstLogbarContest::callThroughTransmitView()
     QCOMPARE(stSent, QStringLiteral("DL1ABC TU"));
     QCOMPARE(m_pBar->callTxSent(), QStringLiteral("DL1ABC"));
     m_pBar = nullptr; // the stacked bar owns it
+}
+
+// Loading its settings, the bar builds its font editor, which reads the
+// stored text colours into the global colour table.
+void TstLogbarContest::storedTextColoursReachTheGlobalTable()
+{
+    QSqlQuery query;
+    QVERIFY(query.prepare("INSERT INTO tbl_settings (sectionName, propertyName, propertyvalue) VALUES "
+                          "('DlgTextSettings', 'QSO_color_0', '#123123')"));
+    QVERIFY(query.exec());
+    const QColor before = m_pGlobal->qsoStateColor(0);
+    makeBar();
+    const QColor after = m_pGlobal->qsoStateColor(0);
+    m_pGlobal->setQsoStateColor(0, before);
+    m_pGlobal->notifyChanged();
+    QVERIFY(query.exec("DELETE FROM tbl_settings WHERE sectionName = 'DlgTextSettings'"));
+    QCOMPARE(after, QColor(QStringLiteral("#123123")));
 }
 
 QTEST_MAIN(TstLogbarContest)
