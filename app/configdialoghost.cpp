@@ -21,12 +21,13 @@ QWidget *CConfigDialogHost::createPage(int iPage, QWidget *pParent)
 
 QVector<SSchedulerTask> CConfigDialogHost::schedulerTasks()
 {
-    return m_pScheduler ? m_pScheduler->tasks() : QVector<SSchedulerTask>();
+    Scheduler *pScheduler = scheduler();
+    return pScheduler ? pScheduler->tasks() : QVector<SSchedulerTask>();
 }
 
 void CConfigDialogHost::applySchedulerTasks(const QVector<SSchedulerTask> &vecOpened,
                                             const QVector<SSchedulerTask> &vecEdited)
 {
-    if (m_pScheduler)
-        m_pScheduler->applyEdits(vecOpened, vecEdited);
+    if (Scheduler *pScheduler = scheduler())
+        pScheduler->applyEdits(vecOpened, vecEdited);
 }

@@ -16,9 +16,11 @@ class CConfigDialogHost : public IConfigDialogHost
 {
 public:
     using Prepare = std::function<void(CDlgQuorvelConfig *)>;
-    // pScheduler may be null: the list then starts empty and goes nowhere.
-    explicit CConfigDialogHost(Prepare fnPrepare, Scheduler *pScheduler = nullptr)
-        : m_fnPrepare(std::move(fnPrepare)), m_pScheduler(pScheduler)
+    using SchedulerSource = std::function<Scheduler *()>;
+    // The source answers the running scheduler, or null: the list then
+    // starts empty and goes nowhere.
+    CConfigDialogHost(Prepare fnPrepare, SchedulerSource fnScheduler)
+        : m_fnPrepare(std::move(fnPrepare)), m_fnScheduler(std::move(fnScheduler))
     {
     }
 
@@ -33,6 +35,8 @@ public:
     }
 
 private:
+    Scheduler *scheduler() const { return m_fnScheduler ? m_fnScheduler() : nullptr; }
+
     Prepare m_fnPrepare;
-    Scheduler *m_pScheduler;
+    SchedulerSource m_fnScheduler;
 };

@@ -95,10 +95,12 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     connect(this, &MainWindow::signalShowImport32Dialog, this, &MainWindow::slotShowImport32Dialog,
             Qt::QueuedConnection);
     m_tmID = startTimer(1000, Qt::CoarseTimer);
+    createScheduler();
 
     show();
     logStartupPhase("window laid out");
     focusFirstRxView();
+    restoreContest();
 
     if (m_bFirstInstallation || m_personalData.call.isEmpty())
         emit signalShowPersonalDataDialog();
@@ -106,6 +108,7 @@ MainWindow::MainWindow(QWidget *parent) : CKovMainWindow(parent), m_stCurrentMod
     // Last: the plug-ins marked for automatic start open their docks on the
     // finished window.
     m_pGlobalSettings->loadPlugins();
+    m_bConstructed = true;
 }
 
 // The spot store, the first-installation mark, the hub, the global
@@ -143,10 +146,10 @@ void MainWindow::createServices()
     m_pGlobalSettings = new CGlobalSettings(this);
     globalSettings = m_pGlobalSettings;
     // Spots ask the running contest for their states through this.
-    m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return m_pContestMode; });
+    m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return runningContest(); });
     ISpotContest::install(m_pSpotContest.get());
-    m_pConfigHost =
-        std::make_unique<CConfigDialogHost>([this](CDlgQuorvelConfig *pDialog) { prepareConfigDialog(pDialog); });
+    m_pConfigHost = std::make_unique<CConfigDialogHost>(
+        [this](CDlgQuorvelConfig *pDialog) { prepareConfigDialog(pDialog); }, [this] { return scheduler; });
     CDlgQuorvelConfig::setHost(m_pConfigHost.get());
 
     createUserFolders();
@@ -181,6 +184,7 @@ void MainWindow::connectHub()
     connect(this, &MainWindow::signalClearFocusTxView, m_pManagerSS, &CManagerSlotSignal::slotSSClearFocusTxView);
     connect(this, &MainWindow::signalOnAFC, m_pManagerSS, &CManagerSlotSignal::slotSSOnAFC);
     connect(this, &MainWindow::signalChangeReversePaddle, m_pManagerSS, &CManagerSlotSignal::slotSSChangeReversePaddle);
+    connect(m_pManagerSS, &CManagerSlotSignal::signalSetContestMode, this, &MainWindow::slotSetContestMode);
 
     setStyleSheet(kovaMainWindowStyleSheet());
 }
@@ -234,7 +238,7 @@ void MainWindow::loadProgramData()
 void MainWindow::setUpWindow()
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Kova4"));
+    updateWindowTitle();
     setDockNestingEnabled(false);
     setAnimated(true);
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
@@ -334,16 +338,6 @@ bool MainWindow::eventFilter(QObject *pWatched, QEvent *pEvent)
     return CKovMainWindow::eventFilter(pWatched, pEvent);
 }
 
-void MainWindow::timerEvent(QTimerEvent *pEvent)
-{
-    if (pEvent->timerId() != m_tmID) {
-        CKovMainWindow::timerEvent(pEvent);
-        return;
-    }
-    if (statusPaneTime)
-        statusPaneTime->showTime(QDateTime::currentDateTimeUtc());
-}
-
 void MainWindow::slotPersonalData(const PersonalData &data)
 {
     m_personalData = data;
@@ -362,7 +356,6 @@ void MainWindow::slotCreateRxView(const QString &stModeName, QWidget *pSpectrum)
     createRxView(stModeName, true, pSpectrum);
 }
 
-void MainWindow::slotShowExtentions() {}
 void MainWindow::searchLog()
 {
     {

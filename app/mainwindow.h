@@ -7,12 +7,15 @@
 #include "config/personaldata.h"
 #include "macros/macro.h"
 #include "modehost/portaudiosession.h"
+#include "services/extentioncheck.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CBandsWidget;
@@ -40,6 +43,8 @@ class CSearchCallBookData;
 class CUdpService;
 class StatusPaneTime;
 class CContestMode;
+class CSessionExtention;
+class Scheduler;
 class CGlobalSettings;
 class QDockWidget;
 class QQuickView;
@@ -74,19 +79,20 @@ public:
     QTranslator *programTranslator() const { return m_pProgramTranslator; }
 
     const SGeneralSettings &generalSettings() const override { return m_generalSettings; }
-    // No contest engine runs in the main window yet.
     const PersonalData &personalData() const { return m_personalData; }
     bool isFirstInstallation() const { return m_bFirstInstallation; }
 
-    // The own call: the personal data's (a running contest's call joins it
-    // with the contest engine).
-    QString myCall() const override { return m_personalData.call; }
+    // The own call: the contest's "YourCall" while a contest runs (engine
+    // loaded and the log bar on its contest page), else the personal data's.
+    QString myCall() const override;
     QString currentModeName() const override { return m_stCurrentModeName; }
     QString myLocator() const override { return m_personalData.stLocator; }
     bool shiftTxEnabled() const override { return m_generalSettings.m_bShiftTxEnabled; }
     double shiftTxOptimalAudioFq() const override { return m_generalSettings.m_dShiftTxOptimalAudioFq; }
-    // A contest runs while its engine exists.
-    bool isContestRunning() const override { return m_pContestMode != nullptr; }
+    // A contest runs while its engine is loaded and the log bar shows its
+    // contest page; an engine left from a restore that did not start does
+    // not count (mainwindow_contest.cpp).
+    bool isContestRunning() const override { return runningContest() != nullptr; }
     bool isSearchAndPounce() const override { return m_bSP; }
     // Emits signalSetSP with the new state.
     void setSearchAndPounce(bool bOn) override;
@@ -102,7 +108,24 @@ public:
     void slotQmlGetModeData(CQmlModeData *modeData) override;
     // The QSO dialog on a copy of the logged QSO; true when it stored a change.
     bool editQso(const QsoData &qso) override;
-    CContestMode *contestMode() const override { return m_pContestMode; }
+    CContestMode *contestMode() const override { return runningContest(); }
+    // The engine loaded, running or not (null outside a contest).
+    CContestMode *loadedContest() const { return m_pContestMode; }
+    // The running engine, or null.
+    CContestMode *runningContest() const;
+    // At start-up, once the window is shown: the contest that ran when the
+    // program last closed ("Contest"/"CurrentContest") starts again.
+    void restoreContest();
+    // The window title: application name, " X64 ", " <own call> " and the
+    // running contest's name.
+    void updateWindowTitle();
+    // The clock's time source (tests inject a fixed moment); the current
+    // time when unset.
+    void setClock(std::function<QDateTime()> fnNow);
+    // The scheduler thread and the add-on checker (null until made).
+    Scheduler *schedulerThread() const { return scheduler; }
+    CSessionExtention *extentionChecker() const { return m_pCheckExtention; }
+    const QList<CExtentionData> &updateList() const { return m_lUpdates; }
     void addWorkedContestQso(const QsoData &qso) override;
     bool logBarSaveFailed() const override { return m_bLogBarSaveFailed; }
     QMap<uint, int> getQsoStates(const QList<QsoData> &list) override;
@@ -208,8 +231,6 @@ public:
     QString expandMacroReferences(const QString &stText);
     QList<SMacroPart> splitMacroText(const QString &stText);
     bool substituteMacroVariable(QString &stText);
-    // A scheduler task's macro text.
-    void schedulerMacro(const QString &stMacro);
     // The contest log bar's keys.
     void runContestKeyMacro(int iKey, int iModifiers);
     // The smart macro's choice for the log bar's QSO.
@@ -264,8 +285,20 @@ signals:
     void signalKeyDelActivated();
 
 public slots:
-    // The main contest's dock went: it is forgotten.
+    // The hub's contest switch (mainwindow_contest.cpp): on cleans up any
+    // contest, then asks for one in the contest list; off cleans up and
+    // restores the layout from before.
+    void slotSetContestMode(QObject *sender, bool bOn);
+    // The main contest's dock went: its contest ends, the layout stays.
     void contestDockClosed();
+    // Clock, language, scheduler and update notices
+    // (mainwindow_notices.cpp).
+    void switchLanguage(const QString &stLocale);
+    void schedulerMessage(const QString &stMessage);
+    // A scheduler task's macro text for the active receive window.
+    void schedulerMacro(const QString &stMacro);
+    void schedulerGetExtentions();
+    void slotCheckExtFinished(QList<CExtentionData> result);
     // A macro button or function key by slot number.
     void slotControlBar(int iMacro);
     // The active macro of that name, else the name as macro text.
@@ -382,6 +415,7 @@ protected:
     void timerEvent(QTimerEvent *pEvent) override;
     void closeEvent(QCloseEvent *pEvent) override;
     void showEvent(QShowEvent *pEvent) override;
+    void changeEvent(QEvent *pEvent) override;
 
 private:
     static constexpr int kMacroDockMinHeight = 22;
@@ -406,6 +440,24 @@ private:
     void setUpWindow();
     void createStatusBar();
     void createMacros(); // mainwindow_macros.cpp
+    void createScheduler(); // mainwindow_notices.cpp
+
+    // Contest switches (mainwindow_contest.cpp).
+    // Back to idle: the contest's dock and engine go (deleted later), the
+    // contest macro set is removed.
+    void cleanUpContest();
+    // Hands the engine its "contestName", starts it and, when it started,
+    // enters the running state; false when it did not start.
+    bool startLoadedContest();
+    void enterRunningState();
+    void showNormalLogPage();
+    void setLogDockTitle(const QString &stTitle);
+    // Forgets the engine at once and deletes it once control is back in
+    // the event loop.
+    void dropContestEngine();
+    // Opens the add-on and update dialog when the stored list holds an
+    // "sql" entry.
+    void checkCriticalUpdates();
     // The import prompt on the "*.log" files of the older edition's user
     // data folder, when there are any (mainwindow_dialogs.cpp).
     void importOlderEditionLogs();
@@ -413,6 +465,10 @@ private:
     // Teardown steps (mainwindow_teardown.cpp).
     static const STeardownStep *teardownSteps(int *pCount);
     bool always() const { return true; }
+    bool hasScheduler() const { return scheduler != nullptr; }
+    bool hasExtentionChecker() const { return m_pCheckExtention != nullptr; }
+    void deleteScheduler(Settings &settings);
+    void deleteExtentionChecker(Settings &settings);
     void deleteHub(Settings &settings);
     void killClock(Settings &settings);
     void saveContest(Settings &settings);
@@ -482,6 +538,11 @@ private:
     bool m_bSP = false; // search-and-pounce operation
     bool m_bLogBarSaveFailed = false;
     int m_tmID = 0;
+    std::function<QDateTime()> m_fnNow;
+    bool m_bConstructed = false; // the constructor has returned its last step
+    Scheduler *scheduler = nullptr;
+    CSessionExtention *m_pCheckExtention = nullptr; // made by the first scheduled check
+    QList<CExtentionData> m_lUpdates; // the last check's result
     // Initialised before the sound device registry is built, terminated
     // after it is deleted.
     PortAudioSession m_portAudio;

@@ -391,11 +391,6 @@ QObject *MainWindow::createContestStatDock(QQuickView *pView, bool bMainContest,
     return pFrame;
 }
 
-void MainWindow::contestDockClosed()
-{
-    m_pContestStatDock = nullptr;
-}
-
 QObject *MainWindow::createPluginDock(QQuickView *pView, const QString &stTitle)
 {
     if (!pView)

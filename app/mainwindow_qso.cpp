@@ -23,9 +23,9 @@ Q_LOGGING_CATEGORY(lcMainWindowQso, "kova.app.qso")
 
 QMap<uint, int> MainWindow::getQsoStates(const QList<QsoData> &list)
 {
-    if (m_pContestMode) {
+    if (CContestMode *pContest = runningContest()) {
         QJsonObject extra;
-        QMap<uint, int> states = m_pContestMode->checkQsoState(list, extra, 0);
+        QMap<uint, int> states = pContest->checkQsoState(list, extra, 0);
         states.remove(0);
         return states;
     }
@@ -34,7 +34,8 @@ QMap<uint, int> MainWindow::getQsoStates(const QList<QsoData> &list)
 
 bool MainWindow::isExchValid(const QString &stExchange)
 {
-    return m_pContestMode && m_pContestMode->isExchValid(stExchange) != 0;
+    CContestMode *pContest = runningContest();
+    return pContest && pContest->isExchValid(stExchange) != 0;
 }
 
 void MainWindow::addWorkedContestQso(const QsoData &qso)

@@ -4,10 +4,12 @@
 #include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
 #include "app/statusbar/statuspanetime.h"
+#include "config/scheduler.h"
 #include "config/settings.h"
 #include "logbook/logdb.h"
 #include "modehost/kiwisdr.h"
 #include "modehost/sounddevices.h"
+#include "services/extentioncheck.h"
 #include "services/searchcallbookdata.h"
 
 #include <QDockWidget>
@@ -18,6 +20,9 @@ const MainWindow::STeardownStep *MainWindow::teardownSteps(int *pCount)
     static const STeardownStep kSteps[] = {
         {"MainWindow::~MainWindow() - delete m_pManagerSS ...", &MainWindow::always, &MainWindow::deleteHub},
         {"MainWindow::~MainWindow() - killTimer(m_tmID) ...", &MainWindow::always, &MainWindow::killClock},
+        {"MainWindow::~MainWindow() - delete scheduler ...", &MainWindow::hasScheduler, &MainWindow::deleteScheduler},
+        {"MainWindow::~MainWindow() - delete m_pCheckExtention ...", &MainWindow::hasExtentionChecker,
+         &MainWindow::deleteExtentionChecker},
         {nullptr, &MainWindow::always, &MainWindow::saveContest},
         {nullptr, &MainWindow::always, &MainWindow::removeRxViewDocks},
         {nullptr, &MainWindow::always, &MainWindow::stopOpenInputDevices},
@@ -52,12 +57,20 @@ void MainWindow::killClock(Settings &)
     m_tmID = 0;
 }
 
-void MainWindow::saveContest(Settings &settings)
+// The scheduler's loop ends (its wait is woken), the thread is waited for
+// and the tasks are written.
+void MainWindow::deleteScheduler(Settings &)
 {
-    // No contest runs yet: the saved contest is always the empty one.
-    settings.beginGroup(QStringLiteral("Contest"));
-    settings.setValue(QStringLiteral("CurrentContest"), QString());
-    settings.endGroup();
+    scheduler->shutDown();
+    delete scheduler;
+    scheduler = nullptr;
+}
+
+// The checker ends its worker thread and waits for it before it goes.
+void MainWindow::deleteExtentionChecker(Settings &)
+{
+    delete m_pCheckExtention;
+    m_pCheckExtention = nullptr;
 }
 
 QDockWidget *MainWindow::firstRxViewDock() const

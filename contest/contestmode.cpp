@@ -1,4 +1,5 @@
 #include "contest/contestmode.h"
+#include "contest/contestmodulecheck.h"
 
 #include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
@@ -168,6 +169,51 @@ void CContestMode::unloadContest()
     }
     if ((m_iKind == 1 || m_iKind == 3) && m_pQmlEngine)
         m_pQmlEngine->clearComponentCache();
+}
+
+namespace {
+
+// The period as the engine's setters read it.
+const char kRecordDateFormat[] = "yyyy-MM-dd hh:mm:ss";
+
+QVariantList captionsAsVariants(const QStringList &l)
+{
+    QVariantList v;
+    for (const QString &st : l)
+        v << st;
+    return v;
+}
+
+} // namespace
+
+void CContestMode::takeRecord(const SContestSettings &record)
+{
+    const QString stFormat = QLatin1String(kRecordDateFormat);
+    setModuleFile(record.FileName());
+    setDefinition(record);
+    setModuleInfo(record.ContestInfo());
+    setContestName(record.Name());
+    setKind(1);
+    setStartDate(record.startDate().toString(stFormat));
+    setEndDate(record.endDate().toString(stFormat));
+    setValidBands(CContestModuleCheck::namesOfText(record.validBands()));
+    setValidModes(CContestModuleCheck::namesOfText(record.validModes()));
+    setExtFields(captionsAsVariants(record.extFields().values()));
+}
+
+void CContestMode::copyDescription(const CContestMode &other)
+{
+    const QString stFormat = QLatin1String(kRecordDateFormat);
+    setModuleFile(other.moduleFile());
+    setDefinition(other.definition());
+    setModuleInfo(other.moduleInfo());
+    setContestName(other.contestName());
+    setKind(other.kind());
+    setStartDate(other.startDate().toString(stFormat));
+    setEndDate(other.endDate().toString(stFormat));
+    setValidBands(CContestModuleCheck::namesOfText(other.validBands()));
+    setValidModes(CContestModuleCheck::namesOfText(other.validModes()));
+    setExtFields(captionsAsVariants(other.extFieldCaptions()));
 }
 
 QString CContestMode::versionText()

@@ -115,6 +115,12 @@ public:
     QString moduleInfo() const { return m_stModuleInfo; }
     void setKind(int iKind) { m_iKind = iKind; }
     int kind() const { return m_iKind; }
+    // A contest record as a main contest (kind 1): module file, definition,
+    // info, name, period, bands, modes and extra fields from the record.
+    void takeRecord(const SContestSettings &record);
+    // What describes another engine's contest (its module, definition,
+    // names, kind, period, bands, modes and extra fields).
+    void copyDescription(const CContestMode &other);
 
     QQuickView *view() const { return m_pView; }
     // The QML engine of the module, made on first use: an object that only

@@ -313,33 +313,19 @@ CContestMode *CDlgContestList::newCurrentEngine()
 void CDlgContestList::applyToEngine()
 {
     CContestMode *p = m_pCurrentEngine ? m_pCurrentEngine : newCurrentEngine();
-    p->setModuleFile(m_work.FileName());
-    p->setDefinition(m_work);
-    p->setModuleInfo(m_work.ContestInfo());
-    p->setContestName(m_work.Name());
-    p->setKind(1);
-    p->setStartDate(m_work.startDate().toString(kEngineDateFormat));
-    p->setEndDate(m_work.endDate().toString(kEngineDateFormat));
-    p->setValidBands(CContestModuleCheck::namesOfText(m_work.validBands()));
-    p->setValidModes(CContestModuleCheck::namesOfText(m_work.validModes()));
-    p->setExtFields(listOfTexts(m_work.extFields().values()));
+    p->takeRecord(m_work);
 }
 
 void CDlgContestList::copyModuleInfo(const CContestMode *pFrom)
 {
-    CContestMode *p = m_pCurrentEngine;
-    if (!pFrom || !p)
-        return;
-    p->setModuleFile(pFrom->moduleFile());
-    p->setDefinition(pFrom->definition());
-    p->setModuleInfo(pFrom->moduleInfo());
-    p->setContestName(pFrom->contestName());
-    p->setKind(pFrom->kind());
-    p->setStartDate(pFrom->startDate().toString(kEngineDateFormat));
-    p->setEndDate(pFrom->endDate().toString(kEngineDateFormat));
-    p->setValidBands(CContestModuleCheck::namesOfText(pFrom->validBands()));
-    p->setValidModes(CContestModuleCheck::namesOfText(pFrom->validModes()));
-    p->setExtFields(listOfTexts(pFrom->extFieldCaptions()));
+    if (pFrom && m_pCurrentEngine)
+        m_pCurrentEngine->copyDescription(*pFrom);
+}
+
+void CDlgContestList::handTo(CContestMode *pEngine) const
+{
+    if (pEngine && m_pCurrentEngine)
+        pEngine->copyDescription(*m_pCurrentEngine);
 }
 
 void CDlgContestList::showContestSettings()

@@ -53,6 +53,8 @@ public:
 
     // What the opener reads after acceptance.
     const SContestSettings &workingRecord() const { return m_work; }
+    // After acceptance: the chosen contest handed to the opener's engine.
+    void handTo(CContestMode *pEngine) const;
     CContestMode *currentEngine() const { return m_pCurrentEngine; }
     const ContestList &contestList() const { return m_contests; }
     QList<CContestMode *> engineList() const { return m_engines; }

@@ -104,6 +104,16 @@ void CDlgContestNew::loadModules()
     // The contest list dialog's parent is the main window.
     QWidget *pProgressParent = parentWidget() ? parentWidget() : this;
     for (CContestMode *pEngine : verifyModules(pProgressParent, this, {})) {
+        if (pEngine->kind() != 0) {
+            // The shared cache holds description and version only (the contest
+            // list shows them under its own name); a new contest's info text
+            // is headed by the module's name.
+            const QString stInfo = pEngine->contestName() + QStringLiteral("\r\n") + pEngine->moduleInfo();
+            SContestSettings definition = pEngine->definition();
+            definition.setContestInfo(stInfo);
+            pEngine->setDefinition(definition);
+            pEngine->setModuleInfo(stInfo);
+        }
         auto *pItem = new QListWidgetItem(pEngine->contestName(), m_pList);
         pItem->setData(Qt::UserRole, m_modules.size());
         m_modules << pEngine;
@@ -124,12 +134,8 @@ void CDlgContestNew::slotTemplateItemClicked(QListWidgetItem *pItem)
         return;
     }
     const QString stFormat = QStringLiteral("dd.MM.yyyy hh:mm");
-    // The cache holds description and version; the name heads the text.
-    const QString stInfo = m_pSelected->kind() == 0
-                               ? m_pSelected->moduleInfo()
-                               : m_pSelected->contestName() + QStringLiteral("\r\n") + m_pSelected->moduleInfo();
     m_pInfo->setText(QStringLiteral("%1\nStart date & time : %2\nEnd date & time : %3\n\n\nFile name: %4")
-                         .arg(stInfo, m_pSelected->startDate().toString(stFormat),
+                         .arg(m_pSelected->moduleInfo(), m_pSelected->startDate().toString(stFormat),
                               m_pSelected->endDate().toString(stFormat), m_pSelected->moduleFile()));
 }
 

@@ -13,8 +13,10 @@ class QListWidgetItem;
 // "Select contest": the contest modules of the contests folder (read
 // through CContestModuleCheck, so unchanged modules come from the cache and
 // disabled ones are not listed), one of which the operator picks for a new
-// contest. A module that failed to load is listed under its file name with
-// the reason and cannot be accepted. The contest objects describing the
+// contest. A listed module's info text (also its definition's ContestInfo)
+// is its name, description and version on three lines. A module that failed
+// to load is listed under its file name with the reason and cannot be
+// accepted. The contest objects describing the
 // modules are children of the dialog; the caller copies what it needs from
 // selectedContest before the dialog goes. GUI thread only.
 class CDlgContestNew : public QDialog

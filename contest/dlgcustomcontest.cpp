@@ -112,7 +112,11 @@ void CDlgCustomContest::buildForm()
     m_pHintsIn = new QLineEdit(this);
     m_pHintsIn->setObjectName(QStringLiteral("editHintsIn"));
     pGrid->addWidget(m_pHintsIn, 2, 1);
-    pGrid->addWidget(namedButton<QPushButton>(this, "buttonDomainIn", tr("...")), 2, 2);
+    // The browse button keeps its own width beside the wide "Mult checking"
+    // group that shares its column.
+    auto *pBrowse = namedButton<QPushButton>(this, "buttonDomainIn", tr("..."));
+    pBrowse->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    pGrid->addWidget(pBrowse, 2, 2);
     m_pBands = new QListWidget(this);
     m_pBands->setObjectName(QStringLiteral("listBand"));
     m_pBands->setMaximumWidth(100);

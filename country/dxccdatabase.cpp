@@ -219,6 +219,7 @@ bool CDxccDatabase::loadCtyFile(const QString &stPath)
     in.setCodec("UTF-8");
 
     DxccLock lock(dxccMutex());
+    const size_t nSortedKeys = dxccTables().vPrefixIndex.size();
     QString stHeader;
     QString stPrefixList = QStringLiteral(",");
     QString stLine;
@@ -241,6 +242,12 @@ bool CDxccDatabase::loadCtyFile(const QString &stPath)
         parseCtyEntity(stHeader, stPrefixList);
 
     DxccTables &t = dxccTables();
+    // The file's new keys are sorted and merged in once: merging each
+    // header's keys moved the whole index once per entity.
+    std::vector<DxccPrefixKey> &vIndex = t.vPrefixIndex;
+    const auto itNew = vIndex.begin() + qint64(nSortedKeys);
+    std::sort(itNew, vIndex.end(), keyLess);
+    std::inplace_merge(vIndex.begin(), itNew, vIndex.end(), keyLess);
     ++t.iCtyFileCounter;
     clearDxccCache();
     buildCodeMaps();
@@ -367,10 +374,6 @@ void CDxccDatabase::parseCtyEntity(const QString &stHeader, const QString &stPre
 
     const bool bFirstFile = t.iCtyFileCounter == 0;
     QVector<qint32> &vOwnEntries = t.hEntriesOfEntity[iEntity];
-    // Keys new in this header, merged into the sorted index at the end.
-    std::vector<DxccPrefixKey> vNewKeys;
-    QSet<QString> setNewKeys;
-
     QStringList lItems = stPrefixList.split(QLatin1Char(','));
     for (int iItem = 1; iItem + 1 < lItems.size(); ++iItem) {
         QString stItem = lItems[iItem];
@@ -417,11 +420,11 @@ void CDxccDatabase::parseCtyEntity(const QString &stHeader, const QString &stPre
                 iEntry = t.vPrefixEntries.size() - 1;
                 vOwnEntries.append(iEntry);
             }
-            if (!stItem.isEmpty() && findPrefixKey(stItem) < 0) {
+            if (!stItem.isEmpty()) {
                 const QString stFolded = stItem.toCaseFolded();
-                if (!setNewKeys.contains(stFolded)) {
-                    setNewKeys.insert(stFolded);
-                    vNewKeys.push_back(DxccPrefixKey {stItem, iEntry, iExact});
+                if (!t.setIndexedKeys.contains(stFolded)) {
+                    t.setIndexedKeys.insert(stFolded);
+                    t.vPrefixIndex.push_back(DxccPrefixKey {stItem, iEntry, iExact});
                 }
             }
         } else {
@@ -433,14 +436,6 @@ void CDxccDatabase::parseCtyEntity(const QString &stHeader, const QString &stPre
                 && !stP.isEmpty())
                 t.hReplacements.insert(stItem, stP);
         }
-    }
-
-    if (!vNewKeys.empty()) {
-        std::sort(vNewKeys.begin(), vNewKeys.end(), keyLess);
-        std::vector<DxccPrefixKey> &vIndex = t.vPrefixIndex;
-        const auto iMid = vIndex.size();
-        vIndex.insert(vIndex.end(), std::make_move_iterator(vNewKeys.begin()), std::make_move_iterator(vNewKeys.end()));
-        std::inplace_merge(vIndex.begin(), vIndex.begin() + qint64(iMid), vIndex.end(), keyLess);
     }
 }
 

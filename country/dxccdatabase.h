@@ -4,6 +4,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -74,8 +75,11 @@ struct DxccTables
 {
     std::vector<DxccEntity> vEntities;
     QVector<DxccPrefixEntry> vPrefixEntries;
-    // Sorted by key without regard to case; keys are unique.
+    // Sorted by key without regard to case; keys are unique. While a CTY
+    // file is read, new keys are appended and the index is sorted once at
+    // its end; setIndexedKeys holds every key's case-folded form.
     std::vector<DxccPrefixKey> vPrefixIndex;
+    QSet<QString> setIndexedKeys;
     QHash<QString, QString> hReplacements; // whole call -> replacement
 
     // Code maps; updated after each CTY file, never emptied.

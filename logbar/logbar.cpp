@@ -190,6 +190,11 @@ void LogBar::setContestMode(bool bOn)
     emit signalSetContestMode(bOn);
 }
 
+bool LogBar::isContestMode() const
+{
+    return m_pLogbarContest && currentWidget() == m_pLogbarContest;
+}
+
 void LogBar::addWorkedContestQso(const QsoData &qso)
 {
     if (CLogbarContest *pContest = activeContestPage())

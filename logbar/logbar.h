@@ -63,6 +63,8 @@ public:
     // Marks the DX page's next save as eQSL sent, whichever page is shown.
     void setEQslSent(bool bOn);
     void setContestMode(bool bOn);
+    // The contest page is the one shown.
+    bool isContestMode() const;
 
     // Contest operations: they reach the contest page only while the
     // active page is in contest mode, else give the answer in brackets.

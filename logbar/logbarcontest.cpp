@@ -136,7 +136,7 @@ QString CLogbarContest::exchangePlaceholder(const QsoData &qso)
 
 void CLogbarContest::refreshGuardedCall()
 {
-    QMutexLocker lock(&m_txMutex);
+    const std::lock_guard<std::mutex> lock(m_txMutex);
     m_stGuardedCall = m_qso.stCall;
 }
 
@@ -446,7 +446,7 @@ void CLogbarContest::startNewQso()
     m_qso.stExchgRcvd.clear();
     m_qso.stCustom.clear();
     {
-        QMutexLocker lock(&m_txMutex);
+        const std::lock_guard<std::mutex> lock(m_txMutex);
         m_stCallTxSent.clear();
         m_stCallText.clear();
         m_stGuardedCall.clear();

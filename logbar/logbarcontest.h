@@ -5,11 +5,11 @@
 #include <QChar>
 #include <QDateTime>
 #include <QMap>
-#include <QMutex>
 #include <QSet>
 #include <QTimer>
 
 #include <functional>
+#include <mutex>
 
 class CContestMode;
 class LineEdit;
@@ -195,7 +195,10 @@ private:
     QString m_stColorNotAllowed = QStringLiteral("#997777");
 
     // Guards the send-as-you-type state, m_stCallText and m_stGuardedCall.
-    mutable QMutex m_txMutex;
+    // A standard mutex, so the race checker sees the hand-over to the
+    // transmitting thread (Qt's uninstrumented QMutex hides it when the two
+    // threads contend).
+    mutable std::mutex m_txMutex;
     QString m_stGuardedCall;
     QString m_stShownTime;
     QString m_stShownDate;

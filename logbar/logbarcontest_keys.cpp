@@ -96,7 +96,7 @@ void CLogbarContest::onCallCommand(char *pszText, int iCode)
     case 12:
         m_qso.stCall = stCall;
         {
-            QMutexLocker lock(&m_txMutex);
+            const std::lock_guard<std::mutex> lock(m_txMutex);
             m_stCallText = stCall;
             m_stGuardedCall = stCall;
         }
@@ -113,14 +113,14 @@ void CLogbarContest::onCallCommand(char *pszText, int iCode)
         commitCall(stCall, probe);
         return;
     case 5: {
-        QMutexLocker lock(&m_txMutex);
+        const std::lock_guard<std::mutex> lock(m_txMutex);
         if (m_bCallTransmit && !m_stCallTxBuffer.isEmpty())
             m_stCallTxBuffer.chop(1);
     }
         updatePartialList(text, 5);
         return;
     case 10: {
-        QMutexLocker lock(&m_txMutex);
+        const std::lock_guard<std::mutex> lock(m_txMutex);
         if (m_bCallTransmit && !stCall.isEmpty()) {
             // Characters that feed nothing themselves ("/") go with the next
             // letter or digit, so "DL1AB/P" is sent whole.
@@ -244,7 +244,7 @@ void CLogbarContest::onExchgCommand(char *, int iCode)
     takeFieldsIntoQso();
     QString stOnAir;
     {
-        QMutexLocker lock(&m_txMutex);
+        const std::lock_guard<std::mutex> lock(m_txMutex);
         stOnAir = m_stCallTxSent.isEmpty() ? m_stCallText : m_stCallTxSent;
     }
     if (m_qso.stCall != stOnAir)
@@ -509,7 +509,7 @@ void CLogbarContest::slotSentSpot()
 void CLogbarContest::beginCallTransmit(bool bOn)
 {
     const QString stCall = ui->lineEditCall->text();
-    QMutexLocker lock(&m_txMutex);
+    const std::lock_guard<std::mutex> lock(m_txMutex);
     m_bCallTransmit = bOn;
     if (bOn) {
         m_stCallTxBuffer = stCall;
@@ -519,7 +519,7 @@ void CLogbarContest::beginCallTransmit(bool bOn)
 
 QChar CLogbarContest::nextCallTxChar()
 {
-    QMutexLocker lock(&m_txMutex);
+    const std::lock_guard<std::mutex> lock(m_txMutex);
     if (!m_stCallTxBuffer.isEmpty()) {
         const QChar c = m_stCallTxBuffer.at(0);
         m_stCallTxBuffer.remove(0, 1);
@@ -535,19 +535,19 @@ QChar CLogbarContest::nextCallTxChar()
 
 QString CLogbarContest::callTxSent() const
 {
-    QMutexLocker lock(&m_txMutex);
+    const std::lock_guard<std::mutex> lock(m_txMutex);
     return m_stCallTxSent;
 }
 
 QString CLogbarContest::callTxBuffer() const
 {
-    QMutexLocker lock(&m_txMutex);
+    const std::lock_guard<std::mutex> lock(m_txMutex);
     return m_stCallTxBuffer;
 }
 
 QString CLogbarContest::pendingCallText()
 {
-    QMutexLocker lock(&m_txMutex);
+    const std::lock_guard<std::mutex> lock(m_txMutex);
     const QString &stOnAir = m_stCallTxSent.isEmpty() ? m_stCallText : m_stCallTxSent;
     return m_stGuardedCall != stOnAir ? m_stGuardedCall : QString();
 }
@@ -561,7 +561,7 @@ QString &CLogbarContest::callText()
         thread_local QString stNone;
         return stNone;
     }
-    QMutexLocker lock(&m_txMutex);
+    const std::lock_guard<std::mutex> lock(m_txMutex);
     m_stCallText = m_qso.stCall;
     m_stGuardedCall = m_qso.stCall;
     return m_stCallText;

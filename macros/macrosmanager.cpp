@@ -105,12 +105,22 @@ bool CMacrosManager::loadMacroSet(const QString &stFile, int iType)
 
 void CMacrosManager::setMergeFlags(int iType, int iFlags)
 {
+    if (iType == MacroSetContest)
+        m_iContestMergeFlags = iFlags;
     CMacroSet *pSet = iType == MacroSetDefault   ? m_pDefaultSet
                       : iType == MacroSetMode    ? m_pModeSet
                       : iType == MacroSetContest ? m_pContestSet
                                                  : nullptr;
     if (pSet)
         pSet->setMergeFlags(iFlags);
+}
+
+int CMacrosManager::mergeFlags(int iType) const
+{
+    if (iType == MacroSetContest)
+        return m_pContestSet ? m_pContestSet->mergeFlags() : m_iContestMergeFlags;
+    const CMacroSet *pSet = iType == MacroSetDefault ? m_pDefaultSet : iType == MacroSetMode ? m_pModeSet : nullptr;
+    return pSet ? pSet->mergeFlags() : 0;
 }
 
 void CMacrosManager::removeContestMacros()

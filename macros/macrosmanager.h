@@ -30,7 +30,11 @@ public:
     // Into the default (0), per-mode (1) or contest (2) set; no rebuild.
     // Always false.
     bool loadMacroSet(const QString &stFile, int iType);
+    // The contest type's flags are kept also while it has no set.
     void setMergeFlags(int iType, int iFlags);
+    // The set's merge flags; for the contest type the last ones set (3 at
+    // first).
+    int mergeFlags(int iType) const;
     void removeContestMacros();
     // Writes the active slots back into their sets and saves them; false
     // when a set could not be written.
@@ -59,6 +63,7 @@ private:
     CMacroSet *m_pDefaultSet = nullptr;
     CMacroSet *m_pModeSet = nullptr;
     CMacroSet *m_pContestSet = nullptr;
+    int m_iContestMergeFlags = 3;
     CMacroSet *m_pSmartSet = nullptr;
     SMacro m_blankMacro;
 };

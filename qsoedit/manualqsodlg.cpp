@@ -9,6 +9,7 @@
 #include "country/locator.h"
 #include "country/resolver.h"
 #include "logbar/uppercasevalidator.h"
+#include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
 #include "platform/folders.h"
@@ -18,6 +19,8 @@
 #include "qsoedit/qsoeditforms.h"
 #include "qsoedit/qsoeditresources.h"
 #include "services/ecardviewer.h"
+#include "services/lotwmanager.h"
+#include "services/sqslmanager.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -34,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlDatabase>
@@ -43,6 +47,8 @@ namespace {
 
 const char kGroup[] = "dlgManualQSO";
 const char kDateTimeFormat[] = "dd.MM.yyyy HH:mm:ss";
+// The QSL dates read like the start and end beside them.
+const char kDateFormat[] = "dd.MM.yyyy";
 // The card preview's side; a wider picture is a fetched card.
 constexpr int kCardSize = 64;
 
@@ -268,6 +274,7 @@ void CManualQSODlg::buildForm()
         row.pDate = new QDateEdit(pQslBox);
         row.pDate->setObjectName(QString::fromLatin1(kQsl[i].pszDate));
         row.pDate->setCalendarPopup(true);
+        row.pDate->setDisplayFormat(QString::fromLatin1(kDateFormat));
         row.uBit = kQsl[i].uBit;
         row.pRecordDate = kQsl[i].pDate;
         // Sent states in the first row, received ones below; the column
@@ -286,9 +293,13 @@ void CManualQSODlg::buildForm()
     QPushButton *pOk = nullptr;
     QPushButton *pCancel = nullptr;
     qsoedit::makeSaveCancel(this, &pOk, &pCancel);
+    m_pSendQsl = new QPushButton(QIcon(QStringLiteral(":/res/id_card24x24.png")), tr(" Send QSL"), this);
+    m_pSendQsl->setObjectName(QStringLiteral("btnSendQsl"));
+    m_pSendQsl->setAutoDefault(false);
     auto *pButtons = new QHBoxLayout;
     pButtons->addWidget(pFormatBox);
     pButtons->addStretch(1);
+    pButtons->addWidget(m_pSendQsl);
     pButtons->addWidget(pOk);
     pButtons->addWidget(pCancel);
 
@@ -348,6 +359,7 @@ void CManualQSODlg::fillForm()
     connect(m_qsl[5].pBox, &QCheckBox::stateChanged, this, &CManualQSODlg::onLoTwQslRecvStateChanged);
     connect(m_pCardLabel, &CHitAreaLabel::clicked, this, &CManualQSODlg::onECardClicked);
     connect(m_pChangePfx, &QPushButton::clicked, this, &CManualQSODlg::on_btnChangePfx_clicked);
+    connect(m_pSendQsl, &QPushButton::clicked, this, &CManualQSODlg::slotBtnSendQsl);
 }
 
 void CManualQSODlg::makeLocationConsistent(QsoData &qso) const
@@ -563,6 +575,86 @@ CManualQSODlg::StoreResult CManualQSODlg::storeRecord()
         stText += QLatin1Char('\n') + stReason;
     UserPrompt::instance()->critical(tr("Error"), stText);
     return StoreResult::Refused;
+}
+
+bool CManualQSODlg::chooseServices(bool &bEQsl, bool &bLoTw)
+{
+    QDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("dlgSendQslVia"));
+    dlg.setWindowTitle(tr("Send QSL"));
+    auto *pLabel = new QLabel(tr("Send via:"), &dlg);
+    auto *pEQsl = new QCheckBox(tr("eQSL"), &dlg);
+    pEQsl->setObjectName(QStringLiteral("chkSendEQsl"));
+    auto *pLoTw = new QCheckBox(tr("LoTW"), &dlg);
+    pLoTw->setObjectName(QStringLiteral("chkSendLoTW"));
+    auto *pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    pButtons->setObjectName(QStringLiteral("buttonBox"));
+    connect(pButtons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto *pLayout = new QVBoxLayout(&dlg);
+    pLayout->addWidget(pLabel);
+    pLayout->addWidget(pEQsl);
+    pLayout->addWidget(pLoTw);
+    pLayout->addWidget(pButtons);
+    if (!UserPrompt::instance()->runDialog(&dlg))
+        return false;
+    bEQsl = pEQsl->isChecked();
+    bLoTw = pLoTw->isChecked();
+    return true;
+}
+
+void CManualQSODlg::markSentToday(int iRow)
+{
+    m_qsl[iRow].pBox->setChecked(true);
+    m_qsl[iRow].pDate->setDate(QDate::currentDate());
+}
+
+void CManualQSODlg::slotBtnSendQsl()
+{
+    bool bEQsl = false;
+    bool bLoTw = false;
+    if (!chooseServices(bEQsl, bLoTw))
+        return;
+    // The services get what the save below stores, with the band of the
+    // frequency as the logbook reads it back (the band read with the row
+    // would contradict an edited frequency).
+    takeForm();
+    m_qso.stBand = bandNameForFrequency(m_qso.uiFqTx, QStringLiteral("ALL"));
+
+    // The uploads wait in event loops of their own, where the dialog (and
+    // with it the progress window) may go.
+    QPointer<CManualQSODlg> pThis(this);
+    QPointer<CProgressDlg> pProgress(new CProgressDlg(this));
+    pProgress->setWindowModality(Qt::WindowModal);
+    pProgress->setProgressData(0, 0, 1);
+    pProgress->updateActionInfo(tr("Sending QSL data ..."));
+    pProgress->show();
+    if (bEQsl) {
+        pProgress->updateStatusInfo(tr("Load to eQSL"));
+        QApplication::processEvents();
+        if (!m_pEQsl)
+            m_pEQsl = new CSQSLManager(this, true);
+        m_pEQsl->setQsoList(m_qso);
+        const bool bSent = m_pEQsl->uploadToEqsl();
+        if (!pThis)
+            return;
+        if (bSent)
+            markSentToday(1);
+    }
+    if (bLoTw) {
+        pProgress->updateStatusInfo(tr("Load to LoTW"));
+        QApplication::processEvents();
+        if (!m_pLoTw)
+            m_pLoTw = new CLoTwManager(this);
+        const bool bSent = m_pLoTw->uploadQso(QsoData::adifHeader() + m_qso.toAdif() + QLatin1Char('\n'));
+        if (!pThis)
+            return;
+        if (bSent)
+            markSentToday(2);
+    }
+    // Shows its own message when the logbook refuses; the dialog stays open.
+    saveQSO();
+    delete pProgress;
 }
 
 void CManualQSODlg::on_btnChangePfx_clicked()

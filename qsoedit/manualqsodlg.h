@@ -17,6 +17,8 @@ class QPushButton;
 class QRadioButton;
 class CHertzSpinBox;
 class CHitAreaLabel;
+class CLoTwManager;
+class CSQSLManager;
 class CUpperCaseValidator;
 
 // Locator field rule: the first four characters upper case, the rest as
@@ -39,6 +41,10 @@ public:
 // a write the logbook refuses (closed or failing database) shows the
 // database's text and keeps the dialog open with everything typed. The
 // caller reads the saved record with qso() and refreshes what it shows.
+//
+// Send QSL asks which services get the QSO (eQSL, LoTW), uploads the form
+// as it stands and ticks a service's "Sent" box with today's date only when
+// that service took the QSO; then it saves, and the dialog stays open.
 //
 // The card file is the file-name part of stCardFileName in ecardsDir();
 // a name that leads out of that folder, or a missing file, gives the
@@ -88,6 +94,7 @@ public slots:
     void slotEditingLon();
     void slotLocationFormat();
     void onECardClicked();
+    void slotBtnSendQsl();
 
 protected:
     void closeEvent(QCloseEvent *pEvent) override;
@@ -117,6 +124,10 @@ private:
     // The form's values into the working record (what a save writes).
     void takeForm();
     void loadECard();
+    // The "Send via:" chooser; false when cancelled.
+    bool chooseServices(bool &bEQsl, bool &bLoTw);
+    // Ticks the QSL state of row iRow with today's date.
+    void markSentToday(int iRow);
     void showCountry();
     StoreResult storeRecord();
 
@@ -150,4 +161,6 @@ private:
     CHitAreaLabel *m_pCardLabel = nullptr;
     QImage m_card;
     bool m_bCardPlaceholder = false;
+    CSQSLManager *m_pEQsl = nullptr; // child, made at the first eQSL send
+    CLoTwManager *m_pLoTw = nullptr; // child, made at the first LoTW send
 };

@@ -225,7 +225,8 @@ void TstMainWindow::receiveDocksGoFirst()
     qInstallMessageHandler(previous);
 
     QStringList expected = {"MainWindow::~MainWindow()", "MainWindow::~MainWindow() - delete m_pManagerSS ...",
-                            "MainWindow::~MainWindow() - killTimer(m_tmID) ..."};
+                            "MainWindow::~MainWindow() - killTimer(m_tmID) ...",
+                            "MainWindow::~MainWindow() - delete scheduler ..."};
     for (int i = 0; i < 3; ++i)
         expected << "MainWindow::~MainWindow() - removeDockWidget(dw) RxViewDock..."
                  << "MainWindow::~MainWindow() - delete dw ...";

@@ -475,6 +475,7 @@ void TstContestList::newContestFromAModule()
     const QJsonObject o = savedList().at(0).toObject();
     QCOMPARE(o.value(QStringLiteral("Macros")).toString(), QStringLiteral("TEST-A.json"));
     QCOMPARE(o.value(QStringLiteral("FileName")).toString(), QStringLiteral("testa.qml"));
+    QCOMPARE(o.value(QStringLiteral("ContestInfo")).toString(), QStringLiteral("TEST-A\r\nTest A\r\n2.00"));
     QCOMPARE(o.value(QStringLiteral("validModes")).toString(), QStringLiteral("CW;"));
     QCOMPARE(o.value(QStringLiteral("extField_0")).toString(), QStringLiteral("Power;100;0;100"));
     const QString stMacros = contestMacrosDir() + QStringLiteral("/TEST-A.json");

@@ -104,6 +104,7 @@ private slots:
     void disabledStaysAbsent();
     void cacheKeysInTheSettingsTable();
     void changedModuleIsReadAgain();
+    void editKeepingTheChecksumIsNotReadAgain();
     void brokenModuleIsListedAndRefused_data();
     void brokenModuleIsListedAndRefused();
     void infoTextAndDates_data();
@@ -240,6 +241,9 @@ void TstContestNew::cacheKeysInTheSettingsTable()
         {"crc", QString::number(crc12(data.constData(), quint32(data.size())))},
         {"isEnabled", "1"},
         {"contestVersion", "2.10"},
+        // The cache is shared with the contest list, which shows its own
+        // name above description and version.
+        {"contestInfo", "Full test\r\n2.10"},
         {"contestName", "FULL"},
         {"userDefined", "1"},
         {"startDateTime", "2024-11-30 00:00:00"},
@@ -288,6 +292,30 @@ void TstContestNew::changedModuleIsReadAgain()
     QCOMPARE(listed(dlg), QStringList({"A2", "B"}));
     QVERIFY(sqliteValue(m_stDb, QStringLiteral("a.qml"), QStringLiteral("crc")) != stOldCrc);
     QCOMPARE(sqliteValue(m_stDb, QStringLiteral("a.qml"), QStringLiteral("contestName")), QStringLiteral("A2"));
+}
+
+void TstContestNew::editKeepingTheChecksumIsNotReadAgain()
+{
+    const QByteArray original = module("A");
+    writeFile(QStringLiteral("a.qml"), original);
+    {
+        CDlgContestNew dlg(&m_owner);
+    }
+    QCOMPARE(instantiations(), 1);
+    // An edit (another name, a comment) whose 12-bit checksum happens to
+    // be the old one: the cache is keyed by the checksum alone.
+    const quint16 uiCrc = crc12(original.constData(), quint32(original.size()));
+    QByteArray edited;
+    for (int n = 0; n < 65536 && edited.isEmpty(); ++n) {
+        const QByteArray candidate = module("A2") + "// " + QByteArray::number(n) + "\n";
+        if (crc12(candidate.constData(), quint32(candidate.size())) == uiCrc)
+            edited = candidate;
+    }
+    QVERIFY(!edited.isEmpty());
+    writeFile(QStringLiteral("a.qml"), edited);
+    CDlgContestNew dlg(&m_owner);
+    QCOMPARE(instantiations(), 1);
+    QCOMPARE(listed(dlg), QStringList({"A"}));
 }
 
 void TstContestNew::brokenModuleIsListedAndRefused_data()
@@ -363,6 +391,10 @@ void TstContestNew::infoTextAndDates()
         CDlgContestNew dlg(&m_owner);
         QCOMPARE(infoAfterClick(dlg, QStringLiteral("N")), info);
         QCOMPARE(dlg.selectedContest()->versionText(), version);
+        // What the new contest's definition keeps is the label's first part.
+        const QString stInfo = dlg.selectedContest()->definition().ContestInfo();
+        QCOMPARE(dlg.selectedContest()->moduleInfo(), stInfo);
+        QVERIFY2(info.startsWith(stInfo + QStringLiteral("\nStart date")), qPrintable(stInfo));
         emit child<QListWidget>(&dlg, "listContest")->itemClicked(nullptr);
         QCOMPARE(child<QLabel>(&dlg, "lblInfo")->text(), QStringLiteral("Please select contest!"));
         QVERIFY(!dlg.selectedContest());

@@ -1,7 +1,10 @@
-// The built-in loader of user plug-ins driven by Qt Quick Test (the cases
-// are tests/contest/qml/tst_qmlloader.qml): the context the runner gives
-// its views, with a stand-in runner that counts the loader's calls.
+// QML cases of the contest folder driven by Qt Quick Test (tests/contest/qml):
+// the built-in loader of user plug-ins (tst_qmlloader.qml), with the context
+// the runner gives its views and a stand-in runner that counts the loader's
+// calls; the custom contest rules as the type ContestData
+// (tst_contestdata.qml), registered as the main window registers it.
 
+#include "contest/contestqmltypes.h"
 #include "tests/common/testdirs.h"
 
 #include <QObject>
@@ -70,6 +73,7 @@ private:
 int main(int argc, char **argv)
 {
     qputenv("QT_QUICK_BACKEND", "software");
+    registerContestQmlTypes(nullptr);
     LoaderSetup setup;
     const QByteArray baDir = testdirs::sourceDir("/tests/contest/qml").toLocal8Bit();
     return quick_test_main_with_setup(argc, argv, "tst_qmlloader", baDir.constData(), &setup);

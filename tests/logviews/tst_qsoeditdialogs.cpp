@@ -1,18 +1,22 @@
 // The QSO dialogs offscreen over a small logbook: the QSO dialog (new and
 // edit: what the form shows, the locator and coordinate rules, the QSL
 // states, the card preview, the prefix dialog, what Save writes, read back
-// with sqlite3, or refuses), the group edit, the QSL date dialog and the
-// one-line text input dialog.
+// with sqlite3, or refuses; Send QSL to a local HTTPS server standing in for
+// eQSL and to a fake signing program standing in for LoTW's), the group
+// edit, the QSL date dialog and the one-line text input dialog.
 
 #include "../common/fakemainservices.h"
 #include "../common/filledlogbook.h"
 #include "../common/messagerecorder.h"
 #include "../common/peertools.h"
+#include "../common/testhttpsserver.h"
 #include "../common/typingprompt.h"
+#include "app/widgets/countryflags.h"
 #include "app/widgets/hitarealabel.h"
 #include "config/settings.h"
 #include "country/countrylist.h"
 #include "country/resolver.h"
+#include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
 #include "logviews/searchresultsdlg.h"
@@ -22,6 +26,9 @@
 #include "qsoedit/groupqsodlg.h"
 #include "qsoedit/inputstringdialog.h"
 #include "qsoedit/manualqsodlg.h"
+#include "services/qslsettings.h"
+#include "services/serviceaddresses.h"
+#include "services/servicenetwork.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -32,6 +39,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,22 +105,43 @@ private slots:
     void refusedStoreKeepsForm_data();
     void refusedStoreKeepsForm();
     void newQsoSavedTwiceIsOneRow();
+    void sendQslToEQsl_data();
+    void sendQslToEQsl();
+    void sendQslToLoTw_data();
+    void sendQslToLoTw();
+    void sendQslNewThenSaveIsOneRow();
+    void sendQslCancelledSendsNothing();
     void groupEditCollects();
     void groupEditApplies();
     void qslDateDialog();
     void prefixDialog();
     void inputStringDialog();
+    void dialogIcons();
 
 private:
     QsoData storedQso(int iIndex);
     QString sqlite(const QString &stSql) const;
     QString writeCard(const QString &stName, int iWidth, int iHeight, const QByteArray &prefix = QByteArray());
+    // A local HTTPS server as the eQSL service, a fake signing program as
+    // LoTW's (it keeps the file it is given and writes stderrText to its
+    // error output), and the logins of both in the settings table.
+    void startQslServices(const QByteArray &stderrText = QByteArray("Final Status: Success(0)\n"));
+    // Send QSL's chooser answered with the services ticked (nothing: Cancel).
+    void chooseSendVia(bool bEQsl, bool bLoTw, bool bAccept = true);
+    // A new-QSO dialog (handed a cleared record) over the log bar's QSO:
+    // the stored QSO iIndex under the call stCall, with no QSL marks.
+    std::unique_ptr<CManualQSODlg> newQsoDialog(int iIndex, const QString &stCall);
+    int rowCount(const QString &stCall) const
+    {
+        return sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stCall = '%1'").arg(stCall)).toInt();
+    }
 
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
     QTemporaryDir m_dir;
     TypingPrompt m_prompt;
     CDBQuorvel &m_db = *CDBQuorvel::instance();
     FakeMainServices m_services;
+    std::unique_ptr<kovatest::TestHttpsServer> m_pServer;
 };
 
 void TstQsoEditDialogs::initTestCase()
@@ -122,6 +151,7 @@ void TstQsoEditDialogs::initTestCase()
     QVERIFY(m_db.openFile(m_dir.filePath(QStringLiteral("log.db3"))));
     const kovatest::SFixtureResult r = kovatest::fillLogbookFixture(40);
     QVERIFY2(r.bOk, qPrintable(r.stError));
+    reloadBandLists(); // as the main window does at start
 }
 
 void TstQsoEditDialogs::init()
@@ -134,6 +164,7 @@ void TstQsoEditDialogs::init()
 
 void TstQsoEditDialogs::cleanup()
 {
+    m_pServer.reset();
     m_pRecorder.reset();
 }
 
@@ -415,6 +446,7 @@ void TstQsoEditDialogs::qslStates()
     // date shows today.
     QTest::mouseClick(pSent, Qt::LeftButton);
     QCOMPARE(pSentDate->date(), QDate(1970, 1, 1));
+    QCOMPARE(pSentDate->text(), QStringLiteral("01.01.1970"));
     QVERIFY(!pSentDate->isEnabled());
     QTest::mouseClick(pLotw, Qt::LeftButton);
     QCOMPARE(pLotwDate->date(), QDate::currentDate());
@@ -713,6 +745,225 @@ void TstQsoEditDialogs::newQsoSavedTwiceIsOneRow()
     QCOMPARE(dlg.windowTitle(), QStringLiteral("New QSO"));
 }
 
+void TstQsoEditDialogs::startQslServices(const QByteArray &stderrText)
+{
+    m_pServer = std::make_unique<kovatest::TestHttpsServer>();
+    QVERIFY2(m_pServer->start(), qPrintable(m_pServer->errorString()));
+    ServiceNetwork::addTestCaCertificates({m_pServer->certificate()});
+    ServiceAddresses::setAddress(ServiceAddresses::Service::EQsl, m_pServer->url().toString());
+
+    const QString stErr = m_dir.filePath(QStringLiteral("tqsl-stderr"));
+    QFile err(stErr);
+    QVERIFY(err.open(QIODevice::WriteOnly));
+    err.write(stderrText);
+    err.close();
+    QFile::remove(m_dir.filePath(QStringLiteral("tqsl-file.adi")));
+    const QString stScript = QStringLiteral("#!/bin/sh\nfor last; do :; done\ncp \"$last\" '%1'\ncat '%2' >&2\n")
+                                 .arg(m_dir.filePath(QStringLiteral("tqsl-file.adi")), stErr);
+    QFile script(m_dir.filePath(QStringLiteral("fake-tqsl")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(stScript.toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    SQslSettings settings;
+    settings.bUseQslService = true;
+    settings.stLoginEQsl = QStringLiteral("DL9XYZ");
+    settings.pwdEQsl.edit(QStringLiteral("eqsl-secret"));
+    settings.bUseLoTwService = true;
+    settings.stLoginLoTW = QStringLiteral("dl9xyz");
+    settings.pwdLoTW.edit(QStringLiteral("lotw-secret"));
+    settings.stLocationLoTW = QStringLiteral("Home QTH");
+    settings.stProgramLoTW = script.fileName();
+    QVERIFY(settings.save(m_db));
+}
+
+void TstQsoEditDialogs::chooseSendVia(bool bEQsl, bool bLoTw, bool bAccept)
+{
+    m_prompt.m_fnDialog = [bEQsl, bLoTw, bAccept](QDialog *pDlg) {
+        if (pDlg->objectName() != QLatin1String("dlgSendQslVia"))
+            return;
+        QVERIFY(pDlg->findChild<QLabel *>());
+        QCOMPARE(pDlg->findChild<QLabel *>()->text(), QStringLiteral("Send via:"));
+        QCheckBox *pEQsl = child<QCheckBox>(pDlg, "chkSendEQsl");
+        QCheckBox *pLoTw = child<QCheckBox>(pDlg, "chkSendLoTW");
+        QCOMPARE(pEQsl->text(), QStringLiteral("eQSL"));
+        QCOMPARE(pLoTw->text(), QStringLiteral("LoTW"));
+        QVERIFY(!pEQsl->isChecked() && !pLoTw->isChecked());
+        pEQsl->setChecked(bEQsl);
+        pLoTw->setChecked(bLoTw);
+        auto *pButtons = pDlg->findChild<QDialogButtonBox *>();
+        QTest::mouseClick(pButtons->button(bAccept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+    };
+}
+
+void TstQsoEditDialogs::sendQslToEQsl_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("bTicked");
+    QTest::newRow("accepted") << QByteArray("<HTML><BODY>Result: 1 out of 1 records added<BR></BODY></HTML>") << true;
+    QTest::newRow("refused") << QByteArray("<HTML><BODY>Error: No match on eQSL_User/eQSL_Pswd</BODY></HTML>") << false;
+}
+
+void TstQsoEditDialogs::sendQslToEQsl()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, bTicked);
+    startQslServices();
+    m_pServer->addAnswer({200, {}, page});
+    QsoData qso = storedQso(12);
+    qso.qslFlags = 0;
+    qso.dateEQslSent = QDate(2024, 2, 3); // kept while the box stays clear
+    CManualQSODlg dlg(false, qso);
+    dlg.show();
+    const QString stNote = QStringLiteral("typed before sending ") + QString::fromLatin1(QTest::currentDataTag());
+    child<QLineEdit>(&dlg, "edtNotes")->setText(stNote);
+    chooseSendVia(true, false);
+
+    QPushButton *pSend = child<QPushButton>(&dlg, "btnSendQsl");
+    QCOMPARE(pSend->text(), QStringLiteral(" Send QSL"));
+    QTest::mouseClick(pSend, Qt::LeftButton);
+
+    // The service got the form as typed, once, with the login.
+    QCOMPARE(m_pServer->requests().size(), 1);
+    const QByteArray body = m_pServer->requests().at(0).body;
+    QVERIFY(body.contains("<EQSL_USER:6>DL9XYZ"));
+    QVERIFY2(body.contains(stNote.toUtf8()), body.constData());
+    QCOMPARE(body.count("<EOR>"), 1);
+    // Its answer is always shown.
+    QCOMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+    QVERIFY(m_prompt.m_lEntries.at(0).stText.contains(bTicked ? "Result: 1 out of 1" : "Error: No match"));
+
+    QCheckBox *pSent = child<QCheckBox>(&dlg, "chkEQSLSent");
+    QDateEdit *pDate = child<QDateEdit>(&dlg, "dtEQSLSent");
+    QCOMPARE(pSent->isChecked(), bTicked);
+    QCOMPARE(pDate->date(), bTicked ? QDate::currentDate() : QDate(1970, 1, 1));
+    QVERIFY(!child<QCheckBox>(&dlg, "chkLoTWQSLSent")->isChecked());
+    // The save that follows ran and the dialog stays open.
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.result(), 0);
+    const QString stId = QString::number(qso.uiRecId);
+    QCOMPARE(sqlite(QStringLiteral("SELECT qslFlags & 2, qslFlags & 4, stInfo FROM tbl_logQSO WHERE recId = ") + stId),
+             QStringLiteral("%1|0|%2").arg(bTicked ? 2 : 0).arg(stNote));
+    QCOMPARE(CLogDb().selectQsoByRecId(qso.uiRecId).dateEQslSent, bTicked ? QDate::currentDate() : QDate(2024, 2, 3));
+
+    // Save keeps what Send QSL marked.
+    dlg.accept();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(sqlite(QStringLiteral("SELECT qslFlags & 2 FROM tbl_logQSO WHERE recId = ") + stId),
+             QString::number(bTicked ? 2 : 0));
+}
+
+void TstQsoEditDialogs::sendQslToLoTw_data()
+{
+    QTest::addColumn<QByteArray>("stderrText");
+    QTest::addColumn<bool>("bTicked");
+    QTest::newRow("signed and uploaded") << QByteArray("Signing\nFinal Status: Success(0)\n") << true;
+    QTest::newRow("nothing uploaded") << QByteArray("Final Status: No QSOs were uploaded(9)\n") << false;
+}
+
+void TstQsoEditDialogs::sendQslToLoTw()
+{
+    QFETCH(QByteArray, stderrText);
+    QFETCH(bool, bTicked);
+    startQslServices(stderrText);
+    QsoData qso = storedQso(13);
+    qso.qslFlags = 0;
+    qso.dateLoTWQslSent = QDate(2024, 2, 3); // kept while the box stays clear
+    CManualQSODlg dlg(false, qso);
+    dlg.show();
+    child<QLineEdit>(&dlg, "edtCall")->setText(QStringLiteral("LO1TW"));
+    // Another band than the stored one: the upload names the new one.
+    QVERIFY(!qso.stBand.isEmpty());
+    const bool bOn20m = qso.stBand == QLatin1String("20m");
+    child<QDoubleSpinBox>(&dlg, "spnFrTx")->setValue(bOn20m ? 7074000 : 14074000);
+    chooseSendVia(false, true);
+    QTest::mouseClick(child<QPushButton>(&dlg, "btnSendQsl"), Qt::LeftButton);
+
+    // eQSL was not asked; the signing program got the form's QSO.
+    QCOMPARE(m_pServer->requests().size(), 0);
+    QFile given(m_dir.filePath(QStringLiteral("tqsl-file.adi")));
+    QVERIFY(given.open(QIODevice::ReadOnly));
+    const QByteArray adif = given.readAll();
+    QVERIFY2(adif.startsWith(QsoData::adifHeader().toUtf8().left(20)), adif.constData());
+    QVERIFY2(adif.contains("<CALL:5>LO1TW"), adif.constData());
+    QVERIFY2(bOn20m ? adif.contains("<FREQ:5>7.074") && adif.contains("<BAND:3>40m")
+                    : adif.contains("<FREQ:6>14.074") && adif.contains("<BAND:3>20m"),
+             adif.constData());
+    QCOMPARE(adif.count("<EOR>"), 1);
+    QVERIFY(adif.endsWith("\n"));
+
+    QCOMPARE(m_prompt.m_lEntries.size(), 1);
+    QCOMPARE(m_prompt.m_lEntries.at(0).stKind, bTicked ? QStringLiteral("information") : QStringLiteral("critical"));
+    QCOMPARE(child<QCheckBox>(&dlg, "chkLoTWQSLSent")->isChecked(), bTicked);
+    QCOMPARE(child<QDateEdit>(&dlg, "dtLoTWQSLSent")->date(), bTicked ? QDate::currentDate() : QDate(1970, 1, 1));
+    QVERIFY(!child<QCheckBox>(&dlg, "chkEQSLSent")->isChecked());
+    QCOMPARE(sqlite(QStringLiteral("SELECT qslFlags, stCall FROM tbl_logQSO WHERE recId = %1").arg(qso.uiRecId)),
+             QStringLiteral("%1|LO1TW").arg(bTicked ? 4 : 0));
+    QCOMPARE(CLogDb().selectQsoByRecId(qso.uiRecId).dateLoTWQslSent,
+             bTicked ? QDate::currentDate() : QDate(2024, 2, 3));
+}
+
+std::unique_ptr<CManualQSODlg> TstQsoEditDialogs::newQsoDialog(int iIndex, const QString &stCall)
+{
+    QsoData bar = storedQso(iIndex);
+    bar.uiRecId = 0;
+    bar.qslFlags = 0;
+    bar.stCall = stCall;
+    m_services.m_pLogBarQso = &bar;
+    QsoData handed;
+    handed.clear();
+    auto pDlg = std::make_unique<CManualQSODlg>(true, handed);
+    m_services.m_pLogBarQso = nullptr;
+    pDlg->show();
+    return pDlg;
+}
+
+void TstQsoEditDialogs::sendQslNewThenSaveIsOneRow()
+{
+    startQslServices();
+    m_pServer->addAnswer({200, {}, "<HTML><BODY>Result: 1 out of 1 records added<BR></BODY></HTML>"});
+    const std::unique_ptr<CManualQSODlg> pDlg = newQsoDialog(14, QStringLiteral("SE1ND"));
+    CManualQSODlg &dlg = *pDlg;
+    child<QComboBox>(&dlg, "cmbMode")->setCurrentText(QStringLiteral("FT4"));
+    chooseSendVia(true, true);
+    QTest::mouseClick(child<QPushButton>(&dlg, "btnSendQsl"), Qt::LeftButton);
+    QCOMPARE(m_pServer->requests().size(), 1);
+    QVERIFY(m_pServer->requests().at(0).body.contains("<MODE:3>FT4"));
+    QVERIFY(child<QCheckBox>(&dlg, "chkEQSLSent")->isChecked());
+    QVERIFY(child<QCheckBox>(&dlg, "chkLoTWQSLSent")->isChecked());
+    QCOMPARE(rowCount(QStringLiteral("SE1ND")), 1);
+    QVERIFY(dlg.qso().uiRecId > 0);
+
+    child<QLineEdit>(&dlg, "edtNotes")->setText(QStringLiteral("after sending"));
+    QTest::mouseClick(child<QPushButton>(&dlg, "okButton"), Qt::LeftButton);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(m_prompt.count(QStringLiteral("critical")), 0);
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*), MAX(stInfo), MAX(stMode), MAX(qslFlags & 6) FROM tbl_logQSO "
+                                   "WHERE stCall = 'SE1ND'")),
+             QStringLiteral("1|after sending|FT4|6"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("New QSO"));
+}
+
+void TstQsoEditDialogs::sendQslCancelledSendsNothing()
+{
+    startQslServices();
+    const std::unique_ptr<CManualQSODlg> pDlg = newQsoDialog(15, QStringLiteral("CA1NCL"));
+    CManualQSODlg &dlg = *pDlg;
+    for (bool bAccept : {false, true}) {
+        // Cancel, or OK with no service ticked: nothing is sent, and only
+        // OK saves.
+        chooseSendVia(false, false, bAccept);
+        QTest::mouseClick(child<QPushButton>(&dlg, "btnSendQsl"), Qt::LeftButton);
+        QCOMPARE(m_prompt.m_iDialogs, bAccept ? 2 : 1);
+        QCOMPARE(m_pServer->requests().size(), 0);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("tqsl-file.adi"))));
+        QCOMPARE(rowCount(QStringLiteral("CA1NCL")), bAccept ? 1 : 0);
+        QVERIFY(dlg.isVisible());
+    }
+    QVERIFY(m_prompt.m_lEntries.isEmpty());
+}
+
 void TstQsoEditDialogs::groupEditCollects()
 {
     CGroupQSODlg empty;
@@ -885,6 +1136,51 @@ void TstQsoEditDialogs::inputStringDialog()
     QCOMPARE(child<QLineEdit>(&cancelled, "lineEdit")->text(), QStringLiteral("preset"));
     cancelled.reject();
     QVERIFY(cancelled.text().isEmpty());
+}
+
+namespace {
+
+// The pictures of two icons compared pixel by pixel.
+bool sameIcon(const QIcon &a, const QIcon &b)
+{
+    return !a.isNull() && !b.isNull() && a.pixmap(24).toImage() == b.pixmap(24).toImage();
+}
+
+} // namespace
+
+void TstQsoEditDialogs::dialogIcons()
+{
+    CCountryMap flags;
+    const QIcon form(QStringLiteral(":/res/32x32/form_blue.png"));
+    QVERIFY(!form.isNull());
+
+    // Edit mode: the flag of the QSO's entity; new mode the form.
+    const QsoData qso = storedQso(4);
+    const QString stFlag = flagByDxccCode(qint32(qso.iDxcc));
+    QVERIFY2(!QIcon(stFlag).isNull(), qPrintable(stFlag));
+    CManualQSODlg edit(false, qso);
+    QVERIFY(sameIcon(edit.windowIcon(), QIcon(stFlag)));
+    QsoData fresh;
+    fresh.clear();
+    CManualQSODlg fresh1(true, fresh);
+    QVERIFY(sameIcon(fresh1.windowIcon(), form));
+    QVERIFY(sameIcon(child<QPushButton>(&edit, "btnSendQsl")->icon(), QIcon(QStringLiteral(":/res/id_card24x24.png"))));
+
+    CGroupQSODlg group;
+    QVERIFY(sameIcon(group.windowIcon(), form));
+    QVERIFY(sameIcon(child<QPushButton>(&group, "okButton")->icon(), QIcon(QStringLiteral(":/res/ok24x24.png"))));
+    QVERIFY(sameIcon(child<QPushButton>(&group, "cancelButton")->icon(),
+                     QIcon(QStringLiteral(":/res/sign_forbidden24x24.png"))));
+    CEditQSLDateDlg date(QStringLiteral("QSL Rcvd"));
+    QVERIFY(sameIcon(date.windowIcon(), QIcon(QStringLiteral(":/res/id_card24x24.png"))));
+
+    // Each country of the prefix dialog carries its flag and its name.
+    CEditPfxQsoDlg pfx(nullptr, qso);
+    QComboBox *pCountries = child<QComboBox>(&pfx, "cmbCountryList");
+    QVERIFY(pCountries->currentIndex() >= 0);
+    QVERIFY(sameIcon(pCountries->itemIcon(pCountries->currentIndex()), QIcon(stFlag)));
+    QCOMPARE(pCountries->itemData(pCountries->currentIndex(), Qt::ToolTipRole).toString(),
+             countryNameByDxccCode(qint32(qso.iDxcc)));
 }
 
 QTEST_MAIN(TstQsoEditDialogs)

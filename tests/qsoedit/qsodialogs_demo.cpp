@@ -2,7 +2,8 @@
 // (scripts/screenshot-qsodialogs): "manual" the edit-QSO dialog of a QSO
 // with a received eQSL card (preview beside the eQSL-sent date), "group" the
 // group edit, "qsldate" the QSL date dialog, "pfx" the prefix dialog, "input"
-// the text input dialog and "viewer" the eQSL card viewer. Logbook and ini
+// the text input dialog, "viewer" the eQSL card viewer and "sendvia" Send
+// QSL's chooser over the edit-QSO dialog. Logbook and ini
 // file live in a temporary folder, the card in the current home's card
 // folder; not a test.
 
@@ -15,6 +16,7 @@
 #include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
 #include "platform/folders.h"
+#include "platform/qtuserprompt.h"
 #include "platform/scriptedprompt.h"
 #include "qsoedit/editpfxqsodlg.h"
 #include "qsoedit/editqsldatedlg.h"
@@ -30,6 +32,7 @@
 #include <QPainter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -81,6 +84,10 @@ int main(int argc, char **argv)
     FakeMainServices services;
     services.m_pSettings = &settings;
     ScriptedUserPrompt prompt;
+    // The chooser is run as the program runs it, modal over the dialog.
+    QtUserPrompt shownPrompt;
+    if (stWhich == QLatin1String("sendvia"))
+        UserPrompt::setInstance(&shownPrompt);
 
     QSqlQuery q;
     q.exec(QStringLiteral("SELECT recId FROM tbl_logQSO ORDER BY recId LIMIT 1 OFFSET 3"));
@@ -113,7 +120,10 @@ int main(int argc, char **argv)
     } else if (stWhich == QLatin1String("viewer")) {
         pDlg.reset(new ECardViewer(card));
     } else {
-        pDlg.reset(new CManualQSODlg(false, qso));
+        auto *p = new CManualQSODlg(false, qso);
+        if (stWhich == QLatin1String("sendvia"))
+            QTimer::singleShot(300, p, &CManualQSODlg::slotBtnSendQsl);
+        pDlg.reset(p);
     }
     pDlg->move(20, 20);
     pDlg->show();
