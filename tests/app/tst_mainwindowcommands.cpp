@@ -5,6 +5,8 @@
 
 #include "app/mainwindow.h"
 #include "config/dlgquorvelconfig.h"
+#include "config/scheduler.h"
+#include "config/schedulerlst.h"
 #include "config/settings.h"
 #include "logbar/logbar.h"
 #include "logbar/logbardx.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,6 +89,7 @@ private slots:
     void configDialogTakesItsSettings();
     void cancelledConfigDialog();
     void configDialogOpenedElsewhere();
+    void configDialogPutsTheSchedulerListBack();
     void firstRunChain_data();
     void firstRunChain();
     void dockToggles();
@@ -167,6 +171,31 @@ void TstMainWindowCommands::configDialogOpenedElsewhere()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(window.generalSettings().m_iPortUDPServer, pPort->value());
     QCOMPARE(window.myCall(), QStringLiteral("OK1ELS"));
+}
+
+// The Scheduler page edits a copy of the running scheduler's list; Save
+// hands it back, Cancel does not.
+void TstMainWindowCommands::configDialogPutsTheSchedulerListBack()
+{
+    AnsweringPrompt prompt;
+    MainWindow window;
+    Scheduler *pScheduler = window.schedulerThread();
+    QVERIFY(pScheduler);
+    const int nTasks = pScheduler->tasks().size();
+    QVERIFY(nTasks >= 1);
+    for (bool bSave : {false, true}) {
+        CDlgQuorvelConfig dialog(&window, CDlgQuorvelConfig::SchedulerPage);
+        auto *pPage = qobject_cast<CSchedulerLst *>(dialog.page(CDlgQuorvelConfig::SchedulerPage));
+        QVERIFY(pPage);
+        QCOMPARE(pPage->tasks().size(), nTasks);
+        auto *pTable = pPage->findChild<QTableView *>(QStringLiteral("tableWidget"));
+        QVERIFY(pTable);
+        pTable->setCurrentIndex(pTable->model()->index(0, 0));
+        pPage->onDelete();
+        QCOMPARE(pPage->tasks().size(), nTasks - 1);
+        dialog.findChild<QPushButton *>(bSave ? QStringLiteral("btnSave") : QStringLiteral("btnClose"))->click();
+        QCOMPARE(pScheduler->tasks().size(), bSave ? nTasks - 1 : nTasks);
+    }
 }
 
 void TstMainWindowCommands::firstRunChain_data()
