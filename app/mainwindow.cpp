@@ -3,6 +3,7 @@
 #include "textviews/rxviewdock.h"
 
 #include "app/appstyle.h"
+#include "app/configdialoghost.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/layouts/layoutfiles.h"
 #include "app/mainmacrohost.h"
@@ -147,6 +148,9 @@ void MainWindow::createServices()
     // Spots ask the running contest for their states through this.
     m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return runningContest(); });
     ISpotContest::install(m_pSpotContest.get());
+    m_pConfigHost = std::make_unique<CConfigDialogHost>(
+        [this](CDlgQuorvelConfig *pDialog) { prepareConfigDialog(pDialog); }, [this] { return scheduler; });
+    CDlgQuorvelConfig::setHost(m_pConfigHost.get());
 
     createUserFolders();
 
@@ -294,6 +298,7 @@ MainWindow::~MainWindow()
 {
     qInfo("MainWindow::~MainWindow()");
     ISpotContest::install(nullptr);
+    CDlgQuorvelConfig::setHost(nullptr);
     Settings settings;
     removeGlobalKeySource();
     try {

@@ -20,6 +20,8 @@
 
 class CBandsWidget;
 class CConfigurationPage;
+class CConfigDialogHost;
+class CDlgQuorvelConfig;
 class MainSpectrumHost;
 class CCatTitleBar;
 class CKovDxDataContainer;
@@ -492,9 +494,13 @@ private:
     // Logs once per run that the global Escape is on without a source.
     void noteMissingKeySource();
 
-    // Runs the configuration dialog at a page; on Save the general
-    // settings are taken and the callbook and receive windows follow.
+    // Runs the configuration dialog at a page.
     bool runConfigDialog(int iStartPage);
+    // Every configuration dialog, whoever opens it: seeded with the general
+    // settings; on Save they are taken between the pages' saves, and the
+    // callbook and receive windows follow once it is accepted.
+    void prepareConfigDialog(CDlgQuorvelConfig *pDialog);
+    void configSaved();
     // The Settings page asks the main window for its layout, the country
     // files and the report builder.
     void connectConfigurationPage(CConfigurationPage *pPage);
@@ -521,6 +527,7 @@ private:
     CGlobalSettings *m_pGlobalSettings = nullptr;
     CContestMode *m_pContestMode = nullptr; // the running contest; null outside one
     std::unique_ptr<CSpotContestAdapter> m_pSpotContest; // installed for the spot side
+    std::unique_ptr<CConfigDialogHost> m_pConfigHost; // installed for the configuration dialog
     QPointer<QDockWidget> m_pContestStatDock; // the main contest's dock
     LogBar *m_pLogBar = nullptr;
     QDockWidget *m_pLogBarDock = nullptr;

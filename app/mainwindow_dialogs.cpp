@@ -33,13 +33,24 @@ const char kQsoStatisticDock[] = "dockQsoStatisticBar";
 bool MainWindow::runConfigDialog(int iStartPage)
 {
     CDlgQuorvelConfig dialog(this, iStartPage);
-    dialog.setGeneralSettings(m_generalSettings);
-    connectConfigurationPage(dialog.configurationPage());
-    connect(&dialog, &CDlgQuorvelConfig::signalPersonalData, this, &MainWindow::slotPersonalData);
-    connect(&dialog, &CDlgQuorvelConfig::signalSoundCardConfiguration, this, &MainWindow::slotSoundCardConfiguration);
-    if (!UserPrompt::instance()->runDialog(&dialog))
-        return false;
-    setGeneralSettings(dialog.generalSettings());
+    return UserPrompt::instance()->runDialog(&dialog);
+}
+
+void MainWindow::prepareConfigDialog(CDlgQuorvelConfig *pDialog)
+{
+    pDialog->setGeneralSettings(m_generalSettings);
+    if (CConfigurationPage *pPage = pDialog->configurationPage())
+        connectConfigurationPage(pPage);
+    connect(pDialog, &CDlgQuorvelConfig::signalPersonalData, this, &MainWindow::slotPersonalData);
+    connect(pDialog, &CDlgQuorvelConfig::signalSoundCardConfiguration, this, &MainWindow::slotSoundCardConfiguration);
+    // Save hands the general settings over between the pages' saves.
+    connect(pDialog, &CDlgQuorvelConfig::signalGeneralSettings, this,
+            [this](const SGeneralSettings &settings) { setGeneralSettings(settings); });
+    connect(pDialog, &QDialog::accepted, this, &MainWindow::configSaved);
+}
+
+void MainWindow::configSaved()
+{
     // Every receive window takes the new colours, font limits and log switch.
     for (CRxView *pView : findChildren<CRxView *>())
         pView->applyTextStyles();
@@ -48,7 +59,6 @@ bool MainWindow::runConfigDialog(int iStartPage)
     // The active receive window shows itself as the active one again.
     if (g_pFocusedRxDock)
         g_pFocusedRxDock->onVisibilityChanged(true, false);
-    return true;
 }
 
 void MainWindow::connectConfigurationPage(CConfigurationPage *pPage)

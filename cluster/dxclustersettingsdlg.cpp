@@ -2,8 +2,8 @@
 
 #include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
-#include "cluster/listdelegate.h"
-#include "config/frmfontsettings.h"
+#include "cluster/frmfontdxcluster.h"
+#include "config/listdelegate.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
 #include "logbook/cdbquorvel.h"

@@ -2,36 +2,59 @@
 
 #include "config/generalsettings.h"
 #include "config/personaldata.h"
+#include "config/schedulertask.h"
 
 #include <QDialog>
+#include <QVector>
 
-class CAboutDlg;
 class CBandMapPage;
+class CDlgQuorvelConfig;
 class CConfigurationPage;
 class CDlgPluginSettings;
-class CDlgSoundDevice;
-class CQSLSettingsDlg;
+class CDlgTextSettings;
 class CSchedulerLst;
 class PersonalDataDlg;
 class QListWidget;
+class QListWidgetItem;
 class QStackedWidget;
 
-// The configuration dialog: a list of pages on the left and the chosen page
-// on the right, Save and Cancel below. The pages so far: About, Personal
-// data, Sound devices, QSL settings, Scheduler (its task table, on an
-// empty list until the dialog is given the scheduler's) and Plugin settings
-// (the plug-in table, filled when first shown, written back on Save) and
-// Settings (the general settings record, CConfigurationPage) and Band map
-// (the band plan, written by its own buttons, not by Save). Save
-// lets the pages take what was typed (the personal data page's accept, the
-// sound device page's accept, the QSL page's accept), announces
-// the new personal data and the sound card configuration through the two
-// signals, and accepts the dialog; the caller then takes the general
-// settings record it holds (generalSettings) into the main window. Cancel
-// leaves everything as it was.
+// What the configuration dialog asks of the program around it: the pages
+// of libraries above this one (macros, callbook, QSL) and the scheduler's
+// task list. The main window installs one; without one those pages are
+// empty and the scheduler list starts empty and goes nowhere.
+class IConfigDialogHost
+{
+public:
+    virtual ~IConfigDialogHost() = default;
+    // The page widget of a page number, made with the given parent, or null
+    // for the dialog's own page (an empty page where it has none). Asked
+    // once for every page, in the order the dialog builds them.
+    virtual QWidget *createPage(int iPage, QWidget *pParent) = 0;
+    // A copy of the scheduler's list, taken under its mutex.
+    virtual QVector<SSchedulerTask> schedulerTasks() = 0;
+    // Hands back the list edited from the copy vecOpened, merged by
+    // identity under the scheduler's mutex.
+    virtual void applySchedulerTasks(const QVector<SSchedulerTask> &vecOpened,
+                                     const QVector<SSchedulerTask> &vecEdited) = 0;
+    // Called at the end of every dialog's construction, whoever builds it:
+    // seeds the general settings and connects the dialog's signals.
+    virtual void prepareDialog(CDlgQuorvelConfig *pDialog) { Q_UNUSED(pDialog) }
+};
+
+// The configuration dialog: eleven pages in a stack, chosen from a column
+// of large icons on the left, Save and Cancel below. Save calls the pages'
+// own save operations in a fixed order: personal data (then
+// signalPersonalData), macros, sound card (then
+// signalSoundCardConfiguration), the scheduler list, callbook, QSL, general
+// settings (then signalGeneralSettings), plug-ins; then the dialog is
+// accepted. About, Band map and Text settings store through their own
+// buttons. A page number in the process-wide pending-page set must be shown
+// before Save or Cancel closes the dialog: they step to the smallest one
+// first.
 //
 // Its geometry is kept in the ini file, group "QuorvelConfig", key
-// "geometry": read when built, written when destroyed. GUI thread only.
+// "geometry", as lower-case hexadecimal text: read when built, written when
+// destroyed (not while the no-save flag is set). GUI thread only.
 class CDlgQuorvelConfig : public QDialog
 {
     Q_OBJECT
@@ -40,53 +63,74 @@ public:
     enum Page {
         AboutPage = 0,
         PersonalDataPage = 1,
-        SoundDevicesPage = 2,
-        QslSettingsPage = 3,
-        SchedulerPage = 4,
-        PluginSettingsPage = 5,
-        SettingsPage = 6,
-        BandMapPage = 7
+        SettingsPage = 2,
+        MacrosPage = 3,
+        SoundCardPage = 4,
+        CallbookPage = 5,
+        QslSettingsPage = 6,
+        SchedulerPage = 7,
+        BandMapPage = 8,
+        TextSettingsPage = 9,
+        PluginSettingsPage = 10,
+        PageCount = 11
     };
 
-    // iStartPage: 0 the first page, 1 personal data, 3 the QSL settings (any
-    // other value: the first page).
+    // iStartPage: the page shown first unless the pending-page set holds
+    // one.
     CDlgQuorvelConfig(QWidget *parent, int iStartPage);
     ~CDlgQuorvelConfig() override;
 
+    // Not owned; nullptr removes it.
+    static void setHost(IConfigDialogHost *pHost);
+    static void addPendingPage(int iPage);
+    static QList<int> pendingPages();
+
     int currentPage() const;
-    // The page names shown in the list, in order.
+    // The page names shown in the list, in order (the hidden one too).
     QStringList pageNames() const;
+    QWidget *page(int iPage) const;
 
     // The general settings record the Settings page edits; the caller seeds
-    // it (the page is built again on the given record) and reads it back
-    // after Save.
+    // it (the page is built again on the given record) and Save hands the
+    // saved record on (signalGeneralSettings).
     void setGeneralSettings(const SGeneralSettings &settings);
     const SGeneralSettings &generalSettings() const { return m_generalSettings; }
     // The Settings page, for the main window's connections (its layout, the
     // country files, the report builder); it is built again by
-    // setGeneralSettings, so connect after seeding.
-    CConfigurationPage *configurationPage() const { return m_pConfiguration; }
+    // setGeneralSettings, so connect after seeding. Null when the host made
+    // that page.
+    CConfigurationPage *configurationPage() const;
     // The personal data page's record (what Save announces).
     PersonalData personalData() const;
-    CDlgPluginSettings *pluginSettingsPage() const { return m_pPluginSettings; }
+    CDlgPluginSettings *pluginSettingsPage() const;
 
 signals:
     void signalPersonalData(const PersonalData &data);
     void signalSoundCardConfiguration();
+    void signalGeneralSettings(const SGeneralSettings &settings);
 
 public slots:
-    void slotSave();
+    void changePage(QListWidgetItem *pCurrent, QListWidgetItem *pPrevious);
+    void slotAccept();
+    void slotCancel();
+
+protected:
+    bool event(QEvent *pEvent) override;
+    void changeEvent(QEvent *pEvent) override;
 
 private:
+    QWidget *makePage(int iPage);
+    void fillPageList();
+    // Shows the smallest pending page and takes it out; false when none.
+    bool stepToPendingPage();
+    void loadGeometry();
+    void saveGeometry();
+    // Calls a page's slot by name when it has one.
+    static void callPage(QWidget *pPage, const char *pszSlot);
+
     QListWidget *m_pPages = nullptr;
     QStackedWidget *m_pStack = nullptr;
-    CAboutDlg *m_pAbout = nullptr;
-    PersonalDataDlg *m_pPersonalData = nullptr;
-    CDlgSoundDevice *m_pSoundDevices = nullptr;
-    CQSLSettingsDlg *m_pQslSettings = nullptr;
-    CSchedulerLst *m_pScheduler = nullptr;
-    CDlgPluginSettings *m_pPluginSettings = nullptr;
-    CConfigurationPage *m_pConfiguration = nullptr;
-    CBandMapPage *m_pBandMap = nullptr;
+    QWidget *m_apPages[PageCount] = {};
+    QVector<SSchedulerTask> m_vecOpenedTasks;
     SGeneralSettings m_generalSettings;
 };

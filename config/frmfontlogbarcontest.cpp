@@ -1,123 +1,148 @@
 #include "config/frmfontlogbarcontest.h"
 
+#include "config/settingsviewmodel.h"
 #include "logbar/partialcheck.h"
-#include "platform/userprompt.h"
 
-#include <QDialogButtonBox>
-#include <QFont>
-#include <QGridLayout>
+#include <QDateTime>
+#include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace {
+// Sample calls come from the front of the built-in list.
+constexpr int kSamplePool = 30000;
+constexpr int kSampleWords = 50;
 
-// Preview calls come from the front of the built-in list.
-constexpr int kPreviewPool = 30000;
-
-QString previewCall()
+QString sampleWord(const QString &stColor, const QString &stCall)
 {
-    const QList<QByteArray> &calls = builtInCallList();
-    const int iPool = qMin(kPreviewPool, calls.size());
-    if (iPool == 0)
-        return QStringLiteral("DL1ABC");
-    return QString::fromLatin1(calls.at(QRandomGenerator::global()->bounded(iPool)));
+    return QStringLiteral("<font color= '") + stColor + QStringLiteral("';><h3>") + stCall
+           + QStringLiteral("</h3></font>") + QStringLiteral(" ");
 }
-
 } // namespace
 
-CFrmFontLogBarContest::CFrmFontLogBarContest(QWidget *parent) : QDialog(parent)
+CFrmFontLogBarContest::CFrmFontLogBarContest(QWidget *parent) : CFrmFontSettings(parent)
 {
     setObjectName(QStringLiteral("CFrmFontLogBarContest"));
-    setWindowTitle(tr("Contest log bar fonts and colours"));
-    auto *pLayout = new QVBoxLayout(this);
-    auto *pGrid = new QGridLayout;
-    const struct
-    {
-        const char *pszText;
-        std::function<void()> action;
-    } buttons[] = {
-        {QT_TR_NOOP("Font..."), [this] { chooseFont(&m_stFontStyle, tr("Font")); }},
-        {QT_TR_NOOP("Text colour..."), [this] { chooseColor(&m_stFontColor, tr("Text colour")); }},
-        {QT_TR_NOOP("Background..."), [this] { chooseColor(&m_stBackground, tr("Background")); }},
-        {QT_TR_NOOP("Input font..."), [this] { chooseFont(&m_stInputFontStyle, tr("Input font")); }},
-        {QT_TR_NOOP("Input background..."), [this] { chooseColor(&m_stInputBackground, tr("Input background")); }},
-    };
-    int iRow = 0;
-    for (const auto &button : buttons) {
-        auto *pButton = new QPushButton(tr(button.pszText), this);
-        pButton->setObjectName(QString::fromLatin1(button.pszText).remove(QStringLiteral("...")));
-        connect(pButton, &QPushButton::clicked, this, button.action);
-        pGrid->addWidget(pButton, iRow / 3, iRow % 3);
-        ++iRow;
-    }
-    pLayout->addLayout(pGrid);
-
-    // The preview carries the bar's object names, so the sheet styles it.
-    m_pPreview = new QWidget(this);
-    auto *pPreviewLayout = new QVBoxLayout(m_pPreview);
-    auto *pList = new QTextEdit(m_pPreview);
-    pList->setObjectName(QStringLiteral("labelPartial"));
-    pList->setReadOnly(true);
-    pList->setFixedHeight(80);
-    QStringList calls;
-    for (int i = 0; i < 8; ++i)
-        calls << previewCall();
-    pList->setPlainText(calls.join(QLatin1Char(' ')));
-    m_pPreviewList = new QLabel(QStringLiteral("10:15:00"), m_pPreview);
-    m_pPreviewList->setObjectName(QStringLiteral("label_TextLebel"));
-    m_pPreviewCall = new QLineEdit(previewCall(), m_pPreview);
-    m_pPreviewCall->setObjectName(QStringLiteral("editCall"));
-    pPreviewLayout->addWidget(pList);
-    pPreviewLayout->addWidget(m_pPreviewList);
-    pPreviewLayout->addWidget(m_pPreviewCall);
-    pLayout->addWidget(m_pPreview);
-
-    auto *pBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(pBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(pBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    pLayout->addWidget(pBox);
+    m_pSettingsModel = new CSettingsViewModel(QStringLiteral("DlgTextSettings"), this);
+    setupLabels();
+    fillPreview();
 }
 
 CFrmFontLogBarContest::~CFrmFontLogBarContest() = default;
 
+void CFrmFontLogBarContest::setupLabels()
+{
+    m_pLblFont1->setText(tr("Input controls"));
+    m_pBtnFont1->setText(tr("Font"));
+    m_pLblFont2->setText(tr("Partial check and information controls"));
+    m_pBtnFont2->setText(tr("Font"));
+    m_pLblFontColor1->setText(tr("Input controls"));
+    m_pBtnFontColor1->setText(tr("Color"));
+    m_pLblFontColor1->hide();
+    m_pBtnFontColor1->hide();
+    m_pLblFontColor2->setText(tr("Partial check and information controls"));
+    m_pBtnFontColor2->setText(tr("Color"));
+    m_pLblBackground1->setText(tr("Input controls"));
+    m_pBtnBackColor1->setText(tr("Color"));
+    m_pLblBackground2->setText(tr("Partial check and information controls"));
+    m_pBtnBackColor2->setText(tr("Color"));
+}
+
+void CFrmFontLogBarContest::fillPreview()
+{
+    m_pStack->setCurrentIndex(ContestBarPage);
+    // The names the contest bar's style sheet addresses.
+    m_pLabelPartial->setObjectName(QStringLiteral("labelPartial"));
+    m_pLineCall->setObjectName(QStringLiteral("editCall"));
+    m_pLineRst->setObjectName(QStringLiteral("editRst"));
+    m_pLineExchg->setObjectName(QStringLiteral("editExchg"));
+    m_pLineExchgExt->setObjectName(QStringLiteral("editExchgExt"));
+    m_pLcd->setStyleSheet(QString());
+    m_pSettingsModel->loadSection();
+    m_pLcd->setSegmentStyle(QLCDNumber::Flat);
+    fillPartialSample();
+}
+
+void CFrmFontLogBarContest::fillPartialSample()
+{
+    m_stColorQsoNewMult = m_pSettingsModel->colorSets(QStringLiteral("QSO"), 2);
+    m_stColorQsoBefore = m_pSettingsModel->colorSets(QStringLiteral("QSO"), 0);
+    m_stColorQsoNew = m_pSettingsModel->colorSets(QStringLiteral("QSO"), 1);
+    m_stColorQsoNotAllowed = m_pSettingsModel->colorSets(QStringLiteral("QSO"), 3);
+
+    const QList<QByteArray> &calls = builtInCallList();
+    const int iPool = qMin(kSamplePool, calls.size());
+    QString stText;
+    for (int i = 0; i < kSampleWords && iPool > 0; ++i) {
+        const QString stCall = QString::fromLatin1(calls.at(QRandomGenerator::global()->bounded(iPool)));
+        if (i == 10)
+            stText += sampleWord(m_stColorQsoBefore, stCall);
+        else if (i == 20)
+            stText += sampleWord(m_stColorQsoNewMult, stCall);
+        else
+            stText += stCall + QStringLiteral(" ");
+    }
+    m_pLabelPartial->setHtml(stText);
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_pLcd->display(now.time().toString(Qt::TextDate));
+    m_pLabelText->setText(now.date().toString(QStringLiteral("dddd, d MMMM yyyy")));
+    const auto lineColor = [](const QString &stColor) {
+        return QStringLiteral("color: ") + stColor + QStringLiteral(";");
+    };
+    m_pLineCall->setStyleSheet(lineColor(m_stColorQsoNewMult));
+    m_pLineRst->setStyleSheet(lineColor(m_stColorQsoBefore));
+    m_pLineExchg->setStyleSheet(lineColor(m_stColorQsoNew));
+    m_pLineExchgExt->setStyleSheet(lineColor(m_stColorQsoNotAllowed));
+}
+
+QString CFrmFontLogBarContest::partialSample() const
+{
+    return m_pLabelPartial->toPlainText();
+}
+
 void CFrmFontLogBarContest::setFontStyle(const QString &st)
 {
-    m_stFontStyle = st;
-    refreshPreview();
+    m_stFontStyle = m_stFontStyleStored = st;
 }
 
 void CFrmFontLogBarContest::setFontColor(const QString &st)
 {
-    m_stFontColor = st;
-    refreshPreview();
+    m_stFontColor = m_stFontColorStored = st;
 }
 
 void CFrmFontLogBarContest::setBackgroundColor(const QString &st)
 {
-    m_stBackground = st;
-    refreshPreview();
+    m_stColorBackground = m_stColorBackgroundStored = st;
 }
 
 void CFrmFontLogBarContest::setInputFontStyle(const QString &st)
 {
-    m_stInputFontStyle = st;
-    refreshPreview();
+    m_stInputFontStyle = m_stInputFontStyleStored = st;
 }
 
 void CFrmFontLogBarContest::setInputBackgroundColor(const QString &st)
 {
-    m_stInputBackground = st;
-    refreshPreview();
+    m_stInputColorBackground = m_stInputColorBackgroundStored = st;
 }
 
-QString CFrmFontLogBarContest::buildStyleSheet() const
+QString CFrmFontLogBarContest::buildContestStyleSheet(bool bStored) const
 {
-    return buildStyleSheet(m_stFontStyle, m_stFontColor, m_stBackground, m_stInputFontStyle, m_stInputBackground);
+    if (bStored)
+        return buildStyleSheet(m_stFontStyleStored, m_stFontColorStored, m_stColorBackgroundStored,
+                               m_stInputFontStyleStored, m_stInputColorBackgroundStored);
+    return buildStyleSheet(m_stFontStyle, m_stFontColor, m_stColorBackground, m_stInputFontStyle,
+                           m_stInputColorBackground);
+}
+
+QString CFrmFontLogBarContest::buildStyleSheet()
+{
+    return buildContestStyleSheet(false);
 }
 
 QString CFrmFontLogBarContest::buildStyleSheet(const QString &stFontStyle, const QString &stFontColor,
@@ -142,9 +167,8 @@ QString CFrmFontLogBarContest::buildStyleSheet(const QString &stFontStyle, const
 
 QString CFrmFontLogBarContest::fontToStyle(const QFont &font)
 {
-    // Style sheets read a weight of 8 times Qt's scale (400 normal, 600 bold).
     const int iSize = font.pointSize() > 0 ? font.pointSize() : 10;
-    return QStringLiteral("%1 %2pt \"%3\"").arg(font.weight() * 8).arg(iSize).arg(font.family());
+    return QStringLiteral("%1 %2pt \"%3\"").arg(font.weight()).arg(iSize).arg(font.family());
 }
 
 QFont CFrmFontLogBarContest::styleToFont(const QString &stStyle)
@@ -160,33 +184,74 @@ QFont CFrmFontLogBarContest::styleToFont(const QString &stStyle)
         font.setPointSize(m.captured(2).toInt());
     else
         font.setPixelSize(m.captured(2).toInt());
-    if (!m.captured(1).isEmpty())
-        font.setWeight(qBound(0, m.captured(1).toInt() / 8, 99));
+    const int iWeight = m.captured(1).isEmpty() ? QFont::Normal : m.captured(1).toInt();
+    font.setWeight(iWeight >= 0 && iWeight <= 99 ? iWeight : int(QFont::Normal));
     return font;
 }
 
-void CFrmFontLogBarContest::chooseFont(QString *pStyle, const QString &stTitle)
+void CFrmFontLogBarContest::slotBtnDlgFontClicked1()
 {
-    const QString stFont = UserPrompt::instance()->getFont(stTitle, styleToFont(*pStyle).toString());
-    if (stFont.isEmpty())
-        return;
-    QFont font;
-    if (!font.fromString(stFont))
-        return;
-    *pStyle = fontToStyle(font);
-    refreshPreview();
+    CFrmFontSettings::slotBtnDlgFontClicked1();
+    m_stInputFontStyle = fontToStyle(m_tableFont);
+    restyle();
 }
 
-void CFrmFontLogBarContest::chooseColor(QString *pColor, const QString &stTitle)
+void CFrmFontLogBarContest::slotBtnDlgFontClicked2()
 {
-    const QString stColor = UserPrompt::instance()->getColor(stTitle, *pColor);
-    if (stColor.isEmpty())
-        return;
-    *pColor = stColor;
-    refreshPreview();
+    CFrmFontSettings::slotBtnDlgFontClicked2();
+    m_stFontStyle = fontToStyle(m_secondFont);
+    restyle();
 }
 
-void CFrmFontLogBarContest::refreshPreview()
+void CFrmFontLogBarContest::slotBtnDlgFontColorClicked1()
 {
-    m_pPreview->setStyleSheet(buildStyleSheet());
+    CFrmFontSettings::slotBtnDlgFontColorClicked1();
+    m_stFontColor = m_textColor.name();
+    restyle();
+}
+
+void CFrmFontLogBarContest::slotBtnDlgFontColorClicked2()
+{
+    CFrmFontSettings::slotBtnDlgFontColorClicked2();
+    m_stFontColor = m_secondTextColor.name();
+    restyle();
+}
+
+void CFrmFontLogBarContest::slotBtnDlgBackgroundColorClicked1()
+{
+    CFrmFontSettings::slotBtnDlgBackgroundColorClicked1();
+    m_stInputColorBackground = m_backgroundColor.name();
+    restyle();
+}
+
+void CFrmFontLogBarContest::slotBtnDlgBackgroundColorClicked2()
+{
+    CFrmFontSettings::slotBtnDlgBackgroundColorClicked2();
+    m_stColorBackground = m_alternateColor.name();
+    restyle();
+}
+
+void CFrmFontLogBarContest::slotBtnResetToDefault()
+{
+    m_stFontColor = m_stFontColorStored;
+    m_stFontStyle = m_stFontStyleStored;
+    m_stColorBackground = m_stColorBackgroundStored;
+    m_stInputFontStyle = m_stInputFontStyleStored;
+    m_stInputColorBackground = m_stInputColorBackgroundStored;
+    setStyleSheet(buildContestStyleSheet(true));
+    fillPartialSample();
+}
+
+void CFrmFontLogBarContest::showEvent(QShowEvent *pEvent)
+{
+    slotBtnResetToDefault();
+    // Every picker opens at the value in use; the font texts read with
+    // QFont's weights, as they are stored.
+    setTableFont(styleToFont(m_stInputFontStyle));
+    setSecondFont(styleToFont(m_stFontStyle));
+    CFrmFontSettings::setBackgroundColor(QColor(m_stInputColorBackground));
+    setAlternateColor(QColor(m_stColorBackground));
+    setTextColor(QColor(m_stFontColor));
+    setSecondTextColor(QColor(m_stFontColor));
+    CFrmFontSettings::showEvent(pEvent);
 }

@@ -25,6 +25,8 @@ CGlobalSettings::CGlobalSettings(QObject *parent) : QObject(parent), m_colors(th
             return std::nullopt;
         return globalSettings->currentMode();
     });
+    // The stored text colours reach the one global table.
+    ITextColorSink::setSource([]() -> ITextColorSink * { return globalSettings; });
 }
 
 CGlobalSettings::~CGlobalSettings()

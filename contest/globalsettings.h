@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/settingsviewmodel.h"
 #include "contest/globalbands.h"
 #include "contest/globalobject.h"
 #include "contest/globalplugins.h"
@@ -85,7 +86,7 @@ private:
 // The process-wide global settings object: the colour table, the current
 // mode, the sound lists, the plug-in registry and the band plan object.
 // Created by the main window and stored in globalSettings; GUI thread only.
-class CGlobalSettings : public QObject
+class CGlobalSettings : public QObject, public ITextColorSink
 {
     Q_OBJECT
 public:
@@ -119,12 +120,12 @@ public:
     // The setters ignore what has no slot (text kinds outside 0 to 11,
     // values that are no QSO state, slots other than 19) and emit nothing;
     // notifyChanged tells the listeners once all colours are in.
-    void setTextColor(int iKind, const QColor &color);
-    void setQsoStateColor(int iState, const QColor &color);
+    void setTextColor(int iKind, const QColor &color) override;
+    void setQsoStateColor(int iState, const QColor &color) override;
     void setDxColor(int iSlot, const QColor &color);
     // Emits signalGlobalColorsChanged when the colour table changed since
     // the last notice, then signalGlobalModeChanged when the mode did.
-    void notifyChanged();
+    void notifyChanged() override;
     // The band plan (CGlobalBands, loaded when this object is built): the
     // default frequency in kHz of the row for that band and mode (0 when
     // the plan has none), a copy of the rows by key (band followed by mode),

@@ -155,8 +155,15 @@ void CLogbarContest::loadSettings()
         settings.value(QStringLiteral("InputColorBackground"), m_stInputColorBackground).toString();
     settings.endGroup();
     settings.endGroup();
-    applyStyleSheet(CFrmFontLogBarContest::buildStyleSheet(m_stFontStyle, m_stFontColor, m_stColorBackground,
-                                                           m_stInputFontStyle, m_stInputColorBackground));
+    // The sheet comes from an editor never shown; building it also brings
+    // the stored text colours into the global colour table.
+    CFrmFontLogBarContest editor(this);
+    editor.setFontStyle(m_stFontStyle);
+    editor.setFontColor(m_stFontColor);
+    editor.setBackgroundColor(m_stColorBackground);
+    editor.setInputFontStyle(m_stInputFontStyle);
+    editor.setInputBackgroundColor(m_stInputColorBackground);
+    applyStyleSheet(editor.buildStyleSheet());
 }
 
 void CLogbarContest::saveSettings()

@@ -1,5 +1,7 @@
 #include "logviews/shortlogsettingspages.h"
 
+#include "logviews/logtabledelegate.h"
+
 #include "logviews/dlgqsostatisticconfig.h"
 
 #include <QApplication>
@@ -7,6 +9,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTime>
 #include <QVBoxLayout>
 
 CWidgetColumnSettings::CWidgetColumnSettings(int iType, CDlgQsoStatisticConfig *pDialog, QList<SShowItem> &list)
@@ -114,4 +120,45 @@ void CListQSODelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 CFrmFontShortLog::CFrmFontShortLog(QWidget *parent) : CFrmFontSettings(parent)
 {
     setObjectName(QStringLiteral("CFrmFontShortLog"));
+    setupLabels();
+    fillPreview();
+}
+
+void CFrmFontShortLog::setupLabels()
+{
+    m_pLblFont1->setText(tr("Font"));
+    m_pLblFont2->hide();
+    m_pBtnFont2->hide();
+    m_pLblFontColor1->setText(tr("Text color"));
+    m_pBtnFontColor1->setText(tr("Color"));
+    m_pLblFontColor2->hide();
+    m_pBtnFontColor2->hide();
+    m_pLblBackground1->setText(tr("Background"));
+    m_pBtnBackColor1->setText(tr("Color"));
+    m_pLblBackground2->setText(tr("Alternative"));
+    m_pBtnBackColor2->setText(tr("Color"));
+}
+
+void CFrmFontShortLog::fillPreview()
+{
+    m_pStack->setCurrentIndex(TableWidgetPage);
+    m_pTblPreview->setRowCount(5);
+    m_pTblPreview->setColumnCount(7);
+    m_pTblPreview->setItemDelegate(new CLogTableDelegate(m_pTblPreview, QSize(200, 60)));
+    static const char *const kFrequencies[5] = {"14 006 879", "14 032 000", "1 831 300", "7 070 000", "7 111 000"};
+    static const char *const kCalls[5] = {"DL1ABC", "K1XYZ", "JA1AAA", "VK2BBB", "PY3CCC"};
+    const QString stTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    for (int iRow = 0; iRow < 5; ++iRow) {
+        const QStringList lstCells = {stTime, QLatin1String(kFrequencies[iRow]),
+                                      iRow == 0 ? QStringLiteral("BPSRK31") : QStringLiteral("CW"),
+                                      QLatin1String(kCalls[iRow]), QStringLiteral("599")};
+        for (int i = 0; i < lstCells.size(); ++i) {
+            auto *pItem = new QTableWidgetItem;
+            pItem->setData(Qt::EditRole, lstCells.at(i));
+            m_pTblPreview->setItem(iRow, i + 2, pItem);
+        }
+    }
+    m_pTblPreview->setHorizontalHeaderLabels(
+        {tr("Del."), tr("Edt."), tr("Time"), tr("Freq.(Hz)"), tr("Mode"), tr("Call"), tr("RST-S")});
+    m_pTblPreview->setAlternatingRowColors(true);
 }

@@ -54,11 +54,16 @@ private:
     QSize m_size;
 };
 
-// The Display page: the short-log table's font and colours on the shared
-// font page.
+// The Display page: the short-log table's font, text colour, background
+// and alternate colour on the shared font editor, previewed on five sample
+// rows drawn by the short log's own painter.
 class CFrmFontShortLog : public CFrmFontSettings
 {
     Q_OBJECT
 public:
     explicit CFrmFontShortLog(QWidget *parent = nullptr);
+
+protected:
+    void fillPreview() override;
+    void setupLabels() override;
 };

@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -456,7 +455,7 @@ void TstKovaMain::qslPasswordsStayOutOfTheLogAndComeBack()
             auto *pEdit = dialog.findChild<QLineEdit *>(QLatin1String(edits[i]));
             QTest::keyClicks(pEdit, passwords.at(i));
         }
-        dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        dialog.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
         bSaved = dialog.result() == QDialog::Accepted;
     });
     QCOMPARE(first.iExitCode, 0);

@@ -107,9 +107,11 @@ public:
     {
         m_lstDialogs << pObject->objectName();
         auto *pBox = pObject->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        if (!pBox || !pBox->button(QDialogButtonBox::Save))
+        QPushButton *pSave =
+            pBox ? pBox->button(QDialogButtonBox::Save) : pObject->findChild<QPushButton *>(QStringLiteral("btnSave"));
+        if (!pSave)
             return false;
-        pBox->button(QDialogButtonBox::Save)->click();
+        pSave->click();
         return qobject_cast<QDialog *>(pObject)->result() == QDialog::Accepted;
     }
 };

@@ -5,6 +5,8 @@
 
 #include "app/mainwindow.h"
 #include "config/dlgquorvelconfig.h"
+#include "config/scheduler.h"
+#include "config/schedulerlst.h"
 #include "config/settings.h"
 #include "logbar/logbar.h"
 #include "logbar/logbardx.h"
@@ -22,7 +24,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,8 +61,8 @@ public:
                 auto *pCall = pConfig->findChild<QLineEdit *>(QStringLiteral("lineEditCall"));
                 pCall->setText(m_stCall);
             }
-            auto *pBox = pConfig->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-            pBox->button(m_bSave ? QDialogButtonBox::Save : QDialogButtonBox::Cancel)->click();
+            pConfig->findChild<QPushButton *>(m_bSave ? QStringLiteral("btnSave") : QStringLiteral("btnClose"))
+                ->click();
             return pConfig->result() == QDialog::Accepted;
         }
         if (auto *pList = pObject->findChild<QListWidget *>()) {
@@ -84,6 +88,8 @@ private slots:
     void init();
     void configDialogTakesItsSettings();
     void cancelledConfigDialog();
+    void configDialogOpenedElsewhere();
+    void configDialogPutsTheSchedulerListBack();
     void firstRunChain_data();
     void firstRunChain();
     void dockToggles();
@@ -146,6 +152,50 @@ void TstMainWindowCommands::cancelledConfigDialog()
     QCoreApplication::processEvents();
     QCOMPARE(prompt.m_lstDialogs, (QStringList {"dlgQuorvelConfig", "dlgQuorvelConfig"}));
     QCOMPARE(prompt.m_lstStartPages, (QList<int> {0, 1}));
+}
+
+// A dialog another window builds (a font editor's way to the text colours)
+// is seeded and heard like the main window's own.
+void TstMainWindowCommands::configDialogOpenedElsewhere()
+{
+    AnsweringPrompt prompt;
+    MainWindow window;
+    QWidget other(&window, Qt::Window);
+    CDlgQuorvelConfig dialog(&other, CDlgQuorvelConfig::AboutPage);
+    auto *pPort = dialog.findChild<QSpinBox *>(QStringLiteral("spinUdpPort"));
+    QVERIFY(pPort);
+    QCOMPARE(pPort->value(), window.generalSettings().m_iPortUDPServer);
+    pPort->setValue(window.generalSettings().m_iPortUDPServer + 7);
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditCall"))->setText(QStringLiteral("OK1ELS"));
+    dialog.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(window.generalSettings().m_iPortUDPServer, pPort->value());
+    QCOMPARE(window.myCall(), QStringLiteral("OK1ELS"));
+}
+
+// The Scheduler page edits a copy of the running scheduler's list; Save
+// hands it back, Cancel does not.
+void TstMainWindowCommands::configDialogPutsTheSchedulerListBack()
+{
+    AnsweringPrompt prompt;
+    MainWindow window;
+    Scheduler *pScheduler = window.schedulerThread();
+    QVERIFY(pScheduler);
+    const int nTasks = pScheduler->tasks().size();
+    QVERIFY(nTasks >= 1);
+    for (bool bSave : {false, true}) {
+        CDlgQuorvelConfig dialog(&window, CDlgQuorvelConfig::SchedulerPage);
+        auto *pPage = qobject_cast<CSchedulerLst *>(dialog.page(CDlgQuorvelConfig::SchedulerPage));
+        QVERIFY(pPage);
+        QCOMPARE(pPage->tasks().size(), nTasks);
+        auto *pTable = pPage->findChild<QTableView *>(QStringLiteral("tableWidget"));
+        QVERIFY(pTable);
+        pTable->setCurrentIndex(pTable->model()->index(0, 0));
+        pPage->onDelete();
+        QCOMPARE(pPage->tasks().size(), nTasks - 1);
+        dialog.findChild<QPushButton *>(bSave ? QStringLiteral("btnSave") : QStringLiteral("btnClose"))->click();
+        QCOMPARE(pScheduler->tasks().size(), bSave ? nTasks - 1 : nTasks);
+    }
 }
 
 void TstMainWindowCommands::firstRunChain_data()

@@ -134,10 +134,7 @@ struct ConfigOnPluginPage
         QCOMPARE(pButton->text(), QStringLiteral("Load && Show"));
         QTest::mouseClick(pButton, Qt::LeftButton);
     }
-    void save()
-    {
-        dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
-    }
+    void save() { dlg.findChild<QPushButton *>(QStringLiteral("btnSave"))->click(); }
     CDlgQuorvelConfig dlg;
 };
 
@@ -612,7 +609,7 @@ void TstPluginHost::pageNeverShownWritesNothing()
     writePlugin(QStringLiteral("unseen.qml"), samplePlugin("Unseen"));
     CDlgQuorvelConfig dlg(m_pWindow.get(), 0);
     dlg.show();
-    dlg.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Save)->click();
+    dlg.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
     QVERIFY(!dlg.pluginSettingsPage()->model());
     QCOMPARE(storedPluginSections(), 0);
     QVERIFY(!globalSettings->pluginRecord(QStringLiteral("Unseen")));

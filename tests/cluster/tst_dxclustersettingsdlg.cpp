@@ -4,8 +4,8 @@
 // and the filter and presets of the Filters page.
 #include "app/hub/managerslotsignal.h"
 #include "cluster/dxclustersettingsdlg.h"
+#include "cluster/frmfontdxcluster.h"
 #include "cluster/spotfilterpresets.h"
-#include "config/frmfontsettings.h"
 #include "config/settings.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
@@ -507,14 +507,14 @@ private slots:
         pPage->setAlternateColor(QColor(0x77, 0x88, 0x99));
         pPage->setSecondTextColor(QColor(0xaa, 0xbb, 0xcc));
         const QString stSheet = pDlg->tableStyleSheet();
-        QCOMPARE(stSheet, QStringLiteral("QTableView {  font: bold 13pt \"DejaVu Sans\";   color: #112233;   "
+        QCOMPARE(stSheet, QStringLiteral("QTableView {  font: 600 13pt \"DejaVu Sans\";   color: #112233;   "
                                          "background-color: #445566;   alternate-background-color: #778899;  } "
                                          "QHeaderView {  qproperty-defaultSectionSize: %1;   } ")
                               .arg(QFontMetrics(font).height() + 8));
         QVERIFY(!stSheet.contains(QStringLiteral("aabbcc")));
         // The colour chooser goes through the prompt; accepted, it is kept.
         m_pPrompt->m_qColors.enqueue(QStringLiteral("#010203"));
-        pPage->findChild<QPushButton *>(QStringLiteral("btnSecondTextColor"))->click();
+        pPage->findChild<QPushButton *>(QStringLiteral("btnDlgFontColor2"))->click();
         QCOMPARE(pPage->secondTextColor(), QColor(1, 2, 3));
         pDlg->ui.edt_TelNetUser->setText(QStringLiteral("DL9XYZ"));
         pDlg->ui.pushButton_2->click();

@@ -1,7 +1,7 @@
 // The page-list painter drawn into an image: the pressed look of a selected
 // row and the raised look of the others, the icon 8 px below the top, the
 // text 8 px above the bottom, and one size for every row.
-#include "cluster/listdelegate.h"
+#include "config/listdelegate.h"
 
 #include <QApplication>
 #include <QImage>

@@ -22,9 +22,11 @@
 #include "tests/textviews/rxviewfixture.h"
 #include "textviews/txview.h"
 
+#include <QFontDialog>
 #include <QLCDNumber>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTextEdit>
 #include <QThread>
 #include <QToolButton>
@@ -84,6 +86,7 @@ private slots:
     void fontDialogAccepted();
     void stateColourKeepsFontAndBackground();
     void styleGetters();
+    void storedTextColoursReachTheGlobalTable();
     void callThroughTransmitView();
     void sendAsYouTypeAgainstPullingThread();
 
@@ -619,7 +622,7 @@ void TstLogbarContest::fontDialogCancelled()
         TypingPrompt prompt;
         prompt.m_stColor = "#123456";
         prompt.m_fnDialog = [](QDialog *pDialog) {
-            pDialog->findChild<QPushButton *>("Text colour")->click();
+            pDialog->findChild<QPushButton *>("btnDlgFontColor2")->click();
             pDialog->reject();
         };
         m_pBar->findChild<QPushButton *>("btnStyles")->click();
@@ -640,17 +643,23 @@ void TstLogbarContest::fontDialogAccepted()
     {
         TypingPrompt prompt;
         prompt.m_stColor = "#123456";
-        prompt.m_stFont = QFont("DejaVu Sans", 20, QFont::Bold).toString();
         prompt.m_fnDialog = [](QDialog *pDialog) {
-            pDialog->findChild<QPushButton *>("Text colour")->click();
-            pDialog->findChild<QPushButton *>("Input font")->click();
+            // The editor's font picker is a font dialog of its own.
+            if (auto *pFonts = qobject_cast<QFontDialog *>(pDialog)) {
+                pFonts->setCurrentFont(QFont("DejaVu Sans", 20, QFont::Bold));
+                pFonts->accept();
+                return;
+            }
+            pDialog->findChild<QPushButton *>("btnDlgFontColor2")->click();
+            pDialog->findChild<QPushButton *>("btnDlgFont1")->click();
             pDialog->accept();
         };
         m_pBar->findChild<QPushButton *>("btnStyles")->click();
     }
     UserPrompt::setInstance(m_pPrompt);
-    // Restyled at once, the ini file untouched until the next save.
-    const QString stInput = QStringLiteral("600 20pt \"DejaVu Sans\"");
+    // Restyled at once, the ini file untouched until the next save; the font
+    // text keeps QFont's weight number.
+    const QString stInput = QStringLiteral("75 20pt \"DejaVu Sans\"");
     QVERIFY(m_pBar->styleSheet().contains("color:#123456; }"));
     QVERIFY(m_pBar->styleSheet().contains("QLineEdit#editCall { background-color: #fffee2; font: " + stInput));
     QCOMPARE(line("editCall")->styleSheet(), m_pBar->styleSheet());
@@ -742,6 +751,23 @@ void TstLogbarContest::callThroughTransmitView()
     QCOMPARE(stSent, QStringLiteral("DL1ABC TU"));
     QCOMPARE(m_pBar->callTxSent(), QStringLiteral("DL1ABC"));
     m_pBar = nullptr; // the stacked bar owns it
+}
+
+// Loading its settings, the bar builds its font editor, which reads the
+// stored text colours into the global colour table.
+void TstLogbarContest::storedTextColoursReachTheGlobalTable()
+{
+    QSqlQuery query;
+    QVERIFY(query.prepare("INSERT INTO tbl_settings (sectionName, propertyName, propertyvalue) VALUES "
+                          "('DlgTextSettings', 'QSO_color_0', '#123123')"));
+    QVERIFY(query.exec());
+    const QColor before = m_pGlobal->qsoStateColor(0);
+    makeBar();
+    const QColor after = m_pGlobal->qsoStateColor(0);
+    m_pGlobal->setQsoStateColor(0, before);
+    m_pGlobal->notifyChanged();
+    QVERIFY(query.exec("DELETE FROM tbl_settings WHERE sectionName = 'DlgTextSettings'"));
+    QCOMPARE(after, QColor(QStringLiteral("#123123")));
 }
 
 QTEST_MAIN(TstLogbarContest)

@@ -1,4 +1,4 @@
-#include "cluster/listdelegate.h"
+#include "config/listdelegate.h"
 
 #include <QApplication>
 #include <QListWidget>
