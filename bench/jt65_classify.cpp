@@ -83,30 +83,30 @@ struct Stage
 };
 
 // The demodulated tones of a channel over one window of a ring.
-void demodulate(const CJTDecoderThread &dec, int ring, int first, int channel, int *tones)
+void demodulate(const CJTDecoderThread &dec, int plane, int ring, int first, int channel, int *tones)
 {
     const float *rows[kSymbols];
-    dec.windowRows(ring, first, rows);
+    dec.windowRows(plane, ring, first, rows);
     const float *bins[kSymbols];
     for (int i = 0; i < kSymbols; ++i)
         bins[i] = rows[i] + channel;
     demodulateSymbols(bins, tones);
 }
 
-int symbolErrors(const CJTDecoderThread &dec, int ring, int first, int channel, const std::vector<int> &sent)
+int symbolErrors(const CJTDecoderThread &dec, int plane, int ring, int first, int channel, const std::vector<int> &sent)
 {
     int tones[63];
-    demodulate(dec, ring, first, channel, tones);
+    demodulate(dec, plane, ring, first, channel, tones);
     int errors = 0;
     for (int i = 0; i < 63; ++i)
         errors += tones[i] != sent[size_t(i)];
     return errors;
 }
 
-bool rsAccepts(const CJTDecoderThread &dec, int ring, int first, int channel)
+bool rsAccepts(const CJTDecoderThread &dec, int plane, int ring, int first, int channel)
 {
     int tones[63];
-    demodulate(dec, ring, first, channel, tones);
+    demodulate(dec, plane, ring, first, channel, tones);
     for (int &t : tones)
         t = grayDecode(t);
     deinterleaveSymbols(tones);
@@ -118,34 +118,40 @@ bool rsAccepts(const CJTDecoderThread &dec, int ring, int first, int channel)
 Stage classify(const CJTDecoderThread &dec, int channel, const std::vector<int> &sent)
 {
     const SyncRecord &rec = dec.record(channel);
-    int oracle = 64, oracleRing = 0, oracleFirst = 0;
-    for (int ring = 0; ring < CJTDecoderThread::Rings; ++ring)
-        for (int first = 0; first + kSymbols <= CJTDecoderThread::RingRows; ++first) {
-            const int e = symbolErrors(dec, ring, first, channel, sent);
-            if (e < oracle) {
-                oracle = e;
-                oracleRing = ring;
-                oracleFirst = first;
+    int oracle = 64, oraclePlane = 0, oracleRing = 0, oracleFirst = 0;
+    for (int plane = 0; plane < dec.planes(); ++plane)
+        for (int ring = 0; ring < CJTDecoderThread::Rings; ++ring)
+            for (int first = 0; first + kSymbols <= CJTDecoderThread::RingRows; ++first) {
+                const int e = symbolErrors(dec, plane, ring, first, channel, sent);
+                if (e < oracle) {
+                    oracle = e;
+                    oraclePlane = plane;
+                    oracleRing = ring;
+                    oracleFirst = first;
+                }
             }
-        }
+    // The windows the period-end step demodulates: the seven passes, or the
+    // one window of a record found by the late search.
     int best = 64, bestFirst = 8;
-    for (int n = 0; n < 7; ++n) {
-        const int e = symbolErrors(dec, rec.ring, 8 - n, channel, sent);
+    for (int n = 0; n < (rec.lateRow > 0 ? 1 : 7); ++n) {
+        const int first = rec.lateRow > 0 ? rec.lateRow : 8 - n;
+        const int e = symbolErrors(dec, rec.plane, rec.ring, first, channel, sent);
         if (e < best) {
             best = e;
-            bestFirst = 8 - n;
+            bestFirst = first;
         }
     }
-    const QString where =
-        QString::asprintf("chan %d score %.2f ring %d best-pass errors %d; any window %d (ring %d row %d)", channel,
-                          double(rec.score), rec.ring, best, oracle, oracleRing, oracleFirst);
+    const QString where = QString::asprintf("chan %d score %.2f plane %d ring %d row %d errors %d; any window %d "
+                                            "(plane %d ring %d row %d)",
+                                            channel, double(rec.score), rec.plane, rec.ring, bestFirst, best, oracle,
+                                            oraclePlane, oracleRing, oracleFirst);
     if (rec.score < CJTDecoderThread::kMinScore)
         return {0, QStringLiteral("sync: score below 5.0; ") + where};
     if (best > kCorrectable && oracle <= kCorrectable)
         return {0, QStringLiteral("sync: wrong ring or window; ") + where};
     if (best > kCorrectable)
         return {1, QStringLiteral("demod: ") + where};
-    if (!rsAccepts(dec, rec.ring, bestFirst, channel))
+    if (!rsAccepts(dec, rec.plane, rec.ring, bestFirst, channel))
         return {2, QStringLiteral("rs: refused; ") + where};
     return {3, QStringLiteral("pass: ") + where};
 }
@@ -210,12 +216,14 @@ int main(int argc, char **argv)
                 channels = {int(std::floor(x)), int(std::floor(x)) + 1};
             Stage stage;
             stage.rank = -1;
-            if (const CJTDecoderThread *dec = collector.decoder())
+            if (CJTDecoderThread *dec = collector.decoder()) {
+                dec->completeSearch(CFFTCollector::frameCounter() / 8);
                 for (int c : channels) {
                     const Stage s = classify(*dec, c, sent);
                     if (s.rank > stage.rank)
                         stage = s;
                 }
+            }
             jt65bench::closePeriod(collector, second);
             bool decoded = false;
             for (const CJT65Decode &d : collector.lastDecodes())
