@@ -5,7 +5,8 @@
 #
 #   bench/jt65_table.sh BUILD_DIR SET_DIR PLACEMENT SNR...
 #
-# SET_DIR is made (or reused when set.md5 matches) by make-set.sh.
+# SET_DIR is made by make-set.sh where a step is missing. With PEER=0 in
+# the environment only our decoder runs (the peer's columns stay empty).
 set -euo pipefail
 build=${1:?usage: jt65_table.sh BUILD_DIR SET_DIR PLACEMENT SNR...}
 set_dir=${2:?set folder}
@@ -14,7 +15,8 @@ shift 3
 here=$(cd "$(dirname "$0")/.." && pwd)
 decode="$(cd "$build" && pwd)/bench/jt65_decode"
 message="PY2QRS SM5ABC JO89"
-for t in jt65sim jt9 sox; do command -v $t >/dev/null || { echo "$t not installed" >&2; exit 2; }; done
+for t in jt65sim sox; do command -v $t >/dev/null || { echo "$t not installed" >&2; exit 2; }; done
+[ "${PEER:-1}" = 0 ] || command -v jt9 >/dev/null || { echo "jt9 not installed" >&2; exit 2; }
 [ -x "$decode" ] || { echo "$decode not built" >&2; exit 2; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -35,6 +37,7 @@ for snr in "$@"; do
   cpus="$(awk -v c="$(cpu_of "$tmp/cpu")" -v n="$files" 'BEGIN { printf "%.3f", c / n }')"
   [ $((2 * ours)) -ge "$files" ] && thr[ours]=$snr
   for depth in 1 2 3; do
+    [ "${PEER:-1}" = 0 ] && continue
     : > "$tmp/cpu_all"; n=0
     for f in "$d"/[0-9][0-9].wav; do
       (cd "$tmp" && /usr/bin/time -f "%U %S" -o cpu_one jt9 -6 -d $depth -a "$tmp" -t "$tmp" "$f" > out 2>/dev/null || true)
