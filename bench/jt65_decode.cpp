@@ -3,8 +3,7 @@
 // that follows the audio. Prints one tab-separated line per decode
 // (file, SNR, DT, frequency, message) and "#" with the CPU seconds used.
 
-#include "modehost/wavfile.h"
-#include "plugins/jt65/jt65collector.h"
+#include "bench/jt65_feed.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,25 +14,6 @@
 #include <vector>
 
 using jt65::CFFTCollector;
-
-static bool readWav(const QString &path, std::vector<short> &samples, int &rate)
-{
-    WAVFile f;
-    if (f.open(path, WAVFile::Read) != WAVFile::Ok)
-        return false;
-    rate = int(f.sampleRate());
-    const int channels = int(f.channels());
-    const int n = int(f.frames()) * channels;
-    std::vector<float> buf(static_cast<size_t>(n));
-    if (n > 0 && f.readFloat(buf.data(), n) != n)
-        return false;
-    samples.resize(f.frames());
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const float v = buf[i * size_t(channels)] * 32768.0f;
-        samples[i] = short(v > 32767.0f ? 32767 : v < -32768.0f ? -32768 : v);
-    }
-    return true;
-}
 
 int main(int argc, char **argv)
 {
@@ -48,7 +28,7 @@ int main(int argc, char **argv)
         const QString path = QString::fromLocal8Bit(argv[a]);
         std::vector<short> audio;
         int rate = 0;
-        if (!readWav(path, audio, rate)) {
+        if (!jt65bench::readWav(path, audio, rate)) {
             std::fprintf(stderr, "%s: not a readable WAV file\n", argv[a]);
             ++failures;
             continue;
@@ -60,14 +40,8 @@ int main(int argc, char **argv)
         }
         CFFTCollector collector;
         int second = 0;
-        collector.setClock([&second] { return QTime(0, 0, second % 60); });
-        for (size_t pos = 0; pos < audio.size(); pos += 512) {
-            second = int(pos / 11025);
-            collector.addSamples(audio.data() + pos, int(std::min<size_t>(512, audio.size() - pos)));
-        }
-        second = 59;
-        const short one = 0;
-        collector.addSamples(&one, 1);
+        jt65bench::feedPeriod(collector, second, audio);
+        jt65bench::closePeriod(collector, second);
         const QByteArray name = QFileInfo(path).fileName().toLocal8Bit();
         for (const jt65::CJT65Decode &d : collector.lastDecodes()) {
             const QString msg =

@@ -19,7 +19,7 @@ struct CJT65Decode
 {
     QString c1, c2, c3;
     int channel = 0;
-    double frequency = 0.0; // Hz of the sync tone (channel x 2.6916)
+    double frequency = 0.0; // Hz of the sync tone ((channel + plane / 4) x 2.6916)
     int snr = 0; // dB, 2500 Hz reference
     double dt = 0.0; // s: start of the signal less one second, from the period's first sample
     int pass = 0;

@@ -26,6 +26,18 @@ float ratioOf(float a, float b, float firstSync)
         return 1.0f;
     return float(double(a) / double(b));
 }
+// acc[c] += row[c] for c < count, eight channels at a time so that the
+// compiler's block vectoriser takes it (each channel's sum is still added
+// row by row in the same order, so the results are the same).
+void addRow(float *__restrict acc, const float *__restrict row, int count)
+{
+    int c = 0;
+    for (; c + 8 <= count; c += 8)
+        for (int k = 0; k < 8; ++k)
+            acc[c + k] += row[c + k];
+    for (; c < count; ++c)
+        acc[c] += row[c];
+}
 } // namespace
 
 float syncRatio(const float *const *rows)
@@ -48,9 +60,7 @@ void syncRatios(const float *const *rows, int c0, int count, float *accA, float 
     std::fill(accB, accB + count, 0.0f);
     for (int i = 0; i < kSymbols; ++i) {
         const float *row = rows[i] + c0;
-        float *acc = kSyncVector[i] ? accA : accB;
-        for (int c = 0; c < count; ++c)
-            acc[c] += row[c];
+        addRow(kSyncVector[i] ? accA : accB, row, count);
         if (i == kSilenceLastRow) // keep the partial sync sums for the silence test
             std::copy(accA, accA + count, ratios);
     }
