@@ -3,6 +3,7 @@
 
 #include "tests/common/testdirs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLibrary>
+#include <QMainWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -66,6 +68,7 @@ private slots:
     void processRunsWithoutShell();
     void processWaitTimesOut();
     void webViewLoadsDataUrl();
+    void debuggerStopsAtStatement();
 
 private:
     void writeScript(const QString &stName, const QByteArray &text);
@@ -802,6 +805,57 @@ void TstKovscript::webViewLoadsDataUrl()
     QCOMPARE(get("open", &out), 0);
     QTRY_VERIFY_WITH_TIMEOUT((get("state", &out), out.startsWith("true")), 20000);
     QCOMPARE(out, QByteArray("true,hi"));
+}
+
+// The default: the script debugger attached while a program runs. Needs a
+// display (its own ctest entry on Xvfb); the window is found, photographed
+// and told to continue.
+void TstKovscript::debuggerStopsAtStatement()
+{
+    if (!qEnvironmentVariableIsSet("KOVA_XVFB_READY"))
+        QSKIP("needs the Xvfb display of tests/common/with-xvfb");
+    qunsetenv("KOVSCRIPT_NO_DEBUGGER");
+    struct Restore
+    {
+        ~Restore() { qputenv("KOVSCRIPT_NO_DEBUGGER", "1"); }
+    } restore;
+    QSize seen;
+    bool bShot = false;
+    bool bContinued = false;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *pTop : QApplication::topLevelWidgets()) {
+            auto *pWindow = qobject_cast<QMainWindow *>(pTop);
+            if (!pWindow || !pWindow->isVisible())
+                continue;
+            QAction *pContinue = nullptr;
+            // The debugger owns its actions; its tool bar shows them.
+            for (QWidget *pChild : pWindow->findChildren<QWidget *>())
+                for (QAction *pAction : pChild->actions())
+                    if (pAction->text().remove(QLatin1Char('&')) == QStringLiteral("Continue") && pAction->isEnabled())
+                        pContinue = pAction;
+            if (!pContinue)
+                continue;
+            poll.stop();
+            seen = pWindow->size();
+            const QPixmap shot = pWindow->grab();
+            bShot = shot.save(m_pAppDir->path() + QStringLiteral("/debugger.png"));
+            if (!qEnvironmentVariableIsEmpty("KOVA_SCREENSHOTS"))
+                shot.save(qEnvironmentVariable("KOVA_SCREENSHOTS") + QStringLiteral("/kovscript-debugger.png"));
+            bContinued = true;
+            pContinue->trigger();
+            return;
+        }
+    });
+    poll.start();
+    QCOMPARE(loadScript("var a = 'before';\ndebugger;\nfunction f() { return a + ',after'; }\n"), 0);
+    QVERIFY(bContinued);
+    QCOMPARE(seen, QSize(1024, 640));
+    QVERIFY(bShot);
+    QByteArray out;
+    QCOMPARE(get("f", &out), 0);
+    QCOMPARE(out, QByteArray("before,after"));
 }
 
 int main(int argc, char **argv)
