@@ -18,6 +18,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <cstdio>
+
 namespace {
 
 using InitFn = int (*)(int, char **, bool, void *);
@@ -66,6 +68,8 @@ private slots:
     void callingAnObjectMakesAnother_data();
     void callingAnObjectMakesAnother();
     void processRunsWithoutShell();
+    void commandLineWords_data();
+    void commandLineWords();
     void processWaitTimesOut();
     void webViewLoadsDataUrl();
     void debuggerStopsAtStatement();
@@ -774,6 +778,41 @@ void TstKovscript::processRunsWithoutShell()
     QCOMPARE(out, QByteArray("false,false"));
 }
 
+// How start() splits its text, seen by the program it starts: "exit $#"
+// counts the words after the first, "exit ${#1}" measures the first.
+void TstKovscript::commandLineWords_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("plain words") << QByteArray("sh -c 'exit $#' z a b c") << 3;
+    QTest::newRow("runs of blanks") << QByteArray("  sh   -c 'exit $#'  z \t a  ") << 1;
+    QTest::newRow("double quotes group") << QByteArray("sh -c 'exit $#' z \"a b\" c") << 2;
+    QTest::newRow("quote inside the other quote") << QByteArray("sh -c 'exit $#' z 'a \"b' c") << 2;
+    QTest::newRow("escaped blank") << QByteArray("sh -c 'exit $#' z a\\ b") << 1;
+    QTest::newRow("empty quotes are a word") << QByteArray("sh -c 'exit $#' z '' \"\"") << 2;
+    QTest::newRow("quotes join a word") << QByteArray("sh -c 'exit ${#1}' z a'b c'd") << 5;
+    QTest::newRow("escaped quote in double quotes") << QByteArray("sh -c 'exit ${#1}' z \"a\\\"b\"") << 3;
+    QTest::newRow("backslash literal in single quotes") << QByteArray("sh -c 'exit ${#1}' z 'a\\b'") << 3;
+    QTest::newRow("nothing expanded") << QByteArray("sh -c 'exit ${#1}' z \"$HOME\"") << 5;
+    QTest::newRow("no command substitution") << QByteArray("sh -c 'exit ${#1}' z $(id)") << 5;
+    QTest::newRow("unclosed quote runs to the end") << QByteArray("sh -c 'exit ${#1}' z 'abc def") << 7;
+}
+
+void TstKovscript::commandLineWords()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(int, exitCode);
+    QCOMPARE(loadScript("function run(cmd) {\n"
+                        "  var p = new QProcess(); p.start(cmd);\n"
+                        "  return p.waitForFinished(10000) ? p.exitCode() : 'hung';\n"
+                        "}\n"),
+             0);
+    QByteArray out;
+    QCOMPARE(get("run", &out, 16, nullptr, command.constData()), 0);
+    QCOMPARE(out, QByteArray::number(exitCode));
+}
+
 void TstKovscript::processWaitTimesOut()
 {
     if (!qEnvironmentVariableIsSet("KOVSCRIPT_SLOW_TESTS"))
@@ -858,8 +897,73 @@ void TstKovscript::debuggerStopsAtStatement()
     QCOMPARE(out, QByteArray("before,after"));
 }
 
+// A host without an application object: init makes one (with shared OpenGL
+// contexts, so that a web view works), and cleanup destroys it again.
+static int hostWithoutApplication(int argc, char **argv)
+{
+    auto fail = [](const char *pWhat) {
+        std::fprintf(stderr, "FAIL: %s\n", pWhat);
+        return 1;
+    };
+    qputenv("KOVSCRIPT_NO_DEBUGGER", "1");
+    QTemporaryDir appDir;
+    QDir(appDir.path()).mkdir(QStringLiteral("JS"));
+    qputenv("KOVSCRIPT_APP_DIR", appDir.path().toUtf8());
+    QFile script(appDir.path() + QStringLiteral("/JS/web.js"));
+    if (!script.open(QIODevice::WriteOnly)
+        || script.write("var done = 'none';\n"
+                        "var view = new QWebView();\n"
+                        "view.loadFinished.connect(function(ok) { done = String(ok); });\n"
+                        "view.load('data:text/html,<title>own</title>');\n"
+                        "function state() { return done + ',' + view.title; }\n")
+               < 0)
+        return fail("script not written");
+    script.close();
+    // The library's path before any application object exists.
+    const QString stLibrary = testdirs::binDir("/kovscript");
+    QLibrary library(stLibrary);
+    if (!library.load())
+        return fail("library not loaded");
+    auto init = reinterpret_cast<InitFn>(library.resolve("init"));
+    auto load = reinterpret_cast<LoadFn>(library.resolve("load"));
+    auto get = reinterpret_cast<GetFn>(library.resolve("get"));
+    auto cleanup = reinterpret_cast<CleanupFn>(library.resolve("cleanup"));
+    if (!init || !load || !get || !cleanup)
+        return fail("exports missing");
+    int iHandle = 0;
+    if (QCoreApplication::instance() || init(argc, argv, true, &iHandle) != 0)
+        return fail("init");
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return fail("no QApplication made");
+    // (Qt WebEngine, loaded with the library before the application, also
+    // sets it; the check holds the result, not who set it.)
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        return fail("OpenGL contexts not shared");
+    if (load("web.js", &iHandle) != 0)
+        return fail("load");
+    char result[64] = "";
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (get("state", "", "", result, int(sizeof result), &iHandle) != 0)
+            return fail("get");
+        if (QByteArray(result).startsWith("true"))
+            break;
+    }
+    if (QByteArray(result) != "true,own")
+        return fail(result);
+    cleanup(&iHandle);
+    if (QCoreApplication::instance())
+        return fail("application object left after cleanup");
+    std::printf("PASS: host without an application object\n");
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--host-without-app") == 0)
+        return hostWithoutApplication(argc, argv);
     // Web views share OpenGL contexts, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
