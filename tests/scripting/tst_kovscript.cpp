@@ -10,10 +10,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLibrary>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -59,6 +62,7 @@ private slots:
     void badInput();
     void repeatedInitAndCleanup();
 
+    void constructorParentsAndOwnership();
     void fileWritesLatin1();
     void inputDialogDefaults();
     void setPosition_data();
@@ -557,6 +561,44 @@ void TstKovscript::repeatedInitAndCleanup()
 }
 
 // --- the wrapper classes, from scripts ---
+
+// The first argument becomes the parent when it is of the right kind; what
+// the script made ends with its engine.
+void TstKovscript::constructorParentsAndOwnership()
+{
+    QCOMPARE(loadScript("var dlg = new QDialog(); dlg.objectName = 'parentDialog';\n"
+                        "var lbl = new QLabel(dlg); lbl.objectName = 'childLabel';\n"
+                        "var file = new QFile(dlg); file.objectName = 'childFile';\n"
+                        "var plain = QTextEdit(dlg); plain.objectName = 'plainChild';\n"
+                        "var stray = new QLabel(file); stray.objectName = 'strayLabel';\n"
+                        "var none = new QLabel(42); none.objectName = 'noParent';\n"
+                        "function f() { return lbl.text; }\n"),
+             0);
+    QPointer<QWidget> pDialog;
+    QPointer<QWidget> pStray;
+    QPointer<QWidget> pNone;
+    for (QWidget *pTop : QApplication::topLevelWidgets()) {
+        if (pTop->objectName() == QStringLiteral("noParent"))
+            pNone = pTop;
+        if (pTop->objectName() == QStringLiteral("parentDialog"))
+            pDialog = pTop;
+        if (pTop->objectName() == QStringLiteral("strayLabel"))
+            pStray = pTop;
+    }
+    QVERIFY(pDialog);
+    QVERIFY(pDialog->findChild<QLabel *>(QStringLiteral("childLabel")));
+    QVERIFY(pDialog->findChild<QFile *>(QStringLiteral("childFile")));
+    QVERIFY(pDialog->findChild<QTextEdit *>(QStringLiteral("plainChild")));
+    // A file is no widget: the label made on it has no parent.
+    QVERIFY(pStray);
+    QVERIFY(!pStray->parent());
+    QVERIFY(pNone);
+    QVERIFY(!pNone->parent());
+    m_cleanup(&m_iHandleA);
+    QVERIFY(!pDialog);
+    QVERIFY(!pStray);
+    QVERIFY(!pNone);
+}
 
 void TstKovscript::fileWritesLatin1()
 {
