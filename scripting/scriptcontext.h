@@ -12,6 +12,9 @@ class QScriptEngine;
 // The folder the library works in: the running executable's folder, or the
 // folder named by the environment variable KOVSCRIPT_APP_DIR (tests). Scripts
 // are read from its "JS" folder; errors go to its "kovscript_error.log".
+// While a program is loaded the interactive script debugger is attached (it
+// stops at an uncaught exception or a "debugger;" statement) unless the
+// environment sets KOVSCRIPT_NO_DEBUGGER, as unattended runs must.
 QString kovscriptAppFolder();
 QString kovscriptScriptFolder();
 

@@ -542,6 +542,12 @@ void TstKovscript::badInput()
     // A null output buffer is refused and logged, never written.
     QCOMPARE(loadScript("function f() { return 1; }"), 0);
     QCOMPARE(m_get("f", nullptr, nullptr, nullptr, 10, &m_iHandleA), -5);
+    // Null names are empty ones: no function, and the script folder itself
+    // (no file) loads as an empty program.
+    QCOMPARE(m_load(nullptr, &m_iHandleA), 0);
+    char buffer[8];
+    QCOMPARE(m_get(nullptr, nullptr, nullptr, buffer, int(sizeof buffer), &m_iHandleA), -6);
+    QVERIFY(!m_exists(nullptr, &m_iHandleA));
 }
 
 void TstKovscript::repeatedInitAndCleanup()
