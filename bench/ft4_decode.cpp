@@ -1,24 +1,30 @@
 // Decodes 7.5-s FT4 slotCount of 12 kHz mono 16-bit WAV files (the form the
-// wsjtx simulators write; shorter files are padded with silence) through
-// the FT4 receiver and prints one line per decode: file name, SNR (dB),
-// DT (s, from 0.5 s into the slot), audio frequency (Hz), message,
-// separated by tabs; then "#" and the CPU seconds per slot.
+// wsjtx simulators write; shorter files are padded with silence) and prints
+// one line per decode: file name, SNR (dB), DT (s, from 0.5 s into the
+// slot), audio frequency (Hz), message, separated by tabs; then "#" and the
+// CPU seconds per slot.
 //
-// The receiver decodes in the calling thread, each file as one slot from
-// its boundary, with the slot worker's settings of the transceiver (3
-// passes, 150 candidates, OSD). The step worker is off unless -f is given,
-// since its decodes carry the times of its own windows.
+// By default the slots go through the FT4 transceiver as in operation: a
+// stepped clock puts each file at a slot boundary 15 s after the previous
+// one (so the relay's 10-s duplicate window never joins two files), the
+// audio goes in 20-ms blocks without pacing, both workers decode in their
+// own threads with the transceiver's settings, and the decodes printed are
+// the relayed ones (DT from the slot worker's result of the same text).
+// The CPU figure counts all threads of the process. The step worker is off
+// unless -f is given, since its decodes carry the times of its own windows.
 //
-// Usage: ft4_decode [-q] [-v] [-f] [-t] FILE.wav...
+// Usage: ft4_decode [-q] [-v] [-f] [-r] [-t] FILE.wav...
 //   -q: only the timing line; -v: decoder, variant, pass, hard errors,
 //   quality and Costas symbols after each decode; -f: the step worker runs
-//   as well; -t: both workers decode in their own threads, as in operation
-//   (the audio of each file is delivered in 20-ms blocks without pacing,
-//   then the slot worker's end is awaited; the CPU figure then counts all
-//   threads of the process).
+//   as well; -r: the receiver alone, decoding in the calling thread, each
+//   file as one slot from its boundary (the slot worker's settings of the
+//   transceiver: 3 passes, 150 candidates, OSD); -r -t: the receiver alone
+//   with both workers in their own threads.
 
 #include "modehost/wavfile.h"
+#include "plugins/ft4/engine/ft4transceiver.h"
 #include "plugins/ft4/ft4receiver.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,12 +37,15 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr double kSlotSeconds = 7.5;
 constexpr double kNominalStart = 0.5;
+// An epoch instant at the start of a minute.
+constexpr qint64 kMinuteStart = 1700000040000;
 
 bool readWav(const QString &path, std::vector<short> &samples, double *rate)
 {
@@ -61,19 +70,40 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.ft4.debug=false"));
     QStringList files = app.arguments().mid(1);
-    bool quiet = false, verbose = false, fast = false, threaded = false;
+    bool quiet = false, verbose = false, fast = false, threaded = false, receiverOnly = false;
     while (!files.isEmpty() && files.first().startsWith(QLatin1Char('-'))) {
         const QString flag = files.takeFirst();
         quiet = quiet || flag == QLatin1String("-q");
         verbose = verbose || flag == QLatin1String("-v");
         fast = fast || flag == QLatin1String("-f");
         threaded = threaded || flag == QLatin1String("-t");
+        receiverOnly = receiverOnly || flag == QLatin1String("-r");
     }
     if (files.isEmpty()) {
-        std::fprintf(stderr, "usage: ft4_decode [-q] [-v] [-f] [-t] FILE.wav...\n");
+        std::fprintf(stderr, "usage: ft4_decode [-q] [-v] [-f] [-r] [-t] FILE.wav...\n");
         return 2;
     }
-    FT4_Receiver receiver;
+    // Through the transceiver, its receiver is the one decoding.
+    FT8V2_SteppedClock clock(kMinuteStart - 50);
+    std::unique_ptr<FT4_Transceiver> transceiver;
+    std::unique_ptr<FT4_Receiver> ownReceiver;
+    struct Relayed
+    {
+        QString text;
+        double frequency, snr;
+    };
+    QVector<Relayed> relayed;
+    if (receiverOnly) {
+        ownReceiver = std::make_unique<FT4_Receiver>();
+    } else {
+        transceiver = std::make_unique<FT4_Transceiver>();
+        threaded = true;
+        QObject::connect(transceiver.get(), &FT4_Transceiver::SignalOnNewMessage,
+                         [&relayed](QString text, double frequency, double snr, double, QString) {
+                             relayed.append({text, frequency, snr});
+                         });
+    }
+    FT4_Receiver &receiver = receiverOnly ? *ownReceiver : *transceiver->receiver;
     receiver.m_bThreadedDecoding = threaded;
     receiver.m_pStepWorker->SetParameters(1.1f, 100, 1, false);
     receiver.m_pStepWorker->m_bEnabled = fast || threaded;
@@ -95,6 +125,16 @@ int main(int argc, char **argv)
         }
         const std::clock_t t0 = std::clock();
         slotDone = false;
+        if (transceiver) {
+            // A tick just before and one on the boundary: the slot wraps and
+            // the receiver's slot clock starts.
+            clock.Set(kMinuteStart + 15000LL * slotCount - 50);
+            transceiver->slotPreciseTimerTick();
+            clock.Set(kMinuteStart + 15000LL * slotCount);
+            transceiver->slotPreciseTimerTick();
+            transceiver->rxSampleRate = rate;
+            relayed.clear();
+        }
         receiver.m_dRequestedRate = rate;
         receiver.m_Ring.Clear();
         receiver.m_nStepSampleCounter = 0;
@@ -103,16 +143,37 @@ int main(int argc, char **argv)
         receiver.m_pStepWorker->ClearResults();
         if (threaded) {
             const int block = int(rate / 50);
-            for (size_t at = 0; at < samples.size(); at += size_t(block))
-                receiver.AddSamples(samples.data() + at, int(std::min(samples.size() - at, size_t(block))));
+            for (size_t at = 0; at < samples.size(); at += size_t(block)) {
+                const int n = int(std::min(samples.size() - at, size_t(block)));
+                if (transceiver)
+                    transceiver->AddReceiveSamples(samples.data() + at, n);
+                else
+                    receiver.AddSamples(samples.data() + at, n);
+            }
             while (!slotDone)
                 QThread::msleep(1);
+            // The relay's queued drain.
+            QCoreApplication::processEvents();
         } else {
             receiver.AddSamples(samples.data(), int(samples.size()));
         }
         cpu += double(std::clock() - t0) / CLOCKS_PER_SEC;
         ++slotCount;
-        const QVector<FT4_DecodeResult> found = receiver.m_pSlotWorker->Results();
+        QVector<FT4_DecodeResult> found = receiver.m_pSlotWorker->Results();
+        if (transceiver) {
+            // What the relay passed on, with the worker's record of its text.
+            QVector<FT4_DecodeResult> passed;
+            for (const Relayed &r : qAsConst(relayed)) {
+                auto it = std::find_if(found.begin(), found.end(),
+                                       [&r](const FT4_DecodeResult &d) { return d.m_sText == r.text; });
+                FT4_DecodeResult d = it != found.end() ? *it : FT4_DecodeResult();
+                d.m_sText = r.text;
+                d.m_dFrequency = r.frequency;
+                d.m_dSnr = r.snr;
+                passed.append(d);
+            }
+            found = passed;
+        }
         decodes += found.size();
         if (quiet)
             continue;

@@ -2,10 +2,10 @@
 
 #include "modehost/wavfile.h"
 #include "plugins/dsp/dspblocks.h"
-#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/engine/ft8decoderpreset.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -77,7 +77,7 @@ CDlgQuorvelConfig::CDlgQuorvelConfig(QWidget *parent, int iStartPage) : QDialog(
     pLayout->addLayout(pPagesLayout, 1);
     pLayout->addWidget(pButtons);
 
-    m_pPages->setCurrentRow(iStartPage == PersonalDataPage ? PersonalDataPage : AboutPage);
+    m_pPages->setCurrentRow(iStartPage == PersonalDataPage || iStartPage == QslSettingsPage ? iStartPage : AboutPage);
 
     Settings settings;
     settings.beginGroup(QLatin1String(kGroup));

@@ -48,8 +48,8 @@ public:
         BandMapPage = 7
     };
 
-    // iStartPage: 0 the first page, 1 personal data (any other value: the
-    // first page).
+    // iStartPage: 0 the first page, 1 personal data, 3 the QSL settings (any
+    // other value: the first page).
     CDlgQuorvelConfig(QWidget *parent, int iStartPage);
     ~CDlgQuorvelConfig() override;
 

@@ -138,6 +138,8 @@ SearchResultsDlg::SearchResultsDlg(QWidget *parent, const QString &stCriteria)
                        static_cast<QWidget *>(ui.checkBoxSelectAllQsl), static_cast<QWidget *>(ui.pushButtonAddToLog),
                        static_cast<QWidget *>(ui.pushButtonCloseQsl)})
         p->hide();
+    connectQslActions();
+    connectMenus();
     refreshFilterLists();
     readSettings();
 }

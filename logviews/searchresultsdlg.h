@@ -5,14 +5,20 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPoint>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QVector>
 
 #include <memory>
 
+class CManualQSODlg;
+class CProgressDlg;
 class QsoListLoader;
 class QItemSelection;
+class ServiceNetwork;
+struct ServiceReply;
 class QModelIndex;
 class QTableWidgetItem;
 struct QsoListFilters;
@@ -52,6 +58,27 @@ public:
     const QsoData &currentRecord() const { return m_currentRecord; }
     const ContestList &contestList() const { return m_lstContests; }
     QVector<int> exportHiddenColumns() const { return m_vecExportHidden; }
+
+    // --- QSL transfers ---
+    // The kind of eQSL request in progress: 0 idle, 3 inbox page, 5 inbox
+    // file (then: the QSL list holds eQSL confirmations), 7 the QSL list
+    // holds LoTW confirmations, 10 card page, 11 card picture, 12 single
+    // QSO upload.
+    int qslRequest() const { return m_iQslRequest; }
+    // Starts one eQSL request: 0 only closes the progress window; 1 (inbox),
+    // 10 (card of the current record) and 12 (upload of the current record)
+    // check the settings first; 5 and 11 follow a reply with its link.
+    void eqslRequest(int iType, const QString &stLink = QString());
+    // The downloaded ADIF text of the service the request kind names: parsed
+    // on a pool thread, matched against the log, listed in the QSL panel.
+    void processQslAdif(const QString &stAdif);
+    // The same for a list of the given service (5 eQSL, 7 LoTW).
+    void processQslAdif(const QString &stAdif, int iService);
+    // The confirmations kept from the last download, and those listed.
+    const QList<QsoData> &qslData() const { return m_lstQslData; }
+    const QList<QsoData> &qslShown() const { return m_lstQslShown; }
+    // The QSO dialog while a double-click edit runs, else null.
+    CManualQSODlg *shownQsoDialog() const { return m_pQsoDialog; }
 
 signals:
     void signalShowQSLCard(QsoData _qso);
@@ -96,6 +123,38 @@ public slots:
     void slotContestChecked(bool checked);
     void slotItemChanged(QTableWidgetItem *item);
 
+    // QSL services: uploads of the chosen QSOs, the eQSL inbox and the LoTW
+    // report, card pictures, the single-QSO upload of a QSO dialog.
+    void slotSendClubLog();
+    void slotSendEQSL();
+    void slotSendLoTW();
+    void onDownloadQSL();
+    void onDownloadLoTW();
+    void qslRequestFinished(quint64 uId, const ServiceReply &reply);
+    void slotShowQSLCard(QsoData _qso);
+    void slotStoreQSLCard(QsoData _qso);
+    void slotSendQSL(QsoData _qso);
+
+    // The QSL panel.
+    void onChangedQSO(int state);
+    void onUnknownQSO(int state);
+    void onSelectAllQSL(int state);
+    void onAddToLog();
+    void onCloseQSLData();
+
+    // Context menus, view searches and double-click edits.
+    void tableViewProvideContexMenu(QPoint point);
+    void tableViewProvideGroupContexMenu(QPoint pos);
+    void ProvideContexMenu(QPoint point);
+    void onViewSearchAll();
+    void onViewSearchByCall();
+    void onViewSearchByMode();
+    void onViewSearchByCountry();
+    void onViewSearchByBand();
+    void onSearchByCall();
+    void onDoubleClicked(const QModelIndex &index);
+    void onDoubleClickedQsl(const QModelIndex &index);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -111,6 +170,31 @@ private:
     void importLog(bool bAdif);
     // The selected record ids joined with ",", empty when none is selected.
     QString selectedIdList() const;
+    // Sets (or clears) one qslFlags bit and its date on the given QSOs.
+    void setQslStateOfQsos(const QSet<int> &setIds, int flagBit, bool set, QDate date);
+
+    // QSL transfers (searchresultsdlg_qsl.cpp).
+    void connectQslActions();
+    void connectMenus();
+    // The QSOs of an upload: the selected ones, or after a question every QSO
+    // of the current filter; false when the question was declined.
+    bool chooseUploadQsos(QList<QsoData> *pQsos, QSet<int> *pIds);
+    std::unique_ptr<CProgressDlg> openUploadProgress(const QString &stAction);
+    void handleInboxPage(const QString &stBody, QString *pstLink);
+    void storeCardPicture(const ServiceReply &reply);
+    // The confirmations' table (searchresultsdlg_qsllist.cpp).
+    void verifyQsls(QList<QsoData> &lstQsos);
+    void fillQslList();
+    void setQslShowFlag(quint16 uFlag, int iState);
+    // Opens a progress window window-modal with the range 0..iMax, the step
+    // and the action text (a null text keeps the one shown).
+    static void showProgress(CProgressDlg *pProgress, int iMax, int iStep, const QString &stAction);
+    // The uploads' common end: the QSOs sent are marked when the service took them.
+    void markUploaded(bool bTaken, const QSet<int> &setIds, int iFlagBit);
+    void showQslPanel(bool bShow);
+    // The view searches share this end: a record read from the log, then
+    // the reload from the filter widgets.
+    bool currentRecordUsable() const;
 
     std::unique_ptr<SSearchResultForm> m_pUi;
     QsoListLoader *m_pLoader = nullptr;
@@ -123,4 +207,14 @@ private:
     bool m_bFormatAsTable = false;
     // The stored top row, scrolled to again once the table has its size.
     int m_iRestoredTopRow = 0;
+
+    int m_iQslRequest = 0;
+    ServiceNetwork *m_pNetwork = nullptr;
+    quint64 m_uPendingRequest = 0;
+    QUrl m_urlPending; // carries the login: never logged
+    CProgressDlg *m_pProgress = nullptr;
+    QList<QsoData> m_lstQslData;
+    QList<QsoData> m_lstQslShown;
+    quint16 m_iQslShowFlags = 3;
+    CManualQSODlg *m_pQsoDialog = nullptr;
 };

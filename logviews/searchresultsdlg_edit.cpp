@@ -70,11 +70,18 @@ void SearchResultsDlg::reloadAfterChange()
 void SearchResultsDlg::setQslStateOfSelection(int flagBit, bool set, QDate date)
 {
     collectSelection();
+    setQslStateOfQsos(m_setSelected, flagBit, set, date);
+}
+
+void SearchResultsDlg::setQslStateOfQsos(const QSet<int> &setIds, int flagBit, bool set, QDate date)
+{
+    // The set may be the window's own, which the reload below empties.
+    const QSet<int> setMarked = setIds;
     CProgressDlg progress(this);
-    showChangeProgress(progress, m_setSelected.size());
+    showChangeProgress(progress, setMarked.size());
 
     CLogDb log(this);
-    for (int iId : qAsConst(m_setSelected)) {
+    for (int iId : setMarked) {
         const QsoData oldQso = log.selectQsoByRecId(quint32(iId));
         if (oldQso.uiRecId != 0) {
             QsoData qso = oldQso;

@@ -14,6 +14,7 @@
 #include "logbook/logdb.h"
 #include "platform/folders.h"
 #include "platform/userprompt.h"
+#include "qsoedit/ecardfile.h"
 #include "qsoedit/editpfxqsodlg.h"
 #include "qsoedit/hertzspinbox.h"
 #include "qsoedit/qsoeditforms.h"
@@ -115,55 +116,6 @@ CHertzSpinBox *makeFrequencyEdit(const char *pszName, QWidget *pParent)
     auto *pSpin = new CHertzSpinBox(pParent);
     pSpin->setObjectName(QString::fromLatin1(pszName));
     return pSpin;
-}
-
-// Offsets where a picture may begin: the JPEG, PNG, GIF and BMP signatures.
-QVector<int> pictureStarts(const QByteArray &data)
-{
-    static const QByteArray kSignatures[] = {QByteArray("\xFF\xD8\xFF", 3), QByteArray("\x89PNG\r\n\x1A\n", 8),
-                                             QByteArray("GIF87a"), QByteArray("GIF89a"), QByteArray("BM")};
-    QVector<int> vStarts;
-    for (const QByteArray &sig : kSignatures) {
-        for (int i = data.indexOf(sig); i >= 0; i = data.indexOf(sig, i + 1))
-            vStarts.append(i);
-    }
-    std::sort(vStarts.begin(), vStarts.end());
-    return vStarts;
-}
-
-// The card picture in a file that may carry bytes before it (a saved
-// service reply): the first place where a picture signature begins and the
-// rest decodes. A null picture when there is none.
-QImage decodeCardPicture(const QByteArray &data)
-{
-    for (int iStart : pictureStarts(data)) {
-        QImage image;
-        // A view, not a copy: a large file may hold many false starts.
-        if (image.loadFromData(QByteArray::fromRawData(data.constData() + iStart, data.size() - iStart)))
-            return image;
-    }
-    return QImage();
-}
-
-// The card file of a stored name: its file-name part in the e-card folder;
-// empty when the name leads out of that folder.
-QString cardFilePath(const QString &stCardFileName)
-{
-    const QString stName =
-        stCardFileName.isEmpty() ? QStringLiteral("__none__.jpg") : QFileInfo(stCardFileName).fileName();
-    if (stName.isEmpty() || stName == QLatin1String(".") || stName == QLatin1String(".."))
-        return QString();
-    const QString stDir = ecardsDir();
-    const QString stPath = stDir + QLatin1Char('/') + stName;
-    const QFileInfo file(stPath);
-    if (!file.exists())
-        return stPath;
-    // A link may still point elsewhere.
-    const QString stCanonDir = QFileInfo(stDir).canonicalFilePath();
-    const QString stCanon = file.canonicalFilePath();
-    if (stCanonDir.isEmpty() || !stCanon.startsWith(stCanonDir + QLatin1Char('/')))
-        return QString();
-    return stPath;
 }
 
 } // namespace

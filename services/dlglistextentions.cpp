@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QShowEvent>
 
+#include <limits>
+
 namespace {
 
 using Col = CExtentionTreeItem::EColumn;
@@ -138,6 +140,10 @@ void CDlgListExtentions::accept()
         m_pProgress->show();
         QCoreApplication::processEvents();
         m_pNetwork = new ServiceNetwork(this);
+        // A file past the package cap is cut off as it arrives.
+        m_pNetwork->setMaxBodyBytes(CExtentionPackage::kMaxPackageBytes);
+        connect(m_pNetwork, &ServiceNetwork::downloadProgress, this,
+                [this](quint64, qint64 iReceived, qint64 iTotal) { updateDownloadProgress(iReceived, iTotal); });
         for (CExtentionTreeItem *pItem : qAsConst(m_picked))
             if (!pItem->data(Col::ColInstalled).toBool())
                 install(pItem);
@@ -290,6 +296,18 @@ bool CDlgListExtentions::fetch(QUrl url, const QString &stTmp)
     return false;
 }
 
+void CDlgListExtentions::updateDownloadProgress(qlonglong iReceived, qlonglong iTotal)
+{
+    if (!m_pProgress)
+        return;
+    // The bar's range is an int: large files are shown in kilobytes.
+    const int iShift = iTotal > std::numeric_limits<int>::max() / 2 ? 10 : 0;
+    if (iTotal > 0)
+        m_pProgress->setProgressData(0, int(iTotal >> iShift), 1);
+    m_pProgress->setValue(int(qMin(iReceived, qMax<qlonglong>(iTotal, 0)) >> iShift));
+    QCoreApplication::processEvents();
+}
+
 void CDlgListExtentions::reject()
 {
     if (m_bCritical
@@ -300,30 +318,42 @@ void CDlgListExtentions::reject()
     QDialog::reject();
 }
 
-bool CDlgListExtentions::applyPackage(const QString &stPath)
+CExtentionPackage::SResult
+CDlgListExtentions::runPackageStep(const std::function<CExtentionPackage::SResult(CExtentionPackage &)> &step)
 {
+    // The step's own progress window when the dialog has none open.
     const bool bOwnProgress = !m_pProgress;
     if (bOwnProgress) {
         m_pProgress = new CProgressDlg(this);
         m_pProgress->show();
     }
     CExtentionPackage package(CDBQuorvel::instance()->database(), m_pProgress);
-    const CExtentionPackage::SResult result = package.apply(stPath);
-    for (const QString &stNote : result.notes)
-        qWarning("Add-ons: %s", qPrintable(stNote));
-    for (const QString &stError : result.errors)
-        UserPrompt::instance()->warning(tr("Error"), stError);
+    const CExtentionPackage::SResult result = step(package);
     if (bOwnProgress) {
         delete m_pProgress;
         m_pProgress = nullptr;
     }
+    for (const QString &stError : result.errors)
+        UserPrompt::instance()->warning(tr("Error"), stError);
+    return result;
+}
+
+bool CDlgListExtentions::applyPackage(const QString &stPath)
+{
+    const CExtentionPackage::SResult result =
+        runPackageStep([&stPath](CExtentionPackage &package) { return package.apply(stPath); });
+    for (const QString &stNote : result.notes)
+        qWarning("Add-ons: %s", qPrintable(stNote));
+    // Members that were not unpacked are told once, all together.
+    if (!result.notes.isEmpty())
+        UserPrompt::instance()->warning(tr("Error"), result.notes.join(QLatin1Char('\n')));
     return result.bApplied;
 }
 
 void CDlgListExtentions::applySqlUpdates()
 {
-    CExtentionPackage package(CDBQuorvel::instance()->database(), m_pProgress);
-    const CExtentionPackage::SResult result = package.applySqlUpdates(dataDir());
-    for (const QString &stError : result.errors)
-        UserPrompt::instance()->warning(tr("Error"), stError);
+    // A progress window only when there is something that may run.
+    if (QDir(dataDir()).entryList({QStringLiteral("*.sql_upd")}, QDir::Files).isEmpty())
+        return;
+    runPackageStep([](CExtentionPackage &package) { return package.applySqlUpdates(dataDir()); });
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "services/extentioncheck.h"
+#include "services/extentionpackage.h"
 
 #include <QDialog>
 #include <QList>
 #include <QModelIndex>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class CExtentionTreeItem;
@@ -53,6 +55,8 @@ public slots:
     void accept() override;
     void reject() override;
     void slotAutoStart();
+    // The progress window follows the download in flight.
+    void updateDownloadProgress(qlonglong iReceived, qlonglong iTotal);
 
 signals:
     void signalAutoStart();
@@ -61,6 +65,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Runs a package step with a progress window; its errors are shown.
+    CExtentionPackage::SResult
+    runPackageStep(const std::function<CExtentionPackage::SResult(CExtentionPackage &)> &step);
     // Downloads one entry into its temporary file; the final path, or
     // empty (the user was told) when it failed.
     QString download(CExtentionTreeItem *pItem);

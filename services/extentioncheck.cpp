@@ -11,6 +11,7 @@
 #include <QJsonParseError>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <QUrlQuery>
 #include <QVersionNumber>
@@ -75,11 +76,12 @@ SExtInstalledState SExtInstalledState::fromLogbook()
         state.installed = pDb->groupValues();
         pDb->endGroup();
     }
-    for (const QString &stTable : pDb->database().tables()) {
-        QString stVersion;
-        if (pDb->tableVersion(stTable, stVersion))
-            state.tableVersions.insert(stTable, stVersion);
-    }
+    // Every recorded version, also of a table that is not (or no longer)
+    // in the logbook: a recorded version alone keeps its script away.
+    QSqlQuery query(pDb->database());
+    if (query.exec(QStringLiteral("SELECT tableName, kovVersion FROM tbl_dbVersion")))
+        while (query.next())
+            state.tableVersions.insert(query.value(0).toString(), query.value(1).toString());
     return state;
 }
 
@@ -217,6 +219,8 @@ void CCheckExtention::process()
     }
     if (!m_pNetwork) {
         m_pNetwork = new ServiceNetwork(this);
+        // A list past the cap is cut off as it arrives, never held whole.
+        m_pNetwork->setMaxBodyBytes(CExtentionListRules::kMaxListBytes);
         connect(m_pNetwork, &ServiceNetwork::finished, this, &CCheckExtention::processFinished);
     }
     const QUrl url = CExtentionListRules::requestUrl(m_items.at(m_iIndex));
@@ -266,6 +270,10 @@ void CSessionExtention::start()
 {
     qRegisterMetaType<CExtentionData>("CExtentionData");
     qRegisterMetaType<QList<CExtentionData>>("QList<CExtentionData>");
+    // A check in progress delivers its own result; a second worker in its
+    // running thread would never be started.
+    if (m_pThread)
+        return;
     const SExtInstalledState state = SExtInstalledState::fromLogbook();
     auto *pWorker = new CCheckExtention(0, state);
     if (!m_pThread)

@@ -125,7 +125,7 @@ public:
     ~CSessionExtention() override;
 
     // Starts one check with the addresses of ServiceAddresses and the
-    // installed state of the logbook.
+    // installed state of the logbook; nothing while a check runs.
     void start();
     void restart();
     // Aborts a running check, ends its thread and waits for it; its result,

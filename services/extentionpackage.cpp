@@ -23,12 +23,44 @@ void pumpEvents()
     QCoreApplication::processEvents();
 }
 
-// Statements that would end or nest the script's own transaction.
-bool isTransactionControl(const QString &stStatement)
+// The statement's first word, upper case, after blanks and comments.
+QString firstKeyword(const QString &stStatement)
 {
-    const QString stFirst = stStatement.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
-    static const QStringList kWords = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
-    return kWords.contains(stFirst);
+    int i = 0;
+    for (;;) {
+        while (i < stStatement.size() && stStatement.at(i).isSpace())
+            ++i;
+        if (stStatement.midRef(i, 2) == QLatin1String("--")) {
+            i = stStatement.indexOf(QLatin1Char('\n'), i);
+        } else if (stStatement.midRef(i, 2) == QLatin1String("/*")) {
+            i = stStatement.indexOf(QLatin1String("*/"), i + 2);
+            if (i >= 0)
+                i += 2;
+        } else {
+            break;
+        }
+        if (i < 0)
+            return {};
+    }
+    int iEnd = i;
+    while (iEnd < stStatement.size() && stStatement.at(iEnd).isLetter())
+        ++iEnd;
+    return stStatement.mid(i, iEnd - i).toUpper();
+}
+
+// Why an update may not run the statement, empty when it may: it would end
+// or nest the script's own transaction, or open another database file
+// (which would be written outside the logbook, where no rollback reaches).
+QString refusedStatement(const QString &stStatement)
+{
+    static const QStringList kTransaction = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
+    static const QStringList kOtherFiles = {"ATTACH", "DETACH", "VACUUM"};
+    const QString stFirst = firstKeyword(stStatement);
+    if (kTransaction.contains(stFirst))
+        return QStringLiteral("transaction statements are not allowed in an update");
+    if (kOtherFiles.contains(stFirst))
+        return QStringLiteral("%1 is not allowed in an update").arg(stFirst);
+    return {};
 }
 
 // True when the member name stays below the destination by its text alone.
@@ -260,10 +292,8 @@ CExtentionPackage::SResult CExtentionPackage::runScript(const QString &stPath)
             continue;
         ++iStatement;
         QSqlQuery query(m_db);
-        QString stError;
-        if (isTransactionControl(stPiece))
-            stError = QStringLiteral("transaction statements are not allowed in an update");
-        else if (!query.exec(stPiece))
+        QString stError = refusedStatement(stPiece);
+        if (stError.isEmpty() && !query.exec(stPiece))
             stError = query.lastError().text();
         if (!stError.isEmpty()) {
             query.finish();
@@ -374,6 +404,20 @@ CExtentionPackage::SResult CExtentionPackage::unpackArchive(const QString &stPat
     return result;
 }
 
+void CExtentionPackage::forgetInstalled(const QString &stFileName)
+{
+    // The download recorded its entry as installed; a script that rolled
+    // back installed nothing, so the entry is offered again.
+    CDBQuorvel *pStore = CDBQuorvel::instance();
+    if (!pStore->beginGroup(QStringLiteral("ExtrasInstalled")))
+        return;
+    const QMap<QString, QString> installed = pStore->groupValues();
+    for (auto it = installed.cbegin(); it != installed.cend(); ++it)
+        if (!it.value().isEmpty() && it.key().section(QLatin1Char('/'), -1) == stFileName)
+            pStore->setValue(it.key(), QString());
+    pStore->endGroup();
+}
+
 QString CExtentionPackage::fileSha256(const QString &stPath)
 {
     QFile file(stPath);
@@ -417,6 +461,8 @@ CExtentionPackage::SResult CExtentionPackage::applySqlUpdates(const QString &stF
             pStore->endGroup();
         }
         const SResult one = runScript(stScript);
+        if (!one.bApplied)
+            forgetInstalled(stName);
         all.errors << one.errors;
         all.bApplied = all.bApplied || one.bApplied;
     }

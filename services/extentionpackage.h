@@ -58,6 +58,9 @@ public:
     static QString fileSha256(const QString &stPath);
 
 private:
+    // Clears the installed record of the entries downloaded as stFileName.
+    static void forgetInstalled(const QString &stFileName);
+
     QSqlDatabase m_db;
     CLogProgress *m_pProgress = nullptr;
 };

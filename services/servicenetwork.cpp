@@ -66,6 +66,8 @@ struct ServiceNetwork::SPending
     QString stHost;
     QStringList sslErrors;
     bool bTimedOut = false;
+    qint64 iMaxBodyBytes = 0;
+    bool bTooLarge = false;
 };
 
 ServiceNetwork::ServiceNetwork(QObject *parent) : QObject(parent), m_pManager(new QNetworkAccessManager(this))
@@ -189,6 +191,7 @@ quint64 ServiceNetwork::start(const QUrl &url, const HeaderList &headers, const 
     pPending->pTimer = new QTimer(pReply);
     pPending->pTimer->setSingleShot(true);
     pPending->pTimer->setInterval(m_iTimeoutMs);
+    pPending->iMaxBodyBytes = m_iMaxBodyBytes;
     m_pending.insert(uId, pPending);
 
     connect(pPending->pTimer, &QTimer::timeout, this, [this, uId]() {
@@ -204,6 +207,17 @@ quint64 ServiceNetwork::start(const QUrl &url, const HeaderList &headers, const 
     auto restart = [pTimer]() { pTimer->start(); };
     connect(pReply, &QNetworkReply::uploadProgress, pTimer, restart);
     connect(pReply, &QNetworkReply::downloadProgress, pTimer, restart);
+    connect(pReply, &QNetworkReply::downloadProgress, this, [this, uId](qint64 iReceived, qint64 iTotal) {
+        SPending *p = m_pending.value(uId);
+        if (!p || !p->pReply)
+            return;
+        if (p->iMaxBodyBytes > 0 && (iReceived > p->iMaxBodyBytes || iTotal > p->iMaxBodyBytes)) {
+            p->bTooLarge = true;
+            p->pReply->abort();
+            return;
+        }
+        emit downloadProgress(uId, iReceived, iTotal);
+    });
     connect(pReply, &QNetworkReply::sslErrors, this, [pPending](const QList<QSslError> &errors) {
         for (const QSslError &error : errors)
             pPending->sslErrors << error.errorString();
@@ -253,7 +267,13 @@ void ServiceNetwork::onReplyFinished(quint64 uId)
         reply.eError = QNetworkReply::UnknownNetworkError;
     }
 
-    if (pPending->bTimedOut) {
+    if (pPending->bTooLarge) {
+        reply.body.clear();
+        reply.eError = QNetworkReply::OperationCanceledError;
+        reply.stError = QStringLiteral("the answer is larger than %1 bytes (%2)")
+                            .arg(pPending->iMaxBodyBytes)
+                            .arg(pPending->stHost);
+    } else if (pPending->bTimedOut) {
         reply.eError = QNetworkReply::TimeoutError;
         reply.stError = QStringLiteral("no answer within %1 s (%2)").arg(m_iTimeoutMs / 1000.0).arg(pPending->stHost);
     } else if (!pPending->sslErrors.isEmpty()) {
@@ -269,7 +289,7 @@ void ServiceNetwork::onReplyFinished(quint64 uId)
         reply.stError = networkErrorText(reply.eError, pPending->stHost);
     }
     // An HTTP error status also sets a content error; the status says it.
-    if (reply.iStatus >= 400 && !pPending->bTimedOut)
+    if (reply.iStatus >= 400 && !pPending->bTimedOut && !pPending->bTooLarge)
         reply.eError = QNetworkReply::NoError;
     reply.bOk = reply.stError.isEmpty() && reply.iStatus >= 200 && reply.iStatus < 300;
     if (!reply.bOk && reply.stError.isEmpty())

@@ -75,6 +75,12 @@ public:
     // The inactivity timeout of this object's requests (ms).
     int transferTimeout() const { return m_iTimeoutMs; }
 
+    // The largest answer body the requests started from now on may bring
+    // (0: no limit, the default). A larger one, announced or arriving, is
+    // cut off and fails, so nothing past the limit is held in memory.
+    void setMaxBodyBytes(qint64 iBytes) { m_iMaxBodyBytes = iBytes; }
+    qint64 maxBodyBytes() const { return m_iMaxBodyBytes; }
+
     // Test hooks, process-wide, for tests that reach a client's network only
     // through the client. Not a setting: the program never calls them.
     // Trust these certificates in addition to the system's roots.
@@ -84,6 +90,9 @@ public:
 
 signals:
     void finished(quint64 uId, const ServiceReply &reply);
+    // Bytes of the answer body received so far, and the announced total
+    // (-1 when unknown).
+    void downloadProgress(quint64 uId, qint64 iReceived, qint64 iTotal);
 
 private:
     struct SPending;
@@ -97,6 +106,7 @@ private:
     QHash<quint64, SPending *> m_pending;
     quint64 m_uNextId = 1;
     int m_iTimeoutMs = kDefaultTimeoutMs;
+    qint64 m_iMaxBodyBytes = 0;
 };
 
 Q_DECLARE_METATYPE(ServiceReply)

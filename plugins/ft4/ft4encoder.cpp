@@ -10,13 +10,14 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 }
 
-void FT4_EncodeMessage(FT4_DecoderContext *context, QString text, int tones[kFt4Symbols])
+bool FT4_EncodeMessage(FT4_DecoderContext *context, QString text, int tones[kFt4Symbols])
 {
     text = text.simplified();
     unsigned char bits[77] = {};
     int i3 = 0;
     Ft4Codec::PackMessage77(context->m_pCallHash, text, &i3, 0, bits);
     context->MessageToTones(bits, tones);
+    return i3 >= 0;
 }
 
 void FT4_GenerateGfskWaveform(FT4_DecoderContext *context, const int tones[kFt4Symbols], double frequency,

@@ -11,8 +11,9 @@
 class FT4_DecoderContext;
 
 // Simplifies the text and packs it with FT4's codec (free text or telemetry
-// as the last resort, so every text gives tones).
-void FT4_EncodeMessage(FT4_DecoderContext *context, QString text, int tones[kFt4Symbols]);
+// as the last resort, so every text gives tones). false when the codec
+// packed no message type; the tones are then those of zero bits.
+bool FT4_EncodeMessage(FT4_DecoderContext *context, QString text, int tones[kFt4Symbols]);
 
 // 53760 samples of unit amplitude between raised-cosine ramps of one symbol;
 // frequency is that of tone 0 in Hz. Samples 0 and 53759 are exactly 0.

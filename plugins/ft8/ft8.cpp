@@ -2,8 +2,8 @@
 
 #include "modehost/modeexports.h"
 #include "modehost/rxviewcontract.h"
-#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/ft8kovmode.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include <QMainWindow>
 

@@ -3,15 +3,15 @@
 #include "plugins/dsp/callhash.h"
 #include "plugins/dsp/msg77pack.h"
 #include "plugins/dsp/msg77tables.h"
-#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8session.h"
 #include "plugins/ft8/ft8displaytext.h"
 #include "plugins/ft8/ft8jtwidget.h"
-#include "plugins/ft8/ft8listwidget.h"
-#include "plugins/ft8/ft8logqsodialog.h"
-#include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
+#include "plugins/weaksignal/ui/ft8listwidget.h"
+#include "plugins/weaksignal/ui/ft8logqsodialog.h"
+#include "plugins/weaksignal/ui/ft8toolbar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -17,7 +17,7 @@
 
 #include "modehost/kovmode.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
-#include "plugins/ft8/ft8rowcolours.h"
+#include "plugins/weaksignal/ui/ft8rowcolours.h"
 
 #include <QColor>
 #include <QFont>

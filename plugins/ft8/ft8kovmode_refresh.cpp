@@ -5,16 +5,16 @@
 // setting, otherwise the setting goes into the control, so its clicks need
 // no handlers of their own.
 
-#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8session.h"
 #include "plugins/ft8/ft8displaytext.h"
-#include "plugins/ft8/ft8indicators.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8listwidget.h"
-#include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
+#include "plugins/weaksignal/ui/ft8indicators.h"
+#include "plugins/weaksignal/ui/ft8listwidget.h"
+#include "plugins/weaksignal/ui/ft8toolbar.h"
 
 #include <QCheckBox>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // saveSettings fills before unbinding.
 
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8toolbar.h"
+#include "plugins/weaksignal/ui/ft8toolbar.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

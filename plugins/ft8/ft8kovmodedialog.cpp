@@ -5,12 +5,12 @@
 #include "plugins/ft8/engine/ft8decoderpreset.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/ft8displaytext.h"
-#include "plugins/ft8/ft8indicators.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8settingsdialog.h"
 #include "plugins/ft8/ft8widgets.h"
+#include "plugins/weaksignal/ui/ft8indicators.h"
+#include "plugins/weaksignal/ui/ft8listwidget.h"
 
 #include <QListWidget>
 #include <QPointer>

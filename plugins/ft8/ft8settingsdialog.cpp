@@ -3,8 +3,10 @@
 #include "platform/userprompt.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
-#include "plugins/ft8/ft8colorlabel.h"
-#include "plugins/ft8/ft8indicators.h"
+#include "plugins/ft8/ft8syncwidget.h"
+#include "plugins/weaksignal/ui/ft8colorlabel.h"
+#include "plugins/weaksignal/ui/ft8indicators.h"
+#include "plugins/weaksignal/ui/wsdecodercontrols.h"
 #include "ui_ft8settingsdialog.h"
 
 #include <QShowEvent>
@@ -190,16 +192,7 @@ void FT8V2_SettingsDialog::showBankGroups(bool shown)
 
 void FT8V2_SettingsDialog::showBanks(const FT8V2_BankSettings &fast, const FT8V2_BankSettings &deep)
 {
-    ui->CheckBoxFastDecoderEnabled->setChecked(fast.Enabled);
-    ui->CheckBoxFastDecoderMultiThread->setChecked(fast.Multithread);
-    ui->CheckBoxFastDecoderUseOSD->setChecked(fast.SoftDecode);
-    ui->SliderFastDecoderMaxCandidatesCount->setValue(fast.MaxCandidates);
-    ui->CheckBoxDeepDecoderEnabled->setChecked(deep.Enabled);
-    ui->CheckBoxDeepDecoderMultiThread->setChecked(deep.Multithread);
-    ui->CheckBoxDeepDecoderUseOSD->setChecked(deep.SoftDecode);
-    ui->SliderDeepDecoderMaxCandidatesCount->setValue(deep.MaxCandidates);
-    ui->SliderDeepDecoderDepth->setValue(deep.Depth);
-    ui->SliderDeepDecoderPassesCount->setValue(deep.Passes);
+    WS_ShowDecoderSettings(ui.get(), fast, deep);
 }
 
 void FT8V2_SettingsDialog::applyPreset(int preset)

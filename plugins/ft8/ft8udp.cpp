@@ -1,8 +1,8 @@
 #include "plugins/ft8/ft8udp.h"
 
 #include "plugins/ft8/core/ft8context.h"
-#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/ft8kovmode.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include <QDataStream>
 #include <QDateTime>

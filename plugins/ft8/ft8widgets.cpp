@@ -1,9 +1,9 @@
 #include "plugins/ft8/ft8widgets.h"
 
 #include "plugins/ft8/engine/ft8session.h"
-#include "plugins/ft8/ft8indicators.h"
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8listwidget.h"
+#include "plugins/weaksignal/ui/ft8indicators.h"
+#include "plugins/weaksignal/ui/ft8listwidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

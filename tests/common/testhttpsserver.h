@@ -58,6 +58,9 @@ public:
         QByteArray body;
         int iDelayMs = 0; // wait this long before answering
         bool bSilent = false; // never answer
+        // The Content-Length sent when not the body's own (-1): a larger one
+        // makes an answer that is cut off when the connection closes.
+        qint64 iDeclaredLength = -1;
     };
 
     // One request as it arrived.
@@ -214,7 +217,8 @@ private:
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.iStatus) + " " + reason(answer.iStatus) + "\r\n";
         for (const auto &h : answer.headers)
             out += h.first + ": " + h.second + "\r\n";
-        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+        const qint64 iLength = answer.iDeclaredLength >= 0 ? answer.iDeclaredLength : answer.body.size();
+        out += "Content-Length: " + QByteArray::number(iLength) + "\r\nConnection: close\r\n\r\n";
         out += answer.body;
         QPointer<QSslSocket> pGuard(pSocket);
         QTimer::singleShot(answer.iDelayMs, pSocket, [pGuard, out]() {

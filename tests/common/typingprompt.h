@@ -8,8 +8,10 @@
 
 #include "platform/userprompt.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QList>
+#include <QMenu>
 #include <QQueue>
 #include <QStringList>
 
@@ -76,6 +78,24 @@ public:
         return m_stFont;
     }
 
+    // A menu: its entries' texts are recorded in m_lMenus (separators as "-"), and the
+    // entry whose text is m_stMenuChoice is chosen (none when empty).
+    QObject *execMenu(QObject *pMenu, const QPoint &) override
+    {
+        auto *pQMenu = qobject_cast<QMenu *>(pMenu);
+        if (!pQMenu)
+            return nullptr;
+        QStringList lTexts;
+        QAction *pChosen = nullptr;
+        for (QAction *pAction : pQMenu->actions()) {
+            lTexts << (pAction->isSeparator() ? QStringLiteral("-") : pAction->text());
+            if (!pAction->isSeparator() && !m_stMenuChoice.isEmpty() && pAction->text() == m_stMenuChoice)
+                pChosen = pAction;
+        }
+        m_lMenus << lTexts;
+        return pChosen;
+    }
+
     int count(const QString &stKind) const
     {
         int n = 0;
@@ -92,6 +112,8 @@ public:
     QQueue<QString> m_qFiles;
     QString m_stColor;
     QString m_stFont;
+    QList<QStringList> m_lMenus;
+    QString m_stMenuChoice;
     int m_iDialogs = 0;
 
 private:

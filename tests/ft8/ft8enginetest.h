@@ -3,7 +3,7 @@
 // A hand-stepped clock for the FT8 engine and the helpers its tests share.
 
 #include "modehost/wavfile.h"
-#include "plugins/ft8/engine/ft8clock.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 #include "tests/common/peertools.h"
 
 #include <QStringList>

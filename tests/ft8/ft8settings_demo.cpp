@@ -6,9 +6,9 @@
 // object name of another tab ("TabGeneral") shows that tab.
 
 #include "bench/ft8_harness.h"
-#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/ft8/ft8settingsdialog.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include <QAbstractButton>
 #include <QApplication>

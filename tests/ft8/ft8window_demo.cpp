@@ -4,9 +4,9 @@
 // a stepped clock, decoded by the mode's own decoder threads, and answered
 // by a running CQ.
 
-#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/ft8/ft8widgets.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include "tests/ft8/ft8enginetest.h"
 

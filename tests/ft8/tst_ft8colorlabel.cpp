@@ -3,7 +3,7 @@
 // in the colour but not in the style sheet, no style sheet before the
 // first colour.
 
-#include "plugins/ft8/ft8colorlabel.h"
+#include "plugins/weaksignal/ui/ft8colorlabel.h"
 
 #include "platform/scriptedprompt.h"
 #include "tests/common/messagerecorder.h"

@@ -7,8 +7,8 @@
 #include "plugins/ft8/ft8displaytext.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8widgets.h"
+#include "plugins/weaksignal/ui/ft8listwidget.h"
 
 #include "tests/ft8/ft8enginetest.h"
 

@@ -5,7 +5,8 @@
 
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
-#include "plugins/ft8/ft8indicators.h"
+#include "plugins/ft8/ft8syncwidget.h"
+#include "plugins/weaksignal/ui/ft8indicators.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/ft8/ft8displayfont.h"

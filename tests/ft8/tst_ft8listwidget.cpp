@@ -3,7 +3,7 @@
 // still, a focused list keeping its place, the painted row and call
 // segments read back from a grab, the hover frame and the font.
 
-#include "plugins/ft8/ft8listwidget.h"
+#include "plugins/weaksignal/ui/ft8listwidget.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/ft8/ft8displayfont.h"

@@ -5,11 +5,11 @@
 // mode's rows with their colour records, and a window without a mode.
 
 #include "plugins/ft8/engine/ft8session.h"
-#include "plugins/ft8/ft8indicators.h"
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8listwidget.h"
-#include "plugins/ft8/ft8logqsodialog.h"
 #include "plugins/ft8/ft8widgets.h"
+#include "plugins/weaksignal/ui/ft8indicators.h"
+#include "plugins/weaksignal/ui/ft8listwidget.h"
+#include "plugins/weaksignal/ui/ft8logqsodialog.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/ft8/ft8displayfont.h"

@@ -8,8 +8,8 @@
 #include "plugins/ft8/ft8displaytext.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8logqsodialog.h"
 #include "plugins/ft8/ft8widgets.h"
+#include "plugins/weaksignal/ui/ft8logqsodialog.h"
 
 #include "tests/ft8/ft8enginetest.h"
 

@@ -8,8 +8,8 @@
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8session.h"
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8listwidget.h"
 #include "plugins/ft8/ft8widgets.h"
+#include "plugins/weaksignal/ui/ft8listwidget.h"
 
 #include "tests/ft8/ft8enginetest.h"
 

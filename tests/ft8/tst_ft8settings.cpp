@@ -10,8 +10,8 @@
 #include "plugins/ft8/engine/ft8session.h"
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8toolbar.h"
 #include "plugins/ft8/ft8widgets.h"
+#include "plugins/weaksignal/ui/ft8toolbar.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/ft8/ft8enginetest.h"

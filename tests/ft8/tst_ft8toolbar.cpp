@@ -4,9 +4,9 @@
 // the lock buttons (lock, picture, the frequency box open exactly while
 // unlocked), the transfer slots, the status bar of the receive side only.
 
-#include "plugins/ft8/ft8indicators.h"
 #include "plugins/ft8/ft8kovmode.h"
-#include "plugins/ft8/ft8toolbar.h"
+#include "plugins/weaksignal/ui/ft8indicators.h"
+#include "plugins/weaksignal/ui/ft8toolbar.h"
 
 #include "tests/common/messagerecorder.h"
 #include "tests/ft8/ft8enginetest.h"

@@ -4,7 +4,9 @@
 // unscrolled (flags on), with two columns hidden; "window" the whole QSO
 // list window with its filters open (a band and a text filter stored);
 // "export" the window's spreadsheet export with three QSOs selected, at its
-// column organiser (run modally, as the operator sees it). Its
+// column organiser (run modally, as the operator sees it); "qsl" the window
+// with its QSL section open and the panel of downloaded confirmations
+// filled (eQSL, some of logged QSOs, some unknown). Its
 // logbook and ini file live in a temporary folder; not a test.
 
 #include "../common/demolook.h"
@@ -14,6 +16,7 @@
 #include "app/widgets/countryflags.h"
 #include "config/generalsettings.h"
 #include "config/settings.h"
+#include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "logviews/dlgtablecolumnssetting.h"
 #include "logviews/freezetablewidget.h"
@@ -25,6 +28,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -60,6 +64,28 @@ int main(int argc, char **argv)
         SearchResultsDlg dlg(nullptr, QString());
         dlg.resize(1400, 900);
         dlg.show();
+        return app.exec();
+    }
+
+    if (stWhich == QLatin1String("qsl")) {
+        QFont::insertSubstitution(QStringLiteral("MS Shell Dlg 2"), QStringLiteral("DejaVu Sans"));
+        kovatest::applyDemoLook(app);
+        reloadBandLists();
+        SearchResultsDlg dlg(nullptr, QString());
+        dlg.resize(1400, 900);
+        dlg.show();
+        QTimer::singleShot(200, &dlg, [&dlg] {
+            dlg.findChild<QToolButton *>(QStringLiteral("btnShowQSL"))->click();
+            QString stAdif = QStringLiteral("demo inbox\n<EOH>\n");
+            for (int i = 1; i < 40; i += 3) {
+                QsoData qso = kovatest::fixtureQso(i * 11, 5000);
+                if (i % 2 == 0)
+                    qso.stCall = QStringLiteral("JA%1XYZ").arg(i % 10);
+                qso.qslFlags = 0;
+                stAdif += qso.toAdif() + QLatin1Char('\n');
+            }
+            dlg.processQslAdif(stAdif, 5);
+        });
         return app.exec();
     }
 

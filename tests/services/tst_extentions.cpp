@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QIcon>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -30,6 +31,7 @@
 #include <QtGui/private/qzipwriter_p.h>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using kovatest::TestHttpsServer;
@@ -56,6 +58,8 @@ private slots:
     void allFailingDeliverOneEmptyList();
     void plainHttpIsRefused();
     void restartDuringSlowCheckDeliversOnce();
+    void startDuringACheckDeliversOnce();
+    void oversizedListIsCutOffInTheCheck();
     void snapshotComesFromTheLogbook();
 
     void scriptCases_data();
@@ -68,6 +72,7 @@ private slots:
     void oversizedArchivesAreRefused_data();
     void oversizedArchivesAreRefused();
     void verifiedSqlUpdatesRunAtStartUp();
+    void failedStartUpScriptIsNotRecorded();
 
     void treeOfAnEmptyList();
     void treeCategoriesAndCells();
@@ -80,6 +85,11 @@ private slots:
     void filesLandInTheirKindsFolder_data();
     void filesLandInTheirKindsFolder();
     void failedReplyLeavesNothing();
+    void installedEntriesAreNotOfferedAgain();
+    void progressFollowsTheDownload();
+    void interruptedDownloadKeepsTheOldFile_data();
+    void interruptedDownloadKeepsTheOldFile();
+    void skippedMembersAreToldOnce();
     void tamperedFileIsRejected();
     void entryWithoutDigestIsNotFetched();
     void plainHttpFileIsRefused();
@@ -90,6 +100,7 @@ private slots:
 private:
     QString installedValue(const QString &stKey) const;
     void clickInstall(CDlgListExtentions &dialog, const QString &stTitle);
+    void checkOneFailedDownload(const QString &stWhy);
     QString dbPath() const { return m_pDir->filePath(QStringLiteral("quorvel.db3")); }
     QString sqlite3(const QString &stSql) const;
     QStringList filesUnder(const QString &stFolder) const;
@@ -394,6 +405,44 @@ void TstExtentions::restartDuringSlowCheckDeliversOnce()
     QCOMPARE(iCalls, 1);
 }
 
+void TstExtentions::startDuringACheckDeliversOnce()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    ServiceAddresses::setAddress(ServiceAddresses::Service::UpdateList, QString());
+    m_pServer->setDefaultAnswer({200, {}, "Type=mode#Title=T#web_path=m/a.zip#date=01.02.2020", 50});
+    CSessionExtention session;
+    QSignalSpy delivered(&session, &CSessionExtention::signalCheckExtFinished);
+    session.start();
+    QVERIFY(m_pServer->waitForRequests(1));
+    session.start(); // the running check goes on
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 1, 20000);
+    QTRY_VERIFY(!session.isRunning());
+    QTest::qWait(100);
+    QCOMPARE(delivered.count(), 1);
+    QCOMPARE(delivered.at(0).at(0).value<QList<CExtentionData>>().size(), 7);
+    QCOMPARE(m_pServer->requests().size(), 7);
+}
+
+void TstExtentions::oversizedListIsCutOffInTheCheck()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    ServiceAddresses::setAddress(ServiceAddresses::Service::UpdateList, QString());
+    const QByteArray line = "Type=mode#Title=Big#web_path=m/b.zip#date=01.02.2020\n";
+    QByteArray big;
+    while (big.size() < 10 * 1024 * 1024)
+        big += line;
+    m_pServer->addAnswer({200, {}, big});
+    m_pServer->setDefaultAnswer({200, {}, "Type=mode#Title=T#web_path=m/a.zip#date=01.02.2020"});
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("list \"stats\" failed: the answer is larger than 4194304 bytes"));
+    CSessionExtention session;
+    const QList<CExtentionData> result = runCheck(session);
+    QCOMPARE(result.size(), 6); // the other lists still count
+    for (const CExtentionData &data : result)
+        QCOMPARE(data.m_stTitle, QStringLiteral("T"));
+    QCOMPARE(m_pServer->requests().size(), 7);
+}
+
 void TstExtentions::snapshotComesFromTheLogbook()
 {
     QVERIFY(CDBQuorvel::instance()->beginGroup(QStringLiteral("ExtrasInstalled")));
@@ -402,7 +451,11 @@ void TstExtentions::snapshotComesFromTheLogbook()
     QSqlQuery query(CDBQuorvel::instance()->database());
     QVERIFY(
         query.exec(QStringLiteral("INSERT INTO tbl_dbVersion (tableName, kovVersion) VALUES ('tbl_logQSO', '1.2')")));
+    // A version recorded for a table the logbook does not hold counts too.
+    QVERIFY(
+        query.exec(QStringLiteral("INSERT INTO tbl_dbVersion (tableName, kovVersion) VALUES ('tbl_notThere', '0.9')")));
     const SExtInstalledState state = SExtInstalledState::fromLogbook();
+    QCOMPARE(state.tableVersions.value(QStringLiteral("tbl_notThere")), QStringLiteral("0.9"));
     QCOMPARE(state.installed.value(QStringLiteral("m/a.zip")), QStringLiteral("01.02.2020"));
     QCOMPARE(state.stAppVersion, QStringLiteral("1.4.2"));
     QCOMPARE(state.tableVersions.value(QStringLiteral("tbl_logQSO")), QStringLiteral("1.2"));
@@ -435,6 +488,27 @@ bool writeFile(const QString &stPath, const QByteArray &data)
     QDir().mkpath(QFileInfo(stPath).absolutePath());
     QFile file(stPath);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// An archive with "Data/good.txt", "../x" and "Data/../../y", then what
+// more adds. The writer tidies names, so the climbing ones are written
+// with stand-ins of the same length and patched afterwards.
+QByteArray climbingArchive(const std::function<void(QZipWriter &)> &more = {})
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QZipWriter writer(&buffer);
+        writer.addFile(QStringLiteral("Data/good.txt"), QByteArray("good"));
+        writer.addFile(QStringLiteral("QQ/x"), QByteArray("x"));
+        writer.addFile(QStringLiteral("Data/QQ/QQ/y"), QByteArray("y"));
+        if (more)
+            more(writer);
+        writer.close();
+    }
+    QByteArray zip = buffer.data();
+    zip.replace("QQ/x", "../x").replace("Data/QQ/QQ/y", "Data/../../y");
+    return zip;
 }
 
 // Sets the declared (uncompressed) size of every member in the central
@@ -475,6 +549,21 @@ void TstExtentions::scriptCases_data()
     QTest::newRow("commit inside") << "CREATE TABLE t(a);COMMIT;INSERT INTO t VALUES(1);" << false
                                    << "Error: in prepare, no such table: t"
                                    << "statement 2 failed";
+    // Statements that would write outside the logbook cannot run inside the
+    // script's transaction (%DIR% is the test's folder; no file may appear).
+    QTest::newRow("attach") << "CREATE TABLE t(a);ATTACH DATABASE '%DIR%/evil.db' AS e;CREATE TABLE e.x(a);" << false
+                            << "Error: in prepare, no such table: t"
+                            << "statement 2 failed: ATTACH is not allowed";
+    QTest::newRow("attach after a comment")
+        << "CREATE TABLE t(a);/* c */ attach '%DIR%/evil.db' AS e;CREATE TABLE e.x(a);" << false
+        << "Error: in prepare, no such table: t"
+        << "statement 2 failed: ATTACH is not allowed";
+    QTest::newRow("commit after a comment") << "CREATE TABLE t(a);\n/* x */\n--y\ncommit;INSERT INTO t VALUES(1);"
+                                            << false << "Error: in prepare, no such table: t"
+                                            << "statement 2 failed: transaction statements";
+    QTest::newRow("vacuum into") << "CREATE TABLE t(a);INSERT INTO t VALUES(1);VACUUM INTO '%DIR%/evil.db';" << false
+                                 << "Error: in prepare, no such table: t"
+                                 << "statement 3 failed";
 }
 
 void TstExtentions::scriptCases()
@@ -483,10 +572,12 @@ void TstExtentions::scriptCases()
     QFETCH(bool, applied);
     QFETCH(QString, rows);
     QFETCH(QString, error);
+    script.replace(QStringLiteral("%DIR%"), m_pDir->path());
     const QString stPath = m_pDir->filePath(QStringLiteral("Data/upd.sql"));
     QVERIFY(writeFile(stPath, script.toUtf8()));
     CExtentionPackage package(CDBQuorvel::instance()->database());
     const CExtentionPackage::SResult result = package.apply(stPath);
+    QVERIFY(!QFile::exists(m_pDir->filePath(QStringLiteral("evil.db"))));
     QCOMPARE(result.bApplied, applied);
     QCOMPARE(result.errors.size(), error.isEmpty() ? 0 : 1);
     if (!error.isEmpty())
@@ -523,23 +614,12 @@ void TstExtentions::hostileMembersStayInside()
     QDir().mkpath(stRoot + QStringLiteral("/outside"));
     // A link inside the destination that points out of it.
     QVERIFY(QFile::link(stRoot + QStringLiteral("/outside"), stRoot + QStringLiteral("/user/out")));
-    // The writer tidies names, so they are written with stand-ins of the
-    // same length and patched afterwards.
     const QString stAbs = stRoot + QStringLiteral("/outside/abs");
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QZipWriter writer(&buffer);
-        writer.addFile(QStringLiteral("Data/good.txt"), QByteArray("good"));
-        writer.addFile(QStringLiteral("QQ/x"), QByteArray("x"));
-        writer.addFile(QStringLiteral("Data/QQ/QQ/y"), QByteArray("y"));
+    QByteArray zip = climbingArchive([&](QZipWriter &writer) {
         writer.addFile(QStringLiteral("Q") + stAbs.mid(1), QByteArray("abs"));
         writer.addSymLink(QStringLiteral("Data/lnk"), stRoot + QStringLiteral("/outside"));
         writer.addFile(QStringLiteral("out/through-link"), QByteArray("z"));
-        writer.close();
-    }
-    QByteArray zip = buffer.data();
-    zip.replace("QQ/x", "../x").replace("Data/QQ/QQ/y", "Data/../../y");
+    });
     zip.replace(QByteArray("Q") + stAbs.mid(1).toUtf8(), stAbs.toUtf8());
     QVERIFY(writeFile(stZip, zip));
     {
@@ -669,6 +749,31 @@ void TstExtentions::verifiedSqlUpdatesRunAtStartUp()
     package.applySqlUpdates(stData);
     QCOMPARE(filesUnder(stData), QStringList({"a.sql_upd", "b.sql_upd"}));
     QVERIFY(sqlite3(QStringLiteral("SELECT a FROM v")).contains(QLatin1String("no such table")));
+}
+
+void TstExtentions::failedStartUpScriptIsNotRecorded()
+{
+    const QString stData = m_pDir->filePath(QStringLiteral("Data"));
+    const QString stPath = stData + QStringLiteral("/c.sql_upd");
+    QVERIFY(writeFile(stPath, "CREATE TABLE w(a);INSERT INTO w VALUES(1);INSERT INTO nope VALUES(2);"));
+    CDBQuorvel *pStore = CDBQuorvel::instance();
+    QVERIFY(pStore->beginGroup(CExtentionPackage::verifiedGroup()));
+    pStore->setValue(QStringLiteral("c.sql_upd"), CExtentionPackage::fileSha256(stPath));
+    pStore->endGroup();
+    // What the download recorded: this entry and another of a different name.
+    QVERIFY(pStore->beginGroup(QStringLiteral("ExtrasInstalled")));
+    pStore->setValue(QStringLiteral("patches/c.sql_upd"), QStringLiteral("01.02.2020"));
+    pStore->setValue(QStringLiteral("patches/d.sql_upd"), QStringLiteral("01.02.2020"));
+    pStore->endGroup();
+
+    CExtentionPackage package(pStore->database());
+    const CExtentionPackage::SResult result = package.applySqlUpdates(stData);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.first().contains("statement 3 failed"), qPrintable(result.errors.first()));
+    QVERIFY(sqlite3(QStringLiteral("SELECT a FROM w")).contains(QLatin1String("no such table")));
+    QCOMPARE(filesUnder(stData), QStringList()); // it ran once
+    QVERIFY(installedValue("patches/c.sql_upd").isEmpty());
+    QCOMPARE(installedValue("patches/d.sql_upd"), QStringLiteral("01.02.2020"));
 }
 
 namespace {
@@ -915,6 +1020,17 @@ void TstExtentions::filesLandInTheirKindsFolder()
     QVERIFY(dialog.pickedItems().first()->data(CExtentionTreeItem::ColInstalled).toBool());
 }
 
+// One request was sent and its failure told once, in an "HTTP" box.
+void TstExtentions::checkOneFailedDownload(const QString &stWhy)
+{
+    QCOMPARE(m_pServer->requests().size(), 1);
+    QCOMPARE(countKind(*m_pPrompt, "information"), 1);
+    QCOMPARE(m_pPrompt->m_lEntries.last().stTitle, QStringLiteral("HTTP"));
+    QVERIFY2(m_pPrompt->m_lEntries.last().stText.startsWith(QStringLiteral("Download failed: ")),
+             qPrintable(m_pPrompt->m_lEntries.last().stText));
+    QVERIFY2(m_pPrompt->m_lEntries.last().stText.contains(stWhy), qPrintable(m_pPrompt->m_lEntries.last().stText));
+}
+
 void TstExtentions::failedReplyLeavesNothing()
 {
     ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
@@ -924,14 +1040,122 @@ void TstExtentions::failedReplyLeavesNothing()
     dialog.show();
     clickInstall(dialog, "T");
     dialog.accept();
-    QCOMPARE(m_pServer->requests().size(), 1);
-    QCOMPARE(countKind(*m_pPrompt, "information"), 1);
-    QCOMPARE(m_pPrompt->m_lEntries.last().stTitle, QStringLiteral("HTTP"));
-    QVERIFY(m_pPrompt->m_lEntries.last().stText.startsWith("Download failed: "));
+    checkOneFailedDownload(QStringLiteral("Download failed: "));
     QCOMPARE(filesUnder(dataDir()), QStringList());
     QVERIFY(installedValue("d/cty.dat").isEmpty());
     QVERIFY(!list.first().m_bInstalled);
     QVERIFY(!dialog.pickedItems().first()->data(CExtentionTreeItem::ColInstalled).toBool());
+}
+
+void TstExtentions::installedEntriesAreNotOfferedAgain()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    const QByteArray addOn = "add-on", update = "update";
+    m_pServer->addAnswer({200, {}, addOn});
+    m_pServer->addAnswer({200, {}, update});
+    const QString stMd5 = QString::fromLatin1(QCryptographicHash::hash(update, QCryptographicHash::Md5).toHex());
+    const QString stUpdateUrl = m_pServer->url("/u/f.bin").toString();
+    const QString stAddOnLine =
+        QStringLiteral("Type=other#Title=A#web_path=d/a.dat#date=01.02.2020#sha256=%1\n")
+            .arg(QString::fromLatin1(QCryptographicHash::hash(addOn, QCryptographicHash::Sha256).toHex()));
+    const QByteArray updateList = QStringLiteral(R"([{"type":"other","md5":"%1","file":"%2","description":"U"}])")
+                                      .arg(stMd5, stUpdateUrl)
+                                      .toUtf8();
+    // What the check offers before, then what it offers after installing.
+    QList<CExtentionData> list = CExtentionListRules::addOnEntries(stAddOnLine, SExtInstalledState::fromLogbook())
+                                 + CExtentionListRules::updateEntries(updateList, SExtInstalledState::fromLogbook());
+    QCOMPARE(list.size(), 2);
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "A");
+    clickInstall(dialog, "U");
+    dialog.accept();
+    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QVERIFY(list.at(0).m_bInstalled && list.at(1).m_bInstalled);
+    const SExtInstalledState after = SExtInstalledState::fromLogbook();
+    QVERIFY(CExtentionListRules::addOnEntries(stAddOnLine, after).isEmpty());
+    QVERIFY(CExtentionListRules::updateEntries(updateList, after).isEmpty());
+    // A later date of the same add-on is offered again.
+    QCOMPARE(CExtentionListRules::addOnEntries(QString(stAddOnLine).replace("01.02.2020", "02.02.2020"), after).size(),
+             1);
+}
+
+void TstExtentions::progressFollowsTheDownload()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    const QByteArray content(3 * 1024 * 1024, 'p');
+    m_pServer->addAnswer({200, {}, content});
+    QList<CExtentionData> list = {entry("other", "Big", "d/big.dat", content)};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "Big");
+    int iMaximum = 0, iValue = 0;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        for (auto *pBar : dialog.findChildren<QProgressBar *>()) {
+            iMaximum = qMax(iMaximum, pBar->maximum());
+            iValue = qMax(iValue, pBar->value());
+        }
+    });
+    probe.start(0);
+    dialog.accept();
+    QVERIFY(m_pPrompt->m_lEntries.isEmpty());
+    QCOMPARE(iMaximum, content.size());
+    QVERIFY2(iValue > 0 && iValue <= content.size(), qPrintable(QString::number(iValue)));
+    QCOMPARE(installedValue("d/big.dat"), QStringLiteral("01.02.2020"));
+}
+
+void TstExtentions::interruptedDownloadKeepsTheOldFile_data()
+{
+    QTest::addColumn<qint64>("declared");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("cut short") << qint64(5000) << "Download failed: ";
+    QTest::newRow("announces 1 GB") << qint64(1024LL * 1024 * 1024) << "larger than 268435456 bytes";
+}
+
+void TstExtentions::interruptedDownloadKeepsTheOldFile()
+{
+    QFETCH(qint64, declared);
+    QFETCH(QString, why);
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    const QByteArray content(1000, 'n');
+    TestHttpsServer::Answer answer {200, {}, content};
+    answer.iDeclaredLength = declared;
+    m_pServer->addAnswer(answer);
+    QVERIFY(writeFile(dataDir() + QStringLiteral("/cty.dat"), "old"));
+    QList<CExtentionData> list = {entry("other", "T", "d/cty.dat", content)};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "T");
+    dialog.accept();
+    checkOneFailedDownload(why);
+    QCOMPARE(filesUnder(dataDir()), QStringList({"cty.dat"}));
+    QFile old(dataDir() + QStringLiteral("/cty.dat"));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    QVERIFY(installedValue("d/cty.dat").isEmpty());
+    QVERIFY(!list.first().m_bInstalled);
+}
+
+void TstExtentions::skippedMembersAreToldOnce()
+{
+    ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
+    const QByteArray zip = climbingArchive();
+    m_pServer->addAnswer({200, {}, zip});
+    QList<CExtentionData> list = {entry("other", "Pack", "d/pack.zip", zip)};
+    CDlgListExtentions dialog(&list);
+    dialog.show();
+    clickInstall(dialog, "Pack");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("member x skipped"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("member Data/../../y skipped"));
+    dialog.accept();
+    QCOMPARE(countKind(*m_pPrompt, "warning"), 1);
+    QCOMPARE(m_pPrompt->m_lEntries.last().stTitle, QStringLiteral("Error"));
+    QCOMPARE(m_pPrompt->m_lEntries.last().stText.count(QStringLiteral("skipped")), 2);
+    QCOMPARE(filesUnder(m_pDir->path()).filter(QRegularExpression("^(x|y|Data/.*)$")), QStringList({"Data/good.txt"}));
+    QVERIFY(!QFileInfo::exists(QFileInfo(m_pDir->path()).absolutePath() + QStringLiteral("/y")));
+    // Applied: the entry counts as installed.
+    QCOMPARE(installedValue("d/pack.zip"), QStringLiteral("01.02.2020"));
 }
 
 void TstExtentions::tamperedFileIsRejected()

@@ -33,6 +33,9 @@ private slots:
     void silentServerEndsAtTheTimeout();
     void slowAnswerWithinTheTimeoutArrives();
     void abortedRequestReportsNothing();
+    void answersPastTheLimitAreCutOff_data();
+    void answersPastTheLimitAreCutOff();
+    void cutShortAnswerFails();
     void errorTextsCarryNoQuery();
     void finishedComesAfterTheCall();
 
@@ -220,6 +223,54 @@ void TstServiceNetwork::abortedRequestReportsNothing()
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).value<quint64>(), uSecond);
     QCOMPARE(finished.at(0).at(1).value<ServiceReply>().body, QByteArray("second"));
+}
+
+void TstServiceNetwork::answersPastTheLimitAreCutOff_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("declared"); // -1: the body's own length
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("at the limit") << QByteArray(64 * 1024, 'a') << qint64(-1) << true;
+    QTest::newRow("one byte past") << QByteArray(64 * 1024 + 1, 'a') << qint64(-1) << false;
+    QTest::newRow("announces more") << QByteArray(100, 'a') << qint64(1024 * 1024 * 1024) << false;
+    QTest::newRow("far past") << QByteArray(3 * 1024 * 1024, 'a') << qint64(-1) << false;
+}
+
+void TstServiceNetwork::answersPastTheLimitAreCutOff()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, declared);
+    QFETCH(bool, ok);
+    TestHttpsServer::Answer answer {200, {}, body};
+    answer.iDeclaredLength = declared;
+    m_pServer->addAnswer(answer);
+    ServiceNetwork net;
+    net.setMaxBodyBytes(64 * 1024);
+    qint64 iMostReported = 0;
+    connect(&net, &ServiceNetwork::downloadProgress, this,
+            [&](quint64, qint64 iReceived, qint64) { iMostReported = qMax(iMostReported, iReceived); });
+    const ServiceReply reply = net.getAndWait(m_pServer->url(QStringLiteral("/big")));
+    QCOMPARE(reply.bOk, ok);
+    QVERIFY(iMostReported <= 64 * 1024);
+    if (ok) {
+        QCOMPARE(reply.body, body);
+        QCOMPARE(iMostReported, qint64(body.size()));
+    } else {
+        QVERIFY(reply.body.isEmpty());
+        QVERIFY2(reply.stError.contains(QStringLiteral("larger than 65536 bytes (127.0.0.1)")),
+                 qPrintable(reply.stError));
+    }
+}
+
+void TstServiceNetwork::cutShortAnswerFails()
+{
+    TestHttpsServer::Answer answer {200, {}, QByteArray(1000, 'a')};
+    answer.iDeclaredLength = 5000;
+    m_pServer->addAnswer(answer);
+    ServiceNetwork net;
+    const ServiceReply reply = net.getAndWait(m_pServer->url(QStringLiteral("/cut")));
+    QVERIFY(!reply.bOk);
+    QVERIFY(!reply.stError.isEmpty());
 }
 
 void TstServiceNetwork::slowAnswerWithinTheTimeoutArrives()

@@ -2,7 +2,7 @@
 
 #include "modehost/wavfile.h"
 #include "platform/folders.h"
-#include "plugins/ft8/engine/ft8clock.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include <QDir>
 #include <QElapsedTimer>

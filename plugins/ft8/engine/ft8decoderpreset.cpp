@@ -2,18 +2,12 @@
 
 #include "plugins/ft8/engine/ft8decoderbank.h"
 
-#include <iterator>
-
 namespace {
 
 // clang-format off
 // {enabled, multithread, soft decode, candidates, depth, passes}; the fast
 // bank's depth and passes are no part of a preset (0 here).
-struct PresetRow
-{
-    FT8V2_BankSettings fast, deep;
-};
-const PresetRow kPresets[] = {
+const WS_DecoderPresetRow kFt8Presets[] = {
     {{true, false, false, 50, 0, 0}, {true, true, false, 100, 1, 2}}, // Fast
     {{true, true,  true,  50, 0, 0}, {true, true, true,  100, 1, 2}}, // Normal
     {{true, true,  true,  50, 0, 0}, {true, true, true,  100, 3, 3}}, // Deep
@@ -45,21 +39,7 @@ void FT8V2_BankSettings::ApplyTo(FT8V2_DecoderBank &bank) const
     bank.m_nPasses = Passes;
 }
 
-bool FT8V2_BankSettings::operator==(const FT8V2_BankSettings &o) const
-{
-    return Enabled == o.Enabled && Multithread == o.Multithread && SoftDecode == o.SoftDecode
-           && MaxCandidates == o.MaxCandidates && Depth == o.Depth && Passes == o.Passes;
-}
-
 bool FT8V2_ApplyDecoderPreset(int preset, FT8V2_BankSettings &fast, FT8V2_BankSettings &deep)
 {
-    if (preset < 0 || preset >= int(std::size(kPresets)))
-        return false;
-    const PresetRow &r = kPresets[preset];
-    const int depth = fast.Depth, passes = fast.Passes;
-    fast = r.fast;
-    fast.Depth = depth;
-    fast.Passes = passes;
-    deep = r.deep;
-    return true;
+    return WS_ApplyDecoderPreset(kFt8Presets, preset, fast, deep);
 }

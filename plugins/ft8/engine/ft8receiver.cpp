@@ -1,7 +1,7 @@
 #include "plugins/ft8/engine/ft8receiver.h"
 
 #include "plugins/ft8/core/ft8context.h"
-#include "plugins/ft8/engine/ft8clock.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include <algorithm>
 #include <cmath>

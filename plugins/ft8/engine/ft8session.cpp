@@ -1,7 +1,7 @@
 #include "plugins/ft8/engine/ft8session.h"
 
 #include "plugins/dsp/msg77tables.h"
-#include "plugins/ft8/engine/ft8clock.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include <cmath>
 

@@ -1,11 +1,10 @@
 #include "plugins/ft8/engine/ft8transceiver.h"
 
 #include "plugins/ft8/core/ft8context.h"
-#include "plugins/ft8/engine/ft8clock.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8tonegenerator.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -39,11 +38,12 @@ FT8V2_Transceiver::FT8V2_Transceiver(QObject *parent)
     deep.m_nPasses = 3;
     for (FT8V2_DecoderBank *bank : {&fast, &deep}) {
         for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i)
-            connect(bank->Processor(i), &FT8V2_StepProcessor::SignalOnNewMessage, this, &FT8V2_Transceiver::takeDecode,
+            connect(bank->Processor(i), &FT8V2_StepProcessor::SignalOnNewMessage, &m_Relay, &WS_DecodeRelay::Take,
                     Qt::DirectConnection);
     }
-    m_afPlaying.assign(size_t(ToneGenerator->m_nCapacity), 0.0f);
-    m_nPlayingLength = ToneGenerator->m_nLength;
+    connect(&m_Relay, &WS_DecodeRelay::SignalOnNewMessage, this, &FT8V2_Transceiver::SignalOnNewMessage);
+    std::vector<float> silence(size_t(ToneGenerator->m_nCapacity), 0.0f);
+    m_TxBuffer.Swap(silence, ToneGenerator->m_nLength, 0);
     PreviousMsInSlot = MsInMinute(FT8V2_Clock::Now()) % kSlotMs;
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(50);
@@ -63,34 +63,6 @@ FT8V2_Transceiver::~FT8V2_Transceiver()
     delete m_pTimer;
 }
 
-void FT8V2_Transceiver::takeDecode(const QString &message, double frequency, double snr, double quality,
-                                   const QString &info)
-{
-    if (QThread::currentThread() == thread()) {
-        slotOnNewMessage(message, frequency, snr, quality, info);
-        return;
-    }
-    bool first = false;
-    {
-        std::lock_guard<std::mutex> lock(m_DecodeLock);
-        first = m_aPendingDecodes.empty();
-        m_aPendingDecodes.push_back({message, frequency, snr, quality, info});
-    }
-    if (first && !QMetaObject::invokeMethod(this, "drainDecodes", Qt::QueuedConnection))
-        qCWarning(lcFt8) << "the decode queue's drain could not be called";
-}
-
-void FT8V2_Transceiver::drainDecodes()
-{
-    std::vector<PendingDecode> decodes;
-    {
-        std::lock_guard<std::mutex> lock(m_DecodeLock);
-        decodes.swap(m_aPendingDecodes);
-    }
-    for (const PendingDecode &d : decodes)
-        slotOnNewMessage(d.Message, d.Frequency, d.SNRdB, d.Quality, d.Info);
-}
-
 void FT8V2_Transceiver::render(const QString &text)
 {
     FT8V2_ToneGenerator &g = *ToneGenerator;
@@ -98,11 +70,7 @@ void FT8V2_Transceiver::render(const QString &text)
     g.m_dAudioFrequency = TxAudioFrequency;
     g.Resize();
     g.Render(text, TxStartOffsetMs);
-    std::lock_guard<std::mutex> lock(m_TxLock);
-    std::swap(m_afPlaying, g.m_afBuffer);
-    m_nPlayingLength = g.m_nLength;
-    // The generator keeps a buffer of its capacity for the next rendering.
-    g.m_afBuffer.resize(size_t(g.m_nCapacity));
+    m_TxBuffer.Swap(g.m_afBuffer, g.m_nLength, g.m_nCapacity);
 }
 
 bool FT8V2_Transceiver::StartExchange(const QString &text, int retries, bool force)
@@ -121,7 +89,7 @@ bool FT8V2_Transceiver::StartExchange(const QString &text, int retries, bool for
         Message = text;
     }
     render(text);
-    std::lock_guard<std::mutex> lock(m_TxLock);
+    std::lock_guard<std::mutex> lock(m_TxBuffer.Lock());
     // A start the audio path has not taken yet belongs to the old request.
     StartRequested = false;
     State = st(XState::WaitingForStart);
@@ -131,7 +99,7 @@ bool FT8V2_Transceiver::StartExchange(const QString &text, int retries, bool for
 
 int FT8V2_Transceiver::TerminateExchange()
 {
-    std::lock_guard<std::mutex> lock(m_TxLock);
+    std::lock_guard<std::mutex> lock(m_TxBuffer.Lock());
     StartRequested = false;
     RetryCount = 0;
     if (Transmitting.load()) {
@@ -149,7 +117,7 @@ int FT8V2_Transceiver::TerminateExchange()
 
 void FT8V2_Transceiver::SetExchangeState(int state)
 {
-    std::lock_guard<std::mutex> lock(m_TxLock);
+    std::lock_guard<std::mutex> lock(m_TxBuffer.Lock());
     State = state;
 }
 
@@ -184,7 +152,7 @@ QString FT8V2_Transceiver::StateText() const
 int FT8V2_Transceiver::PullTransmitAudio(short *buffer, int count)
 {
     std::fill(buffer, buffer + std::max(0, count), short(0));
-    std::lock_guard<std::mutex> lock(m_TxLock);
+    std::lock_guard<std::mutex> lock(m_TxBuffer.Lock());
     if (!ToneGenerator)
         return count;
     if (StartRequested.exchange(false) && State.load() == st(XState::Starting)) {
@@ -197,21 +165,7 @@ int FT8V2_Transceiver::PullTransmitAudio(short *buffer, int count)
         Receiver->SetOwnTransmission(sending);
     if (!Transmitting.load())
         return count;
-    int position = TxPosition.load();
-    if (sending) {
-        const float gain = TxGain.load();
-        for (int i = 0; i < count; ++i, ++position) {
-            if (position < m_nPlayingLength && position >= 0)
-                buffer[i] = short(m_afPlaying[size_t(position)] * gain * 32000.0f);
-        }
-    } else {
-        position += count;
-    }
-    TxPosition = position;
-    TxProgress = m_nPlayingLength > 0 ? double(position) / m_nPlayingLength : 1.0;
-    if (position >= m_nPlayingLength) {
-        TxPosition = 0;
-        TxProgress = 0.0;
+    if (m_TxBuffer.PlayLocked(buffer, count, TxGain.load(), sending, WS_TransmitBuffer::Conversion::Truncate)) {
         Transmitting = false;
         State = st(XState::TransmissionComplete);
         if (Receiver)
@@ -235,14 +189,12 @@ int FT8V2_Transceiver::AddReceiveSamples(short *samples, int count)
 
 std::vector<float> FT8V2_Transceiver::RenderedSamples() const
 {
-    std::lock_guard<std::mutex> lock(m_TxLock);
-    return std::vector<float>(m_afPlaying.begin(), m_afPlaying.begin() + m_nPlayingLength);
+    return m_TxBuffer.Samples();
 }
 
 int FT8V2_Transceiver::RenderedLength() const
 {
-    std::lock_guard<std::mutex> lock(m_TxLock);
-    return m_nPlayingLength;
+    return m_TxBuffer.Length();
 }
 
 std::vector<int> FT8V2_Transceiver::Tones() const
@@ -252,7 +204,7 @@ std::vector<int> FT8V2_Transceiver::Tones() const
 
 void FT8V2_Transceiver::stepExchange(bool newSlot, int elapsed)
 {
-    std::unique_lock<std::mutex> lock(m_TxLock);
+    std::unique_lock<std::mutex> lock(m_TxBuffer.Lock());
     switch (XState(State.load())) {
     case XState::WaitingForStart:
         // The first tick of a slot takes a waiting start whatever the limit,
@@ -323,23 +275,5 @@ void FT8V2_Transceiver::slotPreciseTimerTick()
 
 void FT8V2_Transceiver::slotOnNewMessage(QString Message, double Frequency, double SNRdB, double Quality, QString Info)
 {
-    const qint64 now = FT8V2_Clock::Now();
-    RecentMessage m;
-    m.Text = Message;
-    m.ReceivedMs = now;
-    m.Received = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
-    m.Frequency = Frequency;
-    m.SNR = SNRdB;
-    m.Quality = Quality;
-    m.Info = Info;
-    RecentMessages.erase(
-        std::remove_if(RecentMessages.begin(), RecentMessages.end(),
-                       [now](const RecentMessage &r) { return now - r.ReceivedMs > kDuplicateWindowMs; }),
-        RecentMessages.end());
-    for (const RecentMessage &r : RecentMessages) {
-        if (r.Text == Message)
-            return;
-    }
-    RecentMessages.append(m);
-    emit SignalOnNewMessage(Message, Frequency, SNRdB, Quality, Info);
+    m_Relay.Offer(Message, Frequency, SNRdB, Quality, Info);
 }

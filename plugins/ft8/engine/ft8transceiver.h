@@ -13,14 +13,16 @@
 // Threading. The GUI thread runs the tick, StartExchange, TerminateExchange
 // and the duplicate filter; the host's audio-output thread runs
 // PullTransmitAudio, its input thread AddReceiveSamples. The pull and every
-// change of the exchange state happen under one short lock, so the audio
-// path takes a start only in Starting and a terminated transmission sends
-// nothing more. A new rendering is made aside, outside the lock, and
-// swapped in under it: a forced replacement changes the text only between
-// two blocks. The fields both sides read are atomics. Decodes leave the
-// decoding threads through a queue under a standard lock (the race checker
-// sees it, where Qt's own queued-call hand-over would be invisible to it)
-// and are drained in the GUI thread by a queued call without arguments.
+// change of the exchange state happen under the transmit buffer's one short
+// lock (WS_TransmitBuffer), so the audio path takes a start only in Starting
+// and a terminated transmission sends nothing more. A new rendering is made
+// aside, outside the lock, and swapped in under it: a forced replacement
+// changes the text only between two blocks. The fields both sides read are
+// atomics. Decodes reach the GUI thread through the shared relay
+// (WS_DecodeRelay) and its duplicate window.
+
+#include "plugins/weaksignal/engine/wsdecoderelay.h"
+#include "plugins/weaksignal/engine/wstxbuffer.h"
 
 #include <QDateTime>
 #include <QList>
@@ -49,28 +51,21 @@ enum class FT8V2_MessagesExchandeState : int {
     ExchangeTerminated = 9,
 };
 
-struct RecentMessage
-{
-    QString Text;
-    QDateTime Received;
-    qint64 ReceivedMs = 0;
-    double Frequency = 0.0;
-    double SNR = 0.0;
-    double Quality = 0.0;
-    QString Info;
-};
-
 using XState = FT8V2_MessagesExchandeState;
 
 class FT8V2_Transceiver : public QObject
 {
     Q_OBJECT
 
+    // First, so that the public references below bind to constructed objects.
+    WS_TransmitBuffer m_TxBuffer;
+    WS_DecodeRelay m_Relay;
+
 public:
     static constexpr int kSlotMs = 15000;
     static constexpr int kFastHandOffMs = 11500;
     static constexpr int kDeepHandOffMs = 14000;
-    static constexpr qint64 kDuplicateWindowMs = 10000;
+    static constexpr qint64 kDuplicateWindowMs = WS_DecodeRelay::kDuplicateWindowMs;
 
     explicit FT8V2_Transceiver(QObject *parent = nullptr);
     ~FT8V2_Transceiver() override;
@@ -99,11 +94,11 @@ public:
     double TxAudioFrequency = 1000.0;
     std::atomic<double> RxSampleRate {12000.0};
     double RxAudioFrequency = 1000.0;
-    std::atomic<int> TxPosition {0};
+    std::atomic<int> &TxPosition = m_TxBuffer.Position;
     std::atomic<float> TxGain {1.0f};
     int AllowPartialTxStartMs = 5000;
     bool SlotTxEnabled[4] = {true, true, true, true};
-    std::atomic<double> TxProgress {0.0};
+    std::atomic<double> &TxProgress = m_TxBuffer.Progress;
     int TxStartOffsetMs = 500;
     int WaitLimitMs = 0;
     bool FastHandOffDone = false;
@@ -117,7 +112,7 @@ public:
     float SlotFraction = 0.0f;
     int RetryCount = 0;
     int RetryLimit = 1;
-    QList<RecentMessage> RecentMessages;
+    QList<RecentMessage> &RecentMessages = m_Relay.RecentMessages;
 
 public slots:
     void slotPreciseTimerTick();
@@ -128,29 +123,9 @@ signals:
     void SignalStateChanged(FT8V2_MessagesExchandeState Previous, FT8V2_MessagesExchandeState Next);
 
 private:
-    struct PendingDecode
-    {
-        QString Message;
-        double Frequency;
-        double SNRdB;
-        double Quality;
-        QString Info;
-    };
-    // A decode from a processor: handed straight to the duplicate filter in
-    // the GUI thread, from a decoding thread queued under m_DecodeLock and
-    // drained in the GUI thread.
-    void takeDecode(const QString &message, double frequency, double snr, double quality, const QString &info);
-    // Called by name (the call event is Qt's own, carrying nothing of ours).
-    Q_INVOKABLE void drainDecodes();
     void stepExchange(bool newSlot, int elapsed);
-    // Renders text aside and swaps it in; m_TxLock must not be held.
+    // Renders text aside and swaps it in; the buffer's lock must not be held.
     void render(const QString &text);
 
     QTimer *m_pTimer = nullptr;
-    mutable std::mutex m_TxLock;
-    // What the audio path plays (under m_TxLock).
-    std::vector<float> m_afPlaying;
-    int m_nPlayingLength = 0;
-    std::mutex m_DecodeLock;
-    std::vector<PendingDecode> m_aPendingDecodes;
 };

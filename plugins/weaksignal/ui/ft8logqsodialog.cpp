@@ -1,4 +1,4 @@
-#include "plugins/ft8/ft8logqsodialog.h"
+#include "plugins/weaksignal/ui/ft8logqsodialog.h"
 
 #include "ui_ft8logqsodialog.h"
 

@@ -1,6 +1,6 @@
-#include "plugins/ft8/ft8toolbar.h"
+#include "plugins/weaksignal/ui/ft8toolbar.h"
 
-#include "plugins/ft8/ft8indicators.h"
+#include "plugins/weaksignal/ui/ft8indicators.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -47,20 +47,22 @@ QPushButton *transferButton(const char *name, const QString &text, const QString
 
 } // namespace
 
-// The plug-in's pictures live in a static library, whose resource object
+// The shared pictures live in a static library, whose resource object
 // is linked in only through this reference. Q_INIT_RESOURCE must stand
 // outside any namespace.
-static void initFt8Resources()
+static void initWeakSignalResources()
 {
-    Q_INIT_RESOURCE(ft8);
+    Q_INIT_RESOURCE(weaksignal);
 }
 
-FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent) : QToolBar(parent)
+FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent) : FT8V2_ToolBar(parent, new FT8V2_AudioLevelBar) {}
+
+FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent, FT8V2_AudioLevelBar *levelBar) : QToolBar(parent)
 {
-    static const bool resources = (initFt8Resources(), true);
+    static const bool resources = (initWeakSignalResources(), true);
     Q_UNUSED(resources)
     setObjectName(QStringLiteral("FT8V2_ToolBar"));
-    LevelBar = named(new FT8V2_AudioLevelBar, "LevelBar");
+    LevelBar = named(levelBar, "LevelBar");
     SpinBoxRxFrequency = frequencyBox("SpinBoxRxFrequency");
     ToolButtonRxFrequencyLocked = lockButton("ToolButtonRxFrequencyLocked", tr("Lock/Unlock Rx Frequency"));
     ButtonRxFrequecyToTx = transferButton("ButtonRxFrequecyToTx", tr("To Tx"), tr("Set Rx Frequency to Tx"));

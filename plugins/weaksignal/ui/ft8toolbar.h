@@ -1,12 +1,13 @@
 #pragma once
 
-// The FT8 mode's strip in the receive window's status bar: the input level,
-// the second and progress of the current 15-s slot, and the receive and
-// transmit audio frequencies with their locks. It holds no logic: the mode
-// object creates it without a parent, connects the buttons to its own
+// The FT8 and FT4 modes' strip in the receive window's status bar: the
+// input level, the second and progress of the current slot, and the receive
+// and transmit audio frequencies with their locks. It holds no logic: the
+// mode object creates it without a parent, connects the buttons to its own
 // slots, and sets every control from its 100-ms controls timer. The lock
-// pictures come from the plug-in's resources (res/), registered by the tool
-// bar with Q_INIT_RESOURCE because ft8_ui is a static library.
+// pictures come from the shared resources (plugins/weaksignal/res),
+// registered by the tool bar with Q_INIT_RESOURCE because ws_ui is a static
+// library.
 
 #include <QToolBar>
 
@@ -35,4 +36,9 @@ public:
     QPushButton *ButtonTxFrequecyToRx = nullptr;
     QLabel *LabelSlotSecond = nullptr;
     QProgressBar *ProgressSlot = nullptr;
+
+protected:
+    // A mode's own level bar (a subclass of the shared one) in place of the
+    // shared one; the bar takes it over.
+    FT8V2_ToolBar(QWidget *parent, FT8V2_AudioLevelBar *levelBar);
 };

@@ -1,45 +1,29 @@
 #pragma once
 
-// Three small painted indicators of the FT8 windows. Each fills its
+// Two small painted indicators of the FT8 and FT4 windows. Each fills its
 // background with the Base role and draws a frame inset from its edges
-// (5 pixels for the sync display and the level bar, 1 for the animator).
+// (5 pixels for the level bar, 1 for the animator); FT8's sync display
+// (plugins/ft8/ft8syncwidget.h) paints the same way.
 //
-// - FT8V2_SyncWidget: the receiver's sync history (ten 15-s traces of the
-//   band-pass envelope drawn over each other) with a red marker where the
-//   computer clock's slot boundary falls. It reads the history straight from
-//   the receiver's atomics while the receive thread writes them, so a paint
-//   may mix two passes; it computes nothing from it.
 // - FT8V2_AudioLevelBar: the receive level in dB on a -80..0 dB scale,
 //   green below -10 dB, red from there on.
 // - FT8V2_StatusAnimator: the transmit exchange at a glance; mode 1 bounces
 //   a block one step per paint (so it moves at the owner's update rate),
 //   mode 2 shows Position as a progress bar.
 //
-// All three live in the GUI thread; their owners write the public fields
+// Both live in the GUI thread; their owners write the public fields
 // and call update() or repaint().
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
-class FT8V2_Transceiver;
+class QPainter;
 
-class FT8V2_SyncWidget : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit FT8V2_SyncWidget(QWidget *parent = nullptr);
-
-    // The source of the history, or null; set and cleared by the owner.
-    FT8V2_Transceiver *Transceiver = nullptr;
-    // Pixels per history point and per envelope unit, from the last paint.
-    float XScale = 0.0f;
-    float YScale = 0.0f;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
+// The frame: the painter's viewport shrunk by margin on every side.
+QRect FT8V2_FrameOf(const QPainter &painter, int margin);
+// The Base role, filled automatically.
+void FT8V2_UseBaseBackground(QWidget *widget);
 
 class FT8V2_AudioLevelBar : public QWidget
 {

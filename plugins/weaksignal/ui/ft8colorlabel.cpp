@@ -1,4 +1,4 @@
-#include "plugins/ft8/ft8colorlabel.h"
+#include "plugins/weaksignal/ui/ft8colorlabel.h"
 
 #include "platform/userprompt.h"
 

@@ -12,7 +12,7 @@
 //
 // GUI thread only.
 
-#include "plugins/ft8/ft8rowcolours.h"
+#include "plugins/weaksignal/ui/ft8rowcolours.h"
 
 #include <QColor>
 #include <QFont>
@@ -75,6 +75,10 @@ public slots:
     void slotOnVerticalScrollbarRangeChanged(int min, int max);
 
 protected:
+    // A mode's own delegate (a subclass of the shared one), created with
+    // this list as its parent by the caller, in place of the shared one.
+    FT8V2_ListWidget(QWidget *parent, FT8V2_DrawItemDelegate *(*makeDelegate)(QObject *parent));
+
     void mousePressEvent(QMouseEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;

@@ -1,4 +1,4 @@
-#include "plugins/ft8/engine/ft8clock.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include <QDateTime>
 

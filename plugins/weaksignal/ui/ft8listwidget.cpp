@@ -1,4 +1,4 @@
-#include "plugins/ft8/ft8listwidget.h"
+#include "plugins/weaksignal/ui/ft8listwidget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,9 +22,15 @@ void FT8V2_DrawItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     QItemDelegate::paint(painter, option, index);
 }
 
-FT8V2_ListWidget::FT8V2_ListWidget(QWidget *parent) : QListWidget(parent)
+FT8V2_ListWidget::FT8V2_ListWidget(QWidget *parent)
+    : FT8V2_ListWidget(parent, [](QObject *list) { return new FT8V2_DrawItemDelegate(list); })
 {
-    delegate = new FT8V2_DrawItemDelegate(this);
+}
+
+FT8V2_ListWidget::FT8V2_ListWidget(QWidget *parent, FT8V2_DrawItemDelegate *(*makeDelegate)(QObject *parent))
+    : QListWidget(parent)
+{
+    delegate = makeDelegate(this);
     setItemDelegate(delegate);
     scrollBarConnection = connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
                                   &FT8V2_ListWidget::slotOnVerticalScrollbarRangeChanged);
