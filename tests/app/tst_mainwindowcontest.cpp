@@ -144,6 +144,20 @@ void switchContest(bool bOn)
     CManagerSlotSignal::instance()->slotSetContestMode(nullptr, bOn);
 }
 
+// The window's state once its deferred layout passes have run: under load a
+// chain of zero timers can still be pending after one pass of the event loop.
+QByteArray settledState(const QMainWindow &window)
+{
+    QByteArray last = window.saveState();
+    for (int iSame = 0, iRound = 0; iSame < 3 && iRound < 200; ++iRound) {
+        QTest::qWait(10);
+        const QByteArray now = window.saveState();
+        iSame = now == last ? iSame + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
 void settleDeletes()
 {
     QCoreApplication::processEvents();
@@ -253,8 +267,7 @@ void TstMainWindowContest::contestOnAndOff()
     pCluster->hide();
     window.onSaveLayout(QStringLiteral("contest.layout"));
     pCluster->show();
-    QCoreApplication::processEvents();
-    const QByteArray before = window.saveState();
+    const QByteArray before = settledState(window);
 
     startContest(window, QStringLiteral("TEST-CW"));
     QCOMPARE(m_pPrompt->iListOpened, 1);
@@ -275,7 +288,7 @@ void TstMainWindowContest::contestOnAndOff()
     switchContest(false);
     QCOMPARE(layoutState(QStringLiteral("contest.layout")), during);
     settleDeletes();
-    QCOMPARE(window.saveState().toHex(), before.toHex());
+    QCOMPARE(settledState(window).toHex(), before.toHex());
     QVERIFY(pCluster->isVisible());
     QVERIFY(!window.loadedContest());
     QVERIFY(!window.macrosManager()->contestSet());
