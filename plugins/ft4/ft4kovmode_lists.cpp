@@ -94,8 +94,9 @@ QFont FT4_KovMode::ListFont() const
 
 void FT4_KovMode::slotOnNewMessage(QString Message, double Frequency, double SNRdB, double Quality, QString Info)
 {
-    // This station's own message heard back.
-    if (transceiver && Message == transceiver->currentMessage)
+    // This station's own message heard back (before the first transmission
+    // there is none: an empty decode is listed).
+    if (transceiver && !transceiver->currentMessage.isEmpty() && Message == transceiver->currentMessage)
         return;
     // Without "Rx whole band" a Hound listens to the Fox's part of the band
     // only.
