@@ -5,6 +5,7 @@
 // status and decode datagrams on 127.0.0.1, read back byte by byte and by an
 // independent python3 struct reader.
 
+#include "modehost/rxviewcontract.h"
 #include "plugins/ft4/ft4kovmode.h"
 #include "plugins/ft4/ft4receiver.h"
 #include "plugins/ft4/ft4settingsdialog.h"
@@ -348,6 +349,18 @@ void TstFt4Mode::exports()
         QVERIFY2(WarningTrap::warnings().isEmpty(), qPrintable(WarningTrap::warnings().join('\n')));
     }
     QVERIFY(library.lib.unload());
+    {
+        // What Delete undoes, on a mode that stays: the signal no longer
+        // reaches the host.
+        LogHost host;
+        auto *mode = new FT4_KovMode(&host);
+        rxViewConnectIfServed(kRxViewLogDataConnection, mode, &host, "FT4");
+        emit mode->SignalOnLogQSOData(6, QStringLiteral("FN42"), QString());
+        rxViewDisconnectFromParent(kRxViewLogDataConnection, mode);
+        emit mode->SignalOnLogQSOData(5, QStringLiteral("K1ABC"), QString());
+        QCOMPARE(host.received, (QList<QPair<int, QString>> {{6, "FN42"}}));
+        delete mode;
+    }
 }
 
 void TstFt4Mode::constructed()
