@@ -65,3 +65,18 @@ inline QMetaObject::Connection rxViewConnect(const SRxViewConnection &row, QObje
     return QObject::connect(pMode, metaSignalText(row.pszSignal).constData(), pHost,
                             metaSlotText(row.pszSlot).constData(), Qt::AutoConnection);
 }
+
+// What a plug-in's Init and Delete do with a row: connect it when the host
+// serves it (a warning naming the mode when that fails), and undo it.
+inline void rxViewConnectIfServed(const SRxViewConnection &row, QObject *pMode, QObject *pHost, const char *pszMode)
+{
+    if (rxViewHostServes(row, pHost) && !rxViewConnect(row, pMode, pHost))
+        qWarning("%s: the connection %s to the receive window failed", pszMode, row.pszSignal);
+}
+
+inline void rxViewDisconnectFromParent(const SRxViewConnection &row, QObject *pMode)
+{
+    if (QObject *pHost = pMode->parent(); rxViewHostServes(row, pHost))
+        QObject::disconnect(pMode, metaSignalText(row.pszSignal).constData(), pHost,
+                            metaSlotText(row.pszSlot).constData());
+}

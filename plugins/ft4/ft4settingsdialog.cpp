@@ -32,6 +32,11 @@ QString decibels(double value)
 
 } // namespace
 
+bool FT4_ApplyDecoderPreset(int preset, WS_DecoderSettings &fast, WS_DecoderSettings &deep)
+{
+    return WS_ApplyDecoderPreset(kFt4Presets, preset, fast, deep);
+}
+
 FT4_SettingsDialog::FT4_SettingsDialog(QWidget *parent) : QDialog(parent), ui(new Ui::FT4_SettingsDialog)
 {
     ui->setupUi(this);
@@ -114,7 +119,7 @@ void FT4_SettingsDialog::setDecoderDetailsVisible(bool visible)
 void FT4_SettingsDialog::applyPreset(int preset)
 {
     WS_DecoderSettings fast, deep;
-    if (!WS_ApplyDecoderPreset(kFt4Presets, preset, fast, deep))
+    if (!FT4_ApplyDecoderPreset(preset, fast, deep))
         return;
     WS_ShowDecoderSettings(ui, fast, deep);
     decoderPreset = preset;

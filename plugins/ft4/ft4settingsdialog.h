@@ -7,12 +7,18 @@
 // ones included, are binding. While it is open the attenuation slider
 // writes the live attenuation the audio thread reads. GUI thread only.
 
+#include "plugins/weaksignal/engine/wsdecoderpreset.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+
+// FT4's row preset (0 Fast, 1 Normal, 2 Deep, 3 the Custom defaults) put into
+// the two decoders' settings; false, and nothing changed, for other values.
+bool FT4_ApplyDecoderPreset(int preset, WS_DecoderSettings &fast, WS_DecoderSettings &deep);
 
 namespace Ui {
 class FT4_SettingsDialog;

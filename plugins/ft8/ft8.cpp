@@ -15,8 +15,7 @@ KOVA_MODE_EXPORT CKovMode *Init(int, QObject *pHost, const char *)
     if (auto *pWindow = qobject_cast<QMainWindow *>(pHost))
         pWindow->setCentralWidget(pMode->Container);
     // Hosts that are no receive window (a test, a dialog) have no log slot.
-    if (rxViewHostServes(kRxViewLogDataConnection, pHost) && !rxViewConnect(kRxViewLogDataConnection, pMode, pHost))
-        qWarning("FT8: the log-data connection to the receive window failed");
+    rxViewConnectIfServed(kRxViewLogDataConnection, pMode, pHost, "FT8");
     return pMode;
 }
 
@@ -24,9 +23,7 @@ KOVA_MODE_EXPORT void Delete(CKovMode *pMode)
 {
     if (!pMode)
         return;
-    if (QObject *pHost = pMode->parent(); rxViewHostServes(kRxViewLogDataConnection, pHost))
-        QObject::disconnect(pMode, metaSignalText(kRxViewLogDataConnection.pszSignal).constData(), pHost,
-                            metaSlotText(kRxViewLogDataConnection.pszSlot).constData());
+    rxViewDisconnectFromParent(kRxViewLogDataConnection, pMode);
     delete pMode;
 }
 

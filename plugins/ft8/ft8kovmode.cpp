@@ -9,6 +9,7 @@
 #include "plugins/ft8/ft8jtwidget.h"
 #include "plugins/ft8/ft8widgets.h"
 #include "plugins/weaksignal/engine/ft8clock.h"
+#include "plugins/weaksignal/engine/wsrowtext.h"
 #include "plugins/weaksignal/ui/ft8listwidget.h"
 #include "plugins/weaksignal/ui/ft8logqsodialog.h"
 #include "plugins/weaksignal/ui/ft8toolbar.h"
@@ -292,16 +293,7 @@ void FT8V2_KovMode::setQSOMode(int mode, bool force)
 
 QString FT8V2_KovMode::ReportText(double snrDb)
 {
-    QString text = QString::number(std::round(snrDb), 'g', 6);
-    if (text.size() == 1)
-        text.prepend(QLatin1Char('0'));
-    if (!text.startsWith(QLatin1Char('-')))
-        text.prepend(QLatin1Char('+'));
-    else if (text.size() == 2)
-        text.insert(1, QLatin1Char('0'));
-    if (text.contains(QLatin1String("nan")))
-        text = QStringLiteral("+00");
-    return text;
+    return WS_ReportText(snrDb);
 }
 
 void FT8V2_KovMode::DefineTimeSlotFromTime(const QString &time)
@@ -805,16 +797,9 @@ FT8V2_RowColours FT8V2_KovMode::ComputeRowColours(const QString &row, double fre
     FT8V2_RowColours record;
     if (row.startsWith(QLatin1String("---")))
         return record;
-    QString work = row;
-    work.replace(QLatin1Char('<'), QLatin1Char(' ')).replace(QLatin1Char('>'), QLatin1Char(' '));
-    work = work.simplified();
-    if (work.isEmpty())
+    const QStringList words = WS_RowWords(row);
+    if (words.isEmpty())
         return record;
-    QStringList words = work.split(QLatin1Char(' '));
-    for (QString &w : words)
-        w = w.trimmed();
-    while (words.size() < 10)
-        words.append(QString());
     QString candidates[2];
     if (!words.at(4).startsWith(QLatin1String("CQ"))) {
         candidates[0] = words.at(4);

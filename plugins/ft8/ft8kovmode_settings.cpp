@@ -4,6 +4,7 @@
 
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/weaksignal/ui/ft8toolbar.h"
+#include "plugins/weaksignal/ui/wssettingkeys.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -11,63 +12,24 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <type_traits>
-
 namespace {
 
 using Mode = FT8V2_KovMode;
-
-// One stored setting: its key, its value for the object, and how a stored
-// value is taken back (a missing key or a value of another JSON type keeps
-// what the mode has).
-struct SettingKey
-{
-    const char *key;
-    QJsonValue (*save)(const Mode &);
-    void (*load)(Mode &, const QJsonValue &);
-};
-
-// A plain field of the mode: a flag, an int or a colour ("#rrggbb").
-template <auto F> QJsonValue saveField(const Mode &m)
-{
-    const auto &value = m.*F;
-    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QColor>)
-        return value.name();
-    else
-        return value;
-}
-
-template <auto F> void loadField(Mode &m, const QJsonValue &v)
-{
-    auto &value = m.*F;
-    using T = std::decay_t<decltype(value)>;
-    if constexpr (std::is_same_v<T, bool>)
-        value = v.toBool(value);
-    else if constexpr (std::is_same_v<T, int>)
-        value = v.toInt(value);
-    else // a text Qt cannot parse makes the colour invalid, as Qt rules
-        value.setNamedColor(v.toString(value.name()));
-}
-
-template <auto F> SettingKey field(const char *key)
-{
-    return {key, &saveField<F>, &loadField<F>};
-}
 
 // In the order of the save; the load reads them in the same order. The two
 // carrier frequencies are the chosen ones (not a shifted transmit
 // frequency); read back, they reach the transceiver at once, without locks,
 // dead band or shift.
-const SettingKey kSettingKeys[] = {
+const WS_SettingKey<Mode> kSettingKeys[] = {
     {"GUIType", [](const Mode &m) { return QJsonValue(m.GUIType); },
      [](Mode &m, const QJsonValue &v) { m.setGUIType(v.toInt(m.GUIType)); }},
-    field<&Mode::AutoScroll>("Widget_AutoScroll"),
-    field<&Mode::AddSeparator>("Widget_AddSeparator"),
-    field<&Mode::DisplayMode>("Widget_DisplayMode"),
-    field<&Mode::StartNewTimeSlotAtTop>("Widget_StartNewTimeSlotAtTop"),
-    field<&Mode::ShowRecentCount>("Widget_ShowRecentCount"),
-    field<&Mode::TuneOnClick>("Widget_TuneOnClick"),
-    field<&Mode::CaptureMessagesOnRxFrequency>("Widget_CaptureMessagesOnRxFrequency"),
+    WS_Field<&Mode::AutoScroll>("Widget_AutoScroll"),
+    WS_Field<&Mode::AddSeparator>("Widget_AddSeparator"),
+    WS_Field<&Mode::DisplayMode>("Widget_DisplayMode"),
+    WS_Field<&Mode::StartNewTimeSlotAtTop>("Widget_StartNewTimeSlotAtTop"),
+    WS_Field<&Mode::ShowRecentCount>("Widget_ShowRecentCount"),
+    WS_Field<&Mode::TuneOnClick>("Widget_TuneOnClick"),
+    WS_Field<&Mode::CaptureMessagesOnRxFrequency>("Widget_CaptureMessagesOnRxFrequency"),
     {"Transceiver_TransmittingCarrierFrequency", [](const Mode &m) { return QJsonValue(m.m_dTxFrequency); },
      [](Mode &m, const QJsonValue &v) {
          m.m_dTxFrequency = v.toDouble(m.Transceiver->TxAudioFrequency);
@@ -80,8 +42,8 @@ const SettingKey kSettingKeys[] = {
      [](Mode &m, const QJsonValue &v) {
          m.Transceiver->AllowPartialTxStartMs = v.toInt(m.Transceiver->AllowPartialTxStartMs);
      }},
-    field<&Mode::AutoEnableTx>("Transceiver_AutoEnableTx"),
-    field<&Mode::AutoDisableTx>("Transceiver_AutoDisableTx"),
+    WS_Field<&Mode::AutoEnableTx>("Transceiver_AutoEnableTx"),
+    WS_Field<&Mode::AutoDisableTx>("Transceiver_AutoDisableTx"),
     {"Transceiver_TxAttenuationdB", [](const Mode &m) { return QJsonValue(double(m.TxAttenuationdB.load())); },
      [](Mode &m, const QJsonValue &v) { m.TxAttenuationdB = float(v.toDouble(double(m.TxAttenuationdB.load()))); }},
     {"Transceiver_ReceivingCarrierFrequency", [](const Mode &m) { return QJsonValue(m.m_dRxFrequency); },
@@ -91,78 +53,53 @@ const SettingKey kSettingKeys[] = {
      }},
     {"Transceiver_ReceivingCarrierFrequencyLocked", [](const Mode &m) { return QJsonValue(m.m_bRxLocked); },
      [](Mode &m, const QJsonValue &v) { m.m_bRxLocked = v.toBool(m.m_bRxLocked); }},
-    field<&Mode::DecoderPreset>("Transceiver_DecoderPreset"),
-    field<&Mode::ClearMessagesListAfterQSO>("Widget_ClearMessagesListAfterQSO"),
-    field<&Mode::Automated>("QSO_Automated"),
-    field<&Mode::RespondToFirstCall>("QSO_RespondToFirstCall"),
-    field<&Mode::Interupt>("QSO_Interupt"),
-    field<&Mode::AutoDefineProperTimeSlotToTransmit>("QSO_AutoDefineProperTimeSlotToTransmit"),
-    field<&Mode::StartCQInNearestNextTimeSlot>("QSO_StartCQInNearestNextTimeSlot"),
-    field<&Mode::MaxRetriesCount>("QSO_MaxRetriesCount"),
-    field<&Mode::PromptToLog>("QSO_PromptToLog"),
-    field<&Mode::NotifyWhenComplete>("QSO_NotifyWhenComplete"),
-    field<&Mode::ClearAfterComplete>("QSO_ClearAfrerComplete"),
-    field<&Mode::ClearQsoDataWhenStartCQ>("QSO_ClearWhenStartCQ"),
+    WS_Field<&Mode::DecoderPreset>("Transceiver_DecoderPreset"),
+    WS_Field<&Mode::ClearMessagesListAfterQSO>("Widget_ClearMessagesListAfterQSO"),
+    WS_Field<&Mode::Automated>("QSO_Automated"),
+    WS_Field<&Mode::RespondToFirstCall>("QSO_RespondToFirstCall"),
+    WS_Field<&Mode::Interupt>("QSO_Interupt"),
+    WS_Field<&Mode::AutoDefineProperTimeSlotToTransmit>("QSO_AutoDefineProperTimeSlotToTransmit"),
+    WS_Field<&Mode::StartCQInNearestNextTimeSlot>("QSO_StartCQInNearestNextTimeSlot"),
+    WS_Field<&Mode::MaxRetriesCount>("QSO_MaxRetriesCount"),
+    WS_Field<&Mode::PromptToLog>("QSO_PromptToLog"),
+    WS_Field<&Mode::NotifyWhenComplete>("QSO_NotifyWhenComplete"),
+    WS_Field<&Mode::ClearAfterComplete>("QSO_ClearAfrerComplete"),
+    WS_Field<&Mode::ClearQsoDataWhenStartCQ>("QSO_ClearWhenStartCQ"),
     {"QSO_Mode", [](const Mode &m) { return QJsonValue(m.QSOMode); },
      [](Mode &m, const QJsonValue &v) { m.setQSOMode(v.toInt(m.QSOMode), false); }},
-    field<&Mode::HoundRxWholeBand>("QSO_HoundRxWholeBand"),
-    field<&Mode::CQWWAutoTurn>("QSO_CQWWAutoTurn"),
-    field<&Mode::AudioSplit>("QSO_AudioSplit"),
-    field<&Mode::ColorMyCall>("QSOColorMyCall"),
-    field<&Mode::ColorNew>("QSOColorNew"),
-    field<&Mode::ColorBefore>("QSOColorBefore"),
-    field<&Mode::ColorNewDxcc>("QSOColorNewDxcc"),
-    field<&Mode::ColorNewMult>("QSOColorNewMult"),
-    field<&Mode::ColorNotAllowed>("QOColorNotAllowed"),
-    field<&Mode::ColorUnknown>("QSOColorUnknow"),
-    field<&Mode::ColorTX>("QSOColorTX"),
-    field<&Mode::ColorCQ>("QSOColorCQ"),
-    field<&Mode::BookMarksShow>("Display_BookMarksShow"),
+    WS_Field<&Mode::HoundRxWholeBand>("QSO_HoundRxWholeBand"),
+    WS_Field<&Mode::CQWWAutoTurn>("QSO_CQWWAutoTurn"),
+    WS_Field<&Mode::AudioSplit>("QSO_AudioSplit"),
+    WS_Field<&Mode::ColorMyCall>("QSOColorMyCall"),
+    WS_Field<&Mode::ColorNew>("QSOColorNew"),
+    WS_Field<&Mode::ColorBefore>("QSOColorBefore"),
+    WS_Field<&Mode::ColorNewDxcc>("QSOColorNewDxcc"),
+    WS_Field<&Mode::ColorNewMult>("QSOColorNewMult"),
+    WS_Field<&Mode::ColorNotAllowed>("QOColorNotAllowed"),
+    WS_Field<&Mode::ColorUnknown>("QSOColorUnknow"),
+    WS_Field<&Mode::ColorTX>("QSOColorTX"),
+    WS_Field<&Mode::ColorCQ>("QSOColorCQ"),
+    WS_Field<&Mode::BookMarksShow>("Display_BookMarksShow"),
 };
 
-// Two option pairs once shared one key each, and a file held the value of
-// the pair's second option (written last). A file without the second
-// option's own key is such a file: its shared value belongs to the second
-// option, and the first keeps what it has.
-struct SplitKey
-{
-    const char *shared;
-    const char *second;
-};
-const SplitKey kSplitKeys[] = {
+const WS_SplitKey kSplitKeys[] = {
     {"QSO_ClearAfrerComplete", "QSO_ClearWhenStartCQ"},
     {"QSO_HoundRxWholeBand", "QSO_CQWWAutoTurn"},
 };
-
-QJsonObject withSplitKeys(QJsonObject jo)
-{
-    for (const SplitKey &k : kSplitKeys) {
-        const QString shared = QLatin1String(k.shared), second = QLatin1String(k.second);
-        if (jo.contains(second) || !jo.contains(shared))
-            continue;
-        jo.insert(second, jo.value(shared));
-        jo.remove(shared);
-    }
-    return jo;
-}
 
 } // namespace
 
 QStringList FT8V2_KovMode::SettingsKeys()
 {
-    QStringList keys;
-    for (const SettingKey &k : kSettingKeys)
-        keys << QLatin1String(k.key);
-    return keys;
+    return WS_SettingKeyNames(kSettingKeys);
 }
 
 void FT8V2_KovMode::loadSettings(const QJsonObject &joSettings)
 {
     // The refresh would copy window states into the settings meanwhile.
     ControlsTimer->stop();
-    const QJsonObject jo = withSplitKeys(joSettings);
-    for (const SettingKey &k : kSettingKeys)
-        k.load(*this, jo.value(QLatin1String(k.key)));
+    const QJsonObject jo = WS_WithSplitKeys(joSettings, kSplitKeys);
+    WS_LoadSettingKeys(kSettingKeys, *this, jo);
     // The banks decode as the dialog shows the stored preset; Custom, and a
     // file without the key, keep the banks' own values.
     if (jo.value(QLatin1String("Transceiver_DecoderPreset")).isDouble())
@@ -174,6 +111,5 @@ void FT8V2_KovMode::loadSettings(const QJsonObject &joSettings)
 void FT8V2_KovMode::saveSettings(QJsonObject &joSettings)
 {
     joSettings.insert(QStringLiteral("Name"), QStringLiteral("FT8V2 Mode Settings"));
-    for (const SettingKey &k : kSettingKeys)
-        joSettings.insert(QLatin1String(k.key), k.save(*this));
+    WS_SaveSettingKeys(kSettingKeys, *this, joSettings);
 }
