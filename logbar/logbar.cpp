@@ -213,10 +213,13 @@ int LogBar::currentCallState()
     return pContest ? pContest->callState() : -1;
 }
 
+// Without an active contest page (the contest ended while its call was on
+// the air) the call ends: "nothing" would keep the transmit view waiting on
+// this source for good, and it would send nothing else again.
 QChar LogBar::nextCallTxChar()
 {
     CLogbarContest *pContest = m_pTxContestPage;
-    return pContest ? pContest->nextCallTxChar() : QChar(0);
+    return pContest ? pContest->nextCallTxChar() : QChar(0xBB);
 }
 
 void LogBar::commitContestCall()

@@ -566,8 +566,9 @@ void CTxView::switchTxOff()
 // pending call itself.
 ushort CTxView::logBarNextChar()
 {
+    // No log bar: the source has nothing to give and ends at once.
     LogBar *pLogBar = m_pLogBar.load();
-    return pLogBar ? pLogBar->nextCallTxChar().unicode() : 0;
+    return pLogBar ? pLogBar->nextCallTxChar().unicode() : ushort(kLogBarSourceOff);
 }
 
 QString CTxView::logBarPendingCall()

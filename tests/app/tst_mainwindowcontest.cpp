@@ -16,11 +16,18 @@
 #include "logbook/cdbquorvel.h"
 #include "macros/macroset.h"
 #include "macros/macrosmanager.h"
+#include "modehost/kovmode.h"
 #include "platform/folders.h"
+#include "spectrum/spectrumwidget.h"
 #include "tests/common/contestfixture.h"
+#include "tests/textviews/rxviewfixture.h"
+#include "textviews/rxview.h"
+#include "textviews/rxviewdock.h"
+#include "textviews/txview.h"
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,11 +39,14 @@
 #include <QQuickItem>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -189,6 +199,7 @@ private slots:
     void badSavedNameOrContestFileLeavesTheWindowIdle_data();
     void badSavedNameOrContestFileLeavesTheWindowIdle();
     void wholeContestQsoInTheWindow();
+    void wholeCwContestQsoThroughTheTransmitter();
     void restoreOfABrokenModuleStaysIdle();
 
 private:
@@ -206,6 +217,9 @@ void TstMainWindowContest::initTestCase()
     qputenv("QT_QUICK_BACKEND", "software");
     QCoreApplication::setApplicationName(QStringLiteral("Kova4"));
     QVERIFY(m_dir.isValid());
+    // The test modes' plug-in folder (and the user data folder beside it).
+    const QString stError = rxtest::preparePlugins(m_dir);
+    QVERIFY2(stError.isEmpty(), qPrintable(stError));
     setSettingsFile(m_dir.filePath(QStringLiteral("Kova4.ini")));
     m_stDb = m_dir.filePath(QStringLiteral("quorvel.db3"));
     QVERIFY(CDBQuorvel::instance()->openFile(m_stDb));
@@ -607,6 +621,125 @@ void TstMainWindowContest::wholeContestQsoInTheWindow()
              QStringLiteral("DL1ABC|14025000|14025000|SSB|59|59|14|230"));
     // The next QSO begins in an empty call field.
     QVERIFY(pCall->text().isEmpty());
+    QVERIFY(m_pRecorder->check());
+}
+
+// A CW contest QSO by keyboard in the real window: Enter runs the contest
+// macro "OnCR" through the macro engine, whose call as typed goes through
+// the receive window's transmit view to the test mode, pulled on a thread of
+// its own as the playback thread does; what is typed while the call goes on
+// the air is sent too, and a Backspace takes back only what has not gone.
+// The module expects "14" and calls a station worked once the log holds it.
+void TstMainWindowContest::wholeCwContestQsoThroughTheTransmitter()
+{
+    sqlite(m_stDb, QStringLiteral("DELETE FROM tbl_logQSO WHERE stCall = 'DL1ABC';"));
+    // Told by Qt once a view paints while the receive window is shown in it.
+    m_pRecorder->allow(QStringLiteral("QBackingStore::endPaint() called with active painter"));
+    std::unique_ptr<MainWindow> pWindow = startWindow();
+    MainWindow &window = *pWindow;
+    loadModePlugins(m_dir.filePath(QStringLiteral("plugins")));
+    startContest(window, QStringLiteral("TEST-CW"));
+    QQuickItem *pModule = nullptr;
+    QTRY_VERIFY((pModule = kovatest::contestModuleItem(*window.runningContest())) != nullptr);
+    pModule->setProperty("dupesFromLog", true);
+    // A receive window made in the spectrum window, as the operator makes it.
+    auto *pSpectrum = window.findChild<SpectrumWidget *>();
+    QVERIFY(pSpectrum);
+    auto *pRxDock = qobject_cast<CRxViewDock *>(window.createRxView(QStringLiteral("CW"), true, pSpectrum));
+    QVERIFY(pRxDock);
+    pRxDock->onVisibilityChanged(true, false);
+    CRxView *pRx = pRxDock->findChild<CRxView *>();
+    QVERIFY(pRx && pRx->mode());
+    bool bFound = false;
+    for (SMacro &macro : window.macrosManager()->activeMacros()) {
+        if (macro.m_stName == QLatin1String("OnCR")) {
+            macro.m_stText = QStringLiteral("<ACALL> TU");
+            bFound = true;
+        }
+    }
+    QVERIFY(bFound);
+
+    LogBar *pBar = window.logBar();
+    pBar->slotSetFqToLogBar(14025000);
+    pBar->slotSetModeToLogBar(QStringLiteral("CW"), QString());
+    CLogbarContest *pPage = pBar->contestPage();
+    auto *pCall = pPage->findChild<QLineEdit *>(QStringLiteral("editCall"));
+    auto *pExch = pPage->findChild<QLineEdit *>(QStringLiteral("editExchg"));
+    auto *pRst = pPage->findChild<QLineEdit *>(QStringLiteral("editRst"));
+    auto *pSave = pPage->findChild<QPushButton *>(QStringLiteral("pushButtonSaveQSO"));
+    QVERIFY(pCall && pExch && pRst && pSave);
+
+    // The playback side: pulls until " TU" came, holding still after the
+    // fourth character until the test has typed.
+    std::atomic<bool> bTyped {false};
+    std::atomic<bool> bStop {false};
+    std::atomic<int> iPulled {0};
+    QString stPulled; // the puller's until it has ended
+    QThread *pPuller = QThread::create([&] {
+        std::vector<qint16> block(64);
+        while (!bStop && !stPulled.endsWith(QLatin1String(" TU"))) {
+            if (stPulled.size() == 4 && !bTyped) {
+                QThread::usleep(200);
+                continue;
+            }
+            const int iGot = pRx->getTxSamples(block.data(), static_cast<int>(block.size()));
+            if (iGot > 1 && block[0] == kTestTxMarker) {
+                stPulled += QChar(static_cast<ushort>(block[1]));
+                iPulled = stPulled.size();
+            } else {
+                QThread::usleep(200);
+            }
+        }
+    });
+    // Ends the puller also when a check below fails and returns early.
+    std::unique_ptr<QThread, std::function<void(QThread *)>> puller(pPuller, [&bStop](QThread *p) {
+        bStop = true;
+        p->wait(5000);
+        delete p;
+    });
+    pPuller->start();
+
+    QApplication::setActiveWindow(&window);
+    pCall->setFocus();
+    QTest::keyClicks(pCall, QStringLiteral("DL1AB"));
+    QCOMPARE(pPage->callState(), 1); // not in the log yet
+    QTest::keyClick(pCall, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(iPulled.load(), 4, 5000);
+    // "DL1A" is on the air; "X" is typed and taken back before it goes.
+    QTest::keyClick(pCall, Qt::Key_X);
+    QTest::keyClick(pCall, Qt::Key_Backspace);
+    QTest::keyClick(pCall, Qt::Key_C);
+    bTyped = true;
+    QElapsedTimer timer;
+    timer.start();
+    while (!pPuller->isFinished() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QVERIFY(pPuller->isFinished());
+    puller.reset();
+    QCOMPARE(stPulled, QStringLiteral("DL1ABC TU"));
+    QCOMPARE(pCall->text(), QStringLiteral("DL1ABC"));
+    QCOMPARE(pPage->callState(), 1); // not worked yet
+
+    // Tab commits the call; the exchange is typed and the QSO saved.
+    QTest::keyClick(pCall, Qt::Key_Tab);
+    QTRY_VERIFY(pExch->hasFocus());
+    QCOMPARE(pRst->text(), QStringLiteral("599"));
+    QCOMPARE(pExch->placeholderText(), QStringLiteral("14"));
+    QTest::keyClicks(pExch, QStringLiteral("14"));
+    QTest::mouseClick(pSave, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    // The band as the log views show it, from the band plan.
+    QCOMPARE(sqlite(m_stDb, QStringLiteral("SELECT v.stCall, v.frRx, v.frTx, v.bandName, v.stMode, q.iDxcc, "
+                                           "v.stRstSent, v.stRstRcvd, v.stExchgRcvd FROM vwLogData v JOIN tbl_logQSO q "
+                                           "ON q.recId = v.recId WHERE v.stCall = 'DL1ABC';")),
+             QStringLiteral("DL1ABC|14025000|14025000|20m|CW|230|599|599|14"));
+    QVERIFY(pCall->text().isEmpty());
+
+    // The same station again: worked before, in the dupe colour.
+    pCall->setFocus();
+    QTest::keyClicks(pCall, QStringLiteral("DL1ABC"));
+    QCOMPARE(pPage->callState(), 0);
+    QVERIFY2(pCall->styleSheet().startsWith(pPage->qsoStateStyle(0)), qPrintable(pCall->styleSheet()));
     QVERIFY(m_pRecorder->check());
 }
 

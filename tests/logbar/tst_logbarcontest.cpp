@@ -80,6 +80,10 @@ private slots:
     void stopAsksToLeave();
     void clockShowsUtc();
     void sendSpot();
+    void chosenSpot_data();
+    void chosenSpot();
+    void grabbedText_data();
+    void grabbedText();
     void sendAsYouType();
     void defaultAppearance();
     void fontDialogCancelled();
@@ -88,6 +92,7 @@ private slots:
     void styleGetters();
     void storedTextColoursReachTheGlobalTable();
     void callThroughTransmitView();
+    void callEndsWhenTheContestEnds();
     void sendAsYouTypeAgainstPullingThread();
 
 private:
@@ -548,6 +553,101 @@ void TstLogbarContest::sendSpot()
     QCOMPARE(saved.m_iFq, 14025.0);
 }
 
+// A spot or decoded station chosen while "DL1AB" stands in the call field
+// at 14,025 kHz: spots carry kHz, the dial Hz.
+void TstLogbarContest::chosenSpot_data()
+{
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<double>("kHz");
+    QTest::addColumn<bool>("newQsoOnNewFq");
+    QTest::addColumn<QString>("callField"); // afterwards
+    QTest::addColumn<bool>("searchAndPounce"); // "<SP:1>" run
+    QTest::newRow("not valid: nothing") << false << "F5XYZ" << 7010.0 << true << "DL1AB" << false;
+    QTest::newRow("call taken") << true << "F5XYZ" << 14025.0 << true << "F5XYZ" << true;
+    QTest::newRow("no call, same frequency in kHz keeps") << true << "" << 14025.0 << true << "DL1AB" << false;
+    QTest::newRow("no call, other frequency clears") << true << "" << 14025.5 << true << "" << false;
+    QTest::newRow("no call, other frequency, setting off") << true << "" << 7010.0 << false << "DL1AB" << false;
+}
+
+void TstLogbarContest::chosenSpot()
+{
+    QFETCH(bool, valid);
+    QFETCH(QString, call);
+    QFETCH(double, kHz);
+    QFETCH(bool, newQsoOnNewFq);
+    QFETCH(QString, callField);
+    QFETCH(bool, searchAndPounce);
+    m_pGeneral->m_bNewQsoOnNewFq = newQsoOnNewFq;
+    makeBar();
+    type("DL1AB");
+    m_pMain->m_lCommands.clear();
+    CKovDxData spot;
+    spot.setValid(valid);
+    spot.m_stCall = call;
+    spot.m_iFq = kHz;
+    m_pBar->slotLogBarDxSelected(spot);
+    QCoreApplication::processEvents();
+    QCOMPARE(line("editCall")->text(), callField);
+    QCOMPARE(m_pMain->m_lCommands.contains("macroByName <SP:1>"), searchAndPounce);
+    if (searchAndPounce) {
+        // Committed as if typed: the exchange field is next.
+        QCOMPARE(m_pBar->currentQso()->stCall, call);
+        QTRY_VERIFY(line("editExchg")->hasFocus());
+    }
+}
+
+// Reports and exchanges grabbed from received text fill only empty fields
+// of a QSO that has a call.
+void TstLogbarContest::grabbedText_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("rst"); // in the field before
+    QTest::addColumn<QString>("exchange"); // in the field before
+    QTest::addColumn<QString>("rstAfter");
+    QTest::addColumn<QString>("exchangeAfter");
+    QTest::newRow("taken") << "DL1AB"
+                           << ""
+                           << ""
+                           << "579"
+                           << "15";
+    QTest::newRow("no call: ignored") << ""
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("fields hold text: ignored") << "DL1AB"
+                                               << "599"
+                                               << "14"
+                                               << "599"
+                                               << "14";
+}
+
+void TstLogbarContest::grabbedText()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, rst);
+    QFETCH(QString, exchange);
+    QFETCH(QString, rstAfter);
+    QFETCH(QString, exchangeAfter);
+    makeBar();
+    type(call);
+    line("editRst")->setText(rst);
+    line("editExchg")->setText(exchange);
+    m_pBar->slotLogRstChanged(QStringLiteral("579"));
+    m_pBar->slotLogExchChanged(QStringLiteral("15"));
+    QCOMPARE(line("editRst")->text(), rstAfter);
+    QCOMPARE(line("editExchg")->text(), exchangeAfter);
+    if (!call.isEmpty() && rst.isEmpty()) {
+        QCOMPARE(m_pBar->currentQso()->stRstRcvd, rstAfter);
+        QCOMPARE(m_pBar->currentQso()->stExchgRcvd, exchangeAfter);
+    }
+    // A grabbed call takes the field and the mode's report.
+    m_pBar->slotLogCallChanged(QStringLiteral("OK1XYZ"));
+    QCOMPARE(line("editCall")->text(), QStringLiteral("OK1XYZ"));
+    QCOMPARE(line("editRst")->text(), QStringLiteral("599"));
+}
+
 void TstLogbarContest::sendAsYouType()
 {
     makeBar();
@@ -750,6 +850,23 @@ void TstLogbarContest::callThroughTransmitView()
     delete pMode;
     QCOMPARE(stSent, QStringLiteral("DL1ABC TU"));
     QCOMPARE(m_pBar->callTxSent(), QStringLiteral("DL1ABC"));
+    m_pBar = nullptr; // the stacked bar owns it
+}
+
+// The contest ends while its call is on the air: the transmit side's next
+// character ends the call, so the transmit view goes back to its own text.
+void TstLogbarContest::callEndsWhenTheContestEnds()
+{
+    LogBar bar;
+    bar.setGeneralSettings(m_pGeneral);
+    bar.slotSetModeToLogBar(QStringLiteral("CW"), QString());
+    bar.setContestMode(true);
+    m_pBar = bar.contestPage();
+    type("DL1AB");
+    bar.beginCallTransmit(true);
+    QCOMPARE(bar.nextCallTxChar(), QChar('D'));
+    bar.setContestMode(false);
+    QCOMPARE(bar.nextCallTxChar(), QChar(0xBB));
     m_pBar = nullptr; // the stacked bar owns it
 }
 

@@ -216,9 +216,9 @@ void TestTxView::cases_data()
     QTest::newRow("invisible marks: 155 dropped, 178 167 186 sent")
         << QStringList {"add:A{155}B{178}{167}{186}C", "tick", "pull:10"} << "A{155}B{178}{167}{186}C"
         << "AB{178}{167}{186}C" << 0 << false << 0 << QStringList();
-    QTest::newRow("177 and 187 without a log bar send nothing in between")
+    QTest::newRow("177 without a log bar ends that source at once")
         << QStringList {"add:A{177}B", "tick", "pull:5"} << "A{177}B"
-        << "A" << 0 << false << 0 << QStringList();
+        << "AB" << 0 << false << 0 << QStringList();
     QTest::newRow("187 switches back to the window's text")
         << QStringList {"add:A{187}B", "tick", "pull:5"} << "A{187}B"
         << "AB" << 0 << false << 0 << QStringList();

@@ -8,7 +8,8 @@ import SQLQUERY 1.0
 // answers from scripted properties: cmdAnswer verbatim when set, else a
 // state from stateByCall (0 for other calls); the exchange answer carries
 // variantErr and variantData, or the received data itself when variantData
-// is unset.
+// is unset. With dupesFromLog every answer expects the exchange "14", and a
+// call's state is 0 (worked before) when the log holds it, else 1 (new).
 Rectangle {
     id: module
     color: "#203020"
@@ -18,6 +19,7 @@ Rectangle {
     property var rowsSeen: []
     property var lastVariantData
     property string cmdAnswer: ""
+    property bool dupesFromLog: false
     property var stateByCall: ({})
     property int variantErr: 0
     property var variantData
@@ -36,12 +38,25 @@ Rectangle {
             return -1
         return Number(query.value(0))
     }
+    function loggedCount(call) {
+        // Calls are checked before they go into the statement's text.
+        if (!/^[A-Z0-9\/]+$/.test(call))
+            return 0
+        query.setSql("SELECT COUNT(*) FROM tbl_logQSO WHERE stCall = '" + call + "'")
+        if (!query.execSql() || !query.next())
+            return 0
+        return Number(query.value(0))
+    }
     function cmd(request) {
         cmds = cmds.concat([request])
         rowsSeen = rowsSeen.concat([contestRows()])
         if (cmdAnswer !== "")
             return cmdAnswer
         var o = JSON.parse(request)
+        if (dupesFromLog) {
+            var worked = o.QSO && o.QSO.stCall && loggedCount(o.QSO.stCall) > 0
+            return JSON.stringify({"Status": "OK", "STATE": worked ? 0 : 1, "EXCH_RX": "14"})
+        }
         var st = 0
         if (o.QSO && o.QSO.stCall && stateByCall[o.QSO.stCall] !== undefined)
             st = stateByCall[o.QSO.stCall]
