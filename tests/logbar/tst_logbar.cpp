@@ -276,7 +276,8 @@ void TstLogBar::contestOperationsOutsideContest()
 {
     LogBar bar;
     QCOMPARE(bar.currentCallState(), -1);
-    QCOMPARE(bar.nextCallTxChar(), QChar(0));
+    // No contest page to send from: the call as typed ends at once.
+    QCOMPARE(bar.nextCallTxChar(), QChar(0xBB));
     QVERIFY(!bar.isManualNr());
     QVERIFY(!bar.isContestRunning());
     QVERIFY(bar.isExchangeEmpty());
@@ -284,7 +285,7 @@ void TstLogBar::contestOperationsOutsideContest()
     bar.beginCallTransmit(true);
     bar.commitContestCall();
     bar.addWorkedContestQso(QsoData());
-    QCOMPARE(bar.nextCallTxChar(), QChar(0));
+    QCOMPARE(bar.nextCallTxChar(), QChar(0xBB));
 }
 
 void TstLogBar::contestOperationsInContest()
