@@ -92,6 +92,8 @@ private slots:
     void txLockOffTakesReceiveFrequency();
     void command67RetunesAndEmitsOnce();
     void squelchCommand82();
+    void squelchByLevel_data();
+    void squelchByLevel();
     void rxFrequencySetter();
     void removeTxWithoutTxBar();
     void snapClickShowsMagnet();
@@ -237,6 +239,47 @@ void TstMfskMode::squelchCommand82()
     QCOMPARE(m.onCommand(79, 0, 0, 0), 31);
     QCOMPARE(m.onCommand(80, 0, 0, 0), 1);
     QCOMPARE(m.onCommand(82, 0, 0, 0), 0);
+}
+
+void TstMfskMode::squelchByLevel_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<int>("level"); // level / 32768
+    QTest::addColumn<bool>("open");
+    QTest::newRow("threshold 0 at level 0") << 0 << 0 << false;
+    QTest::newRow("threshold 15 at level 11") << 15 << 11 << true;
+    QTest::newRow("threshold 15 at level 15") << 15 << 15 << false;
+    QTest::newRow("threshold 31 at level 0") << 31 << 0 << true;
+    QTest::newRow("threshold 31 at level 27") << 31 << 27 << true;
+    QTest::newRow("threshold 31 at level 31") << 31 << 31 << false;
+}
+
+// Silence raises the decoder level by two step minima of 65535 a symbol
+// (level / 32768 goes 0, 3, 7, 11, 15, ... 31); command 82 and the
+// delivery of a character follow the threshold.
+void TstMfskMode::squelchByLevel()
+{
+    QFETCH(int, threshold);
+    QFETCH(int, level);
+    QFETCH(bool, open);
+    QMainWindow host;
+    CMfskTxRx m(&host);
+    QCOMPARE(m.onCommand(77, 1, 0, 0), 1);
+    QCOMPARE(m.onCommand(80, quint64(threshold), 0, 0), 1);
+    std::vector<short> quiet(64, 0);
+    for (int k = 0; k < 2000 && 31 - m.onCommand(79, 0, 0, 0) < level; ++k)
+        m.processRxSamples(quiet.data(), int(quiet.size()));
+    QCOMPARE(31 - m.onCommand(79, 0, 0, 0), qint64(level));
+    QCOMPARE(m.onCommand(82, 0, 0, 0), qint64(open ? 1 : 0));
+    // A clean "e" after a run of zeros (which empties the register), in
+    // the receiver as the next block finds it.
+    m.modem().applyPending();
+    QSignalSpy chars(&m, &CKovMode::signalCharReceived);
+    for (const char b : QByteArray(32, '0') + "10001")
+        m.modem().decodeBit(b - '0', 0);
+    QCOMPARE(chars.count(), open ? 1 : 0);
+    if (open)
+        QCOMPARE(chars.at(0).at(0).value<QChar>(), QChar('e'));
 }
 
 void TstMfskMode::rxFrequencySetter()
@@ -446,6 +489,18 @@ void TstMfskMode::exports()
     CKovMode *m = init(0, &host, nullptr);
     QVERIFY(m);
     QCOMPARE(m->objectName(), QString("MFSK"));
+    // The module's own sine table: at 4000 Hz the idle start sends tone 0
+    // (117.1875 Hz below the centre) at 1000 Hz, a phase step of exactly a
+    // quarter turn, so the samples are entries 16384, 32768, 49152 and 0.
+    m->setTxSampleRate(4000.0);
+    m->setTxFrequency(1117.1875, true);
+    m->setTxOn(true, false);
+    std::vector<short> buf(400);
+    QCOMPARE(m->getTxSamples(buf.data(), int(buf.size())), int(buf.size()));
+    const short cycle[4] = {32767, 0, -32766, 0};
+    for (size_t i = 0; i < buf.size(); ++i)
+        QCOMPARE(buf[i], cycle[i % 4]);
+    m->setTxOn(false, false);
     del(m);
 }
 
