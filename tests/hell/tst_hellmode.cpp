@@ -257,6 +257,7 @@ void TstHellMode::badFontKeepsSlot()
     m_pRecorder->allow("HELL: the font of HELL Setup-Font1 does not parse");
     m.loadSettings(QJsonObject {{"HELL Setup-Font1", "no,font,here,at,all,,,,,,,,,,,,,,,,"}});
     QCOMPARE(m.m_fonts[1].family(), QString("DejaVu Sans Mono"));
+    QCOMPARE(m_pRecorder->texts().filter("HELL: the font of HELL Setup-Font1 does not parse").size(), 1);
     QCOMPARE(m.m_fonts[0], QApplication::font());
 }
 

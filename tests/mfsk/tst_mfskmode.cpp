@@ -173,6 +173,7 @@ void TstMfskMode::loadKeepsBadThreshold()
     m_pRecorder->allow("m_iSqThresh");
     m.loadSettings(QJsonObject {{"m_iSqThresh", 40}});
     QCOMPARE(m.m_iSqThresh, 15);
+    QCOMPARE(m_pRecorder->texts().filter("m_iSqThresh").size(), 1);
 }
 
 void TstMfskMode::commands_data()
