@@ -107,6 +107,7 @@ private slots:
     void textThroughTwoModes_data();
     void textThroughTwoModes();
     void threeThreads();
+    void reportsToTheTarget();
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
@@ -255,9 +256,9 @@ void TstMfskMode::squelchByLevel_data()
     QTest::newRow("threshold 31 at level 31") << 31 << 31 << false;
 }
 
-// Silence raises the decoder level by two step minima of 65535 a symbol
-// (level / 32768 goes 0, 3, 7, 11, 15, ... 31); command 82 and the
-// delivery of a character follow the threshold.
+// Silence raises the decoder level step by step (the deinterleaver's zeros
+// first, then minima of 65535) to 16 x 65535; command 82 and the delivery
+// of a character follow the threshold.
 void TstMfskMode::squelchByLevel()
 {
     QFETCH(int, threshold);
@@ -593,6 +594,78 @@ void TstMfskMode::threeThreads()
     tx.join();
     QVERIFY(pulled > 0);
     m.setTxOn(false, false);
+}
+
+// The next command target as the host's: records the reports.
+class CReportTarget : public CKovCmdTarget
+{
+public:
+    struct SReport
+    {
+        quint64 code, a, b;
+    };
+    QList<SReport> reports;
+    qint64 onCommand(quint64 code, quint64 a, quint64 b, quint64) override
+    {
+        reports.append({code, a, b});
+        return 0;
+    }
+    QList<SReport> of(quint64 code) const
+    {
+        QList<SReport> l;
+        for (const SReport &r : reports)
+            if (r.code == code)
+                l.append(r);
+        return l;
+    }
+};
+
+// Reports 74 (every fourth symbol) and 75 (every 100 frequency-control
+// measurements of 20 samples) while receiving; 32 for each character
+// sent; 45 once when a kind-4 unit ended the transmission and it is
+// switched off.
+void TstMfskMode::reportsToTheTarget()
+{
+    QMainWindow host;
+    CMfskTxRx m(&host);
+    CReportTarget target;
+    QCOMPARE(m.onCommand(0, quint64(reinterpret_cast<quintptr>(&target)), 0, 0), 1);
+    std::vector<short> quiet(11025 * 4, 0);
+    m.processRxSamples(quiet.data(), int(quiet.size()));
+    // Four seconds: 62 symbols, 2205 measurements. Once the deinterleaver's
+    // zeros are through, silence holds the level at 16 x 65535.
+    const auto level = target.of(74);
+    QVERIFY2(std::abs(level.size() - 62 / 4) <= 1, qPrintable(QString::number(level.size())));
+    QCOMPARE(m.modem().level(), 16 * 65535);
+    QCOMPARE(level.last().a, quint64(100 - 16 * 65535 / 10496));
+    QVERIFY(level.first().a > level.last().a);
+    const auto afc = target.of(75);
+    QCOMPARE(afc.size(), 22);
+    QCOMPARE(qint64(afc.last().b), qint64(std::min(2 * (800 - m.modem().level() / 1312), 800)));
+
+    target.reports.clear();
+    int step = 0;
+    QObject::connect(
+        &m, &CKovMode::signalGetData, &m,
+        [&step](uint32_t *d, uint32_t *) {
+            *d = step == 0 ? uint32_t('K') : step == 1 ? 4u << 16 : 0u;
+            ++step;
+        },
+        Qt::DirectConnection);
+    m.setTxOn(true, false);
+    std::vector<short> buf(1024);
+    int n = 1024;
+    for (int k = 0; k < 200 && n == 1024; ++k)
+        n = m.getTxSamples(buf.data(), 1024);
+    QCOMPARE(n, 0);
+    QCOMPARE(target.of(32).size(), 1);
+    QCOMPARE(target.of(32).first().a, quint64('K'));
+    QVERIFY(target.of(45).isEmpty());
+    m.setTxOn(false, true);
+    QCOMPARE(target.of(45).size(), 1);
+    m.setTxOn(true, false);
+    m.setTxOn(false, true);
+    QCOMPARE(target.of(45).size(), 1);
 }
 
 QTEST_MAIN(TstMfskMode)
