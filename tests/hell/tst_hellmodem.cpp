@@ -484,20 +484,28 @@ void TstHellModem::psk105ColumnHas24Values()
     QCOMPARE(420.0 / 17.5, 24.0);
 }
 
+// The detector opens on a carrier at the receive frequency and closes on
+// white noise; each opening stops auto-CQ once, however long it lasts.
 void TstHellModem::stopAutoCqOncePerRise()
 {
     SHost rx;
     CHellModem m(&rx);
     m.setParams(params(HellFeld, 11025.0, false, m_font));
-    std::vector<short> buf(4096, 0);
-    for (int k = 0; k < 10; ++k)
-        m.processRxSamples(buf.data(), 4096);
-    QCOMPARE(rx.autoCqStops, 0);
-    for (int k = 0; k < 4096; ++k)
-        buf[size_t(k)] = short(8000 * std::sin(2 * M_PI * 1000.0 * k / 11025.0));
-    for (int k = 0; k < 10; ++k)
-        m.processRxSamples(buf.data(), 4096);
-    QCOMPARE(rx.autoCqStops, 1);
+    std::vector<short> noise(4096), tone(4096);
+    std::mt19937 rng(11);
+    std::normal_distribution<double> n(0.0, 2000.0);
+    for (int k = 0; k < 4096; ++k) {
+        noise[size_t(k)] = short(n(rng));
+        tone[size_t(k)] = short(noise[size_t(k)] + 8000 * std::sin(2 * M_PI * 1000.0 * k / 11025.0));
+    }
+    for (int rise = 1; rise <= 2; ++rise) {
+        for (int k = 0; k < 10; ++k)
+            m.processRxSamples(noise.data(), 4096);
+        QCOMPARE(rx.autoCqStops, rise - 1);
+        for (int k = 0; k < 10; ++k)
+            m.processRxSamples(tone.data(), 4096);
+        QCOMPARE(rx.autoCqStops, rise);
+    }
 }
 
 void TstHellModem::silentWhileTransmitting()
