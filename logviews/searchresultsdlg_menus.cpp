@@ -241,6 +241,9 @@ void SearchResultsDlg::onDoubleClickedQsl(const QModelIndex &index)
     }
     CManualQSODlg dlg(false, qso, this);
     dlg.disableECard();
+    // A QSO the log lacks is edited in the list only; Add to log stores it.
+    if (qso.uiRecId == 0)
+        dlg.keepOutOfLog();
     m_pQsoDialog = &dlg;
     const bool bAccepted = UserPrompt::instance()->runDialog(&dlg);
     m_pQsoDialog = nullptr;
