@@ -8,6 +8,7 @@
 #include "../common/fakemainservices.h"
 #include "../common/typingprompt.h"
 #include "app/hub/managerslotsignal.h"
+#include "app/widgets/progressdlg.h"
 #include "config/dlgquorvelconfig.h"
 #include "config/settings.h"
 #include "logbook/bandplan.h"
@@ -41,6 +42,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -101,6 +103,7 @@ private slots:
     void matchRules_data();
     void matchRules();
     void parseRunsOnAPoolThread();
+    void windowParsesOffTheGuiThread();
     void criteriaCannotBeWidenedByACall();
 
     // uploads
@@ -140,6 +143,7 @@ private slots:
     void bandNotListed();
     void doubleClickEdit();
     void qslListMenuAndCardCell();
+    void qslListEditOfUnknownQso();
 
 private:
     void resetLog();
@@ -408,6 +412,41 @@ void TstQslTransfers::parseRunsOnAPoolThread()
     QTRY_VERIFY(!lTexts.isEmpty());
     QCOMPARE(lTexts.last(), QStringLiteral("Processing %1 from %1 ... ").arg(stText.size()));
     QCOMPARE(lValues.last(), stText.size());
+}
+
+// The window's own parse: while it runs, the GUI thread keeps its event
+// loop (a timer sees the progress window midway), and the reports reach
+// that window. All records but one lack QSO_DATE and are refused, so that
+// the parse is nearly all the test costs.
+void TstQslTransfers::windowParsesOffTheGuiThread()
+{
+    QStringList lRecords;
+    for (int i = 0; i < 40000; ++i)
+        lRecords
+            << QStringLiteral("<CALL:6>K%1AA<TIME_ON:4>0917<MODE:3>FT8<EOR>\n").arg(i % 1000, 3, 10, QLatin1Char('0'));
+    lRecords << adifRecord("JA1XX", "20240305", "091700", "FT8", "14.074");
+    const QString stText = adifFile(lRecords);
+    auto pDlg = open();
+    QStringList lSeen;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        for (CProgressDlg *p : pDlg->findChildren<CProgressDlg *>()) {
+            const QString st = p->isVisible() ? child<QLabel>(p, "lblStatusInfo")->text() : QString();
+            if (st.startsWith(QLatin1String("Processing")) && !lSeen.contains(st))
+                lSeen << st;
+        }
+    });
+    tick.start(1);
+    pDlg->processQslAdif(stText, 5);
+    tick.stop();
+    QVERIFY2(!lSeen.isEmpty(), "the GUI thread saw no report of the parse");
+    const QString stMidway = lSeen.first();
+    QVERIFY2(stMidway != QStringLiteral("Processing %1 from %1 ... ").arg(stText.size()), qPrintable(stMidway));
+    QVERIFY(stMidway.endsWith(QStringLiteral(" from %1 ... ").arg(stText.size())));
+    QCOMPARE(pDlg->qslData().size(), 1);
+    QCOMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+    QCOMPARE(m_prompt.m_lEntries.last().stText,
+             QStringLiteral("eQSL: 40000 record(s) without CALL or QSO_DATE were refused."));
 }
 
 void TstQslTransfers::criteriaCannotBeWidenedByACall()
@@ -816,9 +855,15 @@ void TstQslTransfers::singleUpload()
     const QByteArray target = m_pServer->requests().at(0).target;
     QVERIFY2(target.startsWith("/qslcard//importADIF.cfm?ADIFData="), target.constData());
     const QString stText = QString::fromUtf8(QByteArray::fromPercentEncoding(target.mid(target.indexOf('=') + 1)));
-    QCOMPARE(stText,
-             QsoData::adifHeader()
-                 + QStringLiteral("<EQSL_USER:6>DL1ABC<EQSL_PSWD:%1>%2<EOH>").arg(kPassword.size()).arg(kPassword)
+    // The file header first: the same as one made now but for its time
+    // stamps, which may have passed a second since the request.
+    const int iHeaderEnd = stText.indexOf(QLatin1String("<EOH>\n")) + 6;
+    QVERIFY(iHeaderEnd > 6);
+    const QRegularExpression reDigit(QStringLiteral("\\d"));
+    QCOMPARE(stText.left(iHeaderEnd).replace(reDigit, QStringLiteral("0")),
+             QsoData::adifHeader().replace(reDigit, QStringLiteral("0")));
+    QCOMPARE(stText.mid(iHeaderEnd),
+             QStringLiteral("<EQSL_USER:6>DL1ABC<EQSL_PSWD:%1>%2<EOH>").arg(kPassword.size()).arg(kPassword)
                  + qso.toAdif());
     // Only unreserved characters stand unencoded.
     QVERIFY(!target.mid(target.indexOf('=') + 1).contains('<'));
@@ -1174,6 +1219,35 @@ void TstQslTransfers::qslListMenuAndCardCell()
     QVERIFY(m_pServer->requests().last().target.contains("CallsignFrom=JA2XX"));
     QTRY_COMPARE(pDlg->qslRequest(), 0);
     file.remove();
+}
+
+// A downloaded QSO the log lacks, edited from the QSL list: the edit stays
+// in the list (the log has no row to write it to) and goes to the log with
+// Add to log.
+void TstQslTransfers::qslListEditOfUnknownQso()
+{
+    auto pDlg = open();
+    downloadInbox(pDlg.get(), adifFile({adifRecord("JA2XX", "20240305", "091800", "FT8", "14.074")}));
+    const QString stBefore = sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId"));
+    auto *pList = child<QTableWidget>(pDlg.get(), "allQslTableWidget");
+    m_prompt.m_fnDialog = [&](QDialog *pDialog) {
+        child<QLineEdit>(pDialog, "edtName")->setText(QStringLiteral("Jiro"));
+        child<QLineEdit>(pDialog, "edtRSTSent")->setText(QStringLiteral("-12"));
+        QTest::mouseClick(child<QPushButton>(pDialog, "okButton"), Qt::LeftButton);
+    };
+    pDlg->onDoubleClickedQsl(pList->model()->index(0, 3));
+    QCOMPARE(m_prompt.count(QStringLiteral("critical")), 0);
+    QCOMPARE(pDlg->qslData().size(), 1);
+    QCOMPARE(pDlg->qslData().at(0).stName, QStringLiteral("Jiro"));
+    QCOMPARE(pDlg->qslData().at(0).uiRecId, 0u);
+    QCOMPARE(sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId")), stBefore);
+    QCOMPARE(pList->selectionModel()->selectedRows().value(0).row(), 0);
+
+    child<QPushButton>(pDlg.get(), "pushButtonAddToLog")->click();
+    QCOMPARE(
+        sqlite(QStringLiteral("SELECT stName, stRstSent, qslFlags & 131072 FROM tbl_logQSO WHERE stCall = 'JA2XX'")),
+        QStringLiteral("Jiro|-12|131072"));
+    QCOMPARE(pDlg->qslData().size(), 0);
 }
 
 QTEST_MAIN(TstQslTransfers)
