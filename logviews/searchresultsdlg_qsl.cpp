@@ -374,11 +374,15 @@ void SearchResultsDlg::onDownloadLoTW()
 {
     showProgress(m_pProgress, 0, 0, tr("Downloading data from LoTW..."));
     auto pClient = std::make_unique<CLoTwManager>(this);
+    // The report of a large log is many megabytes; it is cut off while it
+    // arrives only past the limit of every confirmation download.
+    pClient->setMaxReportBytes(qslconfirm::kMaxDownloadBytes);
     const QString stReport = pClient->downloadQsl(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime));
+    const bool bTooLarge = pClient->reportTooLarge();
     pClient.reset();
     m_pProgress->close();
     m_iQslRequest = qslconfirm::LoTW;
-    if (stReport.size() > qslconfirm::kMaxDownloadBytes) {
+    if (bTooLarge) {
         UserPrompt::instance()->warning(tr("Download QSL"),
                                         tr("%1: the download is larger than 50 MB and was not taken.")
                                             .arg(qslconfirm::serviceName(qslconfirm::LoTW)));
