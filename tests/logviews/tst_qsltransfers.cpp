@@ -129,6 +129,7 @@ private slots:
     void serviceOffAsksForSettings();
     void otherServiceSendsNothing();
     void loTwReport();
+    void loTwReportTooLarge();
 
     // the QSL panel
     void unknownHidden();
@@ -924,6 +925,47 @@ void TstQslTransfers::loTwReport()
     QCOMPARE(pDlg->qslData().at(0).uiRecId, m_lIds.at(0));
     QCOMPARE(pDlg->qslData().at(1).uiRecId, 0u);
     QCOMPARE(child<QTableWidget>(pDlg.get(), "allQslTableWidget")->rowCount(), 2);
+}
+
+// A report of many megabytes is taken whole (its records without QSO_DATE
+// refused, the one complete record listed); past 50 MB it is refused with
+// one message naming LoTW, and nothing is listed or written.
+void TstQslTransfers::loTwReportTooLarge()
+{
+    QByteArray large = "ARRL Logbook of the World Status Report\n<eoh>\n";
+    large += adifRecord("K1ABC", "20240305", "090700", "FT8", "14.074", "<QSL_RCVD:1>Y").toUtf8();
+    int nRefused = 0;
+    for (; large.size() < (6 << 20); ++nRefused)
+        large += "<CALL:6>OK1XYZ<TIME_ON:4>0907<MODE:3>FT8<eor>\n";
+    m_pServer->addAnswer({200, {{"Content-Type", "application/x-arrl-adif"}}, large});
+    large.clear();
+    {
+        auto pDlg = open();
+        pDlg->onDownloadLoTW();
+        QCOMPARE(pDlg->qslData().size(), 1);
+        QCOMPARE(pDlg->qslData().at(0).uiRecId, m_lIds.at(0));
+        QCOMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+        QCOMPARE(m_prompt.m_lEntries.last().stText,
+                 QStringLiteral("LoTW: %1 record(s) without CALL or QSO_DATE were refused.").arg(nRefused));
+    }
+    m_prompt.m_lEntries.clear();
+
+    QByteArray report = "ARRL Logbook of the World Status Report\n<eoh>\n";
+    const QByteArray record = adifRecord("K1ABC", "20240305", "090700", "FT8", "14.074").toUtf8();
+    while (report.size() <= 50 * 1024 * 1024)
+        report += record;
+    m_pServer->addAnswer({200, {{"Content-Type", "application/x-arrl-adif"}}, report});
+    report.clear();
+    const QString stBefore = sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId"));
+    auto pDlg = open();
+    pDlg->onDownloadLoTW();
+    QCOMPARE(m_pServer->requests().size(), 2);
+    QCOMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+    QCOMPARE(m_prompt.m_lEntries.last().stText,
+             QStringLiteral("LoTW: the download is larger than 50 MB and was not taken."));
+    QCOMPARE(pDlg->qslData().size(), 0);
+    QVERIFY(!child<QTableWidget>(pDlg.get(), "allQslTableWidget")->isVisible());
+    QCOMPARE(sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId")), stBefore);
 }
 
 // ---------------------------------------------------------------- the QSL panel
