@@ -733,12 +733,15 @@ void TstQslTransfers::cardChain()
     QCOMPARE(sqlite(QStringLiteral("SELECT stCardFileName FROM tbl_logQSO WHERE recId = %1").arg(m_lIds.at(0))),
              QStringLiteral("k1abc_card.png"));
     QCOMPARE(pDlg->qslRequest(), 0);
+    // The stored card is shown in the viewer.
+    QCOMPARE(m_prompt.m_iDialogs, 1);
 
-    // Named now: showing it again asks for nothing.
+    // Named now: showing it again asks for nothing and shows it.
     qso.stCardFileName = QStringLiteral("k1abc_card.png");
     pDlg->slotShowQSLCard(qso);
     QTest::qWait(50);
     QCOMPARE(m_pServer->requests().size(), 2);
+    QCOMPARE(m_prompt.m_iDialogs, 2);
     file.remove();
 }
 
@@ -807,6 +810,8 @@ void TstQslTransfers::cardIntoOpenDialog()
     };
     pDlg->onDoubleClicked(pTable->model()->index(iRow, 2));
     QCOMPARE(shown, QSize(300, 200));
+    // Shown in the dialog's preview, not in a viewer of its own.
+    QCOMPARE(m_prompt.m_iDialogs, 1);
     // ".JPG" is looked for first: the link ends at its first ".jpg".
     QCOMPARE(m_pServer->requests().at(1).target, QByteArray("/CFFileServlet/_cf_image/k1abc_big.jpg"));
     QFile::remove(ecardsDir() + QStringLiteral("/k1abc_big.jpg"));
@@ -1211,7 +1216,7 @@ void TstQslTransfers::doubleClickEdit()
 
 void TstQslTransfers::qslListMenuAndCardCell()
 {
-    // The logged K1ABC QSO names a stored card; JA2XX is unknown.
+    // The logged K1ABC QSO names a stored card; JA2XX and JA3XX are unknown.
     const QByteArray png = pngBytes();
     QVERIFY(QDir().mkpath(ecardsDir()));
     QFile file(ecardsDir() + QStringLiteral("/k1abc.png"));
@@ -1224,7 +1229,8 @@ void TstQslTransfers::qslListMenuAndCardCell()
                        .arg(m_lIds.at(0))));
     auto pDlg = open();
     downloadInbox(pDlg.get(), adifFile({adifRecord("K1ABC", "20240305", "090700", "FT8", "14.074"),
-                                        adifRecord("JA2XX", "20240305", "091800", "FT8", "14.074")}));
+                                        adifRecord("JA2XX", "20240305", "091800", "FT8", "14.074"),
+                                        adifRecord("JA3XX", "20240305", "091900", "FT8", "14.074")}));
     auto *pList = child<QTableWidget>(pDlg.get(), "allQslTableWidget");
     pList->selectRow(0);
     pDlg->ProvideContexMenu(pList->visualItemRect(pList->item(1, 2)).center());
@@ -1253,14 +1259,41 @@ void TstQslTransfers::qslListMenuAndCardCell()
     };
     pDlg->onDoubleClickedQsl(pList->model()->index(0, 5));
     QCOMPARE(stViewer, QStringLiteral("8x6"));
-    // Without a card: the card is asked for.
+    // Without a card: the card is asked for, stored and then shown; the
+    // row keeps its name, so the next double click asks for nothing.
     const int nBefore = m_pServer->requests().size();
-    m_pServer->addAnswer({200, {}, "<HTML>no card</HTML>"});
+    m_pServer->addAnswer({200, {}, "<IMG SRC=\"/CFFileServlet/_cf_image/ja2xx.png\">"});
+    m_pServer->addAnswer({200, {}, pngBytes(120, 75)});
+    stViewer.clear();
     pDlg->onDoubleClickedQsl(pList->model()->index(1, 5));
-    QTRY_COMPARE(m_pServer->requests().size(), nBefore + 1);
-    QVERIFY(m_pServer->requests().last().target.contains("CallsignFrom=JA2XX"));
+    QTRY_COMPARE(stViewer, QStringLiteral("120x75"));
+    QCOMPARE(m_pServer->requests().size(), nBefore + 2);
+    QVERIFY(m_pServer->requests().at(nBefore).target.contains("CallsignFrom=JA2XX"));
+    QCOMPARE(pDlg->qslRequest(), 0);
+    QCOMPARE(pDlg->qslData().at(1).stCardFileName, QStringLiteral("ja2xx.png"));
+    QCOMPARE(pDlg->qslData().at(1).uiRecId, 0u);
+    stViewer.clear();
+    pDlg->onDoubleClickedQsl(pList->model()->index(1, 5));
+    QCOMPARE(stViewer, QStringLiteral("120x75"));
+    QCOMPARE(m_pServer->requests().size(), nBefore + 2);
+    // Added to the log, the QSO names its card.
+    pList->clearSelection();
+    pList->selectRow(1);
+    child<QPushButton>(pDlg.get(), "pushButtonAddToLog")->click();
+    QCOMPARE(sqlite(QStringLiteral("SELECT stCardFileName FROM tbl_logQSO WHERE stCall = 'JA2XX'")),
+             QStringLiteral("ja2xx.png"));
+    // A page without a card: asked for, nothing shown.
+    const int nAfter = m_pServer->requests().size();
+    m_pServer->addAnswer({200, {}, "<HTML>no card</HTML>"});
+    stViewer.clear();
+    const int iRow = pList->rowCount() - 1;
+    QVERIFY(pDlg->qslData().value(pList->item(iRow, 1)->data(Qt::UserRole).toInt()).stCardFileName.isEmpty());
+    pDlg->onDoubleClickedQsl(pList->model()->index(iRow, 5));
+    QTRY_COMPARE(m_pServer->requests().size(), nAfter + 1);
     QTRY_COMPARE(pDlg->qslRequest(), 0);
+    QCOMPARE(stViewer, QString());
     file.remove();
+    QFile::remove(ecardsDir() + QStringLiteral("/ja2xx.png"));
 }
 
 // A downloaded QSO the log lacks, edited from the QSL list: the edit stays
