@@ -66,8 +66,13 @@ int fldigiErrors(fldigipeer::Peer &peer, const QByteArray &text, int snr)
     }
     int best = -1;
     for (int play = 0; play < 2 && best != 0; ++play) {
-        // Each play is read from an emptied receive text.
-        peer.call(QStringLiteral("text.clear_rx"));
+        // Each play is read from an emptied receive text, with fldigi back
+        // on the carrier: its frequency control can wander off in the noise
+        // of a weak play, and every later play then decoded as noise.
+        if (!peer.setup(QStringLiteral("MFSK16"), 1500)) {
+            std::fprintf(stderr, "fldigi: %s\n", qPrintable(peer.error()));
+            return -1;
+        }
         fldigipeer::pause(300);
         const int from = peer.rxLength();
         if (!peer.play(wav, int(double(audio.size()) / rate * 1000.0) + 30000)) {

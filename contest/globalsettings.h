@@ -130,20 +130,16 @@ public:
     // default frequency in kHz of the row for that band and mode (0 when
     // the plan has none), a copy of the rows by key (band followed by mode),
     // and what the band plan editor calls after it changed the table: a
-    // reload of the rows and maps, the full reload after a table replaced
-    // from a file, and the reset after all rows were deleted.
+    // reload of the rows and maps after rows were added, changed or
+    // deleted; the full reload after a table replaced from a file; the
+    // reset after every row was deleted (writes the default plan back).
     quint32 bandPlanValue(const QString &stBand, const QString &stMode) const
     {
         return m_bands.defaultFrequency(stBand, stMode);
     }
     QMap<QString, BandRecord> bandsMap() const { return m_bands.tableMap(); }
-    void refreshBandMaps() { m_bands.refresh(); }
-    bool reloadBandPlan() { return m_bands.reload(); }
-    bool clearBandModeMaps() { return m_bands.clearModeMaps(); }
-    // The band plan editor's names for the same three: after rows were
-    // added, changed or deleted; after a table replaced from a file; after
-    // every row was deleted (writes the default plan back).
     void reloadBands() { m_bands.refresh(); }
+    bool reloadBandPlan() { return m_bands.reload(); }
     bool resetBandPlan() { return m_bands.clearModeMaps(); }
 
     // The five members in their order (colours, mode, sounds, plug-ins,

@@ -8,13 +8,10 @@
 #include "logviews/searchresultsdlg.h"
 #include "logviews/searchresultsform.h"
 #include "platform/userprompt.h"
-#include "qsoedit/ecardfile.h"
 #include "qsoedit/manualqsodlg.h"
-#include "services/ecardviewer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -225,22 +222,16 @@ void SearchResultsDlg::onDoubleClickedQsl(const QModelIndex &index)
         return;
     const QsoData qso = m_lstQslData.at(iData);
     if (index.column() == kQslCardColumn) {
-        // The card cell shows the card: the stored picture, else a fetch.
-        const QString stPath = cardFilePath(qso.stCardFileName);
-        QFile file(stPath);
-        if (qso.stCardFileName.isEmpty() || stPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-            emit signalShowQSLCard(qso);
-            return;
-        }
-        const QImage card = decodeCardPicture(file.readAll());
-        if (card.isNull())
-            return;
-        ECardViewer viewer(card, this);
-        UserPrompt::instance()->runDialog(&viewer);
+        // The card cell shows the card: the stored picture, else it is
+        // fetched, stored and then shown.
+        emit signalShowQSLCard(qso);
         return;
     }
     CManualQSODlg dlg(false, qso, this);
     dlg.disableECard();
+    // A QSO the log lacks is edited in the list only; Add to log stores it.
+    if (qso.uiRecId == 0)
+        dlg.keepOutOfLog();
     m_pQsoDialog = &dlg;
     const bool bAccepted = UserPrompt::instance()->runDialog(&dlg);
     m_pQsoDialog = nullptr;

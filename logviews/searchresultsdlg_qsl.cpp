@@ -12,6 +12,7 @@
 #include "qsoedit/ecardfile.h"
 #include "qsoedit/manualqsodlg.h"
 #include "services/clublogmanager.h"
+#include "services/ecardviewer.h"
 #include "services/lotwmanager.h"
 #include "services/qslsettings.h"
 #include "services/serviceaddresses.h"
@@ -357,9 +358,10 @@ void SearchResultsDlg::qslRequestFinished(quint64 uId, const ServiceReply &reply
         break;
     }
     case 11:
-        storeCardPicture(reply);
+        // Closed first: the stored card may be shown at once.
         m_pProgress->close();
         m_iQslRequest = 0;
+        storeCardPicture(reply);
         return;
     default:
         m_iQslRequest = 0;
@@ -374,11 +376,15 @@ void SearchResultsDlg::onDownloadLoTW()
 {
     showProgress(m_pProgress, 0, 0, tr("Downloading data from LoTW..."));
     auto pClient = std::make_unique<CLoTwManager>(this);
+    // The report of a large log is many megabytes; it is cut off while it
+    // arrives only past the limit of every confirmation download.
+    pClient->setMaxReportBytes(qslconfirm::kMaxDownloadBytes);
     const QString stReport = pClient->downloadQsl(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime));
+    const bool bTooLarge = pClient->reportTooLarge();
     pClient.reset();
     m_pProgress->close();
     m_iQslRequest = qslconfirm::LoTW;
-    if (stReport.size() > qslconfirm::kMaxDownloadBytes) {
+    if (bTooLarge) {
         UserPrompt::instance()->warning(tr("Download QSL"),
                                         tr("%1: the download is larger than 50 MB and was not taken.")
                                             .arg(qslconfirm::serviceName(qslconfirm::LoTW)));
@@ -394,15 +400,31 @@ void SearchResultsDlg::slotShowQSLCard(QsoData _qso)
         eqslRequest(10);
         return;
     }
-    // Named already: nothing is fetched. The QSO dialog shows the picture
-    // from the file (its preview); the list's own card column opens the
-    // viewer (see onDoubleClickedQsl).
+    // Named already: nothing is fetched. An open QSO dialog shows the
+    // picture in its preview (takeCardFile); else the viewer shows it.
+    if (m_pQsoDialog)
+        return;
+    QFile file(cardFilePath(_qso.stCardFileName));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QImage card = decodeCardPicture(file.readAll());
+    if (card.isNull())
+        return;
+    ECardViewer viewer(card, this);
+    UserPrompt::instance()->runDialog(&viewer);
 }
 
 void SearchResultsDlg::slotStoreQSLCard(QsoData _qso)
 {
     CLogDb log;
-    log.updateQso(_qso, _qso);
+    if (_qso.uiRecId != 0)
+        log.updateQso(_qso, _qso);
+    // A downloaded confirmation keeps its card too (an unknown QSO takes
+    // it into the log with Add to log).
+    for (QList<QsoData> *pList : {&m_lstQslData, &m_lstQslShown})
+        for (QsoData &qso : *pList)
+            if (qso.uiRecId == _qso.uiRecId && qso.stCall == _qso.stCall && qso.startTime() == _qso.startTime())
+                qso.stCardFileName = _qso.stCardFileName;
     if (m_pQsoDialog)
         m_pQsoDialog->takeCardFile(_qso);
 }

@@ -499,6 +499,8 @@ bool CManualQSODlg::saveQSO()
 
 CManualQSODlg::StoreResult CManualQSODlg::storeRecord()
 {
+    if (m_bOutOfLog)
+        return StoreResult::Stored;
     CLogDb log;
     const bool bInsert = m_bNew && !m_bInserted;
     bool bStored = false;

@@ -69,6 +69,10 @@ public:
     // Switches the card preview off (a dialog opened from the list of
     // downloaded confirmations); call before exec.
     void disableECard() { m_bECardOff = true; }
+    // The record is no QSO of the log (a downloaded confirmation the log
+    // lacks): Save takes the form into it and writes nothing, so qso() holds
+    // the edit; call before exec.
+    void keepOutOfLog() { m_bOutOfLog = true; }
     // A card was stored for this QSO (by the QSO list): takes its file name
     // and shows the new picture.
     void takeCardFile(const QsoData &qso);
@@ -133,6 +137,7 @@ private:
 
     bool m_bNew;
     bool m_bECardOff = false;
+    bool m_bOutOfLog = false;
     bool m_bInserted = false; // a new QSO's row exists: later saves update it
     StoreResult m_lastStore = StoreResult::Stored;
     QsoData m_qso; // working record: what is saved

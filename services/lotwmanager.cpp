@@ -30,7 +30,7 @@ QString lotwQueryItem(const char *pszKey, const QString &stValue)
 
 } // namespace
 
-CLoTwManager::CLoTwManager(QObject *parent) : QObject(parent)
+CLoTwManager::CLoTwManager(QObject *parent) : QObject(parent), m_iMaxReportBytes(qslservice::kMaxReplyBytes)
 {
     SQslSettings settings;
     settings.load(*CDBQuorvel::instance());
@@ -48,6 +48,7 @@ void CLoTwManager::setProcessWaits(int iStartMs, int iFinishMs)
 
 QString CLoTwManager::downloadQsl(const QDateTime &since, const QDateTime &start, const QDateTime &end)
 {
+    m_bReportTooLarge = false;
     if (m_stLogin.isEmpty() || m_stPassword.isEmpty())
         return {};
 
@@ -68,6 +69,7 @@ QString CLoTwManager::downloadQsl(const QDateTime &since, const QDateTime &start
     // The network object is this call's: a client deleted while it waits
     // takes it along, which ends the request.
     auto *pNetwork = new ServiceNetwork(this);
+    pNetwork->setMaxBodyBytes(m_iMaxReportBytes);
     ServiceReply result;
     if (!qslservice::waitForReply(*pNetwork, pNetwork->get(url), this, result))
         return {};
@@ -75,7 +77,8 @@ QString CLoTwManager::downloadQsl(const QDateTime &since, const QDateTime &start
 
     QString stText;
     QString stError;
-    if (!qslservice::replyText(result, stText, stError)) {
+    if (!qslservice::replyText(result, stText, stError, m_iMaxReportBytes)) {
+        m_bReportTooLarge = result.bTooLarge || result.body.size() > m_iMaxReportBytes;
         qCWarning(lcLoTw).noquote() << "the LoTW report download failed:" << stError;
         return {};
     }

@@ -26,6 +26,12 @@ public:
     // start .. end where those are valid; empty when there is no login or
     // password (nothing is sent), or the request or its answer failed.
     QString downloadQsl(const QDateTime &since, const QDateTime &start = {}, const QDateTime &end = {});
+    // The largest report downloadQsl takes, in bytes (the 4 MiB of every
+    // service answer unless set): the report of a large log is far longer.
+    // A larger one is cut off while it arrives; the download then gives the
+    // empty text and reportTooLarge() is true until the next download.
+    void setMaxReportBytes(qint64 iBytes) { m_iMaxReportBytes = iBytes; }
+    bool reportTooLarge() const { return m_bReportTooLarge; }
 
     // Signs and uploads the ADIF text with the signing program; true exactly
     // when the program reported success. A box tells the program's verdict;
@@ -41,6 +47,8 @@ private:
     QString m_stPassword; // in memory only; never logged
     QString m_stLocation;
     QString m_stProgram;
+    qint64 m_iMaxReportBytes;
+    bool m_bReportTooLarge = false;
     int m_iStartWaitMs = kDefaultWaitMs;
     int m_iFinishWaitMs = kDefaultWaitMs;
 };

@@ -9,13 +9,13 @@
 
 namespace qslservice {
 
-bool replyText(const ServiceReply &reply, QString &stText, QString &stError)
+bool replyText(const ServiceReply &reply, QString &stText, QString &stError, qint64 iMaxBytes)
 {
     stText.clear();
     stError.clear();
-    if (reply.body.size() > kMaxReplyBytes) {
+    if (reply.body.size() > iMaxBytes) {
         stError = QCoreApplication::translate("qslservice", "the answer is larger than %1 MiB")
-                      .arg(kMaxReplyBytes / (1024 * 1024));
+                      .arg(iMaxBytes / (1024 * 1024));
         return false;
     }
     QTextCodec::ConverterState state;

@@ -15,9 +15,10 @@ constexpr int kMaxReplyBytes = 4 * 1024 * 1024;
 
 // The answer's body as text. False, with the reason in stError, when the
 // transfer failed (the network layer's text, which names the host only), the
-// body is larger than kMaxReplyBytes or is not UTF-8; stText is then the body
-// as far as it could be read (empty when it was too large).
-bool replyText(const ServiceReply &reply, QString &stText, QString &stError);
+// body is larger than iMaxBytes (kMaxReplyBytes unless the caller takes
+// more) or is not UTF-8; stText is then the body as far as it could be read
+// (empty when it was too large).
+bool replyText(const ServiceReply &reply, QString &stText, QString &stError, qint64 iMaxBytes = kMaxReplyBytes);
 
 // Waits in a local event loop (the windows keep working) for the outcome of
 // request uId of the network object. False when pOwner, which owns the

@@ -260,7 +260,10 @@ void ServiceNetwork::onReplyFinished(quint64 uId)
         pPending->pTimer->stop();
         reply.iStatus = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply.headers = pReply->rawHeaderPairs();
-        reply.body = pReply->readAll();
+        // An answer cut off (for its size or at the timeout) is closed:
+        // nothing of it can be read.
+        if (!pPending->bTooLarge && !pPending->bTimedOut)
+            reply.body = pReply->readAll();
         reply.eError = pReply->error();
         pReply->deleteLater();
     } else {
@@ -269,6 +272,7 @@ void ServiceNetwork::onReplyFinished(quint64 uId)
 
     if (pPending->bTooLarge) {
         reply.body.clear();
+        reply.bTooLarge = true;
         reply.eError = QNetworkReply::OperationCanceledError;
         reply.stError = QStringLiteral("the answer is larger than %1 bytes (%2)")
                             .arg(pPending->iMaxBodyBytes)

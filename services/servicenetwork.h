@@ -30,6 +30,9 @@ struct ServiceReply
     int iStatus = 0;
     QList<QNetworkReply::RawHeaderPair> headers;
     QByteArray body;
+    // True when the answer was cut off for passing the body limit
+    // (ServiceNetwork::setMaxBodyBytes); the body is then empty.
+    bool bTooLarge = false;
 
     // The value of the named header (case-insensitive), empty when absent.
     QByteArray header(const QByteArray &name) const;

@@ -11,6 +11,7 @@
 #include "logbar/logbar.h"
 #include "logbar/logbardx.h"
 #include "logbook/cdbquorvel.h"
+#include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
 #include "services/searchcallbookdata.h"
@@ -18,12 +19,14 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
@@ -90,6 +93,7 @@ private slots:
     void cancelledConfigDialog();
     void configDialogOpenedElsewhere();
     void configDialogPutsTheSchedulerListBack();
+    void restoreLayoutButtonResetsTheLayout();
     void firstRunChain_data();
     void firstRunChain();
     void dockToggles();
@@ -196,6 +200,30 @@ void TstMainWindowCommands::configDialogPutsTheSchedulerListBack()
         dialog.findChild<QPushButton *>(bSave ? QStringLiteral("btnSave") : QStringLiteral("btnClose"))->click();
         QCOMPARE(pScheduler->tasks().size(), bSave ? nTasks - 1 : nTasks);
     }
+}
+
+// "Restore layout" on the general settings page: the main window reads the
+// default layout file ("panels.ini" of the user data folder) into its ini
+// group and restores itself from it.
+void TstMainWindowCommands::restoreLayoutButtonResetsTheLayout()
+{
+    AnsweringPrompt prompt;
+    MainWindow window;
+    const QByteArray baGeometry("kova-test-geometry");
+    const QByteArray baState("kova-test-state");
+    {
+        QSettings file(QDir(userDataDir()).filePath(QStringLiteral("panels.ini")), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Panels/geometry"), baGeometry);
+        file.setValue(QStringLiteral("Panels/state"), baState);
+    }
+    QVERIFY(Settings().value(QStringLiteral("Panels/geometry")).toByteArray() != baGeometry);
+    CDlgQuorvelConfig dialog(&window, CDlgQuorvelConfig::SettingsPage);
+    auto *pRestore = dialog.findChild<QPushButton *>(QStringLiteral("btnRestoreLayout"));
+    QVERIFY(pRestore);
+    pRestore->click();
+    QCOMPARE(Settings().value(QStringLiteral("Panels/geometry")).toByteArray(), baGeometry);
+    QCOMPARE(Settings().value(QStringLiteral("Panels/state")).toByteArray(), baState);
+    QFile::remove(QDir(userDataDir()).filePath(QStringLiteral("panels.ini")));
 }
 
 void TstMainWindowCommands::firstRunChain_data()

@@ -55,12 +55,14 @@ inline CRxView *build(QMainWindow &window, const QString &mode)
     return pView;
 }
 
-inline void feed(QMainWindow &window, CRxView *pView, std::vector<int16_t> audio)
+// blockSize samples every 100 ms: 1200 for the modes' 11025 or 12000 Hz,
+// a tenth of the rate of a recording.
+inline void feed(QMainWindow &window, CRxView *pView, std::vector<int16_t> audio, int blockSize = 1200)
 {
     auto state = std::make_shared<std::pair<std::vector<int16_t>, size_t>>(std::move(audio), 0);
     auto *pFeed = new QTimer(&window);
-    QObject::connect(pFeed, &QTimer::timeout, pView, [pView, state] {
-        std::vector<short> block(1200);
+    QObject::connect(pFeed, &QTimer::timeout, pView, [pView, state, blockSize] {
+        std::vector<short> block(static_cast<size_t>(blockSize));
         for (short &v : block) {
             v = state->first[state->second];
             state->second = (state->second + 1) % state->first.size();

@@ -6,6 +6,7 @@
 #include "app/hub/managerslotsignal.h"
 #include "config/bandmappage.h"
 #include "config/bandplanfile.h"
+#include "config/dlgquorvelconfig.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/initdb.h"
@@ -70,6 +71,7 @@ private slots:
     void addBandPutsARowOnTop();
     void deactivateAndActivate();
     void removalIsWrittenAtOnce();
+    void removalStaysAfterTheDialogsCancel();
     void hubHearsOfChangesOnly();
     void modeChoiceIsSubmitted();
     void marksAreDrawn_data();
@@ -77,6 +79,7 @@ private slots:
 
 private:
     QString peer(const QString &stSql) const;
+    static QString activePicture(QTableView *pShort, int iRow);
     QString path(const char *pszName) const { return m_dir.filePath(QLatin1String(pszName)); }
     QTemporaryDir m_dir;
     QString m_stDb;
@@ -295,9 +298,35 @@ void TstBandMapPage::deactivateAndActivate()
         QCOMPARE(rowsInPlan(), bActivate ? nBandRows : 0);
         QCOMPARE(pShort->model()->index(rowOf40m(), 1).data().toInt(), bActivate ? 1 : 0);
         QVERIFY(!pButton->isEnabled());
+        // The "Active" cell shows the green tick of an active band, the red
+        // cross of an inactive one.
+        QCOMPARE(activePicture(pShort, rowOf40m()), bActivate ? QStringLiteral("ok") : QStringLiteral("error"));
     }
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_bandsList WHERE isActive = 0")), 0);
     QVERIFY(page.isChanged());
+}
+
+// Which picture the "Active" cell of a short-list row shows, told by its
+// strongly red and strongly green pixels.
+QString TstBandMapPage::activePicture(QTableView *pShort, int iRow)
+{
+    pShort->scrollTo(pShort->model()->index(iRow, 1));
+    const QImage image = pShort->viewport()->grab().toImage();
+    const QRect rect = pShort->visualRect(pShort->model()->index(iRow, 1)) & image.rect();
+    int nRed = 0;
+    int nGreen = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c(image.pixel(x, y));
+            nRed += c.red() > 180 && c.green() < 120 && c.blue() < 120 ? 1 : 0;
+            nGreen += c.green() > 150 && c.red() < 140 && c.blue() < 140 ? 1 : 0;
+        }
+    }
+    if (nRed > 20 && nGreen == 0)
+        return QStringLiteral("error");
+    if (nGreen > 20 && nRed == 0)
+        return QStringLiteral("ok");
+    return QStringLiteral("red %1 green %2").arg(nRed).arg(nGreen);
 }
 
 void TstBandMapPage::removalIsWrittenAtOnce()
@@ -316,6 +345,26 @@ void TstBandMapPage::removalIsWrittenAtOnce()
                  QStringLiteral("Current band will be removed forever.\n Are you sure?"));
     }
     // Nothing is undone when the page goes without a save (a cancelled dialog).
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_bandsList")), m_nDefaultRows - 1);
+}
+
+// As the operator does it: the page of the configuration dialog, a band
+// removed, then Cancel. The band plan has no Save of its own to undo.
+void TstBandMapPage::removalStaysAfterTheDialogsCancel()
+{
+    {
+        CDlgQuorvelConfig dlg(nullptr, CDlgQuorvelConfig::BandMapPage);
+        auto *pPage = qobject_cast<CBandMapPage *>(dlg.page(CDlgQuorvelConfig::BandMapPage));
+        QVERIFY(pPage);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        pPage->planTable()->setCurrentIndex(pPage->planTable()->model()->index(0, 1));
+        m_pPrompt->m_qAnswers << true;
+        QTest::mouseClick(pPage->findChild<QPushButton *>(QStringLiteral("btnRemoveBand")), Qt::LeftButton);
+        QCOMPARE(m_pPrompt->m_lEntries.last().stTitle, QStringLiteral("Remove band"));
+        QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    }
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_bandsList")), m_nDefaultRows - 1);
 }
 

@@ -342,6 +342,14 @@ void TstContestSettings::userDefinedKeysAndCopies()
     QVERIFY(assigned == rules);
     QVERIFY(!assigned.parent());
     rules.setParent(nullptr);
+    // Copies are independent: a change of one leaves the others.
+    rules.dupeBand = false;
+    rules.nrSent = QStringLiteral("changed");
+    QVERIFY(copy.dupeBand && assigned.dupeBand);
+    QCOMPARE(copy.nrSent, all.value(QStringLiteral("nrSent")).toString());
+    QCOMPARE(assigned.toJson(), all);
+    copy.multMode = false;
+    QVERIFY(assigned.multMode);
 }
 
 void TstContestSettings::userDefinedFromJson_data()

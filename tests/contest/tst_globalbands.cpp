@@ -469,14 +469,14 @@ void TstGlobalBands::globalSettingsForward()
     QVERIFY(exec(QStringLiteral("UPDATE tbl_bandsList SET defFq = 14020, isModified = 1 "
                                 "WHERE bandName = '20m' AND modeName = 'CW'")));
     QCOMPARE(settings.bandPlanValue(QStringLiteral("20m"), QStringLiteral("CW")), 14010u);
-    settings.refreshBandMaps();
+    settings.reloadBands();
     QCOMPARE(settings.bandPlanValue(QStringLiteral("20m"), QStringLiteral("CW")), 14020u);
     // A full reload keeps the operator's change.
     QVERIFY(settings.reloadBandPlan());
     QCOMPARE(settings.bandPlanValue(QStringLiteral("20m"), QStringLiteral("CW")), 14020u);
     // After the editor deleted every row, the reset puts the base plan back.
     QVERIFY(exec(QStringLiteral("DELETE FROM tbl_bandsList")));
-    QVERIFY(settings.clearBandModeMaps());
+    QVERIFY(settings.resetBandPlan());
     QCOMPARE(settings.bandPlanValue(QStringLiteral("20m"), QStringLiteral("CW")), 14010u);
     QCOMPARE(settings.bandsMap().size(), 3);
 }

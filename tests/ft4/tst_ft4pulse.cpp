@@ -100,7 +100,11 @@ void TstFt4Pulse::decodesFromMonitor()
     QVERIFY(play.waitForStarted(5000));
     // The slot hand-off comes 6.2 s into the slot; decoding takes a moment.
     QTRY_VERIFY_WITH_TIMEOUT(rows(*pAll).join('\n').contains(kMessage), 20000);
-    QVERIFY(play.waitForFinished(10000));
+    // The slot's audio ends 7.5 s after its start: under load the decode
+    // may be listed after paplay has gone, whose end the wait above has
+    // already taken in (waitForFinished is false for a process that ended).
+    QVERIFY(play.state() == QProcess::NotRunning || play.waitForFinished(10000));
+    QCOMPARE(play.exitCode(), 0);
     const QStringList shown = rows(*pAll);
     qInfo("%s", qPrintable(shown.join('\n')));
     const QStringList decode = shown.filter(kMessage);

@@ -1,5 +1,6 @@
 // The FT4 slot clock and exchange engine under a stepped clock: slot
-// starts, repeats, halts, state texts, the decode relay, the rendered
+// starts, repeats, halts, state texts, the decode relay (also of an
+// ft4sim_mult slot fed through the receive entry), the rendered
 // transmit buffer (checked by jt9 -5 and, from 48 kHz, after sox), and a
 // forced replacement against a pulling audio thread.
 
@@ -28,6 +29,8 @@ namespace {
 constexpr qint64 kMinuteStart = 1700000040000;
 // 50 ms of audio at 12 kHz: what the output takes between two ticks.
 constexpr int kBlock = 600;
+// One slot at 12 kHz.
+constexpr int kSlot12k = 90000;
 
 class FakeClock : public FT8V2_SteppedClock
 {
@@ -115,6 +118,7 @@ private slots:
     void partialStartPlaysFromSlotPosition();
     void repeats_data();
     void repeats();
+    void noAnswerAfterFinalWait_data();
     void noAnswerAfterFinalWait();
     void terminate_data();
     void terminate();
@@ -124,6 +128,7 @@ private slots:
     void silentWithoutAudio();
     void relayOnceWithinTenSeconds();
     void relayFromBothWorkerThreads();
+    void simulatedSlotRelayedOnce();
     void bufferGeometry_data();
     void bufferGeometry();
     void renderingFollowsText();
@@ -215,23 +220,36 @@ void TstFt4Transceiver::repeats()
     }
 }
 
-void TstFt4Transceiver::noAnswerAfterFinalWait()
+void TstFt4Transceiver::noAnswerAfterFinalWait_data()
 {
-    FakeClock clock;
-    FT4_Transceiver tx;
-    tx.finalWaitMs = 3000;
-    QSignalSpy spy(&tx, &FT4_Transceiver::SignalStateChanged);
-    QVERIFY(tx.StartExchange(QStringLiteral("CQ K1ABC FN42"), 2, false));
-    QVERIFY(runUntil(
-        tx, clock, [&] { return tx.state == ExchangeCompleteNoAnswer; }, 60000));
+    QTest::addColumn<int>("transmissions");
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<int>("endMs");
+    // One transmission in slot 0, then finalWaitMs and no answer.
+    QTest::newRow("one") << 1 << QList<int> {2, 3, 6, 7} << 7500 + 3000;
     // Two transmissions, in slots 0 and 2: each sent 7.5 s, a wait of one
     // slot after the first, of finalWaitMs after the second. A transmission
     // ends at a slot boundary, so the tick after it already leaves
     // TransmissionComplete, and the repeat's wait for its slot lasts no
     // longer than one tick: neither is reported.
-    QCOMPARE(reported(spy), (QList<int> {2, 3, 6, 1, 2, 3, 6, 7}));
+    QTest::newRow("two") << 2 << QList<int> {2, 3, 6, 1, 2, 3, 6, 7} << 15000 + 7500 + 3000;
+}
+
+void TstFt4Transceiver::noAnswerAfterFinalWait()
+{
+    QFETCH(int, transmissions);
+    QFETCH(QList<int>, states);
+    QFETCH(int, endMs);
+    FakeClock clock;
+    FT4_Transceiver tx;
+    tx.finalWaitMs = 3000;
+    QSignalSpy spy(&tx, &FT4_Transceiver::SignalStateChanged);
+    QVERIFY(tx.StartExchange(QStringLiteral("CQ K1ABC FN42"), transmissions, false));
+    QVERIFY(runUntil(
+        tx, clock, [&] { return tx.state == ExchangeCompleteNoAnswer; }, 60000));
+    QCOMPARE(reported(spy), states);
     QCOMPARE(tx.txCount, 0);
-    QCOMPARE(int(clock.Elapsed()), 15000 + 7500 + 3000);
+    QCOMPARE(int(clock.Elapsed()), endMs);
 }
 
 void TstFt4Transceiver::terminate_data()
@@ -387,6 +405,68 @@ void TstFt4Transceiver::relayFromBothWorkerThreads()
         [&] { emit tx.receiver->m_pSlotWorker->SignalOnNewMessage(text, 1500.0, -11.0, 0.9, QString()); });
     later.join();
     QTRY_COMPARE(spy.count(), 2);
+}
+
+void TstFt4Transceiver::simulatedSlotRelayedOnce()
+{
+    if (!peer::available(QStringLiteral("ft4sim_mult")))
+        QSKIP("ft4sim_mult (Debian package wsjtx) is not installed");
+    // One signal at 1500 Hz, -10 dB (the simulator reads the frequency
+    // column in units of 5/3 Hz and adds its own noise).
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString message = QStringLiteral("K1ABC W9XYZ EN37");
+    QFile list(dir.filePath(QStringLiteral("messages.txt")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QStringLiteral("File 1\n%1%2  0.0%3 %4\n")
+                   .arg(QString(34, QLatin1Char(' ')))
+                   .arg(-10, 3)
+                   .arg(900, 5)
+                   .arg(message)
+                   .toLatin1());
+    list.close();
+    peer::run(QStringLiteral("ft4sim_mult"), {QStringLiteral("1"), QStringLiteral("1")}, dir.path());
+    WAVFile wav;
+    QCOMPARE(wav.open(dir.filePath(QStringLiteral("000000_000001.wav")), WAVFile::Read), WAVFile::Ok);
+    QCOMPARE(wav.sampleRate(), 12000);
+    std::vector<float> f(size_t(wav.samples()));
+    wav.readFloat(f.data(), int(f.size()));
+    f.resize(size_t(kSlot12k), 0.0f);
+    std::vector<short> slot(f.size());
+    for (size_t i = 0; i < f.size(); ++i)
+        slot[i] = short(std::max(-32767.0f, std::min(32767.0f, f[i] * 32767.0f)));
+
+    // Constructed late in the slot before, so the first tick wraps and
+    // starts the receiver's per-slot clock.
+    FakeClock clock(kMinuteStart - 500);
+    FT4_Transceiver tx;
+    tx.preciseTimer->stop();
+    QSignalSpy relayed(&tx, &FT4_Transceiver::SignalOnNewMessage);
+    std::atomic<int> fromStep {0}, fromSlot {0};
+    QObject::connect(
+        tx.receiver->m_pStepWorker, &FT4_StepProcessor::SignalOnNewMessage, &tx,
+        [&](QString m, double, double, double, QString) { fromStep += m == message; }, Qt::DirectConnection);
+    QObject::connect(
+        tx.receiver->m_pSlotWorker, &FT4_StepProcessor::SignalOnNewMessage, &tx,
+        [&](QString m, double, double, double, QString) { fromSlot += m == message; }, Qt::DirectConnection);
+    clock.Set(kMinuteStart);
+    // The slot in 50-ms blocks at the pace a sound card delivers them, so
+    // the step worker sees every one of its windows; then a second of
+    // silence for the slot worker's hand-off and decoding.
+    std::vector<short> silence(size_t(kBlock), 0);
+    for (int at = 0; at < kSlot12k + 12000; at += kBlock) {
+        tx.slotPreciseTimerTick();
+        tx.AddReceiveSamples(at + kBlock <= kSlot12k ? slot.data() + at : silence.data(), kBlock);
+        clock.Advance(50);
+        QTest::qWait(50);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(fromStep.load() > 0 && fromSlot.load() > 0, 20000);
+    QTRY_COMPARE(relayed.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(relayed.count(), 1);
+    QCOMPARE(relayed.at(0).at(0).toString(), message);
+    QVERIFY2(std::abs(relayed.at(0).at(1).toDouble() - 1500.0) <= 5.0,
+             qPrintable(QString::number(relayed.at(0).at(1).toDouble())));
 }
 
 void TstFt4Transceiver::bufferGeometry_data()

@@ -1,9 +1,11 @@
 // A docked receive window hosting the HELL plug-in over a live Feld Hell
-// signal of our own ("CQ DE K1ABC" in noise at +10 dB in 3 kHz) with both
-// tool bars; with --dialog the mode's settings dialog over it
-// (scripts/screenshot-hell). Not a test.
+// signal with both tool bars: our own ("CQ DE K1ABC" in noise at +10 dB in
+// 3 kHz), or with --wav FILE a recording played at its own rate (fldigi's
+// Feld Hell, from bench/hell_peer); with --dialog the mode's settings
+// dialog over it (scripts/screenshot-hell). Not a test.
 
 #include "modehost/moderegistry.h"
+#include "modehost/wavfile.h"
 #include "plugins/hell/modem/hellmodem.h"
 #include "tests/common/testdirs.h"
 
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -48,6 +51,22 @@ std::vector<int16_t> signal()
     return audio;
 }
 
+// A mono 16-bit recording and its rate; empty when it cannot be read.
+std::vector<int16_t> recording(const QString &path, double *pRate)
+{
+    WAVFile file;
+    std::vector<int16_t> audio;
+    if (file.open(path, WAVFile::Read) != WAVFile::Ok || file.channels() != 1)
+        return audio;
+    std::vector<float> samples(file.samples());
+    if (samples.empty() || file.readFloat(samples.data(), int(samples.size())) != int(samples.size()))
+        return audio;
+    for (const float v : samples)
+        audio.push_back(int16_t(std::max(-32768.0f, std::min(32767.0f, v * 32768.0f))));
+    *pRate = file.sampleRate();
+    return audio;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -58,7 +77,19 @@ int main(int argc, char *argv[])
     CRxView::setModeSwitchPauseMs(0);
     QMainWindow window;
     CRxView *pView = demorx::build(window, QStringLiteral("HELL"));
-    demorx::feed(window, pView, signal());
+    const int wav = app.arguments().indexOf(QStringLiteral("--wav"));
+    if (wav > 0 && wav + 1 < app.arguments().size()) {
+        double rate = 0.0;
+        std::vector<int16_t> audio = recording(app.arguments().at(wav + 1), &rate);
+        if (audio.empty() || rate < 8000.0) {
+            std::fprintf(stderr, "hell_demo: cannot read %s\n", qPrintable(app.arguments().at(wav + 1)));
+            return 1;
+        }
+        pView->mode()->setRxSampleRate(rate);
+        demorx::feed(window, pView, std::move(audio), int(rate / 10.0));
+    } else {
+        demorx::feed(window, pView, signal());
+    }
     if (app.arguments().contains(QStringLiteral("--dialog")))
         QTimer::singleShot(1500, pView, [pView]() { pView->mode()->showSettingsDialog(); });
     return app.exec();

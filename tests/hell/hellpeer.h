@@ -146,6 +146,59 @@ inline double inkAgreement(const std::vector<int> &ours, const std::vector<int> 
     return double(same) / double(pairs.size());
 }
 
+// The values where the recording holds the transmission: from the first to
+// the last at which the carrier's envelope (the Feld reference) shows ink.
+inline std::pair<long, long> transmissionSpan(const std::vector<short> &audio)
+{
+    const std::vector<int> envelope = referenceValues(audio, false);
+    long first = -1, last = -1;
+    for (size_t j = 0; j < envelope.size(); ++j) {
+        if (envelope[j] < 128) {
+            if (first < 0)
+                first = long(j);
+            last = long(j);
+        }
+    }
+    return {first, last};
+}
+
+// The share of pixels on which ours and the reference agree about ink at
+// that lag inside the span (reference indices). Two values a pixel: of each
+// pair the value that lies inside the pixel (the one of the better parity
+// over the span) counts; each side is split at its own mean there.
+inline double pixelAgreement(const std::vector<int> &ours, const std::vector<int> &reference, int lag,
+                             std::pair<long, long> span)
+{
+    double meanOurs = 0.0, meanReference = 0.0;
+    int n = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        const long j = long(i) - lag;
+        if (j >= span.first && j <= span.second && j < long(reference.size())) {
+            meanOurs += ours[i];
+            meanReference += reference[size_t(j)];
+            ++n;
+        }
+    }
+    if (n == 0)
+        return 0.0;
+    meanOurs /= n;
+    meanReference /= n;
+    double best = 0.0;
+    for (size_t parity = 0; parity < 2; ++parity) {
+        int same = 0, count = 0;
+        for (size_t i = parity; i < ours.size(); i += 2) {
+            const long j = long(i) - lag;
+            if (j < span.first || j > span.second || j >= long(reference.size()))
+                continue;
+            ++count;
+            same += (ours[i] < meanOurs) == (reference[size_t(j)] < meanReference) ? 1 : 0;
+        }
+        if (count > 0)
+            best = std::max(best, double(same) / count);
+    }
+    return best;
+}
+
 // The double band of the receive window: each column shows two columns'
 // values, bottom to top; three screen pixels a value.
 inline bool writeRaster(const std::vector<int> &values, const QString &path)

@@ -27,7 +27,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -70,6 +72,7 @@ private slots:
     void dialogCancelKeepsAll();
     void exports();
     void levelsThroughTwoModes();
+    void twoWindowsOnTheirThreads();
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
@@ -254,6 +257,7 @@ void TstHellMode::badFontKeepsSlot()
     m_pRecorder->allow("HELL: the font of HELL Setup-Font1 does not parse");
     m.loadSettings(QJsonObject {{"HELL Setup-Font1", "no,font,here,at,all,,,,,,,,,,,,,,,,"}});
     QCOMPARE(m.m_fonts[1].family(), QString("DejaVu Sans Mono"));
+    QCOMPARE(m_pRecorder->texts().filter("HELL: the font of HELL Setup-Font1 does not parse").size(), 1);
     QCOMPARE(m.m_fonts[0], QApplication::font());
 }
 
@@ -455,6 +459,20 @@ void TstHellMode::exports()
     CKovMode *m = init(0, &host, nullptr);
     QVERIFY(m);
     QCOMPARE(m->objectName(), QString("HELL"));
+    // The module's own sine table: FM 105 at 4000 Hz keys paper (the first
+    // pixels of the opening blank cell) 501 phase steps above the carrier,
+    // which sits 501 below a quarter turn: the samples are entries 16384,
+    // 32768, 49152 and 0.
+    m->loadSettings(QJsonObject {{"HellMode", 1}});
+    m->setTxSampleRate(4000.0);
+    m->setTxFrequency((16384 - 501) * 4000.0 / 65536.0, true);
+    m->setTxOn(true, false);
+    std::vector<short> buf(200); // 12 pixels of paper
+    QCOMPARE(m->getTxSamples(buf.data(), int(buf.size())), int(buf.size()));
+    const short cycle[4] = {32767, 0, -32766, 0};
+    for (size_t i = 0; i < buf.size(); ++i)
+        QCOMPARE(buf[i], cycle[i % 4]);
+    m->setTxOn(false, false);
     del(m);
     del(nullptr);
 }
@@ -505,6 +523,92 @@ void TstHellMode::levelsThroughTwoModes()
     const auto ink = std::count_if(levels.begin(), levels.end(), [](int v) { return v < 40; });
     QVERIFY2(ink > 50, qPrintable(QString::number(ink)));
     QVERIFY(std::count_if(levels.begin(), levels.end(), [](int v) { return v > 215; }) > 200); // paper
+}
+
+// Two mode objects (two receive windows), each receiving and transmitting
+// on threads of its own while the GUI thread changes their settings, for
+// HELL_THREAD_SECONDS (1 unless given; scripts/sanitize-hell runs it longer
+// under ThreadSanitizer). Both receivers share the contrast divisor.
+void TstHellMode::twoWindowsOnTheirThreads()
+{
+    const int seconds =
+        qEnvironmentVariableIsSet("HELL_THREAD_SECONDS") ? qEnvironmentVariableIntValue("HELL_THREAD_SECONDS") : 1;
+    // Our Feld Hell, received by both.
+    std::vector<short> audio(11025 * 4);
+    {
+        struct SSource : CHellModemHost
+        {
+            int n = 0;
+            void getTxData(uint32_t &d, uint32_t &) override { d = uint32_t("CQ DE K1ABC "[n++ % 12]); }
+        } source;
+        CHellModem sender(&source);
+        HellModemParams p;
+        p.bTransmitting = true;
+        p.font = QFont("DejaVu Sans Mono");
+        p.font.setPixelSize(11);
+        sender.setParams(p);
+        sender.getTxSamples(audio.data(), int(audio.size()));
+    }
+    QMainWindow hosts[2];
+    std::unique_ptr<CHellTxRx> modes[2];
+    std::atomic<bool> stop {false};
+    std::atomic<int> pulled {0};
+    std::atomic<int> levels {0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        modes[w] = std::make_unique<CHellTxRx>(&hosts[w]);
+        CHellTxRx *m = modes[w].get();
+        m->installControls(&hosts[w], false);
+        m->installControls(&hosts[w], true);
+        QObject::connect(
+            m, &CKovMode::signalGetData, m,
+            [&pulled](uint32_t *d, uint32_t *) { *d = uint32_t('A' + (pulled++ % 26)); }, Qt::DirectConnection);
+        QObject::connect(
+            m, &CKovMode::signalDataReceived, m, [&levels](uint32_t, uint32_t) { ++levels; }, Qt::DirectConnection);
+        threads.emplace_back([&stop, &audio, m]() {
+            size_t at = 0;
+            std::vector<short> block(1024);
+            while (!stop) {
+                std::copy(audio.begin() + long(at), audio.begin() + long(at) + 1024, block.begin());
+                m->processRxSamples(block.data(), 1024);
+                at = (at + 1024) % (audio.size() - 1024);
+            }
+        });
+    }
+    // The second window transmits while the first receives.
+    modes[1]->setTxOn(true, false);
+    threads.emplace_back([&stop, &modes]() {
+        std::vector<short> buf(1024);
+        while (!stop)
+            modes[1]->getTxSamples(buf.data(), 1024);
+    });
+    const char *const texts[] = {"SUBMODE:FM105", "SUBMODE:FELD", "FILTER:150", "FONT:1", "SCALE:1", "SUBMODE:FM245"};
+    QElapsedTimer timer;
+    timer.start();
+    int k = 0;
+    while (timer.elapsed() < seconds * 1000) {
+        for (auto &mode : modes) {
+            CHellTxRx *m = mode.get();
+            m->onCommand(60, quint64(k & 1), 0, 0);
+            m->onCommand(67, quint64(900 + k % 200), 0, 0);
+            m->onCommand(65, quint64(1000 + k % 100), 0, 0);
+            m->handleTextCommand(texts[k % 6]);
+            if (k % 40 == 0)
+                m->onCommand(27, 0, 0, 0);
+        }
+        if (k % 25 == 0)
+            modes[0]->loadSettings(QJsonObject {{"HellMode", k % 5}});
+        QCoreApplication::processEvents();
+        ++k;
+    }
+    stop = true;
+    for (std::thread &t : threads)
+        t.join();
+    QVERIFY(pulled > 0);
+    QVERIFY(levels > 0);
+    const int divisor = CHellModem::contrastDivisor();
+    QVERIFY(divisor >= 3 && divisor <= 12);
+    modes[1]->setTxOn(false, false);
 }
 
 QTEST_MAIN(TstHellMode)

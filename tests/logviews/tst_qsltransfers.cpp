@@ -8,6 +8,7 @@
 #include "../common/fakemainservices.h"
 #include "../common/typingprompt.h"
 #include "app/hub/managerslotsignal.h"
+#include "app/widgets/progressdlg.h"
 #include "config/dlgquorvelconfig.h"
 #include "config/settings.h"
 #include "logbook/bandplan.h"
@@ -41,6 +42,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -101,6 +103,7 @@ private slots:
     void matchRules_data();
     void matchRules();
     void parseRunsOnAPoolThread();
+    void windowParsesOffTheGuiThread();
     void criteriaCannotBeWidenedByACall();
 
     // uploads
@@ -126,6 +129,7 @@ private slots:
     void serviceOffAsksForSettings();
     void otherServiceSendsNothing();
     void loTwReport();
+    void loTwReportTooLarge();
 
     // the QSL panel
     void unknownHidden();
@@ -140,6 +144,7 @@ private slots:
     void bandNotListed();
     void doubleClickEdit();
     void qslListMenuAndCardCell();
+    void qslListEditOfUnknownQso();
 
 private:
     void resetLog();
@@ -408,6 +413,41 @@ void TstQslTransfers::parseRunsOnAPoolThread()
     QTRY_VERIFY(!lTexts.isEmpty());
     QCOMPARE(lTexts.last(), QStringLiteral("Processing %1 from %1 ... ").arg(stText.size()));
     QCOMPARE(lValues.last(), stText.size());
+}
+
+// The window's own parse: while it runs, the GUI thread keeps its event
+// loop (a timer sees the progress window midway), and the reports reach
+// that window. All records but one lack QSO_DATE and are refused, so that
+// the parse is nearly all the test costs.
+void TstQslTransfers::windowParsesOffTheGuiThread()
+{
+    QStringList lRecords;
+    for (int i = 0; i < 40000; ++i)
+        lRecords
+            << QStringLiteral("<CALL:6>K%1AA<TIME_ON:4>0917<MODE:3>FT8<EOR>\n").arg(i % 1000, 3, 10, QLatin1Char('0'));
+    lRecords << adifRecord("JA1XX", "20240305", "091700", "FT8", "14.074");
+    const QString stText = adifFile(lRecords);
+    auto pDlg = open();
+    QStringList lSeen;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        for (CProgressDlg *p : pDlg->findChildren<CProgressDlg *>()) {
+            const QString st = p->isVisible() ? child<QLabel>(p, "lblStatusInfo")->text() : QString();
+            if (st.startsWith(QLatin1String("Processing")) && !lSeen.contains(st))
+                lSeen << st;
+        }
+    });
+    tick.start(1);
+    pDlg->processQslAdif(stText, 5);
+    tick.stop();
+    QVERIFY2(!lSeen.isEmpty(), "the GUI thread saw no report of the parse");
+    const QString stMidway = lSeen.first();
+    QVERIFY2(stMidway != QStringLiteral("Processing %1 from %1 ... ").arg(stText.size()), qPrintable(stMidway));
+    QVERIFY(stMidway.endsWith(QStringLiteral(" from %1 ... ").arg(stText.size())));
+    QCOMPARE(pDlg->qslData().size(), 1);
+    QCOMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+    QCOMPARE(m_prompt.m_lEntries.last().stText,
+             QStringLiteral("eQSL: 40000 record(s) without CALL or QSO_DATE were refused."));
 }
 
 void TstQslTransfers::criteriaCannotBeWidenedByACall()
@@ -693,12 +733,15 @@ void TstQslTransfers::cardChain()
     QCOMPARE(sqlite(QStringLiteral("SELECT stCardFileName FROM tbl_logQSO WHERE recId = %1").arg(m_lIds.at(0))),
              QStringLiteral("k1abc_card.png"));
     QCOMPARE(pDlg->qslRequest(), 0);
+    // The stored card is shown in the viewer.
+    QCOMPARE(m_prompt.m_iDialogs, 1);
 
-    // Named now: showing it again asks for nothing.
+    // Named now: showing it again asks for nothing and shows it.
     qso.stCardFileName = QStringLiteral("k1abc_card.png");
     pDlg->slotShowQSLCard(qso);
     QTest::qWait(50);
     QCOMPARE(m_pServer->requests().size(), 2);
+    QCOMPARE(m_prompt.m_iDialogs, 2);
     file.remove();
 }
 
@@ -767,6 +810,8 @@ void TstQslTransfers::cardIntoOpenDialog()
     };
     pDlg->onDoubleClicked(pTable->model()->index(iRow, 2));
     QCOMPARE(shown, QSize(300, 200));
+    // Shown in the dialog's preview, not in a viewer of its own.
+    QCOMPARE(m_prompt.m_iDialogs, 1);
     // ".JPG" is looked for first: the link ends at its first ".jpg".
     QCOMPARE(m_pServer->requests().at(1).target, QByteArray("/CFFileServlet/_cf_image/k1abc_big.jpg"));
     QFile::remove(ecardsDir() + QStringLiteral("/k1abc_big.jpg"));
@@ -816,9 +861,15 @@ void TstQslTransfers::singleUpload()
     const QByteArray target = m_pServer->requests().at(0).target;
     QVERIFY2(target.startsWith("/qslcard//importADIF.cfm?ADIFData="), target.constData());
     const QString stText = QString::fromUtf8(QByteArray::fromPercentEncoding(target.mid(target.indexOf('=') + 1)));
-    QCOMPARE(stText,
-             QsoData::adifHeader()
-                 + QStringLiteral("<EQSL_USER:6>DL1ABC<EQSL_PSWD:%1>%2<EOH>").arg(kPassword.size()).arg(kPassword)
+    // The file header first: the same as one made now but for its time
+    // stamps, which may have passed a second since the request.
+    const int iHeaderEnd = stText.indexOf(QLatin1String("<EOH>\n")) + 6;
+    QVERIFY(iHeaderEnd > 6);
+    const QRegularExpression reDigit(QStringLiteral("\\d"));
+    QCOMPARE(stText.left(iHeaderEnd).replace(reDigit, QStringLiteral("0")),
+             QsoData::adifHeader().replace(reDigit, QStringLiteral("0")));
+    QCOMPARE(stText.mid(iHeaderEnd),
+             QStringLiteral("<EQSL_USER:6>DL1ABC<EQSL_PSWD:%1>%2<EOH>").arg(kPassword.size()).arg(kPassword)
                  + qso.toAdif());
     // Only unreserved characters stand unencoded.
     QVERIFY(!target.mid(target.indexOf('=') + 1).contains('<'));
@@ -879,6 +930,47 @@ void TstQslTransfers::loTwReport()
     QCOMPARE(pDlg->qslData().at(0).uiRecId, m_lIds.at(0));
     QCOMPARE(pDlg->qslData().at(1).uiRecId, 0u);
     QCOMPARE(child<QTableWidget>(pDlg.get(), "allQslTableWidget")->rowCount(), 2);
+}
+
+// A report of many megabytes is taken whole (its records without QSO_DATE
+// refused, the one complete record listed); past 50 MB it is refused with
+// one message naming LoTW, and nothing is listed or written.
+void TstQslTransfers::loTwReportTooLarge()
+{
+    QByteArray large = "ARRL Logbook of the World Status Report\n<eoh>\n";
+    large += adifRecord("K1ABC", "20240305", "090700", "FT8", "14.074", "<QSL_RCVD:1>Y").toUtf8();
+    int nRefused = 0;
+    for (; large.size() < (6 << 20); ++nRefused)
+        large += "<CALL:6>OK1XYZ<TIME_ON:4>0907<MODE:3>FT8<eor>\n";
+    m_pServer->addAnswer({200, {{"Content-Type", "application/x-arrl-adif"}}, large});
+    large.clear();
+    {
+        auto pDlg = open();
+        pDlg->onDownloadLoTW();
+        QCOMPARE(pDlg->qslData().size(), 1);
+        QCOMPARE(pDlg->qslData().at(0).uiRecId, m_lIds.at(0));
+        QCOMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+        QCOMPARE(m_prompt.m_lEntries.last().stText,
+                 QStringLiteral("LoTW: %1 record(s) without CALL or QSO_DATE were refused.").arg(nRefused));
+    }
+    m_prompt.m_lEntries.clear();
+
+    QByteArray report = "ARRL Logbook of the World Status Report\n<eoh>\n";
+    const QByteArray record = adifRecord("K1ABC", "20240305", "090700", "FT8", "14.074").toUtf8();
+    while (report.size() <= 50 * 1024 * 1024)
+        report += record;
+    m_pServer->addAnswer({200, {{"Content-Type", "application/x-arrl-adif"}}, report});
+    report.clear();
+    const QString stBefore = sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId"));
+    auto pDlg = open();
+    pDlg->onDownloadLoTW();
+    QCOMPARE(m_pServer->requests().size(), 2);
+    QCOMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+    QCOMPARE(m_prompt.m_lEntries.last().stText,
+             QStringLiteral("LoTW: the download is larger than 50 MB and was not taken."));
+    QCOMPARE(pDlg->qslData().size(), 0);
+    QVERIFY(!child<QTableWidget>(pDlg.get(), "allQslTableWidget")->isVisible());
+    QCOMPARE(sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId")), stBefore);
 }
 
 // ---------------------------------------------------------------- the QSL panel
@@ -1124,7 +1216,7 @@ void TstQslTransfers::doubleClickEdit()
 
 void TstQslTransfers::qslListMenuAndCardCell()
 {
-    // The logged K1ABC QSO names a stored card; JA2XX is unknown.
+    // The logged K1ABC QSO names a stored card; JA2XX and JA3XX are unknown.
     const QByteArray png = pngBytes();
     QVERIFY(QDir().mkpath(ecardsDir()));
     QFile file(ecardsDir() + QStringLiteral("/k1abc.png"));
@@ -1137,7 +1229,8 @@ void TstQslTransfers::qslListMenuAndCardCell()
                        .arg(m_lIds.at(0))));
     auto pDlg = open();
     downloadInbox(pDlg.get(), adifFile({adifRecord("K1ABC", "20240305", "090700", "FT8", "14.074"),
-                                        adifRecord("JA2XX", "20240305", "091800", "FT8", "14.074")}));
+                                        adifRecord("JA2XX", "20240305", "091800", "FT8", "14.074"),
+                                        adifRecord("JA3XX", "20240305", "091900", "FT8", "14.074")}));
     auto *pList = child<QTableWidget>(pDlg.get(), "allQslTableWidget");
     pList->selectRow(0);
     pDlg->ProvideContexMenu(pList->visualItemRect(pList->item(1, 2)).center());
@@ -1166,14 +1259,70 @@ void TstQslTransfers::qslListMenuAndCardCell()
     };
     pDlg->onDoubleClickedQsl(pList->model()->index(0, 5));
     QCOMPARE(stViewer, QStringLiteral("8x6"));
-    // Without a card: the card is asked for.
+    // Without a card: the card is asked for, stored and then shown; the
+    // row keeps its name, so the next double click asks for nothing.
     const int nBefore = m_pServer->requests().size();
-    m_pServer->addAnswer({200, {}, "<HTML>no card</HTML>"});
+    m_pServer->addAnswer({200, {}, "<IMG SRC=\"/CFFileServlet/_cf_image/ja2xx.png\">"});
+    m_pServer->addAnswer({200, {}, pngBytes(120, 75)});
+    stViewer.clear();
     pDlg->onDoubleClickedQsl(pList->model()->index(1, 5));
-    QTRY_COMPARE(m_pServer->requests().size(), nBefore + 1);
-    QVERIFY(m_pServer->requests().last().target.contains("CallsignFrom=JA2XX"));
+    QTRY_COMPARE(stViewer, QStringLiteral("120x75"));
+    QCOMPARE(m_pServer->requests().size(), nBefore + 2);
+    QVERIFY(m_pServer->requests().at(nBefore).target.contains("CallsignFrom=JA2XX"));
+    QCOMPARE(pDlg->qslRequest(), 0);
+    QCOMPARE(pDlg->qslData().at(1).stCardFileName, QStringLiteral("ja2xx.png"));
+    QCOMPARE(pDlg->qslData().at(1).uiRecId, 0u);
+    stViewer.clear();
+    pDlg->onDoubleClickedQsl(pList->model()->index(1, 5));
+    QCOMPARE(stViewer, QStringLiteral("120x75"));
+    QCOMPARE(m_pServer->requests().size(), nBefore + 2);
+    // Added to the log, the QSO names its card.
+    pList->clearSelection();
+    pList->selectRow(1);
+    child<QPushButton>(pDlg.get(), "pushButtonAddToLog")->click();
+    QCOMPARE(sqlite(QStringLiteral("SELECT stCardFileName FROM tbl_logQSO WHERE stCall = 'JA2XX'")),
+             QStringLiteral("ja2xx.png"));
+    // A page without a card: asked for, nothing shown.
+    const int nAfter = m_pServer->requests().size();
+    m_pServer->addAnswer({200, {}, "<HTML>no card</HTML>"});
+    stViewer.clear();
+    const int iRow = pList->rowCount() - 1;
+    QVERIFY(pDlg->qslData().value(pList->item(iRow, 1)->data(Qt::UserRole).toInt()).stCardFileName.isEmpty());
+    pDlg->onDoubleClickedQsl(pList->model()->index(iRow, 5));
+    QTRY_COMPARE(m_pServer->requests().size(), nAfter + 1);
     QTRY_COMPARE(pDlg->qslRequest(), 0);
+    QCOMPARE(stViewer, QString());
     file.remove();
+    QFile::remove(ecardsDir() + QStringLiteral("/ja2xx.png"));
+}
+
+// A downloaded QSO the log lacks, edited from the QSL list: the edit stays
+// in the list (the log has no row to write it to) and goes to the log with
+// Add to log.
+void TstQslTransfers::qslListEditOfUnknownQso()
+{
+    auto pDlg = open();
+    downloadInbox(pDlg.get(), adifFile({adifRecord("JA2XX", "20240305", "091800", "FT8", "14.074")}));
+    const QString stBefore = sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId"));
+    auto *pList = child<QTableWidget>(pDlg.get(), "allQslTableWidget");
+    m_prompt.m_fnDialog = [&](QDialog *pDialog) {
+        child<QLineEdit>(pDialog, "edtName")->setText(QStringLiteral("Jiro"));
+        child<QLineEdit>(pDialog, "edtRSTSent")->setText(QStringLiteral("-12"));
+        QTest::mouseClick(child<QPushButton>(pDialog, "okButton"), Qt::LeftButton);
+    };
+    pDlg->onDoubleClickedQsl(pList->model()->index(0, 3));
+    QCOMPARE(m_prompt.count(QStringLiteral("critical")), 0);
+    QCOMPARE(pDlg->qslData().size(), 1);
+    QCOMPARE(pDlg->qslData().at(0).stName, QStringLiteral("Jiro"));
+    QCOMPARE(pDlg->qslData().at(0).uiRecId, 0u);
+    QCOMPARE(sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId")), stBefore);
+    QCOMPARE(pList->selectionModel()->selectedRows().value(0).row(), 0);
+
+    child<QPushButton>(pDlg.get(), "pushButtonAddToLog")->click();
+    QCOMPARE(
+        sqlite(QStringLiteral("SELECT stName, stRstSent, qslFlags & 131072 FROM tbl_logQSO WHERE stCall = 'JA2XX'")),
+        QStringLiteral("Jiro|-12|131072"));
+    QCOMPARE(pDlg->qslData().size(), 0);
 }
 
 QTEST_MAIN(TstQslTransfers)

@@ -41,6 +41,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -49,6 +50,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -230,6 +233,8 @@ void TstQsoEditDialogs::editShowsRecordAndResolverZones()
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(column(qso.uiRecId, QStringLiteral("iCqz")).toUInt(), uiCq);
     QCOMPARE(column(qso.uiRecId, QStringLiteral("iItuz")).toUInt(), uiItu);
+    QCOMPARE(sqlite(QStringLiteral("SELECT iCqz, iItuz FROM tbl_logQSO WHERE recId = %1").arg(qso.uiRecId)),
+             QStringLiteral("%1|%2").arg(uiCq).arg(uiItu));
     QCOMPARE(dlg.qso().iCqz, uiCq);
 }
 
@@ -258,6 +263,9 @@ void TstQsoEditDialogs::saveWritesFormAndKeepsEndAfterStart()
     QCOMPARE(saved.stCall, QStringLiteral("DL7XX"));
     QCOMPARE(saved.stRstRcvd, qso.stRstRcvd);
     QCOMPARE(saved.iDxcc, qso.iDxcc); // not on the form: kept
+    QCOMPARE(sqlite(QStringLiteral("SELECT time(startTime), time(endTime), frRx FROM tbl_logQSO WHERE recId = %1")
+                        .arg(qso.uiRecId)),
+             QStringLiteral("12:00:00|12:00:00|14074123"));
     QVERIFY(m_prompt.m_lEntries.isEmpty());
 }
 
@@ -316,6 +324,7 @@ void TstQsoEditDialogs::duplicateNewQsoIsRefused()
     QVERIFY(count.exec(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO")));
     QVERIFY(count.next());
     QCOMPARE(count.value(0).toInt(), nBefore);
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO")), QString::number(nBefore));
 }
 
 void TstQsoEditDialogs::locatorAndCoordinates_data()
@@ -661,28 +670,73 @@ void TstQsoEditDialogs::changeCountryThenSave()
              QStringLiteral("%1|25|45|Japan|Typed state").arg(iJapan));
 }
 
+namespace {
+
+// How a test makes the logbook refuse a store.
+enum class Refusal { QueryOnly, Closed, ReadOnlyFile };
+
+// The logbook file made read-only and opened again, for as long as it
+// lives. For root, whom file modes do not stop, the file is made immutable
+// as well (chattr): SQLite then opens it for reading only.
+class ReadOnlyLogbookFile
+{
+public:
+    explicit ReadOnlyLogbookFile(const QString &stPath) : m_stPath(stPath)
+    {
+        m_bModeSet = QFile::setPermissions(m_stPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (::geteuid() == 0)
+            m_bImmutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_stPath}) == 0;
+        m_bOpen = CDBQuorvel::instance()->openFile(m_stPath);
+    }
+    ~ReadOnlyLogbookFile()
+    {
+        if (m_bImmutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_stPath});
+        QFile::setPermissions(m_stPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        CDBQuorvel::instance()->openFile(m_stPath);
+    }
+    bool isReadOnly() const { return m_bModeSet && m_bOpen && (::geteuid() != 0 || m_bImmutable); }
+
+private:
+    QString m_stPath;
+    bool m_bModeSet = false;
+    bool m_bImmutable = false;
+    bool m_bOpen = false;
+};
+
+} // namespace
+
 void TstQsoEditDialogs::refusedStoreKeepsForm_data()
 {
     QTest::addColumn<bool>("bNew");
-    QTest::addColumn<bool>("bClosed");
+    QTest::addColumn<int>("iRefusal");
     QTest::addColumn<QString>("stText");
+    const int iQueryOnly = int(Refusal::QueryOnly);
+    const int iClosed = int(Refusal::Closed);
+    const int iFile = int(Refusal::ReadOnlyFile);
     QTest::newRow("new, read-only logbook")
-        << true << false << "Insert new QSO FAILED!\nattempt to write a readonly database";
-    QTest::newRow("edit, read-only logbook") << false << false << "readonly database";
-    QTest::newRow("new, closed logbook") << true << true << "Insert new QSO FAILED!\nThe logbook is not open.";
-    QTest::newRow("edit, closed logbook") << false << true << "The logbook is not open.";
+        << true << iQueryOnly << "Insert new QSO FAILED!\nattempt to write a readonly database";
+    QTest::newRow("edit, read-only logbook") << false << iQueryOnly << "readonly database";
+    QTest::newRow("new, closed logbook") << true << iClosed << "Insert new QSO FAILED!\nThe logbook is not open.";
+    QTest::newRow("edit, closed logbook") << false << iClosed << "The logbook is not open.";
+    QTest::newRow("new, logbook file made read-only")
+        << true << iFile << "Insert new QSO FAILED!\nattempt to write a readonly database";
+    QTest::newRow("edit, logbook file made read-only") << false << iFile << "readonly database";
 }
 
 void TstQsoEditDialogs::refusedStoreKeepsForm()
 {
     QFETCH(bool, bNew);
-    QFETCH(bool, bClosed);
+    QFETCH(int, iRefusal);
     QFETCH(QString, stText);
+    const bool bClosed = iRefusal == int(Refusal::Closed);
     const QString stRows = sqlite(QStringLiteral("SELECT COUNT(*), SUM(LENGTH(stInfo)) FROM tbl_logQSO"));
     QsoData qso = storedQso(10);
     if (bNew) {
         qso.uiRecId = 0;
-        qso.stCall = bClosed ? QStringLiteral("R3FUSEDC") : QStringLiteral("R3FUSEDR");
+        // A call of its own per way of refusing: each row's second save stores it.
+        static const char *const kCalls[] = {"R3FUSEDR", "R3FUSEDC", "R3FUSEDF"};
+        qso.stCall = QString::fromLatin1(kCalls[iRefusal]);
         m_services.m_pLogBarQso = &qso;
     }
     QsoData handed;
@@ -696,12 +750,19 @@ void TstQsoEditDialogs::refusedStoreKeepsForm()
 
     QSqlQuery q;
     m_pRecorder->allow(QStringLiteral("database not open"));
-    if (bClosed)
+    std::unique_ptr<ReadOnlyLogbookFile> pReadOnly;
+    if (iRefusal == int(Refusal::ReadOnlyFile)) {
+        pReadOnly = std::make_unique<ReadOnlyLogbookFile>(m_dir.filePath(QStringLiteral("log.db3")));
+        QVERIFY(pReadOnly->isReadOnly());
+    } else if (bClosed) {
         m_db.database().close();
-    else
+    } else {
         QVERIFY(q.exec(QStringLiteral("PRAGMA query_only = ON")));
+    }
     QTest::mouseClick(child<QPushButton>(&dlg, "okButton"), Qt::LeftButton);
-    if (bClosed)
+    if (pReadOnly)
+        pReadOnly.reset();
+    else if (bClosed)
         QVERIFY(m_db.openFile(m_dir.filePath(QStringLiteral("log.db3"))));
     else
         QVERIFY(QSqlQuery().exec(QStringLiteral("PRAGMA query_only = OFF")));
@@ -981,6 +1042,8 @@ void TstQsoEditDialogs::groupEditCollects()
         QVERIFY(st.isEmpty());
 
     CGroupQSODlg dlg;
+    // The frequencies stop at the largest 32-bit number of hertz.
+    child<QDoubleSpinBox>(&dlg, "spnFrTx")->setValue(1e10);
     child<QDoubleSpinBox>(&dlg, "spnFrRx")->setValue(7074000.7);
     QTest::keyClicks(child<QComboBox>(&dlg, "cmbMode"), QStringLiteral("newmode"));
     QTest::keyClicks(child<QLineEdit>(&dlg, "edtYourCall"), QStringLiteral("dl1me"));
@@ -990,6 +1053,7 @@ void TstQsoEditDialogs::groupEditCollects()
     dlg.accept();
     const QsoData values = dlg.qso();
     QCOMPARE(values.uiFqRx, 7074000u);
+    QCOMPARE(values.uiFqTx, 4294967295u);
     QCOMPARE(values.stMode, QStringLiteral("NEWMODE"));
     QCOMPARE(values.stMyCall, QStringLiteral("DL1ME"));
     QCOMPARE(values.stLoc, QStringLiteral("JO62"));

@@ -92,6 +92,8 @@ private slots:
     void txLockOffTakesReceiveFrequency();
     void command67RetunesAndEmitsOnce();
     void squelchCommand82();
+    void squelchByLevel_data();
+    void squelchByLevel();
     void rxFrequencySetter();
     void removeTxWithoutTxBar();
     void snapClickShowsMagnet();
@@ -105,6 +107,7 @@ private slots:
     void textThroughTwoModes_data();
     void textThroughTwoModes();
     void threeThreads();
+    void reportsToTheTarget();
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_pRecorder;
@@ -171,6 +174,7 @@ void TstMfskMode::loadKeepsBadThreshold()
     m_pRecorder->allow("m_iSqThresh");
     m.loadSettings(QJsonObject {{"m_iSqThresh", 40}});
     QCOMPARE(m.m_iSqThresh, 15);
+    QCOMPARE(m_pRecorder->texts().filter("m_iSqThresh").size(), 1);
 }
 
 void TstMfskMode::commands_data()
@@ -237,6 +241,47 @@ void TstMfskMode::squelchCommand82()
     QCOMPARE(m.onCommand(79, 0, 0, 0), 31);
     QCOMPARE(m.onCommand(80, 0, 0, 0), 1);
     QCOMPARE(m.onCommand(82, 0, 0, 0), 0);
+}
+
+void TstMfskMode::squelchByLevel_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<int>("level"); // level / 32768
+    QTest::addColumn<bool>("open");
+    QTest::newRow("threshold 0 at level 0") << 0 << 0 << false;
+    QTest::newRow("threshold 15 at level 11") << 15 << 11 << true;
+    QTest::newRow("threshold 15 at level 15") << 15 << 15 << false;
+    QTest::newRow("threshold 31 at level 0") << 31 << 0 << true;
+    QTest::newRow("threshold 31 at level 27") << 31 << 27 << true;
+    QTest::newRow("threshold 31 at level 31") << 31 << 31 << false;
+}
+
+// Silence raises the decoder level step by step (the deinterleaver's zeros
+// first, then minima of 65535) to 16 x 65535; command 82 and the delivery
+// of a character follow the threshold.
+void TstMfskMode::squelchByLevel()
+{
+    QFETCH(int, threshold);
+    QFETCH(int, level);
+    QFETCH(bool, open);
+    QMainWindow host;
+    CMfskTxRx m(&host);
+    QCOMPARE(m.onCommand(77, 1, 0, 0), 1);
+    QCOMPARE(m.onCommand(80, quint64(threshold), 0, 0), 1);
+    std::vector<short> quiet(64, 0);
+    for (int k = 0; k < 2000 && 31 - m.onCommand(79, 0, 0, 0) < level; ++k)
+        m.processRxSamples(quiet.data(), int(quiet.size()));
+    QCOMPARE(31 - m.onCommand(79, 0, 0, 0), qint64(level));
+    QCOMPARE(m.onCommand(82, 0, 0, 0), qint64(open ? 1 : 0));
+    // A clean "e" after a run of zeros (which empties the register), in
+    // the receiver as the next block finds it.
+    m.modem().applyPending();
+    QSignalSpy chars(&m, &CKovMode::signalCharReceived);
+    for (const char b : QByteArray(32, '0') + "10001")
+        m.modem().decodeBit(b - '0', 0);
+    QCOMPARE(chars.count(), open ? 1 : 0);
+    if (open)
+        QCOMPARE(chars.at(0).at(0).value<QChar>(), QChar('e'));
 }
 
 void TstMfskMode::rxFrequencySetter()
@@ -446,6 +491,18 @@ void TstMfskMode::exports()
     CKovMode *m = init(0, &host, nullptr);
     QVERIFY(m);
     QCOMPARE(m->objectName(), QString("MFSK"));
+    // The module's own sine table: at 4000 Hz the idle start sends tone 0
+    // (117.1875 Hz below the centre) at 1000 Hz, a phase step of exactly a
+    // quarter turn, so the samples are entries 16384, 32768, 49152 and 0.
+    m->setTxSampleRate(4000.0);
+    m->setTxFrequency(1117.1875, true);
+    m->setTxOn(true, false);
+    std::vector<short> buf(400);
+    QCOMPARE(m->getTxSamples(buf.data(), int(buf.size())), int(buf.size()));
+    const short cycle[4] = {32767, 0, -32766, 0};
+    for (size_t i = 0; i < buf.size(); ++i)
+        QCOMPARE(buf[i], cycle[i % 4]);
+    m->setTxOn(false, false);
     del(m);
 }
 
@@ -537,6 +594,78 @@ void TstMfskMode::threeThreads()
     tx.join();
     QVERIFY(pulled > 0);
     m.setTxOn(false, false);
+}
+
+// The next command target as the host's: records the reports.
+class CReportTarget : public CKovCmdTarget
+{
+public:
+    struct SReport
+    {
+        quint64 code, a, b;
+    };
+    QList<SReport> reports;
+    qint64 onCommand(quint64 code, quint64 a, quint64 b, quint64) override
+    {
+        reports.append({code, a, b});
+        return 0;
+    }
+    QList<SReport> of(quint64 code) const
+    {
+        QList<SReport> l;
+        for (const SReport &r : reports)
+            if (r.code == code)
+                l.append(r);
+        return l;
+    }
+};
+
+// Reports 74 (every fourth symbol) and 75 (every 100 frequency-control
+// measurements of 20 samples) while receiving; 32 for each character
+// sent; 45 once when a kind-4 unit ended the transmission and it is
+// switched off.
+void TstMfskMode::reportsToTheTarget()
+{
+    QMainWindow host;
+    CMfskTxRx m(&host);
+    CReportTarget target;
+    QCOMPARE(m.onCommand(0, quint64(reinterpret_cast<quintptr>(&target)), 0, 0), 1);
+    std::vector<short> quiet(11025 * 4, 0);
+    m.processRxSamples(quiet.data(), int(quiet.size()));
+    // Four seconds: 62 symbols, 2205 measurements. Once the deinterleaver's
+    // zeros are through, silence holds the level at 16 x 65535.
+    const auto level = target.of(74);
+    QVERIFY2(std::abs(level.size() - 62 / 4) <= 1, qPrintable(QString::number(level.size())));
+    QCOMPARE(m.modem().level(), 16 * 65535);
+    QCOMPARE(level.last().a, quint64(100 - 16 * 65535 / 10496));
+    QVERIFY(level.first().a > level.last().a);
+    const auto afc = target.of(75);
+    QCOMPARE(afc.size(), 22);
+    QCOMPARE(qint64(afc.last().b), qint64(std::min(2 * (800 - m.modem().level() / 1312), 800)));
+
+    target.reports.clear();
+    int step = 0;
+    QObject::connect(
+        &m, &CKovMode::signalGetData, &m,
+        [&step](uint32_t *d, uint32_t *) {
+            *d = step == 0 ? uint32_t('K') : step == 1 ? 4u << 16 : 0u;
+            ++step;
+        },
+        Qt::DirectConnection);
+    m.setTxOn(true, false);
+    std::vector<short> buf(1024);
+    int n = 1024;
+    for (int k = 0; k < 200 && n == 1024; ++k)
+        n = m.getTxSamples(buf.data(), 1024);
+    QCOMPARE(n, 0);
+    QCOMPARE(target.of(32).size(), 1);
+    QCOMPARE(target.of(32).first().a, quint64('K'));
+    QVERIFY(target.of(45).isEmpty());
+    m.setTxOn(false, true);
+    QCOMPARE(target.of(45).size(), 1);
+    m.setTxOn(true, false);
+    m.setTxOn(false, true);
+    QCOMPARE(target.of(45).size(), 1);
 }
 
 QTEST_MAIN(TstMfskMode)

@@ -74,6 +74,7 @@ private slots:
     void endingKinds();
     void notTransmittingGivesNothing();
     void receiverRates();
+    void viterbiStartMetrics();
     void viterbiDecodesCleanCode();
     void decodeBitNulAndDel();
     void squelchThresholdZeroDropsAll();
@@ -365,6 +366,25 @@ void TstMfskModem::receiverRates()
     QCOMPARE(m.mixerStep(), 5944);
     QVERIFY(std::fabs(m.afcL() - 1857.6) < 0.05);
     QVERIFY(std::fabs(m.afcM() - 928.8) < 0.05);
+}
+
+void TstMfskModem::viterbiStartMetrics()
+{
+    const uint32_t expected[64] = {270, 180, 270, 270, 180, 90,  270, 270, 90,  180, 90,  180, 90,  180, 270, 270,
+                                   180, 90,  270, 270, 90,  180, 270, 180, 90,  180, 270, 270, 90,  180, 270, 360,
+                                   270, 180, 90,  180, 180, 270, 180, 180, 270, 180, 270, 180, 270, 180, 180, 180,
+                                   180, 270, 180, 180, 270, 360, 180, 180, 270, 180, 180, 180, 270, 180, 90,  0};
+    MfskViterbiStates v;
+    std::fill(std::begin(v.auMetric), std::end(v.auMetric), 7u);
+    std::fill(std::begin(v.auPath), std::end(v.auPath), 0u);
+    MfskViterbiReset(v);
+    for (int s = 0; s < 64; ++s) {
+        QCOMPARE(v.auMetric[s], expected[s]);
+        QCOMPARE(v.auPath[s], 0xFFFFFFFFu);
+    }
+    // The first step starts from state 63, the only one at 0: a clean
+    // all-zero pair costs nothing more there.
+    QCOMPARE(MfskViterbiStep(v, 0, 0) >> 1, 0);
 }
 
 // Hard-decision code words through the decoder: every data bit comes back

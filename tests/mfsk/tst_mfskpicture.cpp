@@ -403,6 +403,7 @@ void TstMfskPicture::refusedPictureKeepsText()
     }
     QVERIFY(target.reports.contains({33, 0xE004}));
     QVERIFY(!target.reports.contains({33, 0xE003}));
+    QCOMPARE(m_pRecorder->texts().filter("refused").size(), 1);
     QVERIFY2(text.contains(after), qPrintable(text));
 }
 

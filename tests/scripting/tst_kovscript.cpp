@@ -53,6 +53,7 @@ private slots:
     void textsCrossAsLatin1();
     void twoHandlesHaveSeparateEngines();
     void unknownHandle();
+    void missingScriptLoadsEmpty();
     void existingApplicationIsUsed();
     void failedCallRunsProgramAgain();
     void errorLogEntriesFollowEachOther();
@@ -374,6 +375,26 @@ void TstKovscript::unknownHandle()
     m_cleanup(&m_iHandleB);
     QCOMPARE(m_load("main.js", &m_iHandleB), -7);
     QVERIFY(errorLog().isEmpty());
+}
+
+// A script that is not there loads as an empty program: success, nothing
+// defined, nothing logged; an absolute name is taken as it stands.
+void TstKovscript::missingScriptLoadsEmpty()
+{
+    writeScript(QStringLiteral("here.js"), "function f() { return 'here'; }");
+    for (const QByteArray &name : {QByteArray("absent.js"), (m_pAppDir->path() + "/JS/none/absent.js").toUtf8()}) {
+        QCOMPARE(m_load(name.constData(), &m_iHandleA), 0);
+        QVERIFY(!m_exists("f", &m_iHandleA));
+        QCOMPARE(lastError(), QString());
+        QVERIFY(errorLog().isEmpty());
+    }
+    QCOMPARE(get("f"), -6);
+    QCOMPARE(logEntries(), 1);
+    const QByteArray absolute = (m_pAppDir->path() + "/JS/here.js").toUtf8();
+    QCOMPARE(m_load(absolute.constData(), &m_iHandleA), 0);
+    QByteArray out;
+    QCOMPARE(get("f", &out), 0);
+    QCOMPARE(out, QByteArray("here"));
 }
 
 void TstKovscript::existingApplicationIsUsed()

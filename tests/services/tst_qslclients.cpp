@@ -167,6 +167,8 @@ private slots:
     void loTwDownloadWithoutPasswordSendsNothing();
     void loTwDownloadFailureGivesNothing_data();
     void loTwDownloadFailureGivesNothing();
+    void loTwReportLimit_data();
+    void loTwReportLimit();
     void loTwUploadVerdict_data();
     void loTwUploadVerdict();
     void loTwUploadStopsAProgramThatDoesNotEnd();
@@ -578,6 +580,34 @@ void TstQslClients::loTwDownloadFailureGivesNothing()
     QVERIFY(!m_pServer->requests().isEmpty());
     QCOMPARE(m_pPrompt->m_lEntries.size(), 0);
     QVERIFY(!m_pRecorder->texts("kova.services.lotw").isEmpty());
+}
+
+void TstQslClients::loTwReportLimit_data()
+{
+    QTest::addColumn<qint64>("iLimit"); // 0: the client's default
+    QTest::addColumn<int>("nBytes");
+    QTest::addColumn<bool>("bTaken");
+    QTest::newRow("default: 4 MiB at the most") << qint64(0) << (5 << 20) << false;
+    QTest::newRow("a larger limit takes more") << qint64(8 << 20) << (5 << 20) << true;
+    QTest::newRow("past the larger limit") << qint64(8 << 20) << (9 << 20) << false;
+}
+
+void TstQslClients::loTwReportLimit()
+{
+    QFETCH(qint64, iLimit);
+    QFETCH(int, nBytes);
+    QFETCH(bool, bTaken);
+    QByteArray report = "ARRL Logbook of the World Status Report\n<eoh>\n";
+    while (report.size() < nBytes)
+        report += "<CALL:6>OK1XYZ<QSO_DATE:8>20240305<TIME_ON:4>0907<MODE:3>FT8<eor>\n";
+    m_pServer->addAnswer({200, {{"Content-Type", "application/x-arrl-adif"}}, report});
+    CLoTwManager client;
+    if (iLimit > 0)
+        client.setMaxReportBytes(iLimit);
+    const QString stReport = client.downloadQsl(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
+    QCOMPARE(stReport.size(), bTaken ? report.size() : 0);
+    QCOMPARE(client.reportTooLarge(), !bTaken);
+    QCOMPARE(m_pPrompt->m_lEntries.size(), 0);
 }
 
 void TstQslClients::loTwUploadVerdict_data()

@@ -251,6 +251,7 @@ void TstServiceNetwork::answersPastTheLimitAreCutOff()
             [&](quint64, qint64 iReceived, qint64) { iMostReported = qMax(iMostReported, iReceived); });
     const ServiceReply reply = net.getAndWait(m_pServer->url(QStringLiteral("/big")));
     QCOMPARE(reply.bOk, ok);
+    QCOMPARE(reply.bTooLarge, !ok);
     QVERIFY(iMostReported <= 64 * 1024);
     if (ok) {
         QCOMPARE(reply.body, body);

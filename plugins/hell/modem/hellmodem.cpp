@@ -210,12 +210,16 @@ void CHellModem::drawGlyph(QChar ch, int rows)
         painter.setPen(Qt::NoPen);
         painter.drawRect(QRect(0, 0, 32, rows));
         painter.setPen(Qt::black);
-        painter.drawText(QRect(0, 0, 32, rows), Qt::AlignLeft | Qt::AlignTop, QString(ch), &bounds);
+        // Code 0 is what the text source gives when it has nothing to send:
+        // it draws nothing (the fonts here would draw it as a box).
+        if (!ch.isNull())
+            painter.drawText(QRect(0, 0, 32, rows), Qt::AlignLeft | Qt::AlignTop, QString(ch), &bounds);
     }
     // A glyph wider than the raster is cut to it.
     const int width = std::max(0, std::min(bounds.right() + 1, kHellRasterBytes / rows));
     std::fill(m_auRaster, m_auRaster + kHellRasterBytes, uint8_t(0xFF));
-    for (int c = 0; c < 32 && c < width; ++c) {
+    // All 32 columns, so that a cell of width 0 still sends paper first.
+    for (int c = 0; c < 32 && (c + 1) * rows <= kHellRasterBytes; ++c) {
         for (int j = 0; j < rows; ++j)
             m_auRaster[c * rows + j] = (glyph.pixel(c, rows - 1 - j) & 0xFFFFFF) == 0 ? 0xFF : 0;
     }
