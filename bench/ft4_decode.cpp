@@ -14,8 +14,10 @@
 // unless -f is given: the figure is then the slot's own decoding, the work
 // jt9 does once per file. With -f the step worker runs as in operation,
 // every 8192 resampled samples over the newest 6.225 s, each run finished
-// before more audio goes in (in real time a run has 0.768 s for it), so
-// its CPU is that of the nine or ten runs a slot costs on air.
+// before more audio goes in (in real time a run has 0.768 s for it): the
+// nine or ten runs a slot costs on air. As each file starts on an empty
+// ring, its first windows are partly empty and cost more than the runs on
+// continuous audio; one long file gives the steady figure.
 //
 // Usage: ft4_decode [-q] [-v] [-f] [-r] [-t] FILE.wav...
 //   -q: only the timing line; -v: decoder, variant, pass, hard errors,
