@@ -10,8 +10,10 @@
 # +30 dB (one at 1500 Hz a slot) and noise.py scales that to the SNR, moves
 # it to a DT drawn uniformly in -0.5 .. +0.5 s and adds Gaussian noise at
 # the simulator's level (the simulator's own noise, 47 dB down at -17 dB,
-# stays in). The same SEED gives the same slots up to that remainder, and
-# both decoders read the same files. jt9 decodes a-priori ("a1".."a7" after
+# stays in). The same SEED gives the same noise and the same DT to within
+# the 10 ms of the start search; as the simulator's DT falls between
+# samples, decodes at the limit still differ a little between two runs of
+# one seed. Both decoders always read the same files. jt9 decodes a-priori ("a1".."a7" after
 # the text); those are counted apart, as ft4_decode has no a-priori
 # decoding. ft4_decode runs without -f, so its figures are the slot's own
 # decoding, which jt9 does once per file.
