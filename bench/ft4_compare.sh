@@ -11,9 +11,10 @@
 # it to a DT drawn uniformly in -0.5 .. +0.5 s and adds Gaussian noise at
 # the simulator's level (the simulator's own noise, 47 dB down at -17 dB,
 # stays in). The same SEED gives the same noise and the same DT to within
-# the 10 ms of the start search; as the simulator's DT falls between
-# samples, decodes at the limit still differ a little between two runs of
-# one seed. Both decoders always read the same files. jt9 decodes a-priori ("a1".."a7" after
+# a sample, and both decoders read the same files. Decodes at the limit
+# turn on smaller shifts than that (in either decoder): at -18 dB two runs
+# of one seed share about a third of their decodes, so compare the means
+# over several seeds, not one seed's row. jt9 decodes a-priori ("a1".."a7" after
 # the text); those are counted apart, as ft4_decode has no a-priori
 # decoding. ft4_decode runs without -f, so its figures are the slot's own
 # decoding, which jt9 does once per file.
@@ -62,13 +63,22 @@ def noise_sigma(s):
     power = sum(x * x for x in s) / len(s)
     return math.sqrt(power / (10 ** (SIM_SNR / 10) * 2500.0 / 6000.0 * SENT / len(s) + 1.0))
 
-def start(s, sigma):
-    # The first 10-ms block well above the noise: the waveform's ramp.
-    block = RATE // 100
-    for b in range(0, len(s) - block, block):
-        if sum(x * x for x in s[b:b + block]) / block > 100.0 * sigma * sigma:
-            return b
-    return 0
+def centre(s, sigma):
+    # The middle of the waveform: halfway between where its power, over
+    # 4-ms windows, first and last reaches half its mean while sending.
+    # The ramps at both ends are alike, so their offsets cancel.
+    w = 48
+    prefix = [0.0]
+    for x in s:
+        prefix.append(prefix[-1] + x * x)
+    half = 0.5 * (prefix[-1] - len(s) * sigma * sigma) / SENT
+    power = [(prefix[i + w] - prefix[i]) / w for i in range(len(s) - w + 1)]
+    first = next(i for i, p in enumerate(power) if p >= half)
+    last = max(i for i, p in enumerate(power) if p >= half)
+    # Crossings interpolated between windows.
+    up = first - (power[first] - half) / (power[first] - power[first - 1]) if first > 0 else first
+    down = last + (power[last] - half) / (power[last] - power[last + 1]) if last + 1 < len(power) else last
+    return 0.5 * (up + down) + 0.5 * w
 
 mode = sys.argv[1]
 if mode == "slots":
@@ -81,7 +91,7 @@ if mode == "slots":
         params, s = read(path)
         sigma = noise_sigma(s)
         # Moved so that the waveform begins DT after 0.5 s.
-        shift = int(round((0.5 + rng.uniform(-0.5, 0.5)) * RATE)) - start(s, sigma)
+        shift = int(round((0.5 + rng.uniform(-0.5, 0.5)) * RATE + 0.5 * SENT - centre(s, sigma)))
         moved = [0.0] * len(s)
         for i, x in enumerate(s):
             if 0 <= i + shift < len(s):
