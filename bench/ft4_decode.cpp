@@ -11,7 +11,13 @@
 // own threads with the transceiver's settings, and the decodes printed are
 // the relayed ones (DT from the slot worker's result of the same text).
 // The CPU figure counts all threads of the process. The step worker is off
-// unless -f is given, since its decodes carry the times of its own windows.
+// unless -f is given: the figure is then the slot's own decoding, the work
+// jt9 does once per file. With -f the step worker runs as in operation,
+// every 8192 resampled samples over the newest 6.225 s, each run finished
+// before more audio goes in (in real time a run has 0.768 s for it): the
+// nine or ten runs a slot costs on air. As each file starts on an empty
+// ring, its first windows are partly empty and cost more than the runs on
+// continuous audio; one long file gives the steady figure.
 //
 // Usage: ft4_decode [-q] [-v] [-f] [-r] [-t] FILE.wav...
 //   -q: only the timing line; -v: decoder, variant, pass, hard errors,
@@ -19,7 +25,7 @@
 //   as well; -r: the receiver alone, decoding in the calling thread, each
 //   file as one slot from its boundary (the slot worker's settings of the
 //   transceiver: 3 passes, 150 candidates, OSD); -r -t: the receiver alone
-//   with both workers in their own threads.
+//   with the workers in their own threads.
 
 #include "modehost/wavfile.h"
 #include "plugins/ft4/engine/ft4transceiver.h"
@@ -93,6 +99,7 @@ int main(int argc, char **argv)
         double frequency, snr;
     };
     QVector<Relayed> relayed;
+    const bool stepWorker = fast;
     if (receiverOnly) {
         ownReceiver = std::make_unique<FT4_Receiver>();
     } else {
@@ -106,8 +113,12 @@ int main(int argc, char **argv)
     FT4_Receiver &receiver = receiverOnly ? *ownReceiver : *transceiver->receiver;
     receiver.m_bThreadedDecoding = threaded;
     receiver.m_pStepWorker->SetParameters(1.1f, 100, 1, false);
-    receiver.m_pStepWorker->m_bEnabled = fast || threaded;
+    receiver.m_pStepWorker->m_bEnabled = stepWorker;
     std::atomic<bool> slotDone {false};
+    std::atomic<int> stepRuns {0};
+    QObject::connect(
+        receiver.m_pStepWorker, &FT4_StepProcessor::SignalOnDone, receiver.m_pStepWorker, [&stepRuns]() { ++stepRuns; },
+        Qt::DirectConnection);
     QObject::connect(
         receiver.m_pSlotWorker, &FT4_StepProcessor::SignalOnDone, receiver.m_pSlotWorker,
         [&slotDone]() { slotDone = true; }, Qt::DirectConnection);
@@ -143,12 +154,20 @@ int main(int argc, char **argv)
         receiver.m_pStepWorker->ClearResults();
         if (threaded) {
             const int block = int(rate / 50);
+            int stepRequests = stepRuns;
             for (size_t at = 0; at < samples.size(); at += size_t(block)) {
                 const int n = int(std::min(samples.size() - at, size_t(block)));
+                // A block is far shorter than a step, so it hands off at most once.
+                const int before = receiver.m_nStepSampleCounter;
                 if (transceiver)
                     transceiver->AddReceiveSamples(samples.data() + at, n);
                 else
                     receiver.AddSamples(samples.data() + at, n);
+                if (stepWorker && receiver.m_nStepSampleCounter < before) {
+                    ++stepRequests;
+                    while (stepRuns < stepRequests)
+                        QThread::usleep(200);
+                }
             }
             while (!slotDone)
                 QThread::msleep(1);
