@@ -633,8 +633,6 @@ void TstMainWindowContest::wholeContestQsoInTheWindow()
 void TstMainWindowContest::wholeCwContestQsoThroughTheTransmitter()
 {
     sqlite(m_stDb, QStringLiteral("DELETE FROM tbl_logQSO WHERE stCall = 'DL1ABC';"));
-    // Told by Qt once a view paints while the receive window is shown in it.
-    m_pRecorder->allow(QStringLiteral("QBackingStore::endPaint() called with active painter"));
     std::unique_ptr<MainWindow> pWindow = startWindow();
     MainWindow &window = *pWindow;
     loadModePlugins(m_dir.filePath(QStringLiteral("plugins")));
