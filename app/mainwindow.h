@@ -426,12 +426,17 @@ private:
     // docked dock as far as the others can spare it.
     static int uprightTitleHeight(const QDockWidget *pDock);
     void keepUprightTitles();
+    // Grows a docked dock to that height with room from the other areas.
+    void growDockHeight(QDockWidget *pShort, int iHeight);
     // Widens each dock to its width (at most the window's), taking the
     // width from the widest dock beside it.
     void widenDocks(const QList<QDockWidget *> &lDocks, const QList<int> &lWidths);
     // The docks whose scrolled page is wider than their area get that
     // width, as far as the dock beside them can spare it.
     void fitPagesInRows();
+    // The log dock gets at least the size the log bar's page needs: its
+    // scroll area asks for none, so a taller page was cut.
+    void fitLogDockToPage();
     // Construction, in order (mainwindow.cpp).
     void createServices();
     void connectHub();
@@ -450,6 +455,9 @@ private:
     // enters the running state; false when it did not start.
     bool startLoadedContest();
     void enterRunningState();
+    // Without a saved contest layout: the contest's own dock goes into the
+    // top row beside the macros' neighbour instead of floating over them.
+    void dockContestStatDock();
     void showNormalLogPage();
     void setLogDockTitle(const QString &stTitle);
     // Forgets the engine at once and deletes it once control is back in

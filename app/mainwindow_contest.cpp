@@ -9,6 +9,7 @@
 // but does not run.
 
 #include "app/hub/managerslotsignal.h"
+#include "app/layouts/layoutfiles.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
 #include "contest/contestmode.h"
@@ -25,7 +26,9 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLoggingCategory>
+#include <QScrollArea>
 
 Q_LOGGING_CATEGORY(lcMainContest, "kova.app.contest")
 
@@ -175,9 +178,35 @@ void MainWindow::enterRunningState()
             pPage->startNewQso();
         m_pLogBar->setContestMode(true);
     }
-    onLoadLayout(kContestLayout);
+    // The first contest has no layout of its own yet.
+    if (!LayoutFiles(*this).load(kContestLayout))
+        dockContestStatDock();
+    fitLogDockToPage();
     updateWindowTitle();
     setLogDockTitle(tr("Input line"));
+}
+
+void MainWindow::dockContestStatDock()
+{
+    QDockWidget *pDock = m_pContestStatDock;
+    if (!pDock || !pDock->isFloating())
+        return;
+    // Beside the widest dock of the macros' row (the CAT panel, whose band
+    // buttons leave room), else at the end of the top area.
+    auto *pMacros = findChild<QDockWidget *>(QStringLiteral("ControlBar"), Qt::FindDirectChildrenOnly);
+    QDockWidget *pMate = pMacros && !pMacros->isHidden() && !pMacros->isFloating() ? widestRowMate(pMacros) : nullptr;
+    if (pMate)
+        splitDockWidget(pMate, pDock, Qt::Horizontal);
+    else
+        addDockWidget(Qt::TopDockWidgetArea, pDock);
+    pDock->setFloating(false);
+    // As wide as its view asks, taken from the dock beside it.
+    layout()->activate();
+    if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget()) {
+        const int iNeed = pArea->widget()->minimumSizeHint().width() + 2 * pArea->frameWidth();
+        if (pArea->width() < iNeed)
+            widenDocks({pDock}, {pDock->width() + iNeed - pArea->width()});
+    }
 }
 
 void MainWindow::cleanUpContest()

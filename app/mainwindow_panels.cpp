@@ -45,6 +45,10 @@ template <typename T> QList<T *> dockChildren(const QMainWindow &window, const Q
     }
     return found;
 }
+bool isDocked(const QMainWindow &window, QDockWidget *pDock)
+{
+    return !pDock->isHidden() && !pDock->isFloating() && window.dockWidgetArea(pDock) != Qt::NoDockWidgetArea;
+}
 } // namespace
 
 int MainWindow::noSoundDeviceDelayMs()
@@ -173,39 +177,41 @@ int MainWindow::uprightTitleHeight(const QDockWidget *pDock)
 
 void MainWindow::keepUprightTitles()
 {
-    // The height a dock needs for its upright title, taken from the docks
-    // of the other areas that have more than their minimum (the macro bar
-    // keeps its height: shorter, it turns its pages into rows). Asked of
-    // resizeDocks together, so that it squeezes nothing else in proportion.
-    // Measured on the docks as laid out now.
+    // Each docked dock gets the height its upright title needs. Measured
+    // on the docks as laid out now.
     layout()->activate();
-    const QList<QDockWidget *> lDocks = findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    const auto docked = [this](QDockWidget *pDock) {
-        return !pDock->isHidden() && !pDock->isFloating() && dockWidgetArea(pDock) != Qt::NoDockWidgetArea;
-    };
-    for (QDockWidget *pShort : lDocks) {
-        const int iTitle = docked(pShort) ? uprightTitleHeight(pShort) : 0;
-        int iMissing = iTitle - pShort->height();
-        if (iMissing <= 0)
-            continue;
-        QList<QDockWidget *> lResized {pShort};
-        QList<int> lHeights {iTitle};
-        for (QDockWidget *pDonor : lDocks) {
-            if (iMissing <= 0)
-                break;
-            if (!docked(pDonor) || dockWidgetArea(pDonor) == dockWidgetArea(pShort)
-                || pDonor->objectName() == QLatin1String("ControlBar"))
-                continue;
-            const int iMin = std::max(pDonor->minimumHeight(), pDonor->minimumSizeHint().height());
-            const int iGiven = std::min(iMissing, pDonor->height() - iMin);
-            if (iGiven <= 0)
-                continue;
-            lResized << pDonor;
-            lHeights << pDonor->height() - iGiven;
-            iMissing -= iGiven;
-        }
-        resizeDocks(lResized, lHeights, Qt::Vertical);
+    for (QDockWidget *pShort : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (isDocked(*this, pShort))
+            growDockHeight(pShort, uprightTitleHeight(pShort));
     }
+}
+
+void MainWindow::growDockHeight(QDockWidget *pShort, int iHeight)
+{
+    // The height it lacks is taken from the docks of the other areas that
+    // have more than their minimum (the macro bar keeps its height: shorter,
+    // it turns its pages into rows). Asked of resizeDocks together, so that
+    // it squeezes nothing else in proportion.
+    int iMissing = iHeight - pShort->height();
+    if (iMissing <= 0)
+        return;
+    QList<QDockWidget *> lResized {pShort};
+    QList<int> lHeights {iHeight};
+    for (QDockWidget *pDonor : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (iMissing <= 0)
+            break;
+        if (!isDocked(*this, pDonor) || dockWidgetArea(pDonor) == dockWidgetArea(pShort)
+            || pDonor->objectName() == QLatin1String("ControlBar"))
+            continue;
+        const int iMin = std::max(pDonor->minimumHeight(), pDonor->minimumSizeHint().height());
+        const int iGiven = std::min(iMissing, pDonor->height() - iMin);
+        if (iGiven <= 0)
+            continue;
+        lResized << pDonor;
+        lHeights << pDonor->height() - iGiven;
+        iMissing -= iGiven;
+    }
+    resizeDocks(lResized, lHeights, Qt::Vertical);
 }
 
 QDockWidget *MainWindow::widestRowMate(QDockWidget *pDock) const
@@ -309,6 +315,26 @@ void MainWindow::applyFirstStartLayout()
     widenDocks(lWide, lWidths);
     for (int i = 0; i < lHigh.size(); ++i)
         resizeDocks({lHigh[i]}, {lHeights[i]}, Qt::Vertical);
+    // A contest restored at start shows its taller page already.
+    if (m_pLogBar && m_pLogBar->isContestMode())
+        fitLogDockToPage();
+}
+
+void MainWindow::fitLogDockToPage()
+{
+    QDockWidget *pDock = m_pLogBarDock;
+    if (!m_pLogBar || !pDock || !isDocked(*this, pDock))
+        return;
+    auto *pArea = qobject_cast<QScrollArea *>(pDock->widget());
+    if (!pArea)
+        return;
+    layout()->activate();
+    m_pLogBar->ensurePolished();
+    const QSize need = m_pLogBar->minimumSizeHint() + QSize(2 * pArea->frameWidth(), 2 * pArea->frameWidth());
+    if (pArea->height() < need.height())
+        growDockHeight(pDock, pDock->height() + need.height() - pArea->height());
+    if (pArea->width() < need.width())
+        widenDocks({pDock}, {pDock->width() + need.width() - pArea->width()});
 }
 
 void MainWindow::widenDocks(const QList<QDockWidget *> &lDocks, const QList<int> &lWidths)

@@ -258,7 +258,7 @@ void EarthScene::drawBackground(QPainter *pPainter, const QRectF &)
     }
 
     if (m_marker.m_stContinent.isEmpty()) {
-        m_pCallLabel->hide();
+        placeCallLabelAfterPaint(QPointF());
         return;
     }
     const double ex = scene.center().x();
@@ -267,13 +267,35 @@ void EarthScene::drawBackground(QPainter *pPainter, const QRectF &)
     pPainter->setRenderHint(QPainter::Antialiasing, true);
     pPainter->setPen(QPen(QBrush(Qt::red), 3, Qt::SolidLine));
     pPainter->drawLine(QPointF(ex, ey), end);
+    placeCallLabelAfterPaint(ey < end.y() ? QPointF(std::trunc(ex - 20), std::trunc(ey - 100))
+                                          : QPointF(std::trunc(ex - 20), std::trunc(ey + 20)));
+}
+
+void EarthScene::placeCallLabelAfterPaint(const QPointF &anchor)
+{
+    // The label is a window of its own. Shown from inside a paint, its
+    // first show hands on the window events still due, and an exposure of
+    // the map's window among them paints that window again while this
+    // painter is still open on it. So it is placed once the paint is over.
+    m_callLabelAnchor = anchor;
+    if (m_bCallLabelDue)
+        return;
+    m_bCallLabelDue = true;
+    QMetaObject::invokeMethod(this, &EarthScene::placeCallLabel, Qt::QueuedConnection);
+}
+
+void EarthScene::placeCallLabel()
+{
+    m_bCallLabelDue = false;
+    if (m_marker.m_stContinent.isEmpty()) {
+        m_pCallLabel->hide();
+        return;
+    }
     m_pCallLabel->setText(m_stMarkerLabel);
     const QList<QGraphicsView *> lViews = views();
     if (!lViews.isEmpty()) {
-        const QPointF anchor = ey < end.y() ? QPointF(std::trunc(ex - 20), std::trunc(ey - 100))
-                                            : QPointF(std::trunc(ex - 20), std::trunc(ey + 20));
         QGraphicsView *pFirst = lViews.first();
-        m_pCallLabel->move(pFirst->viewport()->mapToGlobal(pFirst->mapFromScene(anchor)));
+        m_pCallLabel->move(pFirst->viewport()->mapToGlobal(pFirst->mapFromScene(m_callLabelAnchor)));
     }
     if (viewShown() && m_pCallLabel->isHidden())
         m_pCallLabel->show();

@@ -105,6 +105,10 @@ private:
     QWidget *viewWidget() const;
     bool viewShown() const;
     void applySettings(double dSpotSize, int iSpotsLimit, int iTuneOnClick);
+    // The call label at that scene point (ignored without a marker), set
+    // once the running paint is over.
+    void placeCallLabelAfterPaint(const QPointF &anchor);
+    void placeCallLabel();
 
     EarthView *m_pView;
     EarthButton *m_pBtnLeft = nullptr;
@@ -128,6 +132,8 @@ private:
     QMap<int, QBrush> m_brushes;
     QLabel *m_pSpotLabel = nullptr;
     QLabel *m_pCallLabel = nullptr;
+    QPointF m_callLabelAnchor; // scene point of the call label's corner
+    bool m_bCallLabelDue = false;
     int m_iTicks = 0;
     double m_dSpotSize = 5;
     int m_iSpotsLimit = 50;

@@ -20,7 +20,11 @@
 #include "ui_logbarcontest.h"
 
 #include <QJsonObject>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QThread>
+
+#include <algorithm>
 
 static void initLogbarContestResources()
 {
@@ -53,6 +57,9 @@ CLogbarContest::CLogbarContest(QWidget *parent)
     ui->lineEditCall->setObjectName(QStringLiteral("editCall"));
     ui->lineEditRst->setObjectName(QStringLiteral("editRst"));
     ui->lineEditExchg->setObjectName(QStringLiteral("editExchg"));
+    // The form's widths are the least these fields take (see fitFieldWidths).
+    m_formDateWidths = QSize(ui->label_TextLebel->minimumWidth(), ui->label_TextLebel->maximumWidth());
+    m_iFormRstWidth = ui->lineEditRst->minimumWidth();
 
     m_stInputFontStyle = QStringLiteral("100 37pt \"MS Shell Dlg 2\"");
     m_stFontStyle = QStringLiteral("100 10pt \"MS Shell Dlg 2\"");
@@ -206,6 +213,35 @@ void CLogbarContest::applyStyleSheet(const QString &stSheet)
                              static_cast<QWidget *>(ui->lineEditRst), static_cast<QWidget *>(ui->label_TextLebel),
                              static_cast<QWidget *>(ui->lcdNumber), static_cast<QWidget *>(ui->label_partial)})
         pWidget->setStyleSheet(stSheet);
+    fitFieldWidths();
+}
+
+void CLogbarContest::fitFieldWidths()
+{
+    // The form's widths suit its own fonts; in the larger fonts of the
+    // bar's style sheet the date was cut and the RST field showed only the
+    // start of "RST". Each gets at least what its contents need.
+    QLabel *pDate = ui->label_TextLebel;
+    pDate->ensurePolished();
+    const int iDate = pDate->sizeHint().width();
+    pDate->setMinimumWidth(std::max(m_formDateWidths.width(), iDate));
+    pDate->setMaximumWidth(std::max(m_formDateWidths.height(), iDate));
+
+    LineEdit *pRst = ui->lineEditRst;
+    pRst->ensurePolished();
+    const QFontMetrics metrics = pRst->fontMetrics();
+    int iText = 0;
+    for (const QString &stShown : {QStringLiteral("RST"), QStringLiteral("599"), pRst->placeholderText()})
+        iText = std::max(iText, metrics.horizontalAdvance(stShown));
+    QStyleOptionFrame frame;
+    frame.initFrom(pRst);
+    frame.lineWidth = pRst->hasFrame() ? pRst->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, pRst) : 0;
+    const QMargins margins = pRst->textMargins();
+    // The field keeps two pixels free on either side of its text, and one
+    // for the cursor after it.
+    const QSize contents(iText + 5 + margins.left() + margins.right(), metrics.height());
+    const int iRst = pRst->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, contents, pRst).width();
+    pRst->setFixedWidth(std::max(m_iFormRstWidth, iRst));
 }
 
 void CLogbarContest::setCallFieldStyle(const QString &stStyle)
@@ -268,6 +304,7 @@ void CLogbarContest::onUtcTimer()
     if (stDate != m_stShownDate) {
         m_stShownDate = stDate;
         ui->label_TextLebel->setText(stDate);
+        fitFieldWidths();
     }
     if (stTime != m_stShownTime) {
         m_stShownTime = stTime;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QSet>
+#include <QSize>
 #include <QTimer>
 
 #include <functional>
@@ -143,6 +144,7 @@ private slots:
 
 private:
     CContestMode *engine() const;
+    void fitFieldWidths();
     void setManualNr(bool bOn);
     void setSpaceAsSpace(bool bOn);
     void focusDeferred(QWidget *pWidget);
@@ -202,5 +204,7 @@ private:
     QString m_stGuardedCall;
     QString m_stShownTime;
     QString m_stShownDate;
+    QSize m_formDateWidths; // the form's least and most width of the date
+    int m_iFormRstWidth = 0;
     std::function<QDateTime()> m_clock;
 };

@@ -37,6 +37,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QQuickItem>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -201,6 +203,8 @@ private slots:
     void wholeContestQsoInTheWindow();
     void wholeCwContestQsoThroughTheTransmitter();
     void restoreOfABrokenModuleStaysIdle();
+    void firstContestFitsItsDocks_data();
+    void firstContestFitsItsDocks();
 
 private:
     std::unique_ptr<MainWindow> startWindow();
@@ -633,8 +637,6 @@ void TstMainWindowContest::wholeContestQsoInTheWindow()
 void TstMainWindowContest::wholeCwContestQsoThroughTheTransmitter()
 {
     sqlite(m_stDb, QStringLiteral("DELETE FROM tbl_logQSO WHERE stCall = 'DL1ABC';"));
-    // Told by Qt once a view paints while the receive window is shown in it.
-    m_pRecorder->allow(QStringLiteral("QBackingStore::endPaint() called with active painter"));
     std::unique_ptr<MainWindow> pWindow = startWindow();
     MainWindow &window = *pWindow;
     loadModePlugins(m_dir.filePath(QStringLiteral("plugins")));
@@ -765,6 +767,67 @@ void TstMainWindowContest::restoreOfABrokenModuleStaysIdle()
         iWarnings += m.stCategory == QLatin1String("kova.contest") && m.eType == QtWarningMsg ? 1 : 0;
     QCOMPARE(iWarnings, 1);
     QCOMPARE(contestDocks(window).size(), 0);
+    QVERIFY(m_pRecorder->check());
+}
+
+void TstMainWindowContest::firstContestFitsItsDocks_data()
+{
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("switched on") << false;
+    QTest::newRow("restored at start") << true;
+}
+
+// The first contest, without a contest layout of its own yet: the log dock
+// takes the height and width of the contest page, and the contest's dock
+// stands in the top row instead of floating over the macros.
+void TstMainWindowContest::firstContestFitsItsDocks()
+{
+    QFETCH(bool, restored);
+    if (restored)
+        Settings().setValue(QStringLiteral("Contest/CurrentContest"), QStringLiteral("TEST-CW"));
+    std::unique_ptr<MainWindow> pWindow = startWindow();
+    MainWindow &window = *pWindow;
+    window.resize(1400, 900);
+    // The first-start arrangement of the panels has run.
+    QTRY_VERIFY(window.logBarDock()->isVisible());
+    if (!restored)
+        startContest(window, QStringLiteral("TEST-CW"));
+    QVERIFY(window.runningContest());
+    settledState(window);
+
+    auto *pArea = qobject_cast<QScrollArea *>(window.logBarDock()->widget());
+    QVERIFY(pArea);
+    const QSize need = window.logBar()->minimumSizeHint();
+    QVERIFY2(pArea->viewport()->height() >= need.height() && pArea->viewport()->width() >= need.width(),
+             qPrintable(QStringLiteral("log bar area %1x%2, the contest page needs %3x%4")
+                            .arg(pArea->viewport()->width())
+                            .arg(pArea->viewport()->height())
+                            .arg(need.width())
+                            .arg(need.height())));
+    // Nothing of the page to scroll to.
+    QCOMPARE(pArea->verticalScrollBar()->maximum(), 0);
+    CLogbarContest *pPage = window.logBar()->contestPage();
+    for (const char *pszName : {"editCall", "editRst", "editExchg", "pushButtonSaveQSO", "toolButtonStop"}) {
+        auto *pField = pPage->findChild<QWidget *>(QLatin1String(pszName));
+        QVERIFY2(pField, pszName);
+        QCOMPARE(pField->visibleRegion().boundingRect().size(), pField->size());
+    }
+
+    const QList<QDockWidget *> lContest = contestDocks(window);
+    QCOMPARE(lContest.size(), 1);
+    QDockWidget *pStat = lContest.first();
+    QVERIFY(!pStat->isFloating());
+    QCOMPARE(window.dockWidgetArea(pStat), Qt::TopDockWidgetArea);
+    QVERIFY(pStat->isVisible());
+    for (QDockWidget *pOther : window.findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (pOther != pStat && pOther->isVisible())
+            QVERIFY2(!pOther->geometry().intersects(pStat->geometry()), qPrintable(pOther->objectName()));
+    }
+    // Its place is saved with the contest layout, which the next contest
+    // takes as it stands.
+    switchContest(false);
+    settleDeletes();
+    QVERIFY(QFile::exists(userDataDir() + QStringLiteral("/contest.layout")));
     QVERIFY(m_pRecorder->check());
 }
 

@@ -58,6 +58,7 @@ private slots:
     void dotsAreColouredSquares();
     void callThroughHubMarksMap();
     void contestCall();
+    void callLabelShownAfterThePaint();
     void arrowsOnlyRedrawGreyLine();
     void newPersonalDataRecentres();
     void settingsButtonTakesDialogValues();
@@ -401,6 +402,76 @@ void TstEarthMap::callThroughHubMarksMap()
     const QImage cleared = render(pScene);
     QVERIFY(!isRed(cleared.pixel(mid.toPoint())));
     QVERIFY(pScene->callLabel()->isHidden());
+}
+
+// Tells whether a window is shown while a widget paints: the paint is
+// handed on from inside the filter, so its whole length is known.
+class ShowDuringPaint : public QObject
+{
+public:
+    ShowDuringPaint(QWidget *pPainted, QWidget *pShown) : m_pPainted(pPainted), m_pShown(pShown)
+    {
+        pPainted->installEventFilter(this);
+        pShown->installEventFilter(this);
+    }
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override
+    {
+        if (pWatched == m_pPainted && pEvent->type() == QEvent::Paint && !m_bInPaint) {
+            m_bInPaint = true;
+            QCoreApplication::sendEvent(pWatched, pEvent);
+            m_bInPaint = false;
+            return true;
+        }
+        if (pWatched == m_pShown && pEvent->type() == QEvent::Show)
+            (m_bInPaint ? iShownInPaint : iShownOutside)++;
+        return false;
+    }
+    int iShownInPaint = 0;
+    int iShownOutside = 0;
+
+private:
+    QWidget *m_pPainted;
+    QWidget *m_pShown;
+    bool m_bInPaint = false;
+};
+
+// The label of the marked call is a window of its own. Shown from inside
+// the map's paint, its first show handed on the window events still due,
+// and an exposure of the map's window among them painted that window again
+// while the map's painter was still open on it, which Qt warns of. So it is
+// placed and shown once the paint is over.
+void TstEarthMap::callLabelShownAfterThePaint()
+{
+    const auto pView = makeView();
+    EarthScene *pScene = pView->earthScene();
+    QLabel *pLabel = pScene->callLabel();
+    ShowDuringPaint watch(pView->viewport(), pLabel);
+    QApplication::setActiveWindow(pView.get());
+    QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    m_pManagerSS->slotLogBarCallChanged(nullptr, QStringLiteral("DL1ABC"));
+    pView->viewport()->repaint();
+    QTRY_VERIFY(pLabel->isVisible());
+    QCOMPARE(watch.iShownInPaint, 0);
+    QCOMPARE(watch.iShownOutside, 1);
+    QCOMPARE(pLabel->text(), pScene->callLabelText());
+    // Above the centre when the line runs down towards the call, else below.
+    const QPointF centre = pScene->sceneRect().center();
+    const double R = 0.495 * pScene->mapPicture().width();
+    const bool bAbove = centre.y() < centre.y() - pScene->marker().m_dBearY * R;
+    const QPointF anchor(std::trunc(centre.x() - 20), std::trunc(centre.y() + (bAbove ? -100 : 20)));
+    QCOMPARE(pLabel->pos(), pView->viewport()->mapToGlobal(pView->mapFromScene(anchor)));
+
+    // A new size moves it with the centre.
+    pView->resize(500, 400);
+    QTRY_COMPARE(pScene->sceneRect().center(), QRectF(pView->viewport()->rect()).center());
+    const QPointF moved = pScene->sceneRect().center();
+    const QPointF movedAnchor(std::trunc(moved.x() - 20), std::trunc(moved.y() + (bAbove ? -100 : 20)));
+    QTRY_COMPARE(pLabel->pos(), pView->viewport()->mapToGlobal(pView->mapFromScene(movedAnchor)));
+
+    m_pManagerSS->slotLogBarCallChanged(nullptr, QString());
+    QTRY_VERIFY(pLabel->isHidden());
+    QCOMPARE(watch.iShownInPaint, 0);
+    QVERIFY(m_pWarnings->check());
 }
 
 void TstEarthMap::contestCall()

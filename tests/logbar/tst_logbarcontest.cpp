@@ -14,6 +14,7 @@
 #include "modehost/kovmode.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
+#include "tests/common/cutwidgets.h"
 #include "tests/common/fakemainservices.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/typingprompt.h"
@@ -79,6 +80,8 @@ private slots:
     void buttonSheets();
     void stopAsksToLeave();
     void clockShowsUtc();
+    void fieldsHoldTheirContents_data();
+    void fieldsHoldTheirContents();
     void sendSpot();
     void chosenSpot_data();
     void chosenSpot();
@@ -528,6 +531,62 @@ void TstLogbarContest::clockShowsUtc()
     m_pBar->setClock([] { return QDateTime(QDate(2026, 12, 17), QTime(10, 15, 0), Qt::UTC); });
     QTRY_COMPARE_WITH_TIMEOUT(m_pBar->shownTime(), QStringLiteral("10:15:00"), 1000);
     QCOMPARE(m_pBar->findChild<QLabel *>("label_TextLebel")->text(), QStringLiteral("Thursday, 17 December 2026"));
+}
+
+void TstLogbarContest::fieldsHoldTheirContents_data()
+{
+    QTest::addColumn<QString>("fontStyle");
+    QTest::addColumn<QString>("inputFontStyle");
+    QTest::addColumn<bool>("formWidths");
+    QTest::newRow("the bar's own fonts") << QString() << QString() << false;
+    QTest::newRow("larger fonts") << QStringLiteral("75 16pt \"DejaVu Sans\"")
+                                  << QStringLiteral("75 48pt \"DejaVu Sans\"") << false;
+    // Small enough for the form: its widths stay.
+    QTest::newRow("small fonts") << QStringLiteral("50 7pt \"DejaVu Sans\"")
+                                 << QStringLiteral("50 12pt \"DejaVu Sans\"") << true;
+}
+
+// The date and the received RST are shown whole in the fonts chosen for the
+// bar, and never narrower than the form has them.
+void TstLogbarContest::fieldsHoldTheirContents()
+{
+    QFETCH(QString, fontStyle);
+    QFETCH(QString, inputFontStyle);
+    QFETCH(bool, formWidths);
+    {
+        Settings settings;
+        if (!fontStyle.isEmpty())
+            settings.setValue("Panels/ContestLogBar/FontStyle", fontStyle);
+        if (!inputFontStyle.isEmpty())
+            settings.setValue("Panels/ContestLogBar/InputFontStyle", inputFontStyle);
+    }
+    makeBar();
+    Settings().remove("Panels/ContestLogBar");
+    auto *pDate = m_pBar->findChild<QLabel *>("label_TextLebel");
+    LineEdit *pRst = line("editRst");
+    QDate day(2026, 12, 19);
+    m_pBar->setClock([&day] { return QDateTime(day, QTime(10, 15, 0), Qt::UTC); });
+    // The longest date of the year comes after one of the shortest.
+    for (const QString &stDate :
+         {QStringLiteral("Saturday, 19 December 2026"), QStringLiteral("Wednesday, 30 September 2026")}) {
+        day = QLocale::c().toDate(stDate, QStringLiteral("dddd, d MMMM yyyy"));
+        QTRY_COMPARE_WITH_TIMEOUT(pDate->text(), stDate, 1000);
+        QTRY_VERIFY2(pDate->width() >= pDate->sizeHint().width(), qPrintable(kovatest::describe(pDate, pDate->text())));
+        QVERIFY(pDate->width() >= 140);
+        if (formWidths)
+            QVERIFY(pDate->width() <= 200);
+    }
+    QCOMPARE(pRst->placeholderText(), QStringLiteral("RST"));
+    // The placeholder is drawn in the room a text has.
+    for (const QString &stShown : {QStringLiteral("RST"), QStringLiteral("599")}) {
+        pRst->setText(stShown);
+        QVERIFY2(kovatest::lineEditShowsWhole(pRst), qPrintable(kovatest::describe(pRst, stShown)));
+    }
+    pRst->clear();
+    if (formWidths)
+        QCOMPARE(pRst->width(), 100);
+    else
+        QVERIFY(pRst->width() > 100);
 }
 
 void TstLogbarContest::sendSpot()
