@@ -10,8 +10,12 @@
 //   demod  more than 25 symbol errors in the best pass even so;
 //   rs     the Reed-Solomon decoder refuses 25 or fewer errors;
 //   pass   all stages pass on the true channel (lost elsewhere).
-// The transmitted tones come from jt65code. One line per lost period, then
-// the count per stage.
+// A tone between two channels is classified on the neighbour where some
+// window demodulates with the fewest errors (where the signal is). The
+// transmitted tones come from jt65code. One line per lost period, then the
+// count per stage, and of the sync losses those where some window of the
+// true channel held 25 or fewer errors (a better search would decode them;
+// the others fail with any window).
 
 #include "bench/jt65_feed.h"
 #include "plugins/jt65/jt65decoder.h"
@@ -79,6 +83,7 @@ bool peerDecodes(const QString &wav, int depth)
 struct Stage
 {
     int rank = 0; // 0 sync, 1 demod, 2 rs, 3 pass
+    int fewest = 64; // symbol errors of the channel's best window (any plane, ring, row)
     QString detail;
 };
 
@@ -146,14 +151,14 @@ Stage classify(const CJTDecoderThread &dec, int channel, const std::vector<int> 
                                             channel, double(rec.score), rec.plane, rec.ring, bestFirst, best, oracle,
                                             oraclePlane, oracleRing, oracleFirst);
     if (rec.score < CJTDecoderThread::kMinScore)
-        return {0, QStringLiteral("sync: score below 5.0; ") + where};
+        return {0, oracle, QStringLiteral("sync: score below 5.0; ") + where};
     if (best > kCorrectable && oracle <= kCorrectable)
-        return {0, QStringLiteral("sync: wrong ring or window; ") + where};
+        return {0, oracle, QStringLiteral("sync: wrong ring or window; ") + where};
     if (best > kCorrectable)
-        return {1, QStringLiteral("demod: ") + where};
+        return {1, oracle, QStringLiteral("demod: ") + where};
     if (!rsAccepts(dec, rec.plane, rec.ring, bestFirst, channel))
-        return {2, QStringLiteral("rs: refused; ") + where};
-    return {3, QStringLiteral("pass: ") + where};
+        return {2, oracle, QStringLiteral("rs: refused; ") + where};
+    return {3, oracle, QStringLiteral("pass: ") + where};
 }
 } // namespace
 
@@ -182,7 +187,7 @@ int main(int argc, char **argv)
 
     const char *const names[] = {"sync", "demod", "rs", "pass"};
     std::map<int, int> counts;
-    int files = 0, ours = 0, peer = 0, lost = 0;
+    int files = 0, ours = 0, peer = 0, lost = 0, syncWithWindow = 0;
     for (const QString &dirName : args) {
         QFile truth(QDir(dirName).filePath(QStringLiteral("truth.txt")));
         if (!truth.open(QIODevice::ReadOnly)) {
@@ -220,7 +225,7 @@ int main(int argc, char **argv)
                 dec->completeSearch(CFFTCollector::frameCounter() / 8);
                 for (int c : channels) {
                     const Stage s = classify(*dec, c, sent);
-                    if (s.rank > stage.rank)
+                    if (stage.rank < 0 || s.fewest < stage.fewest || (s.fewest == stage.fewest && s.rank > stage.rank))
                         stage = s;
                 }
             }
@@ -236,6 +241,7 @@ int main(int argc, char **argv)
             if (peerOk && !decoded && stage.rank >= 0) {
                 ++lost;
                 ++counts[stage.rank];
+                syncWithWindow += stage.rank == 0 && stage.fewest <= kCorrectable;
                 std::printf("%s/%s\tDT %s\t%s\n", qPrintable(dirName), qPrintable(name), qPrintable(f.at(2)),
                             qPrintable(stage.detail));
             }
@@ -244,6 +250,6 @@ int main(int argc, char **argv)
     std::printf("# files %d, ours %d, jt9 -6 -d %d %d, lost by us only %d:", files, ours, depth, peer, lost);
     for (int r = 0; r < 4; ++r)
         std::printf(" %s %d", names[r], counts[r]);
-    std::printf("\n");
+    std::printf("; sync losses with a window of %d or fewer errors %d\n", kCorrectable, syncWithWindow);
     return 0;
 }

@@ -10,6 +10,10 @@
 #   bench/jt65_compare.sh BUILD_DIR [FILES_PER_STEP] [SNR...]
 #
 # jt65sim writes 12 kHz files; ours are resampled to 11025 Hz with sox.
+# Its files are fresh noise each run, at jt65sim's default tone and DT 0.
+# The same comparison per placement of the sync tone, over DT -1 ... +2 s
+# on the fixed seeded set, against jt9 at -d 1, 2 and 3: jt65_table.sh;
+# the stage that lost each period: jt65_classify.
 set -euo pipefail
 build=${1:?usage: jt65_compare.sh BUILD_DIR [FILES_PER_STEP] [SNR...]}
 shift
