@@ -2,6 +2,7 @@
 
 #include "plugins/dsp/msg77tables.h"
 #include "plugins/weaksignal/engine/ft8clock.h"
+#include "plugins/weaksignal/engine/wsmessagewords.h"
 
 #include <cmath>
 
@@ -185,25 +186,12 @@ void FT8V2_Session::Reset()
 
 bool FT8V2_Session::ParseWords(const QString &message)
 {
-    const QString trimmed = message.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    Words = trimmed.split(QLatin1Char(' '), Qt::KeepEmptyParts);
-    for (QString &w : Words) {
-        w.replace(QLatin1Char('<'), QLatin1Char(' ')).replace(QLatin1Char('>'), QLatin1Char(' '));
-        w = w.simplified().trimmed();
-    }
-    while (Words.size() < WordCount)
-        Words.append(kPadding);
-    return true;
+    return WS_ParseWords(message, WordCount, kPadding, Words);
 }
 
 bool FT8V2_Session::IsNonstandardCall(const QString &call)
 {
-    const int slash = call.indexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        return slash != 0;
-    return call.size() > 6;
+    return WS_IsCompoundCall(call);
 }
 
 QString FT8V2_Session::CurrentMessage() const
@@ -221,37 +209,7 @@ bool FT8V2_Session::IsExchangeStarting() const
 
 QString FT8V2_Session::FillTemplate(const MessageRow &row, const QString &rogerWord) const
 {
-    const int column = (IsNonstandardCall(MyCall) ? 0 : 2) + (IsNonstandardCall(HisCall) ? 0 : 1);
-    const QString pattern = QLatin1String(row.Columns[column]);
-    QString text;
-    for (int i = 0; i < pattern.size(); ++i) {
-        if (pattern.at(i) != QLatin1Char('%') || i + 1 == pattern.size()) {
-            text += pattern.at(i);
-            continue;
-        }
-        switch (pattern.at(++i).toLatin1()) {
-        case 'M':
-            text += MyCall;
-            break;
-        case 'G':
-        case 'X':
-            text += MyGrid;
-            break;
-        case 'H':
-            text += HisCall;
-            break;
-        case 'R':
-            text += ReportSent;
-            break;
-        case 'W':
-            text += rogerWord;
-            break;
-        default:
-            text += pattern.at(i);
-            break;
-        }
-    }
-    return text;
+    return WS_FillTemplate(row, {MyCall, MyGrid, HisCall, ReportSent, rogerWord});
 }
 
 void FT8V2_Session::slotOnTransceiverStateChanged(FT8V2_MessagesExchandeState Previous,
