@@ -23,6 +23,26 @@ bool WS_IsCompoundCall(const QString &call)
     return call.size() > 6;
 }
 
+bool WS_StartsWithSign(const QString &word)
+{
+    return word.startsWith(QLatin1Char('+')) || word.startsWith(QLatin1Char('-'));
+}
+
+bool WS_IsRogerReport(const QString &word)
+{
+    return word.size() >= 2 && word.at(0) == QLatin1Char('R')
+           && (word.at(1) == QLatin1Char('+') || word.at(1) == QLatin1Char('-'));
+}
+
+bool WS_IsOneOf(const QString &word, std::initializer_list<const char *> texts)
+{
+    for (const char *t : texts) {
+        if (word == QLatin1String(t))
+            return true;
+    }
+    return false;
+}
+
 QString WS_FillTemplate(const WS_MessageRow &row, const WS_TemplateFields &fields)
 {
     const int column = (WS_IsCompoundCall(fields.MyCall) ? 0 : 2) + (WS_IsCompoundCall(fields.HisCall) ? 0 : 1);

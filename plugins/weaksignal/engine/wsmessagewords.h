@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 // Parses message into words: trimmed, split at single blanks (two blanks in
 // a row give an empty word), every "<" and ">" read as a blank and each word
 // simplified, so a bracketed call loses its brackets; then padded with
@@ -19,6 +21,13 @@ bool WS_ParseWords(const QString &message, int count, const QString &padding, QS
 // character, or, without "/", more than six characters. A leading "/" does
 // not count.
 bool WS_IsCompoundCall(const QString &call);
+
+// A word that starts with a sign: a report.
+bool WS_StartsWithSign(const QString &word);
+// "R" followed by a signed report.
+bool WS_IsRogerReport(const QString &word);
+// The word is exactly one of texts.
+bool WS_IsOneOf(const QString &word, std::initializer_list<const char *> texts);
 
 // One row of a message table: the four columns by the kind of the own and
 // the other call (own compound and other compound, own compound, other
