@@ -518,7 +518,14 @@ void TstFt4Transceiver::renderingFollowsText()
     QVERIFY(tx.StartExchange(QStringLiteral("CQ K1ABC FN42"), 1, false));
     QVERIFY(tx.RenderedSamples() == before);
     QVERIFY(tx.StartExchange(QStringLiteral("TNX 73 GL"), 1, false));
-    QVERIFY(tx.RenderedSamples() != before);
+    const std::vector<float> freeText = tx.RenderedSamples();
+    QVERIFY(freeText != before);
+    // A text the codec would cut is refused: state, text and buffer stay.
+    tx.TerminateExchange();
+    QVERIFY(!tx.StartExchange(QStringLiteral("TNX BOB 73 GL 1"), 1, false));
+    QCOMPARE(int(tx.state), int(ExchangeDone));
+    QCOMPARE(tx.currentMessage, QStringLiteral("TNX 73 GL"));
+    QVERIFY(tx.RenderedSamples() == freeText);
 }
 
 void TstFt4Transceiver::jt9DecodesOurSlot_data()

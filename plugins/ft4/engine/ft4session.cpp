@@ -161,7 +161,7 @@ bool FT4_Session::parseQsoMessage(const QString &message)
     return ParseWords(message) && words.size() <= wordCount;
 }
 
-bool FT4_Session::isCall(const QString &word)
+bool FT4_Session::IsCallWord(const QString &word)
 {
     return !word.isEmpty() && word.size() <= kMaxCallLength && IsValidCall(word);
 }
@@ -259,7 +259,7 @@ bool FT4_RunCQSession::OnMessageReceived(QString message, double frequency, doub
     const QString w0 = w(0), w1 = w(1), w2 = w(2);
     switch (step) {
     case 0: {
-        if (w0 != myCall || !isCall(w1) || w2.isEmpty())
+        if (w0 != myCall || !IsCallWord(w1) || w2.isEmpty())
             return false;
         QString report;
         if (WS_IsRogerReport(w2))

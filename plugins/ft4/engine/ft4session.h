@@ -75,6 +75,9 @@ public:
     bool ParseWords(QString message);
     static bool IsCompoundCall(QString call);
 
+    // A word that can be the other station's call: a call sign of at most
+    // kMaxCallLength characters (not a hash placeholder such as "...").
+    static bool IsCallWord(const QString &word);
     // The longest call the 77-bit format carries (as a hashed call).
     static constexpr int kMaxCallLength = 11;
 
@@ -89,8 +92,6 @@ protected:
     // ParseWords for a decode that may move the QSO: false also for more
     // words than any QSO message has.
     bool parseQsoMessage(const QString &message);
-    // A word that can be the other station's call.
-    static bool isCall(const QString &word);
     void setFrequencyText(double frequency);
     // The message of a row of a kind's table for the present calls.
     QString rowMessage(const WS_MessageRow &row) const;
