@@ -2,13 +2,19 @@
 // messages, answering a decode row by double-click, sending a chosen text
 // (sessions, manual exchange, refused texts), feeding decodes to the
 // session, the exchange-state slot, the session output timer and the log
-// hand-off with and without the dialog.
+// hand-off with and without the dialog. And whole QSOs on the air: two mode
+// objects (or a Hound and a scripted Fox) in one process under one clock,
+// each one's transmit audio mixed with noise into the other's receiver, the
+// slots saved as WAV files and checked with jt9 -5.
 
 #include "plugins/ft4/engine/ft4session.h"
 #include "plugins/ft4/ft4kovmode.h"
+#include "plugins/ft4/ft4receiver.h"
 #include "plugins/ft4/ft4sharedwidgets.h"
 #include "plugins/ft4/ft4widget.h"
+#include "plugins/weaksignal/engine/wsrowtext.h"
 
+#include "tests/ft4/ft4peer.h"
 #include "tests/ft8/ft8enginetest.h"
 
 #include <QCheckBox>
@@ -22,9 +28,15 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <random>
 
 using ft8test::FakeClock;
+using ft8test::noiseSigma;
+using ft8test::NoisyAir;
 
 namespace {
 
@@ -106,6 +118,97 @@ QList<int> oddSlots(const FT4_Transceiver &tx)
     return l;
 }
 
+// One party on the air: its tick, transmit pull and receive push, what it
+// sent in each slot and what it heard in each.
+struct Party
+{
+    FT4_Transceiver *tx = nullptr;
+    std::function<void(short *, int)> pull;
+    std::function<void(short *, int)> push;
+    QMap<int, QString> sent;
+    QMap<int, std::vector<short>> heard;
+};
+
+Party stationParty(Station &s)
+{
+    Party p;
+    p.tx = s.mode->transceiver;
+    FT4_KovMode *mode = s.mode;
+    p.pull = [mode](short *b, int n) { mode->getTxSamples(b, n); };
+    p.push = [mode](short *b, int n) { mode->processRxSamples(b, n); };
+    return p;
+}
+
+// Two parties under one clock in 50-ms steps, each hearing the other in
+// white noise of its own (fixed seeds). The receivers decode in the
+// calling thread, so every decode is in before the next step.
+class Air
+{
+public:
+    static constexpr int kBlock = 600; // 50 ms at 12 kHz
+
+    Air(FakeClock &clock, Party &a, Party &b, double noiseSigma)
+        : m_Clock(clock), m_A(a), m_B(b), m_Noise(noiseSigma, 20261219, 19122026)
+    {
+        for (Party *p : {&m_A, &m_B}) {
+            if (p->tx->receiver)
+                p->tx->receiver->m_bThreadedDecoding = false;
+            QObject::connect(p->tx, &FT4_Transceiver::SignalStateChanged, p->tx,
+                             [this, p](FT4_MessagesExchandeState, FT4_MessagesExchandeState next) {
+                                 if (next == Transmitting)
+                                     p->sent[slot()] = p->tx->currentMessage;
+                             });
+        }
+    }
+    int slot() const { return int(m_Clock.Elapsed() / FT4_Transceiver::kSlotMs); }
+
+    void step()
+    {
+        m_A.tx->slotPreciseTimerTick();
+        m_B.tx->slotPreciseTimerTick();
+        short ta[kBlock], tb[kBlock], ra[kBlock], rb[kBlock];
+        m_A.pull(ta, kBlock);
+        m_B.pull(tb, kBlock);
+        for (int i = 0; i < kBlock; ++i) {
+            ra[i] = m_Noise.toA(tb[i]);
+            rb[i] = m_Noise.toB(ta[i]);
+        }
+        const int s = slot();
+        m_A.heard[s].insert(m_A.heard[s].end(), ra, ra + kBlock);
+        m_B.heard[s].insert(m_B.heard[s].end(), rb, rb + kBlock);
+        m_A.push(ra, kBlock);
+        m_B.push(rb, kBlock);
+        QCoreApplication::processEvents();
+        m_Clock.Advance(50);
+    }
+
+private:
+    FakeClock &m_Clock;
+    Party &m_A;
+    Party &m_B;
+    NoisyAir m_Noise;
+};
+
+// The all-decodes row of a message, as the operator double-clicks it.
+QListWidgetItem *rowOf(const Station &s, const QString &message)
+{
+    QListWidget *all = s.mode->widget->ListWidgetAllMessages;
+    for (int i = all->count() - 1; i >= 0; --i) {
+        if (WS_RowWords(all->item(i)->text()).mid(4).join(QLatin1Char(' ')).startsWith(message))
+            return all->item(i);
+    }
+    return nullptr;
+}
+
+QString logged(const Station &s, int kind)
+{
+    for (const LogEntry &e : s.log) {
+        if (e.first == kind)
+            return e.second;
+    }
+    return QStringLiteral("(none)");
+}
+
 } // namespace
 
 class TstFt4Qso : public QObject
@@ -139,6 +242,8 @@ private slots:
     void logDialog();
     void deletedModeSendsNothing_data();
     void deletedModeSendsNothing();
+    void twoStations();
+    void houndAndFox();
 
 private:
     FakeClock m_Clock;
@@ -848,6 +953,162 @@ void TstFt4Qso::deletedModeSendsNothing()
     QTest::qWait(200);
     QCOMPARE(kinds, QList<int>({5}));
     QVERIFY(!s.window.findChild<FT4_LogQSODialog *>());
+}
+
+void TstFt4Qso::twoStations()
+{
+    m_Clock.Set(ft8test::kMinuteStart);
+    Station a(QStringLiteral("K1ABC"), QStringLiteral("FN42"));
+    Station b(QStringLiteral("W9XYZ"), QStringLiteral("EN37"));
+    a.mode->setTxFrequency(1200, true);
+    b.mode->setTxFrequency(1500, true);
+    a.mode->setRxFrequency(1200, true);
+    b.mode->setRxFrequency(1500, true);
+    // K1ABC is heard at -9 dB, W9XYZ (4 dB weaker) at -13 dB.
+    a.mode->txAttenuationDb = -30.0f;
+    b.mode->txAttenuationDb = -34.0f;
+    Party pa = stationParty(a), pb = stationParty(b);
+    Air air(m_Clock, pa, pb, noiseSigma(-30.0, -9.0));
+
+    // W9XYZ's operator double-clicks the CQ as soon as it shows.
+    bool answered = false;
+    connect(b.mode->transceiver, &FT4_Transceiver::SignalOnNewMessage, this,
+            [&](QString message, double, double, double, QString) {
+                if (answered || message != QLatin1String("CQ K1ABC FN42"))
+                    return;
+                QListWidgetItem *row = rowOf(b, message);
+                QVERIFY(row);
+                answered = true;
+                b.mode->slotOnListWidgetAllIncomingMessagesItemDoubleClicked(row);
+            });
+    a.mode->GenerateStandardMessages();
+    a.mode->SendMessage(QStringLiteral("CQ K1ABC FN42"));
+    QCOMPARE(a.sessionName(), QStringLiteral("RunCQ"));
+
+    // Eight slots at the most; the QSO needs six.
+    for (int i = 0; i < 8 * 150; ++i) {
+        air.step();
+        if (i % 4 == 3) {
+            a.mode->slotSessionOutputTimerTick();
+            b.mode->slotSessionOutputTimerTick();
+        }
+        if (air.slot() >= 6 && !a.mode->sessionRunning && !b.mode->sessionRunning)
+            break;
+    }
+    QVERIFY(answered);
+    QCOMPARE(a.mode->session->status, QStringLiteral("Stopped"));
+    QCOMPARE(b.sessionName(), QStringLiteral("SnP"));
+    QVERIFY(!a.mode->sessionRunning && !b.mode->sessionRunning);
+    QTRY_COMPARE(a.kinds(), QList<int>({5, 6, 3, 4, 8}));
+    QTRY_COMPARE(b.kinds(), QList<int>({5, 6, 3, 4, 8}));
+    QTest::qWait(100);
+    QCOMPARE(a.kinds().size(), 5);
+    QCOMPARE(b.kinds().size(), 5);
+
+    const QString aSent = logged(a, 4), bSent = logged(b, 4);
+    qInfo("K1ABC heard at %s, W9XYZ at %s", qPrintable(bSent), qPrintable(aSent));
+    QCOMPARE(logged(a, 5), QStringLiteral("W9XYZ"));
+    QCOMPARE(logged(a, 6), QStringLiteral("EN37"));
+    QCOMPARE(logged(b, 5), QStringLiteral("K1ABC"));
+    QCOMPARE(logged(b, 6), QStringLiteral("FN42"));
+    QCOMPARE(logged(a, 3), bSent);
+    QCOMPARE(logged(b, 3), aSent);
+    QVERIFY2(std::abs(bSent.toInt() - (-9)) <= 3, qPrintable(bSent));
+    QVERIFY2(std::abs(aSent.toInt() - (-13)) <= 3, qPrintable(aSent));
+
+    // The air: K1ABC in the even slots, W9XYZ in the odd ones.
+    const QMap<int, QString> expectA {{0, "CQ K1ABC FN42"}, {2, "W9XYZ K1ABC " + aSent}, {4, "W9XYZ K1ABC RR73"}};
+    const QMap<int, QString> expectB {{1, "K1ABC W9XYZ EN37"}, {3, "K1ABC W9XYZ R" + bSent}, {5, "K1ABC W9XYZ 73"}};
+    QCOMPARE(pa.sent, expectA);
+    QCOMPARE(pb.sent, expectB);
+
+    const QString missing = peer::firstMissing({QStringLiteral("jt9")}, QStringLiteral("wsjtx"));
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (int slot = 0; slot < 6; ++slot) {
+        // The slot as the listening station heard it, as a 12-kHz file.
+        const bool aSends = slot % 2 == 0;
+        const std::vector<short> &audio = aSends ? pb.heard[slot] : pa.heard[slot];
+        QCOMPARE(int(audio.size()), 90000);
+        const QString path = dir.filePath(QStringLiteral("000000_%1.wav").arg(slot + 1, 6, 10, QLatin1Char('0')));
+        QVERIFY(ft4test::writeWav(path, audio, 12000));
+        const QList<QPair<QString, double>> decodes = ft4test::jt9Decodes(path, dir.path());
+        QCOMPARE(decodes.size(), 1);
+        QCOMPARE(decodes.first().first, aSends ? expectA[slot] : expectB[slot]);
+        // The double-click put W9XYZ on the frequency of the CQ.
+        QVERIFY2(std::abs(decodes.first().second - 1200) <= 10, qPrintable(QString::number(decodes.first().second)));
+    }
+}
+
+void TstFt4Qso::houndAndFox()
+{
+    m_Clock.Set(ft8test::kMinuteStart);
+    Station hound(QStringLiteral("W9XYZ"), QStringLiteral("EN37"));
+    hound.mode->houndMode = true;
+    hound.mode->txAttenuationDb = -30.0f;
+    hound.mode->setTxFrequency(1500, true);
+    // The Fox: a transceiver of its own in the even slots, answering from
+    // a script.
+    FT4_Transceiver fox;
+    fox.preciseTimer->stop();
+    fox.audioEnabled = true;
+    fox.txAudioFrequency = 500.0;
+    fox.gain = float(std::pow(10.0, -30.0 / 20.0));
+    for (int i = 0; i < FT4_Transceiver::kSlots; ++i)
+        fox.slotEnabled[i] = i % 2 == 0;
+    Party pf;
+    pf.tx = &fox;
+    pf.pull = [&fox](short *b, int n) { fox.PullTransmitAudio(b, n); };
+    pf.push = [&fox](short *b, int n) { fox.AddReceiveSamples(b, n); };
+    Party ph = stationParty(hound);
+    Air air(m_Clock, pf, ph, noiseSigma(-30.0, -8.0));
+
+    QStringList foxHeard;
+    connect(&fox, &FT4_Transceiver::SignalOnNewMessage, this, [&](QString message, double, double, double, QString) {
+        foxHeard << message;
+        if (message == QLatin1String("K1FOX W9XYZ EN37"))
+            fox.StartExchange(QStringLiteral("K2AAA RR73; W9XYZ <K1FOX> -12"), 1, false);
+        else if (message.startsWith(QLatin1String("K1FOX W9XYZ R")))
+            fox.StartExchange(QStringLiteral("W9XYZ RR73; K2BBB <K1FOX> -08"), 1, false);
+    });
+    bool answered = false;
+    connect(hound.mode->transceiver, &FT4_Transceiver::SignalOnNewMessage, this,
+            [&](QString message, double, double, double, QString) {
+                if (answered || message != QLatin1String("CQ K1FOX FN42"))
+                    return;
+                QListWidgetItem *row = rowOf(hound, message);
+                QVERIFY(row);
+                answered = true;
+                hound.mode->slotOnListWidgetAllIncomingMessagesItemDoubleClicked(row);
+            });
+    fox.StartExchange(QStringLiteral("CQ K1FOX FN42"), 1, false);
+
+    for (int i = 0; i < 7 * 150; ++i) {
+        air.step();
+        if (i % 4 == 3)
+            hound.mode->slotSessionOutputTimerTick();
+        if (air.slot() >= 5 && !hound.mode->sessionRunning)
+            break;
+    }
+    QVERIFY(answered);
+    QCOMPARE(hound.sessionName(), QStringLiteral("Hound"));
+    QCOMPARE(hound.mode->session->status, QStringLiteral("Stopped"));
+    QCOMPARE(hound.mode->rxFrequency(), 500.0);
+    QTRY_COMPARE(hound.kinds(), QList<int>({5, 6, 3, 4, 8}));
+    QTest::qWait(100);
+    QCOMPARE(hound.kinds().size(), 5);
+    const QString sent = logged(hound, 4);
+    QCOMPARE(logged(hound, 5), QStringLiteral("K1FOX"));
+    QCOMPARE(logged(hound, 6), QStringLiteral("FN42"));
+    QCOMPARE(logged(hound, 3), QStringLiteral("-12"));
+    QVERIFY2(std::abs(sent.toInt() - (-8)) <= 3, qPrintable(sent));
+    QCOMPARE(pf.sent,
+             (QMap<int, QString> {
+                 {0, "CQ K1FOX FN42"}, {2, "K2AAA RR73; W9XYZ <K1FOX> -12"}, {4, "W9XYZ RR73; K2BBB <K1FOX> -08"}}));
+    QCOMPARE(ph.sent, (QMap<int, QString> {{1, "K1FOX W9XYZ EN37"}, {3, "K1FOX W9XYZ R" + sent}}));
+    QCOMPARE(foxHeard, QStringList({"K1FOX W9XYZ EN37", "K1FOX W9XYZ R" + sent}));
 }
 
 QTEST_MAIN(TstFt4Qso)
