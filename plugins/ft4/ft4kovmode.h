@@ -3,13 +3,15 @@
 // The FT4 mode object: the CKovMode the host drives FT4 through. It owns the
 // engine (FT4_Transceiver with its receiver and two decoding workers), the
 // operating panel laid into the host window, the status-bar tool bar, two
-// timers and a UDP socket for the local status and decode reports.
+// timers, a UDP socket for the local status and decode reports, and at most
+// one QSO session (Run CQ, search and pounce or Hound).
 //
-// Decodes arrive in the GUI thread (slotOnNewMessage) and become rows of the
-// panel's two lists, coloured by the host's answer for each call sign; a
-// 100-ms timer keeps the panel, the tool bar and the settings in step and,
-// four seconds after each slot start, opens a new separator block and
-// reports the status.
+// Decodes arrive in the GUI thread (slotOnNewMessage), are offered to the
+// running session and become rows of the panel's two lists, coloured by the
+// host's answer for each call sign; a 100-ms timer keeps the panel, the tool
+// bar and the settings in step and, four seconds after each slot start,
+// opens a new separator block and reports the status; a 200-ms timer turns
+// the session's completion, busy partner and log requests into actions.
 //
 // Threading: everything runs in the GUI thread except getTxSamples (the
 // host's audio output), which reads the attenuation (an atomic) and writes
