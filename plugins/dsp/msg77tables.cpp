@@ -61,6 +61,18 @@ int AlphabetIndex(const char *alphabet, QChar c)
     return p ? int(p - alphabet) : -1;
 }
 
+bool FreeTextFits(const QString &text)
+{
+    const QString upper = text.simplified().toUpper();
+    if (upper.size() > 13)
+        return false;
+    for (const QChar c : upper) {
+        if (AlphabetIndex(FreeTextAlphabet, c) < 0)
+            return false;
+    }
+    return true;
+}
+
 int FindListEntry(const char *const *list, int count, const QString &word)
 {
     const QString key = (word + QStringLiteral("   ")).left(3);

@@ -29,6 +29,11 @@ int AlphabetIndex(const char *alphabet, QChar c);
 // of a space-padded word; 0 when none is equal.
 int FindListEntry(const char *const *list, int count, const QString &word);
 
+// Whether a text sent as free text goes whole: at most 13 characters of
+// FreeTextAlphabet once simplified and upper-cased (the packer sends the
+// first 13 and a blank for any other character).
+bool FreeTextFits(const QString &text);
+
 // Whether the word can go as a standard 28-bit call, alone or with a prefix
 // or suffix after "/"; baseCall receives the part the encoding carries.
 bool IsStandardCall(QString word, QString &baseCall);

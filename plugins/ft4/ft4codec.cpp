@@ -1,9 +1,12 @@
 #include "plugins/ft4/ft4codec.h"
 
+#include "plugins/dsp/callhash.h"
 #include "plugins/dsp/msg77bits.h"
 #include "plugins/dsp/msg77pack.h"
 #include "plugins/dsp/msg77tables.h"
 #include "plugins/dsp/msg77unpack.h"
+
+#include <memory>
 
 namespace {
 
@@ -169,6 +172,18 @@ void PackMessage77(CallHashTable *table, QString text, int *i3, int n3, unsigned
     if (*i3 >= 0)
         return;
     PackFreeText(text.left(13), i3, &n, bits);
+}
+
+bool SendsWhole(const QString &text)
+{
+    // 12 kB of table: on the heap.
+    auto table = std::make_unique<CallHashTable>();
+    int i3 = 0;
+    unsigned char bits[77] = {};
+    PackMessage77(table.get(), text, &i3, 0, bits);
+    if (i3 != 0 || GetBits77(bits, 71, 3) != 0)
+        return true;
+    return FreeTextFits(text);
 }
 
 bool UnpackMessage77(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,

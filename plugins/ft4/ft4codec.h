@@ -28,6 +28,10 @@ bool IsStandardCall(CallHashTable *table, QString word, QString &baseCall, bool 
 // The encoder passes i3 = 0 and n3 = 0. *i3 receives the type packed.
 void PackMessage77(CallHashTable *table, QString text, int *i3, int n3, unsigned char bits[77]);
 
+// Whether text goes on the air as it stands: a structured message, or a
+// free text that FreeTextFits (the packer would cut any other).
+bool SendsWhole(const QString &text);
+
 // The shared unpacker with FT4's stricter success conditions.
 bool UnpackMessage77(CallHashTable *table, const unsigned char bits[77], QString &first, QString &second,
                      QString &third, QString &text, int *n3, int *i3, QString &typeName);

@@ -1,5 +1,6 @@
 #include "plugins/ft4/ft4kovmode.h"
 
+#include "plugins/ft4/engine/ft4session.h"
 #include "plugins/ft4/ft4receiver.h"
 #include "plugins/ft4/ft4sharedwidgets.h"
 #include "plugins/ft4/ft4widget.h"
@@ -238,19 +239,3 @@ void FT4_KovMode::ShowLocks()
     show(m_bRxLocked, toolBar->rxLockButton, toolBar->rxSpinBox);
     show(m_bTxLocked, toolBar->txLockButton, toolBar->txSpinBox);
 }
-
-// The QSO side: sessions, standard messages, sending and logging come with
-// the FT4 sessions; until then these do nothing.
-void FT4_KovMode::GenerateStandardMessages() {}
-void FT4_KovMode::FeedSession(const QString &, double, double, const QString &, double, const QString &) {}
-void FT4_KovMode::slotSessionOutputTimerTick() {}
-void FT4_KovMode::slotOnTransceiverStateChanged(FT4_MessagesExchandeState, FT4_MessagesExchandeState) {}
-void FT4_KovMode::slotOnListWidgetAllIncomingMessagesItemDoubleClicked(QListWidgetItem *) {}
-void FT4_KovMode::slotOnButtonTerminateExchangeClicked() {}
-void FT4_KovMode::slotOnButtonTerminateQSOClicked() {}
-void FT4_KovMode::slotOnButtonManualGenegateClicked() {}
-void FT4_KovMode::slotOnListWidgetManualMessagesItemClicked(QListWidgetItem *) {}
-void FT4_KovMode::slotOnListWidgetManualMessagesItemDoubleClicked(QListWidgetItem *) {}
-void FT4_KovMode::slotOnButtonSendClicked() {}
-void FT4_KovMode::slotOnButtonLogQSOClicked() {}
-void FT4_KovMode::slotOnButtonClearQSOClicked() {}

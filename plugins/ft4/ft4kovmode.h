@@ -3,13 +3,15 @@
 // The FT4 mode object: the CKovMode the host drives FT4 through. It owns the
 // engine (FT4_Transceiver with its receiver and two decoding workers), the
 // operating panel laid into the host window, the status-bar tool bar, two
-// timers and a UDP socket for the local status and decode reports.
+// timers, a UDP socket for the local status and decode reports, and at most
+// one QSO session (Run CQ, search and pounce or Hound).
 //
-// Decodes arrive in the GUI thread (slotOnNewMessage) and become rows of the
-// panel's two lists, coloured by the host's answer for each call sign; a
-// 100-ms timer keeps the panel, the tool bar and the settings in step and,
-// four seconds after each slot start, opens a new separator block and
-// reports the status.
+// Decodes arrive in the GUI thread (slotOnNewMessage), are offered to the
+// running session and become rows of the panel's two lists, coloured by the
+// host's answer for each call sign; a 100-ms timer keeps the panel, the tool
+// bar and the settings in step and, four seconds after each slot start,
+// opens a new separator block and reports the status; a 200-ms timer turns
+// the session's completion, busy partner and log requests into actions.
 //
 // Threading: everything runs in the GUI thread except getTxSamples (the
 // host's audio output), which reads the attenuation (an atomic) and writes
@@ -29,6 +31,7 @@
 
 #include <atomic>
 
+class FT4_Session;
 class FT4_SettingsDialog;
 class FT4_ToolBar;
 class FT4_Widget;
@@ -93,15 +96,33 @@ public:
     void SendUDPStatus();
     void SendUDPDecode(const QString &message, double snr, double audioFrequency);
 
-    // The QSO side (sessions, standard messages): not built yet.
+    // The QSO side: the standard messages, the sessions and the log.
+    // Rebuilds the standard message list from the QSO fields.
     void GenerateStandardMessages();
+    void ClearQSOData();
+    // Sends a chosen text: through the running session, by a new session
+    // for a standard message, or as a manual exchange. A text the codec
+    // would cut is refused, with a note in the exchange state label.
+    void SendMessage(const QString &text);
+    bool StartSession(const QString &text);
+    void StopSession();
+    // Offers a decode to the running session and sends its next step.
     void FeedSession(const QString &message, double frequency, double snr, const QString &report, double quality,
                      const QString &info);
+    // The row of the transceiver's message (or of text) in the standard
+    // message list, made current; -1 when there is none.
+    int SelectCurrentMessage();
+    int FindManualMessage(const QString &text);
+    // Hands the QSO to the host's log bar: the call at once, the rest after
+    // the operator's confirmation or, without prompt, logDelayMs later as
+    // it was at the call. Neither waits in a nested event loop; a mode
+    // deleted meanwhile sends nothing.
+    void LogQSO(bool prompt);
 
     FT4_Widget *widget = nullptr;
     FT4_ToolBar *toolBar = nullptr;
     FT4_Transceiver *transceiver = nullptr;
-    QObject *session = nullptr;
+    FT4_Session *session = nullptr;
     QTimer *controlsTimer = nullptr;
     QTimer *sessionOutputTimer = nullptr;
     QUdpSocket *udpSocket = nullptr;
@@ -159,6 +180,11 @@ public:
     QIcon lockIcon;
     QIcon unlockIcon;
     int decodesInSlot = 0;
+    // The pause before the rest of an unprompted log hand-off.
+    int logDelayMs = 5000;
+    // Why the last text was not sent; shown instead of the exchange state
+    // until the next send or state change.
+    QString sendNotice;
 
 signals:
     void SignalOnLogQSOData(qint32 DataType, QString Data, QString Info);
@@ -194,6 +220,23 @@ public slots:
 
 private:
     void applySettingsDialog(const FT4_SettingsDialog &dialog);
+    // The session's current step message; empty without one.
+    QString sessionMessage() const;
+    // A new session in place of the old one (deleted first).
+    void replaceSession(FT4_Session *next);
+    // The mode's QSO fields into the session.
+    void fillSession();
+    // The QSO fields into the three DX edits.
+    void showQsoFields();
+    // The transmit slots of one parity, and its radio button.
+    void chooseSlots(bool odd);
+    void enableAudioOnStart();
+    // What follows a double-clicked call to this station.
+    void answerCallToMe(const QString &msg, double frequency, const QString &report);
+    // The rest of a completed QSO (after the notice, when one is shown).
+    void finishCompletion();
+    // The busy and log requests of the session.
+    void serveSessionRequests();
     // The panel's part of a controls tick.
     void tickPanel();
     void tickToolBar();

@@ -332,7 +332,7 @@ void FT4_KovMode::tickPanel()
         bind(w.CheckBoxRespondToFirstCall, respondToFirstCall);
     }
 
-    w.LabelExchangeState->setText(transceiver->StateText());
+    w.LabelExchangeState->setText(sendNotice.isEmpty() ? transceiver->StateText() : sendNotice);
     for (QWidget *control :
          {static_cast<QWidget *>(w.ButtonManualGenegate), static_cast<QWidget *>(w.CheckBoxAutomatedQSO),
           static_cast<QWidget *>(w.CheckBoxRespondToFirstCall), static_cast<QWidget *>(w.ListWidgetManualMessages),

@@ -1,8 +1,8 @@
 #include "plugins/ft4/ft4receiver.h"
 
 #include "plugins/ft4/ft4candidates.h"
+#include "plugins/weaksignal/engine/ft8clock.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -169,7 +169,7 @@ void FT4_StepProcessor::Process()
             m_pDecoder->Decode(pass != m_nPasses, &result, &newSlot, &record);
             if (result != 0)
                 continue;
-            record.m_nDecodedAtMs = QDateTime::currentMSecsSinceEpoch();
+            record.m_nDecodedAtMs = FT8V2_Clock::Now();
             if (AddResult(record)) {
                 qCDebug(lcFt4).noquote() << j << record.m_dFrequency << record.m_dSnr << record.m_sText
                                          << record.m_dQuality;
@@ -218,7 +218,7 @@ void FT4_StepProcessor::ClearResults()
 
 int FT4_StepProcessor::RemoveOldResults(int64_t maxAgeMs)
 {
-    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const int64_t now = FT8V2_Clock::Now();
     std::lock_guard<std::mutex> lock(m_Mutex);
     auto isOld = [&](const FT4_DecodeResult &r) { return now - r.m_nDecodedAtMs >= maxAgeMs; };
     const int old = int(std::count_if(m_aResults, m_aResults + m_nResultCount, isOld));

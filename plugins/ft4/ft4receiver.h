@@ -65,7 +65,8 @@ public:
     // stores it (the 100th and later are not counted) and emits it.
     bool AddResult(const FT4_DecodeResult &result);
     void ClearResults();
-    // Forgets results decoded maxAgeMs or more ago; returns how many.
+    // Forgets results decoded maxAgeMs or more ago by the engine clock
+    // (FT8V2_Clock, as the decode times are); returns how many.
     int RemoveOldResults(int64_t maxAgeMs);
     QVector<FT4_DecodeResult> Results() const;
 

@@ -1,6 +1,7 @@
 #include "plugins/ft4/ft4sharedwidgets.h"
 
 #include <QDebug>
+#include <QLineEdit>
 
 FT4_AudioLevelBar::FT4_AudioLevelBar(QWidget *parent) : FT8V2_AudioLevelBar(parent)
 {
@@ -14,6 +15,12 @@ FT4_ToolBar::FT4_ToolBar(QWidget *parent)
       txLockButton(ToolButtonTxFrequencyLocked), toRxButton(ButtonTxFrequecyToRx)
 {
     setObjectName(QStringLiteral("FT4_ToolBar"));
+}
+
+FT4_LogQSODialog::FT4_LogQSODialog(QWidget *parent) : FT8V2_LogQSODialog(parent)
+{
+    if (auto *mode = findChild<QLineEdit *>(QStringLiteral("EditMode")))
+        mode->setText(QStringLiteral("FT4"));
 }
 
 FT4_DrawItemDelegate::FT4_DrawItemDelegate(QObject *parent) : FT8V2_DrawItemDelegate(parent) {}

@@ -8,7 +8,8 @@
 // - FT4_DrawItemDelegate draws nothing at all while painting is off;
 // - FT4_ListWidget starts with a black frame pen (never drawn before the
 //   pointer has entered) and repaints at once on enter and leave;
-// - FT4_StatusAnimator keeps its black outline when the pointer is over it.
+// - FT4_StatusAnimator keeps its black outline when the pointer is over it;
+// - FT4_LogQSODialog names FT4 in its mode field.
 // GUI thread only.
 
 #include "plugins/weaksignal/ui/ft8indicators.h"
@@ -60,7 +61,8 @@ class FT4_LogQSODialog : public FT8V2_LogQSODialog
     Q_OBJECT
 
 public:
-    using FT8V2_LogQSODialog::FT8V2_LogQSODialog;
+    // Its mode field names FT4.
+    explicit FT4_LogQSODialog(QWidget *parent = nullptr);
 };
 
 class FT4_ListWidget : public FT8V2_ListWidget

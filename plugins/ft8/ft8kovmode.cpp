@@ -13,6 +13,7 @@
 #include "plugins/weaksignal/ui/ft8listwidget.h"
 #include "plugins/weaksignal/ui/ft8logqsodialog.h"
 #include "plugins/weaksignal/ui/ft8toolbar.h"
+#include "plugins/weaksignal/ui/wsloghandoff.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -493,51 +494,15 @@ void FT8V2_KovMode::LogQSO(bool prompt)
     // Overridden personal data are not this station's log.
     if (OverridePersonalData)
         return;
-    emit SignalOnLogQSOData(5, HisCall, QString());
-    // The rest follows when the operator has confirmed, or after a pause
-    // with the values of now, so a QSO cleared or replaced meanwhile is
-    // logged as it was. Both wait without a nested event loop; a mode
-    // deleted meanwhile (and with it the dialog) sends nothing.
-    QPointer<FT8V2_KovMode> self(this);
-    if (!prompt) {
-        const QString grid = HisGrid, received = ReportReceived, sent = ReportSent;
-        QTimer::singleShot(5000, this, [self, grid, received, sent]() {
-            if (self)
-                self->sendLogData(grid, received, sent);
+    WS_HandOffQSO(
+        this, {MyCall, MyGrid, ReportSent, HisCall, HisGrid, ReportReceived},
+        prompt ? new FT8V2_LogQSODialog(MainWidget) : nullptr, 5000,
+        [this](int kind, const QString &data) { emit SignalOnLogQSOData(kind, data, QString()); },
+        [this](const WS_LogQSOFields &edited) {
+            ReportSent = edited.ReportSent;
+            HisGrid = edited.HisGrid;
+            ReportReceived = edited.ReportReceived;
         });
-        return;
-    }
-    auto *dialog = new FT8V2_LogQSODialog(MainWidget);
-    dialog->MyCall = MyCall;
-    dialog->MyGrid = MyGrid;
-    dialog->ReportSent = ReportSent;
-    dialog->HisCall = HisCall;
-    dialog->HisGrid = HisGrid;
-    dialog->ReportReceived = ReportReceived;
-    connect(dialog, &FT8V2_LogQSODialog::onCallChanged, this,
-            [this](QString text) { emit SignalOnLogQSOData(5, text, QString()); });
-    connect(dialog, &QDialog::finished, this, [self, dialog](int result) {
-        dialog->deleteLater();
-        if (!self)
-            return;
-        if (result != QDialog::Accepted) {
-            emit self->SignalOnLogQSOData(7, QString(), QString());
-            return;
-        }
-        self->ReportSent = dialog->ReportSent;
-        self->HisGrid = dialog->HisGrid;
-        self->ReportReceived = dialog->ReportReceived;
-        self->sendLogData(self->HisGrid, self->ReportReceived, self->ReportSent);
-    });
-    dialog->open();
-}
-
-void FT8V2_KovMode::sendLogData(const QString &grid, const QString &received, const QString &sent)
-{
-    emit SignalOnLogQSOData(6, grid, QString());
-    emit SignalOnLogQSOData(3, received, QString());
-    emit SignalOnLogQSOData(4, sent, QString());
-    emit SignalOnLogQSOData(8, QString(), QString());
 }
 
 void FT8V2_KovMode::slotSessionOutputTimerTick()
@@ -665,15 +630,7 @@ bool FT8V2_KovMode::IsSendableText(const QString &text)
         return true;
     // Free text: the packer would send its first 13 characters, and only
     // those of its alphabet.
-    const QString upper = text.simplified().toUpper();
-    static const QString kAlphabet = QStringLiteral(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?");
-    if (upper.size() > 13)
-        return false;
-    for (const QChar c : upper) {
-        if (!kAlphabet.contains(c))
-            return false;
-    }
-    return true;
+    return FreeTextFits(text);
 }
 
 void FT8V2_KovMode::slotOnToolButtonRxFrequencyLockedClicked(bool State)

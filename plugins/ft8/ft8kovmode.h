@@ -227,7 +227,6 @@ private:
     void finishCompletion();
     void tickRest(bool completed);
     // The log data after the call: grid, reports, and the save.
-    void sendLogData(const QString &grid, const QString &received, const QString &sent);
     // Stops the exchange; a running session gets status, unless it is
     // null (a completed QSO keeps its own).
     int stopExchange(const QString &status);

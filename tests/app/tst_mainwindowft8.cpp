@@ -6,31 +6,21 @@
 // transmit audio through jt9 and answers only what it decoded. The stored
 // QSO is read back with the sqlite3 tool.
 
-#include "app/mainwindow.h"
-#include "config/settings.h"
 #include "logbar/logbar.h"
 #include "logbar/logbardx.h"
-#include "logbook/cdbquorvel.h"
 #include "modehost/kovmode.h"
-#include "modehost/moderegistry.h"
-#include "platform/folders.h"
-#include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
+#include "tests/app/modewindowtest.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
-#include "tests/common/testdirs.h"
 #include "tests/ft8/ft8enginetest.h"
 #include "textviews/rxview.h"
-#include "textviews/rxviewdock.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -60,22 +50,6 @@ const Reply kScript[] = {
 constexpr double kPartnerHz = 1200.0;
 constexpr double kPartnerSnr = -5.0;
 
-QString logFile()
-{
-    return userDataDir() + QStringLiteral("/quorvel.db3");
-}
-
-// The first object below root of that class (the mode's classes come from
-// the plug-in's own copy, so they are found by name).
-QObject *findByClass(QObject *root, const char *pszClass)
-{
-    for (QObject *o : root->findChildren<QObject *>()) {
-        if (qstrcmp(o->metaObject()->className(), pszClass) == 0)
-            return o;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TstMainWindowFt8 : public QObject
@@ -88,31 +62,13 @@ private slots:
 
 private:
     QTemporaryDir m_scratch;
-    QString m_stPlugin;
     kovatest::MessageRecorder *m_pRecorder = nullptr;
 };
 
 void TstMainWindowFt8::initTestCase()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("kova.ft8.debug=false"));
-    QVERIFY2(peer::available(QStringLiteral("sqlite3")), "sqlite3 is missing (scripts/install-deps)");
-    QVERIFY2(peer::available(QStringLiteral("jt9")), "jt9 is missing (scripts/install-deps)");
-    QVERIFY(m_scratch.isValid());
-    const QString stUser = m_scratch.filePath(QStringLiteral("user"));
-    const QString stPlugins = m_scratch.filePath(QStringLiteral("plugins"));
-    QVERIFY(QDir().mkpath(stUser) && QDir().mkpath(stPlugins));
-    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
-    resetFolderCache();
-    // The built plug-in alone, so that FT8 is the real mode.
-    m_stPlugin = stPlugins + QStringLiteral("/FT8.so");
-    QVERIFY(QFile::copy(testdirs::binDir("/plugins/FT8.so"), m_stPlugin));
-    setSettingsFile(m_scratch.filePath(QStringLiteral("Kova4.ini")));
-    Settings settings;
-    settings.setValue(QStringLiteral("Personal data/call"), QStringLiteral("DL1TST"));
-    settings.setValue(QStringLiteral("Personal data/stLocator"), QStringLiteral("JO62QM"));
-    settings.sync();
-    QVERIFY(CDBQuorvel::instance()->open());
-    QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("DELETE FROM tbl_logQSO"));
+    modewindowtest::prepare(m_scratch, QStringLiteral("FT8.so"));
     m_pRecorder = new kovatest::MessageRecorder;
     m_pRecorder->allow(QStringLiteral("PulseAudioService"));
 }
@@ -126,49 +82,16 @@ void TstMainWindowFt8::cleanupTestCase()
 void TstMainWindowFt8::qsoFromDoubleClickToLogbook()
 {
     ScriptedUserPrompt prompt;
-    // The clock outlives the window and with it the mode that reads it; it
-    // goes into the plug-in's own copy of the engine, in the library the
-    // registry binds.
+    // The clock outlives the window and with it the mode that reads it.
     FakeClock clock;
-    using SetClockFunc = void (*)(const FT8V2_Clock *);
-    SetClockFunc setClock = nullptr;
-    struct Restore
-    {
-        SetClockFunc &f;
-        ~Restore()
-        {
-            if (f)
-                f(nullptr);
-        }
-    } restore {setClock};
-    QLibrary library;
-
+    modewindowtest::BoundMode bound;
     MainWindow window;
-    loadModePlugins(m_scratch.filePath(QStringLiteral("plugins")));
-    QVERIFY(modeRegistry().contains(QStringLiteral("FT8")));
-    library.setFileName(modePluginPath(modeRegistry().value(QStringLiteral("FT8"))));
-    QCOMPARE(QFileInfo(library.fileName()).canonicalFilePath(), QFileInfo(m_stPlugin).canonicalFilePath());
-    setClock = reinterpret_cast<SetClockFunc>(library.resolve("SetEngineClock"));
-    QVERIFY2(setClock, qPrintable(library.errorString()));
-    setClock(&clock);
-    auto *pDock = qobject_cast<CRxViewDock *>(window.createRxView(QStringLiteral("FT8"), true, nullptr));
-    QVERIFY(pDock);
-    pDock->onVisibilityChanged(true, false);
-    auto *pView = pDock->findChild<CRxView *>(QStringLiteral("rxView"));
-    QVERIFY(pView);
-    CKovMode *pMode = pView->mode();
-    QVERIFY(pMode);
-    QCOMPARE(pMode->objectName(), QStringLiteral("FT8"));
-    // The active receive dock names its mode through its spectrum window's
-    // signalSetModeToLogBar, which nothing connects to the log bar yet; the
-    // test names it as that connection would.
-    window.logBar()->slotSetModeToLogBar(pView->modeName(), QString());
-    window.resize(1200, 800);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // Transmit audio at jt9's rate.
-    pMode->setTxSampleRate(12000.0);
-    QObject *pTransceiver = findByClass(pView, "FT8V2_Transceiver");
+    bound.bind(window, m_scratch, QStringLiteral("FT8"), &clock);
+    if (QTest::currentTestFailed())
+        return;
+    CRxView *pView = bound.view;
+    CKovMode *pMode = bound.mode;
+    QObject *pTransceiver = findObjectByClass(pView, "FT8V2_Transceiver");
     QVERIFY(pTransceiver);
     auto *pAll = qobject_cast<QTextEdit *>(pView->findChild<QWidget *>(QStringLiteral("ListWidgetAll")));
     QVERIFY(pAll);
@@ -248,27 +171,31 @@ void TstMainWindowFt8::qsoFromDoubleClickToLogbook()
     QCOMPARE(heard, expectedHeard);
     QCOMPARE(aired, (QList<int> {1, 3, 5}));
     QDialog *pDialog = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (pDialog = qobject_cast<QDialog *>(findByClass(pView, "FT8V2_LogQSODialog"))) && pDialog->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT((pDialog = qobject_cast<QDialog *>(findObjectByClass(pView, "FT8V2_LogQSODialog")))
+                                 && pDialog->isVisible(),
+                             30000);
     // The call reached the log bar at once; the rest waits for the dialog.
     auto *pCall = window.logBar()->dxPage()->findChild<QLineEdit *>(QStringLiteral("edit_Call"));
     QVERIFY(pCall);
     QCOMPARE(pCall->text(), QStringLiteral("K1ABC"));
-    QCOMPARE(peer::sqliteRows(logFile(), QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {"0"});
+    QCOMPARE(peer::sqliteRows(modewindowtest::logFile(), QStringLiteral("SELECT count(*) FROM tbl_logQSO")),
+             QStringList {"0"});
     auto *pButtons = pDialog->findChild<QDialogButtonBox *>();
     QVERIFY(pButtons);
     pButtons->button(QDialogButtonBox::Ok)->click();
 
     // One QSO in the logbook file, as the sqlite3 tool reads it.
     const QString stSql = QStringLiteral("SELECT stCall, stLOC, stRstSent, stRstRcvd, stMode FROM tbl_logQSO");
-    QTRY_COMPARE_WITH_TIMEOUT(peer::sqliteRows(logFile(), stSql), QStringList {"K1ABC|FN42|-05|-07|FT8"}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(peer::sqliteRows(modewindowtest::logFile(), stSql),
+                              QStringList {"K1ABC|FN42|-05|-07|FT8"}, 30000);
     // The saved page is cleared for the next QSO.
     QVERIFY(pCall->text().isEmpty());
     // Nothing more follows.
     for (int i = 0; i < 200; ++i)
         step();
     QTest::qWait(200);
-    QCOMPARE(peer::sqliteRows(logFile(), QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {"1"});
+    QCOMPARE(peer::sqliteRows(modewindowtest::logFile(), QStringLiteral("SELECT count(*) FROM tbl_logQSO")),
+             QStringList {"1"});
     QVERIFY(prompt.m_lEntries.isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "tests/common/testdirs.h"
 
 #include <QLibrary>
+#include <QObject>
 #include <QString>
 
 struct ModeLibrary
@@ -30,3 +31,14 @@ struct ModeLibrary
     KovModeDeleteFunc del = nullptr;
     KovModeGetNameFunc name = nullptr;
 };
+
+// The first object below root of that class. A loaded plug-in's classes
+// come from the library's own copy, so they are found by name.
+inline QObject *findObjectByClass(QObject *root, const char *className)
+{
+    for (QObject *o : root->findChildren<QObject *>()) {
+        if (qstrcmp(o->metaObject()->className(), className) == 0)
+            return o;
+    }
+    return nullptr;
+}

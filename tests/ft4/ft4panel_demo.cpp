@@ -1,10 +1,17 @@
 // The FT4 panel with a few decodes and the tool bar under it, for pictures
 // (scripts/screenshot-ft4); with "dialog" the settings dialog on its
-// Receiver tab with the Custom preset open.
+// Receiver tab with the Custom preset open; with "qso" the mode object in
+// the middle of a QSO it runs (a CQ answered, the report on the air), under
+// a clock that stands still; with "log" the same QSO offered for logging,
+// the log dialog open over the panel.
 
+#include "modehost/kovmode.h"
+#include "plugins/ft4/ft4kovmode.h"
 #include "plugins/ft4/ft4settingsdialog.h"
 #include "plugins/ft4/ft4sharedwidgets.h"
 #include "plugins/ft4/ft4widget.h"
+
+#include "plugins/weaksignal/engine/ft8clock.h"
 
 #include "ui_ft4settingsdialog.h"
 
@@ -18,9 +25,52 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+namespace {
+
+// K1ABC's mode object calling CQ, answered by W9XYZ: the report goes out
+// 1.2 s into slot 2 of the minute; with log, the roger-report has arrived
+// and the log dialog asks.
+int runQso(QApplication &app, bool log)
+{
+    // 12:00:16.2 UTC on a fixed day.
+    FT8V2_SteppedClock clock(1699963200000 + 2 * 7500 + 1200);
+    QMainWindow window;
+    auto *mode = new FT4_KovMode(&window);
+    window.setCentralWidget(mode->widget);
+    mode->installControls(&window, false);
+    mode->setParameter(QStringLiteral("K1ABC"), KovModeParam::OwnCall);
+    mode->setParameter(QStringLiteral("FN42"), KovModeParam::OwnLocator);
+    mode->setTxFrequency(1200, true);
+    mode->setRxFrequency(1200, true);
+    mode->GenerateStandardMessages();
+    mode->SendMessage(QStringLiteral("CQ K1ABC FN42"));
+    mode->slotOnNewMessage(QStringLiteral("CQ K2AAA FN31"), 612, -12, 1, QString());
+    mode->slotOnNewMessage(QStringLiteral("K1ABC W9XYZ EN37"), 1210, -7, 1, QString());
+    mode->slotOnNewMessage(QStringLiteral("W4DDD K2AAA -15"), 2210, -18, 1, QString());
+    if (log) {
+        mode->slotOnNewMessage(QStringLiteral("K1ABC W9XYZ R-05"), 1210, -6, 1, QString());
+        mode->slotSessionOutputTimerTick();
+    }
+    // The slot starts the transmission; a block of audio puts it on the air.
+    mode->transceiver->slotPreciseTimerTick();
+    short block[600];
+    mode->getTxSamples(block, 600);
+    mode->transceiver->slotPreciseTimerTick();
+    mode->slotControlsUpdateTimerTick();
+    window.resize(1100, 520);
+    window.show();
+    const int result = app.exec();
+    delete mode;
+    return result;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc > 1 && (QByteArray(argv[1]) == "qso" || QByteArray(argv[1]) == "log"))
+        return runQso(app, QByteArray(argv[1]) == "log");
     if (argc > 1 && QByteArray(argv[1]) == "dialog") {
         FT4_SettingsDialog dialog;
         dialog.decoderPreset = 3;

@@ -7,7 +7,7 @@ cd "$1" || exit 2
 status=0
 for name in FT8V2_Clock FT8V2_SteppedClock WS_TransmitBuffer WS_DecodeRelay RecentMessage WS_DecoderSettings \
   WS_DecoderPresetRow FT8V2_ToolBar FT8V2_AudioLevelBar FT8V2_StatusAnimator FT8V2_ListWidget \
-  FT8V2_DrawItemDelegate FT8V2_RowColours FT8V2_LogQSODialog FT8V2_ColorLabel; do
+  FT8V2_DrawItemDelegate FT8V2_RowColours FT8V2_LogQSODialog FT8V2_ColorLabel WS_MessageRow WS_TemplateFields WS_LogQSOFields; do
   # A definition: "class NAME" or "struct NAME" not ending in ";" (a
   # forward declaration).
   found=$(grep -rlE --include='*.h' --include='*.cpp' "^(class|struct) ${name}( |$|:|\{)[^;]*$" \

@@ -69,6 +69,8 @@ private slots:
     void dxpeditionTokenCallsRejected();
     void fourLetterSuffixOnlyInFt4_data();
     void fourLetterSuffixOnlyInFt4();
+    void sendsWhole_data();
+    void sendsWhole();
 };
 
 void TstFt4Codec::standardCall_data()
@@ -272,6 +274,27 @@ void TstFt4Codec::fourLetterSuffixOnlyInFt4()
     const Unpacked u = unpackFt4(table.get(), bits);
     QVERIFY(u.ok);
     QCOMPARE(u.text, ft4Reads);
+}
+
+void TstFt4Codec::sendsWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("standard") << "K1ABC W9XYZ EN37" << true;
+    QTest::newRow("hashed call") << "<PJ4/K1ABC> W9XYZ R-10" << true;
+    QTest::newRow("free text of 13") << "TNX BOB 73 GL" << true;
+    QTest::newRow("lower case") << "tnx 73 gl" << true;
+    QTest::newRow("hex telemetry") << "123456789ABCDEF012" << true;
+    QTest::newRow("free text of 15") << "TNX BOB 73 GL 1" << false;
+    QTest::newRow("outside the alphabet") << "HI@HO" << false;
+    QTest::newRow("call of 20 characters") << "K1ABC W9XYZABCDEFGHIJKLMNO" << false;
+}
+
+void TstFt4Codec::sendsWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    QCOMPARE(Ft4Codec::SendsWhole(text), whole);
 }
 
 QTEST_GUILESS_MAIN(TstFt4Codec)

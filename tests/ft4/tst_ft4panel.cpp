@@ -420,6 +420,7 @@ void TstFt4Panel::logQsoDialog()
 {
     FT4_LogQSODialog d;
     QCOMPARE(d.windowTitle(), QStringLiteral("Log QSO Dialog"));
+    QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("EditMode"))->text(), QStringLiteral("FT4"));
     d.HisCall = QStringLiteral("K1ABC");
     d.show();
     QSignalSpy spy(&d, &FT8V2_LogQSODialog::onCallChanged);

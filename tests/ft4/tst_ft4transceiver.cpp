@@ -11,6 +11,7 @@
 #include "plugins/ft4/ft4receiver.h"
 #include "plugins/weaksignal/engine/ft8clock.h"
 #include "tests/common/peertools.h"
+#include "tests/ft4/ft4peer.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +23,9 @@
 #include <cmath>
 #include <thread>
 #include <vector>
+
+using ft4test::jt9Decodes;
+using ft4test::writeWav;
 
 namespace {
 
@@ -67,43 +71,6 @@ bool runUntil(FT4_Transceiver &tx, FakeClock &clock, Done done, int limitMs, boo
         clock.Advance(50);
     }
     return false;
-}
-
-// What jt9 -5 decodes from one slot of 16-bit audio in a WAV file, as
-// (message, frequency) pairs; null when jt9 could not run.
-QList<QPair<QString, double>> jt9Decodes(const QString &path, const QString &dir)
-{
-    const QString output = peer::run(QStringLiteral("jt9"),
-                                     {QStringLiteral("-5"), QStringLiteral("-d"), QStringLiteral("1"),
-                                      QStringLiteral("-a"), dir, QStringLiteral("-t"), dir, path},
-                                     dir);
-    QList<QPair<QString, double>> decodes;
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
-        // "000000  SNR  DT FREQ +  MESSAGE"
-        const int plus = line.indexOf(QLatin1String(" +  "));
-        if (plus > 0)
-            decodes.append({line.mid(plus + 4).trimmed(), line.mid(plus - 4, 4).toDouble()});
-    }
-    return decodes;
-}
-
-bool writeWav(const QString &path, const std::vector<short> &samples, int rate)
-{
-    WAVFile f;
-    f.setFormatTag(WAVFile::PcmInteger);
-    f.setChannels(1);
-    f.setSampleRate(rate);
-    f.setBytesPerSample(2);
-    f.open(path, WAVFile::Write);
-    if (!f.isOpen())
-        return false;
-    f.writeHeader();
-    std::vector<float> x(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-        x[i] = samples[i] / 32768.0f;
-    const bool ok = f.writeFloat(x.data(), int(x.size())) > 0;
-    f.close();
-    return ok;
 }
 
 } // namespace
@@ -518,7 +485,14 @@ void TstFt4Transceiver::renderingFollowsText()
     QVERIFY(tx.StartExchange(QStringLiteral("CQ K1ABC FN42"), 1, false));
     QVERIFY(tx.RenderedSamples() == before);
     QVERIFY(tx.StartExchange(QStringLiteral("TNX 73 GL"), 1, false));
-    QVERIFY(tx.RenderedSamples() != before);
+    const std::vector<float> freeText = tx.RenderedSamples();
+    QVERIFY(freeText != before);
+    // A text the codec would cut is refused: state, text and buffer stay.
+    tx.TerminateExchange();
+    QVERIFY(!tx.StartExchange(QStringLiteral("TNX BOB 73 GL 1"), 1, false));
+    QCOMPARE(int(tx.state), int(ExchangeDone));
+    QCOMPARE(tx.currentMessage, QStringLiteral("TNX 73 GL"));
+    QVERIFY(tx.RenderedSamples() == freeText);
 }
 
 void TstFt4Transceiver::jt9DecodesOurSlot_data()

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace ft8test {
@@ -89,5 +90,35 @@ inline bool readMono(const QString &path, std::vector<short> &samples, int *rate
     *rate = int(wav.sampleRate());
     return true;
 }
+
+// The noise sigma that puts a signal of the attenuation at snrDb in 2500 Hz
+// (full scale 32000, 12 kHz sampling).
+inline double noiseSigma(double attenuationDb, double snrDb)
+{
+    const double amplitude = 32000.0 * std::pow(10.0, attenuationDb / 20.0);
+    return amplitude / std::sqrt(2.0 * 2500.0 / 6000.0 * std::pow(10.0, snrDb / 10.0));
+}
+
+// Two stations' receivers, each hearing the other in white noise of its
+// own (fixed seeds), clipped to 16 bits.
+class NoisyAir
+{
+public:
+    NoisyAir(double sigma, unsigned seedA, unsigned seedB)
+        : m_RngA(seedA), m_RngB(seedB), m_A(0.0, sigma), m_B(0.0, sigma)
+    {
+    }
+    // What A hears of B's sample, and B of A's.
+    short toA(short fromB) { return clip(fromB + m_A(m_RngA)); }
+    short toB(short fromA) { return clip(fromA + m_B(m_RngB)); }
+
+private:
+    static short clip(double v) { return short(std::max(-32767.0, std::min(32767.0, std::round(v)))); }
+
+    std::mt19937 m_RngA;
+    std::mt19937 m_RngB;
+    std::normal_distribution<double> m_A;
+    std::normal_distribution<double> m_B;
+};
 
 } // namespace ft8test

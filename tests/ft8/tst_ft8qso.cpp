@@ -97,7 +97,7 @@ public:
     static constexpr int kBlock = 600; // 50 ms at 12 kHz
 
     Air(FakeClock &clock, Party &a, Party &b, double noiseSigma)
-        : m_Clock(clock), m_A(a), m_B(b), m_NoiseA(0.0, noiseSigma), m_NoiseB(0.0, noiseSigma)
+        : m_Clock(clock), m_A(a), m_B(b), m_Noise(noiseSigma, 20261217, 17122026)
     {
         for (Party *p : {&m_A, &m_B}) {
             QObject::connect(p->tx, &FT8V2_Transceiver::SignalStateChanged, p->tx,
@@ -120,8 +120,8 @@ public:
         m_A.pull(ta, kBlock);
         m_B.pull(tb, kBlock);
         for (int i = 0; i < kBlock; ++i) {
-            ra[i] = clip(tb[i] + m_NoiseA(m_RngA));
-            rb[i] = clip(ta[i] + m_NoiseB(m_RngB));
+            ra[i] = m_Noise.toA(tb[i]);
+            rb[i] = m_Noise.toB(ta[i]);
         }
         m_A.push(ra, kBlock);
         m_B.push(rb, kBlock);
@@ -138,24 +138,11 @@ public:
     }
 
 private:
-    static short clip(double v) { return short(std::max(-32767.0, std::min(32767.0, std::round(v)))); }
-
     FakeClock &m_Clock;
     Party &m_A;
     Party &m_B;
-    std::mt19937 m_RngA {20261217};
-    std::mt19937 m_RngB {17122026};
-    std::normal_distribution<double> m_NoiseA;
-    std::normal_distribution<double> m_NoiseB;
+    NoisyAir m_Noise;
 };
-
-// The noise sigma that puts a signal of the attenuation at snrDb in 2500 Hz
-// (full scale 32000, 12 kHz sampling).
-double noiseSigma(double attenuationDb, double snrDb)
-{
-    const double amplitude = 32000.0 * std::pow(10.0, attenuationDb / 20.0);
-    return amplitude / std::sqrt(2.0 * 2500.0 / 6000.0 * std::pow(10.0, snrDb / 10.0));
-}
 
 QString utcTime(const FakeClock &clock)
 {

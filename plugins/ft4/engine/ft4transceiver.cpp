@@ -1,6 +1,7 @@
 #include "plugins/ft4/engine/ft4transceiver.h"
 
 #include "plugins/ft4/engine/ft4tonegenerator.h"
+#include "plugins/ft4/ft4codec.h"
 #include "plugins/ft4/ft4receiver.h"
 #include "plugins/weaksignal/engine/ft8clock.h"
 
@@ -61,7 +62,8 @@ bool FT4_Transceiver::render(const QString &text)
 
 bool FT4_Transceiver::StartExchange(const QString &text, int n, bool force)
 {
-    if (!generator)
+    // A text the codec would cut never goes on the air.
+    if (!generator || !Ft4Codec::SendsWhole(text))
         return false;
     if (transmitting.load()) {
         if (!force || !render(text))

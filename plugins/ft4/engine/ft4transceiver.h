@@ -67,7 +67,7 @@ public:
 
     // Queues or (force, while transmitting) replaces the message; false
     // without a generator, while transmitting without force, or for a text
-    // the codec cannot pack (state and buffer stay).
+    // the codec cannot pack or would cut (state and buffer stay).
     bool StartExchange(const QString &text, int maxTransmissions, bool force);
     void TerminateExchange();
     // Stored; the next tick reports it.

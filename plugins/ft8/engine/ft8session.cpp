@@ -2,6 +2,7 @@
 
 #include "plugins/dsp/msg77tables.h"
 #include "plugins/weaksignal/engine/ft8clock.h"
+#include "plugins/weaksignal/engine/wsmessagewords.h"
 
 #include <cmath>
 
@@ -16,27 +17,6 @@ const QString kPadding = QStringLiteral("        ");
 bool isGrid(const QString &word)
 {
     return (IsGrid4(word) || IsGrid6(word)) && word != QLatin1String("RR73");
-}
-
-bool startsWithSign(const QString &word)
-{
-    return word.startsWith(QLatin1Char('+')) || word.startsWith(QLatin1Char('-'));
-}
-
-// "R" followed by a signed report.
-bool isRogerReport(const QString &word)
-{
-    return word.size() >= 2 && word.at(0) == QLatin1Char('R')
-           && (word.at(1) == QLatin1Char('+') || word.at(1) == QLatin1Char('-'));
-}
-
-bool isOneOf(const QString &word, std::initializer_list<const char *> texts)
-{
-    for (const char *t : texts) {
-        if (word == QLatin1String(t))
-            return true;
-    }
-    return false;
 }
 
 QDateTime nowUtc()
@@ -185,25 +165,12 @@ void FT8V2_Session::Reset()
 
 bool FT8V2_Session::ParseWords(const QString &message)
 {
-    const QString trimmed = message.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    Words = trimmed.split(QLatin1Char(' '), Qt::KeepEmptyParts);
-    for (QString &w : Words) {
-        w.replace(QLatin1Char('<'), QLatin1Char(' ')).replace(QLatin1Char('>'), QLatin1Char(' '));
-        w = w.simplified().trimmed();
-    }
-    while (Words.size() < WordCount)
-        Words.append(kPadding);
-    return true;
+    return WS_ParseWords(message, WordCount, kPadding, Words);
 }
 
 bool FT8V2_Session::IsNonstandardCall(const QString &call)
 {
-    const int slash = call.indexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        return slash != 0;
-    return call.size() > 6;
+    return WS_IsCompoundCall(call);
 }
 
 QString FT8V2_Session::CurrentMessage() const
@@ -221,37 +188,7 @@ bool FT8V2_Session::IsExchangeStarting() const
 
 QString FT8V2_Session::FillTemplate(const MessageRow &row, const QString &rogerWord) const
 {
-    const int column = (IsNonstandardCall(MyCall) ? 0 : 2) + (IsNonstandardCall(HisCall) ? 0 : 1);
-    const QString pattern = QLatin1String(row.Columns[column]);
-    QString text;
-    for (int i = 0; i < pattern.size(); ++i) {
-        if (pattern.at(i) != QLatin1Char('%') || i + 1 == pattern.size()) {
-            text += pattern.at(i);
-            continue;
-        }
-        switch (pattern.at(++i).toLatin1()) {
-        case 'M':
-            text += MyCall;
-            break;
-        case 'G':
-        case 'X':
-            text += MyGrid;
-            break;
-        case 'H':
-            text += HisCall;
-            break;
-        case 'R':
-            text += ReportSent;
-            break;
-        case 'W':
-            text += rogerWord;
-            break;
-        default:
-            text += pattern.at(i);
-            break;
-        }
-    }
-    return text;
+    return WS_FillTemplate(row, {MyCall, MyGrid, HisCall, ReportSent, rogerWord});
 }
 
 void FT8V2_Session::slotOnTransceiverStateChanged(FT8V2_MessagesExchandeState Previous,
@@ -359,10 +296,10 @@ bool FT8V2_StandardSession::AnswerMessage(QString message, QString report)
     if (isGrid(w)) {
         HisGrid = w;
         Step = word(0) == QLatin1String("CQ") ? 1 : 2;
-    } else if (startsWithSign(w)) {
+    } else if (WS_StartsWithSign(w)) {
         ReportReceived = w;
         Step = 3;
-    } else if (isRogerReport(w)) {
+    } else if (WS_IsRogerReport(w)) {
         ReportReceived = w.mid(1);
         Step = 4;
     } else if (w == QLatin1String("R73") || w == QLatin1String("RRR")) {
@@ -412,10 +349,10 @@ bool FT8V2_StandardSession::OnMessageReceived(QString message, double frequency,
         if (isGrid(w2)) {
             HisGrid = w2;
             next = 2;
-        } else if (startsWithSign(w2)) {
+        } else if (WS_StartsWithSign(w2)) {
             ReportReceived = w2;
             next = 3;
-        } else if (isRogerReport(w2)) {
+        } else if (WS_IsRogerReport(w2)) {
             ReportReceived = w2.mid(1);
             next = 4;
         } else {
@@ -439,12 +376,12 @@ bool FT8V2_StandardSession::OnMessageReceived(QString message, double frequency,
             return false;
         setHisFrequency(frequency);
         ReportSent = report;
-        if (startsWithSign(w2)) {
+        if (WS_StartsWithSign(w2)) {
             ReportReceived = w2;
             moveTo(3);
             return true;
         }
-        if (!isRogerReport(w2))
+        if (!WS_IsRogerReport(w2))
             return false;
         ReportReceived = w2.mid(1);
         moveTo(4);
@@ -456,7 +393,7 @@ bool FT8V2_StandardSession::OnMessageReceived(QString message, double frequency,
         if (!fromHim)
             return false;
         setHisFrequency(frequency);
-        if (!isRogerReport(w2))
+        if (!WS_IsRogerReport(w2))
             return false;
         ReportReceived = w2.mid(1);
         moveTo(4);
@@ -466,7 +403,7 @@ bool FT8V2_StandardSession::OnMessageReceived(QString message, double frequency,
     case 4:
         if (!fromHim)
             return false;
-        if (isOneOf(w2, {"RR73", "R73", "RRR"})) {
+        if (WS_IsOneOf(w2, {"RR73", "R73", "RRR"})) {
             Step = 5;
             if (transmitNow)
                 TransmitCurrentStep(true);
@@ -538,7 +475,7 @@ bool FT8V2_CQWWSession::OnMessageReceived(QString message, double frequency, dou
         return false;
     const QString w0 = word(0), w1 = word(1), w2 = word(2), w3 = word(3);
     const bool fromHim = w0 == MyCall && w1 == HisCall;
-    const bool roger = isOneOf(w2, {"RR73", "RRR", "R73", "73"});
+    const bool roger = WS_IsOneOf(w2, {"RR73", "RRR", "R73", "73"});
     // His exchange taken (steps 1 and 2): the reports count as exchanged.
     auto exchanged = [&](int step) {
         setHisFrequency(frequency);
@@ -635,9 +572,9 @@ bool FT8V2_HoundSession::OnMessageReceived(QString message, double frequency, do
     switch (Step) {
     case 0: {
         QString received;
-        if (w0 == MyCall && w1 == HisCall && startsWithSign(w2))
+        if (w0 == MyCall && w1 == HisCall && WS_StartsWithSign(w2))
             received = w2;
-        else if (w0 != MyCall && w2 == MyCall && w3.contains(HisCall) && startsWithSign(w4))
+        else if (w0 != MyCall && w2 == MyCall && w3.contains(HisCall) && WS_StartsWithSign(w4))
             received = w4; // the second part of a multi-answer message
         else
             return false;
@@ -658,7 +595,7 @@ bool FT8V2_HoundSession::OnMessageReceived(QString message, double frequency, do
         if (w0 != MyCall)
             return false;
         const auto rogers = {"RR73", "RR83", "RRR"};
-        bool done = w1 == HisCall && isOneOf(w2, rogers);
+        bool done = w1 == HisCall && WS_IsOneOf(w2, rogers);
         if (!done && w1 != HisCall && w3.contains(HisCall)) {
             for (const char *r : rogers)
                 done = done || w1.startsWith(QLatin1String(r));

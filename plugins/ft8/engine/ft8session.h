@@ -15,6 +15,7 @@
 // Threading: GUI thread only, like the transceiver's exchange operations.
 
 #include "plugins/ft8/engine/ft8transceiver.h"
+#include "plugins/weaksignal/engine/wsmessagewords.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -68,15 +69,8 @@ public:
     QString CurrentMessage() const;
     bool IsExchangeStarting() const;
 
-    // One row of a message table: the four columns by the kind of the own
-    // and the other call (own non-standard and other non-standard, own
-    // non-standard, other non-standard, both standard). In a template "%M"
-    // stands for MyCall, "%G" MyGrid, "%H" HisCall, "%R" ReportSent, "%W"
-    // the roger word and "%X" the exchange (MyGrid).
-    struct MessageRow
-    {
-        const char *Columns[4];
-    };
+    // One row of a message table (see WS_MessageRow).
+    using MessageRow = WS_MessageRow;
     // The template of a row for the present calls, filled in.
     QString FillTemplate(const MessageRow &row, const QString &rogerWord = QString()) const;
 
