@@ -20,7 +20,10 @@
 //   PSK63  | -7 (25.8 / 0.0 %)  | -6 (39.0 / 0.0 %)  | -7 (19.1 / 0.0 %)
 //   PSK125 | -4 (91.0 / 8.6 %)  | -5 (97.0 / 15.4 %) | -4 (74.2 / 12.4 %)
 //
-// All three columns are error-free from -3 dB up at every rate.
+// All three columns are error-free from -2 dB up at every rate; at -3 dB
+// PSK125 gets 0.1 / 0.0 / 0.0 % (30 seeds, load average about 25), and over
+// 40 seeds of the loopback's 556 characters 0.09 to 0.12 % at 11025, 12000,
+// 44100 and 48000 Hz alike.
 // CPU: 0.0029 to 0.0031 s per second of 48 kHz audio (0.3 % of a core).
 
 #include "bench/psk_harness.h"
