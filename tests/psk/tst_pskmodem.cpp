@@ -314,7 +314,7 @@ void TestPskModem::loopback()
     // each of the four rates alike (a third of the 556-character runs break
     // by a character or two; at -2 dB one in twenty). Most of it comes from
     // the carrier loop's bandwidth of 0.03 (at half of it a quarter as many
-    // bits go wrong), the rest from the low-pass at 0.8 of the symbol rate.
+    // bits go wrong); the low-pass at 0.8 of the symbol rate adds a little.
     // With these seeds the runs at 11025 and 44100 Hz break; they still
     // stay within 1 % of errors.
     if (baud == 125.0 && snr == -3.0 && (rate == 11025.0 || rate == 44100.0)) {
