@@ -3,7 +3,8 @@
 // The PSK modem engine driven the way the mode object drives it, for the
 // harness programs (bench/psk_encode, psk_decode, psk_snr) and the tests:
 // a text to 16-bit audio (preamble, the text, the end), audio to the
-// characters the receiver prints, and white noise of a given SNR in 3 kHz.
+// characters the receiver prints, white noise of a given SNR in 3 kHz, and
+// the character errors of a reception.
 
 #include "bench/audionoise.h"
 #include "plugins/psk/modem/pskmodem.h"
@@ -70,6 +71,23 @@ inline std::vector<int16_t> transmit(const QByteArray &text, double rate, double
 
 using audionoise::addNoise;
 using audionoise::signalPower;
+
+// Character errors of a reception: the edit operations between the sent
+// text and the best-matching stretch of what was printed.
+inline int characterErrors(const QByteArray &sent, const QByteArray &printed)
+{
+    std::vector<int> prev(size_t(printed.size()) + 1, 0);
+    std::vector<int> cur(prev.size());
+    for (int i = 1; i <= sent.size(); ++i) {
+        cur[0] = i;
+        for (int j = 1; j <= printed.size(); ++j) {
+            const int sub = prev[size_t(j - 1)] + (sent[i - 1] == printed[j - 1] ? 0 : 1);
+            cur[size_t(j)] = std::min({sub, prev[size_t(j)] + 1, cur[size_t(j - 1)] + 1});
+        }
+        std::swap(prev, cur);
+    }
+    return *std::min_element(prev.begin(), prev.end());
+}
 
 // Characters the receiver decodes from the audio, in blocks of `block`.
 inline QByteArray receive(const std::vector<int16_t> &audio, double rate, double baud, double carrier, int block = 1024)

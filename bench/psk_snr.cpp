@@ -20,7 +20,10 @@
 //   PSK63  | -7 (25.8 / 0.0 %)  | -6 (39.0 / 0.0 %)  | -7 (19.1 / 0.0 %)
 //   PSK125 | -4 (91.0 / 8.6 %)  | -5 (97.0 / 15.4 %) | -4 (74.2 / 12.4 %)
 //
-// All three columns are error-free from -3 dB up at every rate.
+// All three columns are error-free from -2 dB up at every rate; at -3 dB
+// PSK125 gets 0.1 / 0.0 / 0.0 % (30 seeds, load average about 25), and over
+// 40 seeds of the loopback's 556 characters 0.09 to 0.12 % at 11025, 12000,
+// 44100 and 48000 Hz alike.
 // CPU: 0.0029 to 0.0031 s per second of 48 kHz audio (0.3 % of a core).
 
 #include "bench/psk_harness.h"
@@ -39,22 +42,6 @@
 namespace {
 
 const QByteArray kText("CQ CQ de DL9XYZ: The quick brown fox jumps over the lazy dog 0123456789, QTH Berlin? 73 K");
-
-// Edit distance between a and the best-matching substring of b.
-int errors(const QByteArray &a, const QByteArray &b)
-{
-    std::vector<int> prev(size_t(b.size()) + 1, 0);
-    std::vector<int> cur(prev.size());
-    for (int i = 1; i <= a.size(); ++i) {
-        cur[0] = i;
-        for (int j = 1; j <= b.size(); ++j) {
-            const int sub = prev[size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            cur[size_t(j)] = std::min({sub, prev[size_t(j)] + 1, cur[size_t(j - 1)] + 1});
-        }
-        std::swap(prev, cur);
-    }
-    return *std::min_element(prev.begin(), prev.end());
-}
 
 double percent(int e)
 {
@@ -109,7 +96,7 @@ int main(int argc, char **argv)
                 const QByteArray raw = peer.stopRecording();
                 theirs.assign(size_t(raw.size() / 2), 0);
                 std::memcpy(theirs.data(), raw.constData(), theirs.size() * 2);
-                if (errors(kText, pskharness::receive(theirs, rate, m.baud, carrier)) == 0)
+                if (pskharness::characterErrors(kText, pskharness::receive(theirs, rate, m.baud, carrier)) == 0)
                     break;
             }
         }
@@ -119,11 +106,11 @@ int main(int argc, char **argv)
             for (int s = 0; s < seeds; ++s) {
                 std::vector<int16_t> a = ours;
                 pskharness::addNoise(&a, rate, snr, unsigned(1000 * s + 7));
-                eOurs += errors(kText, pskharness::receive(a, rate, m.baud, carrier));
+                eOurs += pskharness::characterErrors(kText, pskharness::receive(a, rate, m.baud, carrier));
                 if (withPeer) {
                     std::vector<int16_t> b = theirs;
                     pskharness::addNoise(&b, rate, snr, unsigned(1000 * s + 7));
-                    eTheirs += errors(kText, pskharness::receive(b, rate, m.baud, carrier));
+                    eTheirs += pskharness::characterErrors(kText, pskharness::receive(b, rate, m.baud, carrier));
                 }
             }
             QString peerOnOurs = QStringLiteral("-");
@@ -136,7 +123,7 @@ int main(int argc, char **argv)
                 peer.received();
                 peer.play(wav, int(double(a.size()) / rate * 1000.0) + 30000);
                 QThread::msleep(2000);
-                peerOnOurs = QString::number(percent(errors(kText, peer.received())), 'f', 1);
+                peerOnOurs = QString::number(percent(pskharness::characterErrors(kText, peer.received())), 'f', 1);
             }
             std::printf("%-6s %5.1f | %12.1f | %16s | %14s\n", m.name, snr, percent(eOurs) / seeds,
                         withPeer ? qPrintable(QString::number(percent(eTheirs) / seeds, 'f', 1)) : "-",

@@ -184,6 +184,15 @@ public:
             return fail(QStringLiteral("no free 127.0.0.1 port"));
         m_fldigi.reset(new QProcess);
         m_fldigi->setProcessChannelMode(QProcess::MergedChannels);
+        // fldigi writes its transmit audio in real time into a short stream
+        // buffer; on a loaded machine that underran into stretches of
+        // silence (2 to 5 of them, 30 to 270 ms in all, in a 13-s PSK63
+        // transmission at a load average of 25 on 13 cores), which cost
+        // characters. A longer buffer for fldigi's own streams keeps its
+        // signal whole; the program's sound path is not touched.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_LATENCY_MSEC"), QStringLiteral("300"));
+        m_fldigi->setProcessEnvironment(env);
         m_fldigi->setStandardOutputFile(m_dir.filePath(QStringLiteral("fldigi.log")));
         m_fldigi->start(QStringLiteral("fldigi"),
                         {QStringLiteral("--config-dir"), m_dir.filePath(QStringLiteral("cfg")) + QLatin1Char('/'),

@@ -114,16 +114,22 @@ void TestPskInterop::peerToUs()
     for (double snr : kSnrs) {
         if (snr > 50.0)
             continue;
-        // PSK125 at -3 dB lies 1 dB above our receiver's 1 % character
-        // error point: it decodes a recording of fldigi whole only now and
-        // then (as the loopback rows at -3 dB, expected to fail for now).
-        if (baud > 100.0 && snr < 0.0) {
-            qInfo() << mode << "at" << snr << "dB is left to the loopback's expected failures";
-            continue;
-        }
         std::vector<int16_t> audio = clean;
         pskharness::addNoise(&audio, kRate, snr, unsigned(baud * 100 + snr + 20));
         got = withoutCr(pskharness::receive(audio, kRate, baud, kCarrier));
+        // PSK125 at -3 dB lies 1 dB above our receiver's 1 % character
+        // error point (as in the loopback, a run breaks now and then by a
+        // character or two): there it has to stay within 3 characters.
+        if (baud > 100.0 && snr < 0.0) {
+            const int errors = pskharness::characterErrors(withoutCr(text), got);
+            qInfo() << mode << "at" << snr << "dB:" << errors << "character errors";
+            QVERIFY2(errors <= 3, qPrintable(QStringLiteral("%1 at %2 dB: %3 errors: %4")
+                                                 .arg(mode)
+                                                 .arg(snr)
+                                                 .arg(errors)
+                                                 .arg(QString::fromLatin1(got))));
+            continue;
+        }
         QVERIFY2(got.contains(withoutCr(text)),
                  qPrintable(QStringLiteral("%1 at %2 dB: %3").arg(mode).arg(snr).arg(QString::fromLatin1(got))));
     }

@@ -308,12 +308,23 @@ void TestPskModem::loopback()
     if (snr < 50.0)
         pskharness::addNoise(&audio, rate, snr, unsigned(rate + baud * 10 + snr));
     const QByteArray got = pskharness::receive(audio, rate, baud, 1500.0);
-    // At 125 baud and -3 dB about one bit in a thousand is wrong at 11.025
-    // samples per symbol (11025 and 44100 Hz): a character or two of 556.
-    if (baud == 125.0 && snr == -3.0 && (rate == 11025.0 || rate == 44100.0))
+    const int errors = pskharness::characterErrors(text, got);
+    // PSK125 at -3 dB in 3 kHz lies 1 dB above the receiver's 1 % point:
+    // over 40 noise seeds it gets 0.09 to 0.12 % of the characters wrong at
+    // each of the four rates alike (a third of the 556-character runs break
+    // by a character or two; at -2 dB one in twenty). Most of it comes from
+    // the carrier loop's bandwidth of 0.03 (at half of it a quarter as many
+    // bits go wrong); the low-pass at 0.8 of the symbol rate adds a little.
+    // With these seeds the runs at 11025 and 44100 Hz break; they still
+    // stay within 1 % of errors.
+    if (baud == 125.0 && snr == -3.0 && (rate == 11025.0 || rate == 44100.0)) {
+        QVERIFY2(errors <= text.size() / 100, QByteArray::number(errors).constData());
         QEXPECT_FAIL("", "PSK125 at -3 dB in 3 kHz: isolated bit errors", Continue);
-    QVERIFY2(got.contains(text),
-             qPrintable(QStringLiteral("%1 characters, text at %2").arg(got.size()).arg(got.indexOf(text.left(20)))));
+    }
+    QVERIFY2(got.contains(text), qPrintable(QStringLiteral("%1 characters, %2 errors, text at %3")
+                                                .arg(got.size())
+                                                .arg(errors)
+                                                .arg(got.indexOf(text.left(20)))));
 }
 
 namespace {

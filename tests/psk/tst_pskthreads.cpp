@@ -8,6 +8,7 @@
 
 #include "bench/psk_harness.h"
 #include "plugins/psk/pskkovmode.h"
+#include "plugins/psk/pskscopes.h"
 #include "plugins/psk/psksettingsdialog.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/modetesthost.h"
@@ -128,6 +129,7 @@ void TestPskThreads::threeThreads()
     QElapsedTimer clock;
     clock.start();
     int round = 0;
+    int painted = 0;
     while (clock.elapsed() < qint64(seconds) * 1000) {
         ++round;
         if (!mode.isTxOn())
@@ -150,6 +152,14 @@ void TestPskThreads::threeThreads()
             mode.showSettingsDialog();
             dialogs.drive(mode.m_pDialog);
         }
+        // Both scopes (shown from the timer's first tick on) paint their
+        // copies while the receive thread feeds them.
+        if (mode.m_pScatter && mode.m_pScatter->isVisible() && mode.m_pSpectrumScope
+            && mode.m_pSpectrumScope->isVisible()) {
+            QVERIFY(!mode.m_pScatter->grab().isNull());
+            QVERIFY(!mode.m_pSpectrumScope->grab().isNull());
+            ++painted;
+        }
         QTest::qWait(50);
     }
     stop = true;
@@ -161,6 +171,7 @@ void TestPskThreads::threeThreads()
     QVERIFY(pulled.load() > 0);
     QVERIFY(pttOff.load() > 0);
     QVERIFY(dialogs.runs > 0);
+    QVERIFY(painted > 0);
 }
 
 QTEST_MAIN(TestPskThreads)

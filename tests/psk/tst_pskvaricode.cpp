@@ -93,6 +93,14 @@ void TestPskVaricode::everyWordIsValidAndDistinct()
     }
     // 55 valid ten-bit words exist; the ASCII rows leave 15 of them.
     QCOMPARE(tenBit, 55 - 15);
+    // The upper rows: those 15 ten-bit words, all 89 eleven-bit ones, then
+    // the 24 smallest twelve-bit ones, each group by value.
+    for (int row = 128; row < PSK_VaricodeCodec::kRows; ++row) {
+        const QString w = word(PSK_VaricodeCodec::table()[row]);
+        QCOMPARE(w.size(), row < 143 ? 10 : row < 232 ? 11 : 12);
+        if (row > 128 && row != 143 && row != 232)
+            QVERIFY2(PSK_VaricodeCodec::table()[row] > PSK_VaricodeCodec::table()[row - 1], qPrintable(w));
+    }
 }
 
 void TestPskVaricode::encode_data()

@@ -305,6 +305,24 @@ void TestSsbVoice::hostileNames()
     QCOMPARE(why, reason);
     QVERIFY(clip.empty());
     QVERIFY2(t.elapsed() < 1000, QByteArray::number(t.elapsed()).constData());
+
+    // The same name from the transmit text: silence goes on, transmission
+    // stays on, and one log line names it.
+    kovatest::MessageRecorder messages;
+    QObject host;
+    CSSBTxRx mode(&host);
+    mode.setTxSampleRate(48000.0);
+    TextSource source;
+    source.text = path + QStringLiteral("\n");
+    source.connect(mode);
+    mode.setTxOn(true, false);
+    t.restart();
+    QCOMPARE(run(mode, 20), 0);
+    QVERIFY2(t.elapsed() < 2000, QByteArray::number(t.elapsed()).constData());
+    QVERIFY(mode.isTxOn());
+    const QStringList lines = messages.texts("kova.ssb").filter(QStringLiteral("skipped"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(path) && lines.first().contains(reason), qPrintable(lines.first()));
 }
 
 void TestSsbVoice::names_data()
