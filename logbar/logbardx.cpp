@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+
 static void initLogbarResources()
 {
     // The pictures live in a static library: register them explicitly.
@@ -117,8 +119,26 @@ void CLogbarDx::buildFields()
                                    ui->edit_RST_Recv, ui->edit_fq,      ui->edit_Notes,   ui->edit_Mode,
                                    ui->edit_Dom,      ui->edit_Locator, ui->edit_IOTA,    ui->edit_County,
                                    ui->edit_Manager,  ui->edit_UTC,     ui->editExchSent, ui->editExchRecv};
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         m_fields.append({i, aLabels[i], aEdits[i], nullptr, kColumnKeys[i]});
+        fitCaption(aLabels[i]);
+    }
+}
+
+void CLogbarDx::fitCaption(QLabel *pLabel)
+{
+    // The form's sizes suit its own font: in the bar's style sheet font a
+    // caption's line is taller than the form's 14 pixels, and its foot (the
+    // underlined letter, a letter's tail) was cut. Each caption gets at
+    // least the width and height its text needs; a fixed size (the call's
+    // caption) stays fixed, at the larger size.
+    pLabel->ensurePolished();
+    const QSize need = pLabel->sizeHint();
+    pLabel->setMaximumSize(pLabel->maximumSize().expandedTo(need));
+    if (pLabel->minimumWidth() > 0)
+        pLabel->setMinimumWidth(std::max(pLabel->minimumWidth(), need.width()));
+    if (pLabel->minimumHeight() > 0)
+        pLabel->setMinimumHeight(std::max(pLabel->minimumHeight(), need.height()));
 }
 
 void CLogbarDx::buildColumnMenu()

@@ -138,6 +138,7 @@ private:
         const char *pszKey; // settings key; null without a menu entry
     };
     void buildFields();
+    static void fitCaption(QLabel *pLabel);
     void buildColumnMenu();
     const SField *fieldOfColumn(int iColumn) const;
     void layoutColumns();

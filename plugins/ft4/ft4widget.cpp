@@ -1,6 +1,7 @@
 #include "plugins/ft4/ft4widget.h"
 
 #include "plugins/ft4/ft4sharedwidgets.h"
+#include "plugins/weaksignal/ui/wsplacerow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,10 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,6 +61,20 @@ template <typename W> W *ft4Placed(W *widget, QWidget *parent, int x, int y, int
     widget->setParent(parent);
     widget->setGeometry(x, y, w, h);
     return widget;
+}
+
+// A row of buttons placed by position in a box of the right column: in
+// their places where the captions fit, else as wide as their captions and,
+// when one line cannot hold them in the column's width, on further lines,
+// the box growing to show them.
+void ft4Row(QWidget *box, const std::vector<std::pair<QWidget *, QRect>> &row, int limit = 292)
+{
+    for (const auto &b : row) {
+        if (b.first->parentWidget() != box)
+            b.first->setParent(box);
+    }
+    const int bottom = WS_PlaceRow(row, limit, true);
+    box->setMinimumHeight(std::max(box->minimumHeight(), bottom + 6));
 }
 
 QFrame *ft4Frame(const char *name)
@@ -121,15 +140,14 @@ FT4_Widget::FT4_Widget(QWidget *parent) : QWidget(parent)
 
     GroupBoxQSOPassage = ft4Named(new QGroupBox(tr("QSO controls")), "GroupBoxQSOPassage");
     GroupBoxQSOPassage->setMinimumSize(0, 40);
-    CheckBoxAutomatedQSO =
-        ft4Placed(ft4Named(ft4CheckBox(tr("Automated"),
-                                       tr("Automated QSO Passage\nCheck it BEFORE sending any QSO messages!!!"), true),
-                           "CheckBoxAutomatedQSO"),
-                  GroupBoxQSOPassage, 20, 17, 101, 17);
-    CheckBoxRespondToFirstCall = ft4Placed(
+    CheckBoxAutomatedQSO = ft4Named(
+        ft4CheckBox(tr("Automated"), tr("Automated QSO Passage\nCheck it BEFORE sending any QSO messages!!!"), true),
+        "CheckBoxAutomatedQSO");
+    CheckBoxRespondToFirstCall =
         ft4Named(ft4CheckBox(tr("Respond To First Call"), tr("Autonated respond to first call for my CQ"), true),
-                 "CheckBoxRespondToFirstCall"),
-        GroupBoxQSOPassage, 150, 17, 131, 17);
+                 "CheckBoxRespondToFirstCall");
+    ft4Row(GroupBoxQSOPassage,
+           {{CheckBoxAutomatedQSO, QRect(20, 17, 101, 17)}, {CheckBoxRespondToFirstCall, QRect(150, 17, 131, 17)}});
     LabelHound = ft4Placed(new QLabel(tr("HOUND")), GroupBoxQSOPassage, 150, 15, 131, 19);
     LabelHound->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     LabelHound->setStyleSheet(QStringLiteral(
@@ -138,17 +156,17 @@ FT4_Widget::FT4_Widget(QWidget *parent) : QWidget(parent)
 
     GroupBoxTimeSlotToTransmit = ft4Named(new QGroupBox(tr("Time Slot To Transmit")), "GroupBoxTimeSlotToTransmit");
     GroupBoxTimeSlotToTransmit->setMinimumSize(0, 40);
-    RadioButtonOdd =
-        ft4Placed(ft4Named(new QRadioButton(tr("Odd")), "RadioButtonOdd"), GroupBoxTimeSlotToTransmit, 108, 17, 82, 17);
+    RadioButtonOdd = ft4Named(new QRadioButton(tr("Odd"), GroupBoxTimeSlotToTransmit), "RadioButtonOdd");
     RadioButtonOdd->setToolTip(tr("Start Tx in Odd timeslots (07.5, 22.5, 37.5, 52.5 second)"));
-    RadioButtonEven = ft4Placed(ft4Named(new QRadioButton(tr("Even")), "RadioButtonEven"), GroupBoxTimeSlotToTransmit,
-                                27, 17, 75, 17);
+    RadioButtonEven = ft4Named(new QRadioButton(tr("Even"), GroupBoxTimeSlotToTransmit), "RadioButtonEven");
     RadioButtonEven->setToolTip(tr("Start Tx in Even timeslots (00, 15, 30, 45 second)"));
-    RadioButtonAny =
-        ft4Placed(ft4Named(new QRadioButton(tr("Any")), "RadioButtonAny"), GroupBoxTimeSlotToTransmit, 193, 17, 82, 17);
+    RadioButtonAny = ft4Named(new QRadioButton(tr("Any"), GroupBoxTimeSlotToTransmit), "RadioButtonAny");
     RadioButtonAny->setToolTip(tr("Any Nearest Next timeslot\nAfter Tx started the proper timeslot for next "
                                   "transmission will be checked automaticaly"));
     RadioButtonAny->setChecked(true);
+    ft4Row(GroupBoxTimeSlotToTransmit, {{RadioButtonEven, QRect(27, 17, 75, 17)},
+                                        {RadioButtonOdd, QRect(108, 17, 82, 17)},
+                                        {RadioButtonAny, QRect(193, 17, 82, 17)}});
 
     LayoutDX = ft4Named(ft4Layout(new QHBoxLayout, 6, 5), "LayoutDX");
     auto *labelDx = ft4Named(new QLabel(tr("DX:")), "LabelDX");
@@ -199,9 +217,10 @@ FT4_Widget::FT4_Widget(QWidget *parent) : QWidget(parent)
     ButtonLogQSO =
         ft4Placed(ft4Named(ft4Button(tr("Log QSO"), tr("Log QSO data")), "ButtonLogQSO"), FrameQSO, 85, 38, 75, 23);
     CheckBoxEnableTx =
-        ft4Placed(ft4Named(ft4CheckBox(tr("Enable Tx"), tr("Enable transmission - sending out the generated waveform")),
-                           "CheckBoxEnableTx"),
-                  FrameQSO, 180, 42, 100, 17);
+        ft4Named(ft4CheckBox(tr("Enable Tx"), tr("Enable transmission - sending out the generated waveform")),
+                 "CheckBoxEnableTx");
+    // The frame's width is fixed: the box may widen up to its right edge.
+    ft4Row(FrameQSO, {{CheckBoxEnableTx, QRect(180, 42, 100, 17)}}, 298);
 
     LayoutFrameRight->addWidget(GroupBoxQSOPassage);
     LayoutFrameRight->addWidget(GroupBoxTimeSlotToTransmit);

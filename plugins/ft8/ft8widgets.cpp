@@ -4,6 +4,7 @@
 #include "plugins/ft8/ft8kovmode.h"
 #include "plugins/weaksignal/ui/ft8indicators.h"
 #include "plugins/weaksignal/ui/ft8listwidget.h"
+#include "plugins/weaksignal/ui/wsplacerow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -44,30 +44,6 @@ QPushButton *fixedButton(const QString &text, const QString &tip, int width, QWi
     button->setToolTip(tip);
     button->setFixedWidth(width);
     return button;
-}
-
-// The group boxes place their buttons by position, one row each. The
-// places suit a small interface font; a caption wider than its place gets
-// the width it needs, and the row's buttons move left only as far as the
-// group box (about 292 pixels inside the right frame) requires, so no
-// caption is cut or covered while the row fits at all.
-void placeRow(const std::vector<std::pair<QWidget *, QRect>> &row)
-{
-    std::vector<QRect> r;
-    for (const auto &b : row)
-        r.push_back(QRect(b.second.x(), b.second.y(), std::max(b.second.width(), b.first->sizeHint().width()),
-                          b.second.height()));
-    int limit = 292;
-    for (auto i = r.size(); i-- > 0;) {
-        r[i].moveLeft(std::min(r[i].x(), limit - r[i].width()));
-        limit = r[i].x() - 4;
-    }
-    int right = 0;
-    for (size_t i = 0; i < r.size(); ++i) {
-        r[i].moveLeft(std::max(r[i].x(), right));
-        right = r[i].right() + 5;
-        row[i].first->setGeometry(r[i]);
-    }
 }
 
 QCheckBox *checkBox(const QString &text, const QString &tip, QWidget *parent)
@@ -155,7 +131,8 @@ FT8V2_Widget::FT8V2_Widget(QWidget *parent) : QWidget(parent)
     CheckBoxRespondToFirstCall = named(
         checkBox(tr("Respond To First Call"), tr("Autonated respond to first call for my CQ"), GroupBoxQSOPassage),
         "CheckBoxRespondToFirstCall");
-    placeRow({{CheckBoxAutomatedQSO, QRect(20, 17, 101, 17)}, {CheckBoxRespondToFirstCall, QRect(150, 17, 131, 17)}});
+    WS_PlaceRow(
+        {{CheckBoxAutomatedQSO, QRect(20, 17, 101, 17)}, {CheckBoxRespondToFirstCall, QRect(150, 17, 131, 17)}});
     CheckBoxRespondToFirstCall->setChecked(true);
     LayoutFrameRight->addWidget(GroupBoxQSOPassage);
 
@@ -185,7 +162,7 @@ FT8V2_Widget::FT8V2_Widget(QWidget *parent) : QWidget(parent)
         (*b.button)->setToolTip(b.tip);
         slotRow.emplace_back(*b.button, b.geometry);
     }
-    placeRow(slotRow);
+    WS_PlaceRow(slotRow);
     RadioButtonAny->setChecked(true);
     LayoutFrameRight->addWidget(GroupBoxTimeSlotToTransmit);
 

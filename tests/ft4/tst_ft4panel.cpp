@@ -5,6 +5,7 @@
 
 #include "plugins/ft4/ft4sharedwidgets.h"
 #include "plugins/ft4/ft4widget.h"
+#include "tests/common/cutwidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,12 +17,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -167,50 +172,98 @@ void TstFt4Panel::controls()
     QCOMPARE(c->isHidden(), hidden);
 }
 
+// The fixed places of the right column's children.
+struct Ft4Place
+{
+    const char *name;
+    const char *parentName;
+    QRect geometry;
+};
+const Ft4Place kPlaces[] = {
+    {"CheckBoxAutomatedQSO", "GroupBoxQSOPassage", QRect(20, 17, 101, 17)},
+    {"CheckBoxRespondToFirstCall", "GroupBoxQSOPassage", QRect(150, 17, 131, 17)},
+    {"LabelHound", "GroupBoxQSOPassage", QRect(150, 15, 131, 19)},
+    {"RadioButtonEven", "GroupBoxTimeSlotToTransmit", QRect(27, 17, 75, 17)},
+    {"RadioButtonOdd", "GroupBoxTimeSlotToTransmit", QRect(108, 17, 82, 17)},
+    {"RadioButtonAny", "GroupBoxTimeSlotToTransmit", QRect(193, 17, 82, 17)},
+    {"StatusAnimator", "FrameQSO", QRect(5, 5, 210, 24)},
+    {"LabelExchangeState", "FrameQSO", QRect(10, 7, 210, 19)},
+    {"ButtonTerminateExchange", "FrameQSO", QRect(225, 5, 75, 23)},
+    {"ButtonClearQSO", "FrameQSO", QRect(5, 38, 75, 23)},
+    {"ButtonLogQSO", "FrameQSO", QRect(85, 38, 75, 23)},
+    {"CheckBoxEnableTx", "FrameQSO", QRect(180, 42, 100, 17)},
+};
+
+// A check box or radio button, whose place widens to its caption.
+bool fitsCaption(QWidget *w)
+{
+    return qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
+}
+
 void TstFt4Panel::geometries_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parentName");
-    QTest::addColumn<QRect>("geometry");
-    QTest::newRow("CheckBoxAutomatedQSO") << "CheckBoxAutomatedQSO"
-                                          << "GroupBoxQSOPassage" << QRect(20, 17, 101, 17);
-    QTest::newRow("CheckBoxRespondToFirstCall") << "CheckBoxRespondToFirstCall"
-                                                << "GroupBoxQSOPassage" << QRect(150, 17, 131, 17);
-    QTest::newRow("LabelHound") << "LabelHound"
-                                << "GroupBoxQSOPassage" << QRect(150, 15, 131, 19);
-    QTest::newRow("RadioButtonEven") << "RadioButtonEven"
-                                     << "GroupBoxTimeSlotToTransmit" << QRect(27, 17, 75, 17);
-    QTest::newRow("RadioButtonOdd") << "RadioButtonOdd"
-                                    << "GroupBoxTimeSlotToTransmit" << QRect(108, 17, 82, 17);
-    QTest::newRow("RadioButtonAny") << "RadioButtonAny"
-                                    << "GroupBoxTimeSlotToTransmit" << QRect(193, 17, 82, 17);
-    QTest::newRow("StatusAnimator") << "StatusAnimator"
-                                    << "FrameQSO" << QRect(5, 5, 210, 24);
-    QTest::newRow("LabelExchangeState") << "LabelExchangeState"
-                                        << "FrameQSO" << QRect(10, 7, 210, 19);
-    QTest::newRow("ButtonTerminateExchange") << "ButtonTerminateExchange"
-                                             << "FrameQSO" << QRect(225, 5, 75, 23);
-    QTest::newRow("ButtonClearQSO") << "ButtonClearQSO"
-                                    << "FrameQSO" << QRect(5, 38, 75, 23);
-    QTest::newRow("ButtonLogQSO") << "ButtonLogQSO"
-                                  << "FrameQSO" << QRect(85, 38, 75, 23);
-    QTest::newRow("CheckBoxEnableTx") << "CheckBoxEnableTx"
-                                      << "FrameQSO" << QRect(180, 42, 100, 17);
+    QTest::addColumn<int>("pointSize");
+    for (const Ft4Place &place : kPlaces)
+        QTest::newRow(place.name) << place.name << 0;
+    // The caption in a small font, in the screen's usual one (a line: the
+    // boxes move left) and in a larger one (two lines: the box grows).
+    for (int pointSize : {7, 9, 12})
+        QTest::addRow("CheckBoxRespondToFirstCall at %d pt", pointSize) << "CheckBoxRespondToFirstCall" << pointSize;
 }
 
 void TstFt4Panel::geometries()
 {
     QFETCH(QString, name);
-    QFETCH(QString, parentName);
-    QFETCH(QRect, geometry);
+    QFETCH(int, pointSize);
+    const QFont appFont = QApplication::font();
+    const auto restoreFont = qScopeGuard([&appFont] { QApplication::setFont(appFont); });
+    if (pointSize > 0) {
+        QFont font = appFont;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+    }
+    const auto place = [](const QString &childName) {
+        return std::find_if(std::begin(kPlaces), std::end(kPlaces),
+                            [&childName](const Ft4Place &p) { return childName == QLatin1String(p.name); });
+    };
+    const Ft4Place *own = place(name);
+    QVERIFY(own != std::end(kPlaces));
     FT4_Widget w;
     w.resize(1200, 600);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QWidget *c = child(w, name);
     QVERIFY(c);
-    QCOMPARE(c->parentWidget()->objectName(), parentName);
-    QCOMPARE(c->geometry(), geometry);
+    QWidget *box = c->parentWidget();
+    QCOMPARE(box->objectName(), QLatin1String(own->parentName));
+    // Every place is kept while the captions of its box fit in theirs.
+    bool boxFits = true;
+    for (const Ft4Place &p : kPlaces) {
+        QWidget *other = child(w, QLatin1String(p.name));
+        if (other->parentWidget() == box && fitsCaption(other))
+            boxFits = boxFits && other->sizeHint().width() <= p.geometry.width();
+    }
+    if (boxFits || !fitsCaption(c)) {
+        QCOMPARE(c->geometry(), own->geometry);
+        return;
+    }
+    // A wider caption is shown whole: the box is as wide as its caption,
+    // within the column's width and the box's height, and covers no other
+    // button.
+    const QRect g = c->geometry();
+    const QString where =
+        kovatest::describe(c, textOf(c))
+        + QStringLiteral(" at %1,%2 in %3x%4").arg(g.x()).arg(g.y()).arg(box->width()).arg(box->height());
+    QVERIFY2(g.width() >= c->sizeHint().width(), qPrintable(where));
+    QCOMPARE(g.height(), own->geometry.height());
+    const int room = qobject_cast<QGroupBox *>(box) ? 292 : box->width() - 2;
+    QVERIFY2(g.left() >= 0 && g.right() < room && g.bottom() < box->height(), qPrintable(where));
+    for (QAbstractButton *other : box->findChildren<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != c && !other->isHidden())
+            QVERIFY2(!other->geometry().intersects(g), qPrintable(where + QStringLiteral(" covers ") + other->text()));
+    }
+    QVERIFY(w.FrameRight->width() <= 302);
 }
 
 void TstFt4Panel::treeAndMembers()

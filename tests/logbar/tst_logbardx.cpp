@@ -8,6 +8,7 @@
 #include "logbar/logbar.h"
 #include "logbar/logbarcontest.h"
 #include "logbar/logbardx.h"
+#include "tests/common/cutwidgets.h"
 #include "tests/common/fakemainservices.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/logbar/logbartesthelpers.h"
@@ -34,6 +35,8 @@ private slots:
     void cleanup();
     void columns_data();
     void columns();
+    void captionsWhole_data();
+    void captionsWhole();
     void showAllKeepsContestVisibility();
     void columnTicksAreStored();
     void frequencyField_data();
@@ -171,6 +174,36 @@ void TstLogbarDx::columns()
     // State and County never show.
     QVERIFY(edit(m_pPage, "edit_Dom")->isHidden());
     QVERIFY(edit(m_pPage, "edit_County")->isHidden());
+}
+
+void TstLogbarDx::captionsWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("contest");
+    for (const char *pszName : {"lbl_Call", "lbl_Name", "lbl_QTH", "lbl_RST_Sent", "lbl_RST_Recv", "lbl_fq",
+                                "lbl_Notes", "lbl_Mode", "lbl_Locator", "lbl_IOTA", "lbl_Manager", "lbl_UTC"})
+        QTest::newRow(pszName) << pszName << false;
+    QTest::newRow("label_ExchSent") << "label_ExchSent" << true;
+    QTest::newRow("label_ExchRecv") << "label_ExchRecv" << true;
+}
+
+// Each shown caption has the width and the height of its text in the bar's
+// font (the form's sizes suit a smaller one), and the form keeps its height.
+void TstLogbarDx::captionsWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, contest);
+    if (contest)
+        m_pPage->setContestActive(true);
+    m_pBar->resize(1300, m_pBar->height());
+    showBar();
+    QLabel *pLabel = logbartest::label(m_pPage, qPrintable(name));
+    QVERIFY(pLabel->isVisible());
+    const QString stWhat = kovatest::describe(pLabel, pLabel->text());
+    QVERIFY2(pLabel->width() >= pLabel->sizeHint().width(), qPrintable(stWhat));
+    // The text's line, with the underlined letter and the letters' tails.
+    QVERIFY2(pLabel->height() >= pLabel->fontMetrics().height(), qPrintable(stWhat));
+    QCOMPARE(m_pPage->height(), 80);
 }
 
 void TstLogbarDx::showAllKeepsContestVisibility()
