@@ -16,7 +16,7 @@ Runs inside tests/common/with-fldigi (null sink at 8000 Hz); starts fldigi with 
 before its first start and stops it (and everything else it started) by pid.
 Prints "PASS:"/"FAIL:" lines and a result line for the run table.
 """
-import argparse, os, re, shutil, signal, socket, subprocess, sys, tempfile, time, xmlrpc.client
+import argparse, array, os, re, shutil, signal, socket, subprocess, sys, tempfile, time, wave, xmlrpc.client
 
 CENTRE = 1500.0
 RATE = 8000
@@ -116,12 +116,27 @@ class Peer:
         return self.rpc.text.get_rx(0, n).data if n else b""
 
 
+def signal_rms(path):
+    """RMS (full scale 1) of a mono 16-bit WAV between its first and last
+    sample above 1 % of its peak: the signal without the silence around it,
+    as bench/mtfsk_loop measures the signal it sets the noise against."""
+    with wave.open(path) as w:
+        data = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        data.byteswap()
+    floor = max((abs(x) for x in data), default=0) / 100.0
+    inside = [i for i, x in enumerate(data) if abs(x) > floor]
+    if not inside:
+        raise RuntimeError("%s holds no signal" % path)
+    span = data[inside[0]:inside[-1] + 1]
+    return (sum(float(x) * x for x in span) / len(span)) ** 0.5 / 32768.0
+
+
 def add_noise(src, dst, snr, work):
-    """Mixes white noise at snr dB in 3 kHz into src (signal measured by sox)."""
+    """Mixes white noise at snr dB in 3 kHz into src."""
     quiet = os.path.join(work, "quiet.wav")
     subprocess.run(["sox", src, quiet, "vol", "0.05"], check=True)
-    stat = subprocess.run(["sox", quiet, "-n", "trim", "0.5", "-0.5", "stat"], capture_output=True, text=True)
-    sig = float(re.search(r"RMS\s+amplitude:\s+([0-9.]+)", stat.stderr).group(1))
+    sig = signal_rms(quiet)
     dur = subprocess.run(["soxi", "-D", quiet], capture_output=True, text=True, check=True).stdout.strip()
     white = os.path.join(work, "white.wav")
     subprocess.run(["sox", "-R", "-n", "-r", str(RATE), "-b", "16", "-c", "1", white,
