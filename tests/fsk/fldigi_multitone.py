@@ -9,12 +9,14 @@ fldigi's received text) or "from-fldigi" (fldigi's transmission recorded
 from the monitor must decode in mtfsk_decode to exactly the text).
 --offset H: the peer sits H half spacings above our centre.
 --snr DB: white noise (sox) at DB in 3 kHz is mixed into the WAV that is
-played or decoded. --save-wav PATH keeps a copy of that WAV.
+played or decoded; the noise before and after the signal may decode as a few
+characters, so then the text must come through whole as one unbroken
+substring. --save-wav PATH keeps a copy of that WAV.
 Runs inside tests/common/with-fldigi (null sink at 8000 Hz); starts fldigi with a config written
 before its first start and stops it (and everything else it started) by pid.
 Prints "PASS:"/"FAIL:" lines and a result line for the run table.
 """
-import argparse, os, re, shutil, signal, socket, subprocess, sys, tempfile, time, xmlrpc.client
+import argparse, array, os, re, shutil, signal, socket, subprocess, sys, tempfile, time, wave, xmlrpc.client
 
 CENTRE = 1500.0
 RATE = 8000
@@ -114,12 +116,27 @@ class Peer:
         return self.rpc.text.get_rx(0, n).data if n else b""
 
 
+def signal_rms(path):
+    """RMS (full scale 1) of a mono 16-bit WAV between its first and last
+    sample above 1 % of its peak: the signal without the silence around it,
+    as bench/mtfsk_loop measures the signal it sets the noise against."""
+    with wave.open(path) as w:
+        data = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        data.byteswap()
+    floor = max((abs(x) for x in data), default=0) / 100.0
+    inside = [i for i, x in enumerate(data) if abs(x) > floor]
+    if not inside:
+        raise RuntimeError("%s holds no signal" % path)
+    span = data[inside[0]:inside[-1] + 1]
+    return (sum(float(x) * x for x in span) / len(span)) ** 0.5 / 32768.0
+
+
 def add_noise(src, dst, snr, work):
-    """Mixes white noise at snr dB in 3 kHz into src (signal measured by sox)."""
+    """Mixes white noise at snr dB in 3 kHz into src."""
     quiet = os.path.join(work, "quiet.wav")
     subprocess.run(["sox", src, quiet, "vol", "0.05"], check=True)
-    stat = subprocess.run(["sox", quiet, "-n", "trim", "0.5", "-0.5", "stat"], capture_output=True, text=True)
-    sig = float(re.search(r"RMS\s+amplitude:\s+([0-9.]+)", stat.stderr).group(1))
+    sig = signal_rms(quiet)
     dur = subprocess.run(["soxi", "-D", quiet], capture_output=True, text=True, check=True).stdout.strip()
     white = os.path.join(work, "white.wav")
     subprocess.run(["sox", "-R", "-n", "-r", str(RATE), "-b", "16", "-c", "1", white,
@@ -165,6 +182,25 @@ def record(peer, text, a, work, attempt):
     subprocess.run(["sox", "-q", "-t", "raw", "-r", str(RATE), "-e", "signed", "-b", "16", "-c", "1", raw, wav],
                    check=True)
     return wav
+
+
+def text_errors(expected, got):
+    """Characters of expected that did not come through in got: the least
+    edit distance between expected and any substring of got. Returns it with
+    the number of characters of got outside that substring."""
+    m = len(expected)
+    # row[j]: distance of expected[:i] to the best substring ending at got[j];
+    # start[j]: where that substring begins.
+    row, start = [0] * (len(got) + 1), list(range(len(got) + 1))
+    for i in range(1, m + 1):
+        new, nstart = [i] + [0] * len(got), [0] * (len(got) + 1)
+        for j in range(1, len(got) + 1):
+            cands = [(row[j - 1] + (expected[i - 1] != got[j - 1]), start[j - 1]),
+                     (row[j] + 1, start[j]), (new[j - 1] + 1, nstart[j - 1])]
+            new[j], nstart[j] = min(cands)
+        row, start = new, nstart
+    best = min(range(len(got) + 1), key=lambda j: (row[j], -(j - start[j])))
+    return row[best], len(got) - (best - start[best])
 
 
 def wait_quiet(peer, quiet, limit):
@@ -223,7 +259,6 @@ def main():
             subprocess.run(["paplay", "--device=kova_null", wav], check=True, timeout=900)
             got = wait_quiet(peer, 4.0 + 2.0 * 64 / spacing, 120).decode("latin-1")
             ok = expected in got
-            wrong = 0 if ok else len(expected)
         else:
             # A real-time recording can lose a capture block on a loaded
             # machine; one of up to three recordings must decode exactly,
@@ -239,16 +274,13 @@ def main():
                                      capture_output=True, check=True)
                 got = out.stdout.decode("latin-1").rstrip("\n")
                 print("# recording %d: %r" % (attempt, got), flush=True)
-                ok = got == expected
+                ok = got == expected if a.snr is None else expected in got
                 if ok:
                     break
-            wrong = 0
-            if not ok:
-                wrong = sum(1 for x, y in zip(got.ljust(len(expected)), expected) if x != y) \
-                    + max(0, len(got) - len(expected))
+        wrong, extra = text_errors(expected, got)
         snr = "clean" if a.snr is None else "%+.0fdB" % a.snr
-        print("RESULT: %s %d/%d %s offset %+g snr %s wrong %d" % (a.mode, a.tones, a.bw, a.direction, a.offset,
-                                                                  snr, 0 if ok else max(wrong, 1)))
+        print("RESULT: %s %d/%d %s offset %+g snr %s wrong %d extra %d" % (
+            a.mode, a.tones, a.bw, a.direction, a.offset, snr, wrong, extra))
         print(("PASS: " if ok else "FAIL: ") + "%s %s: %r" % (name, a.direction, got), flush=True)
         return 0 if ok else 1
     except (RuntimeError, OSError, subprocess.SubprocessError, xmlrpc.client.Error) as e:

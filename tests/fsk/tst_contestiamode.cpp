@@ -344,8 +344,13 @@ void TstContestiaMode::toolBars()
 void TstContestiaMode::dialog()
 {
     {
+        // English (United States) whatever locale the program runs in.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         CDlgContestiSettings fresh;
+        QLocale::setDefault(before);
         QCOMPARE(fresh.size(), QSize(246, 264));
+        QCOMPARE(fresh.locale(), QLocale(QLocale::English, QLocale::UnitedStates));
     }
     Host host;
     CContestiTxRx mode(&host.window);

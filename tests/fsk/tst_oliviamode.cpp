@@ -298,6 +298,16 @@ void TstOliviaMode::spinBoxesAndLocks()
 
 void TstOliviaMode::dialog()
 {
+    {
+        // The shared form as it is: its size, and the locale the program
+        // runs in (only Contestia's dialog fixes its own).
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        CDlgOliviaSettings fresh;
+        QLocale::setDefault(before);
+        QCOMPARE(fresh.size(), QSize(241, 264));
+        QCOMPARE(fresh.locale(), QLocale(QLocale::German, QLocale::Germany));
+    }
     Host host;
     COliviaTxRx mode(&host.window);
     int iModeChanged = 0;
