@@ -426,6 +426,8 @@ private:
     // docked dock as far as the others can spare it.
     static int uprightTitleHeight(const QDockWidget *pDock);
     void keepUprightTitles();
+    // Docked and in sight: not hidden, floating or tabbed behind another.
+    bool shownInWindow(const QDockWidget *pDock) const;
     // Widens each dock to its width (at most the window's), taking the
     // width from the widest dock beside it.
     void widenDocks(const QList<QDockWidget *> &lDocks, const QList<int> &lWidths);

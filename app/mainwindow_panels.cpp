@@ -171,6 +171,17 @@ int MainWindow::uprightTitleHeight(const QDockWidget *pDock)
     return title.height() > title.width() ? title.height() : 0;
 }
 
+bool MainWindow::shownInWindow(const QDockWidget *pDock) const
+{
+    // A dock tabbed behind another is not hidden, but lies outside the
+    // window with a size of no meaning: resized, it changes its whole tab
+    // group (the macro bar lost its width to the short log's page), and as
+    // a donor of height it gave nothing.
+    return !pDock->isHidden() && !pDock->isFloating()
+           && dockWidgetArea(const_cast<QDockWidget *>(pDock)) != Qt::NoDockWidgetArea
+           && rect().intersects(pDock->geometry());
+}
+
 void MainWindow::keepUprightTitles()
 {
     // The height a dock needs for its upright title, taken from the docks
@@ -180,11 +191,17 @@ void MainWindow::keepUprightTitles()
     // Measured on the docks as laid out now.
     layout()->activate();
     const QList<QDockWidget *> lDocks = findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    const auto docked = [this](QDockWidget *pDock) {
-        return !pDock->isHidden() && !pDock->isFloating() && dockWidgetArea(pDock) != Qt::NoDockWidgetArea;
-    };
     for (QDockWidget *pShort : lDocks) {
-        const int iTitle = docked(pShort) ? uprightTitleHeight(pShort) : 0;
+        const int iTitle = shownInWindow(pShort) ? uprightTitleHeight(pShort) : 0;
+        // Held as its minimum, so that the passes that follow (the macro
+        // bar's pages, the widths shared out again) do not squeeze it
+        // again; not where the window could then no longer keep its size.
+        if (iTitle > pShort->minimumHeight()) {
+            const int iOldMin = pShort->minimumHeight();
+            pShort->setMinimumHeight(iTitle);
+            if (layout()->minimumSize().height() > height())
+                pShort->setMinimumHeight(iOldMin);
+        }
         int iMissing = iTitle - pShort->height();
         if (iMissing <= 0)
             continue;
@@ -193,10 +210,11 @@ void MainWindow::keepUprightTitles()
         for (QDockWidget *pDonor : lDocks) {
             if (iMissing <= 0)
                 break;
-            if (!docked(pDonor) || dockWidgetArea(pDonor) == dockWidgetArea(pShort)
+            if (!shownInWindow(pDonor) || dockWidgetArea(pDonor) == dockWidgetArea(pShort)
                 || pDonor->objectName() == QLatin1String("ControlBar"))
                 continue;
-            const int iMin = std::max(pDonor->minimumHeight(), pDonor->minimumSizeHint().height());
+            const int iMin =
+                std::max({pDonor->minimumHeight(), pDonor->minimumSizeHint().height(), uprightTitleHeight(pDonor)});
             const int iGiven = std::min(iMissing, pDonor->height() - iMin);
             if (iGiven <= 0)
                 continue;
@@ -267,8 +285,7 @@ void MainWindow::applyFirstStartLayout()
     // Only this window's own docks: a receive window keeps its transmit
     // dock in a main window of its own.
     for (QDockWidget *pDock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (pDock->isHidden() || pDock->isFloating() || !pDock->widget()
-            || dockWidgetArea(pDock) == Qt::NoDockWidgetArea)
+        if (!shownInWindow(pDock) || !pDock->widget())
             continue;
         QSize need = pDock->widget()->sizeHint();
         int iMinHeight = pDock->minimumSizeHint().height();
@@ -342,7 +359,7 @@ void MainWindow::fitPagesInRows()
     QList<QDockWidget *> lWide;
     QList<int> lWidths;
     for (QDockWidget *pDock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (pDock->isHidden() || pDock->isFloating() || dockWidgetArea(pDock) == Qt::NoDockWidgetArea)
+        if (!shownInWindow(pDock))
             continue;
         auto *pArea = qobject_cast<QScrollArea *>(pDock->widget());
         if (!pArea || !pArea->widget())

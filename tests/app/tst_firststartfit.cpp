@@ -129,6 +129,13 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
                     pWindow->applyFirstStartLayout();
                     QTest::qWait(300);
                     const QString stAt = QStringLiteral("%1x%2 %3: ").arg(size.width()).arg(size.height()).arg(stMode);
+                    // The map as the layout pass leaves it when its row was
+                    // tall enough: held by no minimum of its own. The new
+                    // row takes its height from the spectrum row, and the
+                    // map's upright title gets it back from the rows above
+                    // (not from the short log tabbed out of sight).
+                    if (auto *pMap = pWindow->findChild<QDockWidget *>(QStringLiteral("DockEarthView")))
+                        pMap->setMinimumHeight(0);
                     QPointer<QDockWidget> pRx = pWindow->createRxView(stMode, true, pSpectrum);
                     auto *pView = pRx ? pRx->findChild<CRxView *>() : nullptr;
                     if (!pView || !pView->mode()) {
@@ -143,16 +150,12 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
                             lPanels << pPanel;
                     if (lPanels.size() < 2)
                         lCut << stAt + QStringLiteral("no VFO panel or log bar");
-                    // The whole window. At 800 pixels the minimum heights of
-                    // the rows above (the receive window, the log bar, the
-                    // CAT bar) leave the spectrum row shorter than the map's
-                    // upright title bar: its title is drawn short, with an
-                    // ellipsis.
-                    const QStringList lWithRx = settledCuts([pWindow, size] {
-                        QStringList lFound;
-                        for (const QString &st : kovatest::cutWidgets(pWindow))
-                            if (size.height() > 800 || !st.contains(QLatin1String("(Earth map)")))
-                                lFound << st;
+                    // The whole window, and the macro buttons at their own
+                    // size once the bar has laid its pages out again.
+                    const QStringList lWithRx = settledCuts([pWindow] {
+                        QStringList lFound = kovatest::cutWidgets(pWindow);
+                        if (auto *pMacros = pWindow->findChild<QDockWidget *>(QStringLiteral("ControlBar")))
+                            lFound << kovatest::narrowPages(pMacros);
                         return lFound;
                     });
                     for (const QString &st : lWithRx)

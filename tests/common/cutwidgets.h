@@ -89,7 +89,9 @@ inline QStringList cutWidgets(QWidget *pTop)
         const QSize hint = pWidget->sizeHint();
         const auto *pPush = qobject_cast<const QPushButton *>(pWidget);
         const int iNeedWidth = pPush ? std::min(hint.width(), captionWidth(pPush)) : hint.width();
-        if (pWidget->width() < iNeedWidth || pWidget->height() < hint.height() * 3 / 4) {
+        // A title turned on its side reads along its height: all of it.
+        const int iNeedHeight = pWidget->inherits("CTitleDocBar") ? hint.height() : hint.height() * 3 / 4;
+        if (pWidget->width() < iNeedWidth || pWidget->height() < iNeedHeight) {
             lCut << describe(pWidget, stText);
             continue;
         }
