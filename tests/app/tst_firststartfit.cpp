@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -150,6 +151,12 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
                             lPanels << pPanel;
                     if (lPanels.size() < 2)
                         lCut << stAt + QStringLiteral("no VFO panel or log bar");
+                    // The log bar's time as a QSO in progress shows it: the
+                    // walk measures a line edit by its text.
+                    if (auto *pUtc = pWindow->findChild<QLineEdit *>(QStringLiteral("edit_UTC")))
+                        pUtc->setText(QStringLiteral("19.12.2026 18:39:25"));
+                    else
+                        lCut << stAt + QStringLiteral("no UTC field in the log bar");
                     // The whole window, and the macro buttons at their own
                     // size once the bar has laid its pages out again.
                     const QStringList lWithRx = settledCuts([pWindow] {
