@@ -326,6 +326,13 @@ void MainWindow::applyFirstStartLayout()
     widenDocks(lWide, lWidths);
     for (int i = 0; i < lHigh.size(); ++i)
         resizeDocks({lHigh[i]}, {lHeights[i]}, Qt::Vertical);
+    // With a receive window restored in its row the macro bar lays its
+    // pages out in rows once these sizes are applied, wider than measured
+    // here: the upright titles and the widths are shared out again then.
+    QTimer::singleShot(0, this, [this] {
+        keepUprightTitles();
+        QTimer::singleShot(0, this, &MainWindow::fitPagesInRows);
+    });
 }
 
 void MainWindow::widenDocks(const QList<QDockWidget *> &lDocks, const QList<int> &lWidths)

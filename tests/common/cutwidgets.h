@@ -71,6 +71,10 @@ inline QStringList cutWidgets(QWidget *pTop)
     for (QWidget *pWidget : pTop->findChildren<QWidget *>()) {
         if (!pWidget->isVisibleTo(pTop) || !pWidget->isVisible())
             continue;
+        // A dock tabbed behind another keeps its widgets shown but moves
+        // them out of the window, at a size it had once: not what is seen.
+        if (!pTop->rect().contains(pWidget->mapTo(pTop, QPoint(0, 0))))
+            continue;
         QString stText;
         if (auto *pButton = qobject_cast<QAbstractButton *>(pWidget))
             stText = pButton->text();
