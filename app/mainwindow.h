@@ -428,6 +428,8 @@ private:
     void keepUprightTitles();
     // Grows a docked dock to that height with room from the other areas.
     void growDockHeight(QDockWidget *pShort, int iHeight);
+    // Docked and in sight: not hidden, floating or tabbed behind another.
+    bool shownInWindow(const QDockWidget *pDock) const;
     // Widens each dock to its width (at most the window's), taking the
     // width from the widest dock beside it.
     void widenDocks(const QList<QDockWidget *> &lDocks, const QList<int> &lWidths);

@@ -28,6 +28,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr int kKiwiDeviceId = 999;
 
@@ -82,9 +84,10 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
     // and the log bar. Those keep their heights too; the new row's height
     // comes from the spectrum below.
     // The first start kept the macro bar tall enough for its columns; a
-    // receive window's row may take that room (the bar then lays out rows).
+    // receive window's row may take that room (the bar then lays out rows),
+    // down to the height of the bar's upright title.
     if (auto *pMacros = findChild<QDockWidget *>(QStringLiteral("ControlBar"), Qt::FindDirectChildrenOnly))
-        pMacros->setMinimumHeight(kMacroDockMinHeight);
+        pMacros->setMinimumHeight(std::max(kMacroDockMinHeight, uprightTitleHeight(pMacros)));
     QList<QPointer<QDockWidget>> lTop;
     QList<int> lHeights;
     for (QDockWidget *pOther : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {

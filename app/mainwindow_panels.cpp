@@ -175,14 +175,35 @@ int MainWindow::uprightTitleHeight(const QDockWidget *pDock)
     return title.height() > title.width() ? title.height() : 0;
 }
 
+bool MainWindow::shownInWindow(const QDockWidget *pDock) const
+{
+    // A dock tabbed behind another is not hidden, but lies outside the
+    // window with a size of no meaning: resized, it changes its whole tab
+    // group (the macro bar lost its width to the short log's page), and as
+    // a donor of height it gave nothing.
+    return !pDock->isHidden() && !pDock->isFloating()
+           && dockWidgetArea(const_cast<QDockWidget *>(pDock)) != Qt::NoDockWidgetArea
+           && rect().intersects(pDock->geometry());
+}
+
 void MainWindow::keepUprightTitles()
 {
     // Each docked dock gets the height its upright title needs. Measured
     // on the docks as laid out now.
     layout()->activate();
-    for (QDockWidget *pShort : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (isDocked(*this, pShort))
-            growDockHeight(pShort, uprightTitleHeight(pShort));
+    const QList<QDockWidget *> lDocks = findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QDockWidget *pShort : lDocks) {
+        const int iTitle = shownInWindow(pShort) ? uprightTitleHeight(pShort) : 0;
+        // Held as its minimum, so that the passes that follow (the macro
+        // bar's pages, the widths shared out again) do not squeeze it
+        // again; not where the window could then no longer keep its size.
+        if (iTitle > pShort->minimumHeight()) {
+            const int iOldMin = pShort->minimumHeight();
+            pShort->setMinimumHeight(iTitle);
+            if (layout()->minimumSize().height() > height())
+                pShort->setMinimumHeight(iOldMin);
+        }
+        growDockHeight(pShort, iTitle);
     }
 }
 
@@ -200,10 +221,11 @@ void MainWindow::growDockHeight(QDockWidget *pShort, int iHeight)
     for (QDockWidget *pDonor : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (iMissing <= 0)
             break;
-        if (!isDocked(*this, pDonor) || dockWidgetArea(pDonor) == dockWidgetArea(pShort)
+        if (!shownInWindow(pDonor) || dockWidgetArea(pDonor) == dockWidgetArea(pShort)
             || pDonor->objectName() == QLatin1String("ControlBar"))
             continue;
-        const int iMin = std::max(pDonor->minimumHeight(), pDonor->minimumSizeHint().height());
+        const int iMin =
+            std::max({pDonor->minimumHeight(), pDonor->minimumSizeHint().height(), uprightTitleHeight(pDonor)});
         const int iGiven = std::min(iMissing, pDonor->height() - iMin);
         if (iGiven <= 0)
             continue;
@@ -273,8 +295,7 @@ void MainWindow::applyFirstStartLayout()
     // Only this window's own docks: a receive window keeps its transmit
     // dock in a main window of its own.
     for (QDockWidget *pDock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (pDock->isHidden() || pDock->isFloating() || !pDock->widget()
-            || dockWidgetArea(pDock) == Qt::NoDockWidgetArea)
+        if (!shownInWindow(pDock) || !pDock->widget())
             continue;
         QSize need = pDock->widget()->sizeHint();
         int iMinHeight = pDock->minimumSizeHint().height();
@@ -315,6 +336,13 @@ void MainWindow::applyFirstStartLayout()
     widenDocks(lWide, lWidths);
     for (int i = 0; i < lHigh.size(); ++i)
         resizeDocks({lHigh[i]}, {lHeights[i]}, Qt::Vertical);
+    // With a receive window restored in its row the macro bar lays its
+    // pages out in rows once these sizes are applied, wider than measured
+    // here: the upright titles and the widths are shared out again then.
+    QTimer::singleShot(0, this, [this] {
+        keepUprightTitles();
+        QTimer::singleShot(0, this, &MainWindow::fitPagesInRows);
+    });
     // A contest restored at start shows its taller page already.
     if (m_pLogBar && m_pLogBar->isContestMode())
         fitLogDockToPage();
@@ -368,7 +396,7 @@ void MainWindow::fitPagesInRows()
     QList<QDockWidget *> lWide;
     QList<int> lWidths;
     for (QDockWidget *pDock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (pDock->isHidden() || pDock->isFloating() || dockWidgetArea(pDock) == Qt::NoDockWidgetArea)
+        if (!shownInWindow(pDock))
             continue;
         auto *pArea = qobject_cast<QScrollArea *>(pDock->widget());
         if (!pArea || !pArea->widget())

@@ -139,7 +139,11 @@ bool CGlobalBands::loadBasePlan()
     if (pDb->beginGroup(QLatin1String(kSection))) {
         bStoreRead = pDb->isOpen();
         iOldCrc = pDb->valueUInt(QLatin1String(kCrcKey), kNoCrc);
-        pDb->setValueUInt(QLatin1String(kCrcKey), uiCrc);
+        // Written only when it changed: at start-up the worked-before
+        // preload holds the logbook's read lock, and a write waits for its
+        // end (a second and more with a large log) with the window unbuilt.
+        if (!bStoreRead || (iOldCrc & 0xffff) != uiCrc)
+            pDb->setValueUInt(QLatin1String(kCrcKey), uiCrc);
         pDb->endGroup();
     }
 

@@ -94,6 +94,15 @@ bool AudioIn::createSegment()
     for (int attempt = 0; attempt < kSegmentAttempts; ++attempt) {
         if (m_segment.create(m_iBlockBytes + 16, QSharedMemory::ReadWrite))
             return true;
+        // A segment that no process holds any more (its owner was killed or
+        // crashed; the system keeps it until a reboot) goes when the last
+        // one attached lets it go: attached and let go here, its key is free
+        // again. Left by enough runs, such segments took every key tried.
+        if (m_segment.error() == QSharedMemory::AlreadyExists && m_segment.attach()) {
+            m_segment.detach();
+            if (m_segment.create(m_iBlockBytes + 16, QSharedMemory::ReadWrite))
+                return true;
+        }
         if (m_segment.error() != QSharedMemory::AlreadyExists) {
             qCWarning(lcModeHost).noquote()
                 << "AudioIn ERROR: Can't create shared memory object.\n" + m_segment.errorString();

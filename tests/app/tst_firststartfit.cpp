@@ -14,10 +14,13 @@
 
 #include "tests/common/cutwidgets.h"
 #include "tests/common/programargs.h"
+#include "tests/station/stationhome.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,6 +53,42 @@ QStringList settledCuts(const std::function<QStringList()> &cuts)
     return lCut;
 }
 
+// The cut captions of the whole window, and the macro buttons at their own
+// size once the bar has laid its pages out.
+QStringList cutsWithMacroPages(QWidget *pWindow)
+{
+    QStringList lFound = kovatest::cutWidgets(pWindow);
+    if (auto *pMacros = pWindow->findChild<QDockWidget *>(QStringLiteral("ControlBar")))
+        lFound << kovatest::narrowPages(pMacros);
+    return lFound;
+}
+
+// Each on its own line: the failure message holds only the first few.
+QString listed(const QStringList &lCut)
+{
+    for (const QString &st : lCut)
+        qWarning("cut: %s", qPrintable(st));
+    return lCut.join(QLatin1Char('\n'));
+}
+
+// Runs the program on the home set up before; the walk runs once the
+// window is shown, then the window is closed. Gives the program's result.
+int runProgram(const std::function<void(MainWindow *)> &walk)
+{
+    ProgramArgs args;
+    ScriptedUserPrompt prompt;
+    SKovaRunHooks hooks;
+    hooks.pPrompt = &prompt;
+    hooks.onRunning = [&](MainWindow *pWindow) {
+        QTimer::singleShot(0, pWindow, [&, pWindow] {
+            walk(pWindow);
+            pWindow->close();
+            QCoreApplication::quit();
+        });
+    };
+    return kovaMain(args.argc, args.argv(), hooks);
+}
+
 } // namespace
 
 class TstFirstStartFit : public QObject
@@ -59,6 +98,7 @@ private slots:
     void firstStartSize_data();
     void firstStartSize();
     void captionsWholeAtBothSizes();
+    void restoredReceiveWindowWithoutArrangement();
 };
 
 void TstFirstStartFit::firstStartSize_data()
@@ -85,109 +125,130 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
     QVERIFY(home.isValid());
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), home.filePath("user"));
     resetFolderCache();
-    ProgramArgs args;
-    ScriptedUserPrompt prompt;
-    SKovaRunHooks hooks;
-    hooks.pPrompt = &prompt;
     QStringList lCut;
     // The screen sizes an operator has; the window takes its share of each.
-    hooks.onRunning = [&](MainWindow *pWindow) {
-        QTimer::singleShot(0, pWindow, [&, pWindow] {
+    const int iResult = runProgram([&](MainWindow *pWindow) {
+        for (const QSize &size : {QSize(1280, 800), QSize(1600, 1000)}) {
+            // As a first start on a screen of that size: the window at
+            // its size, then the docks arranged in it.
+            pWindow->resize(MainWindow::firstStartSize(size));
+            QTest::qWait(100);
+            // The macro dock as the window shares the top row out before
+            // the layout pass: narrower than its upright page of buttons.
+            if (auto *pMacros = pWindow->findChild<QDockWidget *>(QStringLiteral("ControlBar")))
+                pWindow->resizeDocks({pMacros}, {150}, Qt::Horizontal);
+            QTest::qWait(100);
+            pWindow->applyFirstStartLayout();
+            QTest::qWait(300);
+            const QString stAt = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
+            const QStringList lArranged =
+                settledCuts([pWindow] { return kovatest::cutWidgets(pWindow) + kovatest::squeezedSplitters(pWindow); });
+            for (const QString &st : lArranged)
+                lCut << stAt + st;
+            // The macro buttons at their own size: in a narrower page the
+            // scroll bar beside them cut the last column ("CtrlShift").
+            if (auto *pMacros = pWindow->findChild<QDockWidget *>(QStringLiteral("ControlBar")))
+                for (const QString &st : kovatest::narrowPages(pMacros))
+                    lCut << stAt + st;
+            saveScreenshot(pWindow, QStringLiteral("first-start-%1x%2.png").arg(size.width()).arg(size.height()));
+        }
+        // Then a receive window of each mode the operator opens first,
+        // from the spectrum window, on the arranged window: the VFO
+        // panel and the log bar keep what they show.
+        loadModePlugins(testdirs::binDir("/plugins"));
+        auto *pSpectrum = pWindow->findChild<QWidget *>(QStringLiteral("SpectrumWidget"));
+        for (const QString &stMode : {QStringLiteral("FT8"), QStringLiteral("RTTY")}) {
             for (const QSize &size : {QSize(1280, 800), QSize(1600, 1000)}) {
-                // As a first start on a screen of that size: the window at
-                // its size, then the docks arranged in it.
                 pWindow->resize(MainWindow::firstStartSize(size));
-                QTest::qWait(100);
-                // The macro dock as the window shares the top row out before
-                // the layout pass: narrower than its upright page of buttons.
-                if (auto *pMacros = pWindow->findChild<QDockWidget *>(QStringLiteral("ControlBar")))
-                    pWindow->resizeDocks({pMacros}, {150}, Qt::Horizontal);
                 QTest::qWait(100);
                 pWindow->applyFirstStartLayout();
                 QTest::qWait(300);
-                const QString stAt = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
-                const QStringList lArranged = settledCuts(
-                    [pWindow] { return kovatest::cutWidgets(pWindow) + kovatest::squeezedSplitters(pWindow); });
-                for (const QString &st : lArranged)
-                    lCut << stAt + st;
-                // The macro buttons at their own size: in a narrower page the
-                // scroll bar beside them cut the last column ("CtrlShift").
-                if (auto *pMacros = pWindow->findChild<QDockWidget *>(QStringLiteral("ControlBar")))
-                    for (const QString &st : kovatest::narrowPages(pMacros))
-                        lCut << stAt + st;
-                saveScreenshot(pWindow, QStringLiteral("first-start-%1x%2.png").arg(size.width()).arg(size.height()));
-            }
-            // Then a receive window of each mode the operator opens first,
-            // from the spectrum window, on the arranged window: the VFO
-            // panel and the log bar keep what they show.
-            loadModePlugins(testdirs::binDir("/plugins"));
-            auto *pSpectrum = pWindow->findChild<QWidget *>(QStringLiteral("SpectrumWidget"));
-            for (const QString &stMode : {QStringLiteral("FT8"), QStringLiteral("RTTY")}) {
-                for (const QSize &size : {QSize(1280, 800), QSize(1600, 1000)}) {
-                    pWindow->resize(MainWindow::firstStartSize(size));
-                    QTest::qWait(100);
-                    pWindow->applyFirstStartLayout();
-                    QTest::qWait(300);
-                    const QString stAt = QStringLiteral("%1x%2 %3: ").arg(size.width()).arg(size.height()).arg(stMode);
-                    QPointer<QDockWidget> pRx = pWindow->createRxView(stMode, true, pSpectrum);
-                    auto *pView = pRx ? pRx->findChild<CRxView *>() : nullptr;
-                    if (!pView || !pView->mode()) {
-                        lCut << stAt + QStringLiteral("no receive window");
-                        continue;
-                    }
-                    QTest::qWait(300);
-                    QList<QWidget *> lPanels;
-                    for (QWidget *pPanel : pWindow->findChildren<QWidget *>())
-                        if (pPanel->inherits("CBandsWidget")
-                            || (qobject_cast<QDockWidget *>(pPanel) && pPanel->objectName() == QLatin1String("LogBar")))
-                            lPanels << pPanel;
-                    if (lPanels.size() < 2)
-                        lCut << stAt + QStringLiteral("no VFO panel or log bar");
-                    // The whole window. At 800 pixels the minimum heights of
-                    // the rows above (the receive window, the log bar, the
-                    // CAT bar) leave the spectrum row shorter than the map's
-                    // upright title bar: its title is drawn short, with an
-                    // ellipsis.
-                    const QStringList lWithRx = settledCuts([pWindow, size] {
-                        QStringList lFound;
-                        for (const QString &st : kovatest::cutWidgets(pWindow))
-                            if (size.height() > 800 || !st.contains(QLatin1String("(Earth map)")))
-                                lFound << st;
-                        return lFound;
-                    });
-                    for (const QString &st : lWithRx)
-                        lCut << stAt + st;
-                    // No more than the screen holds.
-                    if (pWindow->height() > MainWindow::firstStartSize(size).height())
-                        lCut << stAt + QStringLiteral("the window grew to %1 high").arg(pWindow->height());
-                    saveScreenshot(
-                        pWindow,
-                        QStringLiteral("first-start-%1-%2x%3.png").arg(stMode).arg(size.width()).arg(size.height()));
-                    // The status bar is 36 pixels high: what the mode puts
-                    // into it keeps its lower edge.
-                    if (auto *pBar = pWindow->findChild<QWidget *>(QStringLiteral("MainStatusBar")))
-                        for (QWidget *pPart : pBar->findChildren<QWidget *>())
-                            if (pPart->isVisible() && pPart->parentWidget() && !pPart->inherits("QToolBarExtension")
-                                && pPart->geometry().bottom() > pPart->parentWidget()->rect().bottom())
-                                lCut << stAt
-                                            + QStringLiteral("%1 (%2) ends %3 px below its place in the status bar")
-                                                  .arg(QString::fromLatin1(pPart->metaObject()->className()),
-                                                       pPart->objectName())
-                                                  .arg(pPart->geometry().bottom()
-                                                       - pPart->parentWidget()->rect().bottom());
-                    pRx->close();
-                    QTest::qWait(100);
+                const QString stAt = QStringLiteral("%1x%2 %3: ").arg(size.width()).arg(size.height()).arg(stMode);
+                // The map as the layout pass leaves it when its row was
+                // tall enough: held by no minimum of its own. The new
+                // row takes its height from the spectrum row, and the
+                // map's upright title gets it back from the rows above
+                // (not from the short log tabbed out of sight).
+                if (auto *pMap = pWindow->findChild<QDockWidget *>(QStringLiteral("DockEarthView")))
+                    pMap->setMinimumHeight(0);
+                QPointer<QDockWidget> pRx = pWindow->createRxView(stMode, true, pSpectrum);
+                auto *pView = pRx ? pRx->findChild<CRxView *>() : nullptr;
+                if (!pView || !pView->mode()) {
+                    lCut << stAt + QStringLiteral("no receive window");
+                    continue;
                 }
+                QTest::qWait(300);
+                QList<QWidget *> lPanels;
+                for (QWidget *pPanel : pWindow->findChildren<QWidget *>())
+                    if (pPanel->inherits("CBandsWidget")
+                        || (qobject_cast<QDockWidget *>(pPanel) && pPanel->objectName() == QLatin1String("LogBar")))
+                        lPanels << pPanel;
+                if (lPanels.size() < 2)
+                    lCut << stAt + QStringLiteral("no VFO panel or log bar");
+                // The log bar's time as a QSO in progress shows it: the
+                // walk measures a line edit by its text.
+                if (auto *pUtc = pWindow->findChild<QLineEdit *>(QStringLiteral("edit_UTC")))
+                    pUtc->setText(QStringLiteral("19.12.2026 18:39:25"));
+                else
+                    lCut << stAt + QStringLiteral("no UTC field in the log bar");
+                // The whole window, and the macro pages laid out again.
+                const QStringList lWithRx = settledCuts([pWindow] { return cutsWithMacroPages(pWindow); });
+                for (const QString &st : lWithRx)
+                    lCut << stAt + st;
+                // No more than the screen holds.
+                if (pWindow->height() > MainWindow::firstStartSize(size).height())
+                    lCut << stAt + QStringLiteral("the window grew to %1 high").arg(pWindow->height());
+                saveScreenshot(
+                    pWindow,
+                    QStringLiteral("first-start-%1-%2x%3.png").arg(stMode).arg(size.width()).arg(size.height()));
+                // The status bar is 36 pixels high: what the mode puts
+                // into it keeps its lower edge.
+                if (auto *pBar = pWindow->findChild<QWidget *>(QStringLiteral("MainStatusBar")))
+                    for (QWidget *pPart : pBar->findChildren<QWidget *>())
+                        if (pPart->isVisible() && pPart->parentWidget() && !pPart->inherits("QToolBarExtension")
+                            && pPart->geometry().bottom() > pPart->parentWidget()->rect().bottom())
+                            lCut << stAt
+                                        + QStringLiteral("%1 (%2) ends %3 px below its place in the status bar")
+                                              .arg(QString::fromLatin1(pPart->metaObject()->className()),
+                                                   pPart->objectName())
+                                              .arg(pPart->geometry().bottom() - pPart->parentWidget()->rect().bottom());
+                pRx->close();
+                QTest::qWait(100);
             }
-            pWindow->close();
-            QCoreApplication::quit();
-        });
-    };
-    QCOMPARE(kovaMain(args.argc, args.argv(), hooks), 0);
-    // Each on its own line: the failure message holds only the first few.
-    for (const QString &st : qAsConst(lCut))
-        qWarning("cut: %s", qPrintable(st));
-    QVERIFY2(lCut.isEmpty(), qPrintable(lCut.join(QLatin1Char('\n'))));
+        }
+    });
+    QCOMPARE(iResult, 0);
+    QVERIFY2(lCut.isEmpty(), qPrintable(listed(lCut)));
+}
+
+void TstFirstStartFit::restoredReceiveWindowWithoutArrangement()
+{
+    // A home that holds an FT8 receive window under its spectrum window but
+    // no arrangement of the docks (a run that ended before it saved one):
+    // the window is restored while the main window is built, and the docks
+    // are laid out after the first show with it already in its row.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString stUser = home.filePath("user");
+    QVERIFY(station::writeHome({stUser, QStringLiteral("FT8"), QString(), QJsonObject()}));
+    resetFolderCache();
+    // The program looks for mode plug-ins beside itself and in the user's
+    // folder: the test's are found in the second.
+    QVERIFY(QFile::link(testdirs::binDir("/plugins"), stUser + QStringLiteral("/plugins")));
+    QStringList lCut;
+    const int iResult = runProgram([&](MainWindow *pWindow) {
+        if (!pWindow->findChild<CRxView *>())
+            lCut << QStringLiteral("no receive window restored");
+        // As the window opens on a screen of 1280x800.
+        pWindow->resize(MainWindow::firstStartSize(QSize(1280, 800)));
+        QTest::qWait(100);
+        pWindow->applyFirstStartLayout();
+        QTest::qWait(300);
+        lCut << settledCuts([pWindow] { return cutsWithMacroPages(pWindow); });
+        saveScreenshot(pWindow, QStringLiteral("restored-FT8-1280x800.png"));
+    });
+    QCOMPARE(iResult, 0);
+    QVERIFY2(lCut.isEmpty(), qPrintable(listed(lCut)));
 }
 
 QTEST_APPLESS_MAIN(TstFirstStartFit)

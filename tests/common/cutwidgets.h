@@ -71,6 +71,10 @@ inline QStringList cutWidgets(QWidget *pTop)
     for (QWidget *pWidget : pTop->findChildren<QWidget *>()) {
         if (!pWidget->isVisibleTo(pTop) || !pWidget->isVisible())
             continue;
+        // A dock tabbed behind another keeps its widgets shown but moves
+        // them out of the window, at a size it had once: not what is seen.
+        if (!pTop->rect().contains(pWidget->mapTo(pTop, QPoint(0, 0))))
+            continue;
         QString stText;
         if (auto *pButton = qobject_cast<QAbstractButton *>(pWidget))
             stText = pButton->text();
@@ -89,7 +93,9 @@ inline QStringList cutWidgets(QWidget *pTop)
         const QSize hint = pWidget->sizeHint();
         const auto *pPush = qobject_cast<const QPushButton *>(pWidget);
         const int iNeedWidth = pPush ? std::min(hint.width(), captionWidth(pPush)) : hint.width();
-        if (pWidget->width() < iNeedWidth || pWidget->height() < hint.height() * 3 / 4) {
+        // A title turned on its side reads along its height: all of it.
+        const int iNeedHeight = pWidget->inherits("CTitleDocBar") ? hint.height() : hint.height() * 3 / 4;
+        if (pWidget->width() < iNeedWidth || pWidget->height() < iNeedHeight) {
             lCut << describe(pWidget, stText);
             continue;
         }

@@ -79,6 +79,7 @@ private slots:
     void laterStartFollowsFile_data();
     void laterStartFollowsFile();
     void unchangedValuesClearTheMark();
+    void unchangedPlanWritesNothing();
     void operatorRowsSurvive();
     void deletedBaseRowComesBack_data();
     void deletedBaseRowComesBack();
@@ -256,6 +257,25 @@ void TstGlobalBands::unchangedValuesClearTheMark()
     QVERIFY(exec(QStringLiteral("UPDATE tbl_bandsList SET isModified = 1 WHERE bandName = '40m'")));
     CGlobalBands bands;
     QVERIFY(tableRows().contains(QStringLiteral("40m ALL  7000 7200 7040 1 0")));
+}
+
+void TstGlobalBands::unchangedPlanWritesNothing()
+{
+    // A later start with the plan as it was writes nothing into the
+    // logbook: at start-up a reader on another thread holds the file, and a
+    // write there waits for it to finish.
+    writePlan(kThreeLines);
+    {
+        CGlobalBands first;
+    }
+    const QStringList lRows = tableRows();
+    const QString stCrc = storedCrc();
+    const int iChanges = scalar(QStringLiteral("SELECT total_changes()"));
+    CGlobalBands again;
+    QCOMPARE(scalar(QStringLiteral("SELECT total_changes()")), iChanges);
+    QCOMPARE(tableRows(), lRows);
+    QCOMPARE(storedCrc(), stCrc);
+    QCOMPARE(again.defaultFrequency(QStringLiteral("20m"), QStringLiteral("CW")), 14010u);
 }
 
 void TstGlobalBands::operatorRowsSurvive()

@@ -7,8 +7,12 @@
 #include "modehost/audioout.h"
 #include "modehost/sounddevices.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace {
 SoundCardEntry entry(const QString &name)
@@ -106,6 +110,7 @@ private slots:
     void bytesPerSample();
     void segmentKeysCount();
     void segmentOfOtherProcessNotShared();
+    void segmentsOfDeadProcessesReclaimed();
     void inputWithoutRecordStaysClosed();
     void stereoCaptureWholeFrames_data();
     void stereoCaptureWholeFrames();
@@ -197,6 +202,38 @@ void TestSoundIo::segmentOfOtherProcessNotShared()
     QVERIFY(in.segment()->isAttached());
     QVERIFY(in.segmentKey() != foreign.key());
     QCOMPARE(in.segment()->size(), 65536 + 16);
+}
+
+void TestSoundIo::segmentsOfDeadProcessesReclaimed()
+{
+    FakeFactoryScope fake;
+    SoundDevices reg({entry("A")}, {});
+    SoundDeviceInfo d = firstDevice(reg, 48000);
+    AudioIn in;
+    // Segments under this key and every key after it that no process holds
+    // (as killed runs of the program leave them): more than the keys tried.
+    const QString prefix = "AudioIn::sharedMemory-";
+    const int n = in.segmentKey().mid(prefix.size()).toInt();
+    QList<int> lIds;
+    // Removed however the test ends: the system keeps them until a reboot.
+    const auto removeLeft = qScopeGuard([&lIds] {
+        for (int id : qAsConst(lIds))
+            shmctl(id, IPC_RMID, nullptr);
+    });
+    for (int i = n; i < n + 100; ++i) {
+        QSharedMemory probe(prefix + QString::number(i));
+        QFile keyFile(probe.nativeKey());
+        QVERIFY(keyFile.open(QIODevice::WriteOnly));
+        keyFile.close();
+        const key_t key = ftok(QFile::encodeName(probe.nativeKey()).constData(), 'Q');
+        const int id = shmget(key, 1000, IPC_CREAT | 0600);
+        QVERIFY(id >= 0);
+        lIds << id;
+    }
+    QVERIFY(in.CreateAudio(d));
+    QVERIFY(in.segment()->isAttached());
+    QCOMPARE(in.segment()->size(), 65536 + 16);
+    in.closeAudio();
 }
 
 void TestSoundIo::inputWithoutRecordStaysClosed()
