@@ -143,19 +143,31 @@ public:
     std::vector<ImportItem> next()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_cvData.wait(lock, [this]() { return !m_queue.empty() || m_bEnd; });
+        if (m_queue.empty() && !m_bEnd) {
+            // Waits for a few chunks, not for the first one: each wake-up
+            // of either thread costs more than many records under a loaded
+            // machine, so they hand over in runs.
+            m_bWriterWaiting = true;
+            m_cvData.wait(lock, [this]() { return m_queue.size() >= kResumeChunks || m_bEnd; });
+            m_bWriterWaiting = false;
+        }
         if (m_queue.empty())
             return {};
         std::vector<ImportItem> chunk = std::move(m_queue.front());
         m_queue.pop_front();
+        const bool bWake = m_bReaderWaiting && m_queue.size() <= kMaxChunks - kResumeChunks;
         lock.unlock();
-        m_cvSpace.notify_one();
+        if (bWake)
+            m_cvSpace.notify_one();
         return chunk;
     }
 
 private:
     static constexpr size_t kChunk = 64;
     static constexpr size_t kMaxChunks = 16;
+    // A waiting thread is woken once this many chunks are ready for it (or
+    // the input has ended).
+    static constexpr size_t kResumeChunks = kMaxChunks / 2;
 
     void run()
     {
@@ -176,14 +188,20 @@ private:
                 chunk.push_back(std::move(item));
             }
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cvSpace.wait(lock, [this]() { return m_queue.size() < kMaxChunks || m_bStop; });
+            if (m_queue.size() >= kMaxChunks && !m_bStop) {
+                m_bReaderWaiting = true;
+                m_cvSpace.wait(lock, [this]() { return m_queue.size() <= kMaxChunks - kResumeChunks || m_bStop; });
+                m_bReaderWaiting = false;
+            }
             if (m_bStop)
                 return;
             if (!chunk.empty())
                 m_queue.push_back(std::move(chunk));
             m_bEnd = bEnd;
+            const bool bWake = m_bWriterWaiting && (m_queue.size() >= kResumeChunks || m_bEnd);
             lock.unlock();
-            m_cvData.notify_one();
+            if (bWake)
+                m_cvData.notify_one();
         }
     }
 
@@ -195,6 +213,8 @@ private:
     std::deque<std::vector<ImportItem>> m_queue;
     bool m_bEnd = false;
     bool m_bStop = false;
+    bool m_bReaderWaiting = false; // on m_cvSpace
+    bool m_bWriterWaiting = false; // on m_cvData
     std::thread m_thread;
 };
 
@@ -234,13 +254,14 @@ bool holdsAdifField(const QString &st)
 
 namespace {
 
-// The first "<EOR>" (szName "EOR") or "<EOH>" at or after iFrom, in any
-// case, or -1: what QString::indexOf with Qt::CaseInsensitive finds (no
-// other character folds to these letters), without folding every character.
-int findMark(const QString &st, int iFrom, const char *szName)
+// The first "<EOR>" (szName "EOR") or "<EOH>" at or after iFrom and before
+// iTo (-1: the end), in any case, or -1: what QString::indexOf with
+// Qt::CaseInsensitive finds (no other character folds to these letters),
+// without folding every character.
+int findMark(const QString &st, int iFrom, const char *szName, int iTo = -1)
 {
     const QChar *p = st.constData();
-    const int n = st.size();
+    const int n = iTo < 0 ? st.size() : qMin(st.size(), iTo + 4);
     for (int i = st.indexOf(QLatin1Char('<'), iFrom); i >= 0 && i + 4 < n; i = st.indexOf(QLatin1Char('<'), i + 1)) {
         if ((p[i + 1].unicode() | 0x20) == ushort(szName[0] | 0x20)
             && (p[i + 2].unicode() | 0x20) == ushort(szName[1] | 0x20)
@@ -296,8 +317,11 @@ QString CHamLog::readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd)
         // A header end in front of the searched part stands at the very
         // start, where it stays (any other was dropped when it was found).
         const int iFrom = qMax(0, iSearched - (kMarkSize - 1));
-        const int iEoh = findMark(m_stAdifBuffer, 0, "EOH") == 0 ? 0 : findMark(m_stAdifBuffer, iFrom, "EOH");
+        // Only a header end before the first record end matters below, so
+        // neither search goes past that (the whole buffer for every block
+        // would be searched again and again).
         iEor = findMark(m_stAdifBuffer, iFrom, "EOR");
+        const int iEoh = findMark(m_stAdifBuffer, 0, "EOH", 1) == 0 ? 0 : findMark(m_stAdifBuffer, iFrom, "EOH", iEor);
         iSearched = m_stAdifBuffer.size();
         if (iEoh > 0 && (iEor < 0 || iEoh < iEor)) {
             m_stAdifBuffer.remove(0, iEoh + kMarkSize);

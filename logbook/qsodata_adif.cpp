@@ -321,10 +321,10 @@ QString valueAt(const QString &st, int iValue, int iLength, LengthUnit *pUnit)
     return st.mid(iValue, iUnits);
 }
 
-// The value of the field whose '<' stands at iTag of the whole record.
-QString valueOfTagAt(const QString &stRecord, int iTag, LengthUnit *pUnit)
+// The value of the field whose name ends at the ':' at iColon (-1: none) of
+// the whole record.
+QString valueAfterColon(const QString &stRecord, int iColon, LengthUnit *pUnit)
 {
-    const int iColon = stRecord.indexOf(QLatin1Char(':'), iTag);
     // Nearly every length is plain digits ended by '>' or a type's ':'.
     // That form is read directly; the general reading below gives it the
     // same length.
@@ -356,7 +356,7 @@ QString valueOfTagAt(const QString &stRecord, int iTag, LengthUnit *pUnit)
 QString tagValue(const QString &stRecord, const QString &stTag, LengthUnit *pUnit)
 {
     const int iTag = stRecord.indexOf(QLatin1Char('<') + stTag + QLatin1Char(':'), 0, Qt::CaseInsensitive);
-    return iTag < 0 ? QString() : valueOfTagAt(stRecord, iTag, pUnit);
+    return iTag < 0 ? QString() : valueAfterColon(stRecord, stRecord.indexOf(QLatin1Char(':'), iTag), pUnit);
 }
 
 } // namespace
@@ -400,9 +400,9 @@ bool QsoData::fromAdif(const QString &stRecord)
     // whose length unit (characters or UTF-8 bytes) is judged once.
     const AdifTagIndex index(stRecord);
     LengthUnit unit = LengthUnit::NotScanned;
-    const auto tag = [&stRecord, &index, &unit](const char *szTag) {
-        const int iAt = index.position(szTag);
-        return iAt < 0 ? QString() : valueOfTagAt(stRecord, iAt, &unit);
+    const auto tag = [&stRecord, &index, &unit](const AdifTagIndex::Name &name) {
+        int iColon = -1;
+        return index.position(name, &iColon) < 0 ? QString() : valueAfterColon(stRecord, iColon, &unit);
     };
     clear();
     stateFlags &= ~StateComplete;
