@@ -22,6 +22,10 @@
 //                                         DIR/import.adi with the NIMPORT
 //                                         after them (for a profiler run of
 //                                         --import)
+//   logbook_bench --reference LOG NLOG NIMPORT
+//                                         SQLite alone on LOG (as --prepare
+//                                         made it): the NIMPORT rows in one
+//                                         transaction with the look-up
 
 #include "logbook/cdbquorvel.h"
 #include "logbook/hamlog.h"
@@ -496,6 +500,20 @@ int main(int argc, char **argv)
     const QStringList lArgs = app.arguments();
     if (lArgs.size() == 4 && lArgs.at(1) == QLatin1String("--import"))
         return importChild(lArgs.at(2), lArgs.at(3));
+    if (lArgs.size() == 5 && lArgs.at(1) == QLatin1String("--reference")) {
+        // SQLite alone: the NIMPORT rows after the first NLOG in one
+        // transaction with the look-up, as the measured case does it.
+        std::vector<RawRow> rows;
+        for (int i = 0; i < lArgs.at(4).toInt(); ++i)
+            rows.push_back(rawRow(makeQso(lArgs.at(3).toInt() + i).sqlValues()));
+        sqlite3 *pRef = nullptr;
+        double dSec = -1;
+        if (sqlite3_open(QFile::encodeName(lArgs.at(2)).constData(), &pRef) == SQLITE_OK)
+            dSec = sqliteSeconds(pRef, rows, int(rows.size()), true);
+        sqlite3_close(pRef);
+        std::printf("%.3f\n", dSec);
+        return dSec < 0 ? 1 : 0;
+    }
     if (lArgs.size() == 5 && lArgs.at(1) == QLatin1String("--prepare")) {
         // A log of NLOG QSOs and an import file of the NIMPORT that follow,
         // for a profiler run of --import on them.

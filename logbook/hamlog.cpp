@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -139,10 +140,16 @@ public:
     CImportReader(const CImportReader &) = delete;
     CImportReader &operator=(const CImportReader &) = delete;
 
-    // The next records in order; empty once the input is exhausted.
-    std::vector<ImportItem> next()
+    // The next records in order; empty once the input is exhausted. The
+    // chunk before, its records dealt with, goes back to the reading thread
+    // (as do the rows of written batches, by recycle()): memory is then freed
+    // or reused by the thread that allocated it, and the two threads do not
+    // contend for the allocator's lock on every record.
+    std::vector<ImportItem> next(std::vector<ImportItem> &&done)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        if (done.capacity() > 0 && m_spentChunks.size() < kMaxChunks)
+            m_spentChunks.push_back(std::move(done));
         if (m_queue.empty() && !m_bEnd) {
             // Waits for a few chunks, not for the first one: each wake-up
             // of either thread costs more than many records under a loaded
@@ -162,6 +169,18 @@ public:
         return chunk;
     }
 
+    // Hands the rows over to the reading thread, for the records it reads
+    // next; rows is empty afterwards.
+    void recycle(std::vector<CLogRow> &rows)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (CLogRow &row : rows)
+                m_spentRows.push_back(std::move(row));
+        }
+        rows.clear();
+    }
+
 private:
     static constexpr size_t kChunk = 64;
     static constexpr size_t kMaxChunks = 16;
@@ -172,8 +191,10 @@ private:
     void run()
     {
         bool bEnd = false;
+        std::vector<ImportItem> chunk;
+        std::vector<CLogRow> vecSpareRows; // rows of written batches, for reuse
         while (!bEnd) {
-            std::vector<ImportItem> chunk;
+            chunk.clear();
             chunk.reserve(kChunk);
             while (chunk.size() < kChunk) {
                 ImportItem item;
@@ -183,6 +204,10 @@ private:
                 item.bComplete = (m_pParse->stateFlags & QsoData::StateComplete) != 0;
                 if (item.bComplete) {
                     item.key = callSecondKey(*m_pParse);
+                    if (!vecSpareRows.empty()) {
+                        item.row = std::move(vecSpareRows.back());
+                        vecSpareRows.pop_back();
+                    }
                     importRow(*m_pParse, item.row);
                 }
                 chunk.push_back(std::move(item));
@@ -199,9 +224,23 @@ private:
                 m_queue.push_back(std::move(chunk));
             m_bEnd = bEnd;
             const bool bWake = m_bWriterWaiting && (m_queue.size() >= kResumeChunks || m_bEnd);
+            // What the writer handed back is taken along, to be reused (or
+            // freed) here.
+            std::vector<ImportItem> spent;
+            if (!m_spentChunks.empty()) {
+                spent = std::move(m_spentChunks.back());
+                m_spentChunks.pop_back();
+            }
+            std::vector<CLogRow> vecRows;
+            vecRows.swap(m_spentRows);
             lock.unlock();
             if (bWake)
                 m_cvData.notify_one();
+            chunk = std::move(spent);
+            if (vecSpareRows.empty())
+                vecSpareRows.swap(vecRows);
+            else
+                std::move(vecRows.begin(), vecRows.end(), std::back_inserter(vecSpareRows));
         }
     }
 
@@ -213,6 +252,8 @@ private:
     std::deque<std::vector<ImportItem>> m_queue;
     bool m_bEnd = false;
     bool m_bStop = false;
+    std::vector<std::vector<ImportItem>> m_spentChunks; // handed back by next()
+    std::vector<CLogRow> m_spentRows; // handed back by recycle()
     bool m_bReaderWaiting = false; // on m_cvSpace
     bool m_bWriterWaiting = false; // on m_cvData
     std::thread m_thread;
@@ -446,6 +487,13 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
             }
             nInGroup = 0;
         };
+        // The parse record is made here: its first construction fills the
+        // shared mode tables.
+        CImportReader reader(
+            [this, bAdif, &in](QsoData *pQso, bool *pbAtEnd) {
+                return bAdif ? readAdifRecord(in, pQso, pbAtEnd) : readCsvRecord(in, pQso, pbAtEnd);
+            },
+            &qso);
         const auto writeBatch = [&]() {
             if (lRows.empty() && lDelete.isEmpty())
                 return;
@@ -462,18 +510,12 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 s.iFailed += int(lRows.size());
                 logDb.m_stLastError = tr("Insert new QSO FAILED!");
             }
-            lRows.clear();
+            reader.recycle(lRows);
             hashPending.clear();
             lDelete.clear();
         };
-        // The parse record is made here: its first construction fills the
-        // shared mode tables.
-        CImportReader reader(
-            [this, bAdif, &in](QsoData *pQso, bool *pbAtEnd) {
-                return bAdif ? readAdifRecord(in, pQso, pbAtEnd) : readCsvRecord(in, pQso, pbAtEnd);
-            },
-            &qso);
-        for (std::vector<ImportItem> chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
+        std::vector<ImportItem> chunk;
+        while (!(chunk = reader.next(std::move(chunk))).empty()) {
             for (ImportItem &item : chunk) {
                 const QString &stRecord = item.stRecord;
                 ++s.iRead;
