@@ -509,6 +509,43 @@ private slots:
         QCOMPARE(rowCount(), 2);
     }
 
+    void commitGroupRunsAtNormalSafetyLevel()
+    {
+        // SQLite takes the level only outside a transaction: the group sets
+        // it before its transaction begins, so that its commit waits for no
+        // flush, and the connection is back at 2 once the group has ended.
+        const auto level = []() {
+            QSqlQuery q(QSqlDatabase::database());
+            return q.exec(QStringLiteral("PRAGMA synchronous")) && q.next() ? q.value(0).toInt() : -1;
+        };
+        const QString stSql = QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                              + QStringLiteral("VALUES ") + QsoData::sqlBindNames();
+        QCOMPARE(level(), 2);
+        {
+            CLogCommitGroup group(QSqlDatabase::database());
+            QVERIFY(group.begin());
+            QCOMPARE(level(), 1);
+            QString stError;
+            QVERIFY2(writeLogBatch(QSqlDatabase::database(), {}, stSql,
+                                   QList<QVariantList> {
+                                       makeQso(QStringLiteral("DL1AAA"), utc("2024-01-01T00:00:00")).sqlValues()},
+                                   &stError),
+                     qPrintable(stError));
+            QCOMPARE(level(), 1);
+            QVERIFY(group.commit());
+            QCOMPARE(level(), 2);
+        }
+        // A batch of its own commits at NORMAL too and leaves 2 behind.
+        QString stError;
+        QVERIFY2(writeLogBatch(
+                     QSqlDatabase::database(), {}, stSql,
+                     QList<QVariantList> {makeQso(QStringLiteral("DL1BBB"), utc("2024-01-01T00:00:00")).sqlValues()},
+                     &stError),
+                 qPrintable(stError));
+        QCOMPARE(level(), 2);
+        QCOMPARE(rowCount(), 2);
+    }
+
     void preparedLookUpAnswersAsCountDuplicates()
     {
         CLogDb log;
