@@ -24,7 +24,6 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -142,9 +141,9 @@ public:
 
     // The next records in order; empty once the input is exhausted. The
     // chunk before, its records dealt with, goes back to the reading thread
-    // (as do the rows of written batches, by recycle()): memory is then freed
-    // or reused by the thread that allocated it, and the two threads do not
-    // contend for the allocator's lock on every record.
+    // (as do the rows of written batches, by release()): memory is then freed
+    // by the thread that allocated it, and the two threads do not contend
+    // for the allocator's lock on every record.
     std::vector<ImportItem> next(std::vector<ImportItem> &&done)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -169,9 +168,10 @@ public:
         return chunk;
     }
 
-    // Hands the rows over to the reading thread, for the records it reads
-    // next; rows is empty afterwards.
-    void recycle(std::vector<CLogRow> &rows)
+    // Hands the rows over to the reading thread, which frees them; rows is
+    // empty afterwards. (Reused instead, rows grow to the longest record's
+    // size, and all of them are kept: more memory for no gain.)
+    void release(std::vector<CLogRow> &rows)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -192,7 +192,6 @@ private:
     {
         bool bEnd = false;
         std::vector<ImportItem> chunk;
-        std::vector<CLogRow> vecSpareRows; // rows of written batches, for reuse
         while (!bEnd) {
             chunk.clear();
             chunk.reserve(kChunk);
@@ -204,10 +203,6 @@ private:
                 item.bComplete = (m_pParse->stateFlags & QsoData::StateComplete) != 0;
                 if (item.bComplete) {
                     item.key = callSecondKey(*m_pParse);
-                    if (!vecSpareRows.empty()) {
-                        item.row = std::move(vecSpareRows.back());
-                        vecSpareRows.pop_back();
-                    }
                     importRow(*m_pParse, item.row);
                 }
                 chunk.push_back(std::move(item));
@@ -224,8 +219,8 @@ private:
                 m_queue.push_back(std::move(chunk));
             m_bEnd = bEnd;
             const bool bWake = m_bWriterWaiting && (m_queue.size() >= kResumeChunks || m_bEnd);
-            // What the writer handed back is taken along, to be reused (or
-            // freed) here.
+            // What the writer handed back is taken along, to be reused (the
+            // chunk) or freed (the rows) here.
             std::vector<ImportItem> spent;
             if (!m_spentChunks.empty()) {
                 spent = std::move(m_spentChunks.back());
@@ -237,10 +232,7 @@ private:
             if (bWake)
                 m_cvData.notify_one();
             chunk = std::move(spent);
-            if (vecSpareRows.empty())
-                vecSpareRows.swap(vecRows);
-            else
-                std::move(vecRows.begin(), vecRows.end(), std::back_inserter(vecSpareRows));
+            vecRows.clear();
         }
     }
 
@@ -253,7 +245,7 @@ private:
     bool m_bEnd = false;
     bool m_bStop = false;
     std::vector<std::vector<ImportItem>> m_spentChunks; // handed back by next()
-    std::vector<CLogRow> m_spentRows; // handed back by recycle()
+    std::vector<CLogRow> m_spentRows; // handed back by release()
     bool m_bReaderWaiting = false; // on m_cvSpace
     bool m_bWriterWaiting = false; // on m_cvData
     std::thread m_thread;
@@ -510,7 +502,7 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 s.iFailed += int(lRows.size());
                 logDb.m_stLastError = tr("Insert new QSO FAILED!");
             }
-            reader.recycle(lRows);
+            reader.release(lRows);
             hashPending.clear();
             lDelete.clear();
         };
