@@ -181,15 +181,21 @@ template <class RowAt> QString insertDirect(sqlite3 *pDb, const QString &stSql, 
     QString stError;
     if (sqlite3_bind_parameter_count(pStmt) != nColumns)
         stError = QStringLiteral("parameter count mismatch");
+    // The row bound before, while it is still there to compare with (rowAt
+    // may hand out one object refilled for every row).
+    const CLogRow *pBound = nullptr;
     for (int r = 0; r < nRows && stError.isEmpty(); ++r) {
         const CLogRow *pRow = rowAt(r);
+        if (pRow == pBound)
+            pBound = nullptr;
         if (pRow->size() != nColumns)
             stError = QStringLiteral("parameter count mismatch");
-        else if (pRow->bind(pStmt) != SQLITE_OK)
+        else if (pRow->bindOver(pStmt, pBound) != SQLITE_OK)
             stError = QString::fromUtf8(sqlite3_errmsg(pDb));
         else if (sqlite3_step(pStmt) != SQLITE_DONE)
             stError = QString::fromUtf8(sqlite3_errmsg(pDb)) + QStringLiteral(" Unable to fetch row");
         sqlite3_reset(pStmt);
+        pBound = pRow;
     }
     sqlite3_finalize(pStmt);
     return stError;
