@@ -23,7 +23,9 @@ bool isStorableCall(const QString &st)
     if (st.size() > kCallColumnLength)
         return false;
     for (const QChar c : st) {
-        if (c.category() == QChar::Other_Control)
+        // The control characters of ASCII, without a table look-up.
+        const ushort u = c.unicode();
+        if (u < 0x80 ? (u < 0x20 || u == 0x7F) : c.category() == QChar::Other_Control)
             return false;
     }
     return true;
