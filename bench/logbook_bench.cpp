@@ -17,6 +17,15 @@
 //
 //   logbook_bench                         all cases
 //   logbook_bench --import LOG ADIF       one import (the measured child)
+//   logbook_bench --prepare DIR NLOG NIMPORT
+//                                         DIR/quorvel.db3 with NLOG QSOs and
+//                                         DIR/import.adi with the NIMPORT
+//                                         after them (for a profiler run of
+//                                         --import)
+//   logbook_bench --reference LOG NLOG NIMPORT
+//                                         SQLite alone on LOG (as --prepare
+//                                         made it): the NIMPORT rows in one
+//                                         transaction with the look-up
 
 #include "logbook/cdbquorvel.h"
 #include "logbook/hamlog.h"
@@ -180,6 +189,56 @@ bool writeForeignFile(const QString &stPath, int nRecords)
     return true;
 }
 
+// Fills the log with QSOs 0 .. nLog-1 in batches of 1,000; *pdSec is the
+// time of storing them (the QSOs are made before the clock starts, as
+// SQLite's rows are: both sides time storing the same records, not making
+// them up).
+bool fillLog(const QString &stLog, int nLog, double *pdSec)
+{
+    CDBQuorvel db;
+    if (!db.openFile(stLog))
+        return false;
+    std::vector<QsoData> vecLog;
+    vecLog.reserve(size_t(nLog));
+    for (int i = 0; i < nLog; ++i)
+        vecLog.push_back(makeQso(i));
+    QElapsedTimer timer;
+    timer.start();
+    CBulkWriteMode bulk(db.database());
+    const QString stSql = QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns() + QStringLiteral("VALUES ")
+                          + QsoData::sqlBindNames();
+    std::vector<CLogRow> lRows;
+    for (int i = 0; i < nLog; ++i) {
+        lRows.emplace_back();
+        vecLog[size_t(i)].sqlRow(lRows.back());
+        if (lRows.size() == 1000 || i == nLog - 1) {
+            if (!writeLogBatch(db.database(), {}, stSql, lRows, nullptr))
+                return false;
+            lRows.clear();
+        }
+    }
+    *pdSec = timer.elapsed() / 1000.0;
+    return true;
+}
+
+// The bench's own ADIF file: QSOs nFirst .. nFirst+n-1 as we export them.
+bool writeImportFile(const QString &stAdif, int nFirst, int n)
+{
+    QFile f(stAdif);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QTextStream out(&f);
+    out.setCodec("UTF-8");
+    out << QsoData::adifHeader();
+    for (int i = 0; i < n; ++i) {
+        QsoData q = makeQso(nFirst + i);
+        q.stBand = q.uiFqTx > 10000000 ? QStringLiteral("20m") : QStringLiteral("40m");
+        out << q.toAdif();
+    }
+    out.flush();
+    return out.status() == QTextStream::Ok;
+}
+
 // One import in a process of its own: seconds and peak resident memory in
 // KiB, as the child prints them; false when it failed.
 bool runChild(const QStringList &lPrefix, const QString &stLog, const QString &stAdif, double *pdSec, long *plMaxRssKb)
@@ -296,33 +355,8 @@ bool runPlace(const QString &stPlace, const QString &stBase, bool bCountCalls)
     const int nLog = 100000;
     const int nImport = 50000;
     double dFillSec = 0;
-    {
-        CDBQuorvel db;
-        if (!db.openFile(stLog))
-            return false;
-        // The QSOs are made before the clock starts, as SQLite's rows are
-        // below: both sides time storing the same records, not making them up.
-        std::vector<QsoData> vecLog;
-        vecLog.reserve(nLog);
-        for (int i = 0; i < nLog; ++i)
-            vecLog.push_back(makeQso(i));
-        QElapsedTimer timer;
-        timer.start();
-        CBulkWriteMode bulk(db.database());
-        const QString stSql = QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
-                              + QStringLiteral("VALUES ") + QsoData::sqlBindNames();
-        std::vector<CLogRow> lRows;
-        for (int i = 0; i < nLog; ++i) {
-            lRows.emplace_back();
-            vecLog[size_t(i)].sqlRow(lRows.back());
-            if (lRows.size() == 1000 || i == nLog - 1) {
-                if (!writeLogBatch(db.database(), {}, stSql, lRows, nullptr))
-                    return false;
-                lRows.clear();
-            }
-        }
-        dFillSec = timer.elapsed() / 1000.0;
-    }
+    if (!fillLog(stLog, nLog, &dFillSec))
+        return false;
     std::printf("fill log: %d QSOs in %.2f s\n", nLog, dFillSec);
     // The filled log as the counted import starts from it.
     const QString stCounted = dir.filePath(QStringLiteral("counted.db3"));
@@ -355,19 +389,8 @@ bool runPlace(const QString &stPlace, const QString &stBase, bool bCountCalls)
                 dFillSec / dSqliteFill);
 
     const QString stAdif = dir.filePath(QStringLiteral("import.adi"));
-    {
-        QFile f(stAdif);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        QTextStream out(&f);
-        out.setCodec("UTF-8");
-        out << QsoData::adifHeader();
-        for (int i = 0; i < nImport; ++i) {
-            QsoData q = makeQso(nLog + i);
-            q.stBand = q.uiFqTx > 10000000 ? QStringLiteral("20m") : QStringLiteral("40m");
-            out << q.toAdif();
-        }
-    }
+    if (!writeImportFile(stAdif, nLog, nImport))
+        return false;
     double dSec = 0;
     int nAdded = 0;
     {
@@ -477,6 +500,31 @@ int main(int argc, char **argv)
     const QStringList lArgs = app.arguments();
     if (lArgs.size() == 4 && lArgs.at(1) == QLatin1String("--import"))
         return importChild(lArgs.at(2), lArgs.at(3));
+    if (lArgs.size() == 5 && lArgs.at(1) == QLatin1String("--reference")) {
+        // SQLite alone: the NIMPORT rows after the first NLOG in one
+        // transaction with the look-up, as the measured case does it.
+        std::vector<RawRow> rows;
+        for (int i = 0; i < lArgs.at(4).toInt(); ++i)
+            rows.push_back(rawRow(makeQso(lArgs.at(3).toInt() + i).sqlValues()));
+        sqlite3 *pRef = nullptr;
+        double dSec = -1;
+        if (sqlite3_open(QFile::encodeName(lArgs.at(2)).constData(), &pRef) == SQLITE_OK)
+            dSec = sqliteSeconds(pRef, rows, int(rows.size()), true);
+        sqlite3_close(pRef);
+        std::printf("%.3f\n", dSec);
+        return dSec < 0 ? 1 : 0;
+    }
+    if (lArgs.size() == 5 && lArgs.at(1) == QLatin1String("--prepare")) {
+        // A log of NLOG QSOs and an import file of the NIMPORT that follow,
+        // for a profiler run of --import on them.
+        const QDir dir(lArgs.at(2));
+        double dSec = 0;
+        return fillLog(dir.filePath(QStringLiteral("quorvel.db3")), lArgs.at(3).toInt(), &dSec)
+                       && writeImportFile(dir.filePath(QStringLiteral("import.adi")), lArgs.at(3).toInt(),
+                                          lArgs.at(4).toInt())
+                   ? 0
+                   : 1;
+    }
     if (!runPlace(QStringLiteral("disk"), QCoreApplication::applicationDirPath(), true))
         return 1;
     if (QDir(QStringLiteral("/dev/shm")).exists()) {

@@ -50,12 +50,15 @@ Normalised normalise(const QString &stCall, bool bAllSuffixes)
         n.stP = *itRepl;
 
     QString stO = n.stP;
-    static const char *const kSuffixes[] = {"/QRP", "/MM", "/AM", "/J", "/H"};
-    const int iSuffixes = bAllSuffixes ? 5 : 3;
-    for (int i = 0; i < iSuffixes; ++i) {
-        const int iPos = stO.indexOf(QLatin1String(kSuffixes[i]));
-        if (iPos > 0)
-            stO.truncate(iPos);
+    // Every suffix cut and slash rule needs a '/': most calls have none.
+    if (stO.contains(QLatin1Char('/'))) {
+        static const char *const kSuffixes[] = {"/QRP", "/MM", "/AM", "/J", "/H"};
+        const int iSuffixes = bAllSuffixes ? 5 : 3;
+        for (int i = 0; i < iSuffixes; ++i) {
+            const int iPos = stO.indexOf(QLatin1String(kSuffixes[i]));
+            if (iPos > 0)
+                stO.truncate(iPos);
+        }
     }
 
     if (stO.contains(QLatin1Char('/'))) {

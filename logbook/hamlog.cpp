@@ -139,29 +139,61 @@ public:
     CImportReader(const CImportReader &) = delete;
     CImportReader &operator=(const CImportReader &) = delete;
 
-    // The next records in order; empty once the input is exhausted.
-    std::vector<ImportItem> next()
+    // The next records in order; empty once the input is exhausted. The
+    // chunk before, its records dealt with, goes back to the reading thread
+    // (as do the rows of written batches, by release()): memory is then freed
+    // by the thread that allocated it, and the two threads do not contend
+    // for the allocator's lock on every record.
+    std::vector<ImportItem> next(std::vector<ImportItem> &&done)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_cvData.wait(lock, [this]() { return !m_queue.empty() || m_bEnd; });
+        if (done.capacity() > 0 && m_spentChunks.size() < kMaxChunks)
+            m_spentChunks.push_back(std::move(done));
+        if (m_queue.empty() && !m_bEnd) {
+            // Waits for a few chunks, not for the first one: each wake-up
+            // of either thread costs more than many records under a loaded
+            // machine, so they hand over in runs.
+            m_bWriterWaiting = true;
+            m_cvData.wait(lock, [this]() { return m_queue.size() >= kResumeChunks || m_bEnd; });
+            m_bWriterWaiting = false;
+        }
         if (m_queue.empty())
             return {};
         std::vector<ImportItem> chunk = std::move(m_queue.front());
         m_queue.pop_front();
+        const bool bWake = m_bReaderWaiting && m_queue.size() <= kMaxChunks - kResumeChunks;
         lock.unlock();
-        m_cvSpace.notify_one();
+        if (bWake)
+            m_cvSpace.notify_one();
         return chunk;
+    }
+
+    // Hands the rows over to the reading thread, which frees them; rows is
+    // empty afterwards. (Reused instead, rows grow to the longest record's
+    // size, and all of them are kept: more memory for no gain.)
+    void release(std::vector<CLogRow> &rows)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (CLogRow &row : rows)
+                m_spentRows.push_back(std::move(row));
+        }
+        rows.clear();
     }
 
 private:
     static constexpr size_t kChunk = 64;
     static constexpr size_t kMaxChunks = 16;
+    // A waiting thread is woken once this many chunks are ready for it (or
+    // the input has ended).
+    static constexpr size_t kResumeChunks = kMaxChunks / 2;
 
     void run()
     {
         bool bEnd = false;
+        std::vector<ImportItem> chunk;
         while (!bEnd) {
-            std::vector<ImportItem> chunk;
+            chunk.clear();
             chunk.reserve(kChunk);
             while (chunk.size() < kChunk) {
                 ImportItem item;
@@ -176,14 +208,31 @@ private:
                 chunk.push_back(std::move(item));
             }
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cvSpace.wait(lock, [this]() { return m_queue.size() < kMaxChunks || m_bStop; });
+            if (m_queue.size() >= kMaxChunks && !m_bStop) {
+                m_bReaderWaiting = true;
+                m_cvSpace.wait(lock, [this]() { return m_queue.size() <= kMaxChunks - kResumeChunks || m_bStop; });
+                m_bReaderWaiting = false;
+            }
             if (m_bStop)
                 return;
             if (!chunk.empty())
                 m_queue.push_back(std::move(chunk));
             m_bEnd = bEnd;
+            const bool bWake = m_bWriterWaiting && (m_queue.size() >= kResumeChunks || m_bEnd);
+            // What the writer handed back is taken along, to be reused (the
+            // chunk) or freed (the rows) here.
+            std::vector<ImportItem> spent;
+            if (!m_spentChunks.empty()) {
+                spent = std::move(m_spentChunks.back());
+                m_spentChunks.pop_back();
+            }
+            std::vector<CLogRow> vecRows;
+            vecRows.swap(m_spentRows);
             lock.unlock();
-            m_cvData.notify_one();
+            if (bWake)
+                m_cvData.notify_one();
+            chunk = std::move(spent);
+            vecRows.clear();
         }
     }
 
@@ -195,6 +244,10 @@ private:
     std::deque<std::vector<ImportItem>> m_queue;
     bool m_bEnd = false;
     bool m_bStop = false;
+    std::vector<std::vector<ImportItem>> m_spentChunks; // handed back by next()
+    std::vector<CLogRow> m_spentRows; // handed back by release()
+    bool m_bReaderWaiting = false; // on m_cvSpace
+    bool m_bWriterWaiting = false; // on m_cvData
     std::thread m_thread;
 };
 
@@ -234,13 +287,14 @@ bool holdsAdifField(const QString &st)
 
 namespace {
 
-// The first "<EOR>" (szName "EOR") or "<EOH>" at or after iFrom, in any
-// case, or -1: what QString::indexOf with Qt::CaseInsensitive finds (no
-// other character folds to these letters), without folding every character.
-int findMark(const QString &st, int iFrom, const char *szName)
+// The first "<EOR>" (szName "EOR") or "<EOH>" at or after iFrom and before
+// iTo (-1: the end), in any case, or -1: what QString::indexOf with
+// Qt::CaseInsensitive finds (no other character folds to these letters),
+// without folding every character.
+int findMark(const QString &st, int iFrom, const char *szName, int iTo = -1)
 {
     const QChar *p = st.constData();
-    const int n = st.size();
+    const int n = iTo < 0 ? st.size() : qMin(st.size(), iTo + 4);
     for (int i = st.indexOf(QLatin1Char('<'), iFrom); i >= 0 && i + 4 < n; i = st.indexOf(QLatin1Char('<'), i + 1)) {
         if ((p[i + 1].unicode() | 0x20) == ushort(szName[0] | 0x20)
             && (p[i + 2].unicode() | 0x20) == ushort(szName[1] | 0x20)
@@ -296,8 +350,11 @@ QString CHamLog::readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd)
         // A header end in front of the searched part stands at the very
         // start, where it stays (any other was dropped when it was found).
         const int iFrom = qMax(0, iSearched - (kMarkSize - 1));
-        const int iEoh = findMark(m_stAdifBuffer, 0, "EOH") == 0 ? 0 : findMark(m_stAdifBuffer, iFrom, "EOH");
+        // Only a header end before the first record end matters below, so
+        // neither search goes past that (the whole buffer for every block
+        // would be searched again and again).
         iEor = findMark(m_stAdifBuffer, iFrom, "EOR");
+        const int iEoh = findMark(m_stAdifBuffer, 0, "EOH", 1) == 0 ? 0 : findMark(m_stAdifBuffer, iFrom, "EOH", iEor);
         iSearched = m_stAdifBuffer.size();
         if (iEoh > 0 && (iEor < 0 || iEoh < iEor)) {
             m_stAdifBuffer.remove(0, iEoh + kMarkSize);
@@ -422,6 +479,13 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
             }
             nInGroup = 0;
         };
+        // The parse record is made here: its first construction fills the
+        // shared mode tables.
+        CImportReader reader(
+            [this, bAdif, &in](QsoData *pQso, bool *pbAtEnd) {
+                return bAdif ? readAdifRecord(in, pQso, pbAtEnd) : readCsvRecord(in, pQso, pbAtEnd);
+            },
+            &qso);
         const auto writeBatch = [&]() {
             if (lRows.empty() && lDelete.isEmpty())
                 return;
@@ -438,18 +502,12 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 s.iFailed += int(lRows.size());
                 logDb.m_stLastError = tr("Insert new QSO FAILED!");
             }
-            lRows.clear();
+            reader.release(lRows);
             hashPending.clear();
             lDelete.clear();
         };
-        // The parse record is made here: its first construction fills the
-        // shared mode tables.
-        CImportReader reader(
-            [this, bAdif, &in](QsoData *pQso, bool *pbAtEnd) {
-                return bAdif ? readAdifRecord(in, pQso, pbAtEnd) : readCsvRecord(in, pQso, pbAtEnd);
-            },
-            &qso);
-        for (std::vector<ImportItem> chunk = reader.next(); !chunk.empty(); chunk = reader.next()) {
+        std::vector<ImportItem> chunk;
+        while (!(chunk = reader.next(std::move(chunk))).empty()) {
             for (ImportItem &item : chunk) {
                 const QString &stRecord = item.stRecord;
                 ++s.iRead;

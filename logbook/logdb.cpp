@@ -181,15 +181,21 @@ template <class RowAt> QString insertDirect(sqlite3 *pDb, const QString &stSql, 
     QString stError;
     if (sqlite3_bind_parameter_count(pStmt) != nColumns)
         stError = QStringLiteral("parameter count mismatch");
+    // The row bound before, while it is still there to compare with (rowAt
+    // may hand out one object refilled for every row).
+    const CLogRow *pBound = nullptr;
     for (int r = 0; r < nRows && stError.isEmpty(); ++r) {
         const CLogRow *pRow = rowAt(r);
+        if (pRow == pBound)
+            pBound = nullptr;
         if (pRow->size() != nColumns)
             stError = QStringLiteral("parameter count mismatch");
-        else if (pRow->bind(pStmt) != SQLITE_OK)
+        else if (pRow->bindOver(pStmt, pBound) != SQLITE_OK)
             stError = QString::fromUtf8(sqlite3_errmsg(pDb));
         else if (sqlite3_step(pStmt) != SQLITE_DONE)
             stError = QString::fromUtf8(sqlite3_errmsg(pDb)) + QStringLiteral(" Unable to fetch row");
         sqlite3_reset(pStmt);
+        pBound = pRow;
     }
     sqlite3_finalize(pStmt);
     return stError;
@@ -219,16 +225,17 @@ bool insertThroughQt(QSqlDatabase db, const QString &stSql, const QList<QVariant
     return true;
 }
 
-// Commits with "PRAGMA synchronous=NORMAL": in the write-ahead log the
-// commit waits for no flush and still survives a crash of the process. Any
-// other commit of the connection flushes again.
-bool commitWithoutFlush(QSqlDatabase db)
+// The safety level of the connection's next commits: "PRAGMA
+// synchronous=NORMAL" (bNormal), with which a commit in the write-ahead log
+// waits for no flush and still survives a crash of the process, or 2, with
+// which every commit is flushed. SQLite refuses the change inside a
+// transaction ("Safety level may not be changed inside a transaction"), so
+// it is made before the transaction begins and undone after it has ended.
+void setSynchronous(QSqlDatabase db, bool bNormal)
 {
     QSqlQuery sync(db);
-    sync.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    const bool bCommitted = db.commit();
-    sync.exec(QStringLiteral("PRAGMA synchronous=2"));
-    return bCommitted;
+    if (!sync.exec(bNormal ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=2")))
+        qCWarning(lcLogbook) << "synchronous not set:" << sync.lastError().text();
 }
 
 // One batch in one transaction: the deletes, then insert(stError) (true
@@ -251,12 +258,17 @@ bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString
             savepoint.exec(QStringLiteral("RELEASE logbatch"));
         } else {
             db.rollback();
+            setSynchronous(db, false);
         }
         return false;
     };
     const auto fail = [&failText](const QSqlError &err) { return failText(err.text()); };
+    if (!bInGroup)
+        setSynchronous(db, true);
     if (bInGroup ? !savepoint.exec(QStringLiteral("SAVEPOINT logbatch")) : !db.transaction()) {
         const QSqlError err = bInGroup ? savepoint.lastError() : db.lastError();
+        if (!bInGroup)
+            setSynchronous(db, false);
         if (pstError)
             *pstError = err.text();
         qCWarning(lcLogbook) << "log batch not begun:" << err.text();
@@ -275,8 +287,9 @@ bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString
             return fail(savepoint.lastError());
         return true;
     }
-    if (!commitWithoutFlush(db))
+    if (!db.commit())
         return fail(db.lastError());
+    setSynchronous(db, false);
     return true;
 }
 
@@ -284,8 +297,12 @@ bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString
 
 bool CLogCommitGroup::begin()
 {
-    if (!m_bOpen)
+    if (!m_bOpen) {
+        setSynchronous(m_db, true);
         m_bOpen = m_db.transaction();
+        if (!m_bOpen)
+            setSynchronous(m_db, false);
+    }
     return m_bOpen;
 }
 
@@ -294,11 +311,13 @@ bool CLogCommitGroup::commit()
     if (!m_bOpen)
         return true;
     m_bOpen = false;
-    if (commitWithoutFlush(m_db))
-        return true;
-    qCWarning(lcLogbook) << "log batches not committed:" << m_db.lastError().text();
-    m_db.rollback();
-    return false;
+    const bool bCommitted = m_db.commit();
+    if (!bCommitted) {
+        qCWarning(lcLogbook) << "log batches not committed:" << m_db.lastError().text();
+        m_db.rollback();
+    }
+    setSynchronous(m_db, false);
+    return bCommitted;
 }
 
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,

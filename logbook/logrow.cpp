@@ -165,6 +165,22 @@ int CLogRow::bindColumn(sqlite3_stmt *pStmt, int iParam, int iColumn) const
     return SQLITE_MISUSE;
 }
 
+int CLogRow::bindOver(sqlite3_stmt *pStmt, const CLogRow *pPrevious) const
+{
+    if (!pPrevious || pPrevious->size() != size())
+        return bind(pStmt);
+    for (int i = 0; i < size(); ++i) {
+        const Cell &c = m_cells[size_t(i)];
+        const Cell &p = pPrevious->m_cells[size_t(i)];
+        if (c.kind == p.kind && (c.kind == Kind::Null || (c.kind == Kind::Integer && c.iValue == p.iValue)))
+            continue;
+        const int rc = bindColumn(pStmt, i + 1, i);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 int CLogRow::bind(sqlite3_stmt *pStmt) const
 {
     for (int i = 0; i < size(); ++i) {

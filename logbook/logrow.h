@@ -45,6 +45,11 @@ public:
     // Binds every column to parameters 1..size(); SQLITE_OK or the first
     // error. The row must stay unchanged until the statement is reset.
     int bind(sqlite3_stmt *pStmt) const;
+    // The same over the bindings pPrevious left (null: binds every column):
+    // a statement keeps its bindings through sqlite3_reset, so a NULL or an
+    // integer that pPrevious bound to the same parameter is not bound again.
+    // pPrevious must be the row bound last, still unchanged.
+    int bindOver(sqlite3_stmt *pStmt, const CLogRow *pPrevious) const;
     // Binds column iColumn alone to parameter iParam.
     int bindColumn(sqlite3_stmt *pStmt, int iParam, int iColumn) const;
 

@@ -23,19 +23,21 @@ bool isStorableCall(const QString &st)
     if (st.size() > kCallColumnLength)
         return false;
     for (const QChar c : st) {
-        if (c.category() == QChar::Other_Control)
+        // The control characters of ASCII, without a table look-up.
+        const ushort u = c.unicode();
+        if (u < 0x80 ? (u < 0x20 || u == 0x7F) : c.category() == QChar::Other_Control)
             return false;
     }
     return true;
 }
 
-bool isYes(const QString &st)
+bool isYes(QStringView st)
 {
     return !st.isEmpty() && st.at(0).toUpper() == QLatin1Char('Y');
 }
 
 // The value of n ASCII digits at st, or -1 when st is not exactly that.
-int digitsValue(const QString &st, int n)
+int digitsValue(QStringView st, int n)
 {
     if (st.size() != n)
         return -1;
@@ -51,15 +53,15 @@ int digitsValue(const QString &st, int n)
 // Qt's format parser looks up the time zone for every call; plain digits,
 // nearly every value of a file, are read directly with the same outcome,
 // anything else goes through the parser.
-QDate adifDate(const QString &st)
+QDate adifDate(QStringView st)
 {
     const int v = digitsValue(st, 8);
     if (v >= 0 && QDate::isValid(v / 10000, v / 100 % 100, v % 100) && v / 10000 > 0)
         return QDate(v / 10000, v / 100 % 100, v % 100);
-    return QDate::fromString(st, QStringLiteral("yyyyMMdd"));
+    return QDate::fromString(st.toString(), QStringLiteral("yyyyMMdd"));
 }
 
-QTime adifTime(const QString &st)
+QTime adifTime(QStringView st)
 {
     // A missing TIME_OFF is the common case; Qt's parser would look the
     // local time zone up (a stat of /etc/localtime) only to say so.
@@ -71,13 +73,14 @@ QTime adifTime(const QString &st)
     const int v4 = digitsValue(st, 4);
     if (v4 >= 0 && QTime::isValid(v4 / 100, v4 % 100, 0))
         return QTime(v4 / 100, v4 % 100);
-    QTime t = QTime::fromString(st, QStringLiteral("hhmmss"));
+    const QString stText = st.toString();
+    QTime t = QTime::fromString(stText, QStringLiteral("hhmmss"));
     if (!t.isValid())
-        t = QTime::fromString(st, QStringLiteral("hhmm"));
+        t = QTime::fromString(stText, QStringLiteral("hhmm"));
     return t;
 }
 
-bool readMHz(const QString &st, double *pdMHz)
+bool readMHz(const QStringRef &st, double *pdMHz)
 {
     bool bOk = false;
     const double d = st.toDouble(&bOk);
@@ -299,12 +302,12 @@ LengthUnit recordUnit(const QString &st)
     return LengthUnit::PerValue;
 }
 
-// The iLength-long value at iValue; *pUnit is the record's length unit,
-// found on first need.
-QString valueAt(const QString &st, int iValue, int iLength, LengthUnit *pUnit)
+// The iLength-long value at iValue, as a part of st; *pUnit is the
+// record's length unit, found on first need.
+QStringRef valueAt(const QString &st, int iValue, int iLength, LengthUnit *pUnit)
 {
-    const QString stChars = st.mid(iValue, iLength);
-    if (isAscii(stChars, 0, stChars.size()))
+    const QStringRef stChars = st.midRef(iValue, iLength);
+    if (isAscii(st, stChars.position(), stChars.position() + stChars.size()))
         return stChars;
     if (*pUnit == LengthUnit::NotScanned)
         *pUnit = recordUnit(st);
@@ -318,13 +321,13 @@ QString valueAt(const QString &st, int iValue, int iLength, LengthUnit *pUnit)
         if (iNext >= iValue + stChars.size() || tagAt(st, iNext) == TagKind::None)
             return stChars;
     }
-    return st.mid(iValue, iUnits);
+    return st.midRef(iValue, iUnits);
 }
 
-// The value of the field whose '<' stands at iTag of the whole record.
-QString valueOfTagAt(const QString &stRecord, int iTag, LengthUnit *pUnit)
+// The value of the field whose name ends at the ':' at iColon (-1: none) of
+// the whole record, as a part of it (null when there is none).
+QStringRef valueAfterColon(const QString &stRecord, int iColon, LengthUnit *pUnit)
 {
-    const int iColon = stRecord.indexOf(QLatin1Char(':'), iTag);
     // Nearly every length is plain digits ended by '>' or a type's ':'.
     // That form is read directly; the general reading below gives it the
     // same length.
@@ -338,25 +341,25 @@ QString valueOfTagAt(const QString &stRecord, int iTag, LengthUnit *pUnit)
         if (iColon >= 0 && j > iColon + 1 && j < n && (p[j] == QLatin1Char('>') || p[j] == QLatin1Char(':'))) {
             const int iEnd = p[j] == QLatin1Char('>') ? j : stRecord.indexOf(QLatin1Char('>'), j);
             if (iEnd < 0 || iLen <= 0)
-                return QString();
+                return QStringRef();
             return valueAt(stRecord, iEnd + 1, iLen, pUnit);
         }
     }
     const int iClose = stRecord.indexOf(QLatin1Char('>'), iColon + 1);
     if (iClose < 0)
-        return QString();
+        return QStringRef();
     const QString stLengthPart = stRecord.mid(iColon + 1, iClose - iColon - 1);
     bool bOk = false;
     const int iLen = stLengthPart.split(QLatin1Char(':'), Qt::KeepEmptyParts).value(0).toInt(&bOk);
     if (!bOk || iLen <= 0)
-        return QString();
+        return QStringRef();
     return valueAt(stRecord, iClose + 1, iLen, pUnit);
 }
 
 QString tagValue(const QString &stRecord, const QString &stTag, LengthUnit *pUnit)
 {
     const int iTag = stRecord.indexOf(QLatin1Char('<') + stTag + QLatin1Char(':'), 0, Qt::CaseInsensitive);
-    return iTag < 0 ? QString() : valueOfTagAt(stRecord, iTag, pUnit);
+    return iTag < 0 ? QString() : valueAfterColon(stRecord, stRecord.indexOf(QLatin1Char(':'), iTag), pUnit).toString();
 }
 
 } // namespace
@@ -400,10 +403,13 @@ bool QsoData::fromAdif(const QString &stRecord)
     // whose length unit (characters or UTF-8 bytes) is judged once.
     const AdifTagIndex index(stRecord);
     LengthUnit unit = LengthUnit::NotScanned;
-    const auto tag = [&stRecord, &index, &unit](const char *szTag) {
-        const int iAt = index.position(szTag);
-        return iAt < 0 ? QString() : valueOfTagAt(stRecord, iAt, &unit);
+    // A value that is only looked at (a flag, a number, a date) is read in
+    // place, not copied into a string of its own.
+    const auto ref = [&stRecord, &index, &unit](const AdifTagIndex::Name &name) {
+        int iColon = -1;
+        return index.position(name, &iColon) < 0 ? QStringRef() : valueAfterColon(stRecord, iColon, &unit);
     };
+    const auto tag = [&ref](const AdifTagIndex::Name &name) { return ref(name).toString(); };
     clear();
     stateFlags &= ~StateComplete;
 
@@ -424,13 +430,13 @@ bool QsoData::fromAdif(const QString &stRecord)
         }
     }
 
-    const QString stDate = tag("QSO_DATE");
+    const QStringRef stDate = ref("QSO_DATE");
     if (stDate.isEmpty())
         return false;
     QDate date = adifDate(stDate);
     if (!date.isValid()) {
         // Two-digit years: 50 or less is 20yy, above 50 is 19yy.
-        const QDate d2 = QDate::fromString(stDate, QStringLiteral("yyMMdd"));
+        const QDate d2 = QDate::fromString(stDate.toString(), QStringLiteral("yyMMdd"));
         if (d2.isValid()) {
             const int iYy = d2.year() % 100;
             date = QDate(iYy <= 50 ? 2000 + iYy : 1900 + iYy, d2.month(), d2.day());
@@ -439,8 +445,8 @@ bool QsoData::fromAdif(const QString &stRecord)
     if (!date.isValid())
         return false;
 
-    QTime tOn = adifTime(tag("TIME_ON"));
-    QTime tOff = adifTime(tag("TIME_OFF"));
+    QTime tOn = adifTime(ref("TIME_ON"));
+    QTime tOff = adifTime(ref("TIME_OFF"));
     if (!tOn.isValid() && !tOff.isValid())
         return false;
     if (!tOn.isValid())
@@ -455,11 +461,11 @@ bool QsoData::fromAdif(const QString &stRecord)
     setEndTime(dtEnd);
 
     double dMHz = 0;
-    if (!readMHz(tag("FREQ"), &dMHz))
+    if (!readMHz(ref("FREQ"), &dMHz))
         dMHz = bandFrequency(tag("BAND").toUpper());
     uiFqTx = uiFqRx = toHz(dMHz);
     double dRx = 0;
-    if (readMHz(tag("FREQ_RX"), &dRx) && dRx != 0)
+    if (readMHz(ref("FREQ_RX"), &dRx) && dRx != 0)
         uiFqRx = toHz(dRx);
     if (uiFqTx == 0)
         uiFqTx = uiFqRx;
@@ -502,9 +508,9 @@ bool QsoData::fromAdif(const QString &stRecord)
     const QString stStx = tag("STX_STRING");
     if (!stStx.isEmpty())
         stExchgSent = stStx;
-    iDxcc = tag("DXCC").toUInt();
-    iItuz = tag("ITUZ").toUInt();
-    iCqz = tag("CQZ").toUInt();
+    iDxcc = ref("DXCC").toUInt();
+    iItuz = ref("ITUZ").toUInt();
+    iCqz = ref("CQZ").toUInt();
     stCont = tag("CONT");
     stCountry = tag("COUNTRY");
     stLat = tag("LAT");
@@ -523,7 +529,7 @@ bool QsoData::fromAdif(const QString &stRecord)
             dToday = QDate::currentDate();
         return dToday;
     };
-    const auto readDate = [](const QString &st, QDate &d) {
+    const auto readDate = [](QStringView st, QDate &d) {
         const QDate r = adifDate(st);
         if (r.isValid())
             d = r;
@@ -542,18 +548,18 @@ bool QsoData::fromAdif(const QString &stRecord)
         qslFlags |= QslRcvdLoTW;
         bLoTWReport = true;
     }
-    const QString stQslSDate = tag("QSLSDATE");
+    const QStringRef stQslSDate = ref("QSLSDATE");
     if (stQslSDate.isEmpty())
         dateQslSent = QDate();
     else
         readDate(stQslSDate, dateQslSent);
-    const QString stQslRDate = tag("QSLRDATE");
+    const QStringRef stQslRDate = ref("QSLRDATE");
     if (!stQslRDate.isEmpty() && !bLoTWReport)
         readDate(stQslRDate, dateQslRcvd);
     else
         dateQslRcvd = QDate();
     qslFlags &= ~uint(QslRcvdPaper);
-    const QString stQslRcvd = tag("QSL_RCVD");
+    const QStringRef stQslRcvd = ref("QSL_RCVD");
     if (!stQslRcvd.isEmpty() && !bLoTWReport) {
         if (isYes(stQslRcvd)) {
             qslFlags |= QslRcvdPaper;
@@ -564,7 +570,7 @@ bool QsoData::fromAdif(const QString &stRecord)
         dateQslRcvd = QDate();
     }
     qslFlags &= ~uint(QslSentPaper);
-    const QString stQslSent = tag("QSL_SENT");
+    const QStringRef stQslSent = ref("QSL_SENT");
     if (stQslSent.isEmpty()) {
         dateQslSent = QDate();
     } else if (isYes(stQslSent)) {
@@ -572,18 +578,18 @@ bool QsoData::fromAdif(const QString &stRecord)
         if (!dateQslSent.isValid())
             dateQslSent = today();
     }
-    const QString stESDate = tag("EQSL_QSLSDATE");
+    const QStringRef stESDate = ref("EQSL_QSLSDATE");
     if (stESDate.isEmpty())
         dateEQslSent = QDate();
     else
         readDate(stESDate, dateEQslSent);
-    const QString stERDate = tag("EQSL_QSLRDATE");
+    const QStringRef stERDate = ref("EQSL_QSLRDATE");
     if (stERDate.isEmpty())
         dateEQslRcvd = QDate();
     else
         readDate(stERDate, dateEQslRcvd);
     qslFlags &= ~uint(QslRcvdEQsl);
-    const QString stERcvd = tag("EQSL_QSL_RCVD");
+    const QStringRef stERcvd = ref("EQSL_QSL_RCVD");
     if (stERcvd.isEmpty()) {
         dateEQslRcvd = QDate();
     } else if (isYes(stERcvd)) {
@@ -592,7 +598,7 @@ bool QsoData::fromAdif(const QString &stRecord)
             dateEQslRcvd = today();
     }
     qslFlags &= ~uint(QslSentEQsl);
-    const QString stESent = tag("EQSL_QSL_SENT");
+    const QStringRef stESent = ref("EQSL_QSL_SENT");
     if (stESent.isEmpty()) {
         dateEQslSent = QDate();
     } else if (isYes(stESent)) {
@@ -600,17 +606,17 @@ bool QsoData::fromAdif(const QString &stRecord)
         if (!dateEQslSent.isValid())
             dateEQslSent = today();
     }
-    const QString stLSDate = tag("LOTW_QSLSDATE");
+    const QStringRef stLSDate = ref("LOTW_QSLSDATE");
     if (stLSDate.isEmpty())
         dateLoTWQslSent = QDate();
     else
         readDate(stLSDate, dateLoTWQslSent);
-    const QString stLRDate = tag("LOTW_QSLRDATE");
+    const QStringRef stLRDate = ref("LOTW_QSLRDATE");
     if (!stLRDate.isEmpty())
         readDate(stLRDate, dateLoTWQslRcvd);
     else if (!bLoTWReport)
         dateLoTWQslRcvd = QDate();
-    const QString stLRcvd = tag("LOTW_QSL_RCVD");
+    const QStringRef stLRcvd = ref("LOTW_QSL_RCVD");
     if (!stLRcvd.isEmpty()) {
         if (isYes(stLRcvd)) {
             qslFlags |= QslRcvdLoTW;
@@ -621,7 +627,7 @@ bool QsoData::fromAdif(const QString &stRecord)
         dateLoTWQslRcvd = QDate();
     }
     qslFlags &= ~uint(QslSentLoTW);
-    const QString stLSent = tag("LOTW_QSL_SENT");
+    const QStringRef stLSent = ref("LOTW_QSL_SENT");
     if (stLSent.isEmpty()) {
         dateLoTWQslSent = QDate();
     } else if (isYes(stLSent)) {

@@ -112,9 +112,13 @@ QString QsoData::sqlTimeText(const QDateTime &dt)
     // UTC times of years 1..9999 (all of a log) are written digit by digit:
     // Qt's formatter consults the locale and the time zone for each call.
     if (dt.timeSpec() == Qt::UTC) {
-        const QDate d = dt.date();
         const QTime t = dt.time();
-        if (d.year() >= 1 && d.year() <= 9999) {
+        // One conversion of the day number for all three parts.
+        int iYear = 0;
+        int iMonth = 0;
+        int iDay = 0;
+        dt.date().getDate(&iYear, &iMonth, &iDay);
+        if (iYear >= 1 && iYear <= 9999) {
             QString st(24, Qt::Uninitialized);
             QChar *p = st.data();
             const auto put = [&p](int v, int nDigits) {
@@ -123,11 +127,11 @@ QString QsoData::sqlTimeText(const QDateTime &dt)
                 p += nDigits;
             };
             const auto sep = [&p](char c) { *p++ = QLatin1Char(c); };
-            put(d.year(), 4);
+            put(iYear, 4);
             sep('-');
-            put(d.month(), 2);
+            put(iMonth, 2);
             sep('-');
-            put(d.day(), 2);
+            put(iDay, 2);
             sep('T');
             put(t.hour(), 2);
             sep(':');

@@ -449,6 +449,38 @@ private slots:
         QCOMPARE(lOurs.at(4), QStringLiteral("text:E282AC203520E697A5"));
     }
 
+    void readyRowsFollowingEachOtherStoreTheirOwnValues()
+    {
+        // Each column goes through NULL after NULL, an integer after the
+        // same one, after another one and after NULL, NULL after an integer
+        // and after a text, a text after NULL: the row before must not show
+        // through in any of them.
+        QSqlQuery create;
+        QVERIFY(create.exec(QStringLiteral("CREATE TABLE kova_seq (a, b, c)")));
+        const QList<QVariantList> lRows = {
+            {QString(), 5, QStringLiteral("t")}, {QString(), 5, QString()},   {7, 6, QString()},
+            {7, QString(), QStringLiteral("u")}, {QString(), QString(), 1.5}, {QStringLiteral("v"), 0, 2},
+            {QStringLiteral("v"), 0, QString()},
+        };
+        std::vector<CLogRow> vecRows;
+        for (const QVariantList &values : lRows) {
+            CLogRow row;
+            QVERIFY(row.assign(values));
+            vecRows.push_back(row);
+        }
+        const QString stSql = QStringLiteral("INSERT INTO kova_seq (a, b, c) VALUES (?, ?, ?)");
+        QString stError;
+        QVERIFY2(writeLogBatch(QSqlDatabase::database(), {}, stSql, vecRows, &stError), qPrintable(stError));
+        QStringList lStored;
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("SELECT quote(a), quote(b), quote(c) FROM kova_seq ORDER BY rowid")));
+        while (q.next())
+            lStored
+                << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        QCOMPARE(lStored, QStringList({"NULL 5 't'", "NULL 5 NULL", "7 6 NULL", "7 NULL 'u'", "NULL NULL 1.5",
+                                       "'v' 0 2", "'v' 0 NULL"}));
+    }
+
     void readyRowOfAQsoStoresItsValues()
     {
         // Every column kind: texts, numbers, times, dates set and unset.
@@ -506,6 +538,43 @@ private slots:
                                    + QStringLiteral("VALUES ") + QsoData::sqlBindNames(),
                                lRows, &stError),
                  qPrintable(stError));
+        QCOMPARE(rowCount(), 2);
+    }
+
+    void commitGroupRunsAtNormalSafetyLevel()
+    {
+        // SQLite takes the level only outside a transaction: the group sets
+        // it before its transaction begins, so that its commit waits for no
+        // flush, and the connection is back at 2 once the group has ended.
+        const auto level = []() {
+            QSqlQuery q(QSqlDatabase::database());
+            return q.exec(QStringLiteral("PRAGMA synchronous")) && q.next() ? q.value(0).toInt() : -1;
+        };
+        const QString stSql = QStringLiteral("INSERT INTO tbl_logQSO ") + QsoData::sqlColumns()
+                              + QStringLiteral("VALUES ") + QsoData::sqlBindNames();
+        QCOMPARE(level(), 2);
+        {
+            CLogCommitGroup group(QSqlDatabase::database());
+            QVERIFY(group.begin());
+            QCOMPARE(level(), 1);
+            QString stError;
+            QVERIFY2(writeLogBatch(QSqlDatabase::database(), {}, stSql,
+                                   QList<QVariantList> {
+                                       makeQso(QStringLiteral("DL1AAA"), utc("2024-01-01T00:00:00")).sqlValues()},
+                                   &stError),
+                     qPrintable(stError));
+            QCOMPARE(level(), 1);
+            QVERIFY(group.commit());
+            QCOMPARE(level(), 2);
+        }
+        // A batch of its own commits at NORMAL too and leaves 2 behind.
+        QString stError;
+        QVERIFY2(writeLogBatch(
+                     QSqlDatabase::database(), {}, stSql,
+                     QList<QVariantList> {makeQso(QStringLiteral("DL1BBB"), utc("2024-01-01T00:00:00")).sqlValues()},
+                     &stError),
+                 qPrintable(stError));
+        QCOMPARE(level(), 2);
         QCOMPARE(rowCount(), 2);
     }
 
