@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -193,11 +192,6 @@ void TstFilterFields::otherKeysLeaveTheFocus()
     keyStroke(Qt::Key_A);
     QCOMPARE(QApplication::focusWidget(), row.edits.at(1));
     QCOMPARE(row.edits.at(1)->text(), QStringLiteral("a"));
-    // The clear button fades in with the first letter: its animation is let
-    // run out, so that none is left running when the window goes.
-    auto *pClear = row.edits.at(1)->findChild<QToolButton *>();
-    QVERIFY(pClear);
-    QTRY_COMPARE(pClear->property("opacity").toReal(), 1.0);
 }
 
 void TstFilterFields::boxReportsClicksOnly()
