@@ -161,6 +161,12 @@ CBandMapPage::CBandMapPage(QWidget *parent) : QWidget(parent)
 
 CBandMapPage::~CBandMapPage()
 {
+    // The base destructor hides the page, which takes the focus from a cell
+    // editor still open: its delegate would then commit the editor into this
+    // page after its members are gone. The open edit is dropped instead, as
+    // Escape drops it.
+    m_pPlanTable->itemDelegate()->disconnect(this);
+    m_pModeDelegate->disconnect(this);
     if (m_bChanged) {
         reloadBandLists();
         emit signalSSUpdateBandList(this);

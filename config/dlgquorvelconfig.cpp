@@ -210,7 +210,7 @@ void CDlgQuorvelConfig::fillPageList()
     const QSize size(iWidest + 24, m_pPages->iconSize().height() + metrics.height() + 24);
     for (int i = 0; i < m_pPages->count(); ++i)
         m_pPages->item(i)->setSizeHint(size);
-    m_pPages->setItemDelegate(new CListDelegate(m_pPages, size));
+    m_pPages->setItemDelegate(new CListDelegate(m_pPages, size, this));
     // 132 pixels unless the widest caption needs more: no item is cut and
     // the list never scrolls sideways.
     m_pPages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

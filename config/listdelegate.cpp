@@ -4,7 +4,10 @@
 #include <QListWidget>
 #include <QPainter>
 
-CListDelegate::CListDelegate(QListWidget *pList, const QSize &size) : m_pList(pList), m_size(size) {}
+CListDelegate::CListDelegate(QListWidget *pList, const QSize &size, QObject *parent)
+    : QAbstractItemDelegate(parent), m_pList(pList), m_size(size)
+{
+}
 
 CListDelegate::~CListDelegate() = default;
 

@@ -10,12 +10,12 @@ class QListWidget;
 // selected row in the highlight colour with dark top and left edges
 // (pressed), the others in the button colour with dark right and bottom
 // edges (raised). Every row has the size given at construction. The list
-// widget is not owned.
+// widget is not owned; parent, when given, owns the delegate.
 class CListDelegate : public QAbstractItemDelegate
 {
     Q_OBJECT
 public:
-    CListDelegate(QListWidget *pList, const QSize &size);
+    CListDelegate(QListWidget *pList, const QSize &size, QObject *parent = nullptr);
     ~CListDelegate() override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;

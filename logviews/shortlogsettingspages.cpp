@@ -74,7 +74,7 @@ void CWidgetColumnSettings::readChecks()
 }
 
 CListQSODelegate::CListQSODelegate(CDlgQsoStatisticConfig *pDialog, const QSize &size)
-    : QAbstractItemDelegate(nullptr), m_pDialog(pDialog), m_size(size)
+    : QAbstractItemDelegate(pDialog), m_pDialog(pDialog), m_size(size)
 {
 }
 

@@ -39,7 +39,8 @@ private:
 };
 
 // Paints the settings dialog's page list as buttons; the contest page's
-// button has red edges while the dialog is in contest mode.
+// button has red edges while the dialog is in contest mode. The dialog owns
+// it.
 class CListQSODelegate : public QAbstractItemDelegate
 {
     Q_OBJECT

@@ -312,7 +312,9 @@ void TstMainWindowNotices::damagedTranslationLeavesTextsUntranslated()
     QDir().mkpath(translationsDir());
     QFile damaged(QDir(translationsDir()).filePath(QStringLiteral("kova4_xx.qm")));
     QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    damaged.write(QByteArray("\x3c\xb8\x64\x18 this is no translation", 30));
+    // The first four bytes of a translation file's mark, then text.
+    const QByteArray bytes = QByteArrayLiteral("\x3c\xb8\x64\x18 this is no translation");
+    QCOMPARE(damaged.write(bytes), qint64(bytes.size()));
     damaged.close();
 
     InstalledTranslators translators;

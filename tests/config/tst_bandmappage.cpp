@@ -74,6 +74,7 @@ private slots:
     void removalStaysAfterTheDialogsCancel();
     void hubHearsOfChangesOnly();
     void modeChoiceIsSubmitted();
+    void editorOpenWhenThePageGoes();
     void marksAreDrawn_data();
     void marksAreDrawn();
 
@@ -407,6 +408,30 @@ void TstBandMapPage::modeChoiceIsSubmitted()
     emit pTable->itemDelegateForColumn(2)->commitData(pCombo);
     QCOMPARE(peer(QStringLiteral("SELECT modeName FROM tbl_bandsList WHERE recId = %1").arg(iRecId)),
              QStringLiteral("FT8\n"));
+}
+
+// A cell editor still open when the page goes is dropped, as Escape drops
+// it: before, the page's hiding in its base destructor took the focus from
+// the editor, whose delegate then committed it into a page already gone
+// (its members destroyed) and wrote it.
+void TstBandMapPage::editorOpenWhenThePageGoes()
+{
+    auto *pPage = new CBandMapPage;
+    pPage->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pPage));
+    QTableView *pTable = pPage->planTable();
+    const QModelIndex mode = pTable->model()->index(0, 2);
+    const QString stSql = QStringLiteral("SELECT modeName FROM tbl_bandsList WHERE recId = %1")
+                              .arg(pTable->model()->index(0, 0).data().toInt());
+    const QString stBefore = peer(stSql);
+    pTable->setCurrentIndex(mode);
+    pTable->edit(mode);
+    auto *pCombo = pTable->viewport()->findChild<QComboBox *>();
+    QVERIFY(pCombo);
+    QCOMPARE(QApplication::focusWidget(), pCombo);
+    pCombo->setCurrentText(stBefore == QLatin1String("FT8\n") ? QStringLiteral("CW") : QStringLiteral("FT8"));
+    delete pPage;
+    QCOMPARE(peer(stSql), stBefore);
 }
 
 void TstBandMapPage::marksAreDrawn_data()

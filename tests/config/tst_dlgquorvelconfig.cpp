@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -82,6 +83,7 @@ private slots:
     void cleanup();
     void pagesAndStartPage_data();
     void pagesAndStartPage();
+    void pageDelegateGoesWithDialog();
     void pendingPages_data();
     void pendingPages();
     void clickedPageLeavesTheSet();
@@ -190,6 +192,20 @@ void TstDlgQuorvelConfig::pagesAndStartPage()
     QVERIFY(pStack->widget(2)->isVisible());
     QVERIFY(button(dlg, "btnSave")->isDefault());
     QVERIFY(!button(dlg, "btnClose")->isDefault() && !button(dlg, "btnClose")->autoDefault());
+}
+
+// The page list's delegate goes with the dialog: before, it had no owner,
+// and every opening of the settings left it behind.
+void TstDlgQuorvelConfig::pageDelegateGoesWithDialog()
+{
+    RecordingHost host;
+    CDlgQuorvelConfig::setHost(&host);
+    auto *pDlg = new CDlgQuorvelConfig(nullptr, 0);
+    QPointer<QAbstractItemDelegate> pDelegate =
+        pDlg->findChild<QListWidget *>(QStringLiteral("listPages"))->itemDelegate();
+    QVERIFY(pDelegate && pDelegate->inherits("CListDelegate"));
+    delete pDlg;
+    QVERIFY(pDelegate.isNull());
 }
 
 void TstDlgQuorvelConfig::pendingPages_data()

@@ -10,6 +10,7 @@
 #include "plugins/ft8/engine/ft8tonegenerator.h"
 #include "plugins/ft8/engine/ft8transceiver.h"
 
+#include "bench/encode_tool.h"
 #include "modehost/wavfile.h"
 #include "platform/folders.h"
 #include "tests/common/peertools.h"
@@ -68,6 +69,20 @@ void feedSlot(FakeClock &clock, FT8V2_Transceiver &tx, const std::vector<short> 
     }
 }
 
+// One draw of Gaussian noise of standard deviation 1.
+double gaussian(QRandomGenerator &rng)
+{
+    const double u1 = std::max(rng.generateDouble(), 1e-12), u2 = rng.generateDouble();
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2);
+}
+
+// The peak amplitude of a signal of constant envelope snr dB over noise of
+// standard deviation sigma at 12000 Hz, the noise taken in 2500 Hz.
+double snrAmplitude(double snr, double sigma)
+{
+    return std::sqrt(2.0 * sigma * sigma * 2500.0 / 6000.0 * std::pow(10.0, snr / 10.0));
+}
+
 bool waitIdle(const FT8V2_Receiver &rx, int ms = 60000)
 {
     QElapsedTimer t;
@@ -90,7 +105,7 @@ std::vector<float> stationSlot(const QString &text, double hz, int startMs, doub
     g.m_dSampleRate = 12000.0;
     g.m_dAudioFrequency = hz;
     g.Resize();
-    const double amplitude = std::sqrt(2.0 * sigma * sigma * 2500.0 / 6000.0 * std::pow(10.0, snr / 10.0));
+    const double amplitude = snrAmplitude(snr, sigma);
     g.Render(text, startMs);
     for (float &v : g.m_afBuffer)
         v *= float(amplitude);
@@ -155,8 +170,7 @@ LoopRun runLoop(const QString &own, double ownGain, const std::vector<float> sta
         const qint64 t = clock.Elapsed();
         const int s = t < 0 ? -1 : int(t / 15000);
         for (int i = 0; i < kBlock; ++i) {
-            const double u1 = std::max(rng.generateDouble(), 1e-12), u2 = rng.generateDouble();
-            double v = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2) * kSigma;
+            double v = gaussian(rng) * kSigma;
             const qint64 n = (t - qint64(s) * 15000) * 12 + i;
             if (s >= 0 && s < 2 && n < qint64(stations[s].size()))
                 v += stations[s][size_t(n)];
@@ -216,22 +230,36 @@ void TestFt8Receiver::initTestCase()
     QVERIFY(m_Dir.isValid());
     if (!peer::available(QStringLiteral("ft8sim")))
         return;
-    // One clean signal at 1500 Hz (inside both sub-bands 0 and 1) and one at
-    // 2600 Hz (sub-bands 1 and 2).
-    peer::run(QStringLiteral("ft8sim"),
-              {kStandard, QStringLiteral("1500"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-               QStringLiteral("1"), QStringLiteral("-12")},
-              m_Dir.path());
-    QVERIFY(QFile::rename(m_Dir.filePath(QStringLiteral("000000_000001.wav")), m_Dir.filePath("a.wav")));
-    peer::run(QStringLiteral("ft8sim"),
-              {QStringLiteral("CQ K1ABC FN42"), QStringLiteral("2600"), QStringLiteral("0"), QStringLiteral("0"),
-               QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("-12")},
-              m_Dir.path());
-    QVERIFY(QFile::rename(m_Dir.filePath(QStringLiteral("000000_000001.wav")), m_Dir.filePath("b.wav")));
+    // One signal at 1500 Hz (inside both sub-bands 0 and 1) and one at
+    // 2600 Hz (sub-bands 1 and 2), each -15 dB in 2500 Hz. ft8sim writes each
+    // without noise (at 99 dB it adds none); the noise is added here from a
+    // fixed seed, so that every run decodes the same slot. ft8sim's own noise
+    // is new on every run, and about one run in thirty of it lost the 1500-Hz
+    // decode of one bank or gave a false decode.
+    const QStringList texts = {kStandard, QStringLiteral("CQ K1ABC FN42")};
+    const QStringList tones = {QStringLiteral("1500"), QStringLiteral("2600")};
+    std::vector<short> clean[2];
+    for (int k = 0; k < 2; ++k) {
+        peer::run(QStringLiteral("ft8sim"),
+                  {texts[k], tones[k], QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                   QStringLiteral("1"), QStringLiteral("99")},
+                  m_Dir.path());
+        int rate = 0;
+        QVERIFY(readMono(m_Dir.filePath(QStringLiteral("000000_000001.wav")), clean[k], &rate));
+        QCOMPARE(rate, 12000);
+        QVERIFY(QFile::remove(m_Dir.filePath(QStringLiteral("000000_000001.wav"))));
+    }
+    QCOMPARE(clean[0].size(), clean[1].size());
+    constexpr double kSigma = 300.0;
+    const double gain = snrAmplitude(-15.0, kSigma) / 32767.0;
+    QRandomGenerator rng(11);
+    std::vector<float> mix(clean[0].size());
+    for (size_t i = 0; i < mix.size(); ++i)
+        mix[i] = float((gain * (clean[0][i] + clean[1][i]) + kSigma * gaussian(rng)) / 32768.0);
     if (!peer::available(QStringLiteral("sox")))
         return;
     m_sSlot = m_Dir.filePath(QStringLiteral("slot12k.wav"));
-    peer::run(QStringLiteral("sox"), {QStringLiteral("-m"), m_Dir.filePath("a.wav"), m_Dir.filePath("b.wav"), m_sSlot});
+    QCOMPARE(encodetool::writeMonoWav(QFile::encodeName(m_sSlot).constData(), 12000, mix), 0);
     peer::run(QStringLiteral("sox"),
               {m_sSlot, QStringLiteral("-r"), QStringLiteral("48000"), m_Dir.filePath(QStringLiteral("slot48k.wav"))});
     QVERIFY(QFile::exists(m_sSlot));
@@ -338,7 +366,7 @@ void TestFt8Receiver::ft8simSlot()
             QVERIFY(std::abs(args.at(1).toDouble() - 1500.0) <= 2.0);
     }
     texts.sort();
-    QCOMPARE(texts, (QStringList {QStringLiteral("CQ K1ABC FN42"), kStandard}));
+    QCOMPARE(texts.join(QLatin1String(", ")), QStringLiteral("CQ K1ABC FN42, ") + kStandard);
     // Both overlapping sub-bands decode the 1500-Hz signal, in both banks.
     QCOMPARE(sources.count(QStringLiteral("Split#0 K1ABC W9XYZ EN37 1500")), 2);
     QCOMPARE(sources.count(QStringLiteral("Split#1 K1ABC W9XYZ EN37 1500")), 2);

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ private slots:
     void init();
     void cleanup();
     void sixPages();
+    void pageDelegateGoesWithDialog();
     void boxesThreePerRow();
     void contestModeOpensContestPageInRed();
     void saveWritesEveryKey();
@@ -125,6 +127,17 @@ void TstDlgQsoStatisticConfig::boxesThreePerRow()
     }
     QVERIFY(dlg.pageStack()->widget(4)->findChild<QCheckBox *>(QStringLiteral("4_Use filter for Call")));
     QVERIFY(dlg.pageStack()->widget(2)->findChild<QCheckBox *>(QStringLiteral("2_20m")));
+}
+
+// The page list's delegate is the dialog's and goes with it: before, it had
+// no owner, and every dialog left it behind.
+void TstDlgQsoStatisticConfig::pageDelegateGoesWithDialog()
+{
+    auto *pDlg = new CDlgQsoStatisticConfig(false, nullptr);
+    QPointer<QAbstractItemDelegate> pDelegate = pDlg->pageList()->itemDelegate();
+    QVERIFY(qobject_cast<CListQSODelegate *>(pDelegate.data()));
+    delete pDlg;
+    QVERIFY(pDelegate.isNull());
 }
 
 // In contest mode the dialog opens on the contest page, whose button has red
