@@ -176,8 +176,10 @@ public:
     int port() const { return m_port; }
 
     // Starts fldigi with its settings written first; extraConfig holds
-    // further lines of fldigi_def.xml.
-    bool start(const QString &extraConfig = QString())
+    // further lines of fldigi_def.xml. longBuffers: fldigi's sound streams
+    // get the longer buffer described below; without it they keep
+    // PulseAudio's default.
+    bool start(const QString &extraConfig = QString(), bool longBuffers = true)
     {
         m_error = environmentProblem();
         if (!m_error.isEmpty())
@@ -218,9 +220,13 @@ public:
         // silence (2 to 5 of them, 30 to 270 ms in all, in a 13-s PSK63
         // transmission at a load average of 25 on 13 cores), which cost
         // characters. A longer buffer for fldigi's own streams keeps its
-        // signal whole; the program's sound path is not touched.
+        // signal whole; the program's sound path is not touched. The same
+        // buffer on fldigi's capture made its Contestia 32/1000 receiver
+        // print a few characters before a clean signal in 4 of 7 runs
+        // (none of 6 without), so the multi-tone runs go without it.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PULSE_LATENCY_MSEC"), QStringLiteral("300"));
+        if (longBuffers)
+            env.insert(QStringLiteral("PULSE_LATENCY_MSEC"), QStringLiteral("300"));
         m_fldigi->setProcessEnvironment(env);
         m_fldigi->setStandardOutputFile(m_dir.filePath(QStringLiteral("fldigi.log")));
         m_fldigi->start(QStringLiteral("fldigi"),

@@ -303,8 +303,10 @@ int main(int argc, char **argv)
     try {
         // No start and stop tones before and after Contestia: at its
         // default threshold our receiver takes them for a few characters.
+        // fldigi's streams keep PulseAudio's default buffers (see start()).
         if (!peer.start(QStringLiteral("<CONTESTIASTARTTONES>0</CONTESTIASTARTTONES>\n")
-                        + qEnvironmentVariable("KOVA_FLDIGI_CONFIG_EXTRA")))
+                            + qEnvironmentVariable("KOVA_FLDIGI_CONFIG_EXTRA"),
+                        false))
             throw Failure(peer.error());
         const QString version = peer.call(QStringLiteral("fldigi.name_version")).toString();
         say(QStringLiteral("# %1, %2 %3, peer at %4 Hz, our centre %5 Hz")
