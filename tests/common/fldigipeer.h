@@ -8,8 +8,9 @@
 // - writes fldigi's settings file before its first start: without one
 //   fldigi opens its first-run wizard and never opens XML-RPC;
 // - starts fldigi with XML-RPC on a free 127.0.0.1 port and waits for it;
-// - calls XML-RPC methods (modem.set_by_name, modem.set_carrier,
-//   text.add_tx, main.tx, rx.get_data, ...);
+// - calls XML-RPC methods (modem.get_names, modem.set_by_name,
+//   modem.set_carrier, main.set_squelch, text.add_tx, main.tx,
+//   main.get_trx_state, text.get_rx, ...);
 // - plays WAV files into the null sink (paplay) and records it (parec);
 // - stops everything it started by its own process handles.
 //
@@ -25,6 +26,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -95,8 +97,52 @@ inline QString encodeValue(const QVariant &v)
     }
 }
 
-// The first value of a method response (base64 decoded to bytes); a fault
-// or a reply that does not parse gives an invalid variant and *fault.
+// One value, the reader standing on its <value> element; leaves the reader
+// on the matching </value>. Arrays become lists, base64 bytes; a value
+// without a type element is a string.
+inline QVariant readValue(QXmlStreamReader &r)
+{
+    QString text;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isCharacters()) {
+            text += r.text();
+        } else if (r.isEndElement()) {
+            return text;
+        } else if (r.isStartElement()) {
+            const QString type = r.name().toString();
+            QVariant v;
+            if (type == QLatin1String("array")) {
+                QVariantList list;
+                while (!r.atEnd()) {
+                    r.readNext();
+                    if (r.isStartElement() && r.name() == QLatin1String("value"))
+                        list.append(readValue(r));
+                    else if (r.isEndElement() && r.name() == QLatin1String("array"))
+                        break;
+                }
+                v = list;
+            } else if (type == QLatin1String("base64")) {
+                v = QByteArray::fromBase64(r.readElementText().toLatin1());
+            } else if (type == QLatin1String("int") || type == QLatin1String("i4")) {
+                v = r.readElementText().toInt();
+            } else if (type == QLatin1String("double")) {
+                v = r.readElementText().toDouble();
+            } else if (type == QLatin1String("boolean")) {
+                v = r.readElementText() == QLatin1String("1");
+            } else {
+                v = r.readElementText(QXmlStreamReader::IncludeChildElements);
+            }
+            while (!r.atEnd() && !(r.isEndElement() && r.name() == QLatin1String("value")))
+                r.readNext();
+            return v;
+        }
+    }
+    return QVariant();
+}
+
+// The first value of a method response; a fault or a reply that does not
+// parse gives an invalid variant and *fault.
 inline QVariant decodeResponse(const QByteArray &xml, QString *fault)
 {
     QXmlStreamReader r(xml);
@@ -109,27 +155,10 @@ inline QVariant decodeResponse(const QByteArray &xml, QString *fault)
             inFault = true;
         if (inFault || r.name() != QLatin1String("value"))
             continue;
-        // A value without a type element is a string.
-        QString text;
-        while (!r.atEnd()) {
-            r.readNext();
-            if (r.isCharacters()) {
-                text += r.text();
-            } else if (r.isEndElement()) {
-                return text;
-            } else if (r.isStartElement()) {
-                const QStringRef type = r.name();
-                if (type == QLatin1String("base64"))
-                    return QByteArray::fromBase64(r.readElementText().toLatin1());
-                if (type == QLatin1String("int") || type == QLatin1String("i4"))
-                    return r.readElementText().toInt();
-                if (type == QLatin1String("double"))
-                    return r.readElementText().toDouble();
-                if (type == QLatin1String("boolean"))
-                    return r.readElementText() == QLatin1String("1");
-                return r.readElementText(QXmlStreamReader::IncludeChildElements);
-            }
-        }
+        const QVariant v = readValue(r);
+        if (v.isValid())
+            return v;
+        break;
     }
     *fault = inFault ? QString::fromUtf8(xml) : QStringLiteral("unreadable reply: ") + QString::fromUtf8(xml.left(200));
     return QVariant();
@@ -147,8 +176,10 @@ public:
     int port() const { return m_port; }
 
     // Starts fldigi with its settings written first; extraConfig holds
-    // further lines of fldigi_def.xml.
-    bool start(const QString &extraConfig = QString())
+    // further lines of fldigi_def.xml. longBuffers: fldigi's sound streams
+    // get the longer buffer described below; without it they keep
+    // PulseAudio's default.
+    bool start(const QString &extraConfig = QString(), bool longBuffers = true)
     {
         m_error = environmentProblem();
         if (!m_error.isEmpty())
@@ -189,9 +220,13 @@ public:
         // silence (2 to 5 of them, 30 to 270 ms in all, in a 13-s PSK63
         // transmission at a load average of 25 on 13 cores), which cost
         // characters. A longer buffer for fldigi's own streams keeps its
-        // signal whole; the program's sound path is not touched.
+        // signal whole; the program's sound path is not touched. The same
+        // buffer on fldigi's capture made its Contestia 32/1000 receiver
+        // print a few characters before a clean signal in 4 of 7 runs
+        // (none of 6 without), so the multi-tone runs go without it.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PULSE_LATENCY_MSEC"), QStringLiteral("300"));
+        if (longBuffers)
+            env.insert(QStringLiteral("PULSE_LATENCY_MSEC"), QStringLiteral("300"));
         m_fldigi->setProcessEnvironment(env);
         m_fldigi->setStandardOutputFile(m_dir.filePath(QStringLiteral("fldigi.log")));
         m_fldigi->start(QStringLiteral("fldigi"),
@@ -229,31 +264,48 @@ public:
         return v;
     }
 
-    // Mode by fldigi's name (BPSK31, BPSK63, BPSK125), carrier in Hz,
-    // squelch off, cleared texts.
-    bool setup(const QString &mode, int carrier)
+    // Mode by fldigi's name (BPSK31, OLIVIA-8/250, ...), which fldigi must
+    // list, carrier in Hz, squelch on or off, cleared texts. fldigi switches
+    // its modem in its own thread: the carrier and squelch follow a moment
+    // later, and the caller goes on once they have settled.
+    bool setup(const QString &mode, int carrier, bool squelch = false)
     {
-        return call(QStringLiteral("modem.set_by_name"), {mode}).isValid()
-               && call(QStringLiteral("modem.set_carrier"), {carrier}).isValid()
-               && call(QStringLiteral("main.set_squelch"), {false}).isValid()
-               && call(QStringLiteral("text.clear_rx")).isValid() && call(QStringLiteral("text.clear_tx")).isValid();
+        const QVariant names = call(QStringLiteral("modem.get_names"));
+        if (!names.isValid())
+            return false;
+        if (!names.toStringList().contains(mode))
+            return fail(QStringLiteral("fldigi knows no mode ") + mode);
+        if (!call(QStringLiteral("modem.set_by_name"), {mode}).isValid())
+            return false;
+        pause(500);
+        if (!call(QStringLiteral("modem.set_carrier"), {carrier}).isValid()
+            || !call(QStringLiteral("main.set_squelch"), {squelch}).isValid())
+            return false;
+        pause(300);
+        return call(QStringLiteral("text.clear_rx")).isValid() && call(QStringLiteral("text.clear_tx")).isValid();
     }
 
     // Sends the text and waits until fldigi is back to receive.
     bool transmit(const QString &text, int timeoutMs)
     {
-        if (!call(QStringLiteral("text.add_tx"), {text + QStringLiteral("^r")}).isValid()
+        // "^r": back to receive after the text.
+        if (!call(QStringLiteral("text.clear_tx")).isValid()
+            || !call(QStringLiteral("text.add_tx"), {text + QStringLiteral("^r")}).isValid()
             || !call(QStringLiteral("main.tx")).isValid())
             return false;
         QElapsedTimer t;
         t.start();
         bool sawTx = false;
         while (t.elapsed() < timeoutMs) {
-            const QString state = call(QStringLiteral("main.get_trx_state")).toString();
-            if (state == QLatin1String("TX"))
+            const QVariant state = call(QStringLiteral("main.get_trx_state"));
+            if (!state.isValid())
+                return false;
+            if (state.toString() == QLatin1String("TX"))
                 sawTx = true;
-            else if (sawTx && state == QLatin1String("RX"))
+            else if (sawTx && state.toString() == QLatin1String("RX"))
                 return true;
+            else if (!sawTx && t.elapsed() > 8000)
+                return fail(QStringLiteral("fldigi did not transmit"));
             pause(200);
         }
         call(QStringLiteral("main.abort"));
@@ -321,6 +373,8 @@ public:
     }
 
     QString scratch(const QString &name) const { return m_dir.filePath(name); }
+    // Keeps fldigi's folder, its log and the recordings after the run.
+    void keepScratch() { m_dir.setAutoRemove(false); }
 
     void stop()
     {
