@@ -64,9 +64,12 @@ CSSBTxRx::~CSSBTxRx()
         m_loader.join();
     if (m_iTimer)
         killTimer(m_iTimer);
-    // A tool bar still in a status bar belongs to it.
-    m_pRxBar = nullptr;
-    m_pTxBar = nullptr;
+    // A tool bar still in a status bar belongs to it; one never installed
+    // is the mode's own.
+    for (QToolBar *pBar : {m_pRxBar.data(), m_pTxBar.data()}) {
+        if (pBar && !pBar->parent())
+            delete pBar;
+    }
     qCInfo(lcSsb) << "CSSBTxRx::~CSSBTxRx()";
 }
 

@@ -166,6 +166,7 @@ private slots:
     void keysRoundTrip();
     void toolBars();
     void installAfterRemoval();
+    void barsGoWithTheMode();
     void pluginExports();
 
 private:
@@ -523,6 +524,32 @@ void TestSsbVoice::installAfterRemoval()
     QCOMPARE(mode.m_pRxBar->parentWidget(), tx.statusBar());
     mode.removeControls(&tx, true);
     QVERIFY(!mode.m_pRxBar);
+}
+
+void TestSsbVoice::barsGoWithTheMode()
+{
+    // Bars never installed are the mode's; one in a status bar is the
+    // status bar's.
+    QMainWindow host;
+    QPointer<QToolBar> rxBar;
+    QPointer<QToolBar> txBar;
+    {
+        CSSBTxRx mode(&host);
+        rxBar = mode.m_pRxBar.data();
+        txBar = mode.m_pTxBar.data();
+        QVERIFY(rxBar && txBar);
+    }
+    QVERIFY(!rxBar);
+    QVERIFY(!txBar);
+    {
+        CSSBTxRx mode(&host);
+        mode.installControls(&host, false);
+        rxBar = mode.m_pRxBar.data();
+        txBar = mode.m_pTxBar.data();
+    }
+    QVERIFY(rxBar);
+    QCOMPARE(rxBar->parentWidget(), host.statusBar());
+    QVERIFY(!txBar);
 }
 
 void TestSsbVoice::pluginExports()
