@@ -309,13 +309,21 @@ void MainWindow::applyFirstStartLayout()
             // taller than wide and in rows otherwise: widened for its
             // columns it must stay upright, or it turns into four rows
             // wider than the window. Kept as its minimum until a receive
-            // window needs the room (createRxView).
+            // window needs the room (createRxView). Not where the window
+            // could then no longer keep its size: with a receive window
+            // restored in its row that room went to the bar, the window grew
+            // past the screen's bottom, and the bar lays out rows anyway.
             if (pDock->objectName() == QLatin1String("ControlBar") && pArea->height() > pArea->width()) {
                 const int iUpright = pDock->height() - pArea->height() + need.width() + 1;
                 if (pDock->height() < iUpright) {
+                    const int iOldMin = pDock->minimumHeight();
                     pDock->setMinimumHeight(iUpright);
-                    lHigh << pDock;
-                    lHeights << iUpright;
+                    if (layout()->minimumSize().height() > height()) {
+                        pDock->setMinimumHeight(iOldMin);
+                    } else {
+                        lHigh << pDock;
+                        lHeights << iUpright;
+                    }
                 }
             }
         }

@@ -16,6 +16,8 @@
 #include "platform/userprompt.h"
 #include "spectrum/spectrumwidget.h"
 
+#include <algorithm>
+
 #include <QColorDialog>
 #include <QDockWidget>
 #include <QGridLayout>
@@ -124,6 +126,10 @@ CCatTitleBar::CCatTitleBar(QSettings *pSettings, QDockWidget *pDock, SpectrumWid
         m_pStack->insertWidget(2, m_pCommandPage);
         m_listBarWidgets << m_pLblName;
     }
+    // The stack's own floor of 64 pixels stood in for the first page's
+    // minimum height: below it, the dock was squeezed until the spectrum's
+    // sound device button and the mode list's lower edge were cut off.
+    m_pStack->setMinimumHeight(std::max(m_pStack->minimumHeight(), m_pStack->widget(1)->minimumSizeHint().height()));
     m_pStack->setCurrentIndex(1);
     if (pSettings) {
         restoreState(pSettings);
@@ -177,7 +183,12 @@ void CCatTitleBar::buildModePage()
         pButtonGrid->addWidget(pButton, i / 2, i % 2);
         connect(pButton, &QToolButton::clicked, this, apSlots[i]);
     }
-    pGrid->addWidget(scrollAreaFor(m_pModePage, pButtons, 160), 2, 0, 1, 2);
+    // A short dock scrolls the list: one whole row of buttons at least.
+    QScrollArea *pArea = scrollAreaFor(m_pModePage, pButtons, 160);
+    pArea->setMinimumHeight(
+        std::min(pArea->minimumHeight(), m_btnMode[0]->sizeHint().height() + pButtonGrid->contentsMargins().top()
+                                             + pButtonGrid->contentsMargins().bottom() + 2 * pArea->frameWidth()));
+    pGrid->addWidget(pArea, 2, 0, 1, 2);
 
     connect(pCommands, &QToolButton::clicked, this, &CCatTitleBar::slotMacroStage);
     connect(pChoose, &QToolButton::clicked, this, &CCatTitleBar::slotShowCat);

@@ -239,12 +239,21 @@ void TstFirstStartFit::restoredReceiveWindowWithoutArrangement()
     const int iResult = runProgram([&](MainWindow *pWindow) {
         if (!pWindow->findChild<CRxView *>())
             lCut << QStringLiteral("no receive window restored");
-        // As the window opens on a screen of 1280x800.
+        // As the window opens on a screen of 1280x800, the macro dock as
+        // the top row is shared out before the layout pass: narrower than
+        // its page, so upright. Held upright there it took the spectrum
+        // row's height, down to below its own panel's controls.
         pWindow->resize(MainWindow::firstStartSize(QSize(1280, 800)));
+        QTest::qWait(100);
+        if (auto *pMacros = pWindow->findChild<QDockWidget *>(QStringLiteral("ControlBar")))
+            pWindow->resizeDocks({pMacros}, {190}, Qt::Horizontal);
         QTest::qWait(100);
         pWindow->applyFirstStartLayout();
         QTest::qWait(300);
         lCut << settledCuts([pWindow] { return cutsWithMacroPages(pWindow); });
+        // No more than the screen holds.
+        if (pWindow->height() > MainWindow::firstStartSize(QSize(1280, 800)).height())
+            lCut << QStringLiteral("the window grew to %1 high").arg(pWindow->height());
         saveScreenshot(pWindow, QStringLiteral("restored-FT8-1280x800.png"));
     });
     QCOMPARE(iResult, 0);

@@ -65,6 +65,23 @@ inline int captionWidth(const QPushButton *pButton)
     return pButton->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, pButton).width();
 }
 
+// The height of a control a list that scrolls up and down may hide by
+// itself: a row half under the list's edge is reached by scrolling. Inside
+// no such list, all of it.
+inline int shownHeightAtMost(const QWidget *pWidget)
+{
+    for (const QWidget *pUp = pWidget->parentWidget(); pUp; pUp = pUp->parentWidget()) {
+        const auto *pArea = qobject_cast<const QAbstractScrollArea *>(pUp->parentWidget());
+        if (!pArea || pArea->viewport() != pUp)
+            continue;
+        if (!pArea->verticalScrollBar()->isVisible())
+            return pWidget->height();
+        const QRect inView = QRect(pWidget->mapTo(pUp, QPoint(0, 0)), pWidget->size()).intersected(pUp->rect());
+        return inView.height();
+    }
+    return pWidget->height();
+}
+
 inline QStringList cutWidgets(QWidget *pTop)
 {
     QStringList lCut;
@@ -100,11 +117,15 @@ inline QStringList cutWidgets(QWidget *pTop)
             continue;
         }
         // Whole in itself, but partly hidden by the window or scroll area
-        // around it (a caption that shows only in part). Nothing of it
-        // shown is a page out of sight, not a cut.
+        // around it (a caption that shows only in part): across, or below
+        // a panel too short for it. Nothing of it shown is a page out of
+        // sight, not a cut.
         const QRect shown = pWidget->visibleRegion().boundingRect();
-        if (!shown.isEmpty() && shown.width() < std::min(pWidget->width(), iNeedWidth))
-            lCut << describe(pWidget, stText) + QStringLiteral(", shows %1 px").arg(shown.width());
+        if (!shown.isEmpty()
+            && (shown.width() < std::min(pWidget->width(), iNeedWidth)
+                || shown.height() < std::min(shownHeightAtMost(pWidget), iNeedHeight)))
+            lCut << describe(pWidget, stText)
+                        + QStringLiteral(", shows %1x%2 px").arg(shown.width()).arg(shown.height());
     }
     return lCut;
 }
