@@ -22,11 +22,13 @@
 #include "modehost/sounddevices.h"
 #include "spectrum/spectrumwidget.h"
 
+#include "tests/common/cutwidgets.h"
 #include "tests/common/peertools.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -307,6 +309,7 @@ private slots:
     void ft8Contact();
     void quietTerminal();
     void ssbVoice();
+    void firstHour();
 
 private:
     QString scratch(const QString &stName) const { return QDir(m_stScratch).filePath(stName); }
@@ -865,6 +868,111 @@ void TstStation::ssbVoice()
         screenshot(&window, QStringLiteral("station-ssb"));
     });
     QCOMPARE(iExit, 0);
+}
+
+namespace {
+
+// The messages that stopped the operator with a box: every entry of the
+// prompt of those kinds.
+QStringList modalMessages(const ScriptedUserPrompt &prompt)
+{
+    QStringList lBoxes;
+    for (const ScriptedUserPrompt::Entry &entry : prompt.m_lEntries)
+        if (entry.stKind == QLatin1String("information") || entry.stKind == QLatin1String("warning")
+            || entry.stKind == QLatin1String("critical"))
+            lBoxes << entry.stKind + QStringLiteral(": ") + entry.stTitle + QStringLiteral(" - ") + entry.stText;
+    return lBoxes;
+}
+
+// The window as a first start lays it out on a 1280x800 screen, and what
+// its captions cut once the docks have settled.
+QStringList cutAt1280(MainWindow &window)
+{
+    window.resize(MainWindow::firstStartSize(QSize(1280, 800)));
+    QTest::qWait(100);
+    window.applyFirstStartLayout();
+    QStringList lCut;
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QTest::qWait(200);
+        lCut = kovatest::cutWidgets(&window);
+    } while (!lCut.isEmpty() && timer.elapsed() < 5000);
+    if (window.height() > MainWindow::firstStartSize(QSize(1280, 800)).height())
+        lCut << QStringLiteral("the window grew to %1 high").arg(window.height());
+    return lCut;
+}
+
+} // namespace
+
+void TstStation::firstHour()
+{
+    // The first hour of a new operator: an empty home, the spectrum bound
+    // to the sound server's sink, an FT8 and an RTTY receive window, a band
+    // button, then a restart that brings it all back. No box stops him, the
+    // terminal stays quiet, and every caption is whole.
+    const QString stUser = scratch(QStringLiteral("first"));
+    QVERIFY(QDir().mkpath(stUser));
+    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
+    resetFolderCache();
+    qunsetenv("QT_LOGGING_RULES");
+    TerminalCapture terminal(scratch(QStringLiteral("first-terminal.txt")));
+    QStringList lBoxes, lCut, before;
+    const int iFirst = runProgram(
+        [&](MainWindow &window, ScriptedUserPrompt &prompt) {
+            auto *pSpectrum = window.findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidget"));
+            if (!pSpectrum || !g_pSoundDevices) {
+                lBoxes << QStringLiteral("no spectrum window or sound devices");
+                return;
+            }
+            std::vector<SoundDeviceInfo> &devices = g_pSoundDevices->descriptors();
+            for (size_t i = 0; i < devices.size(); ++i) {
+                if (devices[i].name == QLatin1String(kMonitor)) {
+                    pSpectrum->setInputDeviceIndex(int(i));
+                    pSpectrum->setSoundDevice(g_pSoundDevices->openDevice(devices[i], pSpectrum), int(i), 1);
+                    break;
+                }
+            }
+            for (const QString &stMode : {QStringLiteral("FT8"), QStringLiteral("RTTY")})
+                window.createRxView(stMode, true, pSpectrum);
+            QTest::qWait(500);
+            if (auto *pBand = window.findChild<QToolButton *>(QStringLiteral("m_btn20m")))
+                QTest::mouseClick(pBand, Qt::LeftButton);
+            else
+                lBoxes << QStringLiteral("no 20m band button");
+            QTest::qWait(500);
+            lCut << cutAt1280(window);
+            before = stationState(window);
+            screenshot(&window, QStringLiteral("station-first-hour"));
+            lBoxes << modalMessages(prompt);
+        },
+        {});
+    const int iSecond = runProgram(
+        [&](MainWindow &window, ScriptedUserPrompt &prompt) {
+            QTRY_COMPARE_WITH_TIMEOUT(stationState(window), before, 5000);
+            lCut << cutAt1280(window);
+            screenshot(&window, QStringLiteral("station-first-hour-restart"));
+            lBoxes << modalMessages(prompt);
+        },
+        {});
+    // The test platform's own complaint about size hints of top-level
+    // windows is not the program's: the operator's display takes them.
+    QStringList lines = terminal.lines();
+    lines.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
+    QCOMPARE(iFirst, 0);
+    QCOMPARE(iSecond, 0);
+    QVERIFY2(lBoxes.isEmpty(), qPrintable(lBoxes.join(QLatin1Char('\n'))));
+    QVERIFY(before.contains(QStringLiteral("rx FT8")));
+    QVERIFY(before.contains(QStringLiteral("rx RTTY")));
+    QVERIFY(before.contains(QStringLiteral("spectrum in %1").arg(QLatin1String(kMonitor))));
+    QVERIFY2(lines.size() <= 10, qPrintable(QString::number(lines.size()) + QLatin1String(" lines:\n")
+                                            + lines.mid(0, 40).join(QLatin1Char('\n'))));
+    // Known fault: with both receive windows in their rows the window grows
+    // past a 1280x800 screen, and after the restart the VFO digits lie a few
+    // pixels under the CAT panel's scroll bar. Once mended this passes
+    // unexpectedly and fails the test, so the mark goes with the fault.
+    QEXPECT_FAIL("", "FT8 and RTTY receive windows together do not fit a 1280x800 screen yet", Continue);
+    QVERIFY2(lCut.isEmpty(), qPrintable(lCut.join(QLatin1Char('\n'))));
 }
 
 QTEST_APPLESS_MAIN(TstStation)
