@@ -405,11 +405,29 @@ void CInputProc::stopProc()
 {
     m_bStopRequested.store(true);
     m_bRunning.store(false);
+    m_wake.wake();
 }
 
 namespace {
 // Shorter than a capture fragment of the back ends (10 ms and more).
 constexpr unsigned long kInputPollMs = 4;
+// The longest sleep before the next fragment is due, so that a stall is
+// still seen in time.
+constexpr qint64 kInputLongestSleepMs = 100;
+
+// How long to sleep while nothing is ready: the sound server hands over
+// whole fragments, one per `periodMs` (0 while not known yet), the last one
+// `sinceMs` ago. Until shortly before the next one is due nothing can come,
+// so the loop sleeps through that time in one go and only then looks every
+// poll interval, which keeps the latency of a fragment what it was.
+unsigned long idleSleepMs(qint64 periodMs, qint64 sinceMs)
+{
+    if (periodMs <= 0)
+        return kInputPollMs;
+    const qint64 margin = std::max<qint64>(2 * qint64(kInputPollMs), periodMs / 4);
+    const qint64 rest = std::min(periodMs, kInputLongestSleepMs) - sinceMs - margin;
+    return rest > qint64(kInputPollMs) ? (unsigned long)rest : kInputPollMs;
+}
 } // namespace
 
 void CInputProc::inData()
@@ -426,6 +444,14 @@ void CInputProc::inData()
         QSharedMemory *segment = m_pOwner->segment();
         QElapsedTimer sinceData;
         sinceData.start();
+        // The time between two fragments read, averaged. A read that the
+        // block area cut short is followed by the rest at once, and the
+        // server may hand over a fragment in parts a poll apart: neither is a
+        // fragment period.
+        QElapsedTimer sinceFragment;
+        sinceFragment.start();
+        qint64 periodMs = 0;
+        bool bTimeNext = false;
         while (!m_bStopRequested.load()) {
             const qint64 ready = m_pBackend->bytesReady();
             if (ready <= 0 && m_pBackend->failed()) {
@@ -438,9 +464,8 @@ void CInputProc::inData()
                 sinceData.restart();
                 emit captureStalled();
             }
-            // Everything ready is read below unless it fills the block area;
-            // the next samples then come a capture fragment later.
-            const unsigned long ulPollMs = ready >= area - m_iCarry ? 1 : kInputPollMs;
+            qint64 got = 0;
+            bool bFull = false;
             if (ready > 0) {
                 std::lock_guard<std::mutex> lock(*m_pOwner->mutex());
                 if (!segment->isAttached() || !segment->lock())
@@ -452,7 +477,8 @@ void CInputProc::inData()
                     // so the block starts on a frame boundary.
                     std::memcpy(data, m_carry, size_t(m_iCarry));
                     const qint64 want = std::min<qint64>(ready, area - m_iCarry);
-                    const qint64 got = io->read(data + m_iCarry, want);
+                    bFull = want == area - m_iCarry;
+                    got = io->read(data + m_iCarry, want);
                     const int total = m_iCarry + int(std::max<qint64>(got, 0));
                     whole = total - total % frame;
                     m_iCarry = total - whole;
@@ -466,7 +492,22 @@ void CInputProc::inData()
                     emit captureRunning();
                 }
             }
-            QThread::msleep(ulPollMs);
+            // Everything ready was read unless it filled the block area; the
+            // rest then follows at once. After a read the next look comes a
+            // poll interval later; one that found nothing sleeps until shortly
+            // before the next fragment is due.
+            unsigned long ulPollMs = kInputPollMs;
+            if (got > 0) {
+                const qint64 since = sinceFragment.restart();
+                if (bTimeNext && since > 2 * qint64(kInputPollMs))
+                    periodMs = periodMs == 0 ? since : (3 * periodMs + since) / 4;
+                bTimeNext = !bFull;
+                if (bFull)
+                    ulPollMs = 1;
+            } else {
+                ulPollMs = idleSleepMs(periodMs, sinceFragment.elapsed());
+            }
+            m_wake.sleepFor(ulPollMs);
         }
         m_pBackend->stop();
     }

@@ -3,6 +3,7 @@
 #include "catdrivers/framework/catinterface.h"
 #include "modehost/sounddeviceinfo.h"
 #include "modehost/tcpaudiofeed.h"
+#include "modehost/workerwake.h"
 
 #include <QAtomicInt>
 #include <QAudioFormat>
@@ -172,6 +173,7 @@ private:
     // the loop has begun (Start gave up waiting) still ends it.
     std::atomic<bool> m_bStopRequested {false};
     QAtomicInt m_finished;
+    WorkerWake m_wake;
     bool m_bStartFailureIsLoss = false;
     char m_carry[8] = {};
     int m_iCarry = 0;

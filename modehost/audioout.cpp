@@ -68,6 +68,13 @@ void AudioOut::setDevice(const SoundDeviceInfo &device)
     }
 }
 
+void AudioOut::setSource(TxSampleSource *source)
+{
+    m_source.storeRelease(source);
+    if (m_pWorker)
+        m_pWorker->wake();
+}
+
 bool AudioOut::isRunning() const
 {
     return m_pWorker && m_pWorker->isStarted();
@@ -182,12 +189,26 @@ void COutputProc::stopProc()
 void COutputProc::slotStop()
 {
     m_stop.storeRelease(1);
+    m_wake.wake();
 }
 
 namespace {
 // Below any period the back ends use (10 ms and more), so the buffer never
 // runs dry between two looks.
 constexpr unsigned long kOutputPollMs = 4;
+
+// How long the loop sleeps once the buffer is full: room for the next
+// period comes a period later, so half a period (never less than the poll
+// interval) still finds it in time. A stop or a new source wakes the loop
+// at once.
+unsigned long fullBufferSleepMs(const QAudioFormat &format, int periodBytes)
+{
+    const qint64 bytesPerSecond = qint64(format.sampleRate()) * format.channelCount() * format.sampleSize() / 8;
+    if (bytesPerSecond <= 0)
+        return kOutputPollMs;
+    const qint64 halfPeriodMs = qint64(periodBytes) * 1000 / bytesPerSecond / 2;
+    return halfPeriodMs > qint64(kOutputPollMs) ? (unsigned long)halfPeriodMs : kOutputPollMs;
+}
 } // namespace
 
 void COutputProc::outData()
@@ -203,6 +224,7 @@ void COutputProc::outData()
     const int blockBytes = m_pBackend->periodSize() & ~1;
     const int samples = blockBytes / 2;
     std::vector<qint16> block(size_t(samples), 0); // reused for the whole run
+    const unsigned long ulSleepMs = fullBufferSleepMs(m_pOwner->deviceInfo().format, blockBytes);
     m_bRunning.store(true);
     QThread::msleep(1);
     while (!m_stop.loadAcquire()) {
@@ -219,9 +241,7 @@ void COutputProc::outData()
             }
             io->write(reinterpret_cast<const char *>(block.data()), blockBytes);
         }
-        // The buffer is full now: room for the next period comes a period
-        // later, so waking every millisecond only burns CPU while idle.
-        QThread::msleep(kOutputPollMs);
+        m_wake.sleepFor(ulSleepMs);
     }
     m_bRunning.store(false);
     m_pBackend->stop();

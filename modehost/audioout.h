@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modehost/sounddeviceinfo.h"
+#include "modehost/workerwake.h"
 
 #include <QAtomicInt>
 #include <QAtomicPointer>
@@ -46,7 +47,8 @@ public:
     explicit AudioOut(QObject *parent = nullptr);
     ~AudioOut() override;
 
-    void setSource(TxSampleSource *source) { m_source.storeRelease(source); }
+    // A new source is asked for samples at once (the playback loop is woken).
+    void setSource(TxSampleSource *source);
     TxSampleSource *source() const { return m_source.loadAcquire(); }
 
     bool CreateAudio(const SoundDeviceInfo &device);
@@ -95,6 +97,8 @@ public:
     COutputProc(PlaybackBackend *backend, AudioOut *owner);
 
     bool isFinished() const { return m_finished.loadAcquire() != 0; }
+    // Ends the loop's sleep now (a new source has samples to play). Any thread.
+    void wake() { m_wake.wake(); }
 
 public slots:
     void outData();
@@ -114,4 +118,5 @@ private:
     std::atomic<bool> m_bRunning {false};
     QAtomicInt m_stop;
     QAtomicInt m_finished;
+    WorkerWake m_wake;
 };

@@ -2,6 +2,7 @@
 
 #include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
+#include "config/generalsettings.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
 #include "logbook/bandplan.h"
@@ -22,6 +23,7 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QSlider>
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -139,7 +141,9 @@ void SpectrumWidget::processSpectrumLine(const short *pSamples, bool bSameInput)
     const quint32 *pPrevious = pLine + SpectrumLine::kBins;
     if (bSameInput && bHadLine && m_iLineBrightness == m_iBrightness && m_iLineContrast == m_iContrast) {
         std::memcpy(pLine, pPrevious, kLineBytes);
+        m_iSameLines = std::min(m_iSameLines + 1, kLines + 1);
     } else {
+        m_iSameLines = 1;
         SpectrumLine::process(pSamples, m_afWindow.get(), *m_pFft, m_afX.get(), s_afBins,
                               reinterpret_cast<const quint32 *>(m_palette.constData()), m_iBrightness, m_iContrast,
                               pLine);
@@ -158,7 +162,14 @@ void SpectrumWidget::slotSpectrumReady(SoundDevice *sender, int chan, short *dat
     if (!bSameInput)
         std::memcpy(m_psSamples.get(), data, sizeof(short) * SpectrumLine::kSamples);
     processSpectrumLine(m_psSamples.get(), bSameInput);
-    repaint();
+    // The visible lines all equal the one under them: the scroll shows the
+    // same picture, so unless the scene around it moved there is nothing to
+    // paint.
+    const int iVisible = qBound(0, height() - kScaleHeight, kLines);
+    const bool bStill = m_iSameLines > iVisible && m_sincePaint.isValid() && m_sincePaint.elapsed() < kStillRepaintMs
+                        && scene() == m_lastScene;
+    if (!bStill)
+        repaint();
     if (m_pMagnifier && m_pMagnifier->isVisible() && m_iMouseState != 2)
         emit signalMagnify(QPoint(-1, -1), 0.0);
 }
@@ -311,11 +322,31 @@ void SpectrumWidget::drawScale(QPainter &painter)
     painter.restore();
 }
 
+QVector<double> SpectrumWidget::scene()
+{
+    rebuildPinViews();
+    const CMainServices *pServices = CMainServices::instance();
+    QVector<double> key({double(width()), double(height()), m_dOffset, m_dZoom, double(isMirrored()),
+                         m_pCatBar ? double(m_pCatBar->getVfoFq(m_iCurVfo)) : 0.0, cwPitch(),
+                         double(m_Bookmarks.size()), double(qHash(m_stDeviceTitle)), double(m_iSoundInfoIndex),
+                         double(pServices && pServices->generalSettings().m_bShowHairLines),
+                         double(m_lstPinViews.size())});
+    for (CSpectrumClient *pClient : qAsConst(m_lstPinViews)) {
+        CKovMode *pMode = pClient->spectrumClientMode();
+        key << double(quintptr(pClient)) << double(pClient->spectrumClientIsCurrent());
+        if (pMode)
+            key << pMode->rxFrequency() << pMode->txFrequency() << pMode->bandwidth() << pMode->centerOffset()
+                << double(pMode->isTxLocked());
+    }
+    return key;
+}
+
 void SpectrumWidget::paintEvent(QPaintEvent *)
 {
+    m_lastScene = scene();
+    m_sincePaint.start();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    rebuildPinViews();
     if (m_pImage) {
         painter.setClipRect(rect());
         const int iHeight = qBound(0, height() - kScaleHeight, kLines);

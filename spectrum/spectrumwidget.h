@@ -7,6 +7,7 @@
 #include "spectrum/spectrummarkers.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -286,6 +287,17 @@ private:
     // The levels the newest line was drawn with.
     int m_iLineBrightness = -1;
     int m_iLineContrast = -1;
+    // How many of the newest lines in a row are the same picture (capped
+    // above the ring's height).
+    int m_iSameLines = 0;
+    // What the last paint showed besides the waterfall, and when: a new line
+    // that changes nothing on screen (silence under a still scene) is not
+    // painted, but the window is still painted once a second for anything
+    // the scene does not name.
+    QVector<double> m_lastScene;
+    QElapsedTimer m_sincePaint;
+    static constexpr qint64 kStillRepaintMs = 1000;
+    QVector<double> scene();
     std::unique_ptr<short[]> m_psSamples;
     QVector<QRgb> m_palette;
     double m_dSampleRate = 44100;
