@@ -25,7 +25,7 @@ struct STextFieldSpec
     bool bUpper;
 };
 
-// A line made from its spec, and the member it edits.
+// A line made from its field description, and the member it edits.
 struct STextField
 {
     QLineEdit *pEdit = nullptr;
@@ -57,7 +57,7 @@ private:
     int m_iCell = 0;
 };
 
-// The line of a spec (with pUpper when the spec asks for upper case).
+// The line a field description asks for (with pUpper when it asks for upper case).
 STextField makeTextField(const STextFieldSpec &spec, QValidator *pUpper, QWidget *pParent);
 // Every line's text as typed into its member of qso.
 void readTextFields(const QList<STextField> &lstFields, QsoData &qso);
