@@ -164,8 +164,15 @@ public:
 
 private:
     // Demodulates and decodes at start sample b and frequency f1 of an
-    // accepted search segment; true when a message was decoded.
+    // accepted search segment; true when a message was decoded. All metric
+    // variants are decoded at that alignment; when none gives a message, the
+    // alignments next to it are tried with the groups of four symbols.
     bool demodulate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record, double f1, int b);
+    // Decodes the frame band at start sample b, turned down by turn Hz (the
+    // band centres on f1 - turn), with the variants from firstVariant on;
+    // on success the record takes f1 and b as its frequency and time.
+    bool decodeFrame(float *slot, bool subtract, int *result, FT4_DecodeResult *record, double f1, int b, double turn,
+                     int firstVariant);
 
     std::vector<DspComplex> m_aSearchBand; // band at the candidate frequency
     // Within one candidate the slot spectrum stays, so a band is a function

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -32,6 +33,22 @@ constexpr int kOsdDepth = 3;
 // valid CRC in about 2 % of noise slots; genuine decodes it rescues come from
 // candidates well above that (-18 dB and up at the decoding limit).
 constexpr double kMinOsdScore = 1.3;
+// The alignments next to the search's best, tried when it fails: half the
+// fine tweak step either side and one sample either side. The grid leaves
+// up to half a step of error and near the decoding limit the noise moves
+// the sync peak by as much, so a signal the best alignment misses often
+// decodes one step away. Only the groups of four symbols are tried there:
+// their coherent sums lose most from a misalignment, and they decode nearly
+// every signal the other variants do at that level.
+struct Alignment
+{
+    double m_dTweak; // Hz
+    int m_nShift; // downsampled samples
+};
+constexpr Alignment kNeighbours[8] = {{-0.5, -1}, {-0.5, 0}, {-0.5, 1}, {0.0, -1},
+                                      {0.0, 1},   {0.5, -1}, {0.5, 0},  {0.5, 1}};
+constexpr int kNeighbourVariant = 3;
+constexpr double kDownsampledRate = kFt4SampleRate / 16.0; // 666.67 Hz
 
 struct SearchSegment
 {
@@ -170,6 +187,21 @@ bool FT4_DecoderContext::demodulate(float *slot, bool subtract, int *result, boo
         }
         m_nFrameBin = centre;
     }
+    if (decodeFrame(slot, subtract, result, record, f1, b, 0.0, 1))
+        return true;
+    if (m_nMetricVariants < kNeighbourVariant)
+        return false;
+    for (const Alignment &a : kNeighbours) {
+        if (decodeFrame(slot, subtract, result, record, f1 + a.m_dTweak, b + a.m_nShift, a.m_dTweak, kNeighbourVariant))
+            return true;
+    }
+    return false;
+}
+
+bool FT4_DecoderContext::decodeFrame(float *slot, bool subtract, int *result, FT4_DecodeResult *record, double f1,
+                                     int b, double turn, int firstVariant)
+{
+    const DspComplex *band = m_aFrameBand.data();
     DspComplex *frame = m_aFrame.data();
     std::fill(m_aFrame.begin(), m_aFrame.end(), DspComplex(0.0f, 0.0f));
     if (b >= 0) {
@@ -180,6 +212,16 @@ bool FT4_DecoderContext::demodulate(float *slot, bool subtract, int *result, boo
         const int n = kFrameSamples + 2 * b;
         if (n > 0)
             std::copy(band, band + n, frame - b);
+    }
+    if (turn != 0.0) {
+        // The band is centred on the search's frequency, f1 - turn; moved
+        // down by turn more, it centres on f1.
+        const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * turn / kDownsampledRate);
+        std::complex<double> phasor(1.0, 0.0);
+        for (int n = 0; n < kFrameSamples; ++n) {
+            frame[n] *= DspComplex(float(phasor.real()), float(phasor.imag()));
+            phasor *= step;
+        }
     }
     if (ComputeBitMetrics(frame, record) != 0)
         return false;
@@ -205,7 +247,7 @@ bool FT4_DecoderContext::demodulate(float *slot, bool subtract, int *result, boo
 
     const bool apMask[174] = {};
     const int variants = std::min(m_nMetricVariants, 3);
-    for (int v = 1; v <= variants; ++v) {
+    for (int v = firstVariant; v <= variants; ++v) {
         std::fill(std::begin(record->m_abCodeword), std::end(record->m_abCodeword), 0);
         std::fill(std::begin(record->m_abMessage), std::end(record->m_abMessage), 0);
         record->m_nMetricVariant = v;
@@ -246,6 +288,8 @@ bool FT4_DecoderContext::demodulate(float *slot, bool subtract, int *result, boo
             continue;
         record->m_nN3 = n3;
         record->m_nI3 = i3;
+        record->m_dFrequency = f1;
+        record->m_dTimeOffset = b * kSyncStep;
         *result = 0;
         MessageToTones(record->m_abMessage, record->m_anTones);
         if (subtract)

@@ -54,6 +54,7 @@ private slots:
     void decodesSignal_data();
     void decodesSignal();
     void overlappingSignalsNeedTwoPasses();
+    void nearTheLimit();
     void noiseGivesNoDecode_data();
     void noiseGivesNoDecode();
     void subtractionRemovesSignal();
@@ -142,6 +143,30 @@ void TstFt4Decoder::overlappingSignalsNeedTwoPasses()
             QCOMPARE(args.at(4).toString(),
                      weak->m_sDecoderKind == QLatin1String("OSD") ? QStringLiteral("Os") : QStringLiteral("s"));
     }
+}
+
+void TstFt4Decoder::nearTheLimit()
+{
+    // At -18 dB the search's alignment alone decodes 10 of these 40 slots;
+    // with the alignments next to it tried as well, 17. Frequencies fall
+    // between the search's tweak steps and the starts spread over the first
+    // segment; the noise is seeded, so the count is fixed.
+    int decoded = 0;
+    const QString message = QStringLiteral("K1ABC W9XYZ EN37");
+    auto context = std::make_unique<FT4_DecoderContext>();
+    for (int i = 0; i < 40; ++i) {
+        const double frequency = 1000.0 + 37.3 * i;
+        auto worker = slotWorker(1, frequency - 100.0, frequency + 100.0);
+        std::vector<float> slot = noiseSlot(uint32_t(300 + i));
+        addSignal(context.get(), slot, message, frequency, 0.3 + 0.023 * i, amplitudeFor(-18.0));
+        const QVector<FT4_DecodeResult> results = decode(worker.get(), slot);
+        QVERIFY(results.size() <= 1);
+        if (!results.isEmpty()) {
+            QCOMPARE(results.first().m_sText, message);
+            ++decoded;
+        }
+    }
+    QVERIFY2(decoded >= 15, qPrintable(QString::number(decoded)));
 }
 
 void TstFt4Decoder::noiseGivesNoDecode_data()
