@@ -164,10 +164,12 @@ public:
 
 private:
     // Demodulates and decodes at start sample b and frequency f1 of an
-    // accepted search segment; true when a message was decoded. All metric
-    // variants are decoded at that alignment; when none gives a message, the
-    // alignments next to it are tried with the groups of four symbols.
-    bool demodulate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record, double f1, int b);
+    // accepted search segment (best sync power syncPower); true when a
+    // message was decoded. All metric variants are decoded at that
+    // alignment; when none gives a message, the alignments next to it are
+    // tried with the groups of four symbols, for candidates strong enough.
+    bool demodulate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record, double f1, int b,
+                    float syncPower);
     // Decodes the frame band at start sample b, turned down by turn Hz (the
     // band centres on f1 - turn), with the variants from firstVariant on;
     // on success the record takes f1 and b as its frequency and time.

@@ -48,6 +48,12 @@ struct Alignment
 constexpr Alignment kNeighbours[8] = {{-0.5, -1}, {-0.5, 0}, {-0.5, 1}, {0.0, -1},
                                       {0.0, 1},   {0.5, -1}, {0.5, 0},  {0.5, 1}};
 constexpr int kNeighbourVariant = 3;
+// The neighbours are tried only where ordered-statistics decoding runs and
+// the search's sync power stands clear of the noise's: nearly every signal
+// they rescue at -18 dB synchronises at 2.7 or more, while most alignments
+// that fail there (noise, and in a busy slot the skirts of strong signals
+// and what their subtraction leaves) stay below.
+constexpr float kMinNeighbourSyncPower = 2.7f;
 constexpr double kDownsampledRate = kFt4SampleRate / 16.0; // 666.67 Hz
 
 struct SearchSegment
@@ -160,13 +166,13 @@ void FT4_DecoderContext::DecodeCandidate(float *slot, bool subtract, int *result
             continue;
         record->m_dFrequency = f0 + bestTweak;
         record->m_dTimeOffset = bestStart * kSyncStep;
-        if (demodulate(slot, subtract, result, newSlot, record, f0 + bestTweak, bestStart))
+        if (demodulate(slot, subtract, result, newSlot, record, f0 + bestTweak, bestStart, best))
             return;
     }
 }
 
 bool FT4_DecoderContext::demodulate(float *slot, bool subtract, int *result, bool *newSlot, FT4_DecodeResult *record,
-                                    double f1, int b)
+                                    double f1, int b, float syncPower)
 {
     DspComplex *band = m_aFrameBand.data();
     // Segments often agree on the frequency: the band of an earlier one (or
@@ -189,7 +195,8 @@ bool FT4_DecoderContext::demodulate(float *slot, bool subtract, int *result, boo
     }
     if (decodeFrame(slot, subtract, result, record, f1, b, 0.0, 1))
         return true;
-    if (m_nMetricVariants < kNeighbourVariant)
+    if (m_nMetricVariants < kNeighbourVariant || !m_bOsdEnabled || record->m_dCandidateScore < kMinOsdScore
+        || syncPower < kMinNeighbourSyncPower)
         return false;
     for (const Alignment &a : kNeighbours) {
         if (decodeFrame(slot, subtract, result, record, f1 + a.m_dTweak, b + a.m_nShift, a.m_dTweak, kNeighbourVariant))
