@@ -13,8 +13,40 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegPerRad = 57.29577951308232;
 constexpr double kMilesPerKm = 0.621371192237334;
 
-// Guarded by dxccMutex().
+// The look-up cache, guarded by dxccMutex(), in two generations so that it
+// stays bounded however many distinct calls go through it (a log import
+// brings tens of thousands): records go into the newer one; when that holds
+// kDxccCacheGeneration records it becomes the older one and the older one
+// is dropped. A record found in the older one moves to the newer one, so the
+// calls in use (spots, the log bars) stay while calls seen once fall out.
+// A dropped record is computed afresh on its next look-up.
 QHash<QString, DxccInfoData> g_cache;
+QHash<QString, DxccInfoData> g_cacheOlder;
+
+void storeCached(const QString &stCall, DxccInfoData d)
+{
+    if (g_cache.size() >= kDxccCacheGeneration && !g_cache.contains(stCall)) {
+        g_cacheOlder = std::move(g_cache);
+        g_cache = QHash<QString, DxccInfoData>();
+    }
+    // A record in the older generation under the same call is shadowed by
+    // this one until it is dropped with its generation.
+    g_cache.insert(stCall, std::move(d));
+}
+
+const DxccInfoData *findCached(const QString &stCall)
+{
+    const auto it = g_cache.constFind(stCall);
+    if (it != g_cache.constEnd())
+        return &*it;
+    const auto itOlder = g_cacheOlder.find(stCall);
+    if (itOlder == g_cacheOlder.end())
+        return nullptr;
+    DxccInfoData d = std::move(*itOlder);
+    g_cacheOlder.erase(itOlder);
+    storeCached(stCall, std::move(d));
+    return &*g_cache.constFind(stCall);
+}
 double g_dHomeLat = 0.0;
 double g_dHomeLon = 0.0;
 
@@ -200,10 +232,9 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
     DxccLock lock(dxccMutex());
 
     if (!pGridPos) {
-        const auto it = g_cache.constFind(stCall);
-        if (it != g_cache.constEnd()) {
-            writeOutputs(out, *it);
-            return it->prefixIndex;
+        if (const DxccInfoData *pCached = findCached(stCall)) {
+            writeOutputs(out, *pCached);
+            return pCached->prefixIndex;
         }
     }
 
@@ -214,7 +245,7 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
     const Normalised n = normalise(stCall, true);
     const qint32 iKeyPos = n.stO.isEmpty() ? -1 : searchKey(n.stO, nullptr);
     if (iKeyPos < 0) {
-        g_cache.insert(stCall, d);
+        storeCached(stCall, d);
         return -1;
     }
     const qint32 iE0 = t.vPrefixIndex[size_t(iKeyPos)].iPrefixIdx;
@@ -291,7 +322,7 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
         }
     }
 
-    g_cache.insert(stCall, d);
+    storeCached(stCall, d);
     writeOutputs(out, d);
     return d.prefixIndex;
 }
@@ -327,6 +358,7 @@ void clearDxccCache()
 {
     DxccLock lock(dxccMutex());
     g_cache.clear();
+    g_cacheOlder.clear();
 }
 
 void setHomePosition(double dLat, double dLon)

@@ -67,6 +67,7 @@ private slots:
     void failedLookupIsCached();
     void gridPositionReplacesCachedRecord();
     void cacheKeepsOldBearingUntilCleared();
+    void cacheDropsCallsNotInUse();
     void bearingTexts_data();
     void bearingTexts();
     void nearIdenticalPointsGiveZero();
@@ -463,6 +464,32 @@ void TstResolver::cacheKeepsOldBearingUntilCleared()
     lookupDxcc(QStringLiteral("F1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                &d2);
     QVERIFY(d2 < 0.001);
+}
+
+// The cache stays bounded: a call that many others have pushed out is
+// computed afresh (here seen by the bearing from a home position changed
+// meanwhile), while a call looked up again and again stays cached.
+void TstResolver::cacheDropsCallsNotInUse()
+{
+    loadSequence({countryData(QStringLiteral("resolver_cty.dat"))});
+    setHomePosition(0.0, 0.0);
+    const auto distance = [](const char *szCall) {
+        double d = -1.0;
+        lookupDxcc(QLatin1String(szCall), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, &d);
+        return d;
+    };
+    const double dOnce = distance("F1ABC");
+    const double dInUse = distance("F2ABC");
+    QVERIFY(dOnce > 1000.0);
+    setHomePosition(46.0, 2.0);
+    for (int i = 0; i < 2 * kDxccCacheGeneration + 10; ++i) {
+        lookupDxcc(QStringLiteral("DL%1AB").arg(i));
+        if (i % 1000 == 0)
+            QCOMPARE(distance("F2ABC"), dInUse);
+    }
+    QCOMPARE(distance("F2ABC"), dInUse);
+    QVERIFY2(distance("F1ABC") < 0.001, "still the record computed from the old home position");
 }
 
 void TstResolver::bearingTexts_data()
