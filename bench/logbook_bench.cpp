@@ -24,6 +24,10 @@
 // its write-ahead log and its rollback journal (counted by a layer over
 // SQLite's file access), and the load average of the machine.
 //
+// With --countries first (before any other argument) the shipped country
+// file is loaded before anything is measured, so that every call look-up of
+// the import resolves a call as in the program, not against empty tables.
+//
 //   logbook_bench                         all cases
 //   logbook_bench --disk-load             import and SQLite, quiet and with
 //                                         the disk busy
@@ -54,6 +58,7 @@
 #include <QTextStream>
 
 #include "sqlite_write_count.h"
+#include "tests/common/filledlogbook.h"
 
 #include <sqlite3.h>
 
@@ -69,6 +74,9 @@
 namespace {
 
 const char *const kModes[] = {"CW", "SSB", "FT8", "RTTY", "PSK31"};
+
+// --countries was given: the children are started with it too.
+bool g_bCountries = false;
 
 QsoData makeQso(int i)
 {
@@ -262,7 +270,10 @@ bool runChild(const QStringList &lPrefix, const QString &stLog, const QString &s
               long *plWalPages = nullptr, long *plDbPages = nullptr)
 {
     QStringList lArgs = lPrefix;
-    lArgs << QCoreApplication::applicationFilePath() << QStringLiteral("--import") << stLog << stAdif;
+    lArgs << QCoreApplication::applicationFilePath();
+    if (g_bCountries)
+        lArgs << QStringLiteral("--countries");
+    lArgs << QStringLiteral("--import") << stLog << stAdif;
     std::vector<QByteArray> vecArgs;
     for (const QString &st : lArgs)
         vecArgs.push_back(QFile::encodeName(st));
@@ -685,9 +696,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.logbook.info=false\nkova.logbook.debug=false\n"
-                                                    "kova.prompt.info=false\nkova.prompt.debug=false"));
+                                                    "kova.prompt.info=false\nkova.prompt.debug=false\n"
+                                                    "kova.country.info=false\nkova.country.debug=false"));
     installSqliteWriteCount();
-    const QStringList lArgs = app.arguments();
+    QStringList lArgs = app.arguments();
+    if (lArgs.size() > 1 && lArgs.at(1) == QLatin1String("--countries")) {
+        lArgs.removeAt(1);
+        g_bCountries = true;
+        if (!kovatest::loadFixtureCountries()) {
+            std::fprintf(stderr, "the shipped country file did not load\n");
+            return 1;
+        }
+    }
     if (lArgs.size() == 4 && lArgs.at(1) == QLatin1String("--import"))
         return importChild(lArgs.at(2), lArgs.at(3));
     if (lArgs.size() == 5 && lArgs.at(1) == QLatin1String("--reference")) {
