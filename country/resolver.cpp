@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -34,10 +35,10 @@ void storeCached(const QString &stCall, DxccInfoData d)
     g_cache.insert(stCall, std::move(d));
 }
 
-const DxccInfoData *findCached(const QString &stCall)
+DxccInfoData *findCached(const QString &stCall)
 {
-    const auto it = g_cache.constFind(stCall);
-    if (it != g_cache.constEnd())
+    const auto it = g_cache.find(stCall);
+    if (it != g_cache.end())
         return &*it;
     const auto itOlder = g_cacheOlder.find(stCall);
     if (itOlder == g_cacheOlder.end())
@@ -45,7 +46,7 @@ const DxccInfoData *findCached(const QString &stCall)
     DxccInfoData d = std::move(*itOlder);
     g_cacheOlder.erase(itOlder);
     storeCached(stCall, std::move(d));
-    return &*g_cache.constFind(stCall);
+    return &*g_cache.find(stCall);
 }
 double g_dHomeLat = 0.0;
 double g_dHomeLon = 0.0;
@@ -137,6 +138,23 @@ Normalised normalise(const QString &stCall, bool bAllSuffixes)
     return n;
 }
 
+// How many leading characters a and b have in common, letters compared
+// without case; at a character beyond ASCII, where case folding is Qt's,
+// INT_MAX (no shorter length is ruled out).
+int commonAsciiFront(const QString &a, const QString &b)
+{
+    const int n = qMin(a.size(), b.size());
+    for (int i = 0; i < n; ++i) {
+        const ushort ua = a[i].unicode();
+        const ushort ub = b[i].unicode();
+        if (ua >= 0x80 || ub >= 0x80)
+            return INT_MAX;
+        if (ua != ub && ((ua | 0x20) != (ub | 0x20) || ((ua | 0x20) < 'a' || (ua | 0x20) > 'z')))
+            return i;
+    }
+    return n;
+}
+
 // Longest leading part of the normalised text that is a key; an exact key
 // (a whole call) counts only for the whole text. Returns the index position
 // or -1.
@@ -155,7 +173,18 @@ qint32 searchKey(const QString &stText, QString *pMatched)
                 *pMatched = stT;
             return iPos;
         }
-        stT.chop(1);
+        int iNext = stT.size() - 1;
+        if (iPos < 0) {
+            // A key that starts the text sorts before it, so no later than
+            // the key in front of the text's place in the index, and that
+            // key starts with it too: the next length worth trying is what
+            // the two have in common.
+            const qint32 iPlace = qint32(quint32(iPos) & 0x7fffffffu);
+            if (iPlace == 0)
+                return -1;
+            iNext = qMin(iNext, commonAsciiFront(vIndex[size_t(iPlace - 1)].stKey, stT));
+        }
+        stT.truncate(iNext);
         bFirst = false;
     }
     return -1;
@@ -232,7 +261,9 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
     DxccLock lock(dxccMutex());
 
     if (!pGridPos) {
-        if (const DxccInfoData *pCached = findCached(stCall)) {
+        if (DxccInfoData *pCached = findCached(stCall)) {
+            if (pBearing && pCached->prefixIndex >= 0 && pCached->bearing.isNull())
+                pCached->bearing = bearingText(pCached->Direction, pCached->Distance);
             writeOutputs(out, *pCached);
             return pCached->prefixIndex;
         }
@@ -300,7 +331,11 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
     d.Distance = country_detail::arcToKm(dArc);
     d.BearX = dArc / kPi * std::sin(dAzimuth / kDegPerRad);
     d.BearY = dArc / kPi * std::cos(dAzimuth / kDegPerRad);
-    d.bearing = bearingText(d.Direction, d.Distance);
+    // The text is made when it is first asked for: most look-ups (a log
+    // import's) want the entity and zones, and the number formatting cost
+    // more than the rest of a look-up.
+    if (pBearing)
+        d.bearing = bearingText(d.Direction, d.Distance);
 
     const QString &stDomain = r.m_stDomain;
     if (pR == &e0) {
