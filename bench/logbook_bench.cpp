@@ -446,6 +446,9 @@ double oursOnCopy(const QString &stFilled, const QString &stLog, const QString &
     CDBQuorvel db;
     if (!db.openFile(stLog))
         return -1;
+    // Every run starts as a first import does, with no call of the file
+    // looked up before (the rounds import the same file again and again).
+    clearDxccCache();
     sqlitecount::counts().reset();
     QElapsedTimer timer;
     timer.start();
@@ -592,6 +595,7 @@ bool runPlace(const QString &stPlace, const QString &stBase, bool bCountCalls)
         CDBQuorvel db;
         if (!db.openFile(stLog))
             return false;
+        clearDxccCache();
         sqlitecount::counts().reset();
         QElapsedTimer timer;
         timer.start();

@@ -101,7 +101,7 @@ const QString &insertStatement()
 // passed, whichever comes first, and the event loop runs right after each
 // such commit, with no transaction open. Each commit writes the index pages
 // its rows share once, so larger groups write fewer pages to the
-// write-ahead log (with 5,000 rows about a fifth fewer than with groups of
+// write-ahead log (with 5,000 rows about a sixth fewer than with groups of
 // 20 ms); the row bound keeps what an interrupted import can lose the same
 // on any machine, the time bound keeps the progress dialog moving ten times
 // a second where the import is slow.
