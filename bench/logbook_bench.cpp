@@ -437,12 +437,11 @@ QString writtenPages()
         .arg(c.lSyncs.load());
 }
 
-// Our import of stAdif into a flushed copy of stFilled; seconds, -1 on
-// error.
-double oursOnCopy(const QString &stFilled, const QString &stLog, const QString &stAdif)
+// Our import of stAdif into stLog in this process: seconds, -1 on error;
+// *pnAdded (when given) receives the records added. The pages written are
+// counted from the start of the import.
+double oursTimed(const QString &stLog, const QString &stAdif, int *pnAdded = nullptr)
 {
-    if (!flushedCopy(stFilled, stLog))
-        return -1;
     CDBQuorvel db;
     if (!db.openFile(stLog))
         return -1;
@@ -454,7 +453,16 @@ double oursOnCopy(const QString &stFilled, const QString &stLog, const QString &
     timer.start();
     CHamLog ham;
     ham.importAdif(stAdif, false);
-    return timer.nsecsElapsed() / 1e9;
+    const double dSec = timer.nsecsElapsed() / 1e9;
+    if (pnAdded)
+        *pnAdded = ham.lastImport().iAdded;
+    return dSec;
+}
+
+// Our import of stAdif into a flushed copy of stFilled.
+double oursOnCopy(const QString &stFilled, const QString &stLog, const QString &stAdif)
+{
+    return flushedCopy(stFilled, stLog) ? oursTimed(stLog, stAdif) : -1;
 }
 
 // SQLite's one transaction with the look-up on a flushed copy of stFilled.
@@ -589,21 +597,10 @@ bool runPlace(const QString &stPlace, const QString &stBase, bool bCountCalls)
     const QString stAdif = dir.filePath(QStringLiteral("import.adi"));
     if (!writeImportFile(stAdif, nLog, nImport))
         return false;
-    double dSec = 0;
     int nAdded = 0;
-    {
-        CDBQuorvel db;
-        if (!db.openFile(stLog))
-            return false;
-        clearDxccCache();
-        sqlitecount::counts().reset();
-        QElapsedTimer timer;
-        timer.start();
-        CHamLog ham;
-        ham.importAdif(stAdif, false);
-        dSec = timer.elapsed() / 1000.0;
-        nAdded = ham.lastImport().iAdded;
-    }
+    const double dSec = oursTimed(stLog, stAdif, &nAdded);
+    if (dSec < 0)
+        return false;
     std::printf("import: %d of %d records added in %.2f s = %.0f records/s (%s)\n", nAdded, nImport, dSec,
                 nImport / dSec, qPrintable(writtenPages()));
     std::printf("import, SQLite alone (look-up + insert per row), batches of 300: %.2f s = %.0f rows/s "
