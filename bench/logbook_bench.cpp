@@ -15,7 +15,22 @@
 //  - a call search and a filtered query on the filled log.
 // Prints one line per measurement.
 //
+// With --disk-load the bench measures only the import beside SQLite's one
+// transaction, each from a fresh copy of the filled log, first on a quiet
+// disk and then while a process of its own writes and flushes a scratch
+// file on the disk the build lives on (4 MB a write, fdatasync after each,
+// the file unlinked at once so that nothing is left behind), twice each in
+// turn; every line also gives the pages SQLite wrote to the database file,
+// its write-ahead log and its rollback journal (counted by a layer over
+// SQLite's file access), and the load average of the machine.
+//
+// With --countries first (before any other argument) the shipped country
+// file is loaded before anything is measured, so that every call look-up of
+// the import resolves a call as in the program, not against empty tables.
+//
 //   logbook_bench                         all cases
+//   logbook_bench --disk-load             import and SQLite, quiet and with
+//                                         the disk busy
 //   logbook_bench --import LOG ADIF       one import (the measured child)
 //   logbook_bench --prepare DIR NLOG NIMPORT
 //                                         DIR/quorvel.db3 with NLOG QSOs and
@@ -42,10 +57,16 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "sqlite_write_count.h"
+#include "tests/common/filledlogbook.h"
+
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +74,9 @@
 namespace {
 
 const char *const kModes[] = {"CW", "SSB", "FT8", "RTTY", "PSK31"};
+
+// --countries was given: the children are started with it too.
+bool g_bCountries = false;
 
 QsoData makeQso(int i)
 {
@@ -239,12 +263,17 @@ bool writeImportFile(const QString &stAdif, int nFirst, int n)
     return out.status() == QTextStream::Ok;
 }
 
-// One import in a process of its own: seconds and peak resident memory in
-// KiB, as the child prints them; false when it failed.
-bool runChild(const QStringList &lPrefix, const QString &stLog, const QString &stAdif, double *pdSec, long *plMaxRssKb)
+// One import in a process of its own: seconds, peak resident memory in KiB
+// and the pages written to the write-ahead log and the database file, as
+// the child prints them; false when it failed.
+bool runChild(const QStringList &lPrefix, const QString &stLog, const QString &stAdif, double *pdSec, long *plMaxRssKb,
+              long *plWalPages = nullptr, long *plDbPages = nullptr)
 {
     QStringList lArgs = lPrefix;
-    lArgs << QCoreApplication::applicationFilePath() << QStringLiteral("--import") << stLog << stAdif;
+    lArgs << QCoreApplication::applicationFilePath();
+    if (g_bCountries)
+        lArgs << QStringLiteral("--countries");
+    lArgs << QStringLiteral("--import") << stLog << stAdif;
     std::vector<QByteArray> vecArgs;
     for (const QString &st : lArgs)
         vecArgs.push_back(QFile::encodeName(st));
@@ -278,6 +307,10 @@ bool runChild(const QStringList &lPrefix, const QString &stLog, const QString &s
         *pdSec = lOut.value(0).toDouble();
     if (plMaxRssKb)
         *plMaxRssKb = lOut.value(1).toLong();
+    if (plWalPages)
+        *plWalPages = lOut.value(2).toLong();
+    if (plDbPages)
+        *plDbPages = lOut.value(3).toLong();
     return true;
 }
 
@@ -314,6 +347,7 @@ int importChild(const QString &stLog, const QString &stAdif)
     CDBQuorvel db;
     if (!db.openFile(stLog))
         return 1;
+    sqlitecount::counts().reset();
     QElapsedTimer timer;
     timer.start();
     CHamLog ham;
@@ -328,8 +362,180 @@ int importChild(const QString &stLog, const QString &stAdif)
             if (line.startsWith("VmHWM:"))
                 lHwmKb = line.mid(6).trimmed().split(' ').value(0).toLong();
     }
-    std::printf("%.3f %ld\n", timer.elapsed() / 1000.0, lHwmKb);
+    const SSqliteWrites &c = sqlitecount::counts();
+    std::printf("%.3f %ld %lld %lld\n", timer.elapsed() / 1000.0, lHwmKb, c.llWal / 4096, c.llMain / 4096);
     return 0;
+}
+
+// A process that keeps the disk under stDir busy until it is stopped: 4 MB
+// writes, each flushed with fdatasync, over the first 256 MB of a scratch
+// file again and again. The file is unlinked as soon as it is open, so that
+// it goes with the process however that ends; the process goes with the
+// bench. 0 when it could not start.
+pid_t startDiskWriter(const QString &stDir)
+{
+    const QByteArray baPath = QFile::encodeName(stDir + QStringLiteral("/kova4-disk-load.tmp"));
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid < 0 ? 0 : pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int fd = open(baPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        _exit(1);
+    unlink(baPath.constData());
+    std::vector<char> buf(size_t(4) << 20);
+    for (size_t i = 0; i < buf.size(); ++i)
+        buf[i] = char(i * 131 + i / 4096);
+    const off_t kSpan = off_t(256) << 20;
+    for (off_t off = 0;; off = (off + off_t(buf.size())) % kSpan) {
+        if (pwrite(fd, buf.data(), buf.size(), off) < 0)
+            _exit(1);
+        fdatasync(fd);
+    }
+}
+
+void stopDiskWriter(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    const QList<QByteArray> l = f.readAll().split(' ');
+    return QString::fromLatin1(l.mid(0, 3).join(' '));
+}
+
+// stFrom copied to stTo and flushed, so that a measurement does not pay for
+// writing out the copy.
+bool flushedCopy(const QString &stFrom, const QString &stTo)
+{
+    QFile::remove(stTo);
+    if (!QFile::copy(stFrom, stTo))
+        return false;
+    const int fd = open(QFile::encodeName(stTo).constData(), O_RDWR);
+    const bool bOk = fd >= 0 && fdatasync(fd) == 0;
+    if (fd >= 0)
+        close(fd);
+    return bOk;
+}
+
+// Pages of 4 KiB SQLite wrote since the counts were last reset.
+QString writtenPages()
+{
+    const SSqliteWrites &c = sqlitecount::counts();
+    return QStringLiteral("db %1, wal %2, journal %3 pages, %4 syncs")
+        .arg(c.llMain / 4096)
+        .arg(c.llWal / 4096)
+        .arg(c.llJournal / 4096)
+        .arg(c.lSyncs.load());
+}
+
+// Our import of stAdif into stLog in this process: seconds, -1 on error;
+// *pnAdded (when given) receives the records added. The pages written are
+// counted from the start of the import.
+double oursTimed(const QString &stLog, const QString &stAdif, int *pnAdded = nullptr)
+{
+    CDBQuorvel db;
+    if (!db.openFile(stLog))
+        return -1;
+    // Every run starts as a first import does, with no call of the file
+    // looked up before (the rounds import the same file again and again).
+    clearDxccCache();
+    sqlitecount::counts().reset();
+    QElapsedTimer timer;
+    timer.start();
+    CHamLog ham;
+    ham.importAdif(stAdif, false);
+    const double dSec = timer.nsecsElapsed() / 1e9;
+    if (pnAdded)
+        *pnAdded = ham.lastImport().iAdded;
+    return dSec;
+}
+
+// Our import of stAdif into a flushed copy of stFilled.
+double oursOnCopy(const QString &stFilled, const QString &stLog, const QString &stAdif)
+{
+    return flushedCopy(stFilled, stLog) ? oursTimed(stLog, stAdif) : -1;
+}
+
+// SQLite's one transaction with the look-up on a flushed copy of stFilled.
+double sqliteOnCopy(const QString &stFilled, const QString &stRef, const std::vector<RawRow> &rows)
+{
+    if (!flushedCopy(stFilled, stRef))
+        return -1;
+    sqlite3 *pRef = nullptr;
+    double dSec = -1;
+    if (sqlite3_open(QFile::encodeName(stRef).constData(), &pRef) == SQLITE_OK) {
+        sqlitecount::counts().reset();
+        dSec = sqliteSeconds(pRef, rows, int(rows.size()), true);
+    }
+    sqlite3_close(pRef);
+    return dSec;
+}
+
+// The import beside SQLite's one transaction in a folder under stBase,
+// quiet and with the disk under stLoadDir busy, two rounds each with the
+// order of the two turned round.
+bool runDiskLoad(const QString &stPlace, const QString &stBase, const QString &stLoadDir)
+{
+    QTemporaryDir dir(stBase + QStringLiteral("/kova4-logbench-XXXXXX"));
+    if (!dir.isValid())
+        return false;
+    std::printf("== %s (%s), disk load in %s\n", qPrintable(stPlace), qPrintable(dir.path()), qPrintable(stLoadDir));
+    const int nLog = 100000;
+    const int nImport = 50000;
+    const QString stFilled = dir.filePath(QStringLiteral("filled.db3"));
+    double dFillSec = 0;
+    if (!fillLog(stFilled, nLog, &dFillSec))
+        return false;
+    const QString stAdif = dir.filePath(QStringLiteral("import.adi"));
+    if (!writeImportFile(stAdif, nLog, nImport))
+        return false;
+    std::vector<RawRow> rows;
+    for (int i = 0; i < nImport; ++i)
+        rows.push_back(rawRow(makeQso(nLog + i).sqlValues()));
+    const QString stLog = dir.filePath(QStringLiteral("quorvel.db3"));
+    const QString stRef = dir.filePath(QStringLiteral("reference.db3"));
+    for (const bool bLoaded : {false, true}) {
+        const pid_t pidWriter = bLoaded ? startDiskWriter(stLoadDir) : 0;
+        if (bLoaded && pidWriter == 0)
+            return false;
+        if (bLoaded)
+            usleep(1000000);
+        for (int iRound = 0; iRound < 2; ++iRound) {
+            double dOurs = -1;
+            double dSqlite = -1;
+            QString stOurs;
+            QString stSqlite;
+            for (int k = 0; k < 2; ++k) {
+                if ((k == 0) == (iRound == 0)) {
+                    dSqlite = sqliteOnCopy(stFilled, stRef, rows);
+                    stSqlite = writtenPages();
+                } else {
+                    dOurs = oursOnCopy(stFilled, stLog, stAdif);
+                    stOurs = writtenPages();
+                }
+            }
+            if (dOurs < 0 || dSqlite < 0) {
+                stopDiskWriter(pidWriter);
+                return false;
+            }
+            std::printf("%s %s: ours %.0f records/s (%s), SQLite one transaction %.0f rows/s (%s), ratio %.2f, "
+                        "load %s\n",
+                        qPrintable(stPlace), bLoaded ? "disk-loaded" : "quiet", nImport / dOurs, qPrintable(stOurs),
+                        nImport / dSqlite, qPrintable(stSqlite), dSqlite / dOurs, qPrintable(loadAverage()));
+            std::fflush(stdout);
+        }
+        stopDiskWriter(pidWriter);
+    }
+    return true;
 }
 
 // The measurements of one place (a folder on disk or in memory).
@@ -391,20 +597,12 @@ bool runPlace(const QString &stPlace, const QString &stBase, bool bCountCalls)
     const QString stAdif = dir.filePath(QStringLiteral("import.adi"));
     if (!writeImportFile(stAdif, nLog, nImport))
         return false;
-    double dSec = 0;
     int nAdded = 0;
-    {
-        CDBQuorvel db;
-        if (!db.openFile(stLog))
-            return false;
-        QElapsedTimer timer;
-        timer.start();
-        CHamLog ham;
-        ham.importAdif(stAdif, false);
-        dSec = timer.elapsed() / 1000.0;
-        nAdded = ham.lastImport().iAdded;
-    }
-    std::printf("import: %d of %d records added in %.2f s = %.0f records/s\n", nAdded, nImport, dSec, nImport / dSec);
+    const double dSec = oursTimed(stLog, stAdif, &nAdded);
+    if (dSec < 0)
+        return false;
+    std::printf("import: %d of %d records added in %.2f s = %.0f records/s (%s)\n", nAdded, nImport, dSec,
+                nImport / dSec, qPrintable(writtenPages()));
     std::printf("import, SQLite alone (look-up + insert per row), batches of 300: %.2f s = %.0f rows/s "
                 "(ours %.2f of its rate)\n",
                 dSqliteBatches, nImport / dSqliteBatches, dSqliteBatches / dSec);
@@ -456,11 +654,14 @@ bool runPlace(const QString &stPlace, const QString &stBase, bool bCountCalls)
         return false;
     double dForeignSec = 0;
     long lRssKb = 0;
-    if (!runChild({}, stForeignLog, stForeign, &dForeignSec, &lRssKb))
+    long lWalPages = 0;
+    long lDbPages = 0;
+    if (!runChild({}, stForeignLog, stForeign, &dForeignSec, &lRssKb, &lWalPages, &lDbPages))
         return false;
     std::printf("foreign file: %d records (%.1f MB) into an empty log in %.2f s = %.0f records/s, peak resident "
-                "%.1f MB\n",
-                nForeign, QFileInfo(stForeign).size() / 1e6, dForeignSec, nForeign / dForeignSec, lRssKb / 1024.0);
+                "%.1f MB (db %ld, wal %ld pages)\n",
+                nForeign, QFileInfo(stForeign).size() / 1e6, dForeignSec, nForeign / dForeignSec, lRssKb / 1024.0,
+                lDbPages, lWalPages);
 
     {
         CDBQuorvel db;
@@ -496,8 +697,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.logbook.info=false\nkova.logbook.debug=false\n"
-                                                    "kova.prompt.info=false\nkova.prompt.debug=false"));
-    const QStringList lArgs = app.arguments();
+                                                    "kova.prompt.info=false\nkova.prompt.debug=false\n"
+                                                    "kova.country.info=false\nkova.country.debug=false"));
+    installSqliteWriteCount();
+    QStringList lArgs = app.arguments();
+    if (lArgs.size() > 1 && lArgs.at(1) == QLatin1String("--countries")) {
+        lArgs.removeAt(1);
+        g_bCountries = true;
+        if (!kovatest::loadFixtureCountries()) {
+            std::fprintf(stderr, "the shipped country file did not load\n");
+            return 1;
+        }
+    }
     if (lArgs.size() == 4 && lArgs.at(1) == QLatin1String("--import"))
         return importChild(lArgs.at(2), lArgs.at(3));
     if (lArgs.size() == 5 && lArgs.at(1) == QLatin1String("--reference")) {
@@ -524,6 +735,15 @@ int main(int argc, char **argv)
                                           lArgs.at(4).toInt())
                    ? 0
                    : 1;
+    }
+    if (lArgs.size() == 2 && lArgs.at(1) == QLatin1String("--disk-load")) {
+        const QString stDisk = QCoreApplication::applicationDirPath();
+        if (!runDiskLoad(QStringLiteral("disk"), stDisk, stDisk))
+            return 1;
+        if (QDir(QStringLiteral("/dev/shm")).exists()
+            && !runDiskLoad(QStringLiteral("memory"), QStringLiteral("/dev/shm"), stDisk))
+            return 1;
+        return 0;
     }
     if (!runPlace(QStringLiteral("disk"), QCoreApplication::applicationDirPath(), true))
         return 1;

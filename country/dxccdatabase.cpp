@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSet>
+#include <QStringView>
 #include <QTextStream>
 
 #include <algorithm>
@@ -30,9 +31,33 @@ constexpr int kContinentCount = int(sizeof(kContinents) / sizeof(kContinents[0])
 // The highest ITU zone (they run from 1 to 90).
 constexpr int kMaxItuZone = 90;
 
+// QString::compare(a, b, Qt::CaseInsensitive), with the ASCII front of the
+// two texts (calls and prefixes are ASCII nearly always) compared in place:
+// Qt's comparison folds every character through its case tables, which made
+// the index search most of the cost of a call look-up. Up to the first
+// character beyond ASCII the two comparisons go the same way; from there on
+// Qt's own comparison of the rests decides.
+int compareKeys(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        ushort ua = a[i].unicode();
+        ushort ub = b[i].unicode();
+        if (ua >= 0x80 || ub >= 0x80)
+            return a.mid(i).compare(b.mid(i), Qt::CaseInsensitive);
+        if (ua >= 'A' && ua <= 'Z')
+            ua = ushort(ua + ('a' - 'A'));
+        if (ub >= 'A' && ub <= 'Z')
+            ub = ushort(ub + ('a' - 'A'));
+        if (ua != ub)
+            return int(ua) - int(ub);
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 bool keyLess(const DxccPrefixKey &a, const DxccPrefixKey &b)
 {
-    return QString::compare(a.stKey, b.stKey, Qt::CaseInsensitive) < 0;
+    return compareKeys(a.stKey, b.stKey) < 0;
 }
 
 // Takes the text up to the next ":" as the field and leaves the rest after
@@ -173,11 +198,11 @@ qint32 findPrefixKey(const QString &stKey)
 {
     DxccLock lock(dxccMutex());
     const std::vector<DxccPrefixKey> &v = dxccTables().vPrefixIndex;
-    DxccPrefixKey probe;
-    probe.stKey = stKey;
-    const auto it = std::lower_bound(v.begin(), v.end(), probe, keyLess);
+    const auto it = std::lower_bound(v.begin(), v.end(), stKey, [](const DxccPrefixKey &k, const QString &st) {
+        return compareKeys(k.stKey, st) < 0;
+    });
     const qint32 iPos = qint32(it - v.begin());
-    if (it != v.end() && QString::compare(it->stKey, stKey, Qt::CaseInsensitive) == 0)
+    if (it != v.end() && compareKeys(it->stKey, stKey) == 0)
         return iPos;
     return qint32(quint32(iPos) | 0x80000000u);
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -13,8 +14,40 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegPerRad = 57.29577951308232;
 constexpr double kMilesPerKm = 0.621371192237334;
 
-// Guarded by dxccMutex().
+// The look-up cache, guarded by dxccMutex(), in two generations so that it
+// stays bounded however many distinct calls go through it (a log import
+// brings tens of thousands): records go into the newer one; when that holds
+// kDxccCacheGeneration records it becomes the older one and the older one
+// is dropped. A record found in the older one moves to the newer one, so the
+// calls in use (spots, the log bars) stay while calls seen once fall out.
+// A dropped record is computed afresh on its next look-up.
 QHash<QString, DxccInfoData> g_cache;
+QHash<QString, DxccInfoData> g_cacheOlder;
+
+void storeCached(const QString &stCall, DxccInfoData d)
+{
+    if (g_cache.size() >= kDxccCacheGeneration && !g_cache.contains(stCall)) {
+        g_cacheOlder = std::move(g_cache);
+        g_cache = QHash<QString, DxccInfoData>();
+    }
+    // A record in the older generation under the same call is shadowed by
+    // this one until it is dropped with its generation.
+    g_cache.insert(stCall, std::move(d));
+}
+
+DxccInfoData *findCached(const QString &stCall)
+{
+    const auto it = g_cache.find(stCall);
+    if (it != g_cache.end())
+        return &*it;
+    const auto itOlder = g_cacheOlder.find(stCall);
+    if (itOlder == g_cacheOlder.end())
+        return nullptr;
+    DxccInfoData d = std::move(*itOlder);
+    g_cacheOlder.erase(itOlder);
+    storeCached(stCall, std::move(d));
+    return &*g_cache.find(stCall);
+}
 double g_dHomeLat = 0.0;
 double g_dHomeLon = 0.0;
 
@@ -105,6 +138,23 @@ Normalised normalise(const QString &stCall, bool bAllSuffixes)
     return n;
 }
 
+// How many leading characters a and b have in common, letters compared
+// without case; at a character beyond ASCII, where case folding is Qt's,
+// INT_MAX (no shorter length is ruled out).
+int commonAsciiFront(const QString &a, const QString &b)
+{
+    const int n = qMin(a.size(), b.size());
+    for (int i = 0; i < n; ++i) {
+        const ushort ua = a[i].unicode();
+        const ushort ub = b[i].unicode();
+        if (ua >= 0x80 || ub >= 0x80)
+            return INT_MAX;
+        if (ua != ub && ((ua | 0x20) != (ub | 0x20) || ((ua | 0x20) < 'a' || (ua | 0x20) > 'z')))
+            return i;
+    }
+    return n;
+}
+
 // Longest leading part of the normalised text that is a key; an exact key
 // (a whole call) counts only for the whole text. Returns the index position
 // or -1.
@@ -123,7 +173,18 @@ qint32 searchKey(const QString &stText, QString *pMatched)
                 *pMatched = stT;
             return iPos;
         }
-        stT.chop(1);
+        int iNext = stT.size() - 1;
+        if (iPos < 0) {
+            // A key that starts the text sorts before it, so no later than
+            // the key in front of the text's place in the index, and that
+            // key starts with it too: the next length worth trying is what
+            // the two have in common.
+            const qint32 iPlace = qint32(quint32(iPos) & 0x7fffffffu);
+            if (iPlace == 0)
+                return -1;
+            iNext = qMin(iNext, commonAsciiFront(vIndex[size_t(iPlace - 1)].stKey, stT));
+        }
+        stT.truncate(iNext);
         bFirst = false;
     }
     return -1;
@@ -200,10 +261,11 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
     DxccLock lock(dxccMutex());
 
     if (!pGridPos) {
-        const auto it = g_cache.constFind(stCall);
-        if (it != g_cache.constEnd()) {
-            writeOutputs(out, *it);
-            return it->prefixIndex;
+        if (DxccInfoData *pCached = findCached(stCall)) {
+            if (pBearing && pCached->prefixIndex >= 0 && pCached->bearing.isNull())
+                pCached->bearing = bearingText(pCached->Direction, pCached->Distance);
+            writeOutputs(out, *pCached);
+            return pCached->prefixIndex;
         }
     }
 
@@ -214,7 +276,7 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
     const Normalised n = normalise(stCall, true);
     const qint32 iKeyPos = n.stO.isEmpty() ? -1 : searchKey(n.stO, nullptr);
     if (iKeyPos < 0) {
-        g_cache.insert(stCall, d);
+        storeCached(stCall, d);
         return -1;
     }
     const qint32 iE0 = t.vPrefixIndex[size_t(iKeyPos)].iPrefixIdx;
@@ -269,7 +331,11 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
     d.Distance = country_detail::arcToKm(dArc);
     d.BearX = dArc / kPi * std::sin(dAzimuth / kDegPerRad);
     d.BearY = dArc / kPi * std::cos(dAzimuth / kDegPerRad);
-    d.bearing = bearingText(d.Direction, d.Distance);
+    // The text is made when it is first asked for: most look-ups (a log
+    // import's) want the entity and zones, and the number formatting cost
+    // more than the rest of a look-up.
+    if (pBearing)
+        d.bearing = bearingText(d.Direction, d.Distance);
 
     const QString &stDomain = r.m_stDomain;
     if (pR == &e0) {
@@ -291,7 +357,7 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
         }
     }
 
-    g_cache.insert(stCall, d);
+    storeCached(stCall, d);
     writeOutputs(out, d);
     return d.prefixIndex;
 }
@@ -327,6 +393,7 @@ void clearDxccCache()
 {
     DxccLock lock(dxccMutex());
     g_cache.clear();
+    g_cacheOlder.clear();
 }
 
 void setHomePosition(double dLat, double dLon)

@@ -13,9 +13,15 @@
 // at the same time as each other; loads of the country files take the same
 // mutex while they change the tables.
 
+// Records of one generation of the look-up cache (see lookupDxcc).
+constexpr int kDxccCacheGeneration = 4096;
+
 // Looks a call up. The outputs are optional (nullptr: not wanted); a record
 // fills only what is asked for. Returns the prefix index, or -1.
-// Results are cached by the call text exactly as given. With a grid position
+// Results are cached by the call text exactly as given, at most
+// 2 * kDxccCacheGeneration of them: a call not looked up while
+// kDxccCacheGeneration to twice that many others were is dropped and computed
+// afresh (with the home position of then) on its next look-up. With a grid position
 // the look-up is always computed afresh (and replaces the cached record); a
 // grid position of level below 3 replaces the target of the bearing.
 // An unresolved call leaves the outputs untouched the first time; a repeated

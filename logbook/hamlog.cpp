@@ -96,12 +96,17 @@ const QString &insertStatement()
     return s_st;
 }
 
-// How often the import lets the event loop run: often enough for a smooth
-// progress dialog, rarely enough that polling costs nothing per record. The
-// batches written in between are committed together just before, so the
-// interval is also what an interrupted import can lose at most: kept short,
-// since a commit in the write-ahead log waits for no disk flush.
-constexpr qint64 kEventIntervalMs = 20;
+// The batches written since the last commit are committed together (a
+// commit group) once they hold kGroupRows rows or kEventIntervalMs have
+// passed, whichever comes first, and the event loop runs right after each
+// such commit, with no transaction open. Each commit writes the index pages
+// its rows share once, so larger groups write fewer pages to the
+// write-ahead log (with 5,000 rows about a sixth fewer than with groups of
+// 20 ms); the row bound keeps what an interrupted import can lose the same
+// on any machine, the time bound keeps the progress dialog moving ten times
+// a second where the import is slow.
+constexpr int kGroupRows = 5000;
+constexpr qint64 kEventIntervalMs = 100;
 
 // One record as the reading thread hands it over: the text, and for a
 // complete record what the checks and the batch need.
@@ -547,7 +552,7 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                     pProgress->setValue(static_cast<int>(qMin<qint64>(iBytes, INT_MAX)));
                     pProgress->updateStatusInfo(status());
                 }
-                if (sinceEvents.hasExpired(kEventIntervalMs)) {
+                if (nInGroup >= kGroupRows || sinceEvents.hasExpired(kEventIntervalMs)) {
                     // What runs in the event loop finds the connection as
                     // before the import: no transaction open.
                     duplicates.release();

@@ -41,8 +41,9 @@ public:
 // in the summary. Rejected records go to "bad_qso.adi" / "bad_qso.log" and records
 // already in the log to "exists_qso.adi" in the user data folder.
 //
-// Threading: called on the GUI thread (pending events are processed every
-// 20 ms of import, with no transaction open). During an import the records are read and parsed, with
+// Threading: called on the GUI thread (pending events are processed after
+// each commit of a group of batches, at least every 100 ms of import, with
+// no transaction open). During an import the records are read and parsed, with
 // their column values, on a thread of the import's own a few chunks ahead,
 // in order; checks, counters, reports and batches stay on the calling
 // thread. readAdifRecord alone may also run on a worker thread with an

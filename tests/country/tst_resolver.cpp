@@ -57,6 +57,7 @@ private slots:
     void realCalls_data();
     void realCalls();
     void masterCallList();
+    void longestKeyOfEveryMasterCall();
     void countryNamesAgainstCodeTable();
 
     void slashRules_data();
@@ -67,6 +68,8 @@ private slots:
     void failedLookupIsCached();
     void gridPositionReplacesCachedRecord();
     void cacheKeepsOldBearingUntilCleared();
+    void cacheDropsCallsNotInUse();
+    void bearingTextOfACachedCall();
     void bearingTexts_data();
     void bearingTexts();
     void nearIdenticalPointsGiveZero();
@@ -209,6 +212,38 @@ void TstResolver::masterCallList()
     qInfo("master call list: %d of %d resolved (%.3f%%); first unresolved: %s", iResolved, int(lCalls.size()),
           dShare * 100.0, qPrintable(lUnresolved.join(QLatin1Char(' '))));
     QVERIFY(dShare >= 0.99);
+}
+
+// The key search skips lengths that the index rules out; over the whole
+// master call list (plain calls, and the same in lower case and with a
+// suffix) it finds what trying every length from the longest down finds:
+// the longest key that starts the call, an exact key only for the whole call.
+void TstResolver::longestKeyOfEveryMasterCall()
+{
+    loadSequence({shippedCtyPath()});
+    const std::vector<DxccPrefixKey> &vIndex = dxccTables().vPrefixIndex;
+    const auto everyLength = [&vIndex](const QString &stCall) {
+        for (int n = stCall.size(); n > 0; --n) {
+            const qint32 iPos = findPrefixKey(stCall.left(n));
+            if (iPos >= 0 && (vIndex[size_t(iPos)].iExact == 0 || n == stCall.size()))
+                return stCall.left(n);
+        }
+        return QStringLiteral("<none>");
+    };
+    int nCompared = 0;
+    for (const QString &stMaster : masterCalls()) {
+        // Calls the normalisation leaves as they are, so that both searches
+        // look at the same text.
+        if (stMaster.contains(QLatin1Char('/')) || stMaster.startsWith(QLatin1String("KG4")))
+            continue;
+        for (const QString &stCall : {stMaster, stMaster.toLower(), stMaster + QStringLiteral("XQZ")}) {
+            if (dxccTables().hReplacements.contains(stCall.toUpper()))
+                continue;
+            QCOMPARE(matchedKeyOf(stCall).toUpper(), everyLength(stCall).toUpper());
+            ++nCompared;
+        }
+    }
+    QVERIFY(nCompared > 200000);
 }
 
 // Country names of the file that the built-in table does not know: they get
@@ -463,6 +498,55 @@ void TstResolver::cacheKeepsOldBearingUntilCleared()
     lookupDxcc(QStringLiteral("F1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                &d2);
     QVERIFY(d2 < 0.001);
+}
+
+// The cache stays bounded: a call that many others have pushed out is
+// computed afresh (here seen by the bearing from a home position changed
+// meanwhile), while a call looked up again and again stays cached.
+void TstResolver::cacheDropsCallsNotInUse()
+{
+    loadSequence({countryData(QStringLiteral("resolver_cty.dat"))});
+    setHomePosition(0.0, 0.0);
+    const auto distance = [](const char *szCall) {
+        double d = -1.0;
+        lookupDxcc(QLatin1String(szCall), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, &d);
+        return d;
+    };
+    const double dOnce = distance("F1ABC");
+    const double dInUse = distance("F2ABC");
+    QVERIFY(dOnce > 1000.0);
+    setHomePosition(46.0, 2.0);
+    for (int i = 0; i < 2 * kDxccCacheGeneration + 10; ++i) {
+        lookupDxcc(QStringLiteral("DL%1AB").arg(i));
+        if (i % 1000 == 0)
+            QCOMPARE(distance("F2ABC"), dInUse);
+    }
+    QCOMPARE(distance("F2ABC"), dInUse);
+    QVERIFY2(distance("F1ABC") < 0.001, "still the record computed from the old home position");
+}
+
+// A call first looked up without the bearing text still gives it later,
+// from the cache, as a look-up that asked for it at once does.
+void TstResolver::bearingTextOfACachedCall()
+{
+    loadSequence({countryData(QStringLiteral("resolver_cty.dat"))});
+    setHomePosition(52.0, 13.0);
+    QCOMPARE(lookupDxcc(QStringLiteral("F1ABC")) >= 0, true);
+    DxccInfoData later;
+    QVERIFY(lookupDxccInfo(QStringLiteral("F1ABC"), later) >= 0);
+    clearDxccCache();
+    DxccInfoData atOnce;
+    QVERIFY(lookupDxccInfo(QStringLiteral("F1ABC"), atOnce) >= 0);
+    QVERIFY(!atOnce.bearing.isEmpty());
+    QCOMPARE(later.bearing, atOnce.bearing);
+    QCOMPARE(later.bearing, bearingText(later.Direction, later.Distance));
+    // An unresolved call has none, from the cache or not.
+    QString stBearing = QStringLiteral("untouched");
+    for (int i = 0; i < 2; ++i)
+        lookupDxcc(QStringLiteral("QQ1ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, &stBearing);
+    QCOMPARE(stBearing, QString());
 }
 
 void TstResolver::bearingTexts_data()
