@@ -884,23 +884,32 @@ QStringList modalMessages(const ScriptedUserPrompt &prompt)
     return lBoxes;
 }
 
-// The window as a first start lays it out on a 1280x800 screen, and what
-// its captions cut once the docks have settled.
-QStringList cutAt1280(MainWindow &window)
+// The window as a first start lays it out on a screen of each size an
+// operator has, and what its captions cut once the docks have settled.
+QStringList cutAtScreenSizes(MainWindow &window, const QString &stShot)
 {
-    window.resize(MainWindow::firstStartSize(QSize(1280, 800)));
-    QTest::qWait(100);
-    window.applyFirstStartLayout();
-    QStringList lCut;
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QTest::qWait(200);
-        lCut = kovatest::cutWidgets(&window);
-    } while (!lCut.isEmpty() && timer.elapsed() < 5000);
-    if (window.height() > MainWindow::firstStartSize(QSize(1280, 800)).height())
-        lCut << QStringLiteral("the window grew to %1 high").arg(window.height());
-    return lCut;
+    QStringList lAll;
+    for (const QSize &screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+        const QSize size = MainWindow::firstStartSize(screen);
+        window.resize(size);
+        QTest::qWait(100);
+        window.applyFirstStartLayout();
+        QStringList lCut;
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            QTest::qWait(200);
+            lCut = kovatest::cutWidgets(&window);
+            if (auto *pMacros = window.findChild<QDockWidget *>(QStringLiteral("ControlBar")))
+                lCut << kovatest::narrowPages(pMacros);
+        } while (!lCut.isEmpty() && timer.elapsed() < 5000);
+        if (window.height() > size.height())
+            lCut << QStringLiteral("the window grew to %1 high").arg(window.height());
+        screenshot(&window, QStringLiteral("%1-%2x%3").arg(stShot).arg(screen.width()).arg(screen.height()));
+        for (const QString &st : lCut)
+            lAll << QStringLiteral("%1x%2: ").arg(screen.width()).arg(screen.height()) + st;
+    }
+    return lAll;
 }
 
 } // namespace
@@ -933,6 +942,12 @@ void TstStation::firstHour()
                     break;
                 }
             }
+            // The window as a first start opens it on a 1280x800 screen,
+            // the receive windows opened in it.
+            window.resize(MainWindow::firstStartSize(QSize(1280, 800)));
+            QTest::qWait(100);
+            window.applyFirstStartLayout();
+            QTest::qWait(300);
             for (const QString &stMode : {QStringLiteral("FT8"), QStringLiteral("RTTY")})
                 window.createRxView(stMode, true, pSpectrum);
             QTest::qWait(500);
@@ -941,17 +956,15 @@ void TstStation::firstHour()
             else
                 lBoxes << QStringLiteral("no 20m band button");
             QTest::qWait(500);
-            lCut << cutAt1280(window);
+            lCut << cutAtScreenSizes(window, QStringLiteral("station-first-hour"));
             before = stationState(window);
-            screenshot(&window, QStringLiteral("station-first-hour"));
             lBoxes << modalMessages(prompt);
         },
         {});
     const int iSecond = runProgram(
         [&](MainWindow &window, ScriptedUserPrompt &prompt) {
             QTRY_COMPARE_WITH_TIMEOUT(stationState(window), before, 5000);
-            lCut << cutAt1280(window);
-            screenshot(&window, QStringLiteral("station-first-hour-restart"));
+            lCut << cutAtScreenSizes(window, QStringLiteral("station-first-hour-restart"));
             lBoxes << modalMessages(prompt);
         },
         {});
@@ -967,11 +980,6 @@ void TstStation::firstHour()
     QVERIFY(before.contains(QStringLiteral("spectrum in %1").arg(QLatin1String(kMonitor))));
     QVERIFY2(lines.size() <= 10, qPrintable(QString::number(lines.size()) + QLatin1String(" lines:\n")
                                             + lines.mid(0, 40).join(QLatin1Char('\n'))));
-    // Known fault: with both receive windows in their rows the window grows
-    // past a 1280x800 screen, and after the restart the VFO digits lie a few
-    // pixels under the CAT panel's scroll bar. Once mended this passes
-    // unexpectedly and fails the test, so the mark goes with the fault.
-    QEXPECT_FAIL("", "FT8 and RTTY receive windows together do not fit a 1280x800 screen yet", Continue);
     QVERIFY2(lCut.isEmpty(), qPrintable(lCut.join(QLatin1Char('\n'))));
 }
 
