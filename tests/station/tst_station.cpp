@@ -21,6 +21,7 @@
 #include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
 #include "spectrum/spectrumwidget.h"
+#include "textviews/rxviewdock.h"
 
 #include "tests/common/cutwidgets.h"
 #include "tests/common/peertools.h"
@@ -915,6 +916,13 @@ QStringList cutAtScreenSizes(MainWindow &window, const QString &stShot)
     return lAll;
 }
 
+// Whether the receive window the macros act on is in sight: a dock tabbed
+// behind another lies outside the window.
+bool activeRxInSight(MainWindow &window)
+{
+    return g_pFocusedRxDock && g_pFocusedRxDock->isVisible() && window.rect().intersects(g_pFocusedRxDock->geometry());
+}
+
 // The spectrum's sound device dialog as the operator fills it: the sink's
 // monitor ticked as the input, the sink as the output, then Save.
 bool bindSink(QObject *pDialog)
@@ -1072,6 +1080,8 @@ void TstStation::firstHour()
             bCatFirst = QTest::qWaitFor([&] { return catOn(window) && panelFrequency(window) == 14074000.0; }, 10000);
             lCut << cutAtScreenSizes(window, QStringLiteral("station-first-hour"));
             before = stationState(window);
+            if (!activeRxInSight(window))
+                lBoxes << QStringLiteral("the active receive window is behind a tab");
             lBoxes << modalMessages(prompt);
         },
         {});
@@ -1082,6 +1092,8 @@ void TstStation::firstHour()
             QTRY_COMPARE_WITH_TIMEOUT(stationState(window), before, 5000);
             bCatAgain = QTest::qWaitFor([&] { return catOn(window) && panelFrequency(window) == 14080000.0; }, 10000);
             lCut << cutAtScreenSizes(window, QStringLiteral("station-first-hour-restart"));
+            if (!activeRxInSight(window))
+                lBoxes << QStringLiteral("after the restart the active receive window is behind a tab");
             lBoxes << modalMessages(prompt);
         },
         {});
