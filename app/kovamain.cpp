@@ -90,9 +90,11 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         createUserFolders();
         // A first run must resolve calls and know its bands: the shipped
         // country files and base band plan go in when missing (existing files
-        // are kept).
+        // are kept). The CAT list starts empty: without it each look-up of
+        // the CAT panel warned that it could not open the file.
         installDefaultDataFiles(dataDir());
         installDefaultFile(QStringLiteral("bands.dat"), userDataDir());
+        installDefaultFile(QStringLiteral("CatList.json"), userDataDir());
         // A new contest takes a copy of one of the default macro sets.
         installDefaultContestMacroSets();
         logStartupPhase("folders and data files");

@@ -47,6 +47,7 @@ class CSessionExtention;
 class Scheduler;
 class CGlobalSettings;
 class QDockWidget;
+class QScrollArea;
 class QQuickView;
 class QTranslator;
 class Settings;
@@ -419,15 +420,33 @@ protected:
 
 private:
     static constexpr int kMacroDockMinHeight = 22;
+    // The window's minimum height, counting the docks added to the top
+    // area in this pass that show at the next.
+    int minimumHeightWithNewDocks() const;
+    // A receive window just added as a row of its own goes beside the newest
+    // receive window, or as a tab in front of it, where its row would make
+    // the window taller than it is. Gives the dock it is placed by, or null.
+    QDockWidget *placeBesideReceiveWindow(QDockWidget *pDock);
+    // Once laid out: the new one of a tab pair in front, the width of a row
+    // of two shared out.
+    void shareRowWidth(QDockWidget *pLeft, QDockWidget *pRight);
     // The widest other dock in the row of this one (mainwindow_panels.cpp).
     QDockWidget *widestRowMate(QDockWidget *pDock) const;
     // The height an upright dock title bar needs for its captions (0 for
     // a title bar across the top), and the pass that gives it to each
     // docked dock as far as the others can spare it.
     static int uprightTitleHeight(const QDockWidget *pDock);
+    // The size a dock's scrolled page needs, with the area's frame.
+    static QSize pageNeed(const QScrollArea *pArea);
     void keepUprightTitles();
     // Grows a docked dock to that height with room from the other areas.
     void growDockHeight(QDockWidget *pShort, int iHeight);
+    // The docks of the other areas that can give pShort height, each with
+    // how much, until iMissing is covered.
+    QList<QPair<QDockWidget *, int>> heightDonors(QDockWidget *pShort, int iMissing) const;
+    // Grows a dock by iMissing where the other areas can spare all of it;
+    // false (and nothing changed) where they cannot.
+    bool growToPage(QDockWidget *pDock, int iMissing);
     // Docked and in sight: not hidden, floating or tabbed behind another.
     bool shownInWindow(const QDockWidget *pDock) const;
     // Widens each dock to its width (at most the window's), taking the

@@ -97,12 +97,18 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
         }
     }
     addDockWidget(Qt::TopDockWidgetArea, pDock, Qt::Vertical);
-    lTop << pDock;
-    lHeights << pDock->sizeHint().height();
+    // Where a row of its own would make the window taller than it is (with
+    // FT8 and RTTY on a 1280x800 screen it grew to 947 px, past the
+    // screen's bottom), it goes beside the newest receive window instead.
+    QDockWidget *pBeside = isVisible() ? placeBesideReceiveWindow(pDock) : nullptr;
+    if (!pBeside) {
+        lTop << pDock;
+        lHeights << pDock->sizeHint().height();
+    }
     // Once the new row is laid out; only in the shown window (the panels
     // restored while the window is built take their saved arrangement).
     if (isVisible())
-        QTimer::singleShot(0, pDock, [this, lTop, lHeights] {
+        QTimer::singleShot(0, pDock, [this, lTop, lHeights, pDock, pBeside = QPointer<QDockWidget>(pBeside)] {
             QList<QDockWidget *> lShown;
             QList<int> lShownHeights;
             for (int i = 0; i < lTop.size(); ++i) {
@@ -112,6 +118,8 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
                 }
             }
             resizeDocks(lShown, lShownHeights, Qt::Vertical);
+            if (pBeside)
+                shareRowWidth(pBeside, pDock);
             // Then the docks below get back the room their upright titles
             // need, as far as the rows above can spare it, and the rows
             // above the width their pages now ask for.

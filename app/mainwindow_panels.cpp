@@ -6,6 +6,7 @@
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
+#include "cathost/bandswidget.h"
 #include "cathost/cattitlebar.h"
 #include "config/configurationpage.h"
 #include "config/personaldatadlg.h"
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -166,6 +168,20 @@ void MainWindow::restorePanelGeometry()
         applyFirstStartLayout();
 }
 
+QSize MainWindow::pageNeed(const QScrollArea *pArea)
+{
+    // The page as it asks, with the area's frame. The CAT panel lays its
+    // band buttons out in as many columns as its width holds, and asks for
+    // the width of the columns it has now (its minimum too, while it drops
+    // a column at each pass): widened for them it took the macro bar's
+    // width. It needs the width of one column.
+    const QWidget *pPage = pArea->widget();
+    QSize need = pPage->sizeHint();
+    if (const auto *pBands = qobject_cast<const CBandsWidget *>(pPage))
+        need.setWidth(pBands->oneColumnWidth());
+    return need + QSize(2 * pArea->frameWidth(), 2 * pArea->frameWidth());
+}
+
 int MainWindow::uprightTitleHeight(const QDockWidget *pDock)
 {
     QWidget *pTitle = pDock->titleBarWidget();
@@ -207,17 +223,12 @@ void MainWindow::keepUprightTitles()
     }
 }
 
-void MainWindow::growDockHeight(QDockWidget *pShort, int iHeight)
+QList<QPair<QDockWidget *, int>> MainWindow::heightDonors(QDockWidget *pShort, int iMissing) const
 {
-    // The height it lacks is taken from the docks of the other areas that
-    // have more than their minimum (the macro bar keeps its height: shorter,
-    // it turns its pages into rows). Asked of resizeDocks together, so that
-    // it squeezes nothing else in proportion.
-    int iMissing = iHeight - pShort->height();
-    if (iMissing <= 0)
-        return;
-    QList<QDockWidget *> lResized {pShort};
-    QList<int> lHeights {iHeight};
+    // The docks of the other areas that have more than their minimum (the
+    // macro bar keeps its height: shorter, it turns its pages into rows),
+    // each with what it gives, until iMissing is covered.
+    QList<QPair<QDockWidget *, int>> lDonors;
     for (QDockWidget *pDonor : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (iMissing <= 0)
             break;
@@ -229,11 +240,107 @@ void MainWindow::growDockHeight(QDockWidget *pShort, int iHeight)
         const int iGiven = std::min(iMissing, pDonor->height() - iMin);
         if (iGiven <= 0)
             continue;
-        lResized << pDonor;
-        lHeights << pDonor->height() - iGiven;
+        lDonors.append({pDonor, iGiven});
         iMissing -= iGiven;
     }
+    return lDonors;
+}
+
+void MainWindow::growDockHeight(QDockWidget *pShort, int iHeight)
+{
+    // The height it lacks is taken from the donors, asked of resizeDocks
+    // together, so that it squeezes nothing else in proportion.
+    const int iMissing = iHeight - pShort->height();
+    if (iMissing <= 0)
+        return;
+    QList<QDockWidget *> lResized {pShort};
+    QList<int> lHeights {iHeight};
+    for (const QPair<QDockWidget *, int> &donor : heightDonors(pShort, iMissing)) {
+        lResized << donor.first;
+        lHeights << donor.first->height() - donor.second;
+    }
     resizeDocks(lResized, lHeights, Qt::Vertical);
+}
+
+bool MainWindow::growToPage(QDockWidget *pDock, int iMissing)
+{
+    int iSpare = 0;
+    for (const QPair<QDockWidget *, int> &donor : heightDonors(pDock, iMissing))
+        iSpare += donor.second;
+    if (iMissing <= 0 || iSpare < iMissing)
+        return false;
+    growDockHeight(pDock, pDock->height() + iMissing);
+    return true;
+}
+
+int MainWindow::minimumHeightWithNewDocks() const
+{
+    // The layout counts only the docks already shown; one added in this
+    // pass of the event loop shows at the next (two receive windows opened
+    // at once), and each such dock in the top area is a row of its own.
+    int iHeight = layout()->minimumSize().height();
+    const int iSeparator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    for (QDockWidget *pDock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (pDock->isHidden() && !pDock->testAttribute(Qt::WA_WState_ExplicitShowHide) && !pDock->isFloating()
+            && dockWidgetArea(pDock) == Qt::TopDockWidgetArea)
+            iHeight += pDock->minimumSizeHint().height() + iSeparator;
+    }
+    return iHeight;
+}
+
+QDockWidget *MainWindow::placeBesideReceiveWindow(QDockWidget *pDock)
+{
+    // Just added as a row of its own: kept there while the window can keep
+    // its height with every dock at its minimum.
+    if (minimumHeightWithNewDocks() <= height())
+        return nullptr;
+    QDockWidget *pMate = nullptr;
+    for (QDockWidget *pOther : findChildren<CRxViewDock *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const bool bClosed = pOther->isHidden() && pOther->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (pOther != pDock && !bClosed && !pOther->isFloating() && dockWidgetArea(pOther) == Qt::TopDockWidgetArea)
+            pMate = pOther;
+    }
+    if (!pMate)
+        return nullptr;
+    // Side by side where both get the width they ask for (the FT8 panel's
+    // buttons show their captions only at its hint's width), else a tab
+    // in front of it with the whole width: the row keeps its height.
+    const int iSeparator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    if (pMate->sizeHint().width() + iSeparator + pDock->sizeHint().width() <= width()) {
+        splitDockWidget(pMate, pDock, Qt::Horizontal);
+        if (layout()->minimumSize().width() <= width())
+            return pMate;
+    }
+    tabifyDockWidget(pMate, pDock);
+    // A row of tabs costs the window the height of its tab bar: the short
+    // log, tabbed behind the macros at a first start, goes behind the
+    // receive windows, so that the macros' row needs no tab bar of its own
+    // (with both rows of tabs FT8 and RTTY were 21 px too high for a
+    // 1280x800 screen).
+    auto *pMacros = findChild<QDockWidget *>(QStringLiteral("ControlBar"), Qt::FindDirectChildrenOnly);
+    auto *pShortLog = findChild<QDockWidget *>(QStringLiteral("dockQsoStatisticBar"), Qt::FindDirectChildrenOnly);
+    if (pMacros && pShortLog && tabifiedDockWidgets(pMacros).contains(pShortLog))
+        tabifyDockWidget(pMate, pShortLog);
+    return pMate;
+}
+
+void MainWindow::shareRowWidth(QDockWidget *pLeft, QDockWidget *pRight)
+{
+    // As a tab, the one just opened in front.
+    if (tabifiedDockWidgets(pLeft).contains(pRight)) {
+        pRight->raise();
+        return;
+    }
+    // Side by side, the one that was there keeps the width it asks for,
+    // the new one gets the rest, each at least its minimum.
+    if (!shownInWindow(pLeft) || !shownInWindow(pRight))
+        return;
+    const int iSeparator = style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    const int iRow = pLeft->width() + iSeparator + pRight->width();
+    const int iRightMin = pRight->minimumSizeHint().width();
+    const int iLeft =
+        std::max(pLeft->minimumSizeHint().width(), std::min(pLeft->sizeHint().width(), iRow - iSeparator - iRightMin));
+    resizeDocks({pLeft, pRight}, {iLeft, iRow - iSeparator - iLeft}, Qt::Horizontal);
 }
 
 QDockWidget *MainWindow::widestRowMate(QDockWidget *pDock) const
@@ -270,11 +377,13 @@ void MainWindow::applyFirstStartLayout()
     // In the row of the macros and the CAT panel the short log got too
     // little width for its table, took it from the macros' last column, and
     // too little height for its statistic's upright title: it shares the
-    // macros' place as a tab instead, the macros in front.
+    // macros' place as a tab instead, the macros in front. Where it went
+    // behind the receive windows already (placeBesideReceiveWindow), it
+    // stays there.
     auto *pMacros = findChild<QDockWidget *>(QStringLiteral("ControlBar"), Qt::FindDirectChildrenOnly);
     auto *pShortLog = findChild<QDockWidget *>(QStringLiteral("dockQsoStatisticBar"), Qt::FindDirectChildrenOnly);
     if (pMacros && pShortLog && !pMacros->isHidden() && !pShortLog->isHidden() && !pShortLog->isFloating()) {
-        if (!tabifiedDockWidgets(pMacros).contains(pShortLog))
+        if (tabifiedDockWidgets(pShortLog).isEmpty())
             tabifyDockWidget(pMacros, pShortLog);
         pMacros->raise();
     }
@@ -300,7 +409,7 @@ void MainWindow::applyFirstStartLayout()
         QSize need = pDock->widget()->sizeHint();
         int iMinHeight = pDock->minimumSizeHint().height();
         if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget()) {
-            need = pArea->widget()->sizeHint() + QSize(2 * pArea->frameWidth(), 2 * pArea->frameWidth());
+            need = pageNeed(pArea);
             // A page taller than its area gets a vertical scroll bar, which
             // takes its width from the page.
             if (need.height() > pArea->height() && pArea->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
@@ -409,9 +518,19 @@ void MainWindow::fitPagesInRows()
         auto *pArea = qobject_cast<QScrollArea *>(pDock->widget());
         if (!pArea || !pArea->widget())
             continue;
-        QSize need = pArea->widget()->sizeHint() + QSize(2 * pArea->frameWidth(), 2 * pArea->frameWidth());
-        if (need.height() > pArea->height() && pArea->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-            need.rwidth() += pArea->verticalScrollBar()->sizeHint().width();
+        QSize need = pageNeed(pArea);
+        // A page a few pixels taller than its area gets a vertical scroll
+        // bar, which takes its width from the page: the macro bar one pixel
+        // short of its page asked 14 px more width, which the CAT panel
+        // beside it then lacked for its VFO digits. Where the height it
+        // lacks is no more than that width and the other areas can spare
+        // it, the dock gets the height instead (a page much taller keeps
+        // its scroll bar: the spectrum keeps its height).
+        const int iBar = pArea->verticalScrollBar()->sizeHint().width();
+        const int iShort = need.height() - pArea->height();
+        if (iShort > 0 && pArea->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+            && (iShort > iBar || !growToPage(pDock, iShort)))
+            need.rwidth() += iBar;
         if (pArea->width() < need.width()) {
             lWide << pDock;
             lWidths << pDock->width() + need.width() - pArea->width();
@@ -433,6 +552,10 @@ void MainWindow::focusFirstRxView()
     pView->setFocus();
     if (!pDock)
         return;
+    // Tabbed behind another receive window it would be the active one out
+    // of sight (macros and the log bar act on it): its tab comes to front.
+    if (!tabifiedDockWidgets(pDock).isEmpty())
+        pDock->raise();
     pDock->setFocus();
     if (!g_pFocusedRxDock) {
         pDock->onVisibilityChanged(true, false);

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 const QString kMarkedLabel = QStringLiteral(" color: rgb(255, 0, 0); font: 75 12pt \"MS Shell Dlg 2\"; ");
@@ -135,6 +137,20 @@ void CBandsWidget::reloadBandList()
     for (const BandRecord &band : qAsConst(activeBandsList))
         if (band.modeName == QLatin1String("ALL"))
             m_lBands.append(band);
+}
+
+int CBandsWidget::oneColumnWidth() const
+{
+    const QMargins grid = m_pBandsLayout->contentsMargins();
+    int iWidest = grid.left() + grid.right() + m_iButtonWidth;
+    for (const char *pszRow : {"horizontalLayout_VFO_A", "horizontalLayout_VFO_B"})
+        if (const auto *pRow = findChild<QLayout *>(QLatin1String(pszRow)))
+            iWidest = std::max(iWidest, pRow->minimumSize().width());
+    // The margins of the layouts around the rows and the grid.
+    for (QObject *p = m_pBandsLayout->parent(); p && p != this; p = p->parent())
+        if (const auto *pLayout = qobject_cast<QLayout *>(p))
+            iWidest += pLayout->contentsMargins().left() + pLayout->contentsMargins().right();
+    return iWidest;
 }
 
 void CBandsWidget::layoutBandButtons()

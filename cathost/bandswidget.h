@@ -39,6 +39,10 @@ public:
     CURRENT_VFO currentVfo() const { return m_iCurrentVfo; }
     void setCurrentVfo(int iVfo);
     int currentBandIndex() const { return m_iCurrentBand; }
+    // The width that shows the VFO rows and one column of band buttons
+    // whole. The panel's own size hints follow the columns it has laid out
+    // for its last width; the window that places it asks this instead.
+    int oneColumnWidth() const;
 
     // The panel as the title bars see it.
     QWidget *catPanelWidget() override { return this; }

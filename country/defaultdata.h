@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The data files the program ships, built into the program as resources: the
-// country file and an empty pfx.dat for the data folder, and the base band
-// plan "bands.dat" for the user data folder. At start the entry point copies
+// country file and an empty pfx.dat for the data folder, the base band plan
+// "bands.dat" and an empty CAT list "CatList.json" for the user data folder. At start the entry point copies
 // those that are missing, so a first run resolves calls and knows its bands.
 // Files that exist are never overwritten. GUI thread, before the country
 // files are read.

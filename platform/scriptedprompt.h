@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The prompt of the tests: records every message and answers questions and
 // file dialogs from queued answers (No / empty when the queue is empty). The
 // file answers are handed back as queued, so a test gives absolute paths.
@@ -71,10 +73,15 @@ public:
     }
 
     // A dialog is not run: it is recorded and answered from m_qDialogs
-    // (cancelled when empty).
+    // (cancelled when empty). While m_qDialogActions holds an action, the
+    // dialog is handed to the next one instead: it fills the dialog in and
+    // presses its buttons as the operator does, and its answer is the
+    // dialog's (a dialog the action opens in turn takes the action after).
     bool runDialog(QObject *pDialog) override
     {
         m_lEntries.append({QStringLiteral("dialog"), pDialog ? pDialog->objectName() : QString(), {}, {}});
+        if (!m_qDialogActions.isEmpty())
+            return m_qDialogActions.dequeue()(pDialog);
         return m_qDialogs.isEmpty() ? false : m_qDialogs.dequeue();
     }
 
@@ -139,6 +146,7 @@ public:
     QQueue<Answer> m_qChoices;
     QQueue<QString> m_qFiles;
     QQueue<bool> m_qDialogs;
+    QQueue<std::function<bool(QObject *)>> m_qDialogActions;
     QQueue<QString> m_qColors;
     QQueue<QString> m_qFonts;
     QQueue<QString> m_qMenuChoices;

@@ -16,6 +16,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kEditStyle = "padding-left: 1px; padding-right: 1px;";
@@ -253,6 +255,34 @@ void FT8V2_JT_Widget::slotQSODecodeDoubleClicked(QString Text)
 {
     if (ownerMode)
         ownerMode->slotDecodingDoubleClicked(Text, false);
+}
+
+QSize FT8V2_JT_Widget::sizeHint() const
+{
+    // The check boxes take their hints; the buttons share the rest in equal
+    // parts, so each gets as much as the widest caption needs.
+    QSize hint = QWidget::sizeHint();
+    int iChecks = 0;
+    int iWidestButton = 0;
+    int iButtons = 0;
+    int iShown = 0;
+    for (int i = 0; i < LayoutTools->count(); ++i) {
+        const QWidget *pTool = LayoutTools->itemAt(i)->widget();
+        if (!pTool || pTool->isHidden())
+            continue;
+        ++iShown;
+        if (pTool->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
+            iWidestButton = std::max(iWidestButton, pTool->sizeHint().width());
+            ++iButtons;
+        } else {
+            iChecks += pTool->sizeHint().width();
+        }
+    }
+    const QMargins margins = LayoutGlobal->contentsMargins();
+    const int iTools = iChecks + iButtons * iWidestButton + std::max(0, iShown - 1) * LayoutTools->spacing()
+                       + margins.left() + margins.right();
+    hint.setWidth(std::max(hint.width(), iTools));
+    return hint;
 }
 
 void FT8V2_JT_Widget::slotButtonEraseClicked()

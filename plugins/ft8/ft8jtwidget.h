@@ -48,6 +48,10 @@ public:
 
     explicit FT8V2_JT_Widget(QWidget *parent = nullptr);
 
+    // At least as wide as the row of switches and buttons with every
+    // caption whole: the buttons leave their own hints out of the layout.
+    QSize sizeHint() const override;
+
     // The session's messages into the rows: entry 0 (the CQ) into Tx6,
     // entries 1 to 5 into Tx1 to Tx5.
     void FillMessages();

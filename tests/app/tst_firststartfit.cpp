@@ -99,6 +99,8 @@ private slots:
     void firstStartSize();
     void captionsWholeAtBothSizes();
     void restoredReceiveWindowWithoutArrangement();
+    void receiveWindowsTogether_data();
+    void receiveWindowsTogether();
 };
 
 void TstFirstStartFit::firstStartSize_data()
@@ -258,6 +260,72 @@ void TstFirstStartFit::restoredReceiveWindowWithoutArrangement()
     });
     QCOMPARE(iResult, 0);
     QVERIFY2(lCut.isEmpty(), qPrintable(listed(lCut)));
+}
+
+void TstFirstStartFit::receiveWindowsTogether_data()
+{
+    QTest::addColumn<QStringList>("modes");
+    QTest::addColumn<QString>("arrangement");
+    // Two rows of FT8 and RTTY made the window 947 px high on a 1280x800
+    // screen; side by side the FT8 buttons lack the width for their
+    // captions, so the second is a tab.
+    QTest::newRow("FT8 and RTTY") << QStringList {QStringLiteral("FT8"), QStringLiteral("RTTY")}
+                                  << QStringLiteral("tabs");
+    QTest::newRow("two RTTY") << QStringList {QStringLiteral("RTTY"), QStringLiteral("RTTY")}
+                              << QStringLiteral("side by side");
+}
+
+void TstFirstStartFit::receiveWindowsTogether()
+{
+    // The operator's first start on a 1280x800 screen, then two receive
+    // windows opened at once from the spectrum window: the window keeps
+    // the screen's share, every caption whole, there and at 1600x1000.
+    QFETCH(QStringList, modes);
+    QFETCH(QString, arrangement);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), home.filePath("user"));
+    resetFolderCache();
+    QStringList lCut;
+    QString stArranged;
+    const int iResult = runProgram([&](MainWindow *pWindow) {
+        pWindow->resize(MainWindow::firstStartSize(QSize(1280, 800)));
+        QTest::qWait(100);
+        pWindow->applyFirstStartLayout();
+        QTest::qWait(300);
+        loadModePlugins(testdirs::binDir("/plugins"));
+        auto *pSpectrum = pWindow->findChild<QWidget *>(QStringLiteral("SpectrumWidget"));
+        QList<QPointer<QDockWidget>> lRx;
+        for (const QString &stMode : modes)
+            lRx << pWindow->createRxView(stMode, true, pSpectrum);
+        QTest::qWait(300);
+        for (const QSize &size : {QSize(1280, 800), QSize(1600, 1000)}) {
+            pWindow->resize(MainWindow::firstStartSize(size));
+            QTest::qWait(100);
+            pWindow->applyFirstStartLayout();
+            QTest::qWait(300);
+            const QString stAt = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
+            for (const QString &st : settledCuts([pWindow] { return cutsWithMacroPages(pWindow); }))
+                lCut << stAt + st;
+            if (pWindow->height() > MainWindow::firstStartSize(size).height())
+                lCut << stAt + QStringLiteral("the window grew to %1 high").arg(pWindow->height());
+            saveScreenshot(pWindow, QStringLiteral("together-%1-%2x%3.png")
+                                        .arg(modes.join(QLatin1Char('-')))
+                                        .arg(size.width())
+                                        .arg(size.height()));
+        }
+        if (lRx.size() == 2 && lRx[0] && lRx[1]) {
+            if (pWindow->tabifiedDockWidgets(lRx[0]).contains(lRx[1]))
+                stArranged = QStringLiteral("tabs");
+            else if (lRx[0]->y() == lRx[1]->y())
+                stArranged = QStringLiteral("side by side");
+            else
+                stArranged = QStringLiteral("rows");
+        }
+    });
+    QCOMPARE(iResult, 0);
+    QVERIFY2(lCut.isEmpty(), qPrintable(listed(lCut)));
+    QCOMPARE(stArranged, arrangement);
 }
 
 QTEST_APPLESS_MAIN(TstFirstStartFit)

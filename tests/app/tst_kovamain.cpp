@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -212,6 +213,13 @@ void TstKovaMain::firstRunCreatesTheUserFiles()
     QVERIFY(m_first.bBandClicked);
     QCOMPARE(m_first.iWarnings, 0);
     QVERIFY(QFile::exists(m_stData + "/bands.dat"));
+    // The CAT list starts empty: the CAT panel's look-up at the first start
+    // found no file and warned on the terminal.
+    QFile catList(m_stData + "/CatList.json");
+    QVERIFY(catList.open(QIODevice::ReadOnly));
+    QVERIFY(QJsonDocument::fromJson(catList.readAll()).isArray());
+    for (const QString &st : readLines(m_stData + "/kova4-debug.log"))
+        QVERIFY2(!st.contains("CatList.json"), qPrintable(st));
     // The default contest macro sets a new contest is given a copy of.
     for (const char *psz : {"CW.json", "SSB.json", "DIGI.json"})
         QVERIFY2(QFile::exists(m_stData + "/Contests/Macros/" + QLatin1String(psz)), psz);

@@ -14,12 +14,14 @@
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "platform/scriptedprompt.h"
+#include "tests/common/cutwidgets.h"
 #include "tests/common/fakemainservices.h"
 
 #include "tests/common/messagerecorder.h"
 
 #include <QLCDNumber>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -343,6 +345,27 @@ private slots:
         QSignalSpy spyClose(pPanel, &CBandsWidget::signalCatBarClose);
         pPanel->close();
         QCOMPARE(spyClose.size(), 1);
+    }
+
+    // The width a window gives the panel: laid out wide first, then in a
+    // scroll area of that width (and room for its vertical scroll bar),
+    // it settles with no sideways scroll bar and its VFO digits whole.
+    void oneColumnWidthHoldsThePanel()
+    {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto *pPanel = new CBandsWidget(*m_pHub);
+        area.setWidget(pPanel);
+        area.resize(1200, 120);
+        area.show();
+        QCoreApplication::processEvents();
+        const int iWidth = pPanel->oneColumnWidth();
+        QVERIFY(iWidth > 0);
+        QVERIFY(iWidth < pPanel->sizeHint().width());
+        area.resize(iWidth + 2 * area.frameWidth() + area.verticalScrollBar()->sizeHint().width(), 120);
+        QTRY_VERIFY(!area.horizontalScrollBar()->isVisible());
+        QCOMPARE(pPanel->oneColumnWidth(), iWidth);
+        QTRY_VERIFY2(kovatest::cutWidgets(&area).isEmpty(), qPrintable(kovatest::cutWidgets(&area).join('\n')));
     }
 };
 

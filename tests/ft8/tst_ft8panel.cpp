@@ -11,6 +11,7 @@
 #include "plugins/ft8/ft8widgets.h"
 #include "plugins/weaksignal/ui/ft8logqsodialog.h"
 
+#include "tests/common/cutwidgets.h"
 #include "tests/ft8/ft8enginetest.h"
 
 #include <QCheckBox>
@@ -84,6 +85,7 @@ private slots:
     void initTestCase();
     void layout();
     void splitterKeepsBothSides();
+    void sizeHintHoldsToolCaptions();
     void fillAndSelect();
     void txButtons();
     void enableTx();
@@ -170,6 +172,24 @@ void TestFt8Panel::splitterKeepsBothSides()
         }
     }
     QVERIFY(iDragged > 0);
+}
+
+// The panel's size hint is a width at which the row of switches and
+// buttons under it shows every caption: the buttons share what the check
+// boxes leave, so the window that places the panel asks it how wide.
+void TestFt8Panel::sizeHintHoldsToolCaptions()
+{
+    FakeClock clock;
+    Host h;
+    h.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+    FT8V2_JT_Widget *p = h.panel();
+    QVERIFY(p->isVisible());
+    // The window sized so that the panel gets its hint's width.
+    h.window.resize(h.window.width() + p->sizeHint().width() - p->width(), h.window.height());
+    QTRY_COMPARE(p->width(), p->sizeHint().width());
+    const QStringList lCut = kovatest::cutWidgets(p);
+    QVERIFY2(lCut.isEmpty(), qPrintable(QStringLiteral("at %1 px: ").arg(p->width()) + lCut.join(QLatin1Char('\n'))));
 }
 
 void TestFt8Panel::fillAndSelect()

@@ -21,10 +21,13 @@
 #include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
 #include "spectrum/spectrumwidget.h"
+#include "textviews/rxviewdock.h"
 
 #include "tests/common/cutwidgets.h"
 #include "tests/common/peertools.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
@@ -34,6 +37,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
@@ -884,33 +888,155 @@ QStringList modalMessages(const ScriptedUserPrompt &prompt)
     return lBoxes;
 }
 
-// The window as a first start lays it out on a 1280x800 screen, and what
-// its captions cut once the docks have settled.
-QStringList cutAt1280(MainWindow &window)
+// The window as a first start lays it out on a screen of each size an
+// operator has, and what its captions cut once the docks have settled.
+QStringList cutAtScreenSizes(MainWindow &window, const QString &stShot)
 {
-    window.resize(MainWindow::firstStartSize(QSize(1280, 800)));
-    QTest::qWait(100);
-    window.applyFirstStartLayout();
-    QStringList lCut;
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QTest::qWait(200);
-        lCut = kovatest::cutWidgets(&window);
-    } while (!lCut.isEmpty() && timer.elapsed() < 5000);
-    if (window.height() > MainWindow::firstStartSize(QSize(1280, 800)).height())
-        lCut << QStringLiteral("the window grew to %1 high").arg(window.height());
-    return lCut;
+    QStringList lAll;
+    for (const QSize &screen : {QSize(1280, 800), QSize(1600, 1000)}) {
+        const QSize size = MainWindow::firstStartSize(screen);
+        window.resize(size);
+        QTest::qWait(100);
+        window.applyFirstStartLayout();
+        QStringList lCut;
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            QTest::qWait(200);
+            lCut = kovatest::cutWidgets(&window);
+            if (auto *pMacros = window.findChild<QDockWidget *>(QStringLiteral("ControlBar")))
+                lCut << kovatest::narrowPages(pMacros);
+        } while (!lCut.isEmpty() && timer.elapsed() < 5000);
+        if (window.height() > size.height())
+            lCut << QStringLiteral("the window grew to %1 high").arg(window.height());
+        screenshot(&window, QStringLiteral("%1-%2x%3").arg(stShot).arg(screen.width()).arg(screen.height()));
+        for (const QString &st : lCut)
+            lAll << QStringLiteral("%1x%2: ").arg(screen.width()).arg(screen.height()) + st;
+    }
+    return lAll;
+}
+
+// Whether the receive window the macros act on is in sight: a dock tabbed
+// behind another lies outside the window.
+bool activeRxInSight(MainWindow &window)
+{
+    return g_pFocusedRxDock && g_pFocusedRxDock->isVisible() && window.rect().intersects(g_pFocusedRxDock->geometry());
+}
+
+// The spectrum's sound device dialog as the operator fills it: the sink's
+// monitor ticked as the input, the sink as the output, then Save.
+bool bindSink(QObject *pDialog)
+{
+    auto *pDlg = qobject_cast<QDialog *>(pDialog);
+    if (!pDlg)
+        return false;
+    pDlg->show();
+    for (const bool bInput : {true, false}) {
+        auto *pView =
+            pDlg->findChild<QTableView *>(bInput ? QStringLiteral("tableViewIn") : QStringLiteral("tableViewOut"));
+        const QString stName = QLatin1String(bInput ? kMonitor : kSink);
+        QModelIndex row;
+        for (int r = 0; pView && r < pView->model()->rowCount(); ++r)
+            if (pView->model()->index(r, 0).data().toString() == stName)
+                row = pView->model()->index(r, 0);
+        if (!row.isValid())
+            return false;
+        pView->scrollTo(row);
+        const QRect rect = pView->visualRect(row);
+        QTest::mouseClick(pView->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 10, rect.center().y()));
+    }
+    if (auto *pSave = pDlg->findChild<QPushButton *>(QStringLiteral("btnAccept")))
+        QTest::mouseClick(pSave, Qt::LeftButton);
+    return pDlg->result() == QDialog::Accepted;
+}
+
+// The CAT settings as the operator goes through them from the CAT panel's
+// title bar: the CAT list, New, the FlexRadio driver under the CAT's name,
+// then the driver's settings with the serial device typed in by its path
+// and added, and Accept. The port box's text after the device was added
+// goes into stPort.
+void setUpCat(MainWindow &window, ScriptedUserPrompt &prompt, const QString &stDevice, QString &stPort)
+{
+    CCatTitleBar *pBar = window.catTitleBar(QStringLiteral(" N/A "));
+    QToolButton *pChoose = pBar ? pBar->findChild<QToolButton *>(QStringLiteral("btnCatSettings")) : nullptr;
+    QVERIFY2(pChoose, "the CAT panel has no button for its CAT settings");
+    prompt.m_qDialogActions.enqueue([&stPort, stDevice](QObject *pList) {
+        auto *pDlg = qobject_cast<QDialog *>(pList);
+        if (!pDlg)
+            return false;
+        pDlg->show();
+        QTest::mouseClick(pDlg->findChild<QToolButton *>(QStringLiteral("btnNewCat")), Qt::LeftButton);
+        // The driver's own dialog runs modal inside its library.
+        QElapsedTimer waited;
+        waited.start();
+        auto *pPoll = new QTimer(pDlg);
+        pPoll->setInterval(50);
+        QObject::connect(pPoll, &QTimer::timeout, pDlg, [&stPort, stDevice, pPoll, waited] {
+            for (QWidget *pTop : QApplication::topLevelWidgets()) {
+                auto *pPath = pTop->findChild<QLineEdit *>(QStringLiteral("editDevicePath"));
+                auto *pBox = pTop->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+                if (!pTop->isVisible() || !pPath || !pBox)
+                    continue;
+                pPoll->stop();
+                QTest::keyClicks(pPath, stDevice);
+                QTest::mouseClick(pTop->findChild<QPushButton *>(QStringLiteral("btnAddDevice")), Qt::LeftButton);
+                if (auto *pPorts = pTop->findChild<QComboBox *>(QStringLiteral("comboPortNr")))
+                    stPort = pPorts->currentText();
+                QTest::mouseClick(pBox->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                return;
+            }
+            if (waited.elapsed() > 10000)
+                pPoll->stop();
+        });
+        pPoll->start();
+        QTest::mouseClick(pDlg->findChild<QToolButton *>(QStringLiteral("btnCatSettings")), Qt::LeftButton);
+        pPoll->stop();
+        QTest::mouseClick(pDlg->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        return pDlg->result() == QDialog::Accepted;
+    });
+    prompt.m_qDialogActions.enqueue([](QObject *pEntry) {
+        auto *pDlg = qobject_cast<QDialog *>(pEntry);
+        if (!pDlg)
+            return false;
+        pDlg->show();
+        auto *pDrivers = pDlg->findChild<QComboBox *>(QStringLiteral("cmbCatList"));
+        const int iFlex =
+            pDrivers ? pDrivers->findData(QStringLiteral("RigFlexRadio"), Qt::UserRole, Qt::MatchStartsWith) : -1;
+        if (iFlex < 0)
+            return false;
+        pDrivers->setCurrentIndex(iFlex);
+        auto *pName = pDlg->findChild<QLineEdit *>(QStringLiteral("edtName"));
+        pName->clear();
+        QTest::keyClicks(pName, QLatin1String(kCatName));
+        QTest::mouseClick(pDlg->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        return pDlg->result() == QDialog::Accepted;
+    });
+    QTest::mouseClick(pChoose, Qt::LeftButton);
+    QVERIFY2(prompt.m_qDialogActions.isEmpty(), "a CAT settings dialog did not open");
 }
 
 } // namespace
 
 void TstStation::firstHour()
 {
-    // The first hour of a new operator: an empty home, the spectrum bound
-    // to the sound server's sink, an FT8 and an RTTY receive window, a band
-    // button, then a restart that brings it all back. No box stops him, the
+    // The first hour of a new operator: an empty home, the spectrum's sound
+    // device dialog with the sound server's sink as output and its monitor
+    // as input, an FT8 and an RTTY receive window, a band button, the CAT
+    // settings with a radio behind a pseudo-terminal that is added by its
+    // path, then a restart that brings it all back. No box stops him, the
     // terminal stays quiet, and every caption is whole.
+    QVERIFY2(peer::available(QStringLiteral("socat")), "socat");
+    StationRadio radio;
+    QVERIFY(radio.isValid());
+    radio.setFrequency(14074000);
+    // The device the operator types: a link socat keeps to a terminal of
+    // its own, passed on to the radio.
+    const QString stDevice = scratch(QStringLiteral("first-rig"));
+    QFile::remove(stDevice);
+    Process bridge;
+    QVERIFY(bridge.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + stDevice,
+                                                   radio.slaveName() + QStringLiteral(",raw,echo=0")}));
+    QTRY_VERIFY(QFileInfo::exists(stDevice));
     const QString stUser = scratch(QStringLiteral("first"));
     QVERIFY(QDir().mkpath(stUser));
     InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
@@ -918,21 +1044,29 @@ void TstStation::firstHour()
     qunsetenv("QT_LOGGING_RULES");
     TerminalCapture terminal(scratch(QStringLiteral("first-terminal.txt")));
     QStringList lBoxes, lCut, before;
+    QString stPort;
+    bool bCatFirst = false;
+    bool bCatAgain = false;
     const int iFirst = runProgram(
         [&](MainWindow &window, ScriptedUserPrompt &prompt) {
             auto *pSpectrum = window.findChild<SpectrumWidget *>(QStringLiteral("SpectrumWidget"));
-            if (!pSpectrum || !g_pSoundDevices) {
-                lBoxes << QStringLiteral("no spectrum window or sound devices");
+            auto *pSpectrumDock = pSpectrum ? qobject_cast<QDockWidget *>(pSpectrum->parentWidget()) : nullptr;
+            auto *pSound =
+                pSpectrumDock ? pSpectrumDock->findChild<QPushButton *>(QStringLiteral("btnSoundDevice")) : nullptr;
+            if (!pSound) {
+                lBoxes << QStringLiteral("no spectrum window or its sound device button");
                 return;
             }
-            std::vector<SoundDeviceInfo> &devices = g_pSoundDevices->descriptors();
-            for (size_t i = 0; i < devices.size(); ++i) {
-                if (devices[i].name == QLatin1String(kMonitor)) {
-                    pSpectrum->setInputDeviceIndex(int(i));
-                    pSpectrum->setSoundDevice(g_pSoundDevices->openDevice(devices[i], pSpectrum), int(i), 1);
-                    break;
-                }
-            }
+            // The window as a first start opens it on a 1280x800 screen,
+            // the receive windows opened in it.
+            window.resize(MainWindow::firstStartSize(QSize(1280, 800)));
+            QTest::qWait(100);
+            window.applyFirstStartLayout();
+            QTest::qWait(300);
+            prompt.m_qDialogActions.enqueue(&bindSink);
+            QTest::mouseClick(pSound, Qt::LeftButton);
+            if (!prompt.m_qDialogActions.isEmpty())
+                lBoxes << QStringLiteral("the sound device dialog did not open");
             for (const QString &stMode : {QStringLiteral("FT8"), QStringLiteral("RTTY")})
                 window.createRxView(stMode, true, pSpectrum);
             QTest::qWait(500);
@@ -941,17 +1075,25 @@ void TstStation::firstHour()
             else
                 lBoxes << QStringLiteral("no 20m band button");
             QTest::qWait(500);
-            lCut << cutAt1280(window);
+            setUpCat(window, prompt, stDevice, stPort);
+            // The CAT polls the radio and shows its frequency.
+            bCatFirst = QTest::qWaitFor([&] { return catOn(window) && panelFrequency(window) == 14074000.0; }, 10000);
+            lCut << cutAtScreenSizes(window, QStringLiteral("station-first-hour"));
             before = stationState(window);
-            screenshot(&window, QStringLiteral("station-first-hour"));
+            if (!activeRxInSight(window))
+                lBoxes << QStringLiteral("the active receive window is behind a tab");
             lBoxes << modalMessages(prompt);
         },
         {});
+    const qint64 iRestart = QDateTime::currentMSecsSinceEpoch();
+    radio.setFrequency(14080000);
     const int iSecond = runProgram(
         [&](MainWindow &window, ScriptedUserPrompt &prompt) {
             QTRY_COMPARE_WITH_TIMEOUT(stationState(window), before, 5000);
-            lCut << cutAt1280(window);
-            screenshot(&window, QStringLiteral("station-first-hour-restart"));
+            bCatAgain = QTest::qWaitFor([&] { return catOn(window) && panelFrequency(window) == 14080000.0; }, 10000);
+            lCut << cutAtScreenSizes(window, QStringLiteral("station-first-hour-restart"));
+            if (!activeRxInSight(window))
+                lBoxes << QStringLiteral("after the restart the active receive window is behind a tab");
             lBoxes << modalMessages(prompt);
         },
         {});
@@ -965,13 +1107,17 @@ void TstStation::firstHour()
     QVERIFY(before.contains(QStringLiteral("rx FT8")));
     QVERIFY(before.contains(QStringLiteral("rx RTTY")));
     QVERIFY(before.contains(QStringLiteral("spectrum in %1").arg(QLatin1String(kMonitor))));
+    QVERIFY(before.contains(QStringLiteral("spectrum out %1").arg(QLatin1String(kSink))));
+    // The device added by its path got a port number of its own, kept for
+    // the restart, where the CAT polled the radio again.
+    QVERIFY2(stPort.startsWith(QLatin1String("COM")) && stPort.endsWith(QStringLiteral(" \u2014 ") + stDevice),
+             qPrintable(stPort));
+    QVERIFY(bCatFirst);
+    QVERIFY(before.contains(QStringLiteral("cat loaded")));
+    QVERIFY(bCatAgain);
+    QVERIFY(radio.count("FA;", iRestart) > 0);
     QVERIFY2(lines.size() <= 10, qPrintable(QString::number(lines.size()) + QLatin1String(" lines:\n")
                                             + lines.mid(0, 40).join(QLatin1Char('\n'))));
-    // Known fault: with both receive windows in their rows the window grows
-    // past a 1280x800 screen, and after the restart the VFO digits lie a few
-    // pixels under the CAT panel's scroll bar. Once mended this passes
-    // unexpectedly and fails the test, so the mark goes with the fault.
-    QEXPECT_FAIL("", "FT8 and RTTY receive windows together do not fit a 1280x800 screen yet", Continue);
     QVERIFY2(lCut.isEmpty(), qPrintable(lCut.join(QLatin1Char('\n'))));
 }
 
