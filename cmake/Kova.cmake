@@ -122,13 +122,19 @@ endfunction()
 
 # kova_mesa_gl_test(name): a test that draws through Mesa's OpenGL driver in
 # its own process (tests/common/with-xvfb). Under the sanitizers
-# (scripts/sanitize-all) it runs without the leak check: the driver keeps a
-# few blocks of its own from the first draw, and it is unloaded before the
-# check at exit, so LeakSanitizer reports them with no module or function
-# that a suppression could name. AddressSanitizer and UBSan stay on; an
-# ordinary build reads nothing of this.
+# (scripts/sanitize-all) it runs without the leak check and records only
+# the quick stack of each allocation: Mesa's llvmpipe compiles its shaders
+# and registers their unwind tables with libgcc, and an allocation made
+# while libgcc takes those tables in, unwound in full as the run does for
+# every allocation, unwinds again under the lock libgcc holds, so the test
+# hung for good; and the driver keeps a few blocks of its own from the first
+# draw but is unloaded before the check at exit, so LeakSanitizer reports
+# them with no module or function that a suppression could name.
+# AddressSanitizer and UBSan stay on; an ordinary build reads nothing of
+# this.
 function(kova_mesa_gl_test name)
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append: detect_leaks=0")
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    "ASAN_OPTIONS=string_append: detect_leaks=0 fast_unwind_on_malloc=1")
 endfunction()
 
 # Every test's own time limit times KOVA_TEST_TIME_SCALE: an instrumented
