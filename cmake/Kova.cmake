@@ -120,11 +120,38 @@ function(kova_realtime_audio_test name timeout)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} PROCESSORS ${KOVA_TEST_SLOTS_PER_CORE})
 endfunction()
 
+# kova_mesa_gl_test(name): a test that draws through Mesa's OpenGL driver in
+# its own process (tests/common/with-xvfb). Under the sanitizers
+# (scripts/sanitize-all) it runs without the leak check and records only
+# the quick stack of each allocation: Mesa's llvmpipe compiles its shaders
+# and registers their unwind tables with libgcc, and an allocation made
+# while libgcc takes those tables in, unwound in full as the run does for
+# every allocation, unwinds again under the lock libgcc holds, so the test
+# hung for good; and the driver keeps a few blocks of its own from the first
+# draw but is unloaded before the check at exit, so LeakSanitizer reports
+# them with no module or function that a suppression could name.
+# AddressSanitizer and UBSan stay on; an ordinary build reads nothing of
+# this.
+function(kova_mesa_gl_test name)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    "ASAN_OPTIONS=string_append: detect_leaks=0 fast_unwind_on_malloc=1")
+endfunction()
+
+# Every test's own time limit times KOVA_TEST_TIME_SCALE: an instrumented
+# build (scripts/sanitize-all) runs many times slower than the one the
+# limits were set for.
+set(KOVA_TEST_TIME_SCALE 1 CACHE STRING "factor for every test's own time limit (scripts/sanitize-all)")
+
 function(_kova_test_slots_now)
   set(slots ${KOVA_TEST_SLOTS_PER_CORE})
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(t IN LISTS tests)
     set_property(GLOBAL APPEND PROPERTY KOVA_ALL_TESTS ${t})
+    get_test_property(${t} TIMEOUT limit)
+    if(limit AND NOT KOVA_TEST_TIME_SCALE EQUAL 1 AND limit MATCHES "^[0-9]+$")
+      math(EXPR limit "${limit} * ${KOVA_TEST_TIME_SCALE}")
+      set_tests_properties(${t} PROPERTIES TIMEOUT ${limit})
+    endif()
     get_test_property(${t} PROCESSORS given)
     if(given)
       continue()

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVector>
 #include <QtTest>
 
 #include <functional>
@@ -36,19 +37,37 @@ void saveScreenshot(QWidget *pWindow, const QString &stName)
         pWindow->grab().save(qEnvironmentVariable("KOVA_SCREENSHOTS") + QLatin1Char('/') + stName);
 }
 
+// Where every widget of the window is, and which of them are shown.
+QVector<QRect> layoutOf(const QWidget *pWindow)
+{
+    QVector<QRect> lRects {pWindow->geometry()};
+    for (const QWidget *pWidget : pWindow->findChildren<QWidget *>())
+        lRects << (pWidget->isVisible() ? pWidget->geometry() : QRect());
+    return lRects;
+}
+
 // What is cut once the window has settled: a receive window's plug-in and
 // the docks arrange themselves over several passes of the event loop, and
-// with every core busy those passes come late. The operator sees the
-// settled window, so the cuts are read until none are left or 5 s have
-// passed; what is still cut then stays cut.
-QStringList settledCuts(const std::function<QStringList()> &cuts)
+// with every core busy (or in an instrumented build) those passes come
+// late. The operator sees the settled window, so the cuts are read until
+// none are left, or until neither the window's layout nor its cuts have
+// changed for 2 s (a minute at most); what is cut then stays cut.
+QStringList settledCuts(const QWidget *pWindow, const std::function<QStringList()> &cuts)
 {
-    QElapsedTimer timer;
-    timer.start();
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer unchanged;
+    unchanged.start();
+    QVector<QRect> lLayout = layoutOf(pWindow);
     QStringList lCut = cuts();
-    while (!lCut.isEmpty() && timer.elapsed() < 5000) {
+    while (!lCut.isEmpty() && unchanged.elapsed() < 2000 && total.elapsed() < 60000) {
         QTest::qWait(100);
-        lCut = cuts();
+        const QVector<QRect> lNowLayout = layoutOf(pWindow);
+        const QStringList lNowCut = cuts();
+        if (lNowLayout != lLayout || lNowCut != lCut)
+            unchanged.restart();
+        lLayout = lNowLayout;
+        lCut = lNowCut;
     }
     return lCut;
 }
@@ -143,8 +162,8 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
             pWindow->applyFirstStartLayout();
             QTest::qWait(300);
             const QString stAt = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
-            const QStringList lArranged =
-                settledCuts([pWindow] { return kovatest::cutWidgets(pWindow) + kovatest::squeezedSplitters(pWindow); });
+            const QStringList lArranged = settledCuts(
+                pWindow, [pWindow] { return kovatest::cutWidgets(pWindow) + kovatest::squeezedSplitters(pWindow); });
             for (const QString &st : lArranged)
                 lCut << stAt + st;
             // The macro buttons at their own size: in a narrower page the
@@ -194,7 +213,7 @@ void TstFirstStartFit::captionsWholeAtBothSizes()
                 else
                     lCut << stAt + QStringLiteral("no UTC field in the log bar");
                 // The whole window, and the macro pages laid out again.
-                const QStringList lWithRx = settledCuts([pWindow] { return cutsWithMacroPages(pWindow); });
+                const QStringList lWithRx = settledCuts(pWindow, [pWindow] { return cutsWithMacroPages(pWindow); });
                 for (const QString &st : lWithRx)
                     lCut << stAt + st;
                 // No more than the screen holds.
@@ -252,7 +271,7 @@ void TstFirstStartFit::restoredReceiveWindowWithoutArrangement()
         QTest::qWait(100);
         pWindow->applyFirstStartLayout();
         QTest::qWait(300);
-        lCut << settledCuts([pWindow] { return cutsWithMacroPages(pWindow); });
+        lCut << settledCuts(pWindow, [pWindow] { return cutsWithMacroPages(pWindow); });
         // No more than the screen holds.
         if (pWindow->height() > MainWindow::firstStartSize(QSize(1280, 800)).height())
             lCut << QStringLiteral("the window grew to %1 high").arg(pWindow->height());

@@ -391,9 +391,11 @@ void TstMainWindowNotices::dueReminderWarnsOnce()
 
 void TstMainWindowNotices::macroTaskReachesTheActiveReceiveWindow()
 {
-    // Due two seconds after the start, once the receive window is there.
+    // A macro task of the file, made due once the receive window is there
+    // (as the scheduler dialog puts an edited start back): a start fixed in
+    // advance came before the window on a slow machine.
     SSchedulerTask task = dueTask(SSchedulerTask::Macro, QStringLiteral("CQ TEST DE <MYCALL>"));
-    task.m_dtStart = QDateTime::currentDateTime().addSecs(2);
+    task.m_dtStart = QDateTime::currentDateTime().addSecs(3600);
     writeSchedule({task});
     MainWindow window;
     loadModePlugins(m_dir.filePath(QStringLiteral("plugins")));
@@ -402,6 +404,17 @@ void TstMainWindowNotices::macroTaskReachesTheActiveReceiveWindow()
     pDock->onVisibilityChanged(true, false);
     CRxView *pRx = pDock->findChild<CRxView *>();
     QVERIFY(pRx && pRx->mode());
+    const QVector<SSchedulerTask> vecOpened = window.schedulerThread()->tasks();
+    QVector<SSchedulerTask> vecEdited = vecOpened;
+    int iMacros = 0;
+    for (SSchedulerTask &edited : vecEdited) {
+        if (edited.m_iType == SSchedulerTask::Macro) {
+            edited.m_dtStart = QDateTime::currentDateTime();
+            ++iMacros;
+        }
+    }
+    QCOMPARE(iMacros, 1);
+    window.schedulerThread()->applyEdits(vecOpened, vecEdited);
     QString stPulled;
     std::vector<qint16> block(64);
     QElapsedTimer timer;

@@ -408,7 +408,13 @@ private slots:
         QTRY_COMPARE(rbnPeers.size(), bRbn ? 1 : 0);
         QToolButton *pSettings = panel.findChild<QToolButton *>(QStringLiteral("btnSettings"));
         const QString stStyle = panel.table()->styleSheet();
+        // The countdown goes on by a second at each tick of its timer, also
+        // while the test waits (a slow or loaded machine has ticks in that
+        // time): what the settings do to it is read beside the ticks.
+        int iTicks = 0;
+        connect(panel.refreshTimer(), &QTimer::timeout, this, [&iTicks] { ++iTicks; });
         const int iCountdown = panel.refreshCountdown();
+        QVERIFY(iCountdown > 10);
 
         QTimer::singleShot(0, panel.settingsDialog(), &QDialog::reject);
         QTest::mouseClick(pSettings, Qt::LeftButton);
@@ -416,16 +422,20 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("received.1"))));
         QCOMPARE(rbnPeers.size(), bRbn ? 1 : 0);
         QVERIFY(panel.telnet()->isOpen());
-        QCOMPARE(panel.refreshCountdown(), iCountdown);
+        QCOMPARE(panel.refreshCountdown(), iCountdown - iTicks);
         QCOMPARE(panel.table()->styleSheet(), stStyle);
 
         fill();
         ui.spinRefresh->setValue(45);
+        // Accepted, the countdown starts again from the new value; the
+        // ticks before the dialog closed went on from the old one.
+        connect(panel.settingsDialog(), &QDialog::accepted, this, [&iTicks] { iTicks = 0; });
         QTimer::singleShot(0, panel.settingsDialog(), &QDialog::accept);
         QTest::mouseClick(pSettings, Qt::LeftButton);
         QTRY_COMPARE(received(dir, 1), QByteArray("DL1ABC\r\n"));
         QTRY_COMPARE(rbnPeers.size(), bRbn ? 2 : 0);
-        QCOMPARE(panel.statusText(), QStringLiteral("Refresh in 45 sec's"));
+        QCOMPARE(panel.refreshCountdown(), 45 - iTicks);
+        QCOMPARE(panel.statusText(), QStringLiteral("Refresh in %1 sec's").arg(45 - iTicks));
         QVERIFY(panel.refreshTimer()->isActive());
         qDeleteAll(rbnPeers);
     }

@@ -373,17 +373,28 @@ void TstContestiaMode::dialog()
     QCOMPARE(mode.settings().fThreshold, 0.27f);
     QCOMPARE(iModeChanged, 1);
 
-    // The slider moved to 0: 0.60; a new RX start moves the receiver.
+    // The slider moved to 0: 0.60; a new RX start moves the receiver: the
+    // centre and start as the mode reports the change. The tool bar's
+    // refresh (every 100 ms, so also while the test waits on a slow
+    // machine) then shows the centre in whole hertz, and the start follows.
+    QList<QPair<double, float>> lAtChange;
+    connect(&mode, &CKovMode::signalModeChanged, this, [&] {
+        lAtChange.append({mode.rxFrequency(), mode.settings().fRxStart});
+    });
     mode.showSettingsDialog();
     pDialog = mode.settingsDialog();
     QVERIFY(QTest::qWaitForWindowExposed(pDialog));
     pDialog->findChild<QSlider *>(QStringLiteral("sliderThreshold"))->setValue(0);
     pDialog->findChild<QSpinBox *>(QStringLiteral("spinBoxRx"))->setValue(700);
+    lAtChange.clear();
     pressOk(pDialog);
     QTRY_VERIFY(!mode.settingsDialog());
     QCOMPARE(mode.settings().fThreshold, 0.6f);
-    QCOMPARE(mode.rxFrequency(), 700.0 + 484.375);
-    QCOMPARE(mode.settings().fRxStart, 700.0f);
+    QVERIFY(!lAtChange.isEmpty());
+    QCOMPARE(lAtChange.first().first, 700.0 + 484.375);
+    QCOMPARE(lAtChange.first().second, 700.0f);
+    QTRY_COMPARE(mode.rxFrequency(), 1184.0);
+    QCOMPARE(mode.settings().fRxStart, 699.625f);
 
     // Locked, the dialog's start frequency does not count.
     mode.onCommand(57, 1, 0, 0);
@@ -393,7 +404,7 @@ void TstContestiaMode::dialog()
     pDialog->findChild<QSpinBox *>(QStringLiteral("spinBoxRx"))->setValue(900);
     pressOk(pDialog);
     QTRY_VERIFY(!mode.settingsDialog());
-    QCOMPARE(mode.settings().fRxStart, 700.0f);
+    QCOMPARE(mode.settings().fRxStart, 699.625f);
 }
 
 void TstContestiaMode::loopback_data()

@@ -674,11 +674,14 @@ void TstStation::ft8Contact()
         QTRY_VERIFY2_WITH_TIMEOUT(allHeard(), qPrintable(datagrams.join('|')), 3000);
         screenshot(&window, QStringLiteral("station-ft8-band"));
 
-        // The operator answers the CQ; the next slot carries the answer.
+        // The operator answers the CQ; the next slot carries the answer. The
+        // recording starts well before that slot (starting it takes a while
+        // on a loaded or slow machine); jt9 skips what comes before.
         Process recorder;
-        waitUntil(iFirst + 14500);
+        waitUntil(iFirst + 13000);
         QVERIFY(record(recorder, stAnswer));
         const qint64 iRecording = QDateTime::currentMSecsSinceEpoch();
+        waitUntil(iFirst + 14500);
         QVERIFY(doubleClickDecode(pView, kCqText));
         waitUntil(iFirst + 30300);
         recorder.stop();
