@@ -324,7 +324,7 @@ void TstFirstStartFit::receiveWindowsTogether()
             pWindow->applyFirstStartLayout();
             QTest::qWait(300);
             const QString stAt = QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height());
-            for (const QString &st : settledCuts([pWindow] { return cutsWithMacroPages(pWindow); }))
+            for (const QString &st : settledCuts(pWindow, [pWindow] { return cutsWithMacroPages(pWindow); }))
                 lCut << stAt + st;
             if (pWindow->height() > MainWindow::firstStartSize(size).height())
                 lCut << stAt + QStringLiteral("the window grew to %1 high").arg(pWindow->height());
