@@ -2,7 +2,11 @@
 
 #include "logbook/qsodata.h"
 
+#include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,18 +17,78 @@ ushort folded(ushort u)
     return QChar(u).toCaseFolded().unicode();
 }
 
+// The first '<' at or after i and before n, or -1. Values are mostly long
+// runs without one: with SSE2 eight units are looked at a step.
+int nextLt(const QChar *p, int i, int n)
+{
+    const ushort *pu = reinterpret_cast<const ushort *>(p);
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi16('<');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pu + i));
+        const int iMask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, lt));
+        if (iMask != 0)
+            return i + __builtin_ctz(uint(iMask)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (pu[i] == '<')
+            return i;
+    return -1;
+}
+
 } // namespace
 
-AdifTagIndex::AdifTagIndex(const QString &stRecord) : m_stRecord(stRecord)
+AdifTagIndex::NameSet::NameSet(const char *const *pszNames, int nNames)
+{
+    Q_ASSERT(nNames <= kMaxSetNames);
+    m_buckets.fill(-1);
+    for (int i = 0; i < nNames; ++i) {
+        const char *sz = pszNames[i];
+        const int iLength = int(std::strlen(sz));
+        Q_ASSERT(iLength > 0 && !std::strpbrk(sz, "<:"));
+        m_names.push_back(sz);
+        m_lengths.push_back(iLength);
+        m_names16.push_back(QString::fromLatin1(sz));
+        uint b = bucketOf(iLength, lower(uchar(sz[0])), lower(uchar(sz[iLength - 1])));
+        while (m_buckets[b] >= 0)
+            b = (b + 1) % kBuckets;
+        m_buckets[b] = qint8(i);
+    }
+}
+
+int AdifTagIndex::NameSet::find(const QChar *pName, int iLength, ushort uFirst, ushort uLast) const
+{
+    for (uint b = bucketOf(iLength, uFirst, uLast); m_buckets[b] >= 0; b = (b + 1) % kBuckets) {
+        const int iName = m_buckets[b];
+        if (m_lengths[size_t(iName)] != iLength)
+            continue;
+        // Names are mostly written in the case asked for.
+        if (std::memcmp(pName, m_names16[size_t(iName)].constData(), size_t(iLength) * sizeof(QChar)) == 0)
+            return iName;
+        const char *sz = m_names[size_t(iName)];
+        int k = 0;
+        while (k < iLength && (pName[k].unicode() == uchar(sz[k]) || folded(pName[k].unicode()) == lower(uchar(sz[k]))))
+            ++k;
+        if (k == iLength)
+            return iName;
+    }
+    return -1;
+}
+
+AdifTagIndex::AdifTagIndex(const QString &stRecord, const NameSet *pSet) : m_stRecord(stRecord), m_pSet(pSet)
 {
     const QChar *p = stRecord.constData();
     const int n = stRecord.size();
     m_entries.reserve(64);
     m_first.fill(-1);
+    if (pSet)
+        std::fill_n(m_known.begin(), pSet->size(), -1);
     std::array<int, kSlots> last {};
     for (int i = 0; i < n; ++i) {
-        if (p[i] != QLatin1Char('<'))
-            continue;
+        i = nextLt(p, i, n);
+        if (i < 0)
+            break;
         int j = i + 1;
         // A name with a '<' inside is left out (no tag the reader asks for
         // has one): the next '<' starts a name of its own, so every
@@ -40,9 +104,14 @@ AdifTagIndex::AdifTagIndex(const QString &stRecord) : m_stRecord(stRecord)
             continue;
         }
         const int iLength = j - i - 1;
-        const uint uiSlot = iLength == 0
-                                ? slotOf(0, 0, 0)
-                                : slotOf(size_t(iLength), folded(p[i + 1].unicode()), folded(p[j - 1].unicode()));
+        const ushort uFirst = iLength == 0 ? 0 : folded(p[i + 1].unicode());
+        const ushort uLast = iLength == 0 ? 0 : folded(p[j - 1].unicode());
+        const uint uiSlot = slotOf(size_t(iLength), uFirst, uLast);
+        if (pSet && iLength > 0) {
+            const int iName = pSet->find(p + i + 1, iLength, uFirst, uLast);
+            if (iName >= 0 && m_known[size_t(iName)] < 0)
+                m_known[size_t(iName)] = i;
+        }
         // Each slot chains its entries in record order, so the first
         // match along a chain is the first one in the record.
         const int iEntry = int(m_entries.size());

@@ -16,7 +16,38 @@
 class AdifTagIndex
 {
 public:
-    explicit AdifTagIndex(const QString &stRecord);
+    // A fixed list of ASCII names whose first places the pass notes as it
+    // meets them, for a reader that asks for the same names in every
+    // record: a look-up is then one array read, not a search. Names are
+    // found by their length and first and last letters in a table made
+    // once, then compared in full; none may hold a '<' or a ':'.
+    class NameSet
+    {
+    public:
+        NameSet(const char *const *pszNames, int nNames);
+        int size() const { return int(m_names.size()); }
+
+    private:
+        friend class AdifTagIndex;
+        static constexpr int kBuckets = 256;
+        static uint bucketOf(int iLength, ushort uFirst, ushort uLast)
+        {
+            return (uint(iLength) * 31 + uint(uFirst) * 7 + uint(uLast)) % kBuckets;
+        }
+        // The set's name that the iLength units at pName are (first and
+        // last already folded), or -1.
+        int find(const QChar *pName, int iLength, ushort uFirst, ushort uLast) const;
+
+        std::vector<const char *> m_names;
+        std::vector<int> m_lengths;
+        std::vector<QString> m_names16; // the same names as UTF-16, compared as they stand first
+        std::array<qint8, kBuckets> m_buckets; // a name's index, -1: empty; open addressing
+    };
+    static constexpr int kMaxSetNames = 64;
+
+    // With pSet, the first place of each of its names is noted too; the
+    // set must outlive the index.
+    explicit AdifTagIndex(const QString &stRecord, const NameSet *pSet = nullptr);
 
     // An ASCII tag name as a look-up needs it. A reader asks for constant
     // names, whose length and end letters the compiler then knows.
@@ -39,6 +70,14 @@ public:
     // The same; *piColon (when given) receives the position of the ':'
     // that ends the name there.
     int position(const Name &name, int *piColon = nullptr) const;
+    // The same for the name iName of the set given to the constructor.
+    int position(int iName, int *piColon = nullptr) const
+    {
+        const int iAt = m_known[size_t(iName)];
+        if (piColon)
+            *piColon = iAt < 0 ? -1 : iAt + 1 + m_pSet->m_lengths[size_t(iName)];
+        return iAt;
+    }
     // QsoData::adifTagValue(stRecord, szTag).
     QString value(const char *szTag) const;
 
@@ -63,6 +102,8 @@ private:
     const QString &m_stRecord;
     std::vector<Entry> m_entries;
     std::array<int, kSlots> m_first; // per slot its first entry, or -1
+    std::array<int, kMaxSetNames> m_known; // per name of the set its first '<', or -1
+    const NameSet *m_pSet;
     // A '<' whose name ran into another '<': only then can a name holding
     // a '<' be found in the record at all.
     bool m_bNameWithLt = false;
