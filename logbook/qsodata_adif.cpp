@@ -80,10 +80,60 @@ QTime adifTime(QStringView st)
     return t;
 }
 
+// Plain decimals ("14.074", nearly every FREQ of a file) are read directly:
+// with at most 15 digits the digits are an exact double and so is the power
+// of ten they are divided by, and one division rounds as the full parser
+// does. Anything else (signs, exponents, blanks, leading zeros, long
+// fractions) goes through Qt's parser.
+double decimalValue(const QStringRef &st, bool *pbOk)
+{
+    static const double s_dTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const QChar *p = st.unicode();
+    const int n = st.size();
+    qint64 iDigits = 0;
+    int nDigits = 0;
+    int iPoint = -1;
+    for (int i = 0; i < n; ++i) {
+        const ushort u = p[i].unicode();
+        if (u >= '0' && u <= '9') {
+            iDigits = iDigits * 10 + (u - '0');
+            ++nDigits;
+        } else if (u == '.' && iPoint < 0) {
+            iPoint = i;
+        } else {
+            nDigits = 0;
+            break;
+        }
+    }
+    const bool bPlain = nDigits > 0 && nDigits <= 15 && iPoint != 0 && iPoint != n - 1
+                        && !(p[0] == QLatin1Char('0') && n > 1 && iPoint != 1);
+    if (!bPlain)
+        return st.toDouble(pbOk);
+    *pbOk = true;
+    return double(iDigits) / s_dTens[iPoint < 0 ? 0 : n - 1 - iPoint];
+}
+
+// The value of a plain decimal number of at most nine digits, as
+// QStringRef::toUInt gives it (0 for anything it does not read).
+uint unsignedValue(const QStringRef &st)
+{
+    const int n = st.size();
+    if (n == 0 || n > 9)
+        return st.toUInt();
+    uint v = 0;
+    for (const QChar c : st) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return st.toUInt();
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
 bool readMHz(const QStringRef &st, double *pdMHz)
 {
     bool bOk = false;
-    const double d = st.toDouble(&bOk);
+    const double d = decimalValue(st, &bOk);
     if (!bOk || !(d >= 0) || d > 4294.0)
         return false;
     *pdMHz = d;
@@ -424,6 +474,17 @@ LengthUnit recordUnit(const QString &st)
 // record's length unit, found on first need.
 QStringRef valueAt(const QString &st, int iValue, int iLength, LengthUnit *pUnit)
 {
+    // Nearly every value is ASCII and inside the text: its part is taken
+    // directly, what QString::midRef would give.
+    if (iValue >= 0 && iLength >= 0 && iValue < st.size()) {
+        const int iTake = qMin(iLength, st.size() - iValue);
+        const ushort *pu = reinterpret_cast<const ushort *>(st.constData()) + iValue;
+        ushort uAll = 0;
+        for (int k = 0; k < iTake; ++k)
+            uAll |= pu[k];
+        if (uAll < 0x80)
+            return QStringRef(&st, iValue, iTake);
+    }
     const QStringRef stChars = st.midRef(iValue, iLength);
     if (isAscii(st, stChars.position(), stChars.position() + stChars.size()))
         return stChars;
@@ -626,9 +687,9 @@ bool QsoData::fromAdif(const QString &stRecord)
     const QString stStx = tag(kStxString);
     if (!stStx.isEmpty())
         stExchgSent = stStx;
-    iDxcc = ref(kDxcc).toUInt();
-    iItuz = ref(kItuz).toUInt();
-    iCqz = ref(kCqz).toUInt();
+    iDxcc = unsignedValue(ref(kDxcc));
+    iItuz = unsignedValue(ref(kItuz));
+    iCqz = unsignedValue(ref(kCqz));
     stCont = tag(kCont);
     stCountry = tag(kCountry);
     stLat = tag(kLat);
