@@ -78,13 +78,27 @@ int AdifTagIndex::NameSet::find(const QChar *pName, int iLength, ushort uFirst, 
 
 AdifTagIndex::AdifTagIndex(const QString &stRecord, const NameSet *pSet) : m_stRecord(stRecord), m_pSet(pSet)
 {
+    // A reader of the set's names needs no chains: they are made on the
+    // first look-up of another name.
+    if (!pSet) {
+        buildChains();
+        return;
+    }
+    std::fill_n(m_known.begin(), pSet->size(), -1);
     const QChar *p = stRecord.constData();
-    const int n = stRecord.size();
-    m_entries.reserve(64);
-    m_first.fill(-1);
-    if (pSet)
-        std::fill_n(m_known.begin(), pSet->size(), -1);
-    std::array<int, kSlots> last {};
+    forEachName([this, pSet, p](int iAt, int iLength, ushort uFirst, ushort uLast) {
+        if (iLength == 0)
+            return;
+        const int iName = pSet->find(p + iAt + 1, iLength, uFirst, uLast);
+        if (iName >= 0 && m_known[size_t(iName)] < 0)
+            m_known[size_t(iName)] = iAt;
+    });
+}
+
+template <class F> void AdifTagIndex::forEachName(F f) const
+{
+    const QChar *p = m_stRecord.constData();
+    const int n = m_stRecord.size();
     for (int i = 0; i < n; ++i) {
         i = nextLt(p, i, n);
         if (i < 0)
@@ -104,26 +118,31 @@ AdifTagIndex::AdifTagIndex(const QString &stRecord, const NameSet *pSet) : m_stR
             continue;
         }
         const int iLength = j - i - 1;
-        const ushort uFirst = iLength == 0 ? 0 : folded(p[i + 1].unicode());
-        const ushort uLast = iLength == 0 ? 0 : folded(p[j - 1].unicode());
+        f(i, iLength, iLength == 0 ? ushort(0) : folded(p[i + 1].unicode()),
+          iLength == 0 ? ushort(0) : folded(p[j - 1].unicode()));
+        // The name holds no '<': the next one comes after its ':'.
+        i = j;
+    }
+}
+
+void AdifTagIndex::buildChains() const
+{
+    m_bChains = true;
+    m_entries.reserve(64);
+    m_first.fill(-1);
+    std::array<int, kSlots> last {};
+    forEachName([this, &last](int iAt, int iLength, ushort uFirst, ushort uLast) {
         const uint uiSlot = slotOf(size_t(iLength), uFirst, uLast);
-        if (pSet && iLength > 0) {
-            const int iName = pSet->find(p + i + 1, iLength, uFirst, uLast);
-            if (iName >= 0 && m_known[size_t(iName)] < 0)
-                m_known[size_t(iName)] = i;
-        }
         // Each slot chains its entries in record order, so the first
         // match along a chain is the first one in the record.
         const int iEntry = int(m_entries.size());
-        m_entries.push_back({i, iLength, -1});
+        m_entries.push_back({iAt, iLength, -1});
         if (m_first[uiSlot] < 0)
             m_first[uiSlot] = iEntry;
         else
             m_entries[size_t(last[uiSlot])].iNext = iEntry;
         last[uiSlot] = iEntry;
-        // The name holds no '<': the next one comes after its ':'.
-        i = j;
-    }
+    });
 }
 
 AdifTagIndex::Name::Name(const char *szTag)
@@ -134,6 +153,8 @@ AdifTagIndex::Name::Name(const char *szTag)
 
 int AdifTagIndex::position(const Name &name, int *piColon) const
 {
+    if (!m_bChains)
+        buildChains();
     const QChar *p = m_stRecord.constData();
     for (int iEntry = m_first[name.uiSlot]; iEntry >= 0; iEntry = m_entries[size_t(iEntry)].iNext) {
         const Entry &e = m_entries[size_t(iEntry)];

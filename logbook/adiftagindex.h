@@ -99,12 +99,19 @@ private:
         int iLength; // of the name between '<' and the first ':'
         int iNext; // the next entry of the same slot, in record order; -1 at the end
     };
+    // Calls f(iAt, iLength, first, last) for the names of the record in
+    // order: the '<', the name's length, its first and last units folded.
+    template <class F> void forEachName(F f) const;
+    void buildChains() const;
+
     const QString &m_stRecord;
-    std::vector<Entry> m_entries;
-    std::array<int, kSlots> m_first; // per slot its first entry, or -1
+    // The chains are made when first needed (see the constructor).
+    mutable bool m_bChains = false;
+    mutable std::vector<Entry> m_entries;
+    mutable std::array<int, kSlots> m_first; // per slot its first entry, or -1
     std::array<int, kMaxSetNames> m_known; // per name of the set its first '<', or -1
     const NameSet *m_pSet;
     // A '<' whose name ran into another '<': only then can a name holding
     // a '<' be found in the record at all.
-    bool m_bNameWithLt = false;
+    mutable bool m_bNameWithLt = false;
 };
