@@ -17,27 +17,26 @@ ushort folded(ushort u)
     return QChar(u).toCaseFolded().unicode();
 }
 
-// The first '<' at or after i and before n, or -1. Values are mostly long
-// runs without one: with SSE2 eight units are looked at a step.
-int nextLt(const QChar *p, int i, int n)
+} // namespace
+
+int nextOfEither(const QChar *p, int i, int n, ushort uA, ushort uB)
 {
     const ushort *pu = reinterpret_cast<const ushort *>(p);
 #ifdef __SSE2__
-    const __m128i lt = _mm_set1_epi16('<');
+    const __m128i a = _mm_set1_epi16(short(uA));
+    const __m128i b = _mm_set1_epi16(short(uB));
     for (; i + 8 <= n; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pu + i));
-        const int iMask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, lt));
+        const int iMask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b)));
         if (iMask != 0)
             return i + __builtin_ctz(uint(iMask)) / 2;
     }
 #endif
     for (; i < n; ++i)
-        if (pu[i] == '<')
+        if (pu[i] == uA || pu[i] == uB)
             return i;
     return -1;
 }
-
-} // namespace
 
 AdifTagIndex::NameSet::NameSet(const char *const *pszNames, int nNames)
 {
@@ -100,17 +99,15 @@ template <class F> void AdifTagIndex::forEachName(F f) const
     const QChar *p = m_stRecord.constData();
     const int n = m_stRecord.size();
     for (int i = 0; i < n; ++i) {
-        i = nextLt(p, i, n);
+        i = nextOfEither(p, i, n, '<', '<');
         if (i < 0)
             break;
-        int j = i + 1;
         // A name with a '<' inside is left out (no tag the reader asks for
         // has one): the next '<' starts a name of its own, so every
         // character is looked at once, however many '<' a damaged record
         // holds.
-        while (j < n && p[j] != QLatin1Char(':') && p[j] != QLatin1Char('<'))
-            ++j;
-        if (j >= n)
+        const int j = nextOfEither(p, i + 1, n, ':', '<');
+        if (j < 0)
             break; // no ':' after this '<', so none after any later one
         if (p[j] == QLatin1Char('<')) {
             m_bNameWithLt = true;

@@ -5,6 +5,11 @@
 #include <array>
 #include <vector>
 
+// The first of the units uA and uB at or after i and before n, or -1. Texts
+// are mostly long runs without either: eight units are looked at a step
+// where the processor allows.
+int nextOfEither(const QChar *p, int i, int n, ushort uA, ushort uB);
+
 // Where each tag of one ADIF record starts, found in one pass, so that a
 // record's many tag look-ups do not each search the whole text again.
 //
