@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -18,25 +15,6 @@ ushort folded(ushort u)
 }
 
 } // namespace
-
-int nextOfEither(const QChar *p, int i, int n, ushort uA, ushort uB)
-{
-    const ushort *pu = reinterpret_cast<const ushort *>(p);
-#ifdef __SSE2__
-    const __m128i a = _mm_set1_epi16(short(uA));
-    const __m128i b = _mm_set1_epi16(short(uB));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pu + i));
-        const int iMask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b)));
-        if (iMask != 0)
-            return i + __builtin_ctz(uint(iMask)) / 2;
-    }
-#endif
-    for (; i < n; ++i)
-        if (pu[i] == uA || pu[i] == uB)
-            return i;
-    return -1;
-}
 
 AdifTagIndex::NameSet::NameSet(const char *const *pszNames, int nNames)
 {
