@@ -2,6 +2,7 @@
 
 #include "logbook/qsodata.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -15,24 +16,76 @@ ushort folded(ushort u)
 
 } // namespace
 
-AdifTagIndex::AdifTagIndex(const QString &stRecord) : m_stRecord(stRecord)
+AdifTagIndex::NameSet::NameSet(const char *const *pszNames, int nNames)
 {
-    const QChar *p = stRecord.constData();
-    const int n = stRecord.size();
-    m_entries.reserve(64);
-    m_first.fill(-1);
-    std::array<int, kSlots> last {};
-    for (int i = 0; i < n; ++i) {
-        if (p[i] != QLatin1Char('<'))
+    Q_ASSERT(nNames <= kMaxSetNames);
+    m_buckets.fill(-1);
+    for (int i = 0; i < nNames; ++i) {
+        const char *sz = pszNames[i];
+        const int iLength = int(std::strlen(sz));
+        Q_ASSERT(iLength > 0 && !std::strpbrk(sz, "<:"));
+        m_names.push_back(sz);
+        m_lengths.push_back(iLength);
+        m_names16.push_back(QString::fromLatin1(sz));
+        uint b = bucketOf(iLength, lower(uchar(sz[0])), lower(uchar(sz[iLength - 1])));
+        while (m_buckets[b] >= 0)
+            b = (b + 1) % kBuckets;
+        m_buckets[b] = qint8(i);
+    }
+}
+
+int AdifTagIndex::NameSet::find(const QChar *pName, int iLength, ushort uFirst, ushort uLast) const
+{
+    for (uint b = bucketOf(iLength, uFirst, uLast); m_buckets[b] >= 0; b = (b + 1) % kBuckets) {
+        const int iName = m_buckets[b];
+        if (m_lengths[size_t(iName)] != iLength)
             continue;
-        int j = i + 1;
+        // Names are mostly written in the case asked for.
+        if (std::memcmp(pName, m_names16[size_t(iName)].constData(), size_t(iLength) * sizeof(QChar)) == 0)
+            return iName;
+        const char *sz = m_names[size_t(iName)];
+        int k = 0;
+        while (k < iLength && (pName[k].unicode() == uchar(sz[k]) || folded(pName[k].unicode()) == lower(uchar(sz[k]))))
+            ++k;
+        if (k == iLength)
+            return iName;
+    }
+    return -1;
+}
+
+AdifTagIndex::AdifTagIndex(const QString &stRecord, const NameSet *pSet) : m_stRecord(stRecord), m_pSet(pSet)
+{
+    // A reader of the set's names needs no chains: they are made on the
+    // first look-up of another name.
+    if (!pSet) {
+        buildChains();
+        return;
+    }
+    std::fill_n(m_known.begin(), pSet->size(), -1);
+    const QChar *p = stRecord.constData();
+    forEachName([this, pSet, p](int iAt, int iLength, ushort uFirst, ushort uLast) {
+        if (iLength == 0)
+            return;
+        const int iName = pSet->find(p + iAt + 1, iLength, uFirst, uLast);
+        if (iName >= 0 && m_known[size_t(iName)] < 0)
+            m_known[size_t(iName)] = iAt;
+    });
+}
+
+template <class F> void AdifTagIndex::forEachName(F f) const
+{
+    const QChar *p = m_stRecord.constData();
+    const int n = m_stRecord.size();
+    for (int i = 0; i < n; ++i) {
+        i = nextOfEither(p, i, n, '<', '<');
+        if (i < 0)
+            break;
         // A name with a '<' inside is left out (no tag the reader asks for
         // has one): the next '<' starts a name of its own, so every
         // character is looked at once, however many '<' a damaged record
         // holds.
-        while (j < n && p[j] != QLatin1Char(':') && p[j] != QLatin1Char('<'))
-            ++j;
-        if (j >= n)
+        const int j = nextOfEither(p, i + 1, n, ':', '<');
+        if (j < 0)
             break; // no ':' after this '<', so none after any later one
         if (p[j] == QLatin1Char('<')) {
             m_bNameWithLt = true;
@@ -40,21 +93,31 @@ AdifTagIndex::AdifTagIndex(const QString &stRecord) : m_stRecord(stRecord)
             continue;
         }
         const int iLength = j - i - 1;
-        const uint uiSlot = iLength == 0
-                                ? slotOf(0, 0, 0)
-                                : slotOf(size_t(iLength), folded(p[i + 1].unicode()), folded(p[j - 1].unicode()));
+        f(i, iLength, iLength == 0 ? ushort(0) : folded(p[i + 1].unicode()),
+          iLength == 0 ? ushort(0) : folded(p[j - 1].unicode()));
+        // The name holds no '<': the next one comes after its ':'.
+        i = j;
+    }
+}
+
+void AdifTagIndex::buildChains() const
+{
+    m_bChains = true;
+    m_entries.reserve(64);
+    m_first.fill(-1);
+    std::array<int, kSlots> last {};
+    forEachName([this, &last](int iAt, int iLength, ushort uFirst, ushort uLast) {
+        const uint uiSlot = slotOf(size_t(iLength), uFirst, uLast);
         // Each slot chains its entries in record order, so the first
         // match along a chain is the first one in the record.
         const int iEntry = int(m_entries.size());
-        m_entries.push_back({i, iLength, -1});
+        m_entries.push_back({iAt, iLength, -1});
         if (m_first[uiSlot] < 0)
             m_first[uiSlot] = iEntry;
         else
             m_entries[size_t(last[uiSlot])].iNext = iEntry;
         last[uiSlot] = iEntry;
-        // The name holds no '<': the next one comes after its ':'.
-        i = j;
-    }
+    });
 }
 
 AdifTagIndex::Name::Name(const char *szTag)
@@ -65,6 +128,8 @@ AdifTagIndex::Name::Name(const char *szTag)
 
 int AdifTagIndex::position(const Name &name, int *piColon) const
 {
+    if (!m_bChains)
+        buildChains();
     const QChar *p = m_stRecord.constData();
     for (int iEntry = m_first[name.uiSlot]; iEntry >= 0; iEntry = m_entries[size_t(iEntry)].iNext) {
         const Entry &e = m_entries[size_t(iEntry)];

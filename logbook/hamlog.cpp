@@ -1,5 +1,7 @@
 #include "logbook/hamlog.h"
 
+#include "logbook/adiftagindex.h"
+
 #include "country/resolver.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/logbatch.h"
@@ -300,7 +302,9 @@ int findMark(const QString &st, int iFrom, const char *szName, int iTo = -1)
 {
     const QChar *p = st.constData();
     const int n = iTo < 0 ? st.size() : qMin(st.size(), iTo + 4);
-    for (int i = st.indexOf(QLatin1Char('<'), iFrom); i >= 0 && i + 4 < n; i = st.indexOf(QLatin1Char('<'), i + 1)) {
+    const int iSize = st.size();
+    for (int i = nextOfEither(p, qMax(iFrom, 0), iSize, '<', '<'); i >= 0 && i + 4 < n;
+         i = nextOfEither(p, i + 1, iSize, '<', '<')) {
         if ((p[i + 1].unicode() | 0x20) == ushort(szName[0] | 0x20)
             && (p[i + 2].unicode() | 0x20) == ushort(szName[1] | 0x20)
             && (p[i + 3].unicode() | 0x20) == ushort(szName[2] | 0x20) && p[i + 4] == QLatin1Char('>'))

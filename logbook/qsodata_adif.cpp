@@ -80,10 +80,60 @@ QTime adifTime(QStringView st)
     return t;
 }
 
+// Plain decimals ("14.074", nearly every FREQ of a file) are read directly:
+// with at most 15 digits the digits are an exact double and so is the power
+// of ten they are divided by, and one division rounds as the full parser
+// does. Anything else (signs, exponents, blanks, leading zeros, long
+// fractions) goes through Qt's parser.
+double decimalValue(const QStringRef &st, bool *pbOk)
+{
+    static const double s_dTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const QChar *p = st.unicode();
+    const int n = st.size();
+    qint64 iDigits = 0;
+    int nDigits = 0;
+    int iPoint = -1;
+    for (int i = 0; i < n; ++i) {
+        const ushort u = p[i].unicode();
+        if (u >= '0' && u <= '9') {
+            iDigits = iDigits * 10 + (u - '0');
+            ++nDigits;
+        } else if (u == '.' && iPoint < 0) {
+            iPoint = i;
+        } else {
+            nDigits = 0;
+            break;
+        }
+    }
+    const bool bPlain = nDigits > 0 && nDigits <= 15 && iPoint != 0 && iPoint != n - 1
+                        && !(p[0] == QLatin1Char('0') && n > 1 && iPoint != 1);
+    if (!bPlain)
+        return st.toDouble(pbOk);
+    *pbOk = true;
+    return double(iDigits) / s_dTens[iPoint < 0 ? 0 : n - 1 - iPoint];
+}
+
+// The value of a plain decimal number of at most nine digits, as
+// QStringRef::toUInt gives it (0 for anything it does not read).
+uint unsignedValue(const QStringRef &st)
+{
+    const int n = st.size();
+    if (n == 0 || n > 9)
+        return st.toUInt();
+    uint v = 0;
+    for (const QChar c : st) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return st.toUInt();
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
 bool readMHz(const QStringRef &st, double *pdMHz)
 {
     bool bOk = false;
-    const double d = st.toDouble(&bOk);
+    const double d = decimalValue(st, &bOk);
     if (!bOk || !(d >= 0) || d > 4294.0)
         return false;
     *pdMHz = d;
@@ -132,6 +182,124 @@ void writerModes(QString stName, QString *pMode, QString *pSubmode)
     } else {
         *pMode = stName;
     }
+}
+
+// The tags the record reader asks for, in the order of kReadTagNames.
+enum ReadTag {
+    kStationCallsign,
+    kCall,
+    kAppLotwOwncall,
+    kQsoDate,
+    kTimeOn,
+    kTimeOff,
+    kFreq,
+    kBand,
+    kFreqRx,
+    kSubmode,
+    kMode,
+    kRstRcvd,
+    kRstSent,
+    kName,
+    kQth,
+    kState,
+    kCnty,
+    kIota,
+    kGridsquare,
+    kQslVia,
+    kComment,
+    kSrx,
+    kStx,
+    kSrxString,
+    kStxString,
+    kDxcc,
+    kItuz,
+    kCqz,
+    kCont,
+    kCountry,
+    kLat,
+    kLon,
+    kRegion,
+    kQslRcvdVia,
+    kQslSentVia,
+    kQslmsg,
+    kAppLotwRxqsl,
+    kQslsdate,
+    kQslrdate,
+    kQslRcvd,
+    kQslSent,
+    kEqslQslsdate,
+    kEqslQslrdate,
+    kEqslQslRcvd,
+    kEqslQslSent,
+    kLotwQslsdate,
+    kLotwQslrdate,
+    kLotwQslRcvd,
+    kLotwQslSent,
+    kCustom,
+    kDxpfx,
+    kReadTagCount
+};
+
+const char *const kReadTagNames[] = {
+    "STATION_CALLSIGN",
+    "CALL",
+    "APP_LoTW_OWNCALL",
+    "QSO_DATE",
+    "TIME_ON",
+    "TIME_OFF",
+    "FREQ",
+    "BAND",
+    "FREQ_RX",
+    "SUBMODE",
+    "MODE",
+    "RST_RCVD",
+    "RST_SENT",
+    "NAME",
+    "QTH",
+    "STATE",
+    "CNTY",
+    "IOTA",
+    "GRIDSQUARE",
+    "QSL_VIA",
+    "COMMENT",
+    "SRX",
+    "STX",
+    "SRX_STRING",
+    "STX_STRING",
+    "DXCC",
+    "ITUZ",
+    "CQZ",
+    "CONT",
+    "COUNTRY",
+    "LAT",
+    "LON",
+    "REGION",
+    "QSL_RCVD_VIA",
+    "QSL_SENT_VIA",
+    "QSLMSG",
+    "APP_LoTW_RXQSL",
+    "QSLSDATE",
+    "QSLRDATE",
+    "QSL_RCVD",
+    "QSL_SENT",
+    "EQSL_QSLSDATE",
+    "EQSL_QSLRDATE",
+    "EQSL_QSL_RCVD",
+    "EQSL_QSL_SENT",
+    "LOTW_QSLSDATE",
+    "LOTW_QSLRDATE",
+    "LOTW_QSL_RCVD",
+    "LOTW_QSL_SENT",
+    "CUSTOM",
+    "DXPFX",
+};
+static_assert(sizeof(kReadTagNames) / sizeof(kReadTagNames[0]) == kReadTagCount, "one name per tag");
+static_assert(kReadTagCount <= AdifTagIndex::kMaxSetNames, "the index notes this many names");
+
+const AdifTagIndex::NameSet &readTags()
+{
+    static const AdifTagIndex::NameSet s_set(kReadTagNames, kReadTagCount);
+    return s_set;
 }
 
 // --- Reading values whose lengths count UTF-8 bytes ---
@@ -306,6 +474,17 @@ LengthUnit recordUnit(const QString &st)
 // record's length unit, found on first need.
 QStringRef valueAt(const QString &st, int iValue, int iLength, LengthUnit *pUnit)
 {
+    // Nearly every value is ASCII and inside the text: its part is taken
+    // directly, what QString::midRef would give.
+    if (iValue >= 0 && iLength >= 0 && iValue < st.size()) {
+        const int iTake = qMin(iLength, st.size() - iValue);
+        const ushort *pu = reinterpret_cast<const ushort *>(st.constData()) + iValue;
+        ushort uAll = 0;
+        for (int k = 0; k < iTake; ++k)
+            uAll |= pu[k];
+        if (uAll < 0x80)
+            return QStringRef(&st, iValue, iTake);
+    }
     const QStringRef stChars = st.midRef(iValue, iLength);
     if (isAscii(st, stChars.position(), stChars.position() + stChars.size()))
         return stChars;
@@ -401,23 +580,23 @@ bool QsoData::fromAdif(const QString &stRecord)
 {
     // Tags are found in one pass; every value is read in the whole record,
     // whose length unit (characters or UTF-8 bytes) is judged once.
-    const AdifTagIndex index(stRecord);
+    const AdifTagIndex index(stRecord, &readTags());
     LengthUnit unit = LengthUnit::NotScanned;
     // A value that is only looked at (a flag, a number, a date) is read in
     // place, not copied into a string of its own.
-    const auto ref = [&stRecord, &index, &unit](const AdifTagIndex::Name &name) {
+    const auto ref = [&stRecord, &index, &unit](ReadTag t) {
         int iColon = -1;
-        return index.position(name, &iColon) < 0 ? QStringRef() : valueAfterColon(stRecord, iColon, &unit);
+        return index.position(int(t), &iColon) < 0 ? QStringRef() : valueAfterColon(stRecord, iColon, &unit);
     };
-    const auto tag = [&ref](const AdifTagIndex::Name &name) { return ref(name).toString(); };
+    const auto tag = [&ref](ReadTag t) { return ref(t).toString(); };
     clear();
     stateFlags &= ~StateComplete;
 
-    stMyCall = tag("STATION_CALLSIGN").toUpper();
-    stCall = tag("CALL").toUpper();
+    stMyCall = tag(kStationCallsign).toUpper();
+    stCall = tag(kCall).toUpper();
     if (stCall.isEmpty())
         return false;
-    const QString stOwn = tag("APP_LoTW_OWNCALL");
+    const QString stOwn = tag(kAppLotwOwncall);
     if (!stOwn.isEmpty())
         stMyCall = stOwn.toUpper();
     // A call the log cannot keep as given is a bad record, not a shortened
@@ -430,7 +609,7 @@ bool QsoData::fromAdif(const QString &stRecord)
         }
     }
 
-    const QStringRef stDate = ref("QSO_DATE");
+    const QStringRef stDate = ref(kQsoDate);
     if (stDate.isEmpty())
         return false;
     QDate date = adifDate(stDate);
@@ -445,8 +624,8 @@ bool QsoData::fromAdif(const QString &stRecord)
     if (!date.isValid())
         return false;
 
-    QTime tOn = adifTime(ref("TIME_ON"));
-    QTime tOff = adifTime(ref("TIME_OFF"));
+    QTime tOn = adifTime(ref(kTimeOn));
+    QTime tOff = adifTime(ref(kTimeOff));
     if (!tOn.isValid() && !tOff.isValid())
         return false;
     if (!tOn.isValid())
@@ -461,31 +640,31 @@ bool QsoData::fromAdif(const QString &stRecord)
     setEndTime(dtEnd);
 
     double dMHz = 0;
-    if (!readMHz(ref("FREQ"), &dMHz))
-        dMHz = bandFrequency(tag("BAND").toUpper());
+    if (!readMHz(ref(kFreq), &dMHz))
+        dMHz = bandFrequency(tag(kBand).toUpper());
     uiFqTx = uiFqRx = toHz(dMHz);
     double dRx = 0;
-    if (readMHz(ref("FREQ_RX"), &dRx) && dRx != 0)
+    if (readMHz(ref(kFreqRx), &dRx) && dRx != 0)
         uiFqRx = toHz(dRx);
     if (uiFqTx == 0)
         uiFqTx = uiFqRx;
     if (uiFqTx == 0)
         return false;
 
-    QString stModeName = tag("SUBMODE").toUpper();
+    QString stModeName = tag(kSubmode).toUpper();
     if (stModeName.isEmpty())
-        stModeName = tag("MODE").toUpper();
+        stModeName = tag(kMode).toUpper();
     stModeName = normalizeModeName(stModeName);
     if (stModeName.isEmpty() || mainModeOfSubmode(stModeName).isEmpty())
         return false;
     stMode = stModeName;
 
-    stRstRcvd = tag("RST_RCVD");
-    stRstSent = tag("RST_SENT");
-    stName = tag("NAME");
-    stQTH = tag("QTH");
-    stState = tag("STATE");
-    const QString stCntyTag = tag("CNTY");
+    stRstRcvd = tag(kRstRcvd);
+    stRstSent = tag(kRstSent);
+    stName = tag(kName);
+    stQTH = tag(kQth);
+    stState = tag(kState);
+    const QString stCntyTag = tag(kCnty);
     if (!stCntyTag.isEmpty()) {
         const int iComma = stCntyTag.indexOf(QLatin1Char(','));
         if (iComma <= 0) {
@@ -496,29 +675,29 @@ bool QsoData::fromAdif(const QString &stRecord)
             stCnty = stCntyTag.mid(iComma + 1);
         }
     }
-    stIota = tag("IOTA");
-    stLoc = tag("GRIDSQUARE");
-    stQslVia = tag("QSL_VIA");
-    stInfo = tag("COMMENT");
-    stExchgRcvd = tag("SRX");
-    stExchgSent = tag("STX");
-    const QString stSrx = tag("SRX_STRING");
+    stIota = tag(kIota);
+    stLoc = tag(kGridsquare);
+    stQslVia = tag(kQslVia);
+    stInfo = tag(kComment);
+    stExchgRcvd = tag(kSrx);
+    stExchgSent = tag(kStx);
+    const QString stSrx = tag(kSrxString);
     if (!stSrx.isEmpty())
         stExchgRcvd = stSrx;
-    const QString stStx = tag("STX_STRING");
+    const QString stStx = tag(kStxString);
     if (!stStx.isEmpty())
         stExchgSent = stStx;
-    iDxcc = ref("DXCC").toUInt();
-    iItuz = ref("ITUZ").toUInt();
-    iCqz = ref("CQZ").toUInt();
-    stCont = tag("CONT");
-    stCountry = tag("COUNTRY");
-    stLat = tag("LAT");
-    stLon = tag("LON");
-    stRegion = tag("REGION");
-    stQslRcvdVia = tag("QSL_RCVD_VIA");
-    stQslSentVia = tag("QSL_SENT_VIA");
-    stQslMessage = tag("QSLMSG");
+    iDxcc = unsignedValue(ref(kDxcc));
+    iItuz = unsignedValue(ref(kItuz));
+    iCqz = unsignedValue(ref(kCqz));
+    stCont = tag(kCont);
+    stCountry = tag(kCountry);
+    stLat = tag(kLat);
+    stLon = tag(kLon);
+    stRegion = tag(kRegion);
+    stQslRcvdVia = tag(kQslRcvdVia);
+    stQslSentVia = tag(kQslSentVia);
+    stQslMessage = tag(kQslmsg);
 
     // QSL state.
     // Read once, and only for a QSL flag without its date: the local date
@@ -536,7 +715,7 @@ bool QsoData::fromAdif(const QString &stRecord)
     };
     qslFlags &= ~uint(QslRcvdLoTW);
     bool bLoTWReport = false;
-    const QString stRxQsl = tag("APP_LoTW_RXQSL");
+    const QString stRxQsl = tag(kAppLotwRxqsl);
     if (stRxQsl.isEmpty()) {
         dateLoTWQslRcvd = QDate();
     } else {
@@ -548,18 +727,18 @@ bool QsoData::fromAdif(const QString &stRecord)
         qslFlags |= QslRcvdLoTW;
         bLoTWReport = true;
     }
-    const QStringRef stQslSDate = ref("QSLSDATE");
+    const QStringRef stQslSDate = ref(kQslsdate);
     if (stQslSDate.isEmpty())
         dateQslSent = QDate();
     else
         readDate(stQslSDate, dateQslSent);
-    const QStringRef stQslRDate = ref("QSLRDATE");
+    const QStringRef stQslRDate = ref(kQslrdate);
     if (!stQslRDate.isEmpty() && !bLoTWReport)
         readDate(stQslRDate, dateQslRcvd);
     else
         dateQslRcvd = QDate();
     qslFlags &= ~uint(QslRcvdPaper);
-    const QStringRef stQslRcvd = ref("QSL_RCVD");
+    const QStringRef stQslRcvd = ref(kQslRcvd);
     if (!stQslRcvd.isEmpty() && !bLoTWReport) {
         if (isYes(stQslRcvd)) {
             qslFlags |= QslRcvdPaper;
@@ -570,7 +749,7 @@ bool QsoData::fromAdif(const QString &stRecord)
         dateQslRcvd = QDate();
     }
     qslFlags &= ~uint(QslSentPaper);
-    const QStringRef stQslSent = ref("QSL_SENT");
+    const QStringRef stQslSent = ref(kQslSent);
     if (stQslSent.isEmpty()) {
         dateQslSent = QDate();
     } else if (isYes(stQslSent)) {
@@ -578,18 +757,18 @@ bool QsoData::fromAdif(const QString &stRecord)
         if (!dateQslSent.isValid())
             dateQslSent = today();
     }
-    const QStringRef stESDate = ref("EQSL_QSLSDATE");
+    const QStringRef stESDate = ref(kEqslQslsdate);
     if (stESDate.isEmpty())
         dateEQslSent = QDate();
     else
         readDate(stESDate, dateEQslSent);
-    const QStringRef stERDate = ref("EQSL_QSLRDATE");
+    const QStringRef stERDate = ref(kEqslQslrdate);
     if (stERDate.isEmpty())
         dateEQslRcvd = QDate();
     else
         readDate(stERDate, dateEQslRcvd);
     qslFlags &= ~uint(QslRcvdEQsl);
-    const QStringRef stERcvd = ref("EQSL_QSL_RCVD");
+    const QStringRef stERcvd = ref(kEqslQslRcvd);
     if (stERcvd.isEmpty()) {
         dateEQslRcvd = QDate();
     } else if (isYes(stERcvd)) {
@@ -598,7 +777,7 @@ bool QsoData::fromAdif(const QString &stRecord)
             dateEQslRcvd = today();
     }
     qslFlags &= ~uint(QslSentEQsl);
-    const QStringRef stESent = ref("EQSL_QSL_SENT");
+    const QStringRef stESent = ref(kEqslQslSent);
     if (stESent.isEmpty()) {
         dateEQslSent = QDate();
     } else if (isYes(stESent)) {
@@ -606,17 +785,17 @@ bool QsoData::fromAdif(const QString &stRecord)
         if (!dateEQslSent.isValid())
             dateEQslSent = today();
     }
-    const QStringRef stLSDate = ref("LOTW_QSLSDATE");
+    const QStringRef stLSDate = ref(kLotwQslsdate);
     if (stLSDate.isEmpty())
         dateLoTWQslSent = QDate();
     else
         readDate(stLSDate, dateLoTWQslSent);
-    const QStringRef stLRDate = ref("LOTW_QSLRDATE");
+    const QStringRef stLRDate = ref(kLotwQslrdate);
     if (!stLRDate.isEmpty())
         readDate(stLRDate, dateLoTWQslRcvd);
     else if (!bLoTWReport)
         dateLoTWQslRcvd = QDate();
-    const QStringRef stLRcvd = ref("LOTW_QSL_RCVD");
+    const QStringRef stLRcvd = ref(kLotwQslRcvd);
     if (!stLRcvd.isEmpty()) {
         if (isYes(stLRcvd)) {
             qslFlags |= QslRcvdLoTW;
@@ -627,7 +806,7 @@ bool QsoData::fromAdif(const QString &stRecord)
         dateLoTWQslRcvd = QDate();
     }
     qslFlags &= ~uint(QslSentLoTW);
-    const QStringRef stLSent = ref("LOTW_QSL_SENT");
+    const QStringRef stLSent = ref(kLotwQslSent);
     if (stLSent.isEmpty()) {
         dateLoTWQslSent = QDate();
     } else if (isYes(stLSent)) {
@@ -636,8 +815,8 @@ bool QsoData::fromAdif(const QString &stRecord)
             dateLoTWQslSent = today();
     }
 
-    stCustom = tag("CUSTOM");
-    stDxPfx = tag("DXPFX");
+    stCustom = tag(kCustom);
+    stDxPfx = tag(kDxpfx);
 
     QString stPfx;
     QString stCountryName;

@@ -22,6 +22,7 @@ private slots:
         QTest::newRow("tag inside a value comes first")
             << QStringLiteral("<COMMENT:20>see <CALL:3>XYZ here <CALL:5>DL1AB <EOR>");
         QTest::newRow("second of two") << QStringLiteral("<NAME:3>Bob <NAME:5>Alice <EOR>");
+        QTest::newRow("same length and end letters") << QStringLiteral("<COLL:1>x <CALL:5>DL1AB <coll:1>y <EOR>");
         QTest::newRow("'<' inside a name") << QStringLiteral("<A<CALL:5>DL1AB <EOR>");
         QTest::newRow("no colon after the last '<'") << QStringLiteral("<CALL:5>DL1AB <EOR");
         QTest::newRow("type and bad length") << QStringLiteral("<FREQ:6:N>14.074 <NAME:x>Bob <QTH:0>x <EOR>");
@@ -34,7 +35,19 @@ private slots:
     void sameAnswersAsTheSearch()
     {
         QFETCH(QString, record);
-        const AdifTagIndex index(record);
+        // The names a reader notes in the pass: found at the same places,
+        // also those that share a length and end letters ("CALL", "COLL").
+        static const char *const kSet[] = {"CALL", "QSO_DATE", "TIME_ON", "NAME", "QTH",     "FREQ", "STATE",
+                                           "KEY",  "SSE",      "EOR",     "C",    "MISSING", "COLL"};
+        static const AdifTagIndex::NameSet set(kSet, int(sizeof(kSet) / sizeof(kSet[0])));
+        const AdifTagIndex index(record, &set);
+        for (int i = 0; i < set.size(); ++i) {
+            const int iExpected =
+                record.indexOf(QLatin1Char('<') + QLatin1String(kSet[i]) + QLatin1Char(':'), 0, Qt::CaseInsensitive);
+            int iColon = 0;
+            QCOMPARE(index.position(i, &iColon), iExpected);
+            QCOMPARE(iColon, iExpected < 0 ? -1 : iExpected + 1 + int(qstrlen(kSet[i])));
+        }
         for (const char *szTag : {"CALL", "QSO_DATE", "TIME_ON", "NAME", "QTH", "FREQ", "STATE", "KEY", "SSE", "A<CALL",
                                   "EOR", "COMMENT", "MISSING", "C"}) {
             const QString stExpected = QsoData::adifTagValue(record, QLatin1String(szTag));

@@ -124,6 +124,57 @@ private slots:
         }
     }
 
+    void numbersAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("number");
+        for (const char *sz : {"14.074",
+                               "7",
+                               "0",
+                               "0.5",
+                               "3.5999995",
+                               "1296.12345678901",
+                               "10368.1000000001",
+                               "0.0000001",
+                               "05.5",
+                               "00",
+                               ".5",
+                               "7.",
+                               "14.074 ",
+                               " 7.1",
+                               "+7.1",
+                               "-0",
+                               "1e1",
+                               "7,1",
+                               "7.1.2",
+                               "x",
+                               "4294.0000001",
+                               "123456789",
+                               "1234567890",
+                               "99999999999999999"})
+            QTest::newRow(sz) << QString::fromLatin1(sz);
+    }
+    void numbersAsQtReadsThem()
+    {
+        // Frequencies and zone numbers are read as Qt's own parsers read
+        // them, also where a shortcut could differ in the last digit.
+        QFETCH(QString, number);
+        const QString stRest = QStringLiteral("<CALL:4>DL1X<QSO_DATE:8>20240101<TIME_ON:4>1200<BAND:3>20m<MODE:2>CW");
+        const QString stField = QStringLiteral("<FREQ:%1>%2<DXCC:%1>%2<CQZ:%1>%2").arg(number.size()).arg(number);
+        QsoData band;
+        QVERIFY(band.fromAdif(stRest + QStringLiteral("<EOR>")));
+        bool bOk = false;
+        const double d = number.toDouble(&bOk);
+        const uint uiHz = bOk && d >= 0 && d <= 4294.0 ? uint(d * 1000000.0 + 0.5) : band.uiFqTx;
+        // A frequency read as zero leaves the QSO without one.
+        QsoData q;
+        QCOMPARE(q.fromAdif(stRest + stField + QStringLiteral("<EOR>")), uiHz != 0);
+        if (uiHz == 0)
+            return;
+        QCOMPARE(q.uiFqTx, uiHz);
+        QCOMPARE(q.iDxcc, number.toUInt());
+        QCOMPARE(q.iCqz, number.toUInt() != 0 ? number.toUInt() : band.iCqz);
+    }
+
     void ourOwnRecordsReadAsWritten()
     {
         // Values of our writer, including ones whose byte-counted reading
