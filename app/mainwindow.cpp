@@ -145,6 +145,7 @@ void MainWindow::createServices()
     // need a restart.
     m_pGlobalSettings = new CGlobalSettings(this);
     globalSettings = m_pGlobalSettings;
+    logStartupPhase("global settings and device snapshot");
     // Spots ask the running contest for their states through this.
     m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return runningContest(); });
     ISpotContest::install(m_pSpotContest.get());
