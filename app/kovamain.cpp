@@ -93,7 +93,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         QCoreApplication::setLibraryPaths(lstPaths);
         // Once the plug-in folders are known: the sound device lists are read
         // on a worker while the logbook opens and the window is built; the
-        // global settings take them (waiting if need be).
+        // sound device registry takes them (waiting if need be).
         CKovAudio::startRefresh(&timedDeviceLists);
         logStartupPhase("sound device lists started");
 

@@ -50,6 +50,13 @@ bool takePending(CKovAudio::Lists *pLists)
 
 CKovAudio::CKovAudio(QObject *parent) : QObject(parent)
 {
+    {
+        // A listing started ahead stays pending: its first reader takes it,
+        // so the wait for it comes as late as the start allows.
+        QMutexLocker lock(&g_snapshotMutex);
+        if (g_bPending)
+            return;
+    }
     refresh();
 }
 

@@ -21,8 +21,9 @@ class CKovAudio : public QObject
 {
     Q_OBJECT
 public:
-    // Construction refreshes the process-wide snapshot: from the listing
-    // started ahead when there is one, else from the platform at once.
+    // Construction refreshes the process-wide snapshot from the platform at
+    // once, unless a listing started ahead is pending: the first reader of
+    // the snapshot takes that one.
     explicit CKovAudio(QObject *parent = nullptr);
 
     // Every device under that direction, most recently inserted first; empty
