@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "contest/contestsettings.h"
 #include "logbook/cdbquorvel.h"
+#include "modehost/kovaudio.h"
 #include "modehost/soundlibrarylog.h"
 #include "platform/folders.h"
 #include "platform/qtuserprompt.h"
@@ -41,6 +42,17 @@ int loadTranslators(QTranslator &qtTranslator, QTranslator &programTranslator, c
         ++n;
     return n;
 }
+
+namespace {
+// The platform's sound device lists, with a phase line when the worker has
+// read them.
+CKovAudio::Lists timedDeviceLists()
+{
+    CKovAudio::Lists lists = CKovAudio::platformLists();
+    logStartupPhase("sound device lists read (worker)");
+    return lists;
+}
+} // namespace
 
 int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
 {
@@ -79,6 +91,11 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         QStringList lstPaths = QCoreApplication::libraryPaths();
         lstPaths << QDir(qtPathDir()).absolutePath();
         QCoreApplication::setLibraryPaths(lstPaths);
+        // Once the plug-in folders are known: the sound device lists are read
+        // on a worker while the logbook opens and the window is built; the
+        // sound device registry takes them (waiting if need be).
+        CKovAudio::startRefresh(&timedDeviceLists);
+        logStartupPhase("sound device lists started");
 
         setSettingsFile(userDataDir() + QLatin1Char('/') + QCoreApplication::applicationName()
                         + QStringLiteral(".ini"));

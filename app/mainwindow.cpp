@@ -141,10 +141,12 @@ void MainWindow::createServices()
     m_pManagerSS = new CManagerSlotSignal(this);
 
     // The global settings hold the one snapshot of the Qt Multimedia devices
-    // that the sound device registry is built from; devices plugged in later
-    // need a restart.
+    // that the sound device registry is built from (the registry is its first
+    // reader: it waits for the lists the start has read ahead); devices
+    // plugged in later need a restart.
     m_pGlobalSettings = new CGlobalSettings(this);
     globalSettings = m_pGlobalSettings;
+    logStartupPhase("global settings");
     // Spots ask the running contest for their states through this.
     m_pSpotContest = std::make_unique<CSpotContestAdapter>([this] { return runningContest(); });
     ISpotContest::install(m_pSpotContest.get());

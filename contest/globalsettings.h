@@ -63,8 +63,9 @@ private:
 };
 
 // The global object for sounds: it holds the one snapshot of the Qt
-// Multimedia devices (CKovAudio), taken when it is built, for the sound
-// device registry and for QML plug-ins.
+// Multimedia devices (CKovAudio), taken when it is built (or, when the start
+// has the lists read ahead, when they are first read), for the sound device
+// registry and for QML plug-ins.
 class CGlobalSounds : public CGlobalObject
 {
     Q_OBJECT

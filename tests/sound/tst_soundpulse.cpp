@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtMath>
 #include <QtTest>
 
@@ -48,6 +49,13 @@ QString pactl(const QStringList &args)
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+// A listing that takes its time: one input, two outputs, none of them real.
+CKovAudio::Lists slowLists()
+{
+    QThread::msleep(300);
+    return {{QAudioDeviceInfo()}, {QAudioDeviceInfo(), QAudioDeviceInfo()}};
+}
+
 SoundDeviceInfo *findByName(SoundDevices &reg, const QString &name, bool input)
 {
     for (SoundDeviceInfo &d : reg.descriptors()) {
@@ -64,6 +72,9 @@ class TestSoundPulse : public QObject
 private slots:
     void initTestCase();
     void listsAreReversed();
+    void aheadListingIsTheSnapshot();
+    void aheadListingIsWaitedFor_data();
+    void aheadListingIsWaitedFor();
     void toneLoop();
     void unloadedSinkIsReopened();
 };
@@ -84,6 +95,52 @@ void TestSoundPulse::listsAreReversed()
         QCOMPARE(ours[i].deviceName(), platform[platform.size() - 1 - i].deviceName());
     QCOMPARE(CKovAudio::deviceCount(),
              platform.size() + QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).size());
+}
+
+// The platform's lists read on a worker become the snapshot the registry
+// is built from, in the same order as a listing made at once.
+void TestSoundPulse::aheadListingIsTheSnapshot()
+{
+    const QList<QAudioDeviceInfo> platform = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    CKovAudio::setSnapshot({}, {});
+    CKovAudio::startRefresh();
+    CKovAudio audio;
+    const QList<QAudioDeviceInfo> ours = CKovAudio::devices(1);
+    QCOMPARE(ours.size(), platform.size());
+    for (int i = 0; i < ours.size(); ++i)
+        QCOMPARE(ours[i].deviceName(), platform[platform.size() - 1 - i].deviceName());
+    SoundDevices reg;
+    SoundDeviceInfo *sink = findByName(reg, "kova_null", false);
+    QVERIFY(sink);
+    QVERIFY(!sink->sampleRates.empty());
+}
+
+void TestSoundPulse::aheadListingIsWaitedFor_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<int>("count");
+    QTest::newRow("an early read waits") << "read" << 3;
+    QTest::newRow("the next snapshot takes it") << "construct" << 3;
+    QTest::newRow("a snapshot set meanwhile wins") << "set" << 1;
+}
+
+// Whatever asks before the slow listing is done waits for it; nothing asks
+// the platform again or keeps the snapshot from before.
+void TestSoundPulse::aheadListingIsWaitedFor()
+{
+    QFETCH(QString, reader);
+    QFETCH(int, count);
+    CKovAudio platform;
+    QVERIFY(CKovAudio::deviceCount() > 3);
+    CKovAudio::startRefresh(&slowLists);
+    if (reader == QLatin1String("construct"))
+        CKovAudio audio;
+    else if (reader == QLatin1String("set"))
+        CKovAudio::setSnapshot({}, {QAudioDeviceInfo()});
+    QCOMPARE(CKovAudio::deviceCount(), count);
+    QCOMPARE(CKovAudio::devices(0).size(), count == 3 ? 1 : 0);
+    CKovAudio again; // nothing pending: the platform's lists
+    QVERIFY(CKovAudio::deviceCount() > 3);
 }
 
 void TestSoundPulse::toneLoop()
