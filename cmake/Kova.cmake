@@ -125,6 +125,8 @@ function(_kova_test_slots_now)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(t IN LISTS tests)
     set_property(GLOBAL APPEND PROPERTY KOVA_ALL_TESTS ${t})
+    # The test's own name, for tests/run-isolated's CPU log.
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "KOVA_TEST_NAME=${t}")
     get_test_property(${t} PROCESSORS given)
     if(given)
       continue()
