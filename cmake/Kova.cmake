@@ -99,9 +99,7 @@ endfunction()
 # (tests/test-costs.txt, which counts the processes the test runs too: its
 # sound server, display and peers), at least one. Most long tests wait on
 # real time (a radio's replies, 15-second FT8 slots), so several share a
-# core. A test the file does not name takes a whole core; a test that plays
-# and captures sound in real time at least half a core
-# (kova_realtime_audio_test).
+# core. A test the file does not name takes a whole core.
 # kova_test_slots() sets this for every test of the calling folder once it
 # has been read; kova_add_test calls it.
 set(KOVA_TEST_SLOTS_PER_CORE 4 CACHE STRING "ctest slots per core (scripts/run-suite)")
@@ -115,14 +113,13 @@ endfunction()
 
 # kova_realtime_audio_test(name timeout): a test that plays and captures
 # through its own sound server (and home) in real time. A stream starved of
-# the CPU misses its deadlines, so the test takes at least half a core, more
-# when its cost (with its sound server's and peers' CPU) asks for it: the
-# slots ctest hands out then never add up to more than the machine has, and
-# the half core leaves room for the bursts an average hides. A whole core
-# each held two cores for the length of the longest such runs (three
-# minutes of PSK31 against a peer) while they used a fifth of one.
+# the CPU misses its deadlines; its share comes from its cost, which counts
+# its sound server's and peers' CPU too, so that the slots ctest hands out
+# never add up to more than the machine has. A whole core each held two
+# cores for the length of the longest such runs (three minutes of PSK31
+# against a peer) while they used a twentieth of one.
 function(kova_realtime_audio_test name timeout)
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} KOVA_REALTIME_AUDIO ON)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 function(_kova_test_slots_now)
@@ -161,13 +158,6 @@ function(_kova_test_slots_now)
       endif()
     else()
       set(share ${slots})
-    endif()
-    get_test_property(${t} KOVA_REALTIME_AUDIO realtime)
-    if(realtime)
-      math(EXPR half "(${slots} + 1) / 2")
-      if(share LESS half)
-        set(share ${half})
-      endif()
     endif()
     set_tests_properties(${t} PROPERTIES PROCESSORS ${share})
   endforeach()
