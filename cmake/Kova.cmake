@@ -96,10 +96,10 @@ endfunction()
 # A test's share of the machine, in slots of 1/KOVA_TEST_SLOTS_PER_CORE of a
 # core: scripts/run-suite runs ctest with that many slots per core, and each
 # test takes the slots its CPU seconds over its wall seconds ask for
-# (tests/test-costs.txt), at least one. Most long tests wait on real time (a
-# radio's replies, 15-second FT8 slots), so several share a core. A test the
-# file does not name takes a whole core, and so does a test that plays and
-# captures sound in real time (kova_realtime_audio_test).
+# (tests/test-costs.txt, which counts the processes the test runs too: its
+# sound server, display and peers), at least one. Most long tests wait on
+# real time (a radio's replies, 15-second FT8 slots), so several share a
+# core. A test the file does not name takes a whole core.
 # kova_test_slots() sets this for every test of the calling folder once it
 # has been read; kova_add_test calls it.
 set(KOVA_TEST_SLOTS_PER_CORE 4 CACHE STRING "ctest slots per core (scripts/run-suite)")
@@ -112,12 +112,14 @@ function(kova_test_slots)
 endfunction()
 
 # kova_realtime_audio_test(name timeout): a test that plays and captures
-# through its own sound server (and home) in real time. Its own CPU use is
-# small, but its sound server's is not counted, and a stream starved of the
-# CPU misses its deadlines: it takes a whole core, so that no more such tests
-# run at once than there are cores.
+# through its own sound server (and home) in real time. A stream starved of
+# the CPU misses its deadlines; its share comes from its cost, which counts
+# its sound server's and peers' CPU too, so that the slots ctest hands out
+# never add up to more than the machine has. A whole core each held two
+# cores for the length of the longest such runs (three minutes of PSK31
+# against a peer) while they used a twentieth of one.
 function(kova_realtime_audio_test name timeout)
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} PROCESSORS ${KOVA_TEST_SLOTS_PER_CORE})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # kova_mesa_gl_test(name): a test that draws through Mesa's OpenGL driver in
@@ -152,6 +154,8 @@ function(_kova_test_slots_now)
       math(EXPR limit "${limit} * ${KOVA_TEST_TIME_SCALE}")
       set_tests_properties(${t} PROPERTIES TIMEOUT ${limit})
     endif()
+    # The test's own name, for tests/run-isolated's CPU log.
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "KOVA_TEST_NAME=${t}")
     get_test_property(${t} PROCESSORS given)
     if(given)
       continue()
@@ -160,8 +164,13 @@ function(_kova_test_slots_now)
     if(cost)
       list(GET cost 0 wall)
       list(GET cost 1 cpu)
-      # Tenths of a second, so that integer arithmetic rounds up exactly.
-      string(REPLACE "." "" cpu10 "${cpu}")
+      # Tenths of a second, so that integer arithmetic rounds up exactly
+      # ("20" is twenty seconds, "2.0" two, "2.05" two).
+      if(cpu MATCHES "^([0-9]+)\\.([0-9])")
+        math(EXPR cpu10 "${CMAKE_MATCH_1} * 10 + ${CMAKE_MATCH_2}")
+      else()
+        math(EXPR cpu10 "${cpu} * 10")
+      endif()
       math(EXPR wall10 "${wall} * 10")
       if(wall10 LESS 1)
         set(wall10 1)

@@ -4,6 +4,7 @@
 // numbers to the test's pseudo-terminals, and the driver's settings file
 // with one element per CAT.
 
+#include "catdrivers/framework/catportnames.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 
@@ -77,6 +78,11 @@ public:
             return false;
         InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), m_dir.path());
         resetFolderCache();
+        // The machine's own serial ports are none of a driver test's
+        // business: a port the ini file does not map stays unopened instead
+        // of naming whatever device the machine lists under that number
+        // (and each open no longer walks the kernel's whole device tree).
+        CatPortNames::setPortLister([] { return QStringList(); });
         return true;
     }
     QString path() const { return m_dir.path(); }

@@ -509,15 +509,22 @@ void TstUdpService::randomDatagramsLeaveTheServiceReceiving()
     CUdpService service(nullptr, "127.0.0.1", 0, &hub);
     QVERIFY(service.reBind());
     HubSaves saved(hub);
-    // 1,000 socat runs, each one datagram of 0 to 9000 random bytes.
-    QProcess bash;
-    bash.start(
-        QStringLiteral("bash"),
-        {QStringLiteral("-c"), QStringLiteral("for i in $(seq 1000); do head -c $((RANDOM % 9001)) /dev/urandom "
-                                              "| socat -u -b 9001 STDIN UDP4-SENDTO:127.0.0.1:%1 || exit 1; done")
-                                   .arg(service.boundPort())});
-    QTRY_VERIFY_WITH_TIMEOUT(bash.state() == QProcess::NotRunning, 120000);
-    QCOMPARE(bash.exitCode(), 0);
+    // 1,000 datagrams of 0 to 9000 random bytes from another process, a few
+    // milliseconds apart so that the socket's buffer holds what the event
+    // loop has not read yet. One sender for all of them: a process per
+    // datagram cost seconds of CPU and checked nothing more.
+    QProcess sender;
+    sender.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                             QStringLiteral("import os, random, socket, sys, time\n"
+                                                            "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+                                                            "for _ in range(1000):\n"
+                                                            "    s.sendto(os.urandom(random.randint(0, 9000)),"
+                                                            " ('127.0.0.1', int(sys.argv[1])))\n"
+                                                            "    time.sleep(0.004)\n"),
+                                             QString::number(service.boundPort())});
+    QTRY_VERIFY_WITH_TIMEOUT(sender.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(sender.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sender.exitCode(), 0);
     QTest::qWait(100);
     QVERIFY2(service.receivedCount() > 900, qPrintable(QString::number(service.receivedCount())));
     QCOMPARE(service.droppedCount(), service.receivedCount());
