@@ -27,6 +27,7 @@
 #include <QString>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <mutex>
@@ -96,6 +97,44 @@ private:
     QString m_stRadio;
     QString m_stRig;
     QProcess m_process;
+};
+
+// The poll of a reader thread's loop. What a peer wrote just before it
+// ended can still be on its way through socat when its run returns and the
+// reader is stopped; so a stopped reader reads on until its line has been
+// quiet for kDrainQuietMs since the stop and since the last bytes it took
+// (at most kDrainLimitMs), and the last frame, often the one under test, is
+// not lost on a loaded machine.
+class ReaderPoll
+{
+public:
+    static constexpr int kDrainQuietMs = 100;
+    static constexpr int kDrainLimitMs = 3000;
+
+    ReaderPoll() { m_lastData.start(); }
+    // Polls p (20 ms while bRun, read before this call); false once a
+    // stopped reader is done. *pReady: poll's result.
+    bool poll(pollfd *p, int iCount, bool bRun, int *pReady)
+    {
+        *pReady = 0;
+        if (bRun) {
+            *pReady = ::poll(p, nfds_t(iCount), 20);
+            return true;
+        }
+        if (!m_stopped.isValid())
+            m_stopped.start();
+        const qint64 iLeft = kDrainQuietMs - std::min(m_lastData.elapsed(), m_stopped.elapsed());
+        if (iLeft <= 0 || m_stopped.elapsed() >= kDrainLimitMs)
+            return false;
+        *pReady = ::poll(p, nfds_t(iCount), int(iLeft));
+        return *pReady == 0 || (p[0].revents & POLLIN);
+    }
+    // Bytes were taken.
+    void took() { m_lastData.restart(); }
+
+private:
+    QElapsedTimer m_lastData;
+    QElapsedTimer m_stopped;
 };
 
 inline int openRaw(const QString &stPath)
@@ -232,15 +271,21 @@ private:
     void run()
     {
         QByteArray baBuffer;
-        while (m_bRun) {
+        ReaderPoll reader;
+        for (;;) {
             pollfd p[2] = {{m_fd, POLLIN, 0}, {m_fdUp, POLLIN, 0}};
-            if (::poll(p, m_fdUp >= 0 ? 2 : 1, 20) <= 0)
+            int iReady = 0;
+            if (!reader.poll(p, m_fdUp >= 0 ? 2 : 1, m_bRun, &iReady))
+                break;
+            if (iReady <= 0)
                 continue;
             char buf[512];
             if (p[0].revents & POLLIN) {
                 const ssize_t r = ::read(m_fd, buf, sizeof(buf));
-                if (r > 0)
+                if (r > 0) {
                     baBuffer.append(buf, int(r));
+                    reader.took();
+                }
             }
             if (m_fdUp >= 0 && (p[1].revents & POLLIN)) {
                 const ssize_t r = ::read(m_fdUp, buf, sizeof(buf));
@@ -283,13 +328,18 @@ public:
             return false;
         m_bRun = true;
         m_thread = std::thread([this] {
-            while (m_bRun) {
+            ReaderPoll reader;
+            for (;;) {
                 pollfd p {m_fd, POLLIN, 0};
-                if (::poll(&p, 1, 20) <= 0)
+                int iReady = 0;
+                if (!reader.poll(&p, 1, m_bRun, &iReady))
+                    break;
+                if (iReady <= 0)
                     continue;
                 char buf[512];
                 const ssize_t r = ::read(m_fd, buf, sizeof(buf));
                 if (r > 0) {
+                    reader.took();
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_baReceived.append(buf, int(r));
                 }

@@ -38,6 +38,7 @@ namespace {
 const QString kStandard = QStringLiteral("K1ABC W9XYZ EN37");
 
 std::atomic<int> g_doneLines {0};
+std::atomic<int> g_skippedLines {0};
 QtMessageHandler g_previousHandler = nullptr;
 
 void countDoneLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -46,6 +47,8 @@ void countDoneLines(QtMsgType type, const QMessageLogContext &context, const QSt
         ++g_doneLines;
         return;
     }
+    if (text.contains(QLatin1String("still decoding; slot skipped")))
+        ++g_skippedLines;
     if (type == QtDebugMsg && context.category && QByteArray(context.category) == "kova.ft8")
         return;
     g_previousHandler(type, context, text);
@@ -96,6 +99,20 @@ bool waitIdle(const FT8V2_Receiver &rx, int ms = 60000)
     return true;
 }
 
+// Waits until a bank has nothing left to decode, without running events
+// (the transceiver's own timer would tick on the stepped clock meanwhile).
+bool waitBank(const FT8V2_DecoderBank &bank, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (bank.Busy()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 // One station's slot at 12000 Hz, without noise: text at hz, its first tone
 // startMs into the slot, snr dB over noise of standard deviation sigma
 // (16-bit units) in 2500 Hz.
@@ -120,11 +137,18 @@ struct LoopRun
     QStringList early[2];
     QStringList all[2];
     QMap<QString, double> earlySnr; // slot 1's early pass, dB
+    int skipped = 0; // hand-offs a busy processor skipped
 };
 
 // 50-ms steps from 1 s before slot 0 to 14.1 s into slot 1: tick, pull
 // one block of transmit audio, add it 200 ms later (the host's round trip)
 // to Gaussian noise and the stations' slots, and feed the sum back.
+// The stepped clock runs far ahead of real time: the first tick already
+// hands both banks the window before slot 0, and slot 0's hand-offs follow
+// a few milliseconds of real time later instead of 15 s, while a loaded
+// machine may still be decoding that window (a busy processor skips the new
+// one, as it must when a decode outlasts a slot). So each tick that hands a
+// bank its window first waits until the bank is idle, as 15 s would let it.
 LoopRun runLoop(const QString &own, double ownGain, const std::vector<float> stations[2])
 {
     constexpr double kSigma = 300.0;
@@ -143,6 +167,7 @@ LoopRun runLoop(const QString &own, double ownGain, const std::vector<float> sta
         tx.StartExchange(own, 1, false);
 
     LoopRun run;
+    g_skippedLines = 0;
     std::mutex lock;
     std::atomic<int> slot {0};
     for (FT8V2_DecoderBank *bank : {&tx.Receiver->m_FastBank, &tx.Receiver->m_DeepBank}) {
@@ -186,11 +211,17 @@ LoopRun runLoop(const QString &own, double ownGain, const std::vector<float> sta
                 return run;
             slot = 1;
         }
+        const int inSlot = MsInMinute(FT8V2_Clock::Now()) % FT8V2_Transceiver::kSlotMs;
+        if (inSlot > FT8V2_Transceiver::kFastHandOffMs && !tx.FastHandOffDone && !waitBank(tx.Receiver->m_FastBank))
+            return run;
+        if (inSlot > FT8V2_Transceiver::kDeepHandOffMs && !tx.DeepHandOffDone && !waitBank(tx.Receiver->m_DeepBank))
+            return run;
         tx.slotPreciseTimerTick();
         tx.PullTransmitAudio(out.data(), kBlock);
         loop.insert(loop.end(), out.begin(), out.end());
     }
     waitIdle(*tx.Receiver);
+    run.skipped = g_skippedLines.load();
     return run;
 }
 
@@ -552,12 +583,14 @@ void TestFt8Receiver::ownTransmissionLeftOut()
     const double gain = std::sqrt(2.0 * 300.0 * 300.0 * 2500.0 / 6000.0 * 1000.0) / 32000.0;
     const std::vector<float> stations[2] = {std::vector<float>(), stationSlot(answer, 1500.0, 500, snr, 300.0)};
     const LoopRun run = runLoop(call, gain, stations);
+    QCOMPARE(run.skipped, 0);
     QVERIFY2(run.early[1].contains(answer), qPrintable(run.all[1].join(QLatin1String(", "))));
     // Nothing of the station's own call is taken for a decode.
     QVERIFY(!run.all[0].contains(call) && !run.all[1].contains(call));
     // The silence left in the window does not move the answer's report:
     // the same as without a transmission, to within a dB.
     const LoopRun quiet = runLoop(QString(), 0.0, stations);
+    QCOMPARE(quiet.skipped, 0);
     QVERIFY(quiet.early[1].contains(answer));
     QVERIFY2(
         std::fabs(run.earlySnr.value(answer) - quiet.earlySnr.value(answer)) <= 1.0,
@@ -574,6 +607,7 @@ void TestFt8Receiver::lateStrongStationKept()
     const std::vector<float> stations[2] = {stationSlot(late, 1000.0, 2000, 0.0, 300.0),
                                             stationSlot(answer, 1500.0, 500, -13.0, 300.0)};
     const LoopRun run = runLoop(QString(), 0.0, stations);
+    QCOMPARE(run.skipped, 0);
     QVERIFY2(run.all[0].contains(late), qPrintable(run.all[0].join(QLatin1String(", "))));
     QVERIFY2(run.early[1].contains(answer), qPrintable(run.all[1].join(QLatin1String(", "))));
 }
