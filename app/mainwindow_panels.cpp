@@ -197,9 +197,7 @@ bool MainWindow::shownInWindow(const QDockWidget *pDock) const
     // window with a size of no meaning: resized, it changes its whole tab
     // group (the macro bar lost its width to the short log's page), and as
     // a donor of height it gave nothing.
-    return !pDock->isHidden() && !pDock->isFloating()
-           && dockWidgetArea(const_cast<QDockWidget *>(pDock)) != Qt::NoDockWidgetArea
-           && rect().intersects(pDock->geometry());
+    return isDocked(*this, const_cast<QDockWidget *>(pDock)) && rect().intersects(pDock->geometry());
 }
 
 void MainWindow::keepUprightTitles()

@@ -24,7 +24,7 @@ constexpr double kMilesPerKm = 0.621371192237334;
 QHash<QString, DxccInfoData> g_cache;
 QHash<QString, DxccInfoData> g_cacheOlder;
 
-void storeCached(const QString &stCall, DxccInfoData d)
+DxccInfoData *storeCached(const QString &stCall, DxccInfoData d)
 {
     if (g_cache.size() >= kDxccCacheGeneration && !g_cache.contains(stCall)) {
         g_cacheOlder = std::move(g_cache);
@@ -32,7 +32,7 @@ void storeCached(const QString &stCall, DxccInfoData d)
     }
     // A record in the older generation under the same call is shadowed by
     // this one until it is dropped with its generation.
-    g_cache.insert(stCall, std::move(d));
+    return &*g_cache.insert(stCall, std::move(d));
 }
 
 DxccInfoData *findCached(const QString &stCall)
@@ -45,8 +45,7 @@ DxccInfoData *findCached(const QString &stCall)
         return nullptr;
     DxccInfoData d = std::move(*itOlder);
     g_cacheOlder.erase(itOlder);
-    storeCached(stCall, std::move(d));
-    return &*g_cache.find(stCall);
+    return storeCached(stCall, std::move(d));
 }
 double g_dHomeLat = 0.0;
 double g_dHomeLon = 0.0;

@@ -14,6 +14,16 @@ ushort folded(ushort u)
     return QChar(u).toCaseFolded().unicode();
 }
 
+// Whether the iLength units at pName are the ASCII name sz, letters in
+// either case (pName's units compared by case folding).
+bool sameName(const QChar *pName, const char *sz, int iLength)
+{
+    int k = 0;
+    while (k < iLength && (pName[k].unicode() == uchar(sz[k]) || folded(pName[k].unicode()) == folded(uchar(sz[k]))))
+        ++k;
+    return k == iLength;
+}
+
 } // namespace
 
 AdifTagIndex::NameSet::NameSet(const char *const *pszNames, int nNames)
@@ -25,7 +35,6 @@ AdifTagIndex::NameSet::NameSet(const char *const *pszNames, int nNames)
         const int iLength = int(std::strlen(sz));
         Q_ASSERT(iLength > 0 && !std::strpbrk(sz, "<:"));
         m_names.push_back(sz);
-        m_lengths.push_back(iLength);
         m_names16.push_back(QString::fromLatin1(sz));
         uint b = bucketOf(iLength, lower(uchar(sz[0])), lower(uchar(sz[iLength - 1])));
         while (m_buckets[b] >= 0)
@@ -38,16 +47,12 @@ int AdifTagIndex::NameSet::find(const QChar *pName, int iLength, ushort uFirst, 
 {
     for (uint b = bucketOf(iLength, uFirst, uLast); m_buckets[b] >= 0; b = (b + 1) % kBuckets) {
         const int iName = m_buckets[b];
-        if (m_lengths[size_t(iName)] != iLength)
+        if (m_names16[size_t(iName)].size() != iLength)
             continue;
         // Names are mostly written in the case asked for.
         if (std::memcmp(pName, m_names16[size_t(iName)].constData(), size_t(iLength) * sizeof(QChar)) == 0)
             return iName;
-        const char *sz = m_names[size_t(iName)];
-        int k = 0;
-        while (k < iLength && (pName[k].unicode() == uchar(sz[k]) || folded(pName[k].unicode()) == lower(uchar(sz[k]))))
-            ++k;
-        if (k == iLength)
+        if (sameName(pName, m_names[size_t(iName)], iLength))
             return iName;
     }
     return -1;
@@ -126,7 +131,7 @@ AdifTagIndex::Name::Name(const char *szTag)
 {
 }
 
-int AdifTagIndex::position(const Name &name, int *piColon) const
+int AdifTagIndex::position(const Name &name) const
 {
     if (!m_bChains)
         buildChains();
@@ -135,17 +140,8 @@ int AdifTagIndex::position(const Name &name, int *piColon) const
         const Entry &e = m_entries[size_t(iEntry)];
         if (e.iLength != name.iLength)
             continue;
-        // Names are mostly written in the case asked for.
-        const QChar *pName = p + e.iAt + 1;
-        int k = 0;
-        while (k < name.iLength
-               && (pName[k].unicode() == uchar(name.sz[k]) || folded(pName[k].unicode()) == lower(uchar(name.sz[k]))))
-            ++k;
-        if (k == name.iLength) {
-            if (piColon)
-                *piColon = e.iAt + 1 + e.iLength;
+        if (sameName(p + e.iAt + 1, name.sz, name.iLength))
             return e.iAt;
-        }
     }
     // Names holding a '<' are not indexed (see the constructor); such a tag
     // is looked for the slow way, as the answer would be, when the record
@@ -153,8 +149,6 @@ int AdifTagIndex::position(const Name &name, int *piColon) const
     int iAt = -1;
     if (m_bNameWithLt && std::strchr(name.sz, '<'))
         iAt = m_stRecord.indexOf(QLatin1Char('<') + QLatin1String(name.sz) + QLatin1Char(':'), 0, Qt::CaseInsensitive);
-    if (piColon)
-        *piColon = iAt < 0 ? -1 : iAt + 1 + name.iLength;
     return iAt;
 }
 

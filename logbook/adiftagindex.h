@@ -64,7 +64,6 @@ public:
         int find(const QChar *pName, int iLength, ushort uFirst, ushort uLast) const;
 
         std::vector<const char *> m_names;
-        std::vector<int> m_lengths;
         std::vector<QString> m_names16; // the same names as UTF-16, compared as they stand first
         std::array<qint8, kBuckets> m_buckets; // a name's index, -1: empty; open addressing
     };
@@ -74,15 +73,9 @@ public:
     // set must outlive the index.
     explicit AdifTagIndex(const QString &stRecord, const NameSet *pSet = nullptr);
 
-    // An ASCII tag name as a look-up needs it. A reader asks for constant
-    // names, whose length and end letters the compiler then knows.
+    // An ASCII tag name as a look-up needs it.
     struct Name
     {
-        template <size_t N>
-        constexpr Name(const char (&szTag)[N]) // NOLINT: literals convert implicitly
-            : sz(szTag), iLength(int(N) - 1), uiSlot(slotOf(N - 1, szTag[0], N > 1 ? szTag[N - 2] : '\0'))
-        {
-        }
         explicit Name(const char *szTag);
 
         const char *sz;
@@ -92,15 +85,15 @@ public:
 
     // Position of the '<' of the first "<TAG:", or -1. szTag is ASCII.
     int position(const char *szTag) const { return position(Name(szTag)); }
-    // The same; *piColon (when given) receives the position of the ':'
-    // that ends the name there.
-    int position(const Name &name, int *piColon = nullptr) const;
-    // The same for the name iName of the set given to the constructor.
+    int position(const Name &name) const;
+    // The same for the name iName of the set given to the constructor;
+    // *piColon (when given) receives the position of the ':' that ends the
+    // name there.
     int position(int iName, int *piColon = nullptr) const
     {
         const int iAt = m_known[size_t(iName)];
         if (piColon)
-            *piColon = iAt < 0 ? -1 : iAt + 1 + m_pSet->m_lengths[size_t(iName)];
+            *piColon = iAt < 0 ? -1 : iAt + 1 + m_pSet->m_names16[size_t(iName)].size();
         return iAt;
     }
     // QsoData::adifTagValue(stRecord, szTag).

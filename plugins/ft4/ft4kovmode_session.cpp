@@ -381,9 +381,9 @@ void FT4_KovMode::slotOnListWidgetAllIncomingMessagesItemDoubleClicked(QListWidg
     if (words.at(4).startsWith(QLatin1String("CQ")))
         hisGrid = w5 == QLatin1String("TEST") ? QString() : words.at(6);
     hisCall = partner;
-    if (next.startsWith(QLatin1Char('-')) || next.startsWith(QLatin1Char('+'))) {
+    if (WS_StartsWithSign(next)) {
         hisReport = next;
-    } else if (next.startsWith(QLatin1String("R-")) || next.startsWith(QLatin1String("R+"))) {
+    } else if (WS_IsRogerReport(next)) {
         hisReport = QString(next).replace(QLatin1Char('R'), QLatin1Char(' ')).trimmed();
     } else if (next.size() == 4 && next != QLatin1String("RR73") && next != QLatin1String("RR83")) {
         hisGrid = next;

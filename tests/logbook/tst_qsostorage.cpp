@@ -567,7 +567,7 @@ private slots:
             QVERIFY(group.commit());
             QCOMPARE(level(), 2);
         }
-        // A batch of its own commits at NORMAL too and leaves 2 behind.
+        // A batch of its own leaves 2 behind as well.
         QString stError;
         QVERIFY2(writeLogBatch(
                      QSqlDatabase::database(), {}, stSql,
