@@ -28,7 +28,7 @@ namespace {
 
 QString ft4UtcNow(const char *format)
 {
-    return QDateTime::fromMSecsSinceEpoch(FT8V2_Clock::Now(), Qt::UTC).toString(QLatin1String(format));
+    return FT8V2_Clock::NowUtc().toString(QLatin1String(format));
 }
 
 // The seconds of the minute, four seconds after each slot start (rounded

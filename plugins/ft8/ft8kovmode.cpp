@@ -332,8 +332,7 @@ void FT8V2_KovMode::OfferDecodeToSession(const QString &message, double frequenc
         setTxFrequency(frequency, false);
     }
     // The answer goes into the slot after the one just received.
-    DefineTimeSlotFromTime(
-        QDateTime::fromMSecsSinceEpoch(FT8V2_Clock::Now(), Qt::UTC).toString(QStringLiteral("hh:mm:ss")));
+    DefineTimeSlotFromTime(FT8V2_Clock::NowUtc().toString(QStringLiteral("hh:mm:ss")));
     if (!Session->IsComplete) {
         Session->TransmitCurrentStep(true);
         Session->Running = true;
@@ -690,7 +689,7 @@ namespace {
 
 QString utcNow(const char *format)
 {
-    return QDateTime::fromMSecsSinceEpoch(FT8V2_Clock::Now(), Qt::UTC).toString(QLatin1String(format));
+    return FT8V2_Clock::NowUtc().toString(QLatin1String(format));
 }
 
 // The segment colour of each call state of the host's log.

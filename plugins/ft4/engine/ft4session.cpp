@@ -220,7 +220,7 @@ int FT4_Session::answeringStep(const QString &message)
 
 QDateTime FT4_Session::nowUtc()
 {
-    return QDateTime::fromMSecsSinceEpoch(FT8V2_Clock::Now(), Qt::UTC);
+    return FT8V2_Clock::NowUtc();
 }
 
 // -------------------------------------------------------------- Run CQ

@@ -21,7 +21,7 @@ bool isGrid(const QString &word)
 
 QDateTime nowUtc()
 {
-    return QDateTime::fromMSecsSinceEpoch(FT8V2_Clock::Now(), Qt::UTC);
+    return FT8V2_Clock::NowUtc();
 }
 
 using Row = FT8V2_Session::MessageRow;

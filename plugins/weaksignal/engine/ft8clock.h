@@ -11,6 +11,7 @@
 // pointer: a clock installed by a test that links the engine does not reach
 // a separately loaded plug-in.
 
+#include <QDateTime>
 #include <QtGlobal>
 
 #include <atomic>
@@ -24,6 +25,8 @@ public:
     // The installed clock, or the system clock.
     static const FT8V2_Clock &Current();
     static qint64 Now() { return Current().NowMs(); }
+    // The same time as UTC date and time.
+    static QDateTime NowUtc() { return QDateTime::fromMSecsSinceEpoch(Now(), Qt::UTC); }
     // null restores the system clock; the clock must outlive its use.
     static void Install(const FT8V2_Clock *pClock);
 };
