@@ -118,10 +118,10 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->open();
         logStartupPhase("logbook open");
-        // Read on a worker while the window is built; the index waits for it
-        // wherever it is asked first.
-        startWorkedIndexPreload(pDb->database().databaseName());
-        logStartupPhase("worked-before preload started");
+        // Read on a worker while the window is built, from once the window's
+        // start-up writes to the logbook are done (a write would wait for the
+        // read's lock); the index waits for it wherever it is asked first.
+        prepareWorkedIndexPreload(pDb->database().databaseName());
 
         // The forms name the Windows dialog font.
         QFont::insertSubstitution(QStringLiteral("MS Shell Dlg 2"), QStringLiteral("DejaVu Sans"));
