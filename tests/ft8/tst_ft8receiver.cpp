@@ -35,6 +35,14 @@ using namespace ft8test;
 
 namespace {
 
+// A bank whose processors decode in their threads, one short pass.
+void quickThreadedBank(FT8V2_DecoderBank &bank)
+{
+    bank.m_bMultithread = true;
+    bank.m_nPasses = 1;
+    bank.m_nMaxCandidates = 5;
+}
+
 const QString kStandard = QStringLiteral("K1ABC W9XYZ EN37");
 
 std::atomic<int> g_doneLines {0};
@@ -488,9 +496,7 @@ void TestFt8Receiver::busyProcessorSkipped()
 {
     FakeClock clock;
     FT8V2_DecoderBank bank;
-    bank.m_bMultithread = true;
-    bank.m_nPasses = 1;
-    bank.m_nMaxCandidates = 5;
+    quickThreadedBank(bank);
     FT8V2_StepProcessor *busy = bank.Processor(1);
     FT8V2_DecodeResult held;
     held.m_sMessage = QStringLiteral("HELD");
@@ -517,9 +523,7 @@ void TestFt8Receiver::silentSlotWakesNoProcessor()
 {
     FakeClock clock;
     FT8V2_DecoderBank bank;
-    bank.m_bMultithread = true;
-    bank.m_nPasses = 1;
-    bank.m_nMaxCandidates = 5;
+    quickThreadedBank(bank);
     const DspComplex kMark(7.0f, -7.0f);
     for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i) {
         FT8V2_StepProcessor *p = bank.Processor(i);
