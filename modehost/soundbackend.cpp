@@ -3,6 +3,7 @@
 #include <QAudioInput>
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -68,7 +69,14 @@ public:
     }
     int bytesFree() override
     {
-        QCoreApplication::processEvents();
+        // The free room is asked of the sound server at once; the output's
+        // own events (the server's notices, its state) wait for this loop,
+        // which has no event loop of its own, and are handled a few times a
+        // second instead of at every look (a hundred a second).
+        if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= kEventsMs) {
+            QCoreApplication::processEvents();
+            m_sinceEvents.start();
+        }
         return m_output ? m_output->bytesFree() : 0;
     }
     int periodSize() const override
@@ -84,9 +92,11 @@ public:
     }
 
 private:
+    static constexpr qint64 kEventsMs = 50;
     QAudioDeviceInfo m_device;
     QAudioFormat m_format;
     std::unique_ptr<QAudioOutput> m_output;
+    QElapsedTimer m_sinceEvents;
 };
 
 class QtBackendFactory : public SoundBackendFactory

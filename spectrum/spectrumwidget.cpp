@@ -57,6 +57,9 @@ SpectrumWidget::SpectrumWidget(QWidget *parent) : QMainWindow(parent)
     m_pFft = std::make_unique<Cfft>(Cfft::Hann);
     setMinimumSize(0, 0);
     setAutoFillBackground(false);
+    // paintEvent() covers the whole window, so nothing under it (the dock,
+    // the main window) is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_psSamples.reset(new short[SpectrumLine::kSamples]());
     m_afX.reset(new float[SpectrumLine::kSamples]());
     m_pRing.reset(new quint32[2 * size_t(kImagePixels)]());
@@ -143,12 +146,14 @@ void SpectrumWidget::processSpectrumLine(const short *pSamples, bool bSameInput)
         std::memcpy(pLine, pPrevious, kLineBytes);
         m_iSameLines = std::min(m_iSameLines + 1, kLines + 1);
     } else {
-        m_iSameLines = 1;
         SpectrumLine::process(pSamples, m_afWindow.get(), *m_pFft, m_afX.get(), s_afBins,
                               reinterpret_cast<const quint32 *>(m_palette.constData()), m_iBrightness, m_iContrast,
                               pLine);
         m_iLineBrightness = m_iBrightness;
         m_iLineContrast = m_iContrast;
+        // New samples may still draw the line under it (a level below the
+        // palette's floor in every bin).
+        m_iSameLines = std::memcmp(pLine, pPrevious, kLineBytes) == 0 ? std::min(m_iSameLines + 1, kLines + 1) : 1;
     }
     std::memcpy(pLine + size_t(kImagePixels), pLine, kLineBytes);
     m_pImage = pLine;

@@ -138,6 +138,8 @@ public:
     const float *analysisWindow() const { return m_afWindow.get(); }
     // The newest lines, line 0 first; null before the first line.
     const quint32 *image() const { return m_pImage; }
+    // How many of the newest lines in a row are the same picture.
+    int sameLines() const { return m_iSameLines; }
     // The bin values of the last line (shared by every spectrum).
     static const float *lastBins();
 

@@ -173,6 +173,36 @@ CMainStatusBar::CMainStatusBar(const QMap<QString, SModePluginInfo> &modes, std:
 
 CMainStatusBar::~CMainStatusBar() = default;
 
+bool CMainStatusBar::event(QEvent *pEvent)
+{
+    // A new text in an item (the clock every second, the counter in a mode's
+    // panel) asks the bar to lay out again; QStatusBar then paints the whole
+    // bar, for the frames around items that may have moved. The items are
+    // already laid out when the request arrives here: when every one kept
+    // its place and everything its height depends on, the item that changed
+    // paints itself and the rest of the bar stays as it is.
+    if (pEvent->type() == QEvent::LayoutRequest) {
+        QVector<ItemPlace> places = itemPlaces();
+        if (!m_lastPlaces.isEmpty() && places == m_lastPlaces)
+            return QWidget::event(pEvent);
+        m_lastPlaces = std::move(places);
+    }
+    return QStatusBar::event(pEvent);
+}
+
+QVector<CMainStatusBar::ItemPlace> CMainStatusBar::itemPlaces() const
+{
+    QVector<ItemPlace> places;
+    for (QObject *pChild : children()) {
+        auto *pWidget = qobject_cast<QWidget *>(pChild);
+        if (!pWidget || pWidget->isWindow())
+            continue;
+        places.append({pWidget, pWidget->geometry(), pWidget->isVisible(), pWidget->sizeHint(),
+                       pWidget->minimumSizeHint(), pWidget->minimumSize(), pWidget->maximumSize()});
+    }
+    return places;
+}
+
 void CMainStatusBar::fillModesMenu()
 {
     // Filled once while the bar is built; a second run starts afresh.

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QStatusBar>
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -67,8 +68,32 @@ public slots:
     void slotShowLayoutMenu();
     void fillModesMenu();
 
+protected:
+    bool event(QEvent *pEvent) override;
+
 private:
+    // Where each item stands and what its height depends on: what decides
+    // whether a new lay-out changed the bar's picture.
+    struct ItemPlace
+    {
+        const QWidget *pWidget;
+        QRect geometry;
+        bool bVisible;
+        QSize sizeHint;
+        QSize minimumSizeHint;
+        QSize minimumSize;
+        QSize maximumSize;
+        bool operator==(const ItemPlace &o) const
+        {
+            return pWidget == o.pWidget && geometry == o.geometry && bVisible == o.bVisible && sizeHint == o.sizeHint
+                   && minimumSizeHint == o.minimumSizeHint && minimumSize == o.minimumSize
+                   && maximumSize == o.maximumSize;
+        }
+    };
+    QVector<ItemPlace> itemPlaces() const;
     QWidget *findSpectrum() const;
+
+    QVector<ItemPlace> m_lastPlaces;
 
     QStringList m_lModes;
     std::optional<QString> m_contestValidModes;

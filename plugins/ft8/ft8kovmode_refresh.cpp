@@ -63,6 +63,20 @@ void setSlots(bool *table, bool first, bool second)
         table[i] = (i & 1) ? second : first;
 }
 
+// The slot's progress, painted once per new value. QProgressBar paints
+// a new value only when its own estimate says the bar moved, which misses
+// one-pixel steps of this narrow bar, so the repaint is asked for here, and
+// setValue's own is held off so the bar is painted once, not twice. A tick
+// that brings the same value paints nothing.
+void showSlotProgress(QProgressBar *bar, int percent)
+{
+    if (bar->value() == percent)
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(percent);
+    bar->setUpdatesEnabled(true); // schedules the paint
+}
+
 // A focused edit's text, upper-cased, into its field.
 void takeFocused(const QLineEdit *edit, QString &field)
 {
@@ -233,8 +247,7 @@ void FT8V2_KovMode::slotControlsUpdateTimerTick()
                 + (m_bTxOn ? QStringLiteral("#ff0000") : QStringLiteral("#00ff00")) + QStringLiteral("; width: 1px; }");
             if (ToolBar->ProgressSlot->styleSheet() != style)
                 ToolBar->ProgressSlot->setStyleSheet(style);
-            ToolBar->ProgressSlot->setValue(int(Transceiver->SlotFraction * 100.0f));
-            ToolBar->ProgressSlot->repaint();
+            showSlotProgress(ToolBar->ProgressSlot, int(Transceiver->SlotFraction * 100.0f));
             if (Transceiver->Receiver)
                 ToolBar->LevelBar->setLevel(20.0 * std::log10(Transceiver->Receiver->m_fEnvelope.load() + 1e-10));
             setTextIfChanged(ToolBar->LabelSlotSecond,
@@ -246,7 +259,9 @@ void FT8V2_KovMode::slotControlsUpdateTimerTick()
         }
     }
 
-    CurrentSecond = QDateTime::fromMSecsSinceEpoch(FT8V2_Clock::Now()).time().second();
+    // The second of the minute, read without a time zone (every zone is
+    // whole minutes off UTC): the slots keep UTC.
+    CurrentSecond = int((FT8V2_Clock::Now() / 1000) % 60);
     if (CurrentSecond != PreviousSecond && CurrentSecond % 15 == 7) {
         RowsSinceSeparator = 0;
         SendUDPStatus();

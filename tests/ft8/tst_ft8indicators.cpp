@@ -9,6 +9,7 @@
 #include "plugins/weaksignal/ui/ft8indicators.h"
 
 #include "tests/common/messagerecorder.h"
+#include "tests/common/paintcounter.h"
 #include "tests/ft8/ft8displayfont.h"
 #include "tests/ft8/ft8enginetest.h"
 
@@ -89,6 +90,8 @@ private slots:
     void levelBar_data();
     void levelBar();
     void levelBarSetterRepaints();
+    void levelBarPaintsOnlyAChange_data();
+    void levelBarPaintsOnlyAChange();
     void animatorBounces();
     void animatorBlockAndBar();
     void animatorFrameUnderTheMouse();
@@ -199,6 +202,38 @@ void TestFt8Indicators::levelBarSetterRepaints()
     QCOMPARE(bar.Level, -20.0);
     // update() is queued: the fraction is recomputed by the next paint.
     QTRY_COMPARE(bar.FilledFraction, 0.75);
+}
+
+void TestFt8Indicators::levelBarPaintsOnlyAChange_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<int>("paints");
+    // The 170 x 30 bar of levelBar(): 159 pixels of fill for the scale.
+    QTest::newRow("silence again") << -200.0 << -200.0 << 0;
+    QTest::newRow("below the scale, same text") << -200.0 << -200.3 << 0;
+    QTest::newRow("below the scale, new text") << -200.0 << -201.0 << 1;
+    QTest::newRow("same pixel, same text") << -40.0 << -40.2 << 0;
+    QTest::newRow("one pixel more, same text") << -40.0 << -39.6 << 1;
+    QTest::newRow("red, same width and text") << -10.01 << -10.0 << 1;
+}
+
+void TestFt8Indicators::levelBarPaintsOnlyAChange()
+{
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(int, paints);
+    FT8V2_AudioLevelBar bar;
+    bar.resize(170, 30);
+    bar.setLevel(from);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QCoreApplication::processEvents();
+    kovatest::PaintCounter counter(&bar);
+    bar.setLevel(to);
+    QCOMPARE(bar.Level, to);
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, paints);
 }
 
 void TestFt8Indicators::animatorBounces()

@@ -35,6 +35,14 @@ using namespace ft8test;
 
 namespace {
 
+// A bank whose processors decode in their threads, one short pass.
+void quickThreadedBank(FT8V2_DecoderBank &bank)
+{
+    bank.m_bMultithread = true;
+    bank.m_nPasses = 1;
+    bank.m_nMaxCandidates = 5;
+}
+
 const QString kStandard = QStringLiteral("K1ABC W9XYZ EN37");
 
 std::atomic<int> g_doneLines {0};
@@ -243,6 +251,7 @@ private slots:
     void addResultInfo();
     void addResultKeepsFirstReport();
     void busyProcessorSkipped();
+    void silentSlotWakesNoProcessor();
     void iqDumps();
     void teardownJoinsMidDecode();
     void ownTransmissionLeftOut_data();
@@ -487,9 +496,7 @@ void TestFt8Receiver::busyProcessorSkipped()
 {
     FakeClock clock;
     FT8V2_DecoderBank bank;
-    bank.m_bMultithread = true;
-    bank.m_nPasses = 1;
-    bank.m_nMaxCandidates = 5;
+    quickThreadedBank(bank);
     FT8V2_StepProcessor *busy = bank.Processor(1);
     FT8V2_DecodeResult held;
     held.m_sMessage = QStringLiteral("HELD");
@@ -509,6 +516,36 @@ void TestFt8Receiver::busyProcessorSkipped()
     // The others took the slot and decode it in their threads.
     QVERIFY(bank.Processor(0)->m_pDecoder->m_aSlotSamples[100] != DspComplex(0.0f, 0.0f));
     busy->m_bDecoding = false;
+    QTRY_VERIFY(!bank.Busy());
+}
+
+void TestFt8Receiver::silentSlotWakesNoProcessor()
+{
+    FakeClock clock;
+    FT8V2_DecoderBank bank;
+    quickThreadedBank(bank);
+    const DspComplex kMark(7.0f, -7.0f);
+    for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i) {
+        FT8V2_StepProcessor *p = bank.Processor(i);
+        FT8V2_DecodeResult last;
+        last.m_sMessage = QStringLiteral("LAST SLOT");
+        p->AddResult(last);
+        p->m_pDecoder->m_aSlotSamples[100] = kMark;
+    }
+    std::vector<float> window(FT8V2_DecoderBank::kWindowSamples, 0.0f);
+    bank.SplitSlot(window.data(), int(window.size()));
+    // Nothing was handed over or woken; the last slot's results are gone,
+    // as after a decode that found nothing.
+    QVERIFY(!bank.Busy());
+    for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i) {
+        QCOMPARE(bank.Processor(i)->m_pDecoder->m_aSlotSamples[100], kMark);
+        QVERIFY(bank.Processor(i)->Results().isEmpty());
+    }
+    // One sample of sound is a slot to decode.
+    window[1000] = 0.01f;
+    bank.SplitSlot(window.data(), int(window.size()));
+    for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i)
+        QVERIFY(bank.Processor(i)->m_pDecoder->m_aSlotSamples[100] != kMark);
     QTRY_VERIFY(!bank.Busy());
 }
 

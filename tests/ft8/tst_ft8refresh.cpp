@@ -16,6 +16,7 @@
 #include "plugins/weaksignal/ui/ft8toolbar.h"
 
 #include "tests/common/messagerecorder.h"
+#include "tests/common/paintcounter.h"
 #include "tests/ft8/ft8enginetest.h"
 
 #include <QCheckBox>
@@ -98,6 +99,7 @@ private slots:
     void locksOnEveryPath();
     void gridCut();
     void slotDisplay();
+    void slotProgressPaintsOncePerValue();
     void slotBoundary();
 
 private:
@@ -600,6 +602,38 @@ void TestFt8Refresh::slotDisplay()
     tx->Receiver->m_fEnvelope = 0.0f;
     h.tick();
     QVERIFY(std::fabs(bar->LevelBar->Level - -200.0) < 1e-3);
+}
+
+void TestFt8Refresh::slotProgressPaintsOncePerValue()
+{
+    FakeClock clock;
+    Host h;
+    QVERIFY(h.show());
+    FT8V2_Transceiver *tx = h.mode->Transceiver;
+    QProgressBar *progress = h.mode->ToolBar->ProgressSlot;
+    // Ticks 100 ms apart within one second (the second's label stays) and
+    // the value they bring: a step of one percent is 150 ms, so some ticks
+    // bring the value of the tick before.
+    const struct
+    {
+        qint64 at;
+        int percent;
+        int paints;
+    } ticks[] = {{3150, 21, 1}, {3250, 21, 0}, {3350, 22, 1}, {3450, 23, 1}, {3550, 23, 0}, {3650, 24, 1}};
+    clock.Set(kMinuteStart + 3050);
+    tx->slotPreciseTimerTick();
+    h.tick();
+    QTest::qWait(50);
+    kovatest::PaintCounter counter(progress);
+    for (const auto &t : ticks) {
+        clock.Set(kMinuteStart + t.at);
+        tx->slotPreciseTimerTick();
+        counter.reset();
+        h.tick();
+        QTest::qWait(30);
+        QCOMPARE(progress->value(), t.percent);
+        QCOMPARE(counter.paints, t.paints);
+    }
 }
 
 void TestFt8Refresh::slotBoundary()

@@ -21,6 +21,7 @@
 
 #include "platform/scriptedprompt.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/paintcounter.h"
 #include "tests/ft8/ft8enginetest.h"
 #include "tests/ft8/ft8testhost.h"
 
@@ -163,17 +164,6 @@ struct Host : ModeHost
         return d && d->isVisible() ? d : nullptr;
     }
     FT8V2_Receiver &receiver() const { return *mode->Transceiver->Receiver; }
-};
-
-// Counts the paints of a widget.
-struct PaintCounter : QObject
-{
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        paints += e->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
 };
 
 // A click on a check box or radio button: on its indicator, as a user
@@ -676,7 +666,7 @@ void TestFt8SettingsDialog::syncReset()
         d.show();
         Form(&d).TabWidgetSettings->setCurrentWidget(Form(&d).TabSync);
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        PaintCounter counter;
+        kovatest::PaintCounter counter;
         d.SyncWidget->installEventFilter(&counter);
         QTest::mouseClick(Form(&d).PushButton_SyncReset, Qt::LeftButton);
         QCOMPARE(counter.paints, 1);

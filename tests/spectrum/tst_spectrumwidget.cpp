@@ -10,10 +10,14 @@
 #include "tests/spectrum/fakespectrumclient.h"
 
 #include "tests/common/messagerecorder.h"
+#include "tests/common/paintcounter.h"
 
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -37,6 +41,8 @@ private slots:
     void currentVfo();
     void sampleRateKeepsUserZoom();
     void noDeviceBindsNoReceiveWindow();
+    void sameLinesAreCounted();
+    void waterfallPaintsNothingUnderIt();
 
 private:
     kovatest::MessageRecorder *m_pRecorder = nullptr;
@@ -175,6 +181,51 @@ void TestSpectrumWidget::noDeviceBindsNoReceiveWindow()
     QVERIFY(pSpectrum->rxViews().isEmpty());
     QVERIFY(pSpectrum->rxViews(nullptr).isEmpty());
     QCOMPARE(pSpectrum->baseFq(), 0u);
+}
+
+void TestSpectrumWidget::sameLinesAreCounted()
+{
+    SpectrumWidget spectrum;
+    const std::vector<short> silence(SpectrumLine::kSamples, 0);
+    // A click of one unit: other samples, every bin below the palette's
+    // floor as in silence.
+    std::vector<short> click(SpectrumLine::kSamples, 0);
+    click[4096] = 1;
+    std::vector<short> tone(SpectrumLine::kSamples);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = short(std::lround(8000 * std::sin(2 * M_PI * 1000 * double(i) / 11025)));
+    spectrum.processSpectrumLine(tone.data());
+    QCOMPARE(spectrum.sameLines(), 1);
+    spectrum.processSpectrumLine(silence.data());
+    QCOMPARE(spectrum.sameLines(), 1);
+    // The same samples again (the line is copied, not computed).
+    spectrum.processSpectrumLine(silence.data(), true);
+    QCOMPARE(spectrum.sameLines(), 2);
+    // Other samples that draw the same line.
+    spectrum.processSpectrumLine(click.data());
+    QCOMPARE(spectrum.sameLines(), 3);
+    spectrum.processSpectrumLine(tone.data());
+    QCOMPARE(spectrum.sameLines(), 1);
+}
+
+void TestSpectrumWidget::waterfallPaintsNothingUnderIt()
+{
+    QMainWindow main;
+    auto *pDock = new SpectrumWidgetDock(&main);
+    auto *pSpectrum = new SpectrumWidget(pDock);
+    pDock->setWidget(pSpectrum);
+    main.addDockWidget(Qt::BottomDockWidgetArea, pDock);
+    main.resize(800, 400);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTest::qWait(50);
+    kovatest::PaintCounter under;
+    main.installEventFilter(&under);
+    pDock->installEventFilter(&under);
+    kovatest::PaintCounter own(pSpectrum);
+    pSpectrum->repaint();
+    QCOMPARE(own.paints, 1);
+    QCOMPARE(under.paints, 0);
 }
 
 QTEST_MAIN(TestSpectrumWidget)

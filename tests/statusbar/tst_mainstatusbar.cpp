@@ -4,6 +4,7 @@
 #include "config/settings.h"
 #include "modehost/moderegistry.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/paintcounter.h"
 #include "tests/common/testdirs.h"
 
 #include <QAction>
@@ -42,6 +43,8 @@ private slots:
     void laterSpectrumDockWins();
     void pageZeroShowsMode();
     void messageIsShownInTheSpacer();
+    void newTextPaintsOnlyWhatMoved_data();
+    void newTextPaintsOnlyWhatMoved();
 
 private:
     QScopedPointer<kovatest::MessageRecorder> m_pWarnings;
@@ -374,6 +377,43 @@ void TstMainStatusBar::messageIsShownInTheSpacer()
     QVERIFY(parts.bar->modeButton()->isVisible());
     QVERIFY(parts.bar->findChild<QWidget *>("buttonSettings")->isVisible());
     QTRY_VERIFY(!pLabel->isVisible());
+}
+
+void TstMainStatusBar::newTextPaintsOnlyWhatMoved_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("moved");
+    // The clock has ticked before ("43:12"); the same glyphs in another
+    // order take the same width.
+    QTest::newRow("same width") << "21:43" << false;
+    QTest::newRow("wider: the items move") << "12:34, 19 December 2026" << true;
+}
+
+void TstMainStatusBar::newTextPaintsOnlyWhatMoved()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, moved);
+    const MainStatusBarParts parts = install();
+    parts.clock->setText("12:34");
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.data()));
+    parts.clock->setText("43:12");
+    QTest::qWait(50);
+    kovatest::PaintCounter bar(parts.bar);
+    kovatest::PaintCounter clock(parts.clock);
+    const QRect before = parts.clock->geometry();
+    parts.clock->setText(text);
+    QTRY_VERIFY(clock.paints > 0);
+    QTest::qWait(50);
+    if (moved) {
+        // Everything moved may have left its frame behind: all is painted.
+        QVERIFY(parts.clock->geometry() != before);
+        QVERIFY((QRegion(parts.bar->rect()) - bar.painted).isEmpty());
+    } else {
+        // Only under the clock, whose text changed.
+        QCOMPARE(parts.clock->geometry(), before);
+        QVERIFY((bar.painted - QRegion(before)).isEmpty());
+    }
 }
 
 QTEST_MAIN(TstMainStatusBar)

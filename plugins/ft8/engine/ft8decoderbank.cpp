@@ -62,10 +62,10 @@ void FT8V2_StepProcessor::run()
             emit SignalOnDone();
             continue;
         }
-        // Asleep until a hand-off or the quit wakes it. The bound only
-        // catches an enable switched on without a hand-off.
+        // Asleep until a hand-off or the quit wakes it (an idle processor
+        // costs nothing between slots).
         std::unique_lock<std::mutex> lock(m_WakeLock);
-        m_WakeCondition.wait_for(lock, std::chrono::milliseconds(200), [this] {
+        m_WakeCondition.wait(lock, [this] {
             return m_bQuit.load() || (m_bEnabled.load() && m_bWorkPending.load(std::memory_order_acquire));
         });
     }
@@ -236,17 +236,28 @@ qint64 FT8V2_DecoderBank::SplitSlot(const float *window, int count)
     if (!m_bEnabled)
         return FT8V2_Clock::Now();
     count = std::clamp(count, 0, kSpectrumSize);
-    for (int i = 0; i < kSpectrumSize; ++i)
-        m_aSpectrum[size_t(i)] = DspComplex(i < count ? window[i] * kWindowScale : 0.0f, 0.0f);
-    m_SpectrumFFT.Transform(m_aSpectrum.data(), true);
+    // Digital silence (a muted input, an idle sound server) holds nothing to
+    // decode: its sub-bands are silence too, and a processor that takes the
+    // slot only drops the last slot's results, as a decode of it would end,
+    // without being woken. The IQ dumps are written as of any slot.
+    const bool bSilent = std::all_of(window, window + count, [](float v) { return v == 0.0f; });
+    if (bSilent) {
+        std::fill(m_aSubBand.begin(), m_aSubBand.end(), DspComplex(0.0f, 0.0f));
+    } else {
+        for (int i = 0; i < kSpectrumSize; ++i)
+            m_aSpectrum[size_t(i)] = DspComplex(i < count ? window[i] * kWindowScale : 0.0f, 0.0f);
+        m_SpectrumFFT.Transform(m_aSpectrum.data(), true);
+    }
     for (int k = 0; k < kSubBands; ++k) {
         FT8V2_StepProcessor *p = m_apProcessors[k];
-        const int b = int((p->m_dCentreFrequency - 800.0) * kBinsPerHz);
-        for (int i = 0; i < kSubBandSize / 2; ++i) {
-            m_aSubBand[size_t(i)] = m_aSpectrum[size_t(b + kSubBandSize / 2 + i)];
-            m_aSubBand[size_t(kSubBandSize / 2 + i)] = m_aSpectrum[size_t(b + i)];
+        if (!bSilent) {
+            const int b = int((p->m_dCentreFrequency - 800.0) * kBinsPerHz);
+            for (int i = 0; i < kSubBandSize / 2; ++i) {
+                m_aSubBand[size_t(i)] = m_aSpectrum[size_t(b + kSubBandSize / 2 + i)];
+                m_aSubBand[size_t(kSubBandSize / 2 + i)] = m_aSpectrum[size_t(b + i)];
+            }
+            m_SubBandFFT.Transform(m_aSubBand.data(), false);
         }
-        m_SubBandFFT.Transform(m_aSubBand.data(), false);
         if (m_bIQDump)
             dump(k, m_aSubBand.data());
         // A processor still decoding keeps its slot, parameters and results.
@@ -262,6 +273,10 @@ qint64 FT8V2_DecoderBank::SplitSlot(const float *window, int count)
         p->m_pFinder->m_fSyncThreshold = float(m_dCandidateThreshold);
         if (!p->m_bEnabled.load())
             continue;
+        if (bSilent) {
+            p->ClearResults();
+            continue;
+        }
         std::memcpy(static_cast<void *>(p->m_pDecoder->m_aSlotSamples), m_aSubBand.data(),
                     sizeof(DspComplex) * kFt8SlotSamples);
         p->ClearResults();

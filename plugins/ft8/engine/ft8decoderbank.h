@@ -59,8 +59,9 @@ public:
     // for each pass after the first.
     static QString InfoText(const FT8V2_DecodeResult &record);
 
-    // Wakes the thread after the work-pending or the quit flag was set; an
-    // idle thread sleeps until then instead of polling.
+    // Wakes the thread after the work-pending or the quit flag was set (or
+    // m_bEnabled switched on while work waits); an idle thread sleeps until
+    // then instead of polling.
     void Wake();
 
     std::atomic<bool> m_bEnabled {false};

@@ -4,10 +4,14 @@
 
 #include <cmath>
 
+QRect FT8V2_FrameOf(const QRect &r, int margin)
+{
+    return QRect(r.left() + margin, r.top() + margin, r.width() - 2 * margin, r.height() - 2 * margin);
+}
+
 QRect FT8V2_FrameOf(const QPainter &painter, int margin)
 {
-    const QRect r = painter.viewport();
-    return QRect(r.left() + margin, r.top() + margin, r.width() - 2 * margin, r.height() - 2 * margin);
+    return FT8V2_FrameOf(painter.viewport(), margin);
 }
 
 void FT8V2_UseBaseBackground(QWidget *widget)
@@ -26,8 +30,23 @@ FT8V2_AudioLevelBar::FT8V2_AudioLevelBar(QWidget *parent) : QWidget(parent)
 
 void FT8V2_AudioLevelBar::setLevel(double dB)
 {
+    // The owner sets the level at every tick of its controls timer; one
+    // that leaves the picture as it is (silence reads the same level at
+    // every tick) is not painted again.
+    const Picture before = picture();
     Level = dB;
-    update();
+    if (!(picture() == before))
+        update();
+}
+
+FT8V2_AudioLevelBar::Picture FT8V2_AudioLevelBar::picture() const
+{
+    // What paintEvent() draws from the level: the fill's width and colour
+    // inside the frame, and the text.
+    const QRect frame = FT8V2_FrameOf(rect(), kFrameMargin);
+    const double fraction = (Level - BottomOfScale) / (TopOfScale - BottomOfScale);
+    const int filled = fraction > 0.0 ? int((frame.right() - frame.left()) * fraction) : -1;
+    return {filled, filled >= 0 && Level >= -10.0, LevelText()};
 }
 
 QString FT8V2_AudioLevelBar::LevelText() const
@@ -39,7 +58,7 @@ QString FT8V2_AudioLevelBar::LevelText() const
 void FT8V2_AudioLevelBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect frame = FT8V2_FrameOf(painter, 5);
+    const QRect frame = FT8V2_FrameOf(painter, kFrameMargin);
     painter.setPen(Qt::black);
     painter.drawRect(frame);
     FilledFraction = (Level - BottomOfScale) / (TopOfScale - BottomOfScale);

@@ -20,8 +20,10 @@
 
 class QPainter;
 
-// The frame: the painter's viewport shrunk by margin on every side.
+// The frame: the painter's viewport (or a widget's rectangle) shrunk by
+// margin on every side.
 QRect FT8V2_FrameOf(const QPainter &painter, int margin);
+QRect FT8V2_FrameOf(const QRect &r, int margin);
 // The Base role, filled automatically.
 void FT8V2_UseBaseBackground(QWidget *widget);
 
@@ -32,6 +34,7 @@ class FT8V2_AudioLevelBar : public QWidget
 public:
     explicit FT8V2_AudioLevelBar(QWidget *parent = nullptr);
 
+    // Paints again only when the new level changes what the bar shows.
     void setLevel(double dB);
     // What the bar writes: a blank, the level rounded half away from zero,
     // and " dB".
@@ -44,6 +47,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    static constexpr int kFrameMargin = 5;
+    struct Picture
+    {
+        int filled; // pixels, -1 for none
+        bool red;
+        QString text;
+        bool operator==(const Picture &o) const { return filled == o.filled && red == o.red && text == o.text; }
+    };
+    Picture picture() const;
 };
 
 class FT8V2_StatusAnimator : public QWidget
