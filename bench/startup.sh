@@ -153,10 +153,14 @@ fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kova4-startup.XXXXXX")
 xpid=""
 trap '[ -n "$xpid" ] && kill $xpid 2>/dev/null; rm -rf "$scratch"' EXIT
-for n in $(seq 150 199); do [ -e /tmp/.X$n-lock ] || break; done
-Xvfb :$n -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it listens:
+# two benches started together cannot take the same one.
+: >"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xpid=$!
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+n=""
+for _ in $(seq 100); do [ "$(wc -l <"$scratch/display")" -ge 1 ] && n=$(tr -dc 0-9 <"$scratch/display"); [ -n "$n" ] && break; sleep 0.1; done
+[ -n "$n" ] || { echo "Xvfb did not start" >&2; exit 2; }
 
 # inner NAME ARGS...: a fresh home, XDG folders and sound server for one run.
 inner() {
