@@ -191,8 +191,8 @@ private slots:
     void firstStartSize();
     void captionsWholeAtBothSizes();
     void restoredReceiveWindowWithoutArrangement();
-    void operatorsFirstChangesStay_data();
-    void operatorsFirstChangesStay();
+    void firstFrameArrangedOnce_data();
+    void firstFrameArrangedOnce();
     void receiveWindowsTogether_data();
     void receiveWindowsTogether();
 };
@@ -357,20 +357,26 @@ void TstFirstStartFit::restoredReceiveWindowWithoutArrangement()
     QVERIFY2(lCut.isEmpty(), qPrintable(listed(lCut)));
 }
 
-void TstFirstStartFit::operatorsFirstChangesStay_data()
+void TstFirstStartFit::firstFrameArrangedOnce_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::newRow("empty home") << QString();
-    QTest::newRow("FT8 restored without arrangement") << QStringLiteral("FT8");
+    QTest::addColumn<bool>("operatorActs");
+    QTest::newRow("empty home, watched") << QString() << false;
+    QTest::newRow("empty home, operator at work") << QString() << true;
+    QTest::newRow("FT8 restored without arrangement, watched") << QStringLiteral("FT8") << false;
+    QTest::newRow("FT8 restored without arrangement, operator at work") << QStringLiteral("FT8") << true;
 }
 
-void TstFirstStartFit::operatorsFirstChangesStay()
+void TstFirstStartFit::firstFrameArrangedOnce()
 {
-    // The window arranges its docks before the operator sees it, once.
-    // What the operator changes as soon as it is there stays changed: a
-    // pass half a second after the first show brought back the log bar the
-    // operator had closed, and put the short log behind the macros again.
+    // The window arranges its docks before the operator first sees it, and
+    // only then. Watched, nothing moves after its first frame; what the
+    // operator changes as soon as it is there stays changed. A pass half a
+    // second after the first show rearranged the window the operator had
+    // seen without its log bar, brought back the log bar the operator had
+    // closed, and put the short log behind the macros again.
     QFETCH(QString, mode);
+    QFETCH(bool, operatorActs);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString stUser = home.filePath("user");
@@ -396,16 +402,12 @@ void TstFirstStartFit::operatorsFirstChangesStay()
             lFound << QStringLiteral("the window appeared without its log bar");
             return;
         }
-        // The dock in front of the short log's tab group.
-        QDockWidget *pFront = nullptr;
-        for (QDockWidget *pMate : pWindow->tabifiedDockWidgets(pShortLog))
-            if (pWindow->rect().intersects(pMate->geometry()))
-                pFront = pMate;
-        if (!pFront) {
-            lFound << QStringLiteral("the short log is in front of no other dock");
+        if (!operatorActs) {
+            const QVector<QRect> lFirstFrame = layoutOf(pWindow);
+            for (const QString &st : movedWidgets(pWindow, lFirstFrame, settledLayout(pWindow)))
+                lFound << QStringLiteral("moved after the first frame: ") + st;
             return;
         }
-        const QVector<QRect> lArranged = layoutOf(pWindow);
         pLogBar->close();
         pShortLog->raise();
         // Long after the window appeared, and settled.
@@ -415,11 +417,6 @@ void TstFirstStartFit::operatorsFirstChangesStay()
             lFound << QStringLiteral("the closed log bar came back");
         if (!pWindow->rect().intersects(pShortLog->geometry()) || !pShortLog->isVisible())
             lFound << QStringLiteral("the short log went behind another dock");
-        // Shown again, the docks have the places they were arranged in.
-        pLogBar->show();
-        pFront->raise();
-        for (const QString &st : movedWidgets(pWindow, lArranged, settledLayout(pWindow)))
-            lFound << QStringLiteral("moved after the first frame: ") + st;
     });
     QCOMPARE(iResult, 0);
     QVERIFY2(lFound.isEmpty(), qPrintable(listed(lFound)));
