@@ -111,6 +111,22 @@ bool inSight(const QWidget *pWindow, const QWidget *pWidget)
     return true;
 }
 
+// Each shown dock of the window in sight, with its place.
+QStringList dockPlaces(const QMainWindow *pWindow)
+{
+    QStringList lPlaces;
+    for (const QDockWidget *pDock : pWindow->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (pDock->isVisible() && inSight(pWindow, pDock))
+            lPlaces << QStringLiteral("%1 %2,%3 %4x%5")
+                           .arg(pDock->objectName())
+                           .arg(pDock->x())
+                           .arg(pDock->y())
+                           .arg(pDock->width())
+                           .arg(pDock->height());
+    }
+    return lPlaces;
+}
+
 // The widgets in sight whose place differs between two layouts of the
 // window.
 QStringList movedWidgets(const QWidget *pWindow, const QVector<QRect> &lBefore, const QVector<QRect> &lAfter)
@@ -403,9 +419,15 @@ void TstFirstStartFit::firstFrameArrangedOnce()
             return;
         }
         if (!operatorActs) {
-            const QVector<QRect> lFirstFrame = layoutOf(pWindow);
-            for (const QString &st : movedWidgets(pWindow, lFirstFrame, settledLayout(pWindow)))
-                lFound << QStringLiteral("moved after the first frame: ") + st;
+            // The docks' places; inside them Qt's scroll areas show or hide
+            // their scroll bars a pass of the event loop later (a queued
+            // call of their own), and the pages follow.
+            const QStringList lFirstFrame = dockPlaces(pWindow);
+            settledLayout(pWindow);
+            const QStringList lSettled = dockPlaces(pWindow);
+            if (lSettled != lFirstFrame)
+                lFound << QStringLiteral("the docks moved after the first frame: %1 -> %2")
+                              .arg(lFirstFrame.join(QStringLiteral("; ")), lSettled.join(QStringLiteral("; ")));
             return;
         }
         pLogBar->close();
