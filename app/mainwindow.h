@@ -192,15 +192,16 @@ public:
     // The window's size at a first start on a screen with this free area:
     // most of it, so the docks get room for their contents.
     static QSize firstStartSize(const QSize &available);
-    void restorePanelGeometry();
+    // The saved geometry and arrangement; false where none was saved.
+    bool restorePanelGeometry();
+    // The panels' pass with the window's real size, run once at its first
+    // expose, before the first frame.
+    void arrangeShownPanels();
     void focusFirstRxView();
     void savePanels();
     void toggleKiwiSpectrum() override;
     void showNoSoundDeviceMessage(QWidget *pParent);
     static int noSoundDeviceDelayMs();
-    // Tests open several windows in one process; each may have its first
-    // show.
-    static void resetFirstShowForTest();
     LogBar *logBar() const { return m_pLogBar; }
 
     CMainStatusBar *mainStatusBar() const { return m_pStatusBar; }
@@ -447,6 +448,11 @@ private:
     // Grows a dock by iMissing where the other areas can spare all of it;
     // false (and nothing changed) where they cannot.
     bool growToPage(QDockWidget *pDock, int iMissing);
+    // The first-start arrangement's own step, without the passes that
+    // settle it.
+    void placeFirstStartDocks();
+    // The posted layout requests handled and the window's layout applied.
+    void settleLayout();
     // Docked and in sight: not hidden, floating or tabbed behind another.
     bool shownInWindow(const QDockWidget *pDock) const;
     // Widens each dock to its width (at most the window's), taking the
@@ -569,6 +575,7 @@ private:
     int m_tmID = 0;
     std::function<QDateTime()> m_fnNow;
     bool m_bConstructed = false; // the constructor has returned its last step
+    bool m_bShownOnce = false; // its first show has been handled
     Scheduler *scheduler = nullptr;
     CSessionExtention *m_pCheckExtention = nullptr; // made by the first scheduled check
     QList<CExtentionData> m_lUpdates; // the last check's result

@@ -26,14 +26,43 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 constexpr int kKiwiDeviceId = 999;
 constexpr int kNoSoundDeviceDelayMs = 5000;
-constexpr int kGeometryAgainDelayMs = 500;
-bool g_bFirstShow = true;
+
+// Runs its call once, when the window is first exposed: the platform has
+// then mapped it at the size it keeps (a window manager's placement
+// included), and the first frame is not painted yet. Watched from the
+// window's own filter, which sees the expose before the widget paints.
+class FirstExposeCall : public QObject
+{
+public:
+    FirstExposeCall(QWindow *pWindow, std::function<void()> fnCall) : QObject(pWindow), m_fnCall(std::move(fnCall))
+    {
+        pWindow->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::Expose && m_fnCall && static_cast<QWindow *>(pWatched)->isExposed()) {
+            pWatched->removeEventFilter(this);
+            const std::function<void()> fnCall = std::move(m_fnCall);
+            m_fnCall = nullptr;
+            deleteLater();
+            fnCall();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fnCall;
+};
 
 // Children of that name in every dock of the window, in child order.
 template <typename T> QList<T *> dockChildren(const QMainWindow &window, const QString &stName)
@@ -153,7 +182,7 @@ void MainWindow::restoreCatBars()
     settings.endGroup();
 }
 
-void MainWindow::restorePanelGeometry()
+bool MainWindow::restorePanelGeometry()
 {
     Settings settings;
     settings.beginGroup(QStringLiteral("Panels"));
@@ -162,10 +191,35 @@ void MainWindow::restorePanelGeometry()
         restoreGeometry(geometry);
     const QByteArray state = settings.value(QStringLiteral("state")).toByteArray();
     settings.endGroup();
-    if (!state.isEmpty())
-        restoreState(state, 0);
-    else if (isVisible()) // the pass after the first show, with real sizes
-        applyFirstStartLayout();
+    if (state.isEmpty())
+        return false;
+    restoreState(state, 0);
+    return true;
+}
+
+void MainWindow::settleLayout()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layout()->activate();
+}
+
+void MainWindow::arrangeShownPanels()
+{
+    // Before the first show the docks' sizes mean nothing: the saved
+    // arrangement is applied again with the window's real size, or the
+    // first-start one made. Its steps each measure the docks as the one
+    // before left them (the macro bar lays its pages out anew at each size),
+    // so the layout requests are settled between them; at the end, so that
+    // the first frame shows the arrangement.
+    settleLayout();
+    if (!restorePanelGeometry()) {
+        placeFirstStartDocks();
+        settleLayout();
+        keepUprightTitles();
+        settleLayout();
+        fitPagesInRows();
+    }
+    settleLayout();
 }
 
 QSize MainWindow::pageNeed(const QScrollArea *pArea)
@@ -363,6 +417,18 @@ QDockWidget *MainWindow::widestRowMate(QDockWidget *pDock) const
 
 void MainWindow::applyFirstStartLayout()
 {
+    placeFirstStartDocks();
+    // With a receive window restored in its row the macro bar lays its
+    // pages out in rows once these sizes are applied, wider than measured
+    // here: the upright titles and the widths are shared out again then.
+    QTimer::singleShot(0, this, [this] {
+        keepUprightTitles();
+        QTimer::singleShot(0, this, &MainWindow::fitPagesInRows);
+    });
+}
+
+void MainWindow::placeFirstStartDocks()
+{
     // Without a saved arrangement the docks share each area by their size
     // hints, and the spectrum window asks for none: beside the map it got
     // no width at all. So at a first start the log bar gets a row of its own
@@ -451,13 +517,6 @@ void MainWindow::applyFirstStartLayout()
     widenDocks(lWide, lWidths);
     for (int i = 0; i < lHigh.size(); ++i)
         resizeDocks({lHigh[i]}, {lHeights[i]}, Qt::Vertical);
-    // With a receive window restored in its row the macro bar lays its
-    // pages out in rows once these sizes are applied, wider than measured
-    // here: the upright titles and the widths are shared out again then.
-    QTimer::singleShot(0, this, [this] {
-        keepUprightTitles();
-        QTimer::singleShot(0, this, &MainWindow::fitPagesInRows);
-    });
     // A contest restored at start shows its taller page already.
     if (m_pLogBar && m_pLogBar->isContestMode())
         fitLogDockToPage();
@@ -564,10 +623,19 @@ void MainWindow::showEvent(QShowEvent *pEvent)
 {
     CKovMainWindow::showEvent(pEvent);
     QCoreApplication::processEvents();
-    if (!g_bFirstShow)
+    // Each window's first show; a process may build several (kovaMain runs
+    // one after another, the tests).
+    if (m_bShownOnce)
         return;
-    g_bFirstShow = false;
-    QTimer::singleShot(kGeometryAgainDelayMs, this, &MainWindow::restorePanelGeometry);
+    m_bShownOnce = true;
+    // The panels' pass once, as the window is first exposed: it then has
+    // the size it keeps, and the first frame shows the arrangement. A pass
+    // at a fixed delay after the show undid what the operator (or a slow
+    // start) had done by then, and the window visibly rearranged itself.
+    if (QWindow *pWindow = windowHandle(); pWindow && !pWindow->isExposed())
+        new FirstExposeCall(pWindow, [this] { arrangeShownPanels(); });
+    else
+        QTimer::singleShot(0, this, &MainWindow::arrangeShownPanels);
     if (!g_pFocusedRxDock)
         return;
     if (g_pFocusedRxDock->isHidden()) {
@@ -589,11 +657,6 @@ void MainWindow::showEvent(QShowEvent *pEvent)
         }
     }
     focusFirstRxView();
-}
-
-void MainWindow::resetFirstShowForTest()
-{
-    g_bFirstShow = true;
 }
 
 void MainWindow::savePanels()

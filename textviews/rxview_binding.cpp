@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QLoggingCategory>
+#include <QMetaMethod>
 #include <QUrl>
 
 Q_DECLARE_LOGGING_CATEGORY(lcRxView)
@@ -36,6 +37,22 @@ QString bindingText(const QString &stName, int iIndex, int iChannel, const QStri
         .arg(stRate);
 }
 
+// The input device's blocks come from its capture worker, so they reach the
+// view queued. Connected by meta-method, not by member-function pointer:
+// Qt 5.15 loses a reference to a connection's slot object when the view is
+// deleted while the worker is queueing a block for it, and the 32-byte slot
+// object of each such connection leaked (seen at window teardown with the
+// sound running). A meta-method connection has no slot object.
+void connectInput(SoundDevice *pDevice, CRxView *pView, bool bConnect)
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&SoundDevice::signalInputReady);
+    static const QMetaMethod slot = CRxView::staticMetaObject.method(
+        CRxView::staticMetaObject.indexOfSlot("slotRxViewInputReady(int,short*,int,int)"));
+    if (bConnect)
+        QObject::connect(pDevice, signal, pView, slot);
+    else
+        QObject::disconnect(pDevice, signal, pView, slot);
+}
 } // namespace
 
 void CRxView::CreateInputDevice(int iDeviceId, int iChannel)
@@ -71,9 +88,9 @@ void CRxView::setInputDevice(SoundDevice *pDevice, bool bTemporary)
 {
     qCDebug(lcRxView) << "CRxView::setInputDevice";
     if (m_pOwnInputDevice)
-        disconnect(m_pOwnInputDevice, &SoundDevice::signalInputReady, this, &CRxView::slotRxViewInputReady);
+        connectInput(m_pOwnInputDevice, this, false);
     if (m_pInputDevice)
-        disconnect(m_pInputDevice, &SoundDevice::signalInputReady, this, &CRxView::slotRxViewInputReady);
+        connectInput(m_pInputDevice, this, false);
     if (bTemporary) {
         m_pInputDevice = pDevice;
     } else {
@@ -82,7 +99,7 @@ void CRxView::setInputDevice(SoundDevice *pDevice, bool bTemporary)
         m_pOwnInputDevice = pDevice;
     }
     if (m_pInputDevice) {
-        connect(m_pInputDevice, &SoundDevice::signalInputReady, this, &CRxView::slotRxViewInputReady);
+        connectInput(m_pInputDevice, this, true);
         const SoundDeviceInfo &info = m_pInputDevice->deviceInfo();
         m_iDeviceIndex = info.deviceId;
         m_iChannel = info.channel;

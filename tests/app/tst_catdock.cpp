@@ -96,7 +96,6 @@ void TstCatDock::initTestCase()
 void TstCatDock::init()
 {
     writeIni(QString());
-    MainWindow::resetFirstShowForTest();
 }
 
 void TstCatDock::writeIni(const QString &stText)

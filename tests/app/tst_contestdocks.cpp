@@ -81,7 +81,6 @@ void TstContestDocks::init()
     file.write("[Personal%20data]\ncall=DL1TST\n");
     file.close();
     Settings().sync();
-    MainWindow::resetFirstShowForTest();
 }
 
 void TstContestDocks::mainContestDock()

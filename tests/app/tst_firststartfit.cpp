@@ -82,6 +82,91 @@ QStringList cutsWithMacroPages(QWidget *pWindow)
     return lFound;
 }
 
+// The layout once it has not changed for a second (a minute at most).
+QVector<QRect> settledLayout(const QWidget *pWindow)
+{
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer unchanged;
+    unchanged.start();
+    QVector<QRect> lLayout = layoutOf(pWindow);
+    while (unchanged.elapsed() < 1000 && total.elapsed() < 60000) {
+        QTest::qWait(100);
+        const QVector<QRect> lNow = layoutOf(pWindow);
+        if (lNow != lLayout)
+            unchanged.restart();
+        lLayout = lNow;
+    }
+    return lLayout;
+}
+
+// Whether the widget lies in the window's sight: a dock tabbed behind
+// another is moved outside the window, at a place of no meaning.
+bool inSight(const QWidget *pWindow, const QWidget *pWidget)
+{
+    for (const QWidget *p = pWidget; p && p != pWindow; p = p->parentWidget())
+        if (p->parentWidget() == pWindow && qobject_cast<const QDockWidget *>(p)
+            && !pWindow->rect().intersects(p->geometry()))
+            return false;
+    return true;
+}
+
+// Each shown dock of the window in sight, with its place.
+QStringList dockPlaces(const QMainWindow *pWindow)
+{
+    QStringList lPlaces;
+    for (const QDockWidget *pDock : pWindow->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (pDock->isVisible() && inSight(pWindow, pDock))
+            lPlaces << QStringLiteral("%1 %2,%3 %4x%5")
+                           .arg(pDock->objectName())
+                           .arg(pDock->x())
+                           .arg(pDock->y())
+                           .arg(pDock->width())
+                           .arg(pDock->height());
+    }
+    return lPlaces;
+}
+
+// The widgets in sight whose place differs between two layouts of the
+// window.
+QStringList movedWidgets(const QWidget *pWindow, const QVector<QRect> &lBefore, const QVector<QRect> &lAfter)
+{
+    QStringList lMoved;
+    const QList<QWidget *> lWidgets = pWindow->findChildren<QWidget *>();
+    if (lBefore.size() != lAfter.size() || lBefore.size() != lWidgets.size() + 1)
+        return {QStringLiteral("the window's widgets changed")};
+    auto where = [](const QRect &rect) {
+        return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    };
+    for (int i = 0; i < lBefore.size(); ++i) {
+        if (lBefore[i] == lAfter[i])
+            continue;
+        const QWidget *pWidget = i == 0 ? pWindow : lWidgets[i - 1];
+        if (!inSight(pWindow, pWidget))
+            continue;
+        lMoved << QStringLiteral("%1 \"%2\" from %3 to %4")
+                      .arg(QLatin1String(pWidget->metaObject()->className()), pWidget->objectName(), where(lBefore[i]),
+                           where(lAfter[i]));
+    }
+    return lMoved;
+}
+
+// The first-start pass run once more on the settled window: it places
+// nothing anew (a pass that ran again after the first, as the pass after the
+// first show did, moved the macro page's buttons to 51 of 52 px) and cuts
+// nothing.
+QStringList secondPassChanges(MainWindow *pWindow)
+{
+    const QVector<QRect> lBefore = settledLayout(pWindow);
+    pWindow->applyFirstStartLayout();
+    QStringList lFound;
+    for (const QString &st : settledCuts(pWindow, [pWindow] { return cutsWithMacroPages(pWindow); }))
+        lFound << QStringLiteral("second pass: ") + st;
+    for (const QString &st : movedWidgets(pWindow, lBefore, settledLayout(pWindow)))
+        lFound << QStringLiteral("second pass moved ") + st;
+    return lFound;
+}
+
 // Each on its own line: the failure message holds only the first few.
 QString listed(const QStringList &lCut)
 {
@@ -100,9 +185,13 @@ int runProgram(const std::function<void(MainWindow *)> &walk)
     hooks.pPrompt = &prompt;
     hooks.onRunning = [&](MainWindow *pWindow) {
         QTimer::singleShot(0, pWindow, [&, pWindow] {
-            walk(pWindow);
+            // As the operator first sees it; a window never shown ends the
+            // run with a result of its own.
+            const bool bExposed = QTest::qWaitForWindowExposed(pWindow);
+            if (bExposed)
+                walk(pWindow);
             pWindow->close();
-            QCoreApplication::quit();
+            QCoreApplication::exit(bExposed ? 0 : 99);
         });
     };
     return kovaMain(args.argc, args.argv(), hooks);
@@ -118,6 +207,8 @@ private slots:
     void firstStartSize();
     void captionsWholeAtBothSizes();
     void restoredReceiveWindowWithoutArrangement();
+    void firstFrameArrangedOnce_data();
+    void firstFrameArrangedOnce();
     void receiveWindowsTogether_data();
     void receiveWindowsTogether();
 };
@@ -276,9 +367,81 @@ void TstFirstStartFit::restoredReceiveWindowWithoutArrangement()
         if (pWindow->height() > MainWindow::firstStartSize(QSize(1280, 800)).height())
             lCut << QStringLiteral("the window grew to %1 high").arg(pWindow->height());
         saveScreenshot(pWindow, QStringLiteral("restored-FT8-1280x800.png"));
+        lCut << secondPassChanges(pWindow);
     });
     QCOMPARE(iResult, 0);
     QVERIFY2(lCut.isEmpty(), qPrintable(listed(lCut)));
+}
+
+void TstFirstStartFit::firstFrameArrangedOnce_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("operatorActs");
+    QTest::newRow("empty home, watched") << QString() << false;
+    QTest::newRow("empty home, operator at work") << QString() << true;
+    QTest::newRow("FT8 restored without arrangement, watched") << QStringLiteral("FT8") << false;
+    QTest::newRow("FT8 restored without arrangement, operator at work") << QStringLiteral("FT8") << true;
+}
+
+void TstFirstStartFit::firstFrameArrangedOnce()
+{
+    // The window arranges its docks before the operator first sees it, and
+    // only then. Watched, nothing moves after its first frame; what the
+    // operator changes as soon as it is there stays changed. A pass half a
+    // second after the first show rearranged the window the operator had
+    // seen without its log bar, brought back the log bar the operator had
+    // closed, and put the short log behind the macros again.
+    QFETCH(QString, mode);
+    QFETCH(bool, operatorActs);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString stUser = home.filePath("user");
+    if (mode.isEmpty()) {
+        InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), stUser);
+    } else {
+        QVERIFY(station::writeHome({stUser, mode, QString(), QJsonObject()}));
+        QVERIFY(QFile::link(testdirs::binDir("/plugins"), stUser + QStringLiteral("/plugins")));
+    }
+    resetFolderCache();
+    QStringList lFound;
+    const int iResult = runProgram([&](MainWindow *pWindow) {
+        if (!mode.isEmpty() && !pWindow->findChild<CRxView *>())
+            lFound << QStringLiteral("no receive window restored");
+        auto *pShortLog = pWindow->findChild<QDockWidget *>(QStringLiteral("dockQsoStatisticBar"));
+        QDockWidget *pLogBar = pWindow->logBarDock();
+        if (!pShortLog || !pLogBar) {
+            lFound << QStringLiteral("no short log or log bar");
+            return;
+        }
+        // The arrangement shows the log bar in a row of its own.
+        if (!pLogBar->isVisible()) {
+            lFound << QStringLiteral("the window appeared without its log bar");
+            return;
+        }
+        if (!operatorActs) {
+            // The docks' places; inside them Qt's scroll areas show or hide
+            // their scroll bars a pass of the event loop later (a queued
+            // call of their own), and the pages follow.
+            const QStringList lFirstFrame = dockPlaces(pWindow);
+            settledLayout(pWindow);
+            const QStringList lSettled = dockPlaces(pWindow);
+            if (lSettled != lFirstFrame)
+                lFound << QStringLiteral("the docks moved after the first frame: %1 -> %2")
+                              .arg(lFirstFrame.join(QStringLiteral("; ")), lSettled.join(QStringLiteral("; ")));
+            return;
+        }
+        pLogBar->close();
+        pShortLog->raise();
+        // Long after the window appeared, and settled.
+        QTest::qWait(1000);
+        settledLayout(pWindow);
+        if (pLogBar->isVisible())
+            lFound << QStringLiteral("the closed log bar came back");
+        if (!pWindow->rect().intersects(pShortLog->geometry()) || !pShortLog->isVisible())
+            lFound << QStringLiteral("the short log went behind another dock");
+    });
+    QCOMPARE(iResult, 0);
+    QVERIFY2(lFound.isEmpty(), qPrintable(listed(lFound)));
 }
 
 void TstFirstStartFit::receiveWindowsTogether_data()
@@ -328,6 +491,8 @@ void TstFirstStartFit::receiveWindowsTogether()
                 lCut << stAt + st;
             if (pWindow->height() > MainWindow::firstStartSize(size).height())
                 lCut << stAt + QStringLiteral("the window grew to %1 high").arg(pWindow->height());
+            for (const QString &st : secondPassChanges(pWindow))
+                lCut << stAt + st;
             saveScreenshot(pWindow, QStringLiteral("together-%1-%2x%3.png")
                                         .arg(modes.join(QLatin1Char('-')))
                                         .arg(size.width())

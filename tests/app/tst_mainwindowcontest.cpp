@@ -236,7 +236,6 @@ void TstMainWindowContest::init()
     ini.write("[Personal%20data]\ncall=DL1ABC\n");
     ini.close();
     Settings().sync();
-    MainWindow::resetFirstShowForTest();
     QDir().mkpath(contestsDir());
     QFile::remove(contestsDir() + QLatin1Char('/') + kModule);
     QVERIFY(QFile::copy(testdirs::testData("/contest/recording.qml"), contestsDir() + QLatin1Char('/') + kModule));
@@ -258,7 +257,9 @@ void TstMainWindowContest::cleanup()
 std::unique_ptr<MainWindow> TstMainWindowContest::startWindow()
 {
     auto pWindow = std::make_unique<MainWindow>();
-    QCoreApplication::processEvents();
+    // Shown, with its panels arranged.
+    if (!QTest::qWaitForWindowExposed(pWindow.get()))
+        qWarning("the main window was not exposed");
     return pWindow;
 }
 
@@ -788,8 +789,10 @@ void TstMainWindowContest::firstContestFitsItsDocks()
     std::unique_ptr<MainWindow> pWindow = startWindow();
     MainWindow &window = *pWindow;
     window.resize(1400, 900);
-    // The first-start arrangement of the panels has run.
-    QTRY_VERIFY(window.logBarDock()->isVisible());
+    // The first-start arrangement of the panels runs as the window is first
+    // exposed.
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.logBarDock()->isVisible());
     if (!restored)
         startContest(window, QStringLiteral("TEST-CW"));
     QVERIFY(window.runningContest());

@@ -210,7 +210,6 @@ void TstMainWindowNotices::init()
     ini.close();
     Settings().sync();
     QFile::remove(Scheduler::filePath());
-    MainWindow::resetFirstShowForTest();
     m_pRecorder = std::make_unique<kovatest::MessageRecorder>();
     m_pRecorder->allowAlways(QStringLiteral("pa_context_connect() failed"));
     m_pRecorder->allowAlways(QStringLiteral("QSqlQuery::exec: database not open"));

@@ -103,7 +103,6 @@ void TstMainWindowPanels::initTestCase()
 void TstMainWindowPanels::init()
 {
     writeIni(QString());
-    MainWindow::resetFirstShowForTest();
 }
 
 // Every test starts from its own ini file; the call keeps the personal
@@ -559,7 +558,6 @@ void TstMainWindowPanels::firstStartArrangesTheDocks()
         Settings settings;
         settings.setValue(QStringLiteral("Panels/state"), state);
     }
-    MainWindow::resetFirstShowForTest();
     MainWindow window;
     window.resize(1200, 800);
     window.show();

@@ -187,7 +187,6 @@ void TstPluginHost::initTestCase()
     Settings().setValue(QStringLiteral("Personal data/call"), QStringLiteral("DL1TST"));
     Settings().setValue(QStringLiteral("Personal data/locator"), QStringLiteral("JO62QM"));
     QVERIFY(CDBQuorvel::instance()->openFile(m_dir.filePath(QStringLiteral("quorvel.db3"))));
-    MainWindow::resetFirstShowForTest();
     m_pRecorder = std::make_unique<kovatest::MessageRecorder>();
     m_pRecorder->allowAlways(QStringLiteral("PulseAudioService: pa_context_connect() failed"));
     m_pWindow = std::make_unique<MainWindow>();

@@ -427,9 +427,11 @@ private slots:
 
         fill();
         ui.spinRefresh->setValue(45);
-        // Accepted, the countdown starts again from the new value; the
-        // ticks before the dialog closed went on from the old one.
-        connect(panel.settingsDialog(), &QDialog::accepted, this, [&iTicks] { iTicks = 0; });
+        // Accepted, the countdown starts again from the new value as the
+        // spot list is loaded anew; the ticks before went on from the old
+        // one (one may come between the dialog's accept and the reload:
+        // counted from the accept it made 44 of 45).
+        connect(panel.table()->model(), &QAbstractItemModel::modelReset, this, [&iTicks] { iTicks = 0; });
         QTimer::singleShot(0, panel.settingsDialog(), &QDialog::accept);
         QTest::mouseClick(pSettings, Qt::LeftButton);
         QTRY_COMPARE(received(dir, 1), QByteArray("DL1ABC\r\n"));
