@@ -104,7 +104,9 @@ void TstSharedWidgets::editLineReportsOnceAfterTheQuietDelay()
     QCOMPARE(spy.count(), 0);
     // ...then one report, the delay after the last keystroke.
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 2000);
-    QVERIFY2(sinceLast.elapsed() >= 490, qPrintable(QString::number(sinceLast.elapsed())));
+    // Qt's ordinary (coarse) timers may fire up to 5 % early, and the clock
+    // here started after the edit's timer did.
+    QVERIFY2(sinceLast.elapsed() >= 475, qPrintable(QString::number(sinceLast.elapsed())));
     QVERIFY2(sinceLast.elapsed() < 1000, qPrintable(QString::number(sinceLast.elapsed())));
     QTest::qWait(700);
     QCOMPARE(spy.count(), 1);
