@@ -100,9 +100,12 @@ endfunction()
 # sound server, display and peers), at least one. Most long tests wait on
 # real time (a radio's replies, 15-second FT8 slots), so several share a
 # core. A test the file does not name takes a whole core.
+# Eighths of a core: a share rounds up to whole slots, and with quarters the
+# many tests that wait (most of a minute on 1-2 s of CPU) held a quarter core
+# each, so that ctest's slots ran out with the two cores 60 % busy.
 # kova_test_slots() sets this for every test of the calling folder once it
 # has been read; kova_add_test calls it.
-set(KOVA_TEST_SLOTS_PER_CORE 4 CACHE STRING "ctest slots per core (scripts/run-suite)")
+set(KOVA_TEST_SLOTS_PER_CORE 8 CACHE STRING "ctest slots per core (scripts/run-suite)")
 function(kova_test_slots)
   get_property(done DIRECTORY PROPERTY KOVA_TEST_SLOTS_SET)
   if(NOT done)
