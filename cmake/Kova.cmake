@@ -121,8 +121,14 @@ endfunction()
 # never add up to more than the machine has. A whole core each held two
 # cores for the length of the longest such runs (three minutes of PSK31
 # against a peer) while they used a twentieth of one.
+# It keeps the normal priority; every other test runs at nice 10
+# (tests/run-isolated), so that it yields to the stream's deadlines.
 function(kova_realtime_audio_test name timeout)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+  # Given to the test's environment with its name (_kova_test_slots_now),
+  # after the folder has set its own ENVIRONMENT.
+  set_property(TEST ${name} PROPERTY KOVA_REALTIME ON)
+  kova_test_slots()
 endfunction()
 
 # kova_mesa_gl_test(name): a test that draws through Mesa's OpenGL driver in
@@ -159,6 +165,10 @@ function(_kova_test_slots_now)
     endif()
     # The test's own name, for tests/run-isolated's CPU log.
     set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "KOVA_TEST_NAME=${t}")
+    get_test_property(${t} KOVA_REALTIME realtime)
+    if(realtime)
+      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "KOVA_TEST_REALTIME=1")
+    endif()
     get_test_property(${t} PROCESSORS given)
     if(given)
       continue()
