@@ -114,6 +114,17 @@ function(kova_test_slots)
   endif()
 endfunction()
 
+# At most KOVA_REALTIME_AT_ONCE real-time sound tests run at a time
+# (scripts/run-suite gives ctest this resource file; a plain ctest run
+# ignores it): their starts (a display, a sound server, a peer, the program)
+# come in bursts at normal priority, and twelve side by side garbled the
+# first characters a peer decoded; the suite's length stays the same, as the
+# cores are shared with the computing tests either way.
+set(KOVA_REALTIME_AT_ONCE 4 CACHE STRING "real-time sound tests at a time (scripts/run-suite)")
+file(WRITE "${CMAKE_BINARY_DIR}/test-resources.json"
+  "{\"version\": {\"major\": 1, \"minor\": 0},\n"
+  " \"local\": [{\"sound\": [{\"id\": \"0\", \"slots\": ${KOVA_REALTIME_AT_ONCE}}]}]}\n")
+
 # kova_realtime_audio_test(name timeout): a test that plays and captures
 # through its own sound server (and home) in real time. A stream starved of
 # the CPU misses its deadlines; its share comes from its cost, which counts
@@ -168,6 +179,7 @@ function(_kova_test_slots_now)
     get_test_property(${t} KOVA_REALTIME realtime)
     if(realtime)
       set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "KOVA_TEST_REALTIME=1")
+      set_tests_properties(${t} PROPERTIES RESOURCE_GROUPS "sound:1")
     endif()
     get_test_property(${t} PROCESSORS given)
     if(given)
