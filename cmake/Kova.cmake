@@ -100,9 +100,12 @@ endfunction()
 # sound server, display and peers), at least one. Most long tests wait on
 # real time (a radio's replies, 15-second FT8 slots), so several share a
 # core. A test the file does not name takes a whole core.
+# Eighths of a core: a share rounds up to whole slots, and with quarters the
+# many tests that wait (most of a minute on 1-2 s of CPU) held a quarter core
+# each, so that ctest's slots ran out with the two cores 60 % busy.
 # kova_test_slots() sets this for every test of the calling folder once it
 # has been read; kova_add_test calls it.
-set(KOVA_TEST_SLOTS_PER_CORE 4 CACHE STRING "ctest slots per core (scripts/run-suite)")
+set(KOVA_TEST_SLOTS_PER_CORE 8 CACHE STRING "ctest slots per core (scripts/run-suite)")
 function(kova_test_slots)
   get_property(done DIRECTORY PROPERTY KOVA_TEST_SLOTS_SET)
   if(NOT done)
@@ -111,6 +114,17 @@ function(kova_test_slots)
   endif()
 endfunction()
 
+# At most KOVA_REALTIME_AT_ONCE real-time sound tests run at a time
+# (scripts/run-suite gives ctest this resource file; a plain ctest run
+# ignores it): their starts (a display, a sound server, a peer, the program)
+# come in bursts at normal priority, and twelve side by side garbled the
+# first characters a peer decoded; the suite's length stays the same, as the
+# cores are shared with the computing tests either way.
+set(KOVA_REALTIME_AT_ONCE 4 CACHE STRING "real-time sound tests at a time (scripts/run-suite)")
+file(WRITE "${CMAKE_BINARY_DIR}/test-resources.json"
+  "{\"version\": {\"major\": 1, \"minor\": 0},\n"
+  " \"local\": [{\"sound\": [{\"id\": \"0\", \"slots\": ${KOVA_REALTIME_AT_ONCE}}]}]}\n")
+
 # kova_realtime_audio_test(name timeout): a test that plays and captures
 # through its own sound server (and home) in real time. A stream starved of
 # the CPU misses its deadlines; its share comes from its cost, which counts
@@ -118,8 +132,14 @@ endfunction()
 # never add up to more than the machine has. A whole core each held two
 # cores for the length of the longest such runs (three minutes of PSK31
 # against a peer) while they used a twentieth of one.
+# It keeps the normal priority; every other test runs at nice 10
+# (tests/run-isolated), so that it yields to the stream's deadlines.
 function(kova_realtime_audio_test name timeout)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+  # Given to the test's environment with its name (_kova_test_slots_now),
+  # after the folder has set its own ENVIRONMENT.
+  set_property(TEST ${name} PROPERTY KOVA_REALTIME ON)
+  kova_test_slots()
 endfunction()
 
 # kova_mesa_gl_test(name): a test that draws through Mesa's OpenGL driver in
@@ -156,6 +176,11 @@ function(_kova_test_slots_now)
     endif()
     # The test's own name, for tests/run-isolated's CPU log.
     set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "KOVA_TEST_NAME=${t}")
+    get_test_property(${t} KOVA_REALTIME realtime)
+    if(realtime)
+      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "KOVA_TEST_REALTIME=1")
+      set_tests_properties(${t} PROPERTIES RESOURCE_GROUPS "sound:1")
+    endif()
     get_test_property(${t} PROCESSORS given)
     if(given)
       continue()

@@ -25,6 +25,25 @@ if(KOVA_LINKER)
   message(STATUS "Linking with ${KOVA_LINKER}")
 endif()
 
+# moc runs through a result cache shared by every clone (cmake/moc-cache):
+# the compiler cache covers the compiles, but moc ran again for every file of
+# a fresh clone, half the CPU of a warm build.
+option(KOVA_MOC_CACHE "Run moc through cmake/moc-cache" ON)
+# The system's own python3: a version manager's shim costs every start.
+find_program(KOVA_MOC_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(KOVA_MOC_PYTHON python3)
+if(KOVA_MOC_CACHE AND KOVA_MOC_PYTHON AND TARGET Qt5::moc)
+  get_target_property(kova_moc Qt5::moc LOCATION)
+  set(KOVA_MOC_WRAPPER "${CMAKE_BINARY_DIR}/kova-moc")
+  file(WRITE "${KOVA_MOC_WRAPPER}"
+    "#!/bin/sh\nexec \"${KOVA_MOC_PYTHON}\" -S -E \"${PROJECT_SOURCE_DIR}/cmake/moc-cache\" "
+    "\"${PROJECT_SOURCE_DIR}\" \"${CMAKE_BINARY_DIR}\" \"${kova_moc}\" \"$@\"\n")
+  file(CHMOD "${KOVA_MOC_WRAPPER}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+else()
+  set(KOVA_MOC_WRAPPER "")
+endif()
+
 # Targets that opt out name themselves here: kova_no_pch(target "why").
 function(kova_no_pch target why)
   set_property(TARGET ${target} PROPERTY KOVA_NO_PCH "${why}")
@@ -87,6 +106,10 @@ function(kova_speed_setup)
     list(FILTER srcs INCLUDE REGEX "\\.cpp$")
     if(NOT srcs)
       continue()
+    endif()
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc AND KOVA_MOC_WRAPPER)
+      set_target_properties(${t} PROPERTIES AUTOMOC_EXECUTABLE "${KOVA_MOC_WRAPPER}")
     endif()
     if(KOVA_UNITY AND NOT ttype STREQUAL "EXECUTABLE")
       set_target_properties(${t} PROPERTIES UNITY_BUILD ON)
