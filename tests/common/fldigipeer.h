@@ -389,11 +389,39 @@ public:
                     m_fldigi->waitForFinished(2000);
                 }
             }
+            waitForServerToDropFldigi();
         }
         m_fldigi.reset();
     }
 
 private:
+    // fldigi's streams end with it, and the sound server then tells every
+    // client of this process that the sink and its monitor changed state;
+    // Qt's sound engine asks back and reads the answers in its own thread.
+    // A test that exits while that thread is at work can abort in the
+    // engine's teardown after main (it disconnects without taking its
+    // loop's lock), so this waits until the server has dropped fldigi's
+    // client, then a moment for those answers.
+    static void waitForServerToDropFldigi()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 3000) {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"),
+                        {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("clients")});
+            if (!pactl.waitForFinished(2000) || pactl.exitCode() != 0)
+                break;
+            bool listed = false;
+            for (const QByteArray &line : pactl.readAllStandardOutput().split('\n'))
+                listed = listed || line.endsWith("\tfldigi");
+            if (!listed)
+                break;
+            QThread::msleep(20);
+        }
+        QThread::msleep(200);
+    }
+
     bool fail(const QString &why)
     {
         m_error = why;
