@@ -12,6 +12,7 @@
 #include "modehost/kovaudio.h"
 #include "modehost/soundlibrarylog.h"
 #include "platform/folders.h"
+#include "platform/openglwarmup.h"
 #include "platform/qtuserprompt.h"
 
 #include <QApplication>
@@ -62,9 +63,17 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
     bool bHandlerInstalled = false;
     try {
         initResources();
+        // No widget of the program draws through OpenGL inside a window of
+        // widgets (the OpenGL views are native windows of their own), so the
+        // windows are plain raster ones: the first of them, the splash, no
+        // longer waits for the display's OpenGL driver to load.
+        QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
         QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
         QApplication app(argc, argv);
+        // The driver loads on a worker meanwhile; the world map's OpenGL
+        // probe waits for it.
+        startOpenGlDriverWarmUp();
         logStartupPhase("application");
         // Before any device probe: the sound libraries' start-up chatter stays
         // off the terminal.
@@ -118,10 +127,10 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->open();
         logStartupPhase("logbook open");
-        // Read on a worker while the window is built; the index waits for it
-        // wherever it is asked first.
-        startWorkedIndexPreload(pDb->database().databaseName());
-        logStartupPhase("worked-before preload started");
+        // Read on a worker while the window is built, from once the window's
+        // start-up writes to the logbook are done (a write would wait for the
+        // read's lock); the index waits for it wherever it is asked first.
+        prepareWorkedIndexPreload(pDb->database().databaseName());
 
         // The forms name the Windows dialog font.
         QFont::insertSubstitution(QStringLiteral("MS Shell Dlg 2"), QStringLiteral("DejaVu Sans"));

@@ -16,6 +16,7 @@
 #include "app/widgets/kovdockwidget.h"
 #include "app/widgets/progressdlg.h"
 #include "cluster/kovdxdatacontainer.h"
+#include "cluster/workedpreload.h"
 #include "config/settings.h"
 #include "contest/contestqmltypes.h"
 #include "contest/globalsettings.h"
@@ -173,6 +174,11 @@ void MainWindow::createServices()
 
     // The country data, quietly: no dialog, the mirror tables kept.
     updateCty(true);
+    // The update scripts, the band plan and the country tables have
+    // written to the logbook: the start's worked-before read begins (and
+    // reads the band plan as it stands).
+    startPreparedWorkedIndexPreload();
+    logStartupPhase("worked-before preload started");
 
     // Whole-log scans show the shared progress dialog over this window.
     CLogDb::setScanDialogFactory([this](QWidget *pParent) { return new CProgressDlg(pParent ? pParent : this); });

@@ -55,9 +55,12 @@ QDockWidget *MainWindow::createDock(const QString &stObjectName, const QString &
 {
     if (!pContent)
         return nullptr;
-    pContent->adjustSize();
     auto *pDock = new CKovDockWidget(bClosable, this);
-    pDock->setWidget(scrollAreaFor(pDock, pContent, stObjectName));
+    QScrollArea *pScroll = scrollAreaFor(pDock, pContent, stObjectName);
+    // Sized in its place: moving a polished tree into the scroll area
+    // polishes all of it again.
+    pContent->adjustSize();
+    pDock->setWidget(pScroll);
     pDock->setObjectName(stObjectName);
     pDock->setWindowTitle(stTitle);
     pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -73,12 +76,13 @@ QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnC
 {
     const QString stMode = stModeName.isEmpty() ? m_stCurrentModeName : stModeName;
     auto *pView = new CRxView(this, stMode);
-    pView->adjustSize();
     auto *pDock = new CRxViewDock(this);
     pDock->setObjectName(QStringLiteral("RxViewDock"));
     pDock->setWindowTitle(tr("RX"));
     pDock->setAllowedAreas(Qt::AllDockWidgetAreas);
     pDock->setWidget(pView);
+    // Sized in the dock (see createDock).
+    pView->adjustSize();
     // A row of its own in the top area, under the docks already there:
     // beside them it took their widths and cut the macro and CAT panels
     // and the log bar. Those keep their heights too; the new row's height

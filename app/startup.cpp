@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 Q_LOGGING_CATEGORY(lcStartupPhases, "kova.startup.phases", QtWarningMsg)
 
@@ -145,5 +146,12 @@ QtMessageHandler startDebugLog()
 
 void logStartupPhase(const char *pszPhase)
 {
-    qCInfo(lcStartupPhases, "start-up phase %s at %lld ms", pszPhase, startupClock().elapsed());
+    if (!lcStartupPhases().isInfoEnabled())
+        return;
+    // The calling thread's CPU time beside the clock: on a busy machine the
+    // clock counts the waits for a core too.
+    timespec cpu {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    qCInfo(lcStartupPhases, "start-up phase %s at %lld ms, thread CPU %lld ms", pszPhase, startupClock().elapsed(),
+           static_cast<long long>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000);
 }

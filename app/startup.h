@@ -70,6 +70,7 @@ QtMessageHandler startDebugLog();
 // The steps of the start-up road, timed: with the logging category
 // "kova.startup.phases" switched on at info level (it is off unless
 // QT_LOGGING_RULES asks for it; bench/startup.sh does), one line
-// "start-up phase <name> at <ms> ms" per step, counted from the program's
-// static initialisation.
+// "start-up phase <name> at <ms> ms, thread CPU <ms> ms" per step, counted
+// from the program's static initialisation (the CPU time is the calling
+// thread's).
 void logStartupPhase(const char *pszPhase);

@@ -405,11 +405,14 @@ void CdxClusterSettingsDlg::loadSettings()
         globalSettings->setImplicitModeByBandPlan(m_settings.bImplicitModeByBandPlan);
         globalSettings->setDxColor(CGlobalSettings::kDxColorSlot, m_settings.colorNotRBN);
     }
-    m_pDisplay->setTableFont(m_settings.tableFont);
-    m_pDisplay->setTextColor(m_settings.fontColor);
-    m_pDisplay->setSecondTextColor(m_settings.colorNotRBN);
-    m_pDisplay->setBackgroundColor(m_settings.backgroundColor);
-    m_pDisplay->setAlternateColor(m_settings.alternativeColor);
+    {
+        const CFrmFontSettings::StyleBatch batch(m_pDisplay);
+        m_pDisplay->setTableFont(m_settings.tableFont);
+        m_pDisplay->setTextColor(m_settings.fontColor);
+        m_pDisplay->setSecondTextColor(m_settings.colorNotRBN);
+        m_pDisplay->setBackgroundColor(m_settings.backgroundColor);
+        m_pDisplay->setAlternateColor(m_settings.alternativeColor);
+    }
     ui.sbCountSpotters->setValue(m_settings.iCountSpotters);
     ui.chkHideUndefBands->setChecked(m_settings.bHideUndefBands);
 

@@ -12,6 +12,9 @@
 #include <QVector>
 #include <QtConcurrent>
 
+#include <memory>
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcWorkedPreload, "kova.cluster.preload")
 // The start-up timing lines (off unless asked for, as in the entry point).
 Q_LOGGING_CATEGORY(lcPreloadPhases, "kova.startup.phases", QtWarningMsg)
@@ -63,34 +66,74 @@ int preloadWorkedIndex(const QSqlDatabase &db)
     return n;
 }
 
-void startWorkedIndexPreload(const QString &stDbFile)
+namespace {
+// A read registered with the index; it runs once, on a worker thread.
+struct SPreload
 {
-    QFuture<SWorkedCounts> future = QtConcurrent::run([stDbFile] {
-        QElapsedTimer timer;
-        timer.start();
-        SWorkedCounts counts;
-        ScanConnection conn(stDbFile, false);
-        int iRows = -1;
-        if (conn.isOpen())
-            iRows = countWorkedQsos(conn.db(), counts);
-        else
-            qCWarning(lcWorkedPreload) << "worked-before preload:" << conn.error();
-        qCInfo(lcPreloadPhases, "worked-before preload: %d rows read and counted in %lld ms", iRows, timer.elapsed());
-        return counts;
-    });
-    CWorkedIndex::instance().setPendingLoad([future]() mutable {
-        if (!future.isFinished()) {
-            QElapsedTimer timer;
-            timer.start();
-            future.waitForFinished();
-            qCInfo(lcPreloadPhases, "worked-before preload: its first use waited %lld ms", timer.elapsed());
-        }
-        return future.result();
-    });
+    QString stDbFile;
+    QFuture<SWorkedCounts> future;
+    bool bStarted = false;
+};
+
+// The read prepared and not yet started (GUI thread only).
+std::shared_ptr<SPreload> g_pPrepared;
+
+SWorkedCounts readWorkedCounts(const QString &stDbFile)
+{
+    QElapsedTimer timer;
+    timer.start();
+    SWorkedCounts counts;
+    ScanConnection conn(stDbFile, false);
+    int iRows = -1;
+    if (conn.isOpen())
+        iRows = countWorkedQsos(conn.db(), counts);
+    else
+        qCWarning(lcWorkedPreload) << "worked-before preload:" << conn.error();
+    qCInfo(lcPreloadPhases, "worked-before preload: %d rows read and counted in %lld ms", iRows, timer.elapsed());
+    return counts;
+}
+
+void launch(const std::shared_ptr<SPreload> &pPreload)
+{
+    if (pPreload->bStarted)
+        return;
+    pPreload->bStarted = true;
+    pPreload->future = QtConcurrent::run(readWorkedCounts, pPreload->stDbFile);
     auto *pWatcher = new QFutureWatcher<SWorkedCounts>(QCoreApplication::instance());
     QObject::connect(pWatcher, &QFutureWatcherBase::finished, pWatcher, [pWatcher] {
         CWorkedIndex::instance().finishPendingLoad();
         pWatcher->deleteLater();
     });
-    pWatcher->setFuture(future);
+    pWatcher->setFuture(pPreload->future);
+}
+} // namespace
+
+void prepareWorkedIndexPreload(const QString &stDbFile)
+{
+    auto pPreload = std::make_shared<SPreload>();
+    pPreload->stDbFile = stDbFile;
+    g_pPrepared = pPreload;
+    CWorkedIndex::instance().setPendingLoad([pPreload] {
+        // Asked before the start: the read begins now.
+        launch(pPreload);
+        if (!pPreload->future.isFinished()) {
+            QElapsedTimer timer;
+            timer.start();
+            pPreload->future.waitForFinished();
+            qCInfo(lcPreloadPhases, "worked-before preload: its first use waited %lld ms", timer.elapsed());
+        }
+        return pPreload->future.result();
+    });
+}
+
+void startPreparedWorkedIndexPreload()
+{
+    if (const std::shared_ptr<SPreload> pPreload = std::exchange(g_pPrepared, nullptr))
+        launch(pPreload);
+}
+
+void startWorkedIndexPreload(const QString &stDbFile)
+{
+    prepareWorkedIndexPreload(stDbFile);
+    startPreparedWorkedIndexPreload();
 }

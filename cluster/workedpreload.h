@@ -23,3 +23,12 @@ int preloadWorkedIndex(const QSqlDatabase &db);
 // (in the GUI thread's event loop), and any use of the index before that
 // waits for them. Call from the GUI thread, after the logbook is open.
 void startWorkedIndexPreload(const QString &stDbFile);
+
+// The same read, handed to the index as its pending load at once but begun
+// only by startPreparedWorkedIndexPreload, or by the index's first use if
+// that comes first (which then waits for it). Lets the start-up finish its
+// writes to the logbook before the read takes the file's read lock. Call
+// both from the GUI thread; the start does nothing when no read is
+// prepared or it has begun.
+void prepareWorkedIndexPreload(const QString &stDbFile);
+void startPreparedWorkedIndexPreload();

@@ -291,6 +291,9 @@ QString CFrmFontSettings::buildStyleSheet()
 
 void CFrmFontSettings::applyStyleSheet()
 {
+    m_bStylePending = m_iStyleBatch > 0;
+    if (m_bStylePending)
+        return;
     const QString stSheet = buildStyleSheet();
     m_pTblPreview->setStyleSheet(stSheet);
     m_pTableView->setStyleSheet(stSheet);
@@ -398,6 +401,7 @@ void CFrmFontSettings::slotBtnResetToDefault()
     QFont font = QGuiApplication::font();
     font.setPointSize(10);
     const QPalette palette = QGuiApplication::palette();
+    const StyleBatch batch(this);
     setTableFont(font);
     setTextColor(palette.color(QPalette::Text));
     setBackgroundColor(palette.color(QPalette::Window));

@@ -59,8 +59,27 @@ public:
     // with the font as " font: <CSS weight> <size>pt \"<family>\"; " (the
     // CSS weight is 8 times QFont's, which is how Qt 5 reads it back).
     virtual QString buildStyleSheet();
-    // Sets buildStyleSheet on both preview tables.
+    // Sets buildStyleSheet on both preview tables; within a StyleBatch, once
+    // when the batch ends.
     void applyStyleSheet();
+    // While one lives, the setters store their values and parts, and the
+    // sheet is set once when the last one ends (each setting polishes both
+    // tables anew); the same sheet as without it.
+    class StyleBatch
+    {
+    public:
+        explicit StyleBatch(CFrmFontSettings *pFrame) : m_pFrame(pFrame) { ++m_pFrame->m_iStyleBatch; }
+        ~StyleBatch()
+        {
+            if (--m_pFrame->m_iStyleBatch == 0 && m_pFrame->m_bStylePending)
+                m_pFrame->applyStyleSheet();
+        }
+        StyleBatch(const StyleBatch &) = delete;
+        StyleBatch &operator=(const StyleBatch &) = delete;
+
+    private:
+        CFrmFontSettings *m_pFrame;
+    };
     // Shows or hides the four swatches, their captions and the button.
     void showStateColors(bool bShow);
     // Paints the swatches in the current QSO-state colours.
@@ -138,6 +157,9 @@ protected:
 private:
     void buildForm();
     QWidget *buildContestPage();
+
+    int m_iStyleBatch = 0;
+    bool m_bStylePending = false;
 
     QList<QWidget *> m_lstStateRow;
     QLabel *m_apSwatches[4] = {};

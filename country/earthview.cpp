@@ -3,6 +3,7 @@
 #include "app/hub/managerslotsignal.h"
 #include "country/earthscene.h"
 #include "country/resolver.h"
+#include "platform/openglwarmup.h"
 
 #include <QCloseEvent>
 #include <QGLWidget>
@@ -32,6 +33,7 @@ bool openGlAvailable(QString *pstRenderer)
     const QString stPlatform = QGuiApplication::platformName();
     if (stPlatform == QLatin1String("offscreen") || stPlatform == QLatin1String("minimal"))
         return false;
+    waitForOpenGlDriverWarmUp();
     QOpenGLContext context;
     if (!context.create())
         return false;

@@ -111,6 +111,27 @@ void SunTerminator::computeMask()
     const int iHalfH = m_iHeight / 2;
     QVector<bool> rowHit(m_iHeight, false);
     QVector<bool> colHit(m_iWidth, false);
+    // Every row samples the same longitudes: their cells and their
+    // cosine and sine once, not again per row.
+    struct SLonSample
+    {
+        int iCol;
+        double dCos; // cos(lambda)
+        double dSin; // sin(lambda)
+    };
+    QVector<SLonSample> lons;
+    lons.reserve(m_iWidth + 101);
+    for (double dLon = -180.0; dLon < 180.0; dLon += dLonStep) {
+        double dWrapped = dLon;
+        while (dWrapped >= 180.0)
+            dWrapped -= 360.0;
+        while (dWrapped < -180.0)
+            dWrapped += 360.0;
+        const int iCol = qBound(0, int(std::trunc(dWrapped * m_iWidth / 360.0 + iHalfW)), m_iWidth - 1);
+        colHit[iCol] = true;
+        const double dLambda = dLon * kRad;
+        lons.append({iCol, std::cos(dLambda), std::sin(dLambda)});
+    }
     for (double dLat = -90.0; dLat < 90.0; dLat += dLatStep) {
         const double dPhi = dLat * kRad;
         const double dCosPhi = std::cos(dPhi);
@@ -118,18 +139,10 @@ void SunTerminator::computeMask()
         const int iRow = qBound(0, int(std::trunc(iHalfH - dLat * m_iHeight / 180.0)), m_iHeight - 1);
         rowHit[iRow] = true;
         char *pRow = pMask + iRow * m_iWidth;
-        for (double dLon = -180.0; dLon < 180.0; dLon += dLonStep) {
-            double dWrapped = dLon;
-            while (dWrapped >= 180.0)
-                dWrapped -= 360.0;
-            while (dWrapped < -180.0)
-                dWrapped += 360.0;
-            const int iCol = qBound(0, int(std::trunc(dWrapped * m_iWidth / 360.0 + iHalfW)), m_iWidth - 1);
-            colHit[iCol] = true;
-            const double dLambda = dLon * kRad;
-            const double dDot =
-                dCosPhi * std::cos(dLambda) * m_dSun[0] + dCosPhi * std::sin(dLambda) * m_dSun[1] + dSinPhiZ;
-            pRow[iCol] = dDot >= 0.0 ? 1 : 0;
+        for (const SLonSample &lon : qAsConst(lons)) {
+            // Multiplied in the order of the dot product's terms.
+            const double dDot = dCosPhi * lon.dCos * m_dSun[0] + dCosPhi * lon.dSin * m_dSun[1] + dSinPhiZ;
+            pRow[lon.iCol] = dDot >= 0.0 ? 1 : 0;
         }
     }
     // With an odd width the samples never reach the last column (its cells

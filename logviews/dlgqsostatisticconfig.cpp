@@ -58,10 +58,13 @@ CDlgQsoStatisticConfig::CDlgQsoStatisticConfig(bool bContestMode, QWidget *paren
     for (int i = 0; i < 5; ++i)
         m_lPages.append(new CWidgetColumnSettings(i, this, *lists[i]));
     m_pDisplay = new CFrmFontShortLog(this);
-    m_pDisplay->setTableFont(m_tableFont);
-    m_pDisplay->setTextColor(m_fontColor);
-    m_pDisplay->setBackgroundColor(m_backgroundColor);
-    m_pDisplay->setAlternateColor(m_alternativeColor);
+    {
+        const CFrmFontSettings::StyleBatch batch(m_pDisplay);
+        m_pDisplay->setTableFont(m_tableFont);
+        m_pDisplay->setTextColor(m_fontColor);
+        m_pDisplay->setBackgroundColor(m_backgroundColor);
+        m_pDisplay->setAlternateColor(m_alternativeColor);
+    }
     setContestMode(bContestMode);
     for (CWidgetColumnSettings *pPage : m_lPages)
         m_pStack->addWidget(pPage);

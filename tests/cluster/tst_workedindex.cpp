@@ -20,6 +20,34 @@ QsoData qso(const QString &stCall, const QString &stBand, const QString &stMode,
     q.uiDxPfx = uiPfx;
     return q;
 }
+
+// A logbook of n CW QSOs "DL<i>AA" on 20 m (14025 kHz + i Hz, prefix 230);
+// stBand gets the band the plan gives them.
+bool writeCwLog(const QString &stFile, int n, QString *pstBand)
+{
+    CDBQuorvel db;
+    if (!db.openFile(stFile))
+        return false;
+    QSqlQuery q(db.database());
+    if (!q.prepare("INSERT INTO tbl_logQSO (recId, stCall, stMode, dxPfx, frTx) VALUES (?, ?, ?, ?, ?)"))
+        return false;
+    for (int i = 0; i < n; ++i) {
+        q.addBindValue(i + 1);
+        q.addBindValue(QStringLiteral("DL%1AA").arg(i));
+        q.addBindValue("CW");
+        q.addBindValue(230);
+        q.addBindValue(14025000 + i);
+        if (!q.exec()) {
+            qWarning() << q.lastError().text();
+            return false;
+        }
+    }
+    if (!q.exec("SELECT bandName FROM tbl_bandsList WHERE ModeName = 'ALL' AND startFq <= 14025 AND endFq >= 14025")
+        || !q.next())
+        return false;
+    *pstBand = q.value(0).toString();
+    return true;
+}
 } // namespace
 
 class TstWorkedIndex : public QObject
@@ -40,6 +68,8 @@ private slots:
     void pendingLoadComesBeforeEveryUse();
     void preloadOnAWorker_data();
     void preloadOnAWorker();
+    void preparedPreloadBeginsWhenStarted_data();
+    void preparedPreloadBeginsWhenStarted();
 };
 
 void TstWorkedIndex::qsoState_data()
@@ -228,24 +258,7 @@ void TstWorkedIndex::preloadOnAWorker()
     QVERIFY(dir.isValid());
     const QString stFile = dir.filePath("quorvel.db3");
     QString stBand;
-    {
-        CDBQuorvel db;
-        QVERIFY(db.openFile(stFile));
-        QSqlQuery q(db.database());
-        QVERIFY(q.prepare("INSERT INTO tbl_logQSO (recId, stCall, stMode, dxPfx, frTx) VALUES (?, ?, ?, ?, ?)"));
-        for (int i = 0; i < 500; ++i) {
-            q.addBindValue(i + 1);
-            q.addBindValue(QStringLiteral("DL%1AA").arg(i));
-            q.addBindValue("CW");
-            q.addBindValue(230);
-            q.addBindValue(14025000 + i);
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        }
-        QVERIFY(q.exec("SELECT bandName FROM tbl_bandsList WHERE ModeName = 'ALL' AND startFq <= 14025 AND "
-                       "endFq >= 14025")
-                && q.next());
-        stBand = q.value(0).toString();
-    }
+    QVERIFY(writeCwLog(stFile, 500, &stBand));
     CWorkedIndex &w = CWorkedIndex::instance();
     startWorkedIndexPreload(stFile);
     if (askAtOnce) {
@@ -262,6 +275,55 @@ void TstWorkedIndex::preloadOnAWorker()
     startWorkedIndexPreload(dir.filePath("missing.db3"));
     QCOMPARE(w.callCount(), 0);
     QVERIFY(!QFile::exists(dir.filePath("missing.db3")));
+}
+
+void TstWorkedIndex::preparedPreloadBeginsWhenStarted_data()
+{
+    QTest::addColumn<bool>("usedFirst");
+    // Started: the read sees what the GUI thread wrote before the start.
+    QTest::newRow("started") << false;
+    // Used before the start: the read begins then and the use waits for it.
+    QTest::newRow("used before the start") << true;
+}
+
+void TstWorkedIndex::preparedPreloadBeginsWhenStarted()
+{
+    QFETCH(bool, usedFirst);
+    ScriptedUserPrompt prompt;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString stFile = dir.filePath("quorvel.db3");
+    QString stBand;
+    QVERIFY(writeCwLog(stFile, 500, &stBand));
+    CWorkedIndex &w = CWorkedIndex::instance();
+    prepareWorkedIndexPreload(stFile);
+    QVERIFY(w.hasPendingLoad());
+    {
+        // A write between the two: no read holds the file, and the read
+        // that follows counts the new QSO.
+        CDBQuorvel db;
+        QVERIFY(db.openFile(stFile));
+        QSqlQuery q(db.database());
+        QVERIFY2(q.exec("INSERT INTO tbl_logQSO (recId, stCall, stMode, dxPfx, frTx) "
+                        "VALUES (501, 'DL9ZZ', 'CW', 230, 14025600)"),
+                 qPrintable(q.lastError().text()));
+    }
+    if (usedFirst) {
+        QCOMPARE(int(w.qsoState("DL9ZZ", "CW", stBand, 230)), 0);
+        QVERIFY(!w.hasPendingLoad());
+        // The start that follows reads nothing again.
+        startPreparedWorkedIndexPreload();
+        QVERIFY(!w.hasPendingLoad());
+    } else {
+        startPreparedWorkedIndexPreload();
+        QTRY_VERIFY(!w.hasPendingLoad());
+    }
+    QCOMPARE(w.callCount(), 501);
+    QCOMPARE(int(w.qsoState("DL9ZZ", "CW", stBand, 230)), 0);
+    // A second start without a prepared read does nothing.
+    startPreparedWorkedIndexPreload();
+    QVERIFY(!w.hasPendingLoad());
+    QCOMPARE(w.callCount(), 501);
 }
 
 QTEST_GUILESS_MAIN(TstWorkedIndex)

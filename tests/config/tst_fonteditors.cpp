@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 // The base alone: no preview of its own, every picker offered.
 class BareEditor : public CFrmFontSettings
@@ -71,6 +73,7 @@ private slots:
     void cleanup();
     void noSetterGivesTheTemplate();
     void boldFontReadsBackAsBold();
+    void batchSetsTheSheetOnceAtItsEnd();
     void alphaIsDropped();
     void resetKeepsTheSecondValues();
     void fontDialogOffersNoEffects();
@@ -142,6 +145,44 @@ void TstFontEditors::boldFontReadsBackAsBold()
     QFont normal(QStringLiteral("DejaVu Sans"), 9);
     editor.setTableFont(normal);
     QVERIFY(editor.buildStyleSheet().contains(QStringLiteral(" font: 400 9pt ")));
+}
+
+void TstFontEditors::batchSetsTheSheetOnceAtItsEnd()
+{
+    BareEditor one;
+    BareEditor batched;
+    auto *pTable = child<QTableWidget>(&batched, "tblPreview");
+    auto *pView = child<QTableView>(&batched, "tableView");
+    const QString stBefore = pTable->styleSheet();
+    const QFont font(QStringLiteral("DejaVu Sans"), 12);
+    for (BareEditor *pEditor : {&one, &batched}) {
+        std::unique_ptr<CFrmFontSettings::StyleBatch> pBatch;
+        if (pEditor == &batched)
+            pBatch = std::make_unique<CFrmFontSettings::StyleBatch>(pEditor);
+        {
+            // Nested: only the outer end sets the sheet.
+            const CFrmFontSettings::StyleBatch inner(pEditor);
+            pEditor->setTableFont(font);
+            pEditor->setTextColor(QColor(Qt::red));
+        }
+        pEditor->setBackgroundColor(QColor(Qt::blue));
+        pEditor->setAlternateColor(QColor(Qt::green));
+        if (pBatch) {
+            QCOMPARE(pTable->styleSheet(), stBefore);
+            // The other values are stored at once.
+            QCOMPARE(pEditor->textColor(), QColor(Qt::red));
+            QCOMPARE(child<QPushButton>(pEditor, "btnDlgFont1")->text(), QStringLiteral("DejaVu Sans"));
+        }
+    }
+    QCOMPARE(pTable->styleSheet(), batched.buildStyleSheet());
+    QCOMPARE(pTable->styleSheet(), child<QTableWidget>(&one, "tblPreview")->styleSheet());
+    QCOMPARE(pView->styleSheet(), pTable->styleSheet());
+    // A batch in which nothing changed sets nothing.
+    pTable->setStyleSheet(QString());
+    {
+        const CFrmFontSettings::StyleBatch idle(&batched);
+    }
+    QCOMPARE(pTable->styleSheet(), QString());
 }
 
 void TstFontEditors::alphaIsDropped()
