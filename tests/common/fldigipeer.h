@@ -331,6 +331,7 @@ public:
     // stopRecording; returns the raw samples.
     bool startRecording(int rate)
     {
+        const int before = countSourceOutputs();
         m_recording.reset(new QProcess);
         m_recording->setStandardOutputFile(m_dir.filePath(QStringLiteral("rec.raw")));
         m_recording->start(QStringLiteral("parec"),
@@ -338,6 +339,14 @@ public:
                             QStringLiteral("--channels=1"), QStringLiteral("--format=s16le"), QStringLiteral("--raw")});
         if (!m_recording->waitForStarted(5000))
             return fail(QStringLiteral("parec did not start"));
+        // The recording begins when the server has parec's stream, which on a
+        // loaded machine came after the caller's short pause and fldigi's
+        // first tones: the cut preamble decoded as stray characters before
+        // the text. Waits (at most 5 s) until the server lists the stream.
+        QElapsedTimer waited;
+        waited.start();
+        while (before >= 0 && countSourceOutputs() <= before && waited.elapsed() < 5000)
+            QThread::msleep(20);
         return true;
     }
 
@@ -402,6 +411,17 @@ private:
     // engine's teardown after main (it disconnects without taking its
     // loop's lock), so this waits until the server has dropped fldigi's
     // client, then a moment for those answers.
+    // The sound server's recording streams, or -1 when pactl does not answer.
+    static int countSourceOutputs()
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        if (!pactl.waitForFinished(2000) || pactl.exitCode() != 0)
+            return -1;
+        return int(pactl.readAllStandardOutput().count('\n'));
+    }
+
     static void waitForServerToDropFldigi()
     {
         QElapsedTimer waited;
