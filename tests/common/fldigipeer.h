@@ -331,6 +331,7 @@ public:
     // stopRecording; returns the raw samples.
     bool startRecording(int rate)
     {
+        const int before = countSourceOutputs();
         m_recording.reset(new QProcess);
         m_recording->setStandardOutputFile(m_dir.filePath(QStringLiteral("rec.raw")));
         m_recording->start(QStringLiteral("parec"),
@@ -338,6 +339,14 @@ public:
                             QStringLiteral("--channels=1"), QStringLiteral("--format=s16le"), QStringLiteral("--raw")});
         if (!m_recording->waitForStarted(5000))
             return fail(QStringLiteral("parec did not start"));
+        // The recording begins when the server has parec's stream, which on a
+        // loaded machine came after the caller's short pause and fldigi's
+        // first tones: the cut preamble decoded as stray characters before
+        // the text. Waits (at most 5 s) until the server lists the stream.
+        QElapsedTimer waited;
+        waited.start();
+        while (before >= 0 && countSourceOutputs() <= before && waited.elapsed() < 5000)
+            QThread::msleep(20);
         return true;
     }
 
@@ -389,11 +398,50 @@ public:
                     m_fldigi->waitForFinished(2000);
                 }
             }
+            waitForServerToDropFldigi();
         }
         m_fldigi.reset();
     }
 
 private:
+    // fldigi's streams end with it, and the sound server then tells every
+    // client of this process that the sink and its monitor changed state;
+    // Qt's sound engine asks back and reads the answers in its own thread.
+    // A test that exits while that thread is at work can abort in the
+    // engine's teardown after main (it disconnects without taking its
+    // loop's lock), so this waits until the server has dropped fldigi's
+    // client, then a moment for those answers.
+    // The sound server's recording streams, or -1 when pactl does not answer.
+    static int countSourceOutputs()
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+        if (!pactl.waitForFinished(2000) || pactl.exitCode() != 0)
+            return -1;
+        return int(pactl.readAllStandardOutput().count('\n'));
+    }
+
+    static void waitForServerToDropFldigi()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 3000) {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"),
+                        {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("clients")});
+            if (!pactl.waitForFinished(2000) || pactl.exitCode() != 0)
+                break;
+            bool listed = false;
+            for (const QByteArray &line : pactl.readAllStandardOutput().split('\n'))
+                listed = listed || line.endsWith("\tfldigi");
+            if (!listed)
+                break;
+            QThread::msleep(20);
+        }
+        QThread::msleep(200);
+    }
+
     bool fail(const QString &why)
     {
         m_error = why;

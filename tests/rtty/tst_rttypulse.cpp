@@ -92,8 +92,12 @@ void TestRttyPulse::receivesMinimodem()
     QCOMPARE(QProcess::execute(QStringLiteral("sox"),
                                {wav, padded, QStringLiteral("pad"), QStringLiteral("1"), QStringLiteral("0")}),
              0);
+    // The whole file goes into the server's buffer at once (it is 7 s long):
+    // with paplay's own 2 s, paplay starved of the CPU for longer left a gap
+    // that the receiver rightly read as a character (" M" after the text).
     QProcess play;
-    play.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("kova_null"), padded});
+    play.start(QStringLiteral("paplay"),
+               {QStringLiteral("-d"), QStringLiteral("kova_null"), QStringLiteral("--latency-msec=15000"), padded});
     QVERIFY(play.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(play.state() == QProcess::NotRunning, 30000);
     QCOMPARE(play.exitCode(), 0);
