@@ -71,8 +71,8 @@ public:
     {
         // The free room is asked of the sound server at once; the output's
         // own events (the server's notices, its state) wait for this loop,
-        // which has no event loop of its own, and are handled a few times a
-        // second instead of at every look (a hundred a second).
+        // which has no event loop of its own, and are handled at most twenty
+        // times a second instead of at every look (a hundred a second).
         if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= kEventsMs) {
             QCoreApplication::processEvents();
             m_sinceEvents.start();

@@ -48,6 +48,7 @@ void connectInput(SoundDevice *pDevice, CRxView *pView, bool bConnect)
     static const QMetaMethod signal = QMetaMethod::fromSignal(&SoundDevice::signalInputReady);
     static const QMetaMethod slot = CRxView::staticMetaObject.method(
         CRxView::staticMetaObject.indexOfSlot("slotRxViewInputReady(int,short*,int,int)"));
+    Q_ASSERT(signal.isValid() && slot.isValid());
     if (bConnect)
         QObject::connect(pDevice, signal, pView, slot);
     else

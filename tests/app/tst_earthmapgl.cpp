@@ -77,8 +77,7 @@ void TstEarthMapGl::mapDrawsThroughGl()
     QVERIFY(pDock);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // The first show arranges the docks once more after half a second; the
-    // map is sized after that.
+    // The map is sized once whatever the first show queued has run.
     QTest::qWait(700);
     window.resizeDocks({pDock}, {520}, Qt::Horizontal);
     QTest::qWait(100);

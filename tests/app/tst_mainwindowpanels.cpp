@@ -523,7 +523,7 @@ void TstMainWindowPanels::secondShowLeavesTheGeometry()
         Settings settings;
         settings.setValue(QStringLiteral("Panels/geometry"), window.saveGeometry());
     }
-    QTest::qWait(700); // the first show's second geometry pass ran
+    QTest::qWait(700); // whatever the first show queued has run
     window.resize(700, 500);
     window.hide();
     window.show();
@@ -561,7 +561,7 @@ void TstMainWindowPanels::firstStartArrangesTheDocks()
     MainWindow window;
     window.resize(1200, 800);
     window.show();
-    QTest::qWait(700); // the first show's second geometry pass ran
+    QTest::qWait(700); // whatever the first show queued has run
     QVERIFY(!window.logBarDock()->isVisible());
 }
 

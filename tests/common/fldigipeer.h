@@ -404,13 +404,6 @@ public:
     }
 
 private:
-    // fldigi's streams end with it, and the sound server then tells every
-    // client of this process that the sink and its monitor changed state;
-    // Qt's sound engine asks back and reads the answers in its own thread.
-    // A test that exits while that thread is at work can abort in the
-    // engine's teardown after main (it disconnects without taking its
-    // loop's lock), so this waits until the server has dropped fldigi's
-    // client, then a moment for those answers.
     // The sound server's recording streams, or -1 when pactl does not answer.
     static int countSourceOutputs()
     {
@@ -422,6 +415,13 @@ private:
         return int(pactl.readAllStandardOutput().count('\n'));
     }
 
+    // fldigi's streams end with it, and the sound server then tells every
+    // client of this process that the sink and its monitor changed state;
+    // Qt's sound engine asks back and reads the answers in its own thread.
+    // A test that exits while that thread is at work can abort in the
+    // engine's teardown after main (it disconnects without taking its
+    // loop's lock), so this waits until the server has dropped fldigi's
+    // client, then a moment for those answers.
     static void waitForServerToDropFldigi()
     {
         QElapsedTimer waited;

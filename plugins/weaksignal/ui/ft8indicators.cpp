@@ -62,11 +62,12 @@ void FT8V2_AudioLevelBar::paintEvent(QPaintEvent *)
     painter.setPen(Qt::black);
     painter.drawRect(frame);
     FilledFraction = (Level - BottomOfScale) / (TopOfScale - BottomOfScale);
-    if (FilledFraction > 0.0)
-        painter.fillRect(frame.left() + 1, frame.top() + 1, int((frame.right() - frame.left()) * FilledFraction),
-                         frame.height() - 1, Level < -10.0 ? Qt::green : Qt::red);
+    const Picture shown = picture();
+    if (shown.filled >= 0)
+        painter.fillRect(frame.left() + 1, frame.top() + 1, shown.filled, frame.height() - 1,
+                         shown.red ? Qt::red : Qt::green);
     painter.setPen(Qt::black);
-    painter.drawText(8, painter.fontMetrics().height() + 6, LevelText());
+    painter.drawText(8, painter.fontMetrics().height() + 6, shown.text);
 }
 
 // ---------------------------------------------------------------- animator
