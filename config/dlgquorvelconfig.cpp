@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -308,9 +309,14 @@ void CDlgQuorvelConfig::loadGeometry()
     settings.beginGroup(QLatin1String(kGroup));
     const QString stGeometry = settings.value(QLatin1String(kGeometry)).toString();
     settings.endGroup();
-    if (stGeometry.isEmpty())
-        resize(900, 640);
-    else
+    if (stGeometry.isEmpty()) {
+        // A first open fits the screen it opens on: on a small one (a
+        // netbook's 1024x600) Save and Cancel lay below its edge.
+        QSize size(900, 640);
+        if (const QScreen *pScreen = screen())
+            size = size.boundedTo(pScreen->availableGeometry().size());
+        resize(size);
+    } else
         restoreGeometry(QByteArray::fromHex(stGeometry.toLatin1()));
 }
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -95,6 +96,7 @@ private slots:
     void cancelKeepsEverything();
     void saveTakesTheSettingsPage();
     void geometryIsKept();
+    void firstOpenFitsTheScreen();
 
 private:
     static QLineEdit *edit(CDlgQuorvelConfig &dlg, const char *pszName)
@@ -429,6 +431,30 @@ void TstDlgQuorvelConfig::geometryIsKept()
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]+$")).match(stGeometry).hasMatch());
     CDlgQuorvelConfig again(nullptr, 0);
     QCOMPARE(again.size(), QSize(700, 500));
+}
+
+void TstDlgQuorvelConfig::firstOpenFitsTheScreen()
+{
+    // Nothing saved: the first size, on the test platform's 800x600 screen,
+    // which is smaller than the dialog's own first size.
+    Settings().remove(QStringLiteral("QuorvelConfig/geometry"));
+    CDlgQuorvelConfig dlg(nullptr, 0);
+    const QSize available = dlg.screen()->availableGeometry().size();
+    QVERIFY2(available.height() < 640, "the screen is large enough to hold the dialog's first size anyway");
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY2(dlg.height() <= available.height() && dlg.width() <= available.width(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(dlg.width())
+                            .arg(dlg.height())
+                            .arg(available.width())
+                            .arg(available.height())));
+    // Save and Cancel are on the screen.
+    for (const char *pszName : {"btnSave", "btnClose"}) {
+        QPushButton *pButton = button(dlg, pszName);
+        QVERIFY2(pButton, pszName);
+        QVERIFY2(pButton->mapTo(&dlg, QPoint(0, pButton->height())).y() <= dlg.height(), pszName);
+    }
 }
 
 QTEST_MAIN(TstDlgQuorvelConfig)
