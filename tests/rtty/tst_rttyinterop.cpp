@@ -44,6 +44,8 @@ private slots:
     void usToPeer();
     void peerToUsWithNoise();
     void usToPeerWithNoise();
+    void carrierEndIsNoCharacter_data();
+    void carrierEndIsNoCharacter();
 
 private:
     void addRows();
@@ -158,6 +160,42 @@ void TestRttyInterop::usToPeerWithNoise()
     const double rate = double(errors) / text.size();
     qInfo("peer's character error rate at 10 dB SNR: %d of %d (%.1f %%)", errors, int(text.size()), 100.0 * rate);
     QVERIFY2(rate < 0.05, decoded.constData());
+}
+
+void TestRttyInterop::carrierEndIsNoCharacter_data()
+{
+    addRows();
+}
+
+void TestRttyInterop::carrierEndIsNoCharacter()
+{
+    QFETCH(double, rate);
+    QFETCH(double, baud);
+    QFETCH(double, shift);
+    rttytest::Settings s;
+    s.rate = rate;
+    s.baud = baud;
+    s.shift = shift;
+    s.carrier = 1500.0;
+    const QString path = m_dir.filePath(QStringLiteral("end_%1_%2_%3.wav").arg(rate).arg(baud).arg(shift));
+    QVERIFY(runPeer(QStringList {QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), kText + "\n\n",
+                    nullptr));
+    double fileRate = 0.0;
+    std::vector<int16_t> audio = readWav(path, &fileRate);
+    QVERIFY(!audio.empty());
+    // Two seconds of digital silence after it, as a sound server plays
+    // when the peer's stream ends.
+    audio.insert(audio.end(), size_t(2.0 * rate), int16_t(0));
+    // The first line end is framed by the second one's start edge; the
+    // second has none after it. The carrier's end, where both tones fade
+    // out, is no start edge: nothing more may be read.
+    // With the tone balance (ATC) off and on, over the block sizes sound
+    // devices hand over.
+    for (int atc : {0, 1}) {
+        s.atcMode = atc;
+        for (int block : {512, 1024, 4096})
+            QCOMPARE(rttytest::receive(s, audio.data(), int(audio.size()), block), QString::fromLatin1(kText + '\n'));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRttyInterop)

@@ -71,7 +71,7 @@ float RTTY_Decoder::sample(int i) const
     return m_pfWindow[i];
 }
 
-bool RTTY_Decoder::Process(float x)
+bool RTTY_Decoder::Process(float x, bool tonesPresent)
 {
     const float xs = 100.0f * x;
     m_fSlowMean += 0.001f * (xs - m_fSlowMean);
@@ -90,7 +90,7 @@ bool RTTY_Decoder::Process(float x)
         --m_nHoldOff;
         return false;
     }
-    if (!findStartEdge())
+    if (!tonesPresent || !findStartEdge())
         return false;
 
     m_nHoldOff = int32_t(m_fAdaptedLength - float(m_nHalfBit) * m_fHoldOffFactor + 0.5f);

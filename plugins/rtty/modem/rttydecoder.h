@@ -30,8 +30,10 @@ public:
 
     // True when a character was framed at this sample; its soft and hard
     // bits are then in m_afSoftBits / m_anHardBits and its rating in
-    // m_fQuality.
-    bool Process(float x);
+    // m_fQuality. tonesPresent false says the signal has vanished at this
+    // sample (a carrier's end, a gap in the audio): a fall of the slicer
+    // input there is no start edge, so no character is framed from it.
+    bool Process(float x, bool tonesPresent = true);
 
     double m_dBaudRate = 45.45;
     int32_t m_nSamplesPerBit = 2;

@@ -112,6 +112,7 @@ void RTTY_Receiver::Reset()
     m_nSpaceCount = 0;
     m_nMarkCount = 0;
     m_fNoise = 0.0f;
+    m_fToneSumAverage = 0.0f;
 }
 
 bool RTTY_Receiver::Process(float x)
@@ -187,8 +188,14 @@ bool RTTY_Receiver::processWorkingSample(DspComplex y)
     }
     const float slicer = m_bReverse ? -m_fSlicerInput : m_fSlicerInput;
 
+    // Four bits' time constant: slow against the one-bit fall of the
+    // filters at a carrier's end, quick against fading.
+    const float toneSum = M + S;
+    const bool tonesPresent = toneSum >= kVanishedFraction * m_fToneSumAverage;
+    m_fToneSumAverage += (toneSum - m_fToneSumAverage) / float(4 * m_Decoder.m_nSamplesPerBit);
+
     m_bProcessed = true;
-    if (!m_Decoder.Process(slicer) || !(m_Decoder.m_fQuality > 2.0f))
+    if (!m_Decoder.Process(slicer, tonesPresent) || !(m_Decoder.m_fQuality > 2.0f))
         return false;
 
     const int count = m_Decoder.m_nBitsPerCharacter;

@@ -79,6 +79,11 @@ public:
     int m_nSpaceCount = 0;
     int m_nMarkCount = 0;
     float m_fNoise = 0.0f;
+    // Running mean of the two tones' summed level over a few bits. Where a
+    // mark turns into space the sum stays near it; where the carrier ends
+    // it falls towards 0, which the decoder must not take for a start bit.
+    float m_fToneSumAverage = 0.0f;
+    static constexpr float kVanishedFraction = 0.25f;
     float m_fSnrAverage = 0.0f;
     float m_fSnrDb = 0.0f;
     float m_fSlicerInput = 0.0f;
