@@ -139,8 +139,14 @@ void TestMagnifierGl::clickTunes()
     QVERIFY(pMagnifier->isVisible());
     // The menu position on the bin grid: (300 + 300) / 0.25 bins.
     QCOMPARE(pMagnifier->frequency(), 2400 * 11025.0 / 8192);
-    pMagnifier->resize(200, 200);
+    // Shown at its first size; the new size is asked for once the window
+    // system has mapped it, and the click waits for the size to arrive: a
+    // late notice of the first size would otherwise undo it, and the click
+    // would be read against a 100-pixel window.
     QVERIFY(QTest::qWaitForWindowExposed(pMagnifier));
+    pMagnifier->resize(200, 200);
+    QTRY_COMPARE(pMagnifier->windowHandle()->geometry().size(), QSize(200, 200));
+    QTRY_COMPARE(pMagnifier->size(), QSize(200, 200));
 
     emit spectrum.signalMagnify(QPoint(300, 100), 1500);
     QSignalSpy tuned(pMagnifier, &MagnifierWidget::signalFqChanged);
