@@ -142,6 +142,16 @@ function(kova_realtime_audio_test name timeout)
   kova_test_slots()
 endfunction()
 
+# kova_timing_test(name): a test that measures the program's own timing to
+# the millisecond (CW keying edges). It keeps the normal priority as the
+# real-time sound tests do, so that the computing tests at nice 10 cannot
+# hold its thread off; it uses no sound server and takes none of their
+# places.
+function(kova_timing_test name)
+  set_property(TEST ${name} PROPERTY KOVA_TIMING ON)
+  kova_test_slots()
+endfunction()
+
 # kova_mesa_gl_test(name): a test that draws through Mesa's OpenGL driver in
 # its own process (tests/common/with-xvfb). Under the sanitizers
 # (scripts/sanitize-all) it runs without the leak check and records only
@@ -180,6 +190,10 @@ function(_kova_test_slots_now)
     if(realtime)
       set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "KOVA_TEST_REALTIME=1")
       set_tests_properties(${t} PROPERTIES RESOURCE_GROUPS "sound:1")
+    endif()
+    get_test_property(${t} KOVA_TIMING timing)
+    if(timing)
+      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "KOVA_TEST_REALTIME=1")
     endif()
     get_test_property(${t} PROCESSORS given)
     if(given)
