@@ -57,6 +57,8 @@ void RTTY_Decoder::Reset()
     m_fSlowMean = m_fLowerEnvelope = m_fUpperEnvelope = m_fMidLevel = 0.0f;
     m_fPrev = m_fPrevPrev = 0.0f;
     m_nHoldOff = 0;
+    m_nSinceFrame = 0;
+    m_fFrameEdge = 0.0f;
     m_fQuality = 0.0f;
 }
 
@@ -85,12 +87,14 @@ bool RTTY_Decoder::Process(float x, bool tonesPresent)
     m_fPrev = xs;
     m_fMidLevel = (m_fUpperEnvelope + m_fLowerEnvelope) * 0.5f;
     Push(xs - m_fMidLevel);
+    if (m_nSinceFrame < std::numeric_limits<int32_t>::max())
+        ++m_nSinceFrame;
 
     if (m_nHoldOff > 0) {
         --m_nHoldOff;
         return false;
     }
-    if (!tonesPresent || !findStartEdge())
+    if (!findStartEdge(tonesPresent))
         return false;
 
     m_nHoldOff = int32_t(m_fAdaptedLength - float(m_nHalfBit) * m_fHoldOffFactor + 0.5f);
@@ -99,7 +103,7 @@ bool RTTY_Decoder::Process(float x, bool tonesPresent)
     return true;
 }
 
-bool RTTY_Decoder::findStartEdge()
+bool RTTY_Decoder::findStartEdge(bool tonesPresent)
 {
     const float *w = m_pfWindow;
     const int n = m_nLength;
@@ -129,6 +133,8 @@ bool RTTY_Decoder::findStartEdge()
     }
     if (f < 0.0f)
         return false;
+    if (!tonesPresent && std::fabs(f - (float(m_nSinceFrame) + m_fFrameEdge)) > 1.0f)
+        return false;
 
     const float distance = f - a;
     const float base = float((bits + 1) * s);
@@ -156,7 +162,11 @@ bool RTTY_Decoder::findStartEdge()
         }
     }
     const float q = float(m_nHalfBit / 2);
-    return v > stopLength - q || r > float(s) - q;
+    if (!(v > stopLength - q || r > float(s) - q))
+        return false;
+    m_nSinceFrame = 0;
+    m_fFrameEdge = a;
+    return true;
 }
 
 void RTTY_Decoder::timeBits()

@@ -31,8 +31,11 @@ public:
     // True when a character was framed at this sample; its soft and hard
     // bits are then in m_afSoftBits / m_anHardBits and its rating in
     // m_fQuality. tonesPresent false says the signal has vanished at this
-    // sample (a carrier's end, a gap in the audio): a fall of the slicer
-    // input there is no start edge, so no character is framed from it.
+    // sample (a carrier's end, a gap in the audio). The fall of the slicer
+    // input there then frames only the character that began at the start
+    // edge of the last frame: the carrier ended right after its stop bit.
+    // Idle mark before the end would otherwise have the character framed
+    // from an edge inside the last one.
     bool Process(float x, bool tonesPresent = true);
 
     double m_dBaudRate = 45.45;
@@ -60,10 +63,14 @@ public:
     float m_fMidLevel = 0.0f;
     float m_fPrev = 0.0f;
     float m_fPrevPrev = 0.0f;
+    // Where the start edge of the last frame lies now: m_nSinceFrame
+    // samples older than it was (at m_fFrameEdge) when the frame was made.
+    int32_t m_nSinceFrame = 0;
+    float m_fFrameEdge = 0.0f;
 
 private:
     float sample(int i) const;
-    bool findStartEdge();
+    bool findStartEdge(bool tonesPresent);
     void timeBits();
     void decideBits();
 };
