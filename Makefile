@@ -21,6 +21,7 @@ run: build
 test: build
 	bash scripts/check-format
 	bash scripts/run-suite $(BUILD) $(JOBS)
+	KOVA_JOBS=$(JOBS) bash scripts/run-fuzz $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
