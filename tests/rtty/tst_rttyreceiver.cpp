@@ -41,6 +41,8 @@ private slots:
     void defaultsFrameNothingBeforeText();
     void decoderFraming_data();
     void decoderFraming();
+    void carrierEndFraming_data();
+    void carrierEndFraming();
     void extremeSettingsFitScopeBuffers();
     void squelchMarkers();
     void applyRxCountsChanges();
@@ -308,6 +310,67 @@ void TestRttyReceiver::decoderFraming()
     }
     QCOMPARE(frames, framed ? 1 : 0);
     QVERIFY2(std::fabs(dec.m_fAdaptedLength - adapted) < 0.3f, qPrintable(QString::number(dec.m_fAdaptedLength)));
+}
+
+void TestRttyReceiver::carrierEndFraming_data()
+{
+    QTest::addColumn<QList<int>>("last"); // the last character's five bits
+    QTest::addColumn<double>("idleBits"); // mark after its stop bit
+    QTest::addColumn<int>("frames");
+    // Ended right after its stop bit: the fall of the signal is where the
+    // next start edge would be, and the last character is read.
+    QTest::newRow("end after the stop bit") << QList<int>({0, 0, 0, 0, 1}) << 0.0 << 2;
+    QTest::newRow("end after the stop bit, edge inside") << QList<int>({0, 1, 0, 0, 0}) << 0.0 << 2;
+    // Idle mark first: the edge a character length before the end lies
+    // inside the last character; nothing may be framed from it.
+    QTest::newRow("idle mark, edge inside") << QList<int>({0, 1, 0, 0, 0}) << 2.5 << 1;
+}
+
+void TestRttyReceiver::carrierEndFraming()
+{
+    QFETCH(QList<int>, last);
+    QFETCH(double, idleBits);
+    QFETCH(int, frames);
+    RTTY_Decoder dec;
+    dec.m_dSampleRate = 727.2;
+    dec.m_dBaudRate = 45.45;
+    dec.m_nBitsPerCharacter = 5;
+    dec.m_fStopBits = 1.5f;
+    dec.m_fHoldOffFactor = 2.5f;
+    dec.Update();
+    QCOMPARE(dec.m_nSamplesPerBit, 16);
+
+    // Ideal slicer input: mark, 'T' (0 0 0 0 1), the last character, then
+    // the tones fade to nothing (slightly below the mid level).
+    std::vector<float> in(400, 1.0f);
+    auto bit = [&in](int level, double bits) {
+        for (int i = 0; i < int(bits * 16); ++i)
+            in.push_back(level ? 1.0f : -1.0f);
+    };
+    auto character = [&bit](const QList<int> &bits) {
+        bit(0, 1);
+        for (int b : bits)
+            bit(b, 1);
+        bit(1, 1.5);
+    };
+    character({0, 0, 0, 0, 1});
+    character(last);
+    bit(1, idleBits);
+    const size_t end = in.size();
+    in.resize(end + 200, -0.01f);
+
+    QList<QList<int>> got;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (dec.Process(in[i], i < end)) {
+            QVERIFY(dec.m_fQuality > 2.0f);
+            got << QList<int>({dec.m_anHardBits[0], dec.m_anHardBits[1], dec.m_anHardBits[2], dec.m_anHardBits[3],
+                               dec.m_anHardBits[4]});
+        }
+    }
+    QList<QList<int>> expected {{0, 0, 0, 0, 1}};
+    if (frames == 2)
+        expected << last;
+    QCOMPARE(got, expected);
 }
 
 void TestRttyReceiver::extremeSettingsFitScopeBuffers()
