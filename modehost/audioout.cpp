@@ -9,8 +9,22 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
+
+namespace {
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 bytesPerSecond(const QAudioFormat &format)
+{
+    return qint64(format.sampleRate()) * format.channelCount() * format.sampleSize() / 8;
+}
+} // namespace
 
 AudioOut::AudioOut(QObject *parent) : QObject(parent)
 {
@@ -119,6 +133,22 @@ void AudioOut::stop()
     delete m_pWorkerThread;
     m_pWorker = nullptr;
     m_pWorkerThread = nullptr;
+    // A stopped stream plays nothing more.
+    m_iPlayedOutAtMs.store(0);
+}
+
+int AudioOut::msUntilPlayed() const
+{
+    const qint64 iAt = m_iPlayedOutAtMs.load();
+    if (iAt == 0)
+        return 0;
+    const qint64 iLeft = iAt - steadyMs();
+    return iLeft > 0 ? int(iLeft) : 0;
+}
+
+void AudioOut::notePlayedOutIn(qint64 iQueuedMs)
+{
+    m_iPlayedOutAtMs.store(iQueuedMs < 0 ? 0 : steadyMs() + iQueuedMs);
 }
 
 void AudioOut::requestStart(bool deferred)
@@ -203,10 +233,10 @@ constexpr unsigned long kOutputPollMs = 4;
 // at once.
 unsigned long fullBufferSleepMs(const QAudioFormat &format, int periodBytes)
 {
-    const qint64 bytesPerSecond = qint64(format.sampleRate()) * format.channelCount() * format.sampleSize() / 8;
-    if (bytesPerSecond <= 0)
+    const qint64 iBytesPerSecond = bytesPerSecond(format);
+    if (iBytesPerSecond <= 0)
         return kOutputPollMs;
-    const qint64 halfPeriodMs = qint64(periodBytes) * 1000 / bytesPerSecond / 2;
+    const qint64 halfPeriodMs = qint64(periodBytes) * 1000 / iBytesPerSecond / 2;
     return halfPeriodMs > qint64(kOutputPollMs) ? (unsigned long)halfPeriodMs : kOutputPollMs;
 }
 } // namespace
@@ -225,10 +255,13 @@ void COutputProc::outData()
     const int samples = blockBytes / 2;
     std::vector<qint16> block(size_t(samples), 0); // reused for the whole run
     const unsigned long ulSleepMs = fullBufferSleepMs(m_pOwner->deviceInfo().format, blockBytes);
+    const qint64 iBytesPerSecond = bytesPerSecond(m_pOwner->deviceInfo().format);
     m_bRunning.store(true);
     QThread::msleep(1);
     while (!m_stop.loadAcquire()) {
-        const int k = m_pBackend->bytesFree() / blockBytes;
+        const int iFree = m_pBackend->bytesFree();
+        const int k = iFree / blockBytes;
+        int iWritten = 0;
         for (int i = 0; i < k && !m_stop.loadAcquire(); ++i) {
             TxSampleSource *src = m_pOwner->source();
             if (src && !m_pOwner->stopRequested()) {
@@ -240,7 +273,15 @@ void COutputProc::outData()
                 std::fill(block.begin(), block.end(), qint16(0));
             }
             io->write(reinterpret_cast<const char *>(block.data()), blockBytes);
+            iWritten += blockBytes;
         }
+        // What the device holds now: the PTT of a transmission that ended
+        // stays on until it has been played.
+        const int iBuffer = m_pBackend->bufferSize();
+        if (iBuffer > 0 && iBytesPerSecond > 0)
+            m_pOwner->notePlayedOutIn(qint64(qMax(0, iBuffer - iFree + iWritten)) * 1000 / iBytesPerSecond);
+        else
+            m_pOwner->notePlayedOutIn(-1);
         m_wake.sleepFor(ulSleepMs);
     }
     m_bRunning.store(false);

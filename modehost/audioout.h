@@ -61,6 +61,14 @@ public:
     int pullSamples(qint16 *buffer, int count);
     void closeAudio();
 
+    // How long the device still plays what has been written to it, in ms:
+    // 0 when nothing is queued, no stream runs or the device does not tell
+    // its buffer. Any thread.
+    int msUntilPlayed() const;
+    // The playback thread: everything written so far has been played after
+    // iQueuedMs more (a negative value: nothing is known to play).
+    void notePlayedOutIn(qint64 iQueuedMs);
+
     bool isCreated() const { return m_bCreated; }
     bool isRunning() const;
     bool startRequested() const { return m_bStartRequest; }
@@ -87,6 +95,9 @@ private:
     bool m_bStartRequest = false;
     QAtomicInt m_bStopRequest;
     QTimer m_timer;
+    // Steady-clock ms at which the device will have played all it was given;
+    // 0 for none.
+    std::atomic<qint64> m_iPlayedOutAtMs {0};
 };
 
 // COutputProc: the playback loop of one start.

@@ -84,6 +84,7 @@ public:
         const int size = m_output ? m_output->periodSize() : 0;
         return size < 2 ? 2 : size;
     }
+    int bufferSize() override { return m_output ? m_output->bufferSize() : 0; }
     void stop() override
     {
         if (m_output)

@@ -36,6 +36,10 @@ public:
     virtual int bytesFree() = 0;
     // Bytes per write; at least 2.
     virtual int periodSize() const = 0;
+    // The device's whole buffer in bytes once started, so that what is still
+    // queued in it is this less bytesFree(); 0 when unknown (then nothing
+    // counts as queued).
+    virtual int bufferSize() { return 0; }
     virtual void stop() = 0;
 };
 

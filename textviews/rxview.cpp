@@ -110,6 +110,10 @@ CRxView::CRxView(QWidget *parent, const QString &stModeName) : QMainWindow(paren
     m_rxTimer.setInterval(100);
     connect(&m_rxTimer, &QTimer::timeout, this, &CRxView::onTimerTick);
     m_rxTimer.start();
+    // Precise: a coarse timer may fire a little early.
+    m_pttOffTimer.setSingleShot(true);
+    m_pttOffTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pttOffTimer, &QTimer::timeout, this, [this]() { applyPTT(m_pMode, false); });
     queueRx(13, 0);
     processRxQueues();
     writeRxLog();
@@ -243,6 +247,10 @@ void CRxView::DeleteMode(bool bRecreateView)
     if (!m_pMode)
         return;
     addLogNote(QStringLiteral("DeleteMode"), QStringLiteral("Mode = ") + m_stModeName);
+    // A release still waiting for the output is carried out now: the radio
+    // is never left keyed by a mode that has gone.
+    if (m_pttOffTimer.isActive())
+        applyPTT(m_pMode, false);
     CKovMode *pMode = m_pMode;
     // Waits for a transmit block in progress; afterwards the playback thread
     // sees no mode, so the object can go.
@@ -449,6 +457,14 @@ void CRxView::slotModePTTChanged(QObject *pMode, bool bState)
 {
     if (!m_pMode || sender() != m_pMode || pMode != m_pMode)
         return;
+    // The mode switches off once it has handed over its last samples; the
+    // device still holds them (a quarter of a second on a sound server), so
+    // the radio stays keyed until they have been played.
+    const int iQueuedMs = !bState && m_pAudioOut ? m_pAudioOut->msUntilPlayed() : 0;
+    if (iQueuedMs > 0) {
+        m_pttOffTimer.start(iQueuedMs);
+        return;
+    }
     applyPTT(m_pMode, bState);
 }
 
@@ -456,6 +472,12 @@ void CRxView::applyPTT(CKovMode *pMode, bool bState)
 {
     if (pMode != m_pMode)
         return;
+    if (m_pttOffTimer.isActive()) {
+        m_pttOffTimer.stop();
+        // Keyed again before the last release was due: the radio still is.
+        if (bState)
+            return;
+    }
     if (m_pSpectrum && m_pMode)
         m_pSpectrum->slotPTTChanged(m_pMode, bState, m_pMode->txFrequency());
     addLogNote(QStringLiteral("SetPTT"),

@@ -380,6 +380,9 @@ private:
     bool m_bClearRequest = false;
     QString m_stGrabCall;
     QTimer m_rxTimer;
+    // The mode's PTT off waits here until the sound output has played what
+    // the mode handed it before: the end of a transmission goes on the air.
+    QTimer m_pttOffTimer;
 
     // Tool bar (owned by the status bar's tool bar).
     MenuButton *m_pModeButton = nullptr;

@@ -13,8 +13,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
+
+// The steady clock in milliseconds (that of the sound output's own counts).
+inline double steadyMsNow()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Interleaved 16-bit frames of a tone: channel 0 sin, channel 1 -sin/2.
 inline QByteArray toneBytes(int frames, int channels, double freq, int rate, double amplitude = 12000)
@@ -36,6 +44,7 @@ public:
     qint64 pos = 0;
     qint64 maxRead = 1 << 30; // a read returns at most this many bytes
     QByteArray written;
+    std::function<void(const char *, qint64)> onWrite; // before the bytes are kept
 
     qint64 remaining() const { return source.size() - pos; }
 
@@ -49,6 +58,8 @@ protected:
     }
     qint64 writeData(const char *data, qint64 len) override
     {
+        if (onWrite)
+            onWrite(data, len);
         written.append(data, int(len));
         return len;
     }
@@ -66,6 +77,14 @@ struct FakeCard
     qint64 captureConsumed = 0;
     // playback
     int periodBytes = 480;
+    // bufferBytes > 0: a device that holds at most that much, plays it at
+    // bytesPerSecond in real time and tells its buffer size. 0: one that
+    // always has room for two periods and tells no buffer.
+    int bufferBytes = 0;
+    int bytesPerSecond = 96000;
+    // The real-time device: the steady-clock ms (steadyMsNow) at which the
+    // last sample but silence written to it will have been played; 0: none.
+    double lastSoundPlayedAtMs = 0;
     bool failPlayback = false;
     QByteArray played;
     int playbackStarts = 0;
@@ -81,6 +100,11 @@ struct FakeCard
     {
         std::lock_guard<std::mutex> lock(mutex);
         return captureStarts;
+    }
+    double lastSoundPlayedAt()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lastSoundPlayedAtMs;
     }
 };
 
@@ -117,7 +141,10 @@ private:
 class FakePlayback : public PlaybackBackend
 {
 public:
-    explicit FakePlayback(FakeCard *card) : m_card(card) {}
+    explicit FakePlayback(FakeCard *card) : m_card(card)
+    {
+        m_stream.onWrite = [this](const char *data, qint64 len) { wrote(data, len); };
+    }
     QIODevice *start() override
     {
         std::lock_guard<std::mutex> lock(m_card->mutex);
@@ -125,9 +152,17 @@ public:
         if (m_card->failPlayback)
             return nullptr;
         m_stream.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        m_dWritten = m_dPlayed = 0;
+        m_dClockMs = steadyMsNow();
         return &m_stream;
     }
-    int bytesFree() override { return 2 * m_card->periodBytes; }
+    int bytesFree() override
+    {
+        if (m_card->bufferBytes <= 0)
+            return 2 * m_card->periodBytes;
+        return std::max(0, m_card->bufferBytes - int(queued()));
+    }
+    int bufferSize() override { return std::max(0, m_card->bufferBytes); }
     int periodSize() const override { return m_card->periodBytes; }
     void stop() override
     {
@@ -138,8 +173,37 @@ public:
     }
 
 private:
+    // The real-time device's queue now: it plays as the clock runs, and
+    // waits when it has nothing.
+    double queued()
+    {
+        const double dNow = steadyMsNow();
+        m_dPlayed = std::min(m_dWritten, m_dPlayed + (dNow - m_dClockMs) * m_card->bytesPerSecond / 1000.0);
+        m_dClockMs = dNow;
+        return m_dWritten - m_dPlayed;
+    }
+    void wrote(const char *data, qint64 len)
+    {
+        if (m_card->bufferBytes <= 0)
+            return;
+        const double dBefore = queued();
+        m_dWritten += double(len);
+        const auto *s = reinterpret_cast<const qint16 *>(data);
+        for (qint64 i = len / 2 - 1; i >= 0; --i) {
+            if (s[i] != 0) {
+                std::lock_guard<std::mutex> lock(m_card->mutex);
+                m_card->lastSoundPlayedAtMs =
+                    m_dClockMs + (dBefore + 2.0 * double(i + 1)) * 1000.0 / m_card->bytesPerSecond;
+                return;
+            }
+        }
+    }
+
     FakeCard *m_card;
     FakeStream m_stream;
+    double m_dWritten = 0;
+    double m_dPlayed = 0;
+    double m_dClockMs = 0;
 };
 
 class FakeFactory : public SoundBackendFactory

@@ -126,6 +126,7 @@ private slots:
     void streamReadShort();
     void outputWithoutRecordNotCreated();
     void outputPlaysSource();
+    void outputTellsWhatItStillPlays();
     void shortBlockNotPlayed();
     void silenceWithoutSource();
     void pullSamplesWithoutSource();
@@ -460,6 +461,42 @@ void TestSoundIo::outputPlaysSource()
     QVERIFY(played.size() >= 10 * 480);
     QCOMPARE(played.size() % 480, 0);
     QCOMPARE(reinterpret_cast<const qint16 *>(played.constData())[5], qint16(777));
+}
+
+void TestSoundIo::outputTellsWhatItStillPlays()
+{
+    // A device that tells its buffer (a quarter of a second), and one that
+    // does not.
+    for (const int iBufferBytes : {24000, 0}) {
+        FakeFactoryScope fake;
+        fake.factory.card.periodBytes = 1920;
+        fake.factory.card.bufferBytes = iBufferBytes;
+        SoundDevices reg({}, {entry("B")});
+        SoundDeviceInfo d = firstDevice(reg, 48000);
+        AudioOut out;
+        CountingSource src;
+        out.setSource(&src);
+        QVERIFY(out.CreateAudio(d));
+        QCOMPARE(out.msUntilPlayed(), 0);
+        QVERIFY(out.start());
+        QTRY_VERIFY(src.calls.load() >= 20);
+        if (iBufferBytes > 0) {
+            // Kept nearly full: less than it holds by at most the period and
+            // the sleep the loop waits for room (a late loop: asked again).
+            QTRY_VERIFY(out.msUntilPlayed() >= 250 - 20 - 10 - 15);
+            // Never more than it holds.
+            for (int i = 0; i < 20; ++i) {
+                QVERIFY2(out.msUntilPlayed() <= 250, qPrintable(QString::number(out.msUntilPlayed())));
+                QTest::qWait(5);
+            }
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(out.msUntilPlayed(), 0);
+        }
+        // A stopped stream plays nothing more.
+        out.stop();
+        QCOMPARE(out.msUntilPlayed(), 0);
+    }
 }
 
 void TestSoundIo::shortBlockNotPlayed()

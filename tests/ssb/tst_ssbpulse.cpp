@@ -1,10 +1,11 @@
 // The SSB voice keyer on its whole real path: the main window's macro
 // button expands "<WAVE:cq>" to the recorded message in the user's macros
 // folder, the SSB receive window (SSB.so from the program's plug-in folder)
-// sends it through its sound output into the PulseAudio null sink of
-// tests/sound/with-pulse, and parec records the sink's monitor. The
-// recording holds the message's tone for the message's length; the end mark
-// after it switches PTT off only once the message has been played.
+// under a spectrum window sends it through its sound output into the
+// PulseAudio null sink of tests/sound/with-pulse, and parec records the
+// sink's monitor. The recording holds the message's tone for the message's
+// length; the end mark after it switches the radio's PTT (the CAT bar's)
+// off only once the sound server has played the message.
 
 #include "app/mainwindow.h"
 #include "config/settings.h"
@@ -14,6 +15,8 @@
 #include "modehost/sounddevices.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
+#include "spectrum/spectrumtitlebar.h"
+#include "spectrum/spectrumwidget.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
 
@@ -26,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,7 +57,7 @@ double tonePower(const qint16 *x, int n, double f)
     return (s1 * s1 + s2 * s2 - c * s1 * s2) / (double(n) * double(n));
 }
 
-// The PTT changes of the mode, with the time each came (any thread).
+// The PTT changes the radio is given, with the time each came.
 struct PttLog
 {
     std::mutex lock;
@@ -110,7 +114,15 @@ void TestSsbPulse::macroPlaysTheMessageThenEnds()
     MainWindow window;
     // The window scans its own plug-in folder; the build's is scanned after.
     loadModePlugins(testdirs::binDir("/plugins"));
-    QDockWidget *pDock = window.createRxView(QStringLiteral("SSB"), true, nullptr);
+    // The receive window under a spectrum window, which hands its PTT to the
+    // CAT bar.
+    QSettings spectrumSettings(m_scratch.filePath(QStringLiteral("spectrum.ini")), QSettings::IniFormat);
+    auto *pSpectrum = window.createSpectrumDock(0, &spectrumSettings)->findChild<SpectrumWidget *>();
+    QVERIFY(pSpectrum);
+    // Bound to the window's CAT bar (a name it does not know: its first).
+    pSpectrum->slotSWBindCatChanged(QStringLiteral("CAT"));
+    QVERIFY(pSpectrum->catBar());
+    QDockWidget *pDock = window.createRxView(QStringLiteral("SSB"), true, pSpectrum);
     auto *pRxDock = qobject_cast<CRxViewDock *>(pDock);
     QVERIFY(pRxDock);
     pRxDock->onVisibilityChanged(true, false);
@@ -126,10 +138,13 @@ void TestSsbPulse::macroPlaysTheMessageThenEnds()
     pRx->SetOutputDevice(nullptr, pSink);
     QVERIFY(pRx->audioOut()->isRunning());
 
+    QCOMPARE(pRx->spectrum(), pSpectrum);
+
     PttLog ptt;
     ptt.clock.start();
-    connect(
-        pMode, &CKovMode::signalPTTChanged, this, [&ptt](QObject *, bool on) { ptt.add(on); }, Qt::DirectConnection);
+    CSpectrumTitleBar *pCat = pSpectrum->catBar();
+    connect(pCat, &CSpectrumTitleBar::signalSetPttOn, this, [&ptt]() { ptt.add(true); });
+    connect(pCat, &CSpectrumTitleBar::signalSetPttOff, this, [&ptt]() { ptt.add(false); });
 
     const QString stFile = m_scratch.filePath(QStringLiteral("sink.raw"));
     QProcess parec;

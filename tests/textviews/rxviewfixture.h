@@ -6,6 +6,7 @@
 // file that is no library). The user data folder is a temporary one.
 
 #include "modehost/moderegistry.h"
+#include "modehost/sounddevices.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
 #include "tests/common/testdirs.h"
@@ -110,6 +111,30 @@ inline QStringList traceLines(const QString &stTrace)
             l << st;
     }
     return l;
+}
+
+// A sound card with one mono output, "OUT", of 48 kHz (for a registry).
+inline SoundCardEntry monoOutputCard()
+{
+    SoundCardEntry out;
+    out.name = QStringLiteral("OUT");
+    out.channelCounts = 1;
+    out.preferredRate = 48000;
+    out.sampleRates = {48000};
+    return out;
+}
+
+// The registry's last output, set to 48 kHz; null when it lists none.
+inline SoundDeviceInfo *outputAt48k(SoundDevices &reg)
+{
+    SoundDeviceInfo *pOut = nullptr;
+    for (SoundDeviceInfo &d : reg.descriptors()) {
+        if (!d.input)
+            pOut = &d;
+    }
+    if (pOut)
+        pOut->sampleRate = 48000;
+    return pOut;
 }
 
 } // namespace rxtest

@@ -19,6 +19,7 @@
 
 #include "tests/common/fakemainservices.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/sound/fakesoundbackend.h"
 #include "tests/textviews/rxviewfixture.h"
 
 #include <QCoreApplication>
@@ -110,6 +111,7 @@ private slots:
     void catSettingsCommandsInOrder();
     void deleteModeRestoresTextView();
     void slotsIgnoreEverySenderButTheMode();
+    void pttStaysOnUntilTheOutputHasPlayed();
     void transmitSupplySurvivesSwitchesAndTune();
     void contractSlotsDeclared();
 
@@ -509,6 +511,89 @@ void TestRxView::slotsIgnoreEverySenderButTheMode()
     view.setModeTx(0);
     QVERIFY(view.trace().endsWith(QStringLiteral(" - SetPTT [State = Of]\r\n")));
     QCOMPARE(sendState.count(), 2);
+}
+
+void TestRxView::pttStaysOnUntilTheOutputHasPlayed()
+{
+    // A device that holds a quarter of a second, as a sound server does.
+    FakeFactoryScope fake;
+    FakeCard &card = fake.factory.card;
+    card.periodBytes = 1920;
+    card.bufferBytes = 24000;
+    SoundDevices reg({}, {rxtest::monoOutputCard()});
+    SoundDeviceInfo *pOut = rxtest::outputAt48k(reg);
+    QVERIFY(pOut);
+    CRxView view(nullptr, QStringLiteral("PSK"));
+    view.SetOutputDevice(nullptr, pOut);
+    QVERIFY(view.audioOut()->isRunning());
+    const auto releases = [&view] { return view.trace().count(QStringLiteral(" - SetPTT [State = Of]")); };
+    // A few characters sent; once the mode has handed over the last of them
+    // (three blocks of silence after), the time their last sample leaves the
+    // device, still a good part of its buffer ahead.
+    const auto send = [&card, &view](const QString &stText) {
+        const double dBefore = card.lastSoundPlayedAt();
+        view.txView()->AddTxText(stText);
+        if (!QTest::qWaitFor([&] { return card.lastSoundPlayedAt() > dBefore; }, 5000))
+            return 0.0;
+        double dLast = 0;
+        while (card.lastSoundPlayedAt() != dLast) {
+            dLast = card.lastSoundPlayedAt();
+            QTest::qWait(60);
+        }
+        return dLast;
+    };
+
+    struct Case
+    {
+        const char *name;
+        bool bKeyAgain; // keyed again while the release waits
+        bool bModeGoes; // the mode unbound while the release waits
+    };
+    // The last one unbinds the mode.
+    const Case cases[] = {{"the end of a transmission", false, false},
+                          {"keyed again before the release", true, false},
+                          {"the mode goes before the release", false, true}};
+    for (const Case &c : cases) {
+        view.setModeTx(1);
+        // The mode ends while its last sound is still in the device (sent
+        // again when a late test loop let the device play it first).
+        double dLastSound = 0;
+        for (int iTry = 0; iTry < 5 && !(dLastSound > steadyMsNow() + 50.0); ++iTry)
+            dLastSound = send(QStringLiteral("CQ"));
+        const int nBefore = releases();
+        const double dOff = steadyMsNow();
+        QVERIFY2(dLastSound > dOff + 50.0, c.name);
+        view.setModeTx(0);
+        // The device still plays what the mode handed it.
+        QVERIFY2(releases() == nBefore, c.name);
+        if (c.bModeGoes) {
+            // The radio is never left keyed by a mode that has gone.
+            view.DeleteMode(true);
+            QVERIFY2(releases() == nBefore + 1, c.name);
+            continue;
+        }
+        if (c.bKeyAgain) {
+            view.setModeTx(1);
+            QTest::qWait(400);
+            QVERIFY2(releases() == nBefore, c.name);
+            QVERIFY2(view.trace().endsWith(QStringLiteral(" - SetPTT [State = On]\r\n")), c.name);
+            view.setModeTx(0);
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (releases() == nBefore && waited.elapsed() < 2000)
+            QTest::qWait(1);
+        const double dReleased = steadyMsNow();
+        QVERIFY2(releases() == nBefore + 1, c.name);
+        // Not before the last sample has been played (to the millisecond the
+        // output counts in), nor for much longer than the device can hold
+        // (a quarter of a second; as long again for a late timer).
+        qInfo("%s: released %.1f ms after the last sound, %.1f ms after the mode's off", c.name, dReleased - dLastSound,
+              dReleased - dOff);
+        QVERIFY2(dReleased >= dLastSound - 3.0, c.name);
+        if (!c.bKeyAgain)
+            QVERIFY2(dReleased - dOff <= 2 * 250.0, c.name);
+    }
 }
 
 void TestRxView::transmitSupplySurvivesSwitchesAndTune()

@@ -264,19 +264,9 @@ void TestTxViewWidget::noSoundCardLabel()
 
     // With an output device it goes.
     FakeFactoryScope fake;
-    SoundCardEntry out;
-    out.name = QStringLiteral("OUT");
-    out.channelCounts = 1;
-    out.preferredRate = 48000;
-    out.sampleRates = {48000};
-    SoundDevices reg({}, {out});
-    SoundDeviceInfo *pOut = nullptr;
-    for (SoundDeviceInfo &d : reg.descriptors()) {
-        if (!d.input)
-            pOut = &d;
-    }
+    SoundDevices reg({}, {rxtest::monoOutputCard()});
+    SoundDeviceInfo *pOut = rxtest::outputAt48k(reg);
     QVERIFY(pOut);
-    pOut->sampleRate = 48000;
     m_pView->SetOutputDevice(nullptr, pOut);
     QVERIFY(m_pView->hasTxSoundDevice());
     QTRY_VERIFY(!pLabel->isVisible());
