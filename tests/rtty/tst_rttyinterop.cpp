@@ -30,6 +30,31 @@ QStringList peerArgs(const rttytest::Settings &s)
             QString::number(s.baud)};
 }
 
+// The current row's rate, baud rate and shift, centred on 1500 Hz.
+rttytest::Settings rowSettings()
+{
+    QFETCH(double, rate);
+    QFETCH(double, baud);
+    QFETCH(double, shift);
+    rttytest::Settings s;
+    s.rate = rate;
+    s.baud = baud;
+    s.shift = shift;
+    s.carrier = 1500.0;
+    return s;
+}
+
+// The peer's audio of the text at the settings, through a WAV file at
+// path; empty when the peer failed or wrote another rate.
+std::vector<int16_t> peerAudio(const QString &path, const rttytest::Settings &s, const QByteArray &text)
+{
+    if (!runPeer(QStringList {QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), text, nullptr))
+        return {};
+    double fileRate = 0.0;
+    std::vector<int16_t> audio = readWav(path, &fileRate);
+    return fileRate == s.rate ? audio : std::vector<int16_t>();
+}
+
 } // namespace
 
 class TestRttyInterop : public QObject
@@ -77,24 +102,13 @@ void TestRttyInterop::peerToUs_data()
 
 void TestRttyInterop::peerToUs()
 {
-    QFETCH(double, rate);
-    QFETCH(double, baud);
-    QFETCH(double, shift);
-    rttytest::Settings s;
-    s.rate = rate;
-    s.baud = baud;
-    s.shift = shift;
-    s.carrier = 1500.0;
-    const QString path = m_dir.filePath(QStringLiteral("peer_%1_%2_%3.wav").arg(rate).arg(baud).arg(shift));
+    const rttytest::Settings s = rowSettings();
+    const QString path = m_dir.filePath(QStringLiteral("peer_%1_%2_%3.wav").arg(s.rate).arg(s.baud).arg(s.shift));
     // The peer's file stops right after its last character, which our
     // receiver frames only when a following start edge arrives: the line
     // end is that last character and is not expected back.
-    QVERIFY(
-        runPeer(QStringList {QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), kText + '\n', nullptr));
-    double fileRate = 0.0;
-    const std::vector<int16_t> audio = readWav(path, &fileRate);
+    const std::vector<int16_t> audio = peerAudio(path, s, kText + '\n');
     QVERIFY(!audio.empty());
-    QCOMPARE(fileRate, rate);
     QCOMPARE(rttytest::receive(s, audio), QString::fromLatin1(kText));
 }
 
@@ -105,16 +119,9 @@ void TestRttyInterop::usToPeer_data()
 
 void TestRttyInterop::usToPeer()
 {
-    QFETCH(double, rate);
-    QFETCH(double, baud);
-    QFETCH(double, shift);
-    rttytest::Settings s;
-    s.rate = rate;
-    s.baud = baud;
-    s.shift = shift;
-    s.carrier = 1500.0;
-    const QString path = m_dir.filePath(QStringLiteral("ours_%1_%2_%3.wav").arg(rate).arg(baud).arg(shift));
-    QVERIFY(writeWav(path, rttytest::transmit(s, kText), rate));
+    const rttytest::Settings s = rowSettings();
+    const QString path = m_dir.filePath(QStringLiteral("ours_%1_%2_%3.wav").arg(s.rate).arg(s.baud).arg(s.shift));
+    QVERIFY(writeWav(path, rttytest::transmit(s, kText), s.rate));
     QByteArray decoded;
     QVERIFY(
         runPeer(QStringList {QStringLiteral("--rx"), QStringLiteral("-q"), QStringLiteral("-f"), path} + peerArgs(s),
@@ -169,28 +176,17 @@ void TestRttyInterop::carrierEndIsNoCharacter_data()
 
 void TestRttyInterop::carrierEndIsNoCharacter()
 {
-    QFETCH(double, rate);
-    QFETCH(double, baud);
-    QFETCH(double, shift);
-    rttytest::Settings s;
-    s.rate = rate;
-    s.baud = baud;
-    s.shift = shift;
-    s.carrier = 1500.0;
-    const QString path = m_dir.filePath(QStringLiteral("end_%1_%2_%3.wav").arg(rate).arg(baud).arg(shift));
-    QVERIFY(runPeer(QStringList {QStringLiteral("--tx"), QStringLiteral("-f"), path} + peerArgs(s), kText + "\n\n",
-                    nullptr));
-    double fileRate = 0.0;
-    std::vector<int16_t> audio = readWav(path, &fileRate);
+    rttytest::Settings s = rowSettings();
+    const QString path = m_dir.filePath(QStringLiteral("end_%1_%2_%3.wav").arg(s.rate).arg(s.baud).arg(s.shift));
+    std::vector<int16_t> audio = peerAudio(path, s, kText + "\n\n");
     QVERIFY(!audio.empty());
     // Two seconds of digital silence after it, as a sound server plays
     // when the peer's stream ends.
-    audio.insert(audio.end(), size_t(2.0 * rate), int16_t(0));
+    audio.insert(audio.end(), size_t(2.0 * s.rate), int16_t(0));
     // The first line end is framed by the second one's start edge; the
     // second has none after it. The carrier's end, where both tones fade
-    // out, is no start edge: nothing more may be read.
-    // With the tone balance (ATC) off and on, over the block sizes sound
-    // devices hand over.
+    // out, is no start edge: nothing more may be read. With the tone
+    // balance (ATC) off and on, over the block sizes sound devices hand over.
     for (int atc : {0, 1}) {
         s.atcMode = atc;
         for (int block : {512, 1024, 4096})

@@ -19,6 +19,29 @@ std::vector<int16_t> tone(double rate, double f, double seconds, double amplitud
         out[i] = int16_t(std::lround(amplitude * std::sin(2 * kPi * f * double(i) / rate)));
     return out;
 }
+
+// A Baudot decoder at 45.45 Bd, 1.5 stop bits and 16 working samples a
+// bit, for ideal slicer input.
+void setUpFramingDecoder(RTTY_Decoder &dec, float holdOff)
+{
+    dec.m_dSampleRate = 727.2;
+    dec.m_dBaudRate = 45.45;
+    dec.m_nBitsPerCharacter = 5;
+    dec.m_fStopBits = 1.5f;
+    dec.m_fHoldOffFactor = holdOff;
+    dec.Update();
+}
+
+// Ideal slicer input at 16 samples a bit, from 400 samples of mark on.
+struct IdealSlicer
+{
+    std::vector<float> in = std::vector<float>(400, 1.0f);
+    void bit(int level, double bits)
+    {
+        for (int i = 0; i < int(bits * 16); ++i)
+            in.push_back(level ? 1.0f : -1.0f);
+    }
+};
 } // namespace
 
 class TestRttyReceiver : public QObject
@@ -273,30 +296,22 @@ void TestRttyReceiver::decoderFraming()
     QFETCH(bool, framed);
     QFETCH(float, adapted);
     RTTY_Decoder dec;
-    dec.m_dSampleRate = 727.2;
-    dec.m_dBaudRate = 45.45;
-    dec.m_nBitsPerCharacter = 5;
-    dec.m_fStopBits = 1.5f;
-    dec.m_fHoldOffFactor = holdOff;
-    dec.Update();
+    setUpFramingDecoder(dec, holdOff);
     QCOMPARE(dec.m_nSamplesPerBit, 16);
 
-    // Ideal slicer input: long mark, 'T' (start, 0 0 0 0 1: no mark-to-space
-    // edge inside the character), the gap, then the start bit of the next
-    // character and more of it.
-    std::vector<float> in(400, 1.0f);
-    auto bit = [&in](int level, double bits) {
-        for (int i = 0; i < int(bits * 16); ++i)
-            in.push_back(level ? 1.0f : -1.0f);
-    };
-    bit(0, 1);
+    // Long mark, 'T' (start, 0 0 0 0 1: no mark-to-space edge inside the
+    // character), the gap, then the start bit of the next character and
+    // more of it.
+    IdealSlicer slicer;
+    slicer.bit(0, 1);
     for (int k = 0; k < 4; ++k)
-        bit(0, 1);
-    bit(1, 1);
-    bit(1, gapBits);
+        slicer.bit(0, 1);
+    slicer.bit(1, 1);
+    slicer.bit(1, gapBits);
+    const std::vector<float> &in = slicer.in;
     const size_t nextStart = in.size();
-    bit(0, 1);
-    bit(1, 4);
+    slicer.bit(0, 1);
+    slicer.bit(1, 4);
     int frames = 0;
     for (size_t i = 0; i < in.size(); ++i) {
         if (dec.Process(in[i])) {
@@ -332,30 +347,22 @@ void TestRttyReceiver::carrierEndFraming()
     QFETCH(double, idleBits);
     QFETCH(int, frames);
     RTTY_Decoder dec;
-    dec.m_dSampleRate = 727.2;
-    dec.m_dBaudRate = 45.45;
-    dec.m_nBitsPerCharacter = 5;
-    dec.m_fStopBits = 1.5f;
-    dec.m_fHoldOffFactor = 2.5f;
-    dec.Update();
+    setUpFramingDecoder(dec, 2.5f);
     QCOMPARE(dec.m_nSamplesPerBit, 16);
 
-    // Ideal slicer input: mark, 'T' (0 0 0 0 1), the last character, then
-    // the tones fade to nothing (slightly below the mid level).
-    std::vector<float> in(400, 1.0f);
-    auto bit = [&in](int level, double bits) {
-        for (int i = 0; i < int(bits * 16); ++i)
-            in.push_back(level ? 1.0f : -1.0f);
-    };
-    auto character = [&bit](const QList<int> &bits) {
-        bit(0, 1);
+    // Mark, 'T' (0 0 0 0 1), the last character, then the tones fade to
+    // nothing (slightly below the mid level).
+    IdealSlicer slicer;
+    auto character = [&slicer](const QList<int> &bits) {
+        slicer.bit(0, 1);
         for (int b : bits)
-            bit(b, 1);
-        bit(1, 1.5);
+            slicer.bit(b, 1);
+        slicer.bit(1, 1.5);
     };
     character({0, 0, 0, 0, 1});
     character(last);
-    bit(1, idleBits);
+    slicer.bit(1, idleBits);
+    std::vector<float> &in = slicer.in;
     const size_t end = in.size();
     in.resize(end + 200, -0.01f);
 
