@@ -207,7 +207,9 @@ QStringList ft8Rows(CRxView *pView)
 QStringList ft8Decodes(CRxView *pView)
 {
     QStringList out;
-    static const QRegularExpression re(QStringLiteral("~\\s+\\d+\\s+(.+)$"));
+    // The decoder's note may follow the message after two spaces: "O" for
+    // ordered statistics, an "s" for each later pass.
+    static const QRegularExpression re(QStringLiteral("~\\s+\\d+\\s+(.+?)(?:\\s{2,}O?s*)?$"));
     for (const QString &stRow : ft8Rows(pView)) {
         const QRegularExpressionMatch m = re.match(stRow.trimmed());
         if (m.hasMatch())
