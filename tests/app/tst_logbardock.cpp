@@ -178,14 +178,18 @@ void TstLogBarDock::lockedLogKeepsTheFields()
     typeQso(pPage);
     edit(pPage, "edit_Name")->setText(QStringLiteral("Hans"));
 
-    // Another program holds the file.
+    // Another program holds the file. It waits for a lock the program may
+    // hold for a moment (the worked-before read after start), and writes
+    // its mark only once it holds its own: a failed BEGIN ends it.
     const QString stMark = m_dir.filePath(QStringLiteral("locked.txt"));
     QFile::remove(stMark);
     QProcess holder;
     holder.start(QStringLiteral("sqlite3"), {logFile()});
     QVERIFY(holder.waitForStarted());
     holder.write(
-        QStringLiteral("BEGIN EXCLUSIVE;\n.output %1\nSELECT 'locked';\n.output stdout\n").arg(stMark).toUtf8());
+        QStringLiteral(".timeout 10000\n.bail on\nBEGIN EXCLUSIVE;\n.output %1\nSELECT 'locked';\n.output stdout\n")
+            .arg(stMark)
+            .toUtf8());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(stMark) && QFile(stMark).size() > 0, 10000);
     m_log.recorder().allow(QStringLiteral("QSO not saved"));
     window.logBar()->slotSaveQSO();
