@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -592,10 +593,20 @@ private:
     std::unique_ptr<CMacroEngine> m_pMacroEngine;
     QPointer<ControlBarEx> m_pControlBar; // goes with its dock
 
-    // The keyboard's counters, the debug prompt's value and the desktop-wide
-    // key source (null where the session has none).
-    int m_iEscapeCount = 0;
-    int m_iDelCount = 0;
+    // The first press of a double press (Escape, Escape in the log bar,
+    // Delete), timed from that press so that a busy event loop cannot
+    // stretch the time it allows; the debug prompt's value and the
+    // desktop-wide key source (null where the session has none).
+    struct SPress
+    {
+        QElapsedTimer since;
+        int iWithinMs = 0;
+        // True when this press follows an armed one in time: the pair is
+        // then used up; otherwise this press is armed for iMs.
+        bool secondOf(int iMs);
+    };
+    SPress m_escapePress;
+    SPress m_delPress;
     QString m_stDebugValue;
     std::unique_ptr<GlobalKeySource> m_pGlobalKeySource;
     // A country data refresh is running (it processes events).

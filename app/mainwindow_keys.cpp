@@ -22,7 +22,6 @@
 #include <QLoggingCategory>
 #include <QShortcut>
 #include <QSignalMapper>
-#include <QTimer>
 
 namespace {
 Q_LOGGING_CATEGORY(lcMainWindowKeys, "kova.app.keys")
@@ -106,38 +105,34 @@ void MainWindow::slotEscape()
         focusLogBar();
     else
         emit signalSetFocusTxView(this);
-    if (m_iEscapeCount == 1) {
-        m_iEscapeCount = 0;
+    if (m_escapePress.secondOf(kDoublePressMs)) {
         emit signalClearFocusTxView(this);
         return;
     }
     emit signalStopFocusTxView(this);
-    ++m_iEscapeCount;
-    QTimer::singleShot(kDoublePressMs, Qt::PreciseTimer, this, [this] { m_iEscapeCount = 0; });
 }
 
 void MainWindow::slotDblEscape()
 {
-    if (m_iEscapeCount == 1) {
-        m_iEscapeCount = 0;
-        if (m_pLogBar)
-            m_pLogBar->setFocusField(-1);
-        return;
-    }
-    ++m_iEscapeCount;
-    QTimer::singleShot(kDoubleEscapeLogBarMs, Qt::CoarseTimer, this, [this] { m_iEscapeCount = 0; });
+    if (m_escapePress.secondOf(kDoubleEscapeLogBarMs) && m_pLogBar)
+        m_pLogBar->setFocusField(-1);
 }
 
 void MainWindow::slotDel()
 {
-    if (m_iDelCount == 1) {
-        m_iDelCount = 0;
-        if (m_pLogBar)
-            m_pLogBar->clear();
-        return;
+    if (m_delPress.secondOf(kDoublePressMs) && m_pLogBar)
+        m_pLogBar->clear();
+}
+
+bool MainWindow::SPress::secondOf(int iMs)
+{
+    if (since.isValid() && since.elapsed() < iWithinMs) {
+        since.invalidate();
+        return true;
     }
-    ++m_iDelCount;
-    QTimer::singleShot(kDoublePressMs, Qt::PreciseTimer, this, [this] { m_iDelCount = 0; });
+    since.start();
+    iWithinMs = iMs;
+    return false;
 }
 
 void MainWindow::slotInsert()

@@ -28,6 +28,7 @@
 #include <QSignalMapper>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -112,6 +113,7 @@ private slots:
     void functionKeyRunsItsMacro();
     void escapeTwice();
     void deleteTwiceClearsThePage();
+    void doublePressIsTimedFromTheFirstPress();
     void pauseSwitchesTransmission();
     void insertTakesTheGrabbedCall();
     void tabGoesToTheLogBar();
@@ -250,6 +252,18 @@ void TstMainWindowKeys::deleteTwiceClearsThePage()
     QTest::qWait(200);
     emit window.signalKeyDelActivated();
     QVERIFY(callEdit(window)->text().isEmpty());
+}
+
+void TstMainWindowKeys::doublePressIsTimedFromTheFirstPress()
+{
+    // A busy program runs no timer for a while: presses 1.1 s apart are
+    // still two single presses, not a double one.
+    MainWindow window;
+    callEdit(window)->setText(QStringLiteral("F5ABC"));
+    emit window.signalKeyDelActivated();
+    QThread::msleep(1100);
+    emit window.signalKeyDelActivated();
+    QCOMPARE(callEdit(window)->text(), QStringLiteral("F5ABC"));
 }
 
 void TstMainWindowKeys::pauseSwitchesTransmission()
