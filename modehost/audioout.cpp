@@ -260,9 +260,9 @@ void COutputProc::outData()
     QThread::msleep(1);
     while (!m_stop.loadAcquire()) {
         const int iFree = m_pBackend->bytesFree();
-        const int k = iFree / blockBytes;
+        int iRoom = iFree;
         int iWritten = 0;
-        for (int i = 0; i < k && !m_stop.loadAcquire(); ++i) {
+        while (iRoom >= blockBytes && !m_stop.loadAcquire()) {
             TxSampleSource *src = m_pOwner->source();
             if (src && !m_pOwner->stopRequested()) {
                 if (src->getTxSamples(block.data(), samples) < samples) {
@@ -272,8 +272,19 @@ void COutputProc::outData()
             } else {
                 std::fill(block.begin(), block.end(), qint16(0));
             }
-            io->write(reinterpret_cast<const char *>(block.data()), blockBytes);
+            // The first look bounds the pass; the device is asked again
+            // right before each write, so a stream the sound server killed
+            // meanwhile (its sink was removed) tells no room and gets no
+            // write. Such a write must never happen: Qt's PulseAudio output
+            // then returns with the server connection's lock still held,
+            // which stalls every stream of the program, and ending this
+            // thread with the lock held aborts the program or hangs it.
+            if (m_pBackend->bytesFree() < blockBytes)
+                break;
+            if (io->write(reinterpret_cast<const char *>(block.data()), blockBytes) < blockBytes)
+                break;
             iWritten += blockBytes;
+            iRoom -= blockBytes;
         }
         // What the device holds now: the PTT of a transmission that ended
         // stays on until it has been played.

@@ -33,6 +33,8 @@ public:
     virtual ~PlaybackBackend() = default;
     // Starts playback; the device to write to, or null on failure.
     virtual QIODevice *start() = 0;
+    // The room for writing now; less than a period (negative, too) when the
+    // stream is gone. Asked right before every write.
     virtual int bytesFree() = 0;
     // Bytes per write; at least 2.
     virtual int periodSize() const = 0;

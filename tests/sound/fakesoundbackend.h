@@ -86,6 +86,11 @@ struct FakeCard
     // last sample but silence written to it will have been played; 0: none.
     double lastSoundPlayedAtMs = 0;
     bool failPlayback = false;
+    // >= 0: the sound server kills the playback stream after this many
+    // writes of a start; a killed stream tells no room (-1), and a write
+    // that still reaches it is counted.
+    int killPlaybackAfterWrites = -1;
+    std::atomic<int> writesToKilledStream {0};
     QByteArray played;
     int playbackStarts = 0;
     // format negotiation: a channel count the "device" forces, 0 for none
@@ -154,10 +159,13 @@ public:
         m_stream.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         m_dWritten = m_dPlayed = 0;
         m_dClockMs = steadyMsNow();
+        m_iWrites = 0;
         return &m_stream;
     }
     int bytesFree() override
     {
+        if (killed())
+            return -1;
         if (m_card->bufferBytes <= 0)
             return 2 * m_card->periodBytes;
         return std::max(0, m_card->bufferBytes - int(queued()));
@@ -182,8 +190,12 @@ private:
         m_dClockMs = dNow;
         return m_dWritten - m_dPlayed;
     }
+    bool killed() const { return m_card->killPlaybackAfterWrites >= 0 && m_iWrites >= m_card->killPlaybackAfterWrites; }
     void wrote(const char *data, qint64 len)
     {
+        if (killed())
+            ++m_card->writesToKilledStream;
+        ++m_iWrites;
         if (m_card->bufferBytes <= 0)
             return;
         const double dBefore = queued();
@@ -204,6 +216,7 @@ private:
     double m_dWritten = 0;
     double m_dPlayed = 0;
     double m_dClockMs = 0;
+    int m_iWrites = 0; // this start's, playback thread
 };
 
 class FakeFactory : public SoundBackendFactory

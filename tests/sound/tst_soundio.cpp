@@ -128,6 +128,8 @@ private slots:
     void outputPlaysSource();
     void outputTellsWhatItStillPlays();
     void shortBlockNotPlayed();
+    void killedStreamGetsNoWrite_data();
+    void killedStreamGetsNoWrite();
     void silenceWithoutSource();
     void pullSamplesWithoutSource();
     void deferredStartOnce();
@@ -515,6 +517,44 @@ void TestSoundIo::shortBlockNotPlayed()
     out.stop();
     QVERIFY(fake.factory.card.played.isEmpty());
     QVERIFY(spy.count() >= 5);
+}
+
+void TestSoundIo::killedStreamGetsNoWrite_data()
+{
+    QTest::addColumn<int>("iWrites");
+    QTest::addColumn<int>("iBufferBytes");
+    // Killed at once, after the first of two periods of room, and after
+    // several passes; on a device with and without a buffer of its own.
+    QTest::newRow("at once") << 0 << 0;
+    QTest::newRow("within a pass") << 1 << 0;
+    QTest::newRow("within a pass, buffered") << 1 << 4 * 480;
+    QTest::newRow("later") << 7 << 0;
+}
+
+void TestSoundIo::killedStreamGetsNoWrite()
+{
+    // The sound server kills the stream between two writes (its sink went
+    // away): nothing more is written to it, the loop runs on until stopped,
+    // and the source is not asked for more than the block in hand.
+    QFETCH(int, iWrites);
+    QFETCH(int, iBufferBytes);
+    FakeFactoryScope fake;
+    fake.factory.card.killPlaybackAfterWrites = iWrites;
+    fake.factory.card.bufferBytes = iBufferBytes;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = firstDevice(reg, 48000);
+    AudioOut out;
+    CountingSource src;
+    out.setSource(&src);
+    QVERIFY(out.CreateAudio(d));
+    QVERIFY(out.start());
+    QTRY_VERIFY(src.calls.load() >= iWrites);
+    QTest::qWait(100);
+    QVERIFY(out.isRunning());
+    out.stop();
+    QCOMPARE(fake.factory.card.writesToKilledStream.load(), 0);
+    QCOMPARE(fake.factory.card.played.size(), iWrites * 480);
+    QVERIFY2(src.calls.load() <= iWrites + 1, qPrintable(QString::number(src.calls.load())));
 }
 
 void TestSoundIo::silenceWithoutSource()
