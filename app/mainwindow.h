@@ -10,9 +10,9 @@
 #include "services/extentioncheck.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
