@@ -899,7 +899,18 @@ void TstQslClients::clientDeletedWhileWaiting()
     m_pServer->setDefaultAnswer({200, {}, {}, 0, true}); // never answers
     writeSigningProgram("Final Status: Success(0)\r\n", true);
     auto *pParent = new QObject; // the window that is closed while the client waits
-    QTimer::singleShot(300, pParent, &QObject::deleteLater);
+    // Closed once the client is surely waiting: its request is at the server
+    // (or the signing program runs); a slow machine took longer than a fixed
+    // 300 ms to get there. After 5 s at the latest, so that nothing hangs.
+    const QString stPidFile = tmp(QStringLiteral("tqsl-pid"));
+    auto *pCloser = new QTimer(pParent);
+    QElapsedTimer waited;
+    waited.start();
+    connect(pCloser, &QTimer::timeout, pParent, [this, pParent, stPidFile, &waited]() {
+        if (m_pServer->requests().size() >= 1 || QFile::exists(stPidFile) || waited.elapsed() > 5000)
+            pParent->deleteLater();
+    });
+    pCloser->start(20);
     QPointer<QObject> pGuard(pParent);
     QElapsedTimer clock;
     clock.start();
@@ -921,7 +932,7 @@ void TstQslClients::clientDeletedWhileWaiting()
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(m_pPrompt->m_lEntries.size(), 0);
     if (stClient == QLatin1String("upload")) {
-        QFile pidFile(tmp(QStringLiteral("tqsl-pid")));
+        QFile pidFile(stPidFile);
         QVERIFY(pidFile.open(QIODevice::ReadOnly));
         QVERIFY(!processAlive(pidFile.readAll().trimmed().toLongLong()));
     } else {
