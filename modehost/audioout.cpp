@@ -258,13 +258,18 @@ void COutputProc::outData()
     const qint64 iBytesPerSecond = bytesPerSecond(m_pOwner->deviceInfo().format);
     m_bRunning.store(true);
     QThread::msleep(1);
+    // A block taken from the source that found no room is written first at
+    // the next pass: the mode's samples are never dropped.
+    bool bHeld = false;
     while (!m_stop.loadAcquire()) {
         const int iFree = m_pBackend->bytesFree();
         int iRoom = iFree;
         int iWritten = 0;
         while (iRoom >= blockBytes && !m_stop.loadAcquire()) {
             TxSampleSource *src = m_pOwner->source();
-            if (src && !m_pOwner->stopRequested()) {
+            if (bHeld) {
+                bHeld = false;
+            } else if (src && !m_pOwner->stopRequested()) {
                 if (src->getTxSamples(block.data(), samples) < samples) {
                     emit m_pOwner->signalStopAudioOut();
                     break; // a short block is not played
@@ -279,8 +284,10 @@ void COutputProc::outData()
             // then returns with the server connection's lock still held,
             // which stalls every stream of the program, and ending this
             // thread with the lock held aborts the program or hangs it.
-            if (m_pBackend->bytesFree() < blockBytes)
+            if (m_pBackend->bytesFree() < blockBytes) {
+                bHeld = true;
                 break;
+            }
             if (io->write(reinterpret_cast<const char *>(block.data()), blockBytes) < blockBytes)
                 break;
             iWritten += blockBytes;

@@ -90,6 +90,9 @@ struct FakeCard
     // writes of a start; a killed stream tells no room (-1), and a write
     // that still reaches it is counted.
     int killPlaybackAfterWrites = -1;
+    // The playback's bytesFree() answers 0 once, at this call of a start
+    // (1-based; 0 never): a moment without room.
+    int noRoomAtCall = 0;
     std::atomic<int> writesToKilledStream {0};
     QByteArray played;
     int playbackStarts = 0;
@@ -160,12 +163,15 @@ public:
         m_dWritten = m_dPlayed = 0;
         m_dClockMs = steadyMsNow();
         m_iWrites = 0;
+        m_iFreeCalls = 0;
         return &m_stream;
     }
     int bytesFree() override
     {
         if (killed())
             return -1;
+        if (++m_iFreeCalls == m_card->noRoomAtCall)
+            return 0;
         if (m_card->bufferBytes <= 0)
             return 2 * m_card->periodBytes;
         return std::max(0, m_card->bufferBytes - int(queued()));
@@ -217,6 +223,7 @@ private:
     double m_dPlayed = 0;
     double m_dClockMs = 0;
     int m_iWrites = 0; // this start's, playback thread
+    int m_iFreeCalls = 0; // this start's bytesFree() calls, playback thread
 };
 
 class FakeFactory : public SoundBackendFactory

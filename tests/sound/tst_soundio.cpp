@@ -89,12 +89,13 @@ class CountingSource : public TxSampleSource
 public:
     int answer = -1; // -1: the full count
     qint16 value = 1000;
+    bool numbered = false; // each block value + its call number
     std::atomic<int> calls {0};
     int getTxSamples(qint16 *buffer, int count) override
     {
-        ++calls;
+        const int call = ++calls;
         const int n = answer < 0 ? count : std::min(answer, count);
-        std::fill(buffer, buffer + n, value);
+        std::fill(buffer, buffer + n, numbered ? qint16(value + call) : value);
         return n;
     }
 };
@@ -130,6 +131,7 @@ private slots:
     void shortBlockNotPlayed();
     void killedStreamGetsNoWrite_data();
     void killedStreamGetsNoWrite();
+    void blockWithoutRoomIsPlayedLater();
     void silenceWithoutSource();
     void pullSamplesWithoutSource();
     void deferredStartOnce();
@@ -555,6 +557,32 @@ void TestSoundIo::killedStreamGetsNoWrite()
     QCOMPARE(fake.factory.card.writesToKilledStream.load(), 0);
     QCOMPARE(fake.factory.card.played.size(), iWrites * 480);
     QVERIFY2(src.calls.load() <= iWrites + 1, qPrintable(QString::number(src.calls.load())));
+}
+
+void TestSoundIo::blockWithoutRoomIsPlayedLater()
+{
+    // The device has no room for a moment after a block was taken from the
+    // source (the third look: right before the second write): that block is
+    // played at the next pass, so the mode's samples come out whole and in
+    // order.
+    FakeFactoryScope fake;
+    fake.factory.card.noRoomAtCall = 3;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = firstDevice(reg, 48000);
+    AudioOut out;
+    CountingSource src;
+    src.numbered = true;
+    out.setSource(&src);
+    QVERIFY(out.CreateAudio(d));
+    QVERIFY(out.start());
+    QTRY_VERIFY(src.calls.load() >= 10);
+    out.stop();
+    const QByteArray &played = fake.factory.card.played;
+    const int block = 480; // bytes of the card's period
+    QVERIFY(played.size() >= 8 * block);
+    const auto *x = reinterpret_cast<const qint16 *>(played.constData());
+    for (int k = 0; k < 8; ++k)
+        QCOMPARE(int(x[k * block / 2]), 1001 + k);
 }
 
 void TestSoundIo::silenceWithoutSource()
