@@ -5,7 +5,10 @@
 // MODE is OLIVIA or CONTESTI (our plug-in), DIRECTION "to-fldigi" (our
 // mtfsk_encode WAV at 1500 Hz, played into the null sink, must appear whole
 // in fldigi's received text) or "from-fldigi" (fldigi's transmission
-// recorded from the monitor must decode in mtfsk_decode to exactly the text).
+// recorded from the monitor must decode in mtfsk_decode to exactly the text,
+// after at most one block's characters: with the squelch off, the block the
+// signal's start only partly fills is read too, as garbage in about a third
+// of the phases the start can take against our blocks).
 // --offset H: the peer sits H half spacings above our centre.
 // --snr DB: white noise (sox) at DB in 3 kHz is mixed into the WAV that is
 // played or decoded; the noise before and after the signal may decode as a
@@ -354,7 +357,10 @@ int main(int argc, char **argv)
                 while (got.endsWith(QLatin1Char('\n')))
                     got.chop(1);
                 say(QStringLiteral("# recording %1: %2").arg(attempt).arg(quoted(got)));
-                ok = noisy ? got.contains(expected) : got == expected;
+                // A block carries as many characters as a symbol has bits.
+                const int blockChars = int(std::lround(std::log2(double(tones))));
+                ok = noisy ? got.contains(expected)
+                           : got.endsWith(expected) && got.size() - expected.size() <= blockChars;
                 if (ok)
                     break;
             }
