@@ -190,9 +190,12 @@ void TstServiceNetwork::redirectIsNotFollowed()
 void TstServiceNetwork::silentServerEndsAtTheTimeout()
 {
     m_pServer->addAnswer({200, {}, {}, 0, true});
-    ServiceNetwork::setTestTransferTimeout(400);
+    // Long enough for the connection and its TLS handshake, so that the
+    // request is surely at the server when the wait ends: in the sanitizer
+    // build the handshake alone took longer than 400 ms.
+    ServiceNetwork::setTestTransferTimeout(2000);
     ServiceNetwork net;
-    QCOMPARE(net.transferTimeout(), 400);
+    QCOMPARE(net.transferTimeout(), 2000);
     QElapsedTimer clock;
     clock.start();
     const ServiceReply reply = net.getAndWait(m_pServer->url(QStringLiteral("/never")));
@@ -200,7 +203,8 @@ void TstServiceNetwork::silentServerEndsAtTheTimeout()
     QVERIFY(!reply.bOk);
     QCOMPARE(reply.eError, QNetworkReply::TimeoutError);
     QCOMPARE(m_pServer->requests().size(), 1);
-    QVERIFY2(iElapsed >= 350 && iElapsed < 5000, qPrintable(QString::number(iElapsed)));
+    // A coarse timer may end up to 5 % early.
+    QVERIFY2(iElapsed >= 1900 && iElapsed < 10000, qPrintable(QString::number(iElapsed)));
 
     ServiceNetwork::setTestTransferTimeout(0);
     QCOMPARE(ServiceNetwork().transferTimeout(), 60000);
