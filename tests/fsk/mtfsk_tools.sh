@@ -5,7 +5,8 @@
 # modem's threshold at 8 tones / 250 Hz (-13 dB in 3 kHz, tests/fsk/
 # tst_mtfskloopback), and refuses files that are not mono 16-bit PCM or are
 # cut short with exit code 2; Olivia and Contestia give no text for a file
-# at the wrong rate or a signal three spacings off. Prints the CPU figures at
+# at the wrong rate or a signal three spacings off; a signal starting at any
+# phase puts at most four blocks' letters in front. Prints the CPU figures at
 # 32 tones / 1000 Hz.
 #
 #   mtfsk_tools.sh MTFSK_ENCODE MTFSK_DECODE
@@ -91,6 +92,27 @@ for mode in OLIVIA CONTESTI; do
   [ "$rc" = 0 ] && nothing $mode "$out"
   check "$mode three spacings off: exit $rc, ${#out} characters" $?
 done
+
+# A signal's start at any phase of the receiver's block timing: before the
+# text the receiver also decides the two blocks of the preamble, the lead
+# block and the blocks that the start only partly fills, each passing the
+# squelch with three letters at most; never more than four such blocks (12
+# letters) come in front, and the text comes whole. 32 starts one 16 ms
+# step apart cover a block of 8 tones / 250 Hz (512 ms), after 2 s of
+# silence and at a quiet level (-40 dB), where most such blocks come in.
+"$enc" RTTYM 8 250 1500 48000 "$text" "$work/start.wav" 2>/dev/null
+worst=0
+whole=0
+for k in $(seq 0 31); do
+  sox "$work/start.wav" "$work/late.wav" pad "$(awk -v k="$k" 'BEGIN { printf "%.3f", 2 + 0.016 * k }')" 0 vol 0.01
+  out=$("$dec" RTTYM 8 250 1500 "$work/late.wav" 2>/dev/null)
+  case "$out" in
+    *"$text"*) front=${out%%"$text"*}; [ ${#front} -gt "$worst" ] && worst=${#front} ;;
+    *) whole=1; echo "start $k: $out" ;;
+  esac
+done
+[ "$whole" = 0 ] && [ "$worst" -le 12 ]
+check "32 start phases: the text whole, at most $worst letters in front" $?
 
 # The CPU figures (goal: below 0.1 s per second of audio).
 "$enc" RTTYM 32 1000 1500 "$rate" "$text" "$work/w.wav" 2>&1 | sed 's/^/encode 32\/1000: /'

@@ -97,10 +97,13 @@ void TstRttyMPulse::typedTextReachesSecondWindow()
     tx.setModeTx(0);
     // The receiver decides a block one block after it ends.
     QTRY_VERIFY_WITH_TIMEOUT(shown(rx).contains(QString::fromLatin1(kText)), 10000);
-    // The text whole and last. The receiver also decides blocks of the
-    // preamble, which pass the squelch as a few letters in front.
+    // The text whole and last. The receiver also decides the preamble's two
+    // blocks, the lead block and blocks that the signal's start only partly
+    // fills, which pass the squelch as letters in front: never more than
+    // four such blocks of three (tests/fsk/mtfsk_tools.sh, over every phase
+    // of the start; up to 10 letters seen).
     QVERIFY2(shown(rx).endsWith(QString::fromLatin1(kText)), qPrintable(shown(rx)));
-    QVERIFY2(shown(rx).size() <= kText.size() + 8, qPrintable(shown(rx)));
+    QVERIFY2(shown(rx).size() <= kText.size() + 12, qPrintable(shown(rx)));
     pDevice->stop(); // the registry deletes it
     rx.setInputDevice(nullptr, false);
 }
