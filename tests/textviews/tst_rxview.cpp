@@ -576,7 +576,11 @@ void TestRxView::pttStaysOnUntilTheOutputHasPlayed()
             view.setModeTx(1);
             QTest::qWait(400);
             QVERIFY2(releases() == nBefore, c.name);
-            QVERIFY2(view.trace().endsWith(QStringLiteral(" - SetPTT [State = On]\r\n")), c.name);
+            // The radio still keyed: the last PTT line is the keying (the
+            // window also notes the turn of each minute in its trace).
+            const QString stTrace = view.trace();
+            const int iLast = stTrace.lastIndexOf(QStringLiteral(" - SetPTT ["));
+            QVERIFY2(iLast >= 0 && stTrace.midRef(iLast).startsWith(QStringLiteral(" - SetPTT [State = On]")), c.name);
             view.setModeTx(0);
         }
         QElapsedTimer waited;
