@@ -4,11 +4,12 @@
 //
 // MODE is OLIVIA or CONTESTI (our plug-in), DIRECTION "to-fldigi" (our
 // mtfsk_encode WAV at 1500 Hz, played into the null sink, must appear whole
-// in fldigi's received text) or "from-fldigi" (fldigi's transmission
-// recorded from the monitor must decode in mtfsk_decode to exactly the text,
-// after at most one block's characters: with the squelch off, the block the
-// signal's start only partly fills is read too, as garbage in about a third
-// of the phases the start can take against our blocks).
+// in fldigi's received text) or "from-fldigi" (two whole recordings of
+// fldigi's transmission from the monitor must each decode in mtfsk_decode
+// to exactly the text, after at most one block's characters: with the
+// squelch off, the block the signal's start only partly fills is read too,
+// as garbage in about a third of the phases the start can take against our
+// blocks).
 // --offset H: the peer sits H half spacings above our centre.
 // --snr DB: white noise (sox) at DB in 3 kHz is mixed into the WAV that is
 // played or decoded; the noise before and after the signal may decode as a
@@ -167,7 +168,16 @@ void addNoise(const QString &src, const QString &dst, double snr, fldigipeer::Pe
 }
 
 // fldigi sends text; the monitor of the null sink is recorded to a WAV.
-QString record(fldigipeer::Peer &peer, const QString &text, int tones, int bw, int attempt)
+// One recording of fldigi's transmission: the WAV, the samples from its
+// first to its last sound and the longest run of silence between them.
+struct Take
+{
+    QString wav;
+    int span = 0;
+    int longestSilence = 0;
+};
+
+Take record(fldigipeer::Peer &peer, const QString &text, int tones, int bw, int attempt)
 {
     if (!peer.startRecording(kRate))
         throw Failure(peer.error());
@@ -187,7 +197,27 @@ QString record(fldigipeer::Peer &peer, const QString &text, int tones, int bw, i
              QString::number(kRate), QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-b"),
              QStringLiteral("16"), QStringLiteral("-c"), QStringLiteral("1"), peer.scratch(QStringLiteral("rec.raw")),
              wav});
-    return wav;
+    Take take;
+    take.wav = wav;
+    const int n = raw.size() / 2;
+    const auto sample = [&raw](int i) {
+        return qint16(quint16(quint8(raw[2 * i])) | quint16(quint8(raw[2 * i + 1])) << 8);
+    };
+    int first = -1, last = -1, run = 0;
+    for (int i = 0; i < n; ++i) {
+        if (sample(i) == 0) {
+            ++run;
+            continue;
+        }
+        if (first >= 0)
+            take.longestSilence = std::max(take.longestSilence, run);
+        else
+            first = i;
+        last = i;
+        run = 0;
+    }
+    take.span = first >= 0 ? last - first : 0;
+    return take;
 }
 
 // Characters of expected that did not come through in got: the least edit
@@ -347,23 +377,50 @@ int main(int argc, char **argv)
             got = QString::fromLatin1(waitQuiet(peer, 4.0 + 2.0 * 64 / spacing, 120));
             ok = got.contains(expected);
         } else {
-            // A real-time recording can lose a capture block on a loaded
-            // machine; one of up to three recordings must decode exactly,
-            // and every attempt is printed.
-            for (int attempt = 1; attempt <= 3; ++attempt) {
-                const QString wav = noiseAndCopy(record(peer, text, tones, bw, attempt));
-                got = QString::fromLatin1(
+            // A real-time recording can break on a loaded machine: fldigi's
+            // playback or the capture misses its deadline, and the signal
+            // gets a hole or loses a stretch (a block's characters went in
+            // three recordings in a row so). fldigi's transmission of a
+            // text is the same length each time, so a recording is whole
+            // when no silence of 40 ms lies inside it and it is as long as
+            // another such one (within 10 ms). Up to five are made until two
+            // whole ones agree; both must decode exactly. Every attempt is
+            // printed.
+            const int blockChars = int(std::lround(std::log2(double(tones))));
+            const auto exact = [&](const QString &g) {
+                return noisy ? g.contains(expected) : g.endsWith(expected) && g.size() - expected.size() <= blockChars;
+            };
+            struct Heard
+            {
+                int span;
+                QString text;
+            };
+            std::vector<Heard> whole;
+            QStringList pair; // what the two agreeing recordings decoded to
+            for (int attempt = 1; attempt <= 5 && pair.isEmpty(); ++attempt) {
+                const Take take = record(peer, text, tones, bw, attempt);
+                const QString wav = noiseAndCopy(take.wav);
+                QString heard = QString::fromLatin1(
                     runTool(decode, {mode, QString::number(tones), QString::number(bw), centre, wav}, 600000));
-                while (got.endsWith(QLatin1Char('\n')))
-                    got.chop(1);
-                say(QStringLiteral("# recording %1: %2").arg(attempt).arg(quoted(got)));
-                // A block carries as many characters as a symbol has bits.
-                const int blockChars = int(std::lround(std::log2(double(tones))));
-                ok = noisy ? got.contains(expected)
-                           : got.endsWith(expected) && got.size() - expected.size() <= blockChars;
-                if (ok)
-                    break;
+                while (heard.endsWith(QLatin1Char('\n')))
+                    heard.chop(1);
+                say(QStringLiteral("# recording %1: %2 s of signal, longest silence %3 ms: %4")
+                        .arg(attempt)
+                        .arg(double(take.span) / kRate, 0, 'f', 3)
+                        .arg(take.longestSilence * 1000 / kRate)
+                        .arg(quoted(heard)));
+                if (take.longestSilence >= kRate / 25)
+                    continue;
+                for (const Heard &other : whole) {
+                    if (pair.isEmpty() && std::abs(other.span - take.span) <= kRate / 100)
+                        pair = QStringList {other.text, heard};
+                }
+                whole.push_back({take.span, heard});
             }
+            if (pair.isEmpty())
+                throw Failure(QStringLiteral("no two whole recordings of fldigi's transmission in five"));
+            got = exact(pair[0]) ? pair[1] : pair[0];
+            ok = exact(pair[0]) && exact(pair[1]);
         }
         const std::pair<int, int> errors = textErrors(expected, got);
         const QString snr = noisy ? QString::asprintf("%+.0fdB", snrDb) : QStringLiteral("clean");
