@@ -167,9 +167,9 @@ void addNoise(const QString &src, const QString &dst, double snr, fldigipeer::Pe
                                     QStringLiteral("-v"), QString::number(gain, 'f', 6), white, dst});
 }
 
-// fldigi sends text; the monitor of the null sink is recorded to a WAV.
-// One recording of fldigi's transmission: the WAV, the samples from its
-// first to its last sound and the longest run of silence between them.
+// One recording of fldigi's transmission of a text from the null sink's
+// monitor: the WAV, the samples from its first to its last sound and the
+// longest run of silence between them.
 struct Take
 {
     QString wav;
