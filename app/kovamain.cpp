@@ -123,6 +123,8 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         installDefaultFile(QStringLiteral("CatList.json"), userDataDir());
         // A new contest takes a copy of one of the default macro sets.
         installDefaultContestMacroSets();
+        // A contest must run offline on a fresh install: the shipped modules.
+        installDefaultContestModules();
         logStartupPhase("folders and data files");
         CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->open();
