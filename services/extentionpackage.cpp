@@ -2,6 +2,7 @@
 
 #include "logbook/cdbquorvel.h"
 #include "platform/progresscontract.h"
+#include "services/addonplaces.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -9,12 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtGui/private/qzipreader_p.h>
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -76,18 +80,20 @@ bool isRelativeMemberName(const QString &stName)
     return true;
 }
 
-// True when the nearest existing folder of stTarget, with its links
-// resolved, lies inside stCanonicalRoot.
-bool staysInside(const QString &stTarget, const QString &stCanonicalRoot)
+// True when a part of stTarget below stFolder exists as a link: a member
+// written there would land where the link points.
+bool passesThroughLink(const QString &stTarget, const QString &stFolder)
 {
-    QFileInfo info(stTarget);
-    if (info.isSymLink())
-        return false;
-    QString stDir = info.absolutePath();
-    while (!QFileInfo::exists(stDir) && stDir.size() > stCanonicalRoot.size())
-        stDir = QFileInfo(stDir).absolutePath();
-    const QString stCanonical = QFileInfo(stDir).canonicalFilePath();
-    return stCanonical == stCanonicalRoot || stCanonical.startsWith(stCanonicalRoot + QLatin1Char('/'));
+    QString stPath = stFolder;
+    for (const QString &stPart : stTarget.mid(stFolder.size() + 1).split(QLatin1Char('/'))) {
+        stPath += QLatin1Char('/') + stPart;
+        const QFileInfo info(stPath);
+        if (info.isSymLink())
+            return true;
+        if (!info.exists())
+            return false;
+    }
+    return false;
 }
 
 QString zipStatusText(QZipReader::Status eStatus, const QString &stPath)
@@ -157,8 +163,10 @@ qint64 inflatedSize(QFile &file, qint64 iCompressed, qint64 iLimit)
 // The zip reader trusts each member's declared size and grows its buffer
 // for data that expands further; so every member is inflated once here,
 // without keeping anything, and must come out at its declared size.
-// Empty when every member does; else the reason.
-QString membersKeepTheirSizes(const QString &stPath)
+// Empty when every member does; else the reason. storedNames gets each
+// member's name as stored (the reader lists names without their leading
+// dots and slashes), decoded as the reader decodes it.
+QString membersKeepTheirSizes(const QString &stPath, QStringList &storedNames)
 {
     QFile file(stPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -182,6 +190,9 @@ QString membersKeepTheirSizes(const QString &stPath)
         const qint64 iCompressed = le32(entry.constData() + 20);
         const qint64 iDeclared = le32(entry.constData() + 24);
         const qint64 iLocal = le32(entry.constData() + 42);
+        const QByteArray name = file.read(le16(entry.constData() + 28));
+        storedNames << ((le16(entry.constData() + 8) & 0x0800) ? QString::fromUtf8(name)
+                                                               : QString::fromLocal8Bit(name));
         iOffset += 46 + le16(entry.constData() + 28) + le16(entry.constData() + 30) + le16(entry.constData() + 32);
         if (!file.seek(iLocal))
             return QStringLiteral("damaged member");
@@ -198,6 +209,75 @@ QString membersKeepTheirSizes(const QString &stPath)
             return QStringLiteral("a member expands to more or less than it declares");
     }
     return {};
+}
+
+// Why the member may not land, empty when it may.
+QString memberRefusal(const QZipReader::FileInfo &member, const QString &stStoredName, const QString &stRoot,
+                      const QStringList &served)
+{
+    if (member.isSymLink)
+        return QStringLiteral("it is a link");
+    if (!isRelativeMemberName(stStoredName) || stStoredName != member.filePath)
+        return QStringLiteral("its name leads outside %1").arg(stRoot);
+    const QString stTarget = QDir::cleanPath(stRoot + QLatin1Char('/') + member.filePath);
+    const QString stState = AddOnPlaces::stateKeptIn(stTarget);
+    if (!stState.isEmpty())
+        return QStringLiteral("it would replace %1 (%2)").arg(stState, stTarget);
+    const auto folder = std::find_if(served.cbegin(), served.cend(), [&](const QString &stFolder) {
+        return stTarget.startsWith(stFolder + QLatin1Char('/')) || (member.isDir && stTarget == stFolder);
+    });
+    if (folder == served.cend())
+        return QStringLiteral("it would land outside the add-on folders (%1)").arg(stTarget);
+    if (passesThroughLink(stTarget, *folder))
+        return QStringLiteral("it would be written through a link (%1)").arg(stTarget);
+    return {};
+}
+
+// Writes checked members to their targets.
+CExtentionPackage::SResult unpackChecked(QZipReader &reader, const QVector<QZipReader::FileInfo> &members,
+                                         const QStringList &targets, const QString &stRoot, const QString &stPath)
+{
+    // Unpacked beside the destination first, on the same file system, so
+    // that a member that cannot be read or written leaves nothing behind
+    // and the rest is renamed into place.
+    CExtentionPackage::SResult result;
+    QTemporaryDir staging(stRoot + QStringLiteral("/.addon-unpack-XXXXXX"));
+    if (!staging.isValid()) {
+        result.errors << QStringLiteral("Have no permissions %1 file").arg(stRoot);
+        return result;
+    }
+    QStringList staged;
+    staged.reserve(members.size());
+    for (int i = 0; i < members.size(); ++i) {
+        const QZipReader::FileInfo &member = members.at(i);
+        staged << QString();
+        if (member.isDir)
+            continue;
+        const QByteArray data = reader.fileData(member.filePath);
+        if (data.size() != member.size) {
+            result.errors << zipStatusText(QZipReader::FileError, stPath);
+            return result;
+        }
+        staged[i] = staging.filePath(QString::number(i));
+        QFile out(staged.at(i));
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.flush()) {
+            result.errors << QStringLiteral("Have no permissions %1 file").arg(staged.at(i));
+            return result;
+        }
+    }
+    for (int i = 0; i < members.size(); ++i) {
+        const QString stFolder = members.at(i).isDir ? targets.at(i) : QFileInfo(targets.at(i)).absolutePath();
+        // rename() replaces a file of the same name in one step.
+        if (!QDir().mkpath(stFolder)
+            || (!staged.at(i).isEmpty()
+                && ::rename(QFile::encodeName(staged.at(i)).constData(), QFile::encodeName(targets.at(i)).constData())
+                       != 0)) {
+            result.errors << QStringLiteral("Have no permissions %1 file").arg(targets.at(i));
+            return result;
+        }
+    }
+    result.bApplied = true;
+    return result;
 }
 
 } // namespace
@@ -353,54 +433,40 @@ CExtentionPackage::SResult CExtentionPackage::unpackArchive(const QString &stPat
         return result;
     }
 
-    const QString stWhy = membersKeepTheirSizes(stPath);
-    if (!stWhy.isEmpty()) {
+    QStringList storedNames;
+    const QString stWhy = membersKeepTheirSizes(stPath, storedNames);
+    if (!stWhy.isEmpty() || storedNames.size() != members.size()) {
         qWarning("Add-ons: %s refused: %s", qPrintable(stPath), qPrintable(stWhy));
         result.errors << zipStatusText(QZipReader::FileError, stPath);
         return result;
     }
 
-    QDir().mkpath(stDestination);
-    const QString stRoot = QFileInfo(stDestination).canonicalFilePath();
-    for (const QZipReader::FileInfo &member : members) {
-        const QString stName = member.filePath;
-        const QString stTarget = QDir::cleanPath(stRoot + QLatin1Char('/') + stName);
-        if (member.isSymLink || !isRelativeMemberName(stName) || !stTarget.startsWith(stRoot + QLatin1Char('/'))
-            || !staysInside(stTarget, stRoot)) {
-            result.notes << QStringLiteral("%1: member %2 skipped: it leads outside %3").arg(stPath, stName, stRoot);
-            continue;
-        }
-        if (member.isDir) {
-            QDir().mkpath(stTarget);
-            continue;
-        }
-        const QByteArray data = reader.fileData(stName);
-        if (data.isEmpty() && member.size > 0) {
-            // The reader lists a stored name that began with dots or slashes
-            // without them, and then finds no data under the listed name.
-            result.notes
-                << QStringLiteral("%1: member %2 skipped: its stored name is not relative").arg(stPath, stName);
-            continue;
-        }
-        if (data.size() != member.size) {
-            result.errors << zipStatusText(QZipReader::FileError, stPath);
-            return result;
-        }
-        QDir().mkpath(QFileInfo(stTarget).absolutePath());
-        if (!staysInside(stTarget, stRoot)) {
-            result.notes << QStringLiteral("%1: member %2 skipped: it leads outside %3").arg(stPath, stName, stRoot);
-            continue;
-        }
-        QSaveFile out(stTarget);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
-            result.errors << QStringLiteral("Have no permissions %1 file").arg(stTarget);
-            return result;
-        }
+    // Every member is checked before anything is written: one that may not
+    // land refuses the whole archive.
+    const QString stRoot = AddOnPlaces::resolvedPath(stDestination);
+    const QStringList served = AddOnPlaces::servedFolders();
+    QStringList refusals;
+    QStringList targets;
+    for (int i = 0; i < members.size(); ++i) {
+        const QString stRefusal = memberRefusal(members.at(i), storedNames.at(i), stRoot, served);
+        if (!stRefusal.isEmpty())
+            refusals << QStringLiteral("%1: %2").arg(storedNames.at(i), stRefusal);
+        targets << QDir::cleanPath(stRoot + QLatin1Char('/') + members.at(i).filePath);
     }
+    if (!refusals.isEmpty()) {
+        // One box; a long list is cut so that it still fits a screen.
+        constexpr int kListed = 10;
+        const int iMore = int(refusals.size()) - kListed;
+        if (iMore > 0)
+            refusals = refusals.mid(0, kListed) << QStringLiteral("and %1 more").arg(iMore);
+        result.errors << QStringLiteral("%1 file refused, nothing was installed:\n%2")
+                             .arg(stPath, refusals.join(QLatin1Char('\n')));
+        return result;
+    }
+    result = unpackChecked(reader, members, targets, stRoot, stPath);
     reader.close();
     if (m_pProgress)
         m_pProgress->setValue(1);
-    result.bApplied = true;
     return result;
 }
 
