@@ -1,6 +1,7 @@
 #include "services/addonplaces.h"
 
 #include "platform/folders.h"
+#include "services/scriptguard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ struct SStateFile
 const SStateFile kStateFiles[] = {
     {userDataDir, "quorvel.db3", false, "the logbook"},
     {userDataDir, "quorvel.db3-*", false, "the logbook's journal"},
-    {userDataDir, "quorvel-before-update-*.db3", false, "a backup of the logbook"},
+    {userDataDir, ScriptGuard::kBackupPattern, false, "a backup of the logbook"},
     {userDataDir, "Kova4.ini", false, "the settings file"},
     {userDataDir, "*.layout", false, "a window layout"},
     {userDataDir, "ReportList.json", false, "the saved reports"},

@@ -1,8 +1,10 @@
 #include "extentionpackage.h"
 
 #include "logbook/cdbquorvel.h"
+#include "platform/folders.h"
 #include "platform/progresscontract.h"
 #include "services/addonplaces.h"
+#include "services/scriptguard.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -27,46 +29,6 @@ void pumpEvents()
     QCoreApplication::processEvents();
 }
 
-// The statement's first word, upper case, after blanks and comments.
-QString firstKeyword(const QString &stStatement)
-{
-    int i = 0;
-    for (;;) {
-        while (i < stStatement.size() && stStatement.at(i).isSpace())
-            ++i;
-        if (stStatement.midRef(i, 2) == QLatin1String("--")) {
-            i = stStatement.indexOf(QLatin1Char('\n'), i);
-        } else if (stStatement.midRef(i, 2) == QLatin1String("/*")) {
-            i = stStatement.indexOf(QLatin1String("*/"), i + 2);
-            if (i >= 0)
-                i += 2;
-        } else {
-            break;
-        }
-        if (i < 0)
-            return {};
-    }
-    int iEnd = i;
-    while (iEnd < stStatement.size() && stStatement.at(iEnd).isLetter())
-        ++iEnd;
-    return stStatement.mid(i, iEnd - i).toUpper();
-}
-
-// Why an update may not run the statement, empty when it may: it would end
-// or nest the script's own transaction, or open another database file
-// (which would be written outside the logbook, where no rollback reaches).
-QString refusedStatement(const QString &stStatement)
-{
-    static const QStringList kTransaction = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
-    static const QStringList kOtherFiles = {"ATTACH", "DETACH", "VACUUM"};
-    const QString stFirst = firstKeyword(stStatement);
-    if (kTransaction.contains(stFirst))
-        return QStringLiteral("transaction statements are not allowed in an update");
-    if (kOtherFiles.contains(stFirst))
-        return QStringLiteral("%1 is not allowed in an update").arg(stFirst);
-    return {};
-}
-
 // True when the member name stays below the destination by its text alone.
 bool isRelativeMemberName(const QString &stName)
 {
@@ -80,20 +42,25 @@ bool isRelativeMemberName(const QString &stName)
     return true;
 }
 
-// True when a part of stTarget below stFolder exists as a link: a member
-// written there would land where the link points.
-bool passesThroughLink(const QString &stTarget, const QString &stFolder)
+// Why a member cannot be put at stTarget below stFolder, empty when it can:
+// a part of the path that exists as a link (the member would land where it
+// points), or a file or folder in the way, found before anything is moved.
+QString pathProblem(const QString &stTarget, const QString &stFolder, bool bDir)
 {
     QString stPath = stFolder;
-    for (const QString &stPart : stTarget.mid(stFolder.size() + 1).split(QLatin1Char('/'))) {
-        stPath += QLatin1Char('/') + stPart;
+    const QStringList parts = stTarget.mid(stFolder.size() + 1).split(QLatin1Char('/'));
+    for (int i = 0; i < parts.size(); ++i) {
+        stPath += QLatin1Char('/') + parts.at(i);
         const QFileInfo info(stPath);
         if (info.isSymLink())
-            return true;
+            return QStringLiteral("it would be written through a link (%1)").arg(stPath);
         if (!info.exists())
-            return false;
+            return {};
+        const bool bLast = i == parts.size() - 1;
+        if (info.isDir() != (bDir || !bLast))
+            return QStringLiteral("%1 is in the way").arg(stPath);
     }
-    return false;
+    return {};
 }
 
 QString zipStatusText(QZipReader::Status eStatus, const QString &stPath)
@@ -228,9 +195,7 @@ QString memberRefusal(const QZipReader::FileInfo &member, const QString &stStore
     });
     if (folder == served.cend())
         return QStringLiteral("it would land outside the add-on folders (%1)").arg(stTarget);
-    if (passesThroughLink(stTarget, *folder))
-        return QStringLiteral("it would be written through a link (%1)").arg(stTarget);
-    return {};
+    return pathProblem(stTarget, *folder, member.isDir);
 }
 
 // Writes checked members to their targets.
@@ -355,10 +320,20 @@ CExtentionPackage::SResult CExtentionPackage::runScript(const QString &stPath)
         m_pProgress->setProgressData(0, pieces.size(), 1);
     }
     pumpEvents();
-    if (!m_db.isOpen() || !m_db.transaction()) {
+    const QString stName = QFileInfo(stPath).fileName();
+    // A copy of the logbook as it was comes first: the check after the
+    // script brings it back, and the operator has it whatever follows.
+    QString stBackupError;
+    const QString stBackup = m_db.isOpen() ? ScriptGuard::backup(m_db, userDataDir(), &stBackupError) : QString();
+    if (stBackup.isEmpty()) {
         QFile::remove(stPath);
-        result.errors << QStringLiteral("%1: the logbook refused the update: %2")
-                             .arg(QFileInfo(stPath).fileName(), m_db.lastError().text());
+        result.errors << QStringLiteral("%1 was not run: the logbook could not be backed up first: %2")
+                             .arg(stName, m_db.isOpen() ? stBackupError : m_db.lastError().text());
+        return result;
+    }
+    if (!m_db.transaction()) {
+        QFile::remove(stPath);
+        result.errors << QStringLiteral("%1: the logbook refused the update: %2").arg(stName, m_db.lastError().text());
         return result;
     }
     int iStatement = 0;
@@ -372,28 +347,63 @@ CExtentionPackage::SResult CExtentionPackage::runScript(const QString &stPath)
             continue;
         ++iStatement;
         QSqlQuery query(m_db);
-        QString stError = refusedStatement(stPiece);
-        if (stError.isEmpty() && !query.exec(stPiece))
-            stError = query.lastError().text();
+        QString stError;
+        bool bRefused = false;
+        {
+            // Only while the statement is compiled and run: statements of
+            // the program itself in the pumped events are not the script's.
+            ScriptGuard::CStatementCheck check(m_db);
+            stError = check.refusal(stPiece);
+            bRefused = !stError.isEmpty();
+            if (!bRefused && !query.exec(stPiece)) {
+                bRefused = !check.lastDenial().isEmpty();
+                stError = bRefused ? check.lastDenial() : query.lastError().text();
+            }
+        }
         if (!stError.isEmpty()) {
             query.finish();
             m_db.rollback();
             QFile::remove(stPath);
-            result.errors << QStringLiteral("%1: statement %2 failed: %3")
-                                 .arg(QFileInfo(stPath).fileName())
+            result.errors << QStringLiteral("%1: statement %2 %3: %4")
+                                 .arg(stName)
                                  .arg(iStatement)
-                                 .arg(stError);
+                                 .arg(bRefused ? QStringLiteral("refused") : QStringLiteral("failed"), stError);
             return result;
         }
     }
     result.bApplied = m_db.commit();
     if (!result.bApplied) {
-        result.errors << QStringLiteral("%1: the update was not committed: %2")
-                             .arg(QFileInfo(stPath).fileName(), m_db.lastError().text());
+        result.errors << QStringLiteral("%1: the update was not committed: %2").arg(stName, m_db.lastError().text());
         m_db.rollback();
     }
     QFile::remove(stPath);
+    if (result.bApplied)
+        checkAfterScript(stName, stBackup, result);
     return result;
+}
+
+void CExtentionPackage::checkAfterScript(const QString &stName, const QString &stBackup, SResult &result)
+{
+    const QString stProblems = ScriptGuard::quickCheckProblems(m_db);
+    if (stProblems.isEmpty())
+        return;
+    result.bApplied = false;
+    qWarning("Add-ons: the logbook failed its check after %s: %s", qPrintable(stName), qPrintable(stProblems));
+    QString stError;
+    if (ScriptGuard::restore(m_db, stBackup, &stError) && ScriptGuard::quickCheckProblems(m_db).isEmpty()) {
+        qWarning("Add-ons: the logbook was restored from %s", qPrintable(stBackup));
+        result.errors << QStringLiteral("%1: the logbook failed its check after the update (%2); it was restored "
+                                        "from %3, taken before the update.")
+                             .arg(stName, stProblems, stBackup);
+        return;
+    }
+    qWarning("Add-ons: the logbook could not be restored from %s: %s", qPrintable(stBackup), qPrintable(stError));
+    result.errors << QStringLiteral("%1: the logbook failed its check after the update (%2) and could not be "
+                                    "restored (%3). The copy taken before the update is %4: close the program "
+                                    "and copy it over %5.")
+                         .arg(stName, stProblems,
+                              stError.isEmpty() ? QStringLiteral("it fails the check too") : stError, stBackup,
+                              m_db.databaseName());
 }
 
 CExtentionPackage::SResult CExtentionPackage::unpackArchive(const QString &stPath, const QString &stDestination)

@@ -42,9 +42,11 @@ public:
     // trimmed. Empty pieces stay in the list (they are counted, not run).
     static QStringList scriptPieces(const QString &stText);
 
-    // Reads, deletes and runs a script in one transaction. On the first
-    // failing statement everything is rolled back and errors names its
-    // number and the database's text.
+    // Reads and deletes a script, backs the logbook up (scriptguard.h) and
+    // runs the script in one transaction. On the first statement that fails
+    // or is refused everything is rolled back and errors names its number
+    // and why. A committed script that leaves the logbook failing SQLite's
+    // quick check is undone from the backup; errors tells the operator.
     SResult runScript(const QString &stPath);
     // Unpacks into stDestination, refusing the whole archive, before
     // anything is written, over a cap or for one member that may not land:
@@ -61,6 +63,9 @@ public:
     static QString fileSha256(const QString &stPath);
 
 private:
+    // SQLite's quick check after a committed script; on a failure the
+    // logbook is restored from stBackup and result says so.
+    void checkAfterScript(const QString &stName, const QString &stBackup, SResult &result);
     // Clears the installed record of the entries downloaded as stFileName.
     static void forgetInstalled(const QString &stFileName);
 

@@ -36,6 +36,14 @@ private slots:
     void goodArchiveReplacesAddOnFiles();
     void refusedArchiveIsToldOnceAndNotRecorded();
 
+    void refusedStatements_data();
+    void refusedStatements();
+    void allowedStatementsRun();
+    void damagingScriptIsUndone();
+    void unrestorableLogbookNamesTheBackup();
+    void backupsKeepTheLastThree();
+    void harmlessPendingUpdateIsApplied();
+
 private:
     QString root() const { return m_pDir->path(); }
     QString sqlite3(const QString &stSql, const QString &stDb = {}) const;
@@ -264,6 +272,8 @@ void TstAddOnSafety::membersOutsideTheAddOnFolders()
     QFETCH(QString, why);
     QTemporaryDir outside;
     QVERIFY(QFile::link(outside.path(), root() + QStringLiteral("/Data/out")));
+    QVERIFY(writeFile(root() + QStringLiteral("/Data/cty.dat"), "cty"));
+    QVERIFY(QDir().mkpath(root() + QStringLiteral("/Data/sub/deeper")));
     const QString stZip = root() + QStringLiteral("/Data/pack.zip");
     QVERIFY(writeFile(stZip, archive({"Data/good.txt", member}, outside.path())));
     const QString stBefore = snapshot().remove(QRegularExpression(QStringLiteral("[^\n]*pack.zip=[^\n]*\n")));
@@ -324,6 +334,206 @@ void TstAddOnSafety::refusedArchiveIsToldOnceAndNotRecorded()
     QVERIFY(m_pPrompt->m_lEntries.first().stText.contains("the logbook"));
     QVERIFY(m_pPrompt->m_lEntries.first().stText.contains("the settings file"));
     QVERIFY(!QFile::exists(root() + QStringLiteral("/plugins/m.so")));
+}
+
+void TstAddOnSafety::refusedStatements_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("why"); // part of the one error text
+
+    // The statement comes third, after two that would change the logbook.
+    QTest::newRow("delete every QSO") << "DELETE FROM tbl_logQSO"
+                                      << "deletes rows of tbl_logQSO";
+    QTest::newRow("delete some QSOs") << "delete from TBL_LOGQSO where recId > 2"
+                                      << "deletes rows of tbl_logQSO";
+    QTest::newRow("delete behind a comment") << "/* tidy */ DeLeTe\nFROM \"tbl_logQSO\""
+                                             << "deletes rows";
+    QTest::newRow("delete by a subquery") << "DELETE FROM tbl_logQSO WHERE recId IN (SELECT recId FROM tbl_logQSO)"
+                                          << "deletes rows";
+    QTest::newRow("empty contest QSOs") << "DELETE FROM tbl_qsoContest"
+                                        << "deletes rows of tbl_qsoContest";
+    QTest::newRow("drop the log") << "DROP TABLE tbl_logQSO"
+                                  << "drops tbl_logQSO";
+    QTest::newRow("drop contest QSOs") << "drop table if exists main.tbl_qsoContest"
+                                       << "drops tbl_qsoContest";
+    QTest::newRow("drop a QSL column") << "ALTER TABLE tbl_logQSO DROP COLUMN qslRecv"
+                                       << "tbl_logQSO";
+    QTest::newRow("rename the log away") << "ALTER TABLE tbl_logQSO RENAME TO old_log"
+                                         << "renames tbl_logQSO";
+    QTest::newRow("rename a column") << "ALTER TABLE tbl_logQSO RENAME COLUMN stCall TO c"
+                                     << "renames tbl_logQSO";
+    QTest::newRow("writable schema") << "PRAGMA writable_schema = ON"
+                                     << "PRAGMA writable_schema";
+    QTest::newRow("pragma read") << "pragma journal_mode"
+                                 << "PRAGMA journal_mode";
+    QTest::newRow("pragma behind a comment") << "/* x */\n-- y\nPrAgMa user_version=7"
+                                             << "PRAGMA user_version";
+    QTest::newRow("attach") << "ATTACH DATABASE '%DIR%/evil.db' AS e"
+                            << "ATTACH";
+    QTest::newRow("attach behind a comment") << "/* c */ attach '%DIR%/evil.db' as e"
+                                             << "ATTACH";
+    QTest::newRow("detach") << "DETACH DATABASE temp"
+                            << "DETACH";
+    QTest::newRow("vacuum") << "VACUUM"
+                            << "VACUUM";
+    QTest::newRow("vacuum into") << "vacuum into '%DIR%/evil.db'"
+                                 << "VACUUM";
+    QTest::newRow("commit") << "COMMIT"
+                            << "transaction";
+    QTest::newRow("savepoint") << "SAVEPOINT a"
+                               << "transaction";
+}
+
+void TstAddOnSafety::refusedStatements()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, why);
+    fillLogbook();
+    statement.replace(QStringLiteral("%DIR%"), root());
+    const QString stPath = root() + QStringLiteral("/Data/upd.sql");
+    QVERIFY(writeFile(stPath, QStringLiteral("CREATE TABLE t(a);UPDATE tbl_logQSO SET stInfo = 'changed';%1;"
+                                             "INSERT INTO t VALUES(1);")
+                                  .arg(statement)
+                                  .toUtf8()));
+    CExtentionPackage package(CDBQuorvel::instance()->database());
+    const CExtentionPackage::SResult result = package.apply(stPath);
+    QVERIFY(!result.bApplied);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.first().contains(QStringLiteral("statement 3 refused")), qPrintable(result.errors.first()));
+    QVERIFY2(result.errors.first().contains(why), qPrintable(result.errors.first()));
+    QVERIFY(!QFile::exists(stPath));
+    QVERIFY(!QFile::exists(root() + QStringLiteral("/evil.db")));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT count(*), min(stInfo), sum(qslFlags) FROM tbl_logQSO")),
+             QStringLiteral("5|info 1|327685"));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT count(*) FROM tbl_qsoContest")), QStringLiteral("3"));
+    QVERIFY(sqlite3(QStringLiteral("SELECT a FROM t")).contains("no such table"));
+    QCOMPARE(sqlite3(QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok"));
+    QVERIFY(sqlite3(QStringLiteral("PRAGMA journal_mode")).compare("delete", Qt::CaseInsensitive) == 0);
+}
+
+void TstAddOnSafety::allowedStatementsRun()
+{
+    // What updates do: new tables and columns, rows of the program's own
+    // tables, corrections of QSO fields.
+    fillLogbook();
+    const QString stPath = root() + QStringLiteral("/Data/upd.sql");
+    QVERIFY(writeFile(stPath,
+                      "CREATE TABLE t(a);INSERT INTO t VALUES(1);DROP TABLE t;"
+                      "ALTER TABLE tbl_logQSO ADD COLUMN stNew TEXT;"
+                      "UPDATE tbl_logQSO SET stNew = stCall || '/P' WHERE recId = 2;"
+                      "DELETE FROM tbl_bandsList WHERE bandName = '60m';"
+                      "INSERT INTO tbl_settings (sectionName, propertyName, propertyvalue) VALUES ('s','k','v');"
+                      "SELECT count(*) FROM tbl_logQSO;"));
+    CExtentionPackage package(CDBQuorvel::instance()->database());
+    const CExtentionPackage::SResult result = package.apply(stPath);
+    QVERIFY2(result.bApplied, qPrintable(result.errors.join('\n')));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT stNew FROM tbl_logQSO WHERE recId = 2")), QStringLiteral("DL2ABC/P"));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT count(*) FROM tbl_bandsList WHERE bandName = '60m'")), QStringLiteral("0"));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT propertyvalue FROM tbl_settings WHERE sectionName = 's'")),
+             QStringLiteral("v"));
+    QCOMPARE(backups().size(), 1);
+    // The backup holds the logbook as it was before the script.
+    const QString stBackup = root() + QLatin1Char('/') + backups().first();
+    QCOMPARE(sqlite3(QStringLiteral("PRAGMA quick_check"), stBackup), QStringLiteral("ok"));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT count(*) FROM tbl_logQSO"), stBackup), QStringLiteral("5"));
+    QVERIFY(sqlite3(QStringLiteral("SELECT stNew FROM tbl_logQSO"), stBackup).contains("no such column"));
+}
+
+void TstAddOnSafety::damagingScriptIsUndone()
+{
+    // Valid SQL that leaves the file failing SQLite's own check: a default
+    // of the wrong type added to a STRICT table with a row.
+    fillLogbook();
+    const QString stPath = root() + QStringLiteral("/Data/bad.sql");
+    QVERIFY(writeFile(stPath, "UPDATE tbl_logQSO SET stInfo = 'changed';"
+                              "CREATE TABLE s(a INTEGER) STRICT;INSERT INTO s VALUES(1);"
+                              "ALTER TABLE s ADD COLUMN c INTEGER DEFAULT 'abc';"));
+    CDlgListExtentions dialog(nullptr);
+    QVERIFY(!dialog.applyPackage(stPath));
+    // The operator is told, once.
+    QCOMPARE(countKind(*m_pPrompt, "warning"), 1);
+    const QString stText = m_pPrompt->m_lEntries.last().stText;
+    QVERIFY2(stText.contains("failed its check") && stText.contains("restored"), qPrintable(stText));
+    QVERIFY2(stText.contains(backups().value(0, "<none>")), qPrintable(stText));
+    // The logbook is the one from before the script, for the real tool too.
+    QCOMPARE(sqlite3(QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok"));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT count(*), min(stInfo) FROM tbl_logQSO")), QStringLiteral("5|info 1"));
+    QVERIFY(sqlite3(QStringLiteral("SELECT a FROM s")).contains("no such table"));
+    // And for the program's own connection.
+    QSqlQuery query(CDBQuorvel::instance()->database());
+    QVERIFY(query.exec(QStringLiteral("SELECT count(*) FROM tbl_logQSO WHERE stInfo LIKE 'info %'")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 5);
+    QVERIFY(!query.exec(QStringLiteral("SELECT a FROM s")));
+}
+
+void TstAddOnSafety::unrestorableLogbookNamesTheBackup()
+{
+    // A list of the log still being read on the connection keeps the copy
+    // from being put back: the operator learns where the copy is.
+    fillLogbook();
+    QSqlQuery reading(CDBQuorvel::instance()->database());
+    reading.setForwardOnly(true);
+    QVERIFY(reading.exec(QStringLiteral("SELECT recId FROM tbl_logQSO")));
+    QVERIFY(reading.next());
+    const QString stPath = root() + QStringLiteral("/Data/bad.sql");
+    QVERIFY(writeFile(stPath, "CREATE TABLE s(a INTEGER) STRICT;INSERT INTO s VALUES(1);"
+                              "ALTER TABLE s ADD COLUMN c INTEGER DEFAULT 'abc';"));
+    CDlgListExtentions dialog(nullptr);
+    QVERIFY(!dialog.applyPackage(stPath));
+    QCOMPARE(countKind(*m_pPrompt, "warning"), 1);
+    const QString stText = m_pPrompt->m_lEntries.last().stText;
+    QVERIFY2(stText.contains("could not be restored"), qPrintable(stText));
+    QCOMPARE(backups().size(), 1);
+    const QString stBackup = root() + QLatin1Char('/') + backups().first();
+    QVERIFY2(stText.contains(stBackup), qPrintable(stText));
+    QCOMPARE(sqlite3(QStringLiteral("PRAGMA quick_check"), stBackup), QStringLiteral("ok"));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT count(*) FROM tbl_logQSO"), stBackup), QStringLiteral("5"));
+}
+
+void TstAddOnSafety::backupsKeepTheLastThree()
+{
+    fillLogbook();
+    CExtentionPackage package(CDBQuorvel::instance()->database());
+    for (int i = 1; i <= 5; ++i) {
+        const QString stPath = root() + QStringLiteral("/Data/u%1.sql").arg(i);
+        QVERIFY(writeFile(stPath, QStringLiteral("CREATE TABLE t%1(a);").arg(i).toUtf8()));
+        QVERIFY(package.apply(stPath).bApplied);
+    }
+    const QStringList names = backups();
+    QCOMPARE(names.size(), 3);
+    // The newest was taken before the fifth script, the oldest before the third.
+    QCOMPARE(sqlite3(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
+                                    "WHERE name GLOB 't[0-9]' ORDER BY name)"),
+                     root() + QLatin1Char('/') + names.last()),
+             QStringLiteral("t1,t2,t3,t4"));
+    QCOMPARE(sqlite3(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
+                                    "WHERE name GLOB 't[0-9]' ORDER BY name)"),
+                     root() + QLatin1Char('/') + names.first()),
+             QStringLiteral("t1,t2"));
+}
+
+void TstAddOnSafety::harmlessPendingUpdateIsApplied()
+{
+    // A verified update script at start-up: renamed, run piece by piece
+    // (empty pieces, a comment-led piece and a table marker skipped), gone.
+    fillLogbook();
+    const QString stUpd = dataDir() + QStringLiteral("/fix.sql_upd");
+    QVERIFY(writeFile(stUpd, "CREATE TABLE t(a);;INSERT INTO t VALUES(1);-- c\nINSERT INTO t VALUES(2);"
+                             "<table:t>INSERT INTO t VALUES(3);INSERT INTO t VALUES(4);"));
+    CDBQuorvel *pStore = CDBQuorvel::instance();
+    QVERIFY(pStore->beginGroup(CExtentionPackage::verifiedGroup()));
+    pStore->setValue(QStringLiteral("fix.sql_upd"), CExtentionPackage::fileSha256(stUpd));
+    pStore->endGroup();
+    {
+        CDlgListExtentions dialog(nullptr);
+        dialog.applySqlUpdates();
+    }
+    QCOMPARE(countKind(*m_pPrompt, "warning"), 0);
+    QCOMPARE(sqlite3(QStringLiteral("SELECT group_concat(a) FROM t")), QStringLiteral("1,4"));
+    QCOMPARE(filesUnder(dataDir()), QStringList());
+    QCOMPARE(backups().size(), 1);
+    QCOMPARE(sqlite3(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringLiteral("5"));
 }
 
 QTEST_MAIN(TstAddOnSafety)

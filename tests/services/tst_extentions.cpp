@@ -534,22 +534,22 @@ void TstExtentions::scriptCases_data()
         << "statement 3 failed: no such table: nope";
     QTest::newRow("commit inside") << "CREATE TABLE t(a);COMMIT;INSERT INTO t VALUES(1);" << false
                                    << "Error: in prepare, no such table: t"
-                                   << "statement 2 failed";
-    // Statements that would write outside the logbook cannot run inside the
-    // script's transaction (%DIR% is the test's folder; no file may appear).
+                                   << "statement 2 refused";
+    // Statements that would write outside the logbook are refused (%DIR% is
+    // the test's folder; no file may appear).
     QTest::newRow("attach") << "CREATE TABLE t(a);ATTACH DATABASE '%DIR%/evil.db' AS e;CREATE TABLE e.x(a);" << false
                             << "Error: in prepare, no such table: t"
-                            << "statement 2 failed: ATTACH is not allowed";
+                            << "statement 2 refused: ATTACH is not allowed";
     QTest::newRow("attach after a comment")
         << "CREATE TABLE t(a);/* c */ attach '%DIR%/evil.db' AS e;CREATE TABLE e.x(a);" << false
         << "Error: in prepare, no such table: t"
-        << "statement 2 failed: ATTACH is not allowed";
+        << "statement 2 refused: ATTACH is not allowed";
     QTest::newRow("commit after a comment") << "CREATE TABLE t(a);\n/* x */\n--y\ncommit;INSERT INTO t VALUES(1);"
                                             << false << "Error: in prepare, no such table: t"
-                                            << "statement 2 failed: transaction statements";
+                                            << "statement 2 refused: transaction statements";
     QTest::newRow("vacuum into") << "CREATE TABLE t(a);INSERT INTO t VALUES(1);VACUUM INTO '%DIR%/evil.db';" << false
                                  << "Error: in prepare, no such table: t"
-                                 << "statement 3 failed";
+                                 << "statement 3 refused: VACUUM";
 }
 
 void TstExtentions::scriptCases()
