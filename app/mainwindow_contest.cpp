@@ -200,10 +200,14 @@ void MainWindow::dockContestStatDock()
     else
         addDockWidget(Qt::TopDockWidgetArea, pDock);
     pDock->setFloating(false);
-    // As wide as its view asks, taken from the dock beside it.
+    // As wide as its view asks (at most a third of the window, or 360 px on
+    // a small one), taken from the dock beside it.
     layout()->activate();
     if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget()) {
-        const int iNeed = pArea->widget()->minimumSizeHint().width() + 2 * pArea->frameWidth();
+        const QWidget *pView = pArea->widget();
+        const int iAsk =
+            qMax(pView->minimumSizeHint().width(), qMin(pView->sizeHint().width(), qMax(width() / 3, 360)));
+        const int iNeed = iAsk + 2 * pArea->frameWidth();
         if (pArea->width() < iNeed)
             widenDocks({pDock}, {pDock->width() + iNeed - pArea->width()});
     }

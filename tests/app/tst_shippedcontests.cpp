@@ -226,6 +226,10 @@ void TstShippedContests::moduleRunsAWholeContest()
     QTRY_VERIFY(window.findChild<QDockWidget *>(QStringLiteral("dockContestStat"))
                 && window.findChild<QDockWidget *>(QStringLiteral("dockContestStat"))->isVisible());
     QTest::qWait(50);
+    // Wide enough to read its results (it opened 96 px wide).
+    const QSize dock = window.findChild<QDockWidget *>(QStringLiteral("dockContestStat"))->size();
+    QVERIFY2(dock.width() >= 320 && dock.height() >= 160,
+             qPrintable(QStringLiteral("%1x%2").arg(dock.width()).arg(dock.height())));
     const QVariantList lNames = pModule->property("cabrilloContests").toList();
     QVERIFY(bCustom ? lNames.isEmpty() : lNames.contains(cabrillo));
     const int iFormat = pModule->property("cabrilloFormat").toInt();
