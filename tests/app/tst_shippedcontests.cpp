@@ -45,11 +45,12 @@
 
 namespace {
 
-struct ShippedQso
+// With KOVA_SCREENSHOTS set, a picture of what the operator sees.
+void saveScreenshot(QWidget *pWidget, const QString &stName)
 {
-    const char *pszCall;
-    const char *pszExchange; // received, as typed
-};
+    if (!qEnvironmentVariableIsEmpty("KOVA_SCREENSHOTS"))
+        pWidget->grab().save(qEnvironmentVariable("KOVA_SCREENSHOTS") + QLatin1Char('/') + stName);
+}
 
 // Answers the contest list: "New contest" with the module of that name
 // (custom rules set where asked), then "Save and Go".
@@ -71,6 +72,8 @@ public:
         }
         if (auto *pNew = qobject_cast<CDlgContestNew *>(pDialog)) {
             auto *pModules = pNew->findChild<QListWidget *>(QStringLiteral("listContest"));
+            pNew->show();
+            saveScreenshot(pNew, QStringLiteral("contest-modules.png"));
             for (int row = 0; pModules && row < pModules->count(); ++row) {
                 lModules << pModules->item(row)->text();
                 if (pModules->item(row)->text() == stModule)
@@ -303,6 +306,9 @@ void TstShippedContests::moduleRunsAWholeContest()
     // country), a state only from its exchange.
     QCOMPARE(lStates.at(0), bTypedSent ? 1 : 2);
 
+    saveScreenshot(&window, QStringLiteral("contest-%1.png").arg(module));
+    saveScreenshot(window.findChild<QDockWidget *>(QStringLiteral("dockContestStat")),
+                   QStringLiteral("contest-view-%1.png").arg(module));
     // The Cabrillo log in the module's format, column by column.
     const QString stFile = m_dir.filePath(module + QStringLiteral(".cbr"));
     {
