@@ -45,11 +45,12 @@
 
 namespace {
 
-struct ShippedQso
+// With KOVA_SCREENSHOTS set, a picture of what the operator sees.
+void saveScreenshot(QWidget *pWidget, const QString &stName)
 {
-    const char *pszCall;
-    const char *pszExchange; // received, as typed
-};
+    if (!qEnvironmentVariableIsEmpty("KOVA_SCREENSHOTS"))
+        pWidget->grab().save(qEnvironmentVariable("KOVA_SCREENSHOTS") + QLatin1Char('/') + stName);
+}
 
 // Answers the contest list: "New contest" with the module of that name
 // (custom rules set where asked), then "Save and Go".
@@ -71,6 +72,8 @@ public:
         }
         if (auto *pNew = qobject_cast<CDlgContestNew *>(pDialog)) {
             auto *pModules = pNew->findChild<QListWidget *>(QStringLiteral("listContest"));
+            pNew->show();
+            saveScreenshot(pNew, QStringLiteral("contest-modules.png"));
             for (int row = 0; pModules && row < pModules->count(); ++row) {
                 lModules << pModules->item(row)->text();
                 if (pModules->item(row)->text() == stModule)
@@ -226,6 +229,10 @@ void TstShippedContests::moduleRunsAWholeContest()
     QTRY_VERIFY(window.findChild<QDockWidget *>(QStringLiteral("dockContestStat"))
                 && window.findChild<QDockWidget *>(QStringLiteral("dockContestStat"))->isVisible());
     QTest::qWait(50);
+    // Wide enough to read its results (it opened 96 px wide).
+    const QSize dock = window.findChild<QDockWidget *>(QStringLiteral("dockContestStat"))->size();
+    QVERIFY2(dock.width() >= 320 && dock.height() >= 160,
+             qPrintable(QStringLiteral("%1x%2").arg(dock.width()).arg(dock.height())));
     const QVariantList lNames = pModule->property("cabrilloContests").toList();
     QVERIFY(bCustom ? lNames.isEmpty() : lNames.contains(cabrillo));
     const int iFormat = pModule->property("cabrilloFormat").toInt();
@@ -299,6 +306,9 @@ void TstShippedContests::moduleRunsAWholeContest()
     // country), a state only from its exchange.
     QCOMPARE(lStates.at(0), bTypedSent ? 1 : 2);
 
+    saveScreenshot(&window, QStringLiteral("contest-%1.png").arg(module));
+    saveScreenshot(window.findChild<QDockWidget *>(QStringLiteral("dockContestStat")),
+                   QStringLiteral("contest-view-%1.png").arg(module));
     // The Cabrillo log in the module's format, column by column.
     const QString stFile = m_dir.filePath(module + QStringLiteral(".cbr"));
     {
