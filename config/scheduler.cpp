@@ -141,6 +141,7 @@ bool Scheduler::runPass()
     enum class Request { None, Message, Macro, Check };
     Request request = Request::None;
     QString stText;
+    quint64 uiTask = 0;
     bool bActed = false;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -154,6 +155,7 @@ bool Scheduler::runPass()
                           : task.m_iType == SSchedulerTask::Reminder  ? Request::Message
                                                                       : Request::Macro;
                 stText = task.m_stText;
+                uiTask = task.m_uiId;
                 m_vecTasks.removeAt(i);
                 bActed = true;
                 break;
@@ -173,6 +175,7 @@ bool Scheduler::runPass()
                     task.m_tmLastRun = dtNow.time();
                     request = task.m_iType == SSchedulerTask::Reminder ? Request::Message : Request::Macro;
                     stText = task.m_stText;
+                    uiTask = task.m_uiId;
                     bActed = true;
                     break;
                 }
@@ -190,7 +193,7 @@ bool Scheduler::runPass()
         emit runCheckExtentions();
         break;
     case Request::Message:
-        emit showMessage(stText);
+        emit showMessage(stText, uiTask);
         break;
     case Request::Macro:
         emit runMacro(stText);

@@ -83,7 +83,8 @@ public:
     static QString refusedFilePath();
 
 signals:
-    void showMessage(const QString &stText);
+    // A reminder is due: its text and the task's identity (one box per task).
+    void showMessage(const QString &stText, quint64 uiTask);
     void runMacro(const QString &stText);
     void runCheckExtentions();
 
