@@ -1,6 +1,7 @@
 #include "contest/contestmodulecheck.h"
 
 #include "contest/contestmode.h"
+#include "contest/modulewatchdog.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/crc12.h"
 #include "platform/folders.h"
@@ -145,6 +146,7 @@ CContestModuleCheck::CContestModuleCheck(QObject *pEngineParent, QObject *pMainW
     lPaths << stQt + QStringLiteral("/QtQml") << stQt + QStringLiteral("/QtQuick")
            << stQt + QStringLiteral("/QtQuick.2");
     m_pQml->setImportPathList(lPaths);
+    m_pWatchdog = new CModuleWatchdog(m_pQml.get());
 }
 
 CContestModuleCheck::~CContestModuleCheck() = default;
@@ -242,8 +244,21 @@ bool CContestModuleCheck::loadChanged(CContestMode *pEngine, const QString &stPa
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QObject *pRoot = nullptr;
     QString stError;
-    if (component.isReady())
+    if (component.isReady()) {
+        const CModuleWatchdog::Call call(m_pWatchdog);
         pRoot = component.create();
+    }
+    if (m_pWatchdog->isTripped()) {
+        // Listed with the reason, never cached; the engine reads the next
+        // module again.
+        {
+            const CModuleWatchdog::Call call(m_pWatchdog);
+            delete pRoot;
+        }
+        failed(pEngine, stFileName, QStringLiteral("The module was stopped: %1.").arg(m_pWatchdog->reason()));
+        m_pWatchdog->reset();
+        return true;
+    }
     if (!pRoot)
         stError = component.isNull() ? QStringLiteral("This QmlComponent has no data") : component.errorString();
 
