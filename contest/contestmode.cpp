@@ -4,6 +4,7 @@
 #include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
 #include "contest/contestresources.h"
+#include "contest/refusingnetwork.h"
 #include "platform/folders.h"
 #include "platform/userprompt.h"
 
@@ -53,6 +54,7 @@ QQmlEngine *CContestMode::qmlEngine() const
     // Module warnings are told once each through the program's log, with
     // Qt's own text, instead of Qt's direct output.
     m_pQmlEngine->setOutputWarningsToStandardError(false);
+    m_pQmlEngine->setNetworkAccessManagerFactory(CRefusingNetworkFactory::instance());
     connect(m_pQmlEngine, &QQmlEngine::warnings, pSelf, &CContestMode::reportQmlWarnings);
     m_pWatchdog = new CModuleWatchdog(m_pQmlEngine);
     connect(m_pWatchdog, &CModuleWatchdog::signalTripped, pSelf, &CContestMode::moduleStopped);
