@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QInputEvent>
 #include <QQmlEngine>
 
 #include <chrono>
@@ -67,8 +68,28 @@ private:
 
 namespace {
 
-// A view whose every event is a call into the module: its input handlers,
-// bindings and frames run the module's code.
+// True for the events of a view whose handling runs the module's code: its
+// handlers of input, focus and size. Frames are not among them: the first
+// one may wait for a graphics driver to load.
+bool runsModuleCode(const QEvent *pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::Resize:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return true;
+    default:
+        return dynamic_cast<const QInputEvent *>(pEvent) != nullptr;
+    }
+}
+
+// A view whose input is a call into the module.
 class CWatchedView final : public QQuickView
 {
 public:
@@ -77,8 +98,7 @@ public:
 protected:
     bool event(QEvent *pEvent) override
     {
-        // Its deletion deletes the engine and this watchdog with it.
-        if (!m_pDog || pEvent->type() == QEvent::DeferredDelete)
+        if (!m_pDog || !runsModuleCode(pEvent))
             return QQuickView::event(pEvent);
         const CModuleWatchdog::Call call(m_pDog);
         return QQuickView::event(pEvent);

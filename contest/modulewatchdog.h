@@ -56,7 +56,7 @@ public:
     // The watchdog of an engine (null for none or a null engine).
     static CModuleWatchdog *of(const QJSEngine *pEngine);
 
-    // A view on the engine whose events (input, frames, polish) are calls.
+    // A view on the engine whose input, focus and size events are calls.
     QQuickView *makeView();
 
     // True once a call was interrupted; the reason in the operator's words.

@@ -14,11 +14,13 @@
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "platform/scriptedprompt.h"
 #include "tests/common/contestfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/testdirs.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMainWindow>
 #include <QPointer>
@@ -72,6 +74,7 @@ private slots:
     void brokenModule();
     void moduleRequestsReachNoFileAndNoHost_data();
     void moduleRequestsReachNoFileAndNoHost();
+    void clickThatHangsIsStopped();
     void extraViewsAreApart();
     void stopFromTheModulesHandler();
     void userDefinedDataOnlyForCustomContests();
@@ -375,6 +378,39 @@ void TstContestEngine::moduleRequestsReachNoFileAndNoHost()
     QCOMPARE(pItem->property("got").toString(), QString());
     QTest::qWait(200);
     QCOMPARE(iConnections, 0);
+}
+
+// A module's click handler that never returns is stopped like any call:
+// the click returns within 3 s, the contest is asked to stop and the
+// operator is told.
+void TstContestEngine::clickThatHangsIsStopped()
+{
+    {
+        QFile file(contestsDir() + QStringLiteral("/click.qml"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("import QtQuick 2.5\nItem {\n  property string contestVersion: \"3.00\"\n  width: 200\n"
+                   "  height: 100\n  function showResult() {}\n"
+                   "  MouseArea { anchors.fill: parent; onClicked: { for (;;) {} } }\n}\n");
+    }
+    m_pRecorder->allowAlways(QStringLiteral("contest module click.qml stopped"));
+    ScriptedUserPrompt prompt;
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("click.qml"), QStringLiteral("3.00"), 1);
+    QSignalSpy stop(pEngine.get(), &CContestMode::signalStopContest);
+    QVERIFY(pEngine->startContest());
+    QTRY_VERIFY(moduleItem(*pEngine) != nullptr);
+    QQuickView *pView = pEngine->view();
+    pView->resize(200, 100);
+    pView->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pView));
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(pEngine->watchdog()->isTripped());
+    QTRY_COMPARE(stop.size(), 1);
+    QCOMPARE(stop.at(0).at(1).toBool(), false);
+    QTRY_COMPARE(prompt.count(QStringLiteral("warning")), 1);
+    QCOMPARE(prompt.m_lEntries.at(0).stTitle, QStringLiteral("Contest module stopped"));
 }
 
 void TstContestEngine::extraViewsAreApart()
