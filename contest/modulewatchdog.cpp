@@ -119,6 +119,22 @@ CModuleWatchdog::CModuleWatchdog(QQmlEngine *pEngine, qint64 iMaxCallMs, qint64 
     connect(&m_beat, &QTimer::timeout, this, [this] { ++m_uiBeats; });
     m_beat.start();
     m_thread = std::thread([this] { watch(); });
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool CModuleWatchdog::eventFilter(QObject *pWatched, QEvent *pEvent)
+{
+    // A Timer of the module triggers through events of its own kind, posted
+    // to itself; other filters have no business with those, so the event is
+    // handed to its receiver here, inside a call.
+    const QEvent::Type type = pEvent->type();
+    if (type < QEvent::User && type != QEvent::Timer && type != QEvent::MetaCall)
+        return false;
+    if (!pWatched || qmlEngine(pWatched) != m_pEngine)
+        return false;
+    const Call call(this);
+    pWatched->event(pEvent);
+    return true;
 }
 
 CModuleWatchdog::~CModuleWatchdog()

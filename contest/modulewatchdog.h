@@ -31,8 +31,9 @@ class QQmlEngine;
 // Calls are marked in the GUI thread: a Call for each call into the
 // module's code, a HostWork for the program's own work that a module asked
 // for (reading the log, a replay), which is not counted. The engine's
-// incubation controller (loading a module asynchronously) and the views
-// made by makeView mark their own calls.
+// incubation controller (loading a module asynchronously), the views made
+// by makeView, and the posted events of the engine's own objects (a
+// module's Timer) mark their own calls.
 //
 // Threading: the marks and the signal belong to the GUI thread; the
 // watching thread shares only atomics and the reason (under a lock).
@@ -96,6 +97,10 @@ public:
 
 signals:
     void signalTripped(const QString &stReason);
+
+protected:
+    // Delivers the engine's objects' posted and timer events as calls.
+    bool eventFilter(QObject *pWatched, QEvent *pEvent) override;
 
 private:
     void push(State state);

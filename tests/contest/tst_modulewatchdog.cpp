@@ -3,18 +3,21 @@
 // reset; a call that runs an event loop (a dialog) or hands the program
 // long work of its own is not; a call that grows the process beyond the
 // limit is interrupted for its memory; the trip is told once, after the
-// call has returned.
+// call has returned; a Timer's handler is watched too.
 
 #include "contest/modulewatchdog.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJSValue>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -50,6 +53,7 @@ private slots:
     void calls_data();
     void calls();
     void interruptedUntilReset();
+    void timerThatHangsIsStopped();
 };
 
 void TstModuleWatchdog::calls_data()
@@ -117,6 +121,30 @@ void TstModuleWatchdog::interruptedUntilReset()
     QVERIFY(!pDog->isTripped());
     QVERIFY(pDog->reason().isEmpty());
     QCOMPARE(engine.evaluate(QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+// A module's Timer runs its handler from the event loop, not from a call of
+// the program: it is watched all the same.
+void TstModuleWatchdog::timerThatHangsIsStopped()
+{
+    QQmlEngine engine;
+    auto *pDog = new CModuleWatchdog(&engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.5\nTimer { interval: 10; running: true; onTriggered: { for (;;) {} } }\n",
+                      QUrl());
+    std::unique_ptr<QObject> pTimer(component.create());
+    QVERIFY2(pTimer, qPrintable(component.errorString()));
+    QElapsedTimer sinceBeat;
+    qint64 iLongestGap = 0;
+    QTimer beat;
+    beat.setInterval(20);
+    connect(&beat, &QTimer::timeout, [&] { iLongestGap = qMax(iLongestGap, sinceBeat.restart()); });
+    sinceBeat.start();
+    beat.start();
+    QTRY_VERIFY_WITH_TIMEOUT(pDog->isTripped(), 6000);
+    QTest::qWait(100);
+    QVERIFY2(iLongestGap < 3000, qPrintable(QString::number(iLongestGap)));
+    QCOMPARE(pDog->reason(), QStringLiteral("a call into it ran for more than 2 s"));
 }
 
 QTEST_MAIN(TstModuleWatchdog)
