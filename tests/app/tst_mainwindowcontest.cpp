@@ -4,6 +4,7 @@
 // started again from the settings at the next start.
 
 #include "../common/dialogprompt.h"
+#include "../common/eventloopgap.h"
 #include "../common/messagerecorder.h"
 #include "../common/testdirs.h"
 #include "app/hub/managerslotsignal.h"
@@ -888,20 +889,11 @@ void TstMainWindowContest::runawayModuleIsStopped()
 
     std::unique_ptr<MainWindow> pWindow = startWindow();
     MainWindow &window = *pWindow;
-    // The longest time the event loop did not come round.
-    QElapsedTimer sinceBeat;
-    qint64 iLongestGap = 0;
-    QTimer beat;
-    beat.setInterval(20);
-    connect(&beat, &QTimer::timeout, [&] { iLongestGap = qMax(iLongestGap, sinceBeat.restart()); });
-    sinceBeat.start();
-    beat.start();
+    const kovatest::EventLoopGap gap;
     startContest(window, QStringLiteral("TEST-CW"));
     QTRY_VERIFY_WITH_TIMEOUT(!window.loadedContest(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_pPrompt->lWarnings.size(), 1, 5000);
-    beat.stop();
-    iLongestGap = qMax(iLongestGap, sinceBeat.elapsed());
-    QVERIFY2(iLongestGap < 3000, qPrintable(QString::number(iLongestGap)));
+    QVERIFY2(gap.longestMs() < 3000, qPrintable(QString::number(gap.longestMs())));
     QCOMPARE(m_pPrompt->lWarnings.first(), QStringLiteral("Contest module stopped|The contest module testcw.qml was "
                                                           "stopped: %1.\nThe contest ends; its QSOs stay in the log.")
                                                .arg(why));

@@ -6,6 +6,7 @@
 // call has returned; a Timer's handler is watched too.
 
 #include "contest/modulewatchdog.h"
+#include "tests/common/eventloopgap.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -134,16 +135,10 @@ void TstModuleWatchdog::timerThatHangsIsStopped()
                       QUrl());
     std::unique_ptr<QObject> pTimer(component.create());
     QVERIFY2(pTimer, qPrintable(component.errorString()));
-    QElapsedTimer sinceBeat;
-    qint64 iLongestGap = 0;
-    QTimer beat;
-    beat.setInterval(20);
-    connect(&beat, &QTimer::timeout, [&] { iLongestGap = qMax(iLongestGap, sinceBeat.restart()); });
-    sinceBeat.start();
-    beat.start();
+    const kovatest::EventLoopGap gap;
     QTRY_VERIFY_WITH_TIMEOUT(pDog->isTripped(), 6000);
     QTest::qWait(100);
-    QVERIFY2(iLongestGap < 3000, qPrintable(QString::number(iLongestGap)));
+    QVERIFY2(gap.longestMs() < 3000, qPrintable(QString::number(gap.longestMs())));
     QCOMPARE(pDog->reason(), QStringLiteral("a call into it ran for more than 2 s"));
 }
 
