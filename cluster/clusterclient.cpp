@@ -29,29 +29,36 @@ QStringList CClusterLineBuffer::append(const QByteArray &bytes)
     QStringList lines;
     m_pending.append(bytes);
     int iFrom = 0;
-    for (;;) {
-        const int iEnd = m_pending.indexOf("\r\n", iFrom);
-        if (iEnd < 0)
-            break;
+    // "\r\n", a bare "\n" and a bare "\r" each end a line: nodes and
+    // skimmers use all three.
+    for (int i = 0; i < m_pending.size(); ++i) {
+        const char ch = m_pending.at(i);
+        if (ch != '\r' && ch != '\n')
+            continue;
+        if (ch == '\n' && m_bAfterCr && i == iFrom) {
+            // The second half of a "\r\n" whose "\r" ended the line.
+            m_bAfterCr = false;
+            iFrom = i + 1;
+            continue;
+        }
         if (!m_bDiscarding) {
-            if (iEnd - iFrom > kMaxLine)
+            if (i - iFrom > kMaxLine)
                 ++m_iDropped;
             else
-                lines << decodeSpotLine(m_pending.mid(iFrom, iEnd - iFrom));
+                lines << decodeSpotLine(m_pending.mid(iFrom, i - iFrom));
         }
         m_bDiscarding = false;
-        iFrom = iEnd + 2;
+        m_bAfterCr = ch == '\r';
+        iFrom = i + 1;
     }
+    if (iFrom < m_pending.size())
+        m_bAfterCr = false;
     m_pending.remove(0, iFrom);
     if (m_pending.size() > kMaxLine) {
         if (!m_bDiscarding)
             ++m_iDropped;
         m_bDiscarding = true;
-        // Keep a "\r" that may be the first half of the line end.
-        const bool bCr = m_pending.endsWith('\r');
         m_pending.clear();
-        if (bCr)
-            m_pending.append('\r');
     }
     return lines;
 }
@@ -66,6 +73,7 @@ void CClusterLineBuffer::clear()
 {
     m_pending.clear();
     m_bDiscarding = false;
+    m_bAfterCr = false;
     m_iDropped = 0;
 }
 

@@ -10,14 +10,15 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QTcpSocket;
 
-// Cuts a byte stream into whole "\r\n" lines. A partial line waits for the
-// rest; a line that grows beyond the limit is dropped up to its end.
+// Cuts a byte stream into whole lines, each ended by "\r\n", "\n" or "\r"
+// (a "\r\n" split between two reads is one end). A partial line waits for
+// the rest; a line that grows beyond the limit is dropped up to its end.
 class CClusterLineBuffer
 {
 public:
     static constexpr int kMaxLine = 4096;
 
-    // The complete lines the bytes end, without their "\r\n".
+    // The complete lines the bytes end, without their line ends.
     QStringList append(const QByteArray &bytes);
     // The text received since the last line end (what a prompt stands in).
     QString pendingText() const { return QString::fromUtf8(m_pending); }
@@ -30,6 +31,7 @@ public:
 private:
     QByteArray m_pending;
     bool m_bDiscarding = false; // inside an overlong line: skip to its end
+    bool m_bAfterCr = false; // the last line ended with "\r": a "\n" next belongs to it
     int m_iDropped = 0;
 };
 

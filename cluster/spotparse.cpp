@@ -19,6 +19,14 @@ Q_LOGGING_CATEGORY(lcSpotParse, "kova.cluster.parse")
 
 const QString kDxDe = QStringLiteral("DX de ");
 
+// The lines of a text: "\r\n", "\n" and "\r" each end one; empty pieces
+// are skipped.
+QStringList textLines(const QString &stText)
+{
+    static const QRegularExpression reLineEnd(QStringLiteral("[\r\n]"));
+    return stText.split(reLineEnd, Qt::SkipEmptyParts);
+}
+
 // A field of a fixed-column line: empty when it starts past the end, cut
 // at the end when it runs past it.
 QString column(const QString &stLine, int iFirst, int iLength)
@@ -221,13 +229,12 @@ QString decodeSpotLine(const QByteArray &bytes)
 
 QList<CKovDxData> parseTelnetSpot(const QString &stText, const QDateTime &nowUtc)
 {
-    return parseLines(stText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), nowUtc, parseTelnetLine, true,
-                      "telnet");
+    return parseLines(textLines(stText), nowUtc, parseTelnetLine, true, "telnet");
 }
 
 QList<CKovDxData> parseRbnSpot(const QString &stText, const QDateTime &nowUtc)
 {
-    return parseLines(stText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), nowUtc, parseRbnLine, true, "RBN");
+    return parseLines(textLines(stText), nowUtc, parseRbnLine, true, "RBN");
 }
 
 QList<CKovDxData> parseWebSpots(const QString &stPage, const QDateTime &nowUtc)
@@ -236,7 +243,7 @@ QList<CKovDxData> parseWebSpots(const QString &stPage, const QDateTime &nowUtc)
     const int p2 = stPage.indexOf(QLatin1String("</pre>"), 0, Qt::CaseInsensitive);
     const int iLength = p2 - p1 - 5;
     const QString stBlock = stPage.mid(p1 + 5, iLength < 0 ? -1 : iLength);
-    return parseLines(stBlock.split(QLatin1Char('\n'), Qt::SkipEmptyParts), nowUtc, parseWebLine, false, "web");
+    return parseLines(textLines(stBlock), nowUtc, parseWebLine, false, "web");
 }
 
 void completeSpotModeAndBand(CKovDxData &spot)

@@ -12,7 +12,7 @@ class CKovDxDataContainer;
 // The three spot line formats: the telnet cluster's and the Reverse Beacon
 // Network's fixed columns anchored at "DX de ", and the web cluster page's
 // "<pre>" block of blank-separated fields. Each parser takes whole lines
-// (the telnet and RBN text is split at "\r\n", the page's block at "\n")
+// (split at "\r\n", "\n" and "\r" alike: nodes and pages use all three)
 // and the current UTC time, and answers the accepted spots: a valid DX call
 // and both the DX station and the spotter resolved by the country look-up,
 // with their country fields filled, m_bValid set and one spotter added.

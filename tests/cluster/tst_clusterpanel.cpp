@@ -11,6 +11,7 @@
 #include "cluster/dxclusterwidget.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "cluster/qmlbandmap.h"
+#include "cluster/spotparse.h"
 #include "cluster/spotsend.h"
 #include "cluster/workedindex.h"
 #include "config/settings.h"
@@ -775,7 +776,16 @@ private slots:
         QTest::newRow("split line") << QList<QByteArray> {"ab", "c\r\nd"} << QStringList {"abc"} << "d" << 0;
         QTest::newRow("split line end") << QList<QByteArray> {"abc\r", "\nd\r\n"} << QStringList {"abc", "d"} << ""
                                         << 0;
-        QTest::newRow("bare newline is no end") << QList<QByteArray> {"a\nb\r\n"} << QStringList {"a\nb"} << "" << 0;
+        QTest::newRow("bare LF") << QList<QByteArray> {"a\nb\n"} << QStringList {"a", "b"} << "" << 0;
+        QTest::newRow("bare CR") << QList<QByteArray> {"a\rb\r"} << QStringList {"a", "b"} << "" << 0;
+        QTest::newRow("mixed") << QList<QByteArray> {"a\r\nb\nc\rd\r\ne"} << QStringList {"a", "b", "c", "d"} << "e"
+                               << 0;
+        QTest::newRow("LF does not join the next line")
+            << QList<QByteArray> {"a\nb\r\n"} << QStringList {"a", "b"} << "" << 0;
+        QTest::newRow("CR ends, next read no LF")
+            << QList<QByteArray> {"a\r", "b\n"} << QStringList {"a", "b"} << "" << 0;
+        QTest::newRow("LF LF is an empty line")
+            << QList<QByteArray> {"a\n\nb\n"} << QStringList {"a", "", "b"} << "" << 0;
         QTest::newRow("empty line") << QList<QByteArray> {"\r\n"} << QStringList {""} << "" << 0;
         QTest::newRow("utf-8 split") << QList<QByteArray> {"\xc3", "\xa4\r\n"}
                                      << QStringList {QString::fromUtf8("\xc3\xa4")} << "" << 0;
@@ -804,6 +814,62 @@ private slots:
         QCOMPARE(got, lines);
         QCOMPARE(buffer.pendingText(), stPending);
         QCOMPARE(buffer.droppedLines(), iDropped);
+    }
+
+    // Twenty spots through a node that ends its lines with CRLF, LF, CR or a
+    // mix of them: every spot reaches the store.
+    void lineEndsThroughTheNode_data()
+    {
+        QTest::addColumn<QStringList>("ends");
+        QTest::newRow("CRLF") << QStringList {"\r\n"};
+        QTest::newRow("LF") << QStringList {"\n"};
+        QTest::newRow("CR") << QStringList {"\r"};
+        QTest::newRow("mixed") << QStringList {"\n", "\r\n", "\r", "\n", "\r\n"};
+    }
+
+    void lineEndsThroughTheNode()
+    {
+        QFETCH(QStringList, ends);
+        QString stText;
+        QStringList expected;
+        for (int i = 1; i <= 20; ++i) {
+            stText += spotLine(i) + ends.at(i % ends.size());
+            expected << QStringLiteral("K%1ABC").arg(i);
+        }
+        expected.sort();
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startCluster(peer, dir, {{send(stText)}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        connectTelnet(panel, peer.port());
+        QTRY_COMPARE(storedCalls(), expected);
+        // The same text handed to the parser at once.
+        QCOMPARE(::parseTelnetSpot(stText, QDateTime::currentDateTimeUtc()).size(), 20);
+    }
+
+    // A node that drops the connection comes back at the next reload, and
+    // its spots after the drop are stored like the ones before.
+    void nodeDropsAndComesBack()
+    {
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startCluster(peer, dir,
+                             {{send("login: "), waitFor("\r\n"), send(spotLine(1) + "\r\n"), pause(100), closeIt()},
+                              {send("login: "), waitFor("\r\n"), send(spotLine(2) + "\r\n")}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.spinRefresh->setValue(2);
+        connectTelnet(panel, peer.port());
+        QTRY_COMPARE(storedCalls(), QStringList {QStringLiteral("K1ABC")});
+        QTRY_COMPARE(panel.telnet()->statusText(), QStringLiteral("Disconnected"));
+        QVERIFY(!panel.telnet()->isOpen());
+        // The countdown's reload reconnects.
+        for (int i = 0; i < 3; ++i)
+            panel.autoRefresh();
+        QTRY_COMPARE(storedCalls(), (QStringList {QStringLiteral("K1ABC"), QStringLiteral("K2ABC")}));
+        QCOMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+        QCOMPARE(received(dir, 1), QByteArray("DL1ABC\r\n"));
+        panel.reLoadData(false);
+        QTRY_COMPARE(panel.model()->rowCount(), 2);
     }
 
     // A burst of 1,000 lines cut anywhere, through the buffer and through
