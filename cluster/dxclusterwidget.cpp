@@ -553,6 +553,8 @@ void CdxClusterWidget::autoRefresh()
 
 void CdxClusterWidget::slotTimerSend()
 {
+    // The last drops of a burst of bad lines reach the log within a minute.
+    reportDroppedSpotLines(m_clock());
     if (!m_pStore)
         return;
     QList<CKovDxData> spots = m_pStore->getDxDataList(0, 0, 0, false);

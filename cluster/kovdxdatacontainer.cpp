@@ -210,7 +210,8 @@ void CKovDxDataContainer::mergeInto(CKovDxData &o, const CKovDxData &s)
 
 int CKovDxDataContainer::addDxData(const CKovDxData *pSpot)
 {
-    if (!pSpot)
+    // A frequency that is no number would break the frequency index's order.
+    if (!pSpot || !std::isfinite(pSpot->m_iFq))
         return -1;
     const CKovDxData &s = *pSpot;
     const int iId = ++m_iIdCounter;

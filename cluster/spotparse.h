@@ -21,13 +21,25 @@ class CKovDxDataContainer;
 // hour ahead of nowUtc is taken as yesterday's, a web date ahead of today
 // as last year's, and a time that does not parse is replaced by nowUtc.
 // A line holding a control character other than tab and BEL, or text that
-// was not valid (a replacement character), is dropped whole and counted
-// in the debug log.
+// was not valid (a replacement character), is dropped whole; so is a spot
+// whose frequency is not a plain decimal number that fits its field, or
+// lies outside the radio range. Drops are counted, and the count goes to
+// the log at most once a minute.
 //
 // GUI thread (the country look-up and the band plan lists); no state.
 QList<CKovDxData> parseTelnetSpot(const QString &stText, const QDateTime &nowUtc);
 QList<CKovDxData> parseRbnSpot(const QString &stText, const QDateTime &nowUtc);
 QList<CKovDxData> parseWebSpots(const QString &stPage, const QDateTime &nowUtc);
+
+// Frequencies above 0 and below 300 GHz, in kHz; NaN and infinities are none.
+constexpr double kMaxRadioKHz = 3e8;
+bool isRadioFrequency(double dKHz);
+
+// Logs how many spot lines were dropped since the last such line, unless
+// that was less than a minute before nowUtc or nothing was dropped; true
+// when it logged. The parsers call it; the panel's clock tick too, so the
+// last drops of a burst are told.
+bool reportDroppedSpotLines(const QDateTime &nowUtc);
 
 // Whether a line is text a spot may come from (no control characters but
 // tab and BEL, no replacement character).
