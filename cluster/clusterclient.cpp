@@ -7,11 +7,19 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcCluster, "kova.cluster")
+
+// What the socket takes from the system ahead of the parser: beyond it the
+// node waits (TCP holds its lines back) instead of the memory growing.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+// What one turn of the event loop parses (some 350 spot lines); the rest
+// waits for the next turn, so a burst never holds the GUI thread long.
+constexpr qint64 kReadSliceBytes = 32 * 1024;
 
 // The received text without the blanks a prompt is followed by.
 QString promptTail(const QString &stPending)
@@ -80,6 +88,7 @@ void CClusterLineBuffer::clear()
 CClusterConnection::CClusterConnection(EKind kind, QObject *parent)
     : QObject(parent), m_kind(kind), m_pSocket(new QTcpSocket(this)), m_stStatus(tr("Not connected"))
 {
+    m_pSocket->setReadBufferSize(kReadBufferBytes);
     connect(m_pSocket, &QTcpSocket::readyRead, this, &CClusterConnection::onReadyRead);
     connect(m_pSocket, &QTcpSocket::connected, this, [this] {
         m_buffer.clear();
@@ -149,7 +158,16 @@ void CClusterConnection::setStatus(const QString &stStatus)
 
 void CClusterConnection::onReadyRead()
 {
-    const QStringList lines = m_buffer.append(m_pSocket->readAll());
+    const QStringList lines = m_buffer.append(m_pSocket->read(kReadSliceBytes));
+    // The socket tells of new bytes only: what stays buffered is read at
+    // the next turn of the event loop.
+    if (m_pSocket->bytesAvailable() > 0 && !m_bReadQueued) {
+        m_bReadQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_bReadQueued = false;
+            onReadyRead();
+        });
+    }
     if (m_buffer.droppedLines() > 0 && !m_bDropLogged) {
         m_bDropLogged = true;
         qCWarning(lcCluster).noquote() << name() << "dropped a line longer than" << CClusterLineBuffer::kMaxLine

@@ -40,8 +40,10 @@ private:
 // (the call at "login:", the password at "password:", "SH/FDX 100" at the
 // cluster prompt; the RBN's "enter your call:"), and only while the
 // prompt is the text last received, so a prompt word inside a spot line is
-// never answered. Whole lines holding "DX de " go out as spotLine. The
-// password is never written to the log. GUI thread only.
+// never answered. Whole lines holding "DX de " go out as spotLine, at most
+// 32 KB of them per turn of the event loop, with at most 256 KB buffered
+// ahead (a faster node is held back by TCP). The password is never written
+// to the log. GUI thread only.
 class CClusterConnection : public QObject
 {
     Q_OBJECT
@@ -83,6 +85,7 @@ private:
     bool m_bPasswordSent = false;
     bool m_bClusterPrompt = false; // the first cluster prompt came: the login is over
     bool m_bDropLogged = false;
+    bool m_bReadQueued = false; // a read of the bytes left buffered waits in the event loop
     QString m_stStatus;
 };
 

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(panel.model()->rowCount(), 5);
     }
 
-    void broadcastEverySpot()
+    void broadcastWhatChanged()
     {
         CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
         QSignalSpy spy(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSNewListDxData);
@@ -208,6 +208,65 @@ private slots:
         for (const CKovDxData &d : spots)
             got.insert(d.m_stCall, d.m_dxQSOState);
         QCOMPARE(got, (QMap<QString, int> {{"QM1A", 2}, {"QS1A", -1}}));
+        // Nothing new, nothing sent; then only what came since.
+        panel.slotTimerSend();
+        QCOMPARE(spy.count(), 1);
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QM2A"), 14075)));
+        panel.slotTimerSend();
+        QCOMPARE(spy.count(), 2);
+        const auto next = spy.at(1).at(1).value<QList<CKovDxData>>();
+        QCOMPARE(next.size(), 1);
+        QCOMPARE(next.first().m_stCall, QStringLiteral("QM2A"));
+        // A flood: the newest kBroadcastMax of it.
+        for (int i = 0; i < CdxClusterWidget::kBroadcastMax + 500; ++i)
+            m_pStore->addDxData(ptr(storedSpot(kovatest::fixtureCall(i), 7000 + i % 300)));
+        panel.slotTimerSend();
+        const auto flood = spy.at(2).at(1).value<QList<CKovDxData>>();
+        QCOMPARE(flood.size(), CdxClusterWidget::kBroadcastMax);
+        QCOMPARE(flood.last().m_stCall, kovatest::fixtureCall(CdxClusterWidget::kBroadcastMax + 499));
+    }
+
+    // The countdown's reload reads what changed: a spot the store dropped
+    // or aged leaves the table, an updated one stands in one row under its
+    // new id, new ones come; a filter change reads the whole store again.
+    void reloadByWhatChanged()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        m_pStore->setMaxSpots(50);
+        for (int i = 0; i < 40; ++i)
+            m_pStore->addDxData(ptr(storedSpot(kovatest::fixtureCall(i), 7000 + i)));
+        CKovDxData rbn = storedSpot(QStringLiteral("K1RBN"), 14025, DxSourceRbn);
+        m_pStore->addDxData(&rbn);
+        SDxSpotFilter filter;
+        m_pStore->setFilter(filter); // no minimum of skimmers
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 41);
+        rbn.spotters().first().m_stCallSpotter = QStringLiteral("DL8LAS");
+        m_pStore->addDxData(&rbn); // merges: a new id
+        for (int i = 40; i < 60; ++i)
+            m_pStore->addDxData(ptr(storedSpot(kovatest::fixtureCall(i), 7000 + i)));
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 50);
+        QStringList calls;
+        int nRbn = 0;
+        for (const CKovDxData &d : panel.model()->spots()) {
+            calls << d.m_stCall;
+            if (d.m_stCall == QLatin1String("K1RBN")) {
+                ++nRbn;
+                QCOMPARE(d.spotterCount(), 2);
+            }
+        }
+        QCOMPARE(nRbn, 1);
+        QVERIFY(!calls.contains(kovatest::fixtureCall(10)) && calls.contains(kovatest::fixtureCall(11)));
+        // The newest first, as after a whole reload.
+        QCOMPARE(panel.model()->spotAt(0).m_stCall, kovatest::fixtureCall(59));
+        filter.m_iCountSpotters = 3;
+        m_pStore->setFilter(filter);
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 49);
+        m_pStore->removeOld(0);
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 0);
     }
 
     void bandFollower()
