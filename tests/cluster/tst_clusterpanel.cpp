@@ -33,10 +33,13 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -224,6 +227,47 @@ private slots:
         const auto flood = spy.at(2).at(1).value<QList<CKovDxData>>();
         QCOMPARE(flood.size(), CdxClusterWidget::kBroadcastMax);
         QCOMPARE(flood.last().m_stCall, kovatest::fixtureCall(CdxClusterWidget::kBroadcastMax + 499));
+    }
+
+    // Skimmer lines: with the first start's threshold of two skimmers, a
+    // call that one skimmer heard is stored but stays out of the table, and
+    // shows once a second skimmer hears it; the Sources page, where the feed
+    // is switched on, says what the threshold is.
+    void skimmerLinesWaitForTheThreshold()
+    {
+        const QString stHhmm = QDateTime::currentDateTimeUtc().toString(QStringLiteral("hhmm"));
+        const auto rbnLine = [&stHhmm](const QString &stSkimmer, const QString &stCall) {
+            return QStringLiteral("DX de %1-#:").arg(stSkimmer).leftJustified(15)
+                   + QStringLiteral("14025.0").rightJustified(9) + QStringLiteral("  ") + stCall.leftJustified(15)
+                   + QStringLiteral("CW    24 dB 28 WPM   CQ      ") + stHhmm + QStringLiteral("Z");
+        };
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        auto &ui = panel.settingsDialog()->ui;
+        QCOMPARE(ui.sbCountSpotters->value(), 2);
+        QCOMPARE(m_pStore->filter().m_iCountSpotters, 2);
+        panel.parseRbnSpot(rbnLine(QStringLiteral("W3LPL"), QStringLiteral("K1ABC")) + QStringLiteral("\r\n")
+                           + rbnLine(QStringLiteral("DK9IP"), QStringLiteral("OK1XYZ")));
+        panel.reLoadData(false);
+        QCOMPARE(m_pStore->count(), 2);
+        QCOMPARE(panel.model()->rowCount(), 0);
+        panel.parseRbnSpot(rbnLine(QStringLiteral("DL8LAS"), QStringLiteral("K1ABC")));
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 1);
+        QCOMPARE(panel.model()->spotAt(0).m_stCall, QStringLiteral("K1ABC"));
+        QCOMPARE(panel.model()->spotAt(0).spotterCount(), 2);
+        QCOMPARE(panel.model()->data(panel.model()->index(0, CDxClusterModel::ColInfo)).toString(),
+                 QStringLiteral("24 dB 28 WPM"));
+
+        ui.listSettingsPage->setCurrentRow(2);
+        QCOMPARE(ui.stackedSettingPages->currentWidget()->objectName(), QStringLiteral("pageSources"));
+        QVERIFY(ui.lblRbnThreshold->isVisibleTo(ui.stackedSettingPages->currentWidget()));
+        QVERIFY2(ui.lblRbnThreshold->text().startsWith(QLatin1String("A skimmer spot is shown once 2 skimmers")),
+                 qPrintable(ui.lblRbnThreshold->text()));
+        QCOMPARE(ui.chkRBN->toolTip(), ui.lblRbnThreshold->text());
+        ui.sbCountSpotters->setValue(1);
+        QVERIFY(ui.lblRbnThreshold->text().startsWith(QLatin1String("Every skimmer spot is shown")));
+        ui.sbCountSpotters->setValue(3);
+        QVERIFY(ui.lblRbnThreshold->text().startsWith(QLatin1String("A skimmer spot is shown once 3 skimmers")));
     }
 
     // The countdown's reload reads what changed: a spot the store dropped
