@@ -229,9 +229,13 @@ def main():
         rss = [s[1] for s in samples if start <= s[0] <= end_actual and s[1]]
         peak = max(rss) if rss else float("nan")
         at_end = rss[-1] if rss else float("nan")
-        # The table as the quiet phase after this one leaves it.
-        until = node.log[k + 1][4] if k + 1 < len(node.log) else float("inf")
-        after = [t for t in tables if end_actual <= t[0] < until]
+        # A flood: the table as the quiet phase after it leaves it; a quiet
+        # phase: the table at its end.
+        if rate:
+            until = node.log[k + 1][4] if k + 1 < len(node.log) else float("inf")
+            after = [t for t in tables if end_actual <= t[0] < until]
+        else:
+            after = [t for t in tables if start <= t[0] <= end_actual]
         shown = after[-1][1] if after else []
         rows = shown[0] if shown else "-"
         first = shown[1] if len(shown) > 1 else "-"
