@@ -538,11 +538,38 @@ void CdxClusterWidget::fillTable()
         m_model->m_iLastSeenId = iHighest;
     m_model->m_bHighlight = true;
     m_model->sortAndReset();
-    // The first rows give the columns their widths.
+    // The first rows give the columns their widths; later rows widen them
+    // where the table has the room.
     if (bFirstFill && m_model->rowCount() > 0)
         m_pTable->resizeColumnsToContents();
-    if (m_model->rowCount() > 0)
+    if (m_model->rowCount() > 0) {
         m_pTable->setColumnWidth(0, 24);
+        fitColumns();
+    }
+}
+
+void CdxClusterWidget::fitColumns()
+{
+    // Each column as wide as its shown values ask, taken from the table's
+    // free width, calls and frequencies first, the comment last; a column
+    // the operator made wider keeps its width.
+    QHeaderView *pHeader = m_pTable->horizontalHeader();
+    int iFree = m_pTable->viewport()->width();
+    for (int c = 0; c < pHeader->count(); ++c)
+        iFree -= pHeader->isSectionHidden(c) ? 0 : pHeader->sectionSize(c);
+    for (const int c : {CDxClusterModel::ColCall, CDxClusterModel::ColFq, CDxClusterModel::ColTime,
+                        CDxClusterModel::ColSpotter, CDxClusterModel::ColCountry, CDxClusterModel::ColInfo}) {
+        if (iFree <= 0)
+            return;
+        if (pHeader->isSectionHidden(c))
+            continue;
+        const int iOld = pHeader->sectionSize(c);
+        m_pTable->resizeColumnToContents(c);
+        const int iNeed = pHeader->sectionSize(c);
+        const int iNew = iNeed > iOld ? qMin(iNeed, iOld + iFree) : iOld;
+        pHeader->resizeSection(c, iNew);
+        iFree -= iNew - iOld;
+    }
 }
 
 void CdxClusterWidget::fetchWebPage()

@@ -90,6 +90,8 @@ public:
     // The layout in the ini groups "Panels"/"DxClusterDlg" and
     // "Panels"/"_DxClusterBandMap", byte arrays as hexadecimal text.
     void saveLayout();
+    // Widens the columns to their shown values where the table has room.
+    void fitColumns();
     void restoreLayout();
     // With "modeOnClick" on, the focused receive window takes the spot's
     // mode when that names a registered mode.

@@ -63,6 +63,17 @@ QString spotLine(int i)
     return QStringLiteral("DX de W%1AW:      14074.0  K%1ABC        FT8 -12 dB                     1200Z FN42").arg(i);
 }
 
+// The width a table column needs for its visible rows, as the table
+// itself measures it.
+int neededWidth(QTableView *pTable, int iColumn)
+{
+    struct Measure : QTableView
+    {
+        using QTableView::sizeHintForColumn;
+    };
+    return static_cast<Measure *>(pTable)->sizeHintForColumn(iColumn);
+}
+
 // The store takes a pointer; the temporary lives to the end of the call.
 const CKovDxData *ptr(const CKovDxData &d)
 {
@@ -311,6 +322,40 @@ private slots:
         m_pStore->removeOld(0);
         panel.reLoadData(false);
         QCOMPARE(panel.model()->rowCount(), 0);
+    }
+
+    // Each column shows its values whole where the panel has the room: the
+    // first fill's short rows gave the widths once ("CT1EHB" read "CT1EH",
+    // "14074.5" read "14,07") while most of the panel stayed empty.
+    void columnsShowTheirValuesWhole()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.resize(900, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("K1A"), 7000)));
+        panel.reLoadData(false);
+        CKovDxData wide = storedSpot(QStringLiteral("CT1EHB/MM"), 14074.5);
+        wide.spotters().first().m_stInfo = QStringLiteral("CQ CQ TEST UP 2 FT8 -12 dB JN18 QSL VIA LOTW");
+        m_pStore->addDxData(&wide);
+        panel.reLoadData(false);
+        auto *pTable = panel.findChild<QTableView *>(QStringLiteral("tblDxView"));
+        QVERIFY(pTable);
+        QCoreApplication::processEvents();
+        const QHeaderView *pHeader = pTable->horizontalHeader();
+        int iUsed = 0;
+        for (int c = 0; c < pHeader->count(); ++c)
+            iUsed += pHeader->isSectionHidden(c) ? 0 : pHeader->sectionSize(c);
+        QVERIFY2(iUsed <= pTable->viewport()->width() + 1, qPrintable(QString::number(iUsed)));
+        // The call and the frequency whole; the comment whole, or as much of
+        // it as the rest of the table leaves.
+        const bool bFull = iUsed >= pTable->viewport()->width() - 1;
+        for (int c : {int(CDxClusterModel::ColCall), int(CDxClusterModel::ColFq), int(CDxClusterModel::ColInfo)})
+            QVERIFY2(pHeader->sectionSize(c) >= neededWidth(pTable, c) || (c == CDxClusterModel::ColInfo && bFull),
+                     qPrintable(QStringLiteral("column %1: %2 px of %3")
+                                    .arg(c)
+                                    .arg(pHeader->sectionSize(c))
+                                    .arg(neededWidth(pTable, c))));
     }
 
     void bandFollower()
