@@ -5,14 +5,16 @@
 // (guilatency_probe.cpp); what was stored is counted in tbl_logQSO with the
 // sqlite3 tool while the program runs.
 //
-//   bench_udp_log [-b BURST] [-r RATE] [-s SECONDS] [PROGRAM]
+//   bench_udp_log [-i IDLE] [-b BURST] [-r RATE] [-s SECONDS] [PROGRAM]
 //
-// Two phases on one program: BURST records (5000) sent at once, then RATE
+// Three phases on one program: IDLE seconds (20) with nothing sent, the
+// program's own latency; BURST records (5000) sent at once; then RATE
 // records a second (20) for SECONDS (60). Each phase waits until every
 // record is stored or the count stands still for 15 s, then prints the
 // records stored, the time until the last was stored, the datagrams the
-// kernel dropped at the program's socket, and the event latency (p50, p99,
-// max) from the first record sent until one second after the last stored.
+// kernel dropped at the program's socket, the CPU time of the GUI thread
+// per record, and the event latency (p50, p99, max) from the first record
+// sent until one second after the last stored.
 #include "tests/common/udpqsorecords.h"
 
 #include <QCoreApplication>
@@ -31,10 +33,13 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Options
 {
+    int iIdle = 20;
     int iBurst = 5000;
     int iRate = 20;
     int iSeconds = 60;
@@ -60,6 +65,18 @@ qint64 socketDrops(quint16 iPort, bool *pBound = nullptr)
         }
     }
     return -1;
+}
+
+// CPU time of a process's main (GUI) thread in ms.
+double guiThreadCpuMs(qint64 iPid)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%1/stat").arg(iPid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double dTicks = double(sysconf(_SC_CLK_TCK));
+    return fields.size() > 12 ? (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / dTicks : 0;
 }
 
 int countRows(const QString &stDb)
@@ -144,7 +161,9 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (a == QLatin1String("-b") && i + 1 < args.size())
+        if (a == QLatin1String("-i") && i + 1 < args.size())
+            o.iIdle = args.at(++i).toInt();
+        else if (a == QLatin1String("-b") && i + 1 < args.size())
             o.iBurst = args.at(++i).toInt();
         else if (a == QLatin1String("-r") && i + 1 < args.size())
             o.iRate = args.at(++i).toInt();
@@ -234,18 +253,22 @@ int main(int argc, char *argv[])
         const int iBefore = countRows(stDb);
         const qint64 iStartMs = QDateTime::currentMSecsSinceEpoch();
         const int iSentBefore = iSent;
+        const double dCpu0 = guiThreadCpuMs(program.processId());
         send();
-        qint64 iLastMs = iStartMs;
+        qint64 iLastMs = QDateTime::currentMSecsSinceEpoch();
         const int iStored = waitStored(stDb, iBefore + (iSent - iSentBefore), &iLastMs) - iBefore;
         pump(1000);
+        const double dCpu = guiThreadCpuMs(program.processId()) - dCpu0;
         const std::vector<double> v = latencies(stLatency, iStartMs, iLastMs + 1000);
-        std::printf("%-6s sent %5d, stored %5d, last stored after %6.1f s, kernel drops %lld; "
-                    "event latency ms p50 %.1f p99 %.1f max %.1f (%zu samples)\n",
+        std::printf("%-6s sent %5d, stored %5d, last stored after %6.1f s, kernel drops %lld, GUI thread CPU "
+                    "%.0f ms (%.2f ms per record); event latency ms p50 %.1f p99 %.1f max %.1f (%zu samples)\n",
                     pszName, iSent - iSentBefore, iStored, (iLastMs - iStartMs) / 1000.0,
-                    static_cast<long long>(socketDrops(iPort) - iDrops0), percentile(v, 50), percentile(v, 99),
+                    static_cast<long long>(socketDrops(iPort) - iDrops0), dCpu,
+                    iSent > iSentBefore ? dCpu / (iSent - iSentBefore) : 0.0, percentile(v, 50), percentile(v, 99),
                     v.empty() ? -1.0 : v.back(), v.size());
         std::fflush(stdout);
     };
+    phase("idle", [&] { pump(o.iIdle * 1000); });
     phase("burst", [&] {
         for (int i = 0; i < o.iBurst; ++i)
             sender.writeDatagram(udptest::qsoRecord(iSent++, dtBase), to, iPort);
