@@ -175,7 +175,7 @@ void CUdpService::noteQueueDrops()
         return;
     const int iNew = iDrops - m_iQueueDropsSeen;
     m_iQueueDropsSeen = iDrops;
-    logRefusal(QStringLiteral("%1 datagrams").arg(iNew),
+    logRefusal(QStringLiteral("a run of %1 datagrams").arg(iNew),
                QStringLiteral("the receive queue was full (%1 datagrams or %2 MiB wait at most)")
                    .arg(CUdpReceiver::kMaxQueued)
                    .arg(CUdpReceiver::kMaxQueuedBytes / (1024 * 1024)));

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 #include <QtEndian>
 #include <QtTest>
@@ -169,6 +170,7 @@ private slots:
     void recordCheck();
     void mutatedDatagramsStoreOnlyValidRecords();
     void refusalsAreLoggedBounded();
+    void fullQueueDropsAndSaysSo();
 
 private:
     QString file(const char *pszName) const { return m_pDir->filePath(QLatin1String(pszName)); }
@@ -728,6 +730,30 @@ void TstUdpService::refusalsAreLoggedBounded()
     QCOMPARE(lLines.size(), CUdpService::kRefusalLinesPerMinute);
     QVERIFY(lLines.at(0).contains(QLatin1String("record 0 is dropped: CALL \"X0\" does not decode")));
     QVERIFY(m_pRecorder->texts().filter(QStringLiteral("more dropped")).isEmpty());
+}
+
+// 12,000 records while the GUI thread is busy elsewhere: the receive thread
+// keeps 10,000 of them, drops the rest and the log says so; all that were
+// kept reach the hub.
+void TstUdpService::fullQueueDropsAndSaysSo()
+{
+    CManagerSlotSignal hub;
+    CUdpService service(nullptr, "127.0.0.1", 0, &hub);
+    QVERIFY(service.reBind());
+    HubSaves saved(hub);
+    QUdpSocket sender;
+    for (int i = 0; i < CUdpReceiver::kMaxQueued + 2000; ++i)
+        sender.writeDatagram(kAdif, QHostAddress::LocalHost, service.boundPort());
+    // The receive thread has had its time to read what the kernel holds.
+    QThread::msleep(500);
+    QTRY_COMPARE_WITH_TIMEOUT(service.receivedCount(), CUdpReceiver::kMaxQueued, 30000);
+    QTRY_COMPARE(saved.count(), CUdpReceiver::kMaxQueued);
+    QVERIFY(service.droppedCount() > 0);
+    const QStringList lLines = m_pRecorder->texts().filter(QStringLiteral("the receive queue was full"));
+    QCOMPARE(lLines.size(), 1);
+    QVERIFY(lLines.at(0).contains(QStringLiteral("a run of %1 datagrams").arg(service.droppedCount())));
+    QVERIFY(socatSend(kAdif, target(service), file("out")));
+    QTRY_COMPARE(saved.count(), CUdpReceiver::kMaxQueued + 1);
 }
 
 QTEST_GUILESS_MAIN(TstUdpService)
