@@ -1,16 +1,15 @@
 #include "services/udpreceiver.h"
 
-#include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
-
-Q_DECLARE_LOGGING_CATEGORY(lcUdpService)
 
 CUdpReceiver::CUdpReceiver()
 {
     m_thread.setObjectName(QStringLiteral("UDP receive"));
     m_pContext = new QObject;
     m_pContext->moveToThread(&m_thread);
+    connect(
+        this, &CUdpReceiver::signalJob, m_pContext, [this] { runJob(); }, Qt::QueuedConnection);
     m_thread.start();
 }
 
@@ -22,10 +21,22 @@ CUdpReceiver::~CUdpReceiver()
     delete m_pContext;
 }
 
-template <class Fn> void CUdpReceiver::runThere(Fn fn)
+void CUdpReceiver::runThere(std::function<void()> fn)
 {
-    if (!QMetaObject::invokeMethod(m_pContext, fn, Qt::BlockingQueuedConnection))
-        qCWarning(lcUdpService) << "the UDP receive thread did not run a request";
+    std::unique_lock<std::mutex> lock(m_jobMutex);
+    m_job = std::move(fn);
+    emit signalJob();
+    m_jobDone.wait(lock, [this] { return !m_job; });
+}
+
+void CUdpReceiver::runJob()
+{
+    std::unique_lock<std::mutex> lock(m_jobMutex);
+    if (!m_job)
+        return;
+    m_job();
+    m_job = nullptr;
+    m_jobDone.notify_all();
 }
 
 bool CUdpReceiver::bind(const QHostAddress &address, quint16 iPort)
@@ -52,11 +63,6 @@ bool CUdpReceiver::bindHere(const QHostAddress &address, quint16 iPort)
     m_pSocket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kReceiveBuffer);
     m_iReceiveBuffer = m_pSocket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
     m_iBoundPort = m_pSocket->localPort();
-    qCInfo(lcUdpService).noquote() << "receiving on" << address.toString() << m_pSocket->localPort()
-                                   << "with a receive buffer of" << m_iReceiveBuffer.load() << "bytes (asked"
-                                   << kReceiveBuffer << ")";
-    // What came between the bind and the connection's first notice.
-    readPending();
     return true;
 }
 

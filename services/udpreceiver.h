@@ -6,7 +6,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 class QUdpSocket;
@@ -65,16 +67,24 @@ signals:
     // The queue was empty and holds datagrams now (emitted in the
     // receiver's thread).
     void signalArrived();
+    // A job for the receiver's thread (runThere).
+    void signalJob();
 
 private:
     void readPending();
     bool bindHere(const QHostAddress &address, quint16 iPort);
     void closeHere();
 
-    // Runs fn on the receiver's thread and waits for it.
-    template <class Fn> void runThere(Fn fn);
+    // Runs fn on the receiver's thread and waits for it. The job and its
+    // end are handed over under m_jobMutex, the start by a queued signal:
+    // hand-overs a race checker can follow.
+    void runThere(std::function<void()> fn);
+    void runJob();
 
     QThread m_thread;
+    std::mutex m_jobMutex;
+    std::condition_variable m_jobDone;
+    std::function<void()> m_job; // the job waiting to run, empty when done
     QObject *m_pContext = nullptr; // lives in m_thread
     QUdpSocket *m_pSocket = nullptr; // lives in m_thread
     std::mutex m_mutex; // guards the queue and its byte count

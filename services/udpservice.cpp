@@ -73,7 +73,12 @@ bool CUdpService::reBind()
     m_foreignSenders.clear();
     if (m_address.isNull())
         return false;
-    return m_receiver.bind(m_address, m_iPort);
+    if (!m_receiver.bind(m_address, m_iPort))
+        return false;
+    qCInfo(lcUdpService).noquote() << "receiving on" << m_address.toString() << m_receiver.boundPort()
+                                   << "with a receive buffer of" << m_receiver.receiveBufferSize() << "bytes (asked"
+                                   << CUdpReceiver::kReceiveBuffer << ")";
+    return true;
 }
 
 bool CUdpService::isBound() const
