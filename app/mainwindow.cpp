@@ -168,7 +168,8 @@ void MainWindow::createServices()
     CManagerSlotSignal::setDefaultParent(this);
 
     // The local UDP service binds when its settings are applied.
-    m_pUdpService = new CUdpService(this, QStringLiteral("127.0.0.1"), 2333, m_pManagerSS);
+    m_pUdpService = new CUdpService(this, QStringLiteral("127.0.0.1"), 2333);
+    connect(m_pUdpService, &CUdpService::signalSaveQSO, this, &MainWindow::storeUdpQsos);
 
     installEventFilter(this);
 

@@ -332,6 +332,11 @@ public slots:
     // bar's own save clears it: a QSO of the UDP service or a plug-in
     // leaves what the operator typed.
     void slotLogBarSaveQSO(QObject *sender, QsoData &qso);
+    // Stores a list of QSOs the UDP service received, in one transaction of
+    // the logbook (a record the log holds already is refused, and so is the
+    // list when the logbook fails; the service logs each refusal), then
+    // announces the stored ones through the hub as saved QSOs.
+    void storeUdpQsos(QObject *pSender, QList<QsoData> lQsos);
     // A spot chosen on the map: tunes to it (the frequency follows the
     // active receive window's mode once receive windows have spectra).
     void slotDxSelected(CKovDxData spot);
@@ -575,6 +580,7 @@ private:
     bool m_bFirstInstallation = false;
     bool m_bSP = false; // search-and-pounce operation
     bool m_bLogBarSaveFailed = false;
+    bool m_bAnnouncingStoredQsos = false; // storeUdpQsos tells the hub of QSOs it stored
     int m_tmID = 0;
     std::function<QDateTime()> m_fnNow;
     bool m_bConstructed = false; // the constructor has returned its last step

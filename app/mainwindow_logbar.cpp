@@ -10,10 +10,12 @@
 #include "logbar/logbarcontest.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
+#include "logbook/logdb.h"
 #include "logviews/qsostatisticbar.h"
 #include "platform/userprompt.h"
 #include "qsoedit/manualqsodlg.h"
 #include "services/searchcallbookdata.h"
+#include "services/udpservice.h"
 #include "textviews/rxview.h"
 
 #include <QLoggingCategory>
@@ -142,14 +144,26 @@ bool MainWindow::isLogBarSender(const QObject *pSender) const
     return m_pLogBar && pWidget && (pWidget == m_pLogBar || m_pLogBar->isAncestorOf(pWidget));
 }
 
+namespace {
+
+void setBandByPlan(QsoData &qso)
+{
+    BandRecord band;
+    qso.stBand = findBandByFrequency(qso.uiFqRx / 1000, band, false) ? band.bandName : QString();
+}
+
+} // namespace
+
 void MainWindow::slotLogBarSaveQSO(QObject *sender, QsoData &qso)
 {
+    // QSOs stored by storeUdpQsos, being announced.
+    if (m_bAnnouncingStoredQsos)
+        return;
     // A contest QSO worked while searching and pouncing becomes a spot.
     const bool bSpot =
         m_pLogBar && m_pLogBar->contestPage() && m_pLogBar->currentWidget() == m_pLogBar->contestPage() && m_bSP;
     m_bLogBarSaveFailed = false;
-    BandRecord band;
-    qso.stBand = findBandByFrequency(qso.uiFqRx / 1000, band, false) ? band.bandName : QString();
+    setBandByPlan(qso);
     bool bFailed = false;
     if (CDBQuorvel::instance()->addQso(&qso, &bFailed))
         CWorkedIndex::instance().addQso(qso);
@@ -161,4 +175,40 @@ void MainWindow::slotLogBarSaveQSO(QObject *sender, QsoData &qso)
         m_pLogBar->clear();
     if (bSpot)
         addQsoSpot(qso, 4, 0);
+}
+
+void MainWindow::storeUdpQsos(QObject *pSender, QList<QsoData> lQsos)
+{
+    CLogDb log;
+    QList<CLogDb::InsertOutcome> lOutcomes;
+    const bool bWritten = log.insertQsoBatch(lQsos, lOutcomes);
+    QList<QsoData> lStored;
+    for (int i = 0; i < lQsos.size(); ++i) {
+        QsoData &qso = lQsos[i];
+        const QString stWhat = QStringLiteral("the QSO record of \"%1\" at %2")
+                                   .arg(qso.stCall, qso.startTime(false).toString(Qt::ISODate));
+        switch (lOutcomes.value(i, CLogDb::InsertOutcome::Failed)) {
+        case CLogDb::InsertOutcome::Inserted:
+            setBandByPlan(qso);
+            CWorkedIndex::instance().addQso(qso);
+            lStored << qso;
+            break;
+        case CLogDb::InsertOutcome::Duplicate:
+            m_pUdpService->logRefusal(stWhat, QStringLiteral("the log holds it already (same call and start second)"));
+            break;
+        case CLogDb::InsertOutcome::Failed:
+            m_pUdpService->logRefusal(stWhat, QStringLiteral("the logbook did not store it: ") + log.lastSqlError());
+            break;
+        }
+    }
+    if (!bWritten)
+        statusMessage(tr("%1 QSOs received over UDP could not be stored: %2")
+                          .arg(lQsos.size() - lStored.size())
+                          .arg(log.lastSqlError()));
+    if (lStored.isEmpty())
+        return;
+    m_bLogBarSaveFailed = false;
+    m_bAnnouncingStoredQsos = true;
+    m_pManagerSS->slotSaveQSO(pSender, lStored);
+    m_bAnnouncingStoredQsos = false;
 }

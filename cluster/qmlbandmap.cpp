@@ -48,8 +48,15 @@ CQmlBandMap::~CQmlBandMap()
 void CQmlBandMap::slotSaveQSO(QObject *, QsoData &)
 {
     // The main window counts the QSO once the logbook has taken it; the
-    // states follow when this round of the hub's notices is over.
-    QTimer::singleShot(0, this, [this] { recheckStates(true); });
+    // states follow when this round of the hub's notices is over, once for
+    // all the QSOs of the round (a list from another program holds 100).
+    if (m_bRecheckPending)
+        return;
+    m_bRecheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bRecheckPending = false;
+        recheckStates(true);
+    });
 }
 
 void CQmlBandMap::slotDeleteQSO(QObject *, const QsoData &qsoData)

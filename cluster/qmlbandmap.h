@@ -39,4 +39,5 @@ private:
 
     QWidget *m_parentBar;
     CDxClusterModel *m_tableModel = nullptr;
+    bool m_bRecheckPending = false; // a recheck after saved QSOs is due
 };

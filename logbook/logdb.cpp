@@ -3,6 +3,7 @@
 
 #include "logbook/logdb.h"
 
+#include "country/resolver.h"
 #include "logbook/logbatch.h"
 #include "logbook/logbooklog.h"
 #include "logbook/logprogress.h"
@@ -610,6 +611,50 @@ bool CLogDb::insertQsoList(QList<QsoData> &lstQsos, QList<int> &lstInserted, CLo
         if (nFailed > 0)
             stText += QStringLiteral("\r\nFailed QSO: %1").arg(nFailed);
         UserPrompt::instance()->information(tr("Import completed"), stText);
+    }
+    return true;
+}
+
+bool CLogDb::insertQsoBatch(QList<QsoData> &lstQsos, QList<InsertOutcome> &lstOutcomes)
+{
+    lstOutcomes.clear();
+    m_stLastSqlError.clear();
+    QSqlDatabase db = QSqlDatabase::database();
+    std::vector<CLogRow> lRows;
+    QList<int> lWritten;
+    {
+        CCallSecondLookup duplicates(db);
+        QSet<QString> setKeys;
+        for (int i = 0; i < lstQsos.size(); ++i) {
+            QsoData &qso = lstQsos[i];
+            const QString stKey = callSecondKey(qso);
+            if (setKeys.contains(stKey) || duplicates.find(qso, nullptr)) {
+                lstOutcomes << InsertOutcome::Duplicate;
+                continue;
+            }
+            setKeys.insert(stKey);
+            lstOutcomes << InsertOutcome::Inserted;
+            lWritten << i;
+            // The country prefix as a single save computes it.
+            if (qso.uiDxPfx == 0)
+                qso.uiDxPfx = static_cast<uint>(lookupDxcc(qso.stCall));
+            lRows.emplace_back();
+            qso.sqlRow(lRows.back());
+        }
+    }
+    QString stError;
+    if (!writeLogBatch(db, {}, insertStatement(), lRows, &stError)) {
+        for (int i : qAsConst(lWritten))
+            lstOutcomes[i] = InsertOutcome::Failed;
+        m_stLastError = tr("Insert new QSO FAILED!");
+        m_stLastSqlError = stError;
+        return false;
+    }
+    CCallSecondLookup ids(db);
+    for (int i : qAsConst(lWritten)) {
+        quint32 uiRecId = 0;
+        if (ids.find(lstQsos.at(i), &uiRecId))
+            lstQsos[i].uiRecId = uiRecId;
     }
     return true;
 }

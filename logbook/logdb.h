@@ -95,6 +95,14 @@ public:
     // of the stored records; records of a failed batch are not in it.
     // Always true.
     bool insertQsoList(QList<QsoData> &lstQsos, QList<int> &lstInserted, CLogProgress *pProgress);
+    // One list of records from a stream (another program's QSOs) written in
+    // one transaction, as a batch of the bulk insert, but without progress,
+    // events or message box: a record that the call-and-second rule finds
+    // in the log or earlier in the list is not written. lstOutcomes gets
+    // one outcome per record, and written records their row id. False when
+    // the batch failed: nothing of it is written, lastError and
+    // lastSqlError say why.
+    bool insertQsoBatch(QList<QsoData> &lstQsos, QList<InsertOutcome> &lstOutcomes);
     // Writes newQso over the row newQso.uiRecId. The old QSO is withdrawn
     // from the worked-calls index only when the update succeeded.
     bool updateQso(QsoData newQso, QsoData oldQso);

@@ -4,6 +4,7 @@
 #include "logbook/qsodata.h"
 #include "logviews/shortlogmodel.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
@@ -182,4 +183,7 @@ protected:
 
 private:
     CQsoStatisticBarWdiget *m_pWidget = nullptr;
+    static constexpr qint64 kReloadSpacingMs = 500;
+    bool m_bReloadPending = false; // a reload after saved QSOs is due
+    QElapsedTimer m_lastReload; // since the last of those reloads
 };

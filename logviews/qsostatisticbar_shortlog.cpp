@@ -42,9 +42,10 @@ void CQsoStatisticBarWdiget::initLogDataTable()
     m_bContestMode = true;
     OnNewQSO();
     m_bContestMode = bContest;
-    const QStringList lTitles = shortLogTitles();
-    for (int i = 0; i < lTitles.size(); ++i)
-        m_pModel->setHeaderData(i, Qt::Horizontal, tr(qPrintable(lTitles.at(i))), Qt::EditRole);
+    QStringList lTitles;
+    for (const QString &stTitle : shortLogTitles())
+        lTitles << tr(qPrintable(stTitle));
+    m_pModel->setColumnTitles(lTitles);
     logDataTable->setItemDelegate(new CLogTableDelegate(logDataTable, QSize(200, 60)));
     logDataTable->setModel(m_pModel);
     logDataTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -72,10 +73,6 @@ void CQsoStatisticBarWdiget::OnNewQSO()
     }
     if (result == CShortLogPager::Reload::Kept)
         return;
-    // The titles belong to the header data, which a new query clears.
-    const QStringList lTitles = shortLogTitles();
-    for (int i = 0; i < lTitles.size(); ++i)
-        m_pModel->setHeaderData(i, Qt::Horizontal, tr(qPrintable(lTitles.at(i))), Qt::EditRole);
     logDataTable->reset();
     applyDisplaySettings();
     logDataTable->scrollToBottom();
@@ -294,7 +291,19 @@ void CQsoStatisticBar::OnNewQSO(QObject *, QsoData)
     // here, and the operator has been told already.
     if (CMainServices *pServices = CMainServices::instance(); pServices && pServices->logBarSaveFailed())
         return;
-    m_pWidget->OnNewQSO();
+    // Once for all the QSOs saved in one go (a batch of the logbook), and at
+    // most every kReloadSpacingMs while they keep coming (a stream from
+    // another program): each reload lays out every cell of the page anew,
+    // some 10 to 20 ms of the GUI thread.
+    if (m_bReloadPending)
+        return;
+    m_bReloadPending = true;
+    const qint64 iSince = m_lastReload.isValid() ? m_lastReload.elapsed() : kReloadSpacingMs;
+    QTimer::singleShot(int(qMax<qint64>(0, kReloadSpacingMs - iSince)), this, [this] {
+        m_bReloadPending = false;
+        m_lastReload.start();
+        m_pWidget->OnNewQSO();
+    });
 }
 
 void CQsoStatisticBar::OnNewQSO(QObject *)

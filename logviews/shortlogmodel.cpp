@@ -62,7 +62,17 @@ QVariant CShortLogModel::headerData(int section, Qt::Orientation orientation, in
         const int iAmount = record(section).value(kShortLogDel).toInt();
         return QString::number(section + iAmount - rowCount() + 1);
     }
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::EditRole) && section >= 0
+        && section < m_lTitles.size())
+        return m_lTitles.at(section);
     return QSqlQueryModel::headerData(section, orientation, role);
+}
+
+void CShortLogModel::setColumnTitles(const QStringList &lTitles)
+{
+    m_lTitles = lTitles;
+    if (!lTitles.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, lTitles.size() - 1);
 }
 
 Qt::ItemFlags CShortLogModel::flags(const QModelIndex &) const

@@ -68,12 +68,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // The column titles, kept across new queries (a query clears the
+    // header data Qt keeps); set once, they are announced in one notice,
+    // not one per column, each of which would size every column anew.
+    void setColumnTitles(const QStringList &lTitles);
+
     // The record id of a row, 0 outside the page.
     quint32 recIdAt(int iRow) const;
     // The row holding a record id, -1 when the page has none.
     int rowOfRecId(quint32 uiRecId) const;
 
     QVariant editedValue;
+
+private:
+    QStringList m_lTitles;
 };
 
 // The page: its size, the filtered count and the rules of a reload.

@@ -2,9 +2,13 @@
 
 #include "app/hub/managerslotsignal.h"
 #include "config/settings.h"
+#include "services/udprecordcheck.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QVector>
 #include <QtEndian>
 
@@ -17,14 +21,19 @@ namespace {
 const char kAdifMarker[] = "<STATION_CALLSIGN:";
 const char kStreamMarker[] = "<DATA_STREAM>";
 constexpr int kStreamHeader = 13;
+// Datagrams taken from the receive queue at a time, and the time after which
+// a slice ends and the rest waits for the next turn of the event loop.
+constexpr int kTakeAtOnce = 25;
+constexpr qint64 kSliceNs = 8 * 1000 * 1000;
+constexpr qint64 kRefusalMinuteMs = 60 * 1000;
 
 } // namespace
 
 CUdpService::CUdpService(QObject *parent, const QString &stHostAddress, quint16 iPort, CManagerSlotSignal *pHub)
-    : QObject(parent), m_iPort(iPort), m_receiveSocket(this), m_sendSocket(this)
+    : QObject(parent), m_iPort(iPort), m_sendSocket(this)
 {
     setHostAddress(stHostAddress);
-    connect(&m_receiveSocket, &QUdpSocket::readyRead, this, &CUdpService::slotUdpReciverReady);
+    connect(&m_receiver, &CUdpReceiver::signalArrived, this, &CUdpService::slotUdpReciverReady, Qt::QueuedConnection);
     if (pHub)
         connect(this, &CUdpService::signalSaveQSO, pHub, &CManagerSlotSignal::slotSaveQSO);
 }
@@ -42,7 +51,7 @@ QString CUdpService::allowedPeersKey()
 
 void CUdpService::closeReceiver()
 {
-    m_receiveSocket.close();
+    m_receiver.close();
 }
 
 void CUdpService::setHostAddress(const QString &stHostAddress)
@@ -64,17 +73,32 @@ bool CUdpService::reBind()
     m_foreignSenders.clear();
     if (m_address.isNull())
         return false;
-    return m_receiveSocket.bind(m_address, m_iPort, QAbstractSocket::ShareAddress);
+    if (!m_receiver.bind(m_address, m_iPort))
+        return false;
+    qCInfo(lcUdpService).noquote() << "receiving on" << m_address.toString() << m_receiver.boundPort()
+                                   << "with a receive buffer of" << m_receiver.receiveBufferSize() << "bytes (asked"
+                                   << CUdpReceiver::kReceiveBuffer << ")";
+    return true;
 }
 
 bool CUdpService::isBound() const
 {
-    return m_receiveSocket.state() == QAbstractSocket::BoundState;
+    return m_receiver.isBound();
 }
 
 quint16 CUdpService::boundPort() const
 {
-    return m_receiveSocket.localPort();
+    return m_receiver.boundPort();
+}
+
+int CUdpService::droppedCount() const
+{
+    return m_iDropped + m_receiver.droppedCount();
+}
+
+int CUdpService::receiveBufferSize() const
+{
+    return m_receiver.receiveBufferSize();
 }
 
 bool CUdpService::udpSenderAllowed(const QHostAddress &sender, const QStringList &lAllowedPeers)
@@ -121,13 +145,45 @@ qint64 CUdpService::sendData(const QByteArray &data, int iKind)
 
 void CUdpService::slotUdpReciverReady()
 {
-    // Every pending datagram now: one that waited for the next arrival
-    // would reach the log only when another program sent again.
-    while (m_receiveSocket.hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_receiveSocket.receiveDatagram();
-        ++m_iReceived;
-        handleDatagram(datagram.data(), datagram.senderAddress());
-    }
+    // A slice of the queue; the rest waits for the next turn, so that the
+    // events that came meanwhile (input, paints) are not held up by a burst.
+    QElapsedTimer slice;
+    slice.start();
+    bool bMore = false;
+    do {
+        std::deque<CUdpReceiver::Datagram> taken = m_receiver.take(kTakeAtOnce);
+        bMore = int(taken.size()) == kTakeAtOnce;
+        for (const CUdpReceiver::Datagram &datagram : taken) {
+            ++m_iReceived;
+            handleDatagram(datagram.data, datagram.sender);
+        }
+    } while (bMore && slice.nsecsElapsed() < kSliceNs);
+    flushRecords();
+    noteQueueDrops();
+    if (bMore)
+        QTimer::singleShot(0, this, &CUdpService::slotUdpReciverReady);
+}
+
+void CUdpService::flushRecords()
+{
+    if (m_lPending.isEmpty())
+        return;
+    QList<QsoData> lRecords;
+    lRecords.swap(m_lPending);
+    emit signalSaveQSO(this, lRecords);
+}
+
+void CUdpService::noteQueueDrops()
+{
+    const int iDrops = m_receiver.droppedCount();
+    if (iDrops == m_iQueueDropsSeen)
+        return;
+    const int iNew = iDrops - m_iQueueDropsSeen;
+    m_iQueueDropsSeen = iDrops;
+    logRefusal(QStringLiteral("a run of %1 datagrams").arg(iNew),
+               QStringLiteral("the receive queue was full (%1 datagrams or %2 MiB wait at most)")
+                   .arg(CUdpReceiver::kMaxQueued)
+                   .arg(CUdpReceiver::kMaxQueuedBytes / (1024 * 1024)));
 }
 
 void CUdpService::handleDatagram(const QByteArray &datagram, const QHostAddress &sender)
@@ -146,12 +202,19 @@ void CUdpService::handleDatagram(const QByteArray &datagram, const QHostAddress 
     const int iZero = datagram.indexOf('\0');
     const QString stText = QString::fromUtf8(datagram.constData(), iZero < 0 ? datagram.size() : iZero);
     if (stText.contains(QLatin1String(kAdifMarker), Qt::CaseInsensitive)) {
-        QsoData qso;
-        if (!qso.fromAdif(stText)) {
-            drop(datagram, "an ADIF record the log cannot take");
+        SUdpRecordCheck check = checkUdpRecord(datagram, QDateTime::currentDateTimeUtc());
+        if (!check.stProblem.isEmpty()) {
+            ++m_iDropped;
+            const QString stCall = QsoData::adifTagValue(stText, QStringLiteral("CALL")).left(16);
+            logRefusal(
+                QStringLiteral("a datagram of %1 bytes").arg(datagram.size()),
+                QStringLiteral("a QSO record%1 refused: %2")
+                    .arg(stCall.isEmpty() ? QString() : QStringLiteral(" of \"%1\"").arg(stCall), check.stProblem));
             return;
         }
-        emit signalSaveQSO(this, {qso});
+        m_lPending.append(check.qso);
+        if (m_lPending.size() >= kBatch)
+            flushRecords();
         return;
     }
     if (datagram.startsWith(kStreamMarker)) {
@@ -163,11 +226,49 @@ void CUdpService::handleDatagram(const QByteArray &datagram, const QHostAddress 
         emit signalAddRxSamplesUDP(this, samples.constData(), uint(iSamples));
         return;
     }
-    drop(datagram, "neither an ADIF record nor a sample stream");
+    drop(datagram, QStringLiteral("neither an ADIF record nor a sample stream"));
 }
 
-void CUdpService::drop(const QByteArray &datagram, const char *pszWhy)
+void CUdpService::drop(const QByteArray &datagram, const QString &stWhy)
 {
     ++m_iDropped;
-    qCInfo(lcUdpService).noquote() << "a datagram of" << datagram.size() << "bytes is dropped:" << pszWhy;
+    logRefusal(QStringLiteral("a datagram of %1 bytes").arg(datagram.size()), stWhy);
+}
+
+void CUdpService::logRefusal(const QString &stWhat, const QString &stReason)
+{
+    const qint64 iNow = QDateTime::currentMSecsSinceEpoch();
+    if (m_iRefusalMinuteStart < 0 || iNow - m_iRefusalMinuteStart >= kRefusalMinuteMs) {
+        summariseRefusals();
+        m_iRefusalMinuteStart = iNow;
+        m_iRefusalLines = 0;
+    }
+    if (m_iRefusalLines < kRefusalLinesPerMinute) {
+        ++m_iRefusalLines;
+        qCInfo(lcUdpService).noquote() << stWhat << "is dropped:" << stReason;
+        return;
+    }
+    // The reason without its details (quoted values, numbers) is the key.
+    static const QRegularExpression reQuoted(QStringLiteral("\"[^\"]*\"")), reNumber(QStringLiteral("[0-9]+"));
+    const QString stKey =
+        QString(stReason).replace(reQuoted, QStringLiteral("\"...\"")).replace(reNumber, QStringLiteral("#"));
+    if (m_mapRefusalsUntold.isEmpty())
+        QTimer::singleShot(int(kRefusalMinuteMs - (iNow - m_iRefusalMinuteStart)), this,
+                           &CUdpService::summariseRefusals);
+    ++m_mapRefusalsUntold[stKey];
+}
+
+void CUdpService::summariseRefusals()
+{
+    if (m_mapRefusalsUntold.isEmpty())
+        return;
+    int iTotal = 0;
+    QStringList lParts;
+    for (auto it = m_mapRefusalsUntold.cbegin(); it != m_mapRefusalsUntold.cend(); ++it) {
+        iTotal += it.value();
+        lParts << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    }
+    m_mapRefusalsUntold.clear();
+    qCInfo(lcUdpService).noquote() << iTotal << "more dropped in the last minute, not logged one by one:"
+                                   << lParts.join(QStringLiteral("; "));
 }

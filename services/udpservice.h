@@ -1,10 +1,12 @@
 #pragma once
 
 #include "logbook/qsodata.h"
+#include "services/udpreceiver.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -18,17 +20,26 @@ class CManagerSlotSignal;
 // service is switched on, and a send socket for the program's own datagrams.
 //
 // Received: ADIF QSO records (any datagram holding "<STATION_CALLSIGN:", in
-// any case) go to the signal hub's slotSaveQSO; sample streams
-// ("<DATA_STREAM>" and 16-bit little-endian samples) are reported by
+// any case) that pass checkUdpRecord (udprecordcheck.h) go out by
+// signalSaveQSO, to the signal hub's slotSaveQSO when a hub is given; sample
+// streams ("<DATA_STREAM>" and 16-bit little-endian samples) are reported by
 // signalAddRxSamplesUDP. Only local senders (127.0.0.0/8, ::1) are heard,
 // and those listed in the ini key "UdpService/allowedPeers"; every other
-// datagram and every unusable one is dropped and counted.
+// datagram and every unusable one is dropped and counted, and its refusal
+// logged with the reason (logRefusal: bounded).
+//
+// The socket is read on a thread of its own (CUdpReceiver: its queue's caps
+// and the receive buffer are told there); the GUI thread takes the queued
+// datagrams in slices of at most about 8 ms, so that a burst of records
+// never holds it long, and hands the accepted records on in lists of at
+// most kBatch, in the order they came, for the log to write each list in one
+// transaction.
 //
 // Sent (sendData): "KV2", the format version byte 1, then by kind: 0 up to
 // 8192 16-bit samples as little-endian 32-bit floats, 1 the bytes as they
 // are, any other kind nothing.
 //
-// Threading: GUI thread.
+// Threading: GUI thread, apart from the receive thread of CUdpReceiver.
 class CUdpService : public QObject
 {
     Q_OBJECT
@@ -38,6 +49,12 @@ public:
 
     // The most samples one audio datagram carries.
     static constexpr int kMaxSamples = 8192;
+    // The most records in one signalSaveQSO: a list the log writes in one
+    // transaction of some 10 ms.
+    static constexpr int kBatch = 100;
+    // Refusals logged one by one in a minute; the rest are counted and told
+    // in one line when the minute is over.
+    static constexpr int kRefusalLinesPerMinute = 10;
 
     // Closes the receive socket; nothing arrives until the next reBind.
     void closeReceiver();
@@ -61,9 +78,17 @@ public:
     qint64 sendData(const QByteArray &data, int iKind);
 
     // How many datagrams arrived since construction, and how many of them
-    // were dropped (foreign sender, neither record nor stream, refused record).
+    // were dropped (foreign sender, neither record nor stream, refused
+    // record, no room in the receive queue).
     int receivedCount() const { return m_iReceived; }
-    int droppedCount() const { return m_iDropped; }
+    int droppedCount() const;
+    // The receive buffer the kernel granted at the last bind (bytes).
+    int receiveBufferSize() const;
+
+    // Logs why a datagram or a record was not taken: the first
+    // kRefusalLinesPerMinute of a minute as they come, the others counted
+    // by reason and summed up in one line at the end of the minute.
+    void logRefusal(const QString &stWhat, const QString &stReason);
 
     // Whether a datagram from the sender is heard: loopback senders always,
     // others only when listed (an address, or a subnet "net/bits").
@@ -81,7 +106,10 @@ private slots:
 
 private:
     void handleDatagram(const QByteArray &datagram, const QHostAddress &sender);
-    void drop(const QByteArray &datagram, const char *pszWhy);
+    void drop(const QByteArray &datagram, const QString &stWhy);
+    void flushRecords();
+    void noteQueueDrops();
+    void summariseRefusals();
 
     QString m_stHostAddress;
     QHostAddress m_address;
@@ -90,6 +118,12 @@ private:
     int m_iDropped = 0;
     QStringList m_lAllowedPeers;
     QSet<QString> m_foreignSenders; // logged once each
-    QUdpSocket m_receiveSocket;
+    QList<QsoData> m_lPending; // accepted, not handed on yet
+    int m_iQueueDropsSeen = 0;
+    // The refusal log's minute: lines written, and the rest by reason.
+    qint64 m_iRefusalMinuteStart = -1;
+    int m_iRefusalLines = 0;
+    QMap<QString, int> m_mapRefusalsUntold;
+    CUdpReceiver m_receiver;
     QUdpSocket m_sendSocket;
 };

@@ -28,6 +28,7 @@
 #include "tests/common/messagerecorder.h"
 #include "tests/common/peertools.h"
 #include "tests/common/typingprompt.h"
+#include "tests/common/udpqsorecords.h"
 #include "tests/textviews/rxviewfixture.h"
 #include "textviews/rxview.h"
 #include "textviews/rxviewdock.h"
@@ -66,6 +67,13 @@ QsoData makeQso(const QString &stCall, quint32 uiFq)
     q.setStartTime(QDateTime(QDate(2026, 12, 17), QTime(10, 15), Qt::UTC));
     q.setEndTime(QDateTime(QDate(2026, 12, 17), QTime(10, 16), Qt::UTC));
     return q;
+}
+
+// A free UDP port of the loop-back address, 0 when none could be had.
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    return probe.bind(QHostAddress(QHostAddress::LocalHost), 0) ? probe.localPort() : 0;
 }
 
 QLineEdit *callEdit(LogBar *pBar)
@@ -108,6 +116,7 @@ private slots:
     void logBarSaveIsInTheFileWhenItReturns();
     void spotTuning();
     void udpServiceFollowsTheSettings();
+    void udpBurstIsStoredWhole();
     void modeNameAndEcho();
     void autoStartPluginsAtTheEnd();
     void contestModuleEditsQso_data();
@@ -406,13 +415,8 @@ void TstMainWindowQso::spotTuning()
 
 void TstMainWindowQso::udpServiceFollowsTheSettings()
 {
-    // A free port of the loop-back address.
-    quint16 uiPort = 0;
-    {
-        QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
-        uiPort = probe.localPort();
-    }
+    const quint16 uiPort = freeUdpPort();
+    QVERIFY(uiPort != 0);
     MainWindow window;
     CUdpService *pService = window.udpService();
     QVERIFY(pService);
@@ -438,6 +442,57 @@ void TstMainWindowQso::udpServiceFollowsTheSettings()
     QVERIFY(other.bind(QHostAddress(QHostAddress::LocalHost), uiPort));
     // The record went to the ini file as the copies were destroyed.
     QCOMPARE(Settings().value(QStringLiteral("KovSettings data/m_iPortUDPServer")).toInt(), int(uiPort));
+}
+
+// A logging program that sends 5,000 QSO records at once: every one is in
+// the logbook file (counted by sqlite3) and known to the worked-calls
+// index; sent again, none is stored twice and the refusals are logged in a
+// bounded number of lines. A record whose frequency lies outside its band
+// is refused.
+void TstMainWindowQso::udpBurstIsStoredWhole()
+{
+    const quint16 uiPort = freeUdpPort();
+    QVERIFY(uiPort != 0);
+    MainWindow window;
+    window.show();
+    CUdpService *pService = window.udpService();
+    SGeneralSettings settings = window.generalSettings();
+    settings.m_iPortUDPServer = uiPort;
+    settings.m_bEnableUDPService = true;
+    window.setGeneralSettings(settings);
+    QVERIFY(pService->isBound());
+    m_log.recorder().clear();
+
+    constexpr int kBurst = 5000;
+    const QDateTime dtBase = QDateTime::currentDateTimeUtc().addDays(-1);
+    QUdpSocket sender;
+    const auto sendAll = [&] {
+        for (int i = 0; i < kBurst; ++i)
+            sender.writeDatagram(udptest::qsoRecord(i, dtBase), QHostAddress::LocalHost, uiPort);
+    };
+    sendAll();
+    QTRY_COMPARE_WITH_TIMEOUT(pService->receivedCount(), kBurst, 60000);
+    QCOMPARE(sqlite(QStringLiteral("SELECT count(*), count(DISTINCT stCall) FROM tbl_logQSO")),
+             QStringList {QStringLiteral("%1|%1").arg(kBurst)});
+    QCOMPARE(
+        sqlite(QStringLiteral("SELECT stCall, frRx FROM tbl_logQSO WHERE stCall = '%1'").arg(udptest::callOf(4321))),
+        QStringList {QStringLiteral("%1|14075321").arg(udptest::callOf(4321))});
+    QCOMPARE(CWorkedIndex::instance().qsoState(udptest::callOf(4321), QStringLiteral("FT8"), QStringLiteral("20m"), 0),
+             DxQsoBefore);
+    QCOMPARE(pService->droppedCount(), 0);
+
+    sendAll();
+    QTRY_COMPARE_WITH_TIMEOUT(pService->receivedCount(), 2 * kBurst, 60000);
+    QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {QString::number(kBurst)});
+    const QStringList lRefused = m_log.recorder().texts().filter(QStringLiteral("the log holds it already"));
+    QCOMPARE(lRefused.size(), CUdpService::kRefusalLinesPerMinute);
+    QVERIFY(lRefused.at(0).contains(udptest::callOf(0)));
+
+    QByteArray outside = udptest::qsoRecord(kBurst, dtBase);
+    outside.replace("<freq:9>14.075000", "<freq:9>94.075000");
+    sender.writeDatagram(outside, QHostAddress::LocalHost, uiPort);
+    QTRY_COMPARE(pService->droppedCount(), 1);
+    QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), QStringList {QString::number(kBurst)});
 }
 
 void TstMainWindowQso::modeNameAndEcho()

@@ -326,6 +326,41 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT dxPfx FROM tbl_logQSO")), 0);
     }
 
+    // A list of a stream in one transaction: duplicates of the log and of
+    // the list are not written, the others get their row ids; a failing
+    // list leaves the log as it was.
+    void streamBatchIsOneTransaction()
+    {
+        ScriptedUserPrompt prompt;
+        const QDateTime t0 = utc("2024-01-01T10:00:00");
+        CLogDb log;
+        QVERIFY(log.insertQso(makeQso(QStringLiteral("DL1ABC"), t0)));
+        QList<QsoData> lQsos {makeQso(QStringLiteral("DL1ABC"), t0), makeQso(QStringLiteral("DL2ABC"), t0.addSecs(1)),
+                              makeQso(QStringLiteral("DL2ABC"), t0.addSecs(1)),
+                              makeQso(QStringLiteral("K1ABC"), t0.addSecs(2))};
+        QList<CLogDb::InsertOutcome> lOutcomes;
+        QVERIFY(log.insertQsoBatch(lQsos, lOutcomes));
+        using O = CLogDb::InsertOutcome;
+        QCOMPARE(lOutcomes, (QList<O> {O::Duplicate, O::Inserted, O::Duplicate, O::Inserted}));
+        QCOMPARE(rowCount(), 3);
+        QCOMPARE(lQsos.at(0).uiRecId, 0u);
+        QCOMPARE(lQsos.at(1).uiRecId,
+                 quint32(scalar(QStringLiteral("SELECT recId FROM tbl_logQSO WHERE stCall = 'DL2ABC'"))));
+        QCOMPARE(lQsos.at(3).uiRecId,
+                 quint32(scalar(QStringLiteral("SELECT recId FROM tbl_logQSO WHERE stCall = 'K1ABC'"))));
+        QVERIFY(prompt.m_lEntries.isEmpty());
+
+        QVERIFY(addFailTrigger());
+        QList<QsoData> lFailing {makeQso(QStringLiteral("G1AAA"), t0.addSecs(3)),
+                                 makeQso(QStringLiteral("FAIL01"), t0.addSecs(4))};
+        QVERIFY(!log.insertQsoBatch(lFailing, lOutcomes));
+        QCOMPARE(lOutcomes, (QList<O> {O::Failed, O::Failed}));
+        QCOMPARE(rowCount(), 3);
+        QCOMPARE(log.lastError(), QStringLiteral("Insert new QSO FAILED!"));
+        QVERIFY(!log.lastSqlError().isEmpty());
+        QVERIFY(prompt.m_lEntries.isEmpty());
+    }
+
     void updateQsoWithdrawsOnlyAfterSuccess()
     {
         CLogDb log;

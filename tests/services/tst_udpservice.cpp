@@ -4,15 +4,20 @@
 
 #include "app/hub/managerslotsignal.h"
 #include "config/settings.h"
+#include "country/locator.h"
+#include "services/udprecordcheck.h"
 #include "services/udpservice.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/udpqsorecords.h"
 
 #include <QFile>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 #include <QtEndian>
 #include <QtTest>
@@ -161,6 +166,11 @@ private slots:
     void senderRule();
     void foreignSenderIsDroppedAndLoggedOnce();
     void randomDatagramsLeaveTheServiceReceiving();
+    void recordCheck_data();
+    void recordCheck();
+    void mutatedDatagramsStoreOnlyValidRecords();
+    void refusalsAreLoggedBounded();
+    void fullQueueDropsAndSaysSo();
 
 private:
     QString file(const char *pszName) const { return m_pDir->filePath(QLatin1String(pszName)); }
@@ -531,6 +541,219 @@ void TstUdpService::randomDatagramsLeaveTheServiceReceiving()
     QCOMPARE(saved.count(), 0);
     QVERIFY(socatSend(kAdif, target(service), file("out")));
     QTRY_COMPARE(saved.count(), 1);
+}
+
+namespace {
+
+// kAdif with one piece replaced, or with text added at the end.
+QByteArray changed(const char *pszFrom, const QByteArray &to)
+{
+    QByteArray record = kAdif;
+    if (!*pszFrom)
+        return record + to;
+    const int i = record.indexOf(pszFrom);
+    return i < 0 ? QByteArray("no such piece in the record") : record.replace(i, int(qstrlen(pszFrom)), to);
+}
+
+QByteArray withField(const QByteArray &field)
+{
+    return changed("<eor>", field + "<eor>");
+}
+
+// Why a QSO that reached the log cannot be right, or empty.
+QString implausible(const QsoData &q, const QDateTime &dtNow)
+{
+    if (!isValidCallCached(q.stCall))
+        return QStringLiteral("call ") + q.stCall;
+    if (!q.stMyCall.isEmpty() && !isValidCallCached(q.stMyCall))
+        return QStringLiteral("station call ") + q.stMyCall;
+    const QDateTime dtStart = q.startTime(false);
+    const QDateTime dtEnd = q.endTime(false);
+    if (dtStart.date().year() < 1930 || dtStart > dtNow.addDays(1) || dtEnd < dtStart || dtEnd > dtStart.addDays(1))
+        return QStringLiteral("times ") + dtStart.toString(Qt::ISODate) + QLatin1Char(' ')
+               + dtEnd.toString(Qt::ISODate);
+    if (q.uiFqTx == 0 || q.uiFqRx == 0)
+        return QStringLiteral("frequency");
+    for (const QString *pText : {&q.stMode, &q.stRstSent, &q.stRstRcvd, &q.stName, &q.stQTH, &q.stInfo, &q.stLoc,
+                                 &q.stExchgSent, &q.stExchgRcvd, &q.stState, &q.stCnty, &q.stIota, &q.stQslVia,
+                                 &q.stCont, &q.stCountry, &q.stLat, &q.stLon, &q.stRegion})
+        for (const QChar c : *pText)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::ReplacementCharacter)
+                return QStringLiteral("control or replacement character in \"%1\"").arg(*pText);
+    static const QRegularExpression reLocator(QStringLiteral("^([A-R]{2}([0-9]{2}([A-X]{2}([0-9]{2})?)?)?)?$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (!reLocator.match(q.stLoc).hasMatch())
+        return QStringLiteral("locator ") + q.stLoc;
+    if (q.iCqz > 40 || q.iItuz > 90)
+        return QStringLiteral("zone");
+    return QString();
+}
+
+} // namespace
+
+void TstUdpService::recordCheck_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<QString>("problem"); // a part of the reason; empty: taken
+    const QDate today = QDate::currentDate();
+    QTest::newRow("plain record") << kAdif << "";
+    QTest::newRow("header and blanks") << udptest::qsoRecord(0, QDateTime(QDate(2026, 12, 18), QTime(10, 15), Qt::UTC))
+                                       << "";
+    QTest::newRow("typed field, mixed case") << changed("<call:6>", "<Call:6:s>") << "";
+    QTest::newRow("UTF-8 name in characters") << withField("<name:4>J\xc3\xb6rg") << "";
+    QTest::newRow("UTF-8 name in bytes") << withField("<name:5>J\xc3\xb6rg") << "";
+    QTest::newRow("notes over two lines") << withField("<notes:9>line\r\ntwo") << "";
+    QTest::newRow("eight-character locator") << withField("<gridsquare:8>JO62QM55") << "";
+    QTest::newRow("band without frequency") << changed("<freq:9>14.074000", "") << "";
+    QTest::newRow("zero bytes after the record") << kAdif + QByteArray(3, '\0') << "";
+    QTest::newRow("portable call") << changed("<call:6>DL1ABC", "<call:8>DL1ABC/P") << "";
+
+    QTest::newRow("call not a call sign") << changed("<call:6>DL1ABC", "<call:6>DL!ABC") << "CALL \"DL!ABC\"";
+    QTest::newRow("station call with a control character")
+        << changed("<station_callsign:6>DL1XYZ", "<station_callsign:6>DL1X\x19Z") << "control character";
+    QTest::newRow("control character in a name") << withField("<name:4>Jo\x01n") << "control character in NAME";
+    QTest::newRow("line break in a name") << withField("<name:5>Jo\nhn") << "control character in NAME";
+    QTest::newRow("not UTF-8") << withField("<name:4>J\xf6rg") << "not UTF-8";
+    QTest::newRow("bytes after a zero byte") << kAdif + QByteArray("\0x", 2) << "after a zero byte";
+    QTest::newRow("length too long") << changed("<call:6>", "<call:7>") << "text outside the fields";
+    QTest::newRow("length too short") << changed("<call:6>", "<call:5>") << "text outside the fields";
+    QTest::newRow("length not a number") << changed("<call:6>", "<call:x>") << "field length";
+    QTest::newRow("damaged field name") << changed("<call:6>", "<ca ll:6>") << "field name";
+    QTest::newRow("damaged type") << changed("<call:6>", "<call:6:#>") << "field type";
+    QTest::newRow("field past the end") << changed("<freq:9>", "<freq:99>") << "longer than the record";
+    QTest::newRow("no <EOR>") << changed("<eor>", "") << "does not end with <EOR>";
+    QTest::newRow("two records") << kAdif + kAdif << "text after <EOR>";
+    QTest::newRow("month 13") << changed("20261218", "20261318") << "QSO_DATE";
+    QTest::newRow("letter in the date") << changed("20261218", "2O261218") << "QSO_DATE";
+    QTest::newRow("before 1930") << changed("20261218", "19291231") << "QSO_DATE";
+    QTest::newRow("minute 65") << changed("101500", "106500") << "TIME_ON";
+    QTest::newRow("start days ahead") << changed("20261218", today.addDays(3).toString("yyyyMMdd").toLatin1())
+                                      << "implausible";
+    QTest::newRow("end before start") << withField("<qso_date_off:8>20261217<time_off:6>101600") << "implausible";
+    QTest::newRow("end days after start") << withField("<qso_date_off:8>20261225<time_off:6>101600") << "implausible";
+    QTest::newRow("frequency nan") << changed("<freq:9>14.074000", "<freq:3>nan") << "FREQ";
+    QTest::newRow("frequency inf") << changed("<freq:9>14.074000", "<freq:3>inf") << "FREQ";
+    QTest::newRow("negative frequency") << changed("<freq:9>14.074000", "<freq:10>-14.074000") << "FREQ";
+    QTest::newRow("frequency 0") << changed("<freq:9>14.074000", "<freq:1>0") << "FREQ";
+    QTest::newRow("frequency 1e308") << changed("<freq:9>14.074000", "<freq:5>1e308") << "FREQ";
+    QTest::newRow("frequency the log cannot hold") << changed("<freq:9>14.074000", "<freq:7>10368.1") << "FREQ";
+    QTest::newRow("receive frequency damaged") << withField("<freq_rx:6>14.0#4") << "FREQ_RX";
+    QTest::newRow("unknown band") << changed("<band:3>20m", "<band:3>20x") << "unknown band";
+    QTest::newRow("CQ zone 41") << withField("<cqz:2>41") << "CQZ";
+    QTest::newRow("DXCC not a number") << withField("<dxcc:3>2A0") << "DXCC";
+    QTest::newRow("damaged locator") << withField("<gridsquare:4>JO6!") << "GRIDSQUARE";
+    QTest::newRow("damaged latitude") << withField("<lat:11>N052 3x.000") << "LAT";
+    QTest::newRow("unknown mode") << changed("<mode:3>FT8", "<mode:3>FU8") << "reader refuses";
+    QTest::newRow("no call") << changed("<call:6>DL1ABC", "") << "no CALL";
+}
+
+void TstUdpService::recordCheck()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(QString, problem);
+    const SUdpRecordCheck check = checkUdpRecord(datagram, QDateTime::currentDateTimeUtc());
+    if (problem.isEmpty()) {
+        QVERIFY2(check.stProblem.isEmpty(), qPrintable(check.stProblem));
+        QCOMPARE(implausible(check.qso, QDateTime::currentDateTimeUtc()), QString());
+    } else {
+        QVERIFY2(check.stProblem.contains(problem), qPrintable(check.stProblem));
+    }
+}
+
+// 20,000 datagrams, each a QSO record with bits flipped, a byte deleted or
+// added, or cut short, through the socket: what reaches the hub is only
+// what passes the check, and nothing of it is implausible.
+void TstUdpService::mutatedDatagramsStoreOnlyValidRecords()
+{
+    CManagerSlotSignal hub;
+    CUdpService service(nullptr, "127.0.0.1", 0, &hub);
+    QVERIFY(service.reBind());
+    HubSaves saved(hub);
+    const QDateTime dtNow = QDateTime::currentDateTimeUtc();
+    QList<QByteArray> lBases {kAdif, withField("<name:4>John<qth:6>Berlin<gridsquare:6>JO62QM<cqz:2>14<ituz:2>28")};
+    for (int i = 0; i < 4; ++i)
+        lBases << udptest::qsoRecord(i * 977, dtNow.addDays(-3));
+    QRandomGenerator rng(86);
+    QUdpSocket sender;
+    int iExpected = 0;
+    QStringList lWrong;
+    constexpr int kCount = 20000;
+    for (int k = 0; k < kCount; ++k) {
+        QByteArray datagram = lBases.at(k % lBases.size());
+        const int iKind = int(rng.bounded(10));
+        const int iAt = int(rng.bounded(datagram.size()));
+        if (iKind <= 5) {
+            datagram[iAt] = char(datagram.at(iAt) ^ (1 << rng.bounded(8)));
+        } else if (iKind == 6) {
+            datagram[iAt] = char(datagram.at(iAt) ^ (1 << rng.bounded(8)));
+            const int iOther = int(rng.bounded(datagram.size()));
+            datagram[iOther] = char(datagram.at(iOther) ^ (1 << rng.bounded(8)));
+        } else if (iKind == 7) {
+            datagram.remove(iAt, 1);
+        } else if (iKind == 8) {
+            datagram.insert(iAt, char(rng.bounded(256)));
+        } else {
+            datagram.truncate(iAt);
+        }
+        const int iZero = datagram.indexOf('\0');
+        const bool bRecord = QString::fromUtf8(datagram.left(iZero < 0 ? datagram.size() : iZero))
+                                 .contains(QLatin1String("<STATION_CALLSIGN:"), Qt::CaseInsensitive);
+        if (bRecord && checkUdpRecord(datagram, QDateTime::currentDateTimeUtc()).stProblem.isEmpty())
+            ++iExpected;
+        sender.writeDatagram(datagram, QHostAddress::LocalHost, service.boundPort());
+        if (k % 500 == 499)
+            QTRY_COMPARE(service.receivedCount(), k + 1);
+    }
+    QTRY_COMPARE(service.receivedCount(), kCount);
+    for (const QsoData &qso : qAsConst(saved.m_lQsos)) {
+        const QString stWhy = implausible(qso, dtNow);
+        if (!stWhy.isEmpty())
+            lWrong << stWhy;
+    }
+    QVERIFY2(lWrong.isEmpty(), qPrintable(QStringLiteral("%1 implausible QSOs stored, such as: %2")
+                                              .arg(lWrong.size())
+                                              .arg(lWrong.mid(0, 5).join(QStringLiteral("; ")))));
+    QCOMPARE(saved.count(), iExpected);
+    QCOMPARE(service.droppedCount(), kCount - iExpected);
+    // The log was told of each refusal, in a bounded number of lines.
+    QVERIFY(m_pRecorder->texts().filter(QStringLiteral("is dropped")).size() <= CUdpService::kRefusalLinesPerMinute);
+}
+
+// The first refusals of a minute are logged with their reasons; the rest
+// are only counted, for one line at the end of the minute.
+void TstUdpService::refusalsAreLoggedBounded()
+{
+    CUdpService service(nullptr, "127.0.0.1", 0);
+    for (int i = 0; i < 25; ++i)
+        service.logRefusal(QStringLiteral("record %1").arg(i), QStringLiteral("CALL \"X%1\" does not decode").arg(i));
+    const QStringList lLines = m_pRecorder->texts().filter(QStringLiteral("is dropped"));
+    QCOMPARE(lLines.size(), CUdpService::kRefusalLinesPerMinute);
+    QVERIFY(lLines.at(0).contains(QLatin1String("record 0 is dropped: CALL \"X0\" does not decode")));
+    QVERIFY(m_pRecorder->texts().filter(QStringLiteral("more dropped")).isEmpty());
+}
+
+// 12,000 records while the GUI thread is busy elsewhere: the receive thread
+// keeps 10,000 of them, drops the rest and the log says so; all that were
+// kept reach the hub.
+void TstUdpService::fullQueueDropsAndSaysSo()
+{
+    CManagerSlotSignal hub;
+    CUdpService service(nullptr, "127.0.0.1", 0, &hub);
+    QVERIFY(service.reBind());
+    HubSaves saved(hub);
+    QUdpSocket sender;
+    for (int i = 0; i < CUdpReceiver::kMaxQueued + 2000; ++i)
+        sender.writeDatagram(kAdif, QHostAddress::LocalHost, service.boundPort());
+    // The receive thread has had its time to read what the kernel holds.
+    QThread::msleep(500);
+    QTRY_COMPARE_WITH_TIMEOUT(service.receivedCount(), CUdpReceiver::kMaxQueued, 30000);
+    QTRY_COMPARE(saved.count(), CUdpReceiver::kMaxQueued);
+    QVERIFY(service.droppedCount() > 0);
+    const QStringList lLines = m_pRecorder->texts().filter(QStringLiteral("the receive queue was full"));
+    QCOMPARE(lLines.size(), 1);
+    QVERIFY(lLines.at(0).contains(QStringLiteral("a run of %1 datagrams").arg(service.droppedCount())));
+    QVERIFY(socatSend(kAdif, target(service), file("out")));
+    QTRY_COMPARE(saved.count(), CUdpReceiver::kMaxQueued + 1);
 }
 
 QTEST_GUILESS_MAIN(TstUdpService)

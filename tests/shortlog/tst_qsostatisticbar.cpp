@@ -142,6 +142,7 @@ private slots:
     void releaseHandsFocusBack();
     void cellsRead();
     void callChangeFiltersPage();
+    void savesInAStreamReloadSeldom();
     void contestWindowOfRunningContest();
     void matrixOfFixtureCall();
     void otherCallsOnlyGiveNoRows();
@@ -570,13 +571,46 @@ void TstQsoStatisticBar::callChangeFiltersPage()
     pBar->OnCallChanged(nullptr, QStringLiteral("ZZ9ZZZ"));
     QCOMPARE(table(*pBar)->model()->rowCount(), 4);
     // The main window's connection: the bar reloads after the widget has
-    // heard of the save.
+    // heard of the save, once the saves of this turn of the event loop are
+    // in.
     connect(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSaveQSO, pBar.get(),
             qOverload<QObject *, QsoData>(&CQsoStatisticBar::OnNewQSO));
     QsoData qso;
     emit CManagerSlotSignal::instance()->signalSaveQSO(nullptr, qso);
     QCOMPARE(pBar->currentCall(), QString());
-    QCOMPARE(table(*pBar)->model()->rowCount(), 25);
+    QTRY_COMPARE(table(*pBar)->model()->rowCount(), 25);
+}
+
+// Saves that come in a stream reload the page once per batch and then at
+// most every half second, not once per QSO: each reload lays out the whole
+// page, which took 80 ms per QSO of a UDP stream.
+void TstQsoStatisticBar::savesInAStreamReloadSeldom()
+{
+    QVERIFY(kovatest::fillLogbookFixture(30).bOk);
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    int iResets = 0;
+    connect(table(*pBar)->model(), &QAbstractItemModel::modelReset, this, [&iResets] { ++iResets; });
+    int iTitleNotices = 0;
+    connect(table(*pBar)->model(), &QAbstractItemModel::headerDataChanged, this,
+            [&iTitleNotices](Qt::Orientation o) { iTitleNotices += o == Qt::Horizontal; });
+    QsoData qso;
+    for (int i = 0; i < 100; ++i)
+        pBar->OnNewQSO(nullptr, qso);
+    QTRY_COMPARE(iResets, 1);
+    // Two seconds of a stream of 20 QSOs a second.
+    QElapsedTimer stream;
+    stream.start();
+    while (stream.elapsed() < 2000) {
+        pBar->OnNewQSO(nullptr, qso);
+        QTest::qWait(50);
+    }
+    QTest::qWait(600);
+    QVERIFY2(iResets >= 4 && iResets <= 6, qPrintable(QString::number(iResets)));
+    // The titles stay without being set anew for every reload.
+    QCOMPARE(iTitleNotices, 0);
+    QCOMPARE(table(*pBar)->model()->headerData(kShortLogCall, Qt::Horizontal).toString(), QStringLiteral("Call"));
 }
 
 // In contest mode the page holds the running contest's QSOs: a fake contest
