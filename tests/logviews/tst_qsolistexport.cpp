@@ -328,9 +328,9 @@ void TstQsoListExport::excelFrequencySplit()
         QVERIFY(setFreqs(ids.at(i), oldFreqs.at(i).first, oldFreqs.at(i).second));
     QCOMPARE(m_pSheet->rangeRows.size(), 2);
     QCOMPARE(m_pSheet->rangeRows.at(0).mid(1, 2).join(QLatin1Char('|')), QStringLiteral("14 074 000 |20m"));
-    // No band: the row keeps its width, both cells empty.
+    // No band: the row keeps its width, the frequency without a band.
     QCOMPARE(m_pSheet->rangeRows.at(1).size(), 39);
-    QCOMPARE(m_pSheet->rangeRows.at(1).mid(1, 2).join(QLatin1Char('|')), QStringLiteral("|"));
+    QCOMPARE(m_pSheet->rangeRows.at(1).mid(1, 2).join(QLatin1Char('|')), QStringLiteral("99|"));
 }
 
 void TstQsoListExport::adifFileNames_data()
