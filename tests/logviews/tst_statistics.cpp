@@ -520,7 +520,9 @@ void TstStatistics::exportZonesReadBack()
     QCOMPARE(marked.value(QStringLiteral("fill")).toString(), QStringLiteral("FFFF0000"));
     QCOMPARE(marked.value(QStringLiteral("font")).toString(), QStringLiteral("FF000080"));
     QCOMPARE(marked.value(QStringLiteral("h")).toString(), QStringLiteral("center"));
-    QVERIFY(m_prompt.m_lEntries.isEmpty());
+    // Only the box that tells where the workbook is.
+    QCOMPARE(m_prompt.m_lEntries.size(), 1);
+    QCOMPARE(m_prompt.m_lEntries.first().stText, QStringLiteral("The workbook is written to\n") + stPath);
 }
 
 // A place that takes no file: the writer's one warning, the table as it was.
