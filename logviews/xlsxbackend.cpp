@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <QXmlStreamReader>
+
+#include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -97,6 +100,50 @@ uint8_t xlsxVertical(int iCode)
 lxw_color_t xlsxColor(QRgb rgb)
 {
     return static_cast<lxw_color_t>(rgb & 0xffffff);
+}
+
+// Reads a written workbook back: every part of the zip whole and every XML
+// part well-formed. The writer keeps its parts in temporary files whose
+// writes it does not check: on a full disk it makes a workbook of cut
+// parts and reports no error. The reason of a failure, or empty.
+QString checkWrittenWorkbook(const QString &stPath)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(stPath).constData());
+    if (!zip)
+        return xlsxText("the written file is no workbook");
+    QString stError;
+    int iStatus = unzGoToFirstFile(zip);
+    while (stError.isEmpty() && iStatus == UNZ_OK) {
+        char szName[256] = {};
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, szName, sizeof(szName) - 1, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzOpenCurrentFile(zip) != UNZ_OK) {
+            stError = xlsxText("the written workbook cannot be read back");
+            break;
+        }
+        QByteArray baPart;
+        char buffer[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(zip, buffer, sizeof(buffer))) > 0)
+            baPart.append(buffer, n);
+        // A bad checksum shows at the close.
+        const bool bRead = n == 0 && unzCloseCurrentFile(zip) == UNZ_OK;
+        const QString stName = QString::fromUtf8(szName);
+        if (bRead && (stName.endsWith(QLatin1String(".xml")) || stName.endsWith(QLatin1String(".rels")))) {
+            QXmlStreamReader xml(baPart);
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError())
+                stError = xlsxText("its part %1 is cut (is the disk full?)").arg(stName);
+        } else if (!bRead) {
+            stError = xlsxText("its part %1 cannot be read back").arg(stName);
+        }
+        iStatus = unzGoToNextFile(zip);
+    }
+    if (stError.isEmpty() && iStatus != UNZ_END_OF_LIST_OF_FILE)
+        stError = xlsxText("the written workbook cannot be read back");
+    unzClose(zip);
+    return stError;
 }
 
 } // namespace
@@ -339,6 +386,8 @@ bool XlsxBackend::finish(bool bCloseOnDestroy, QString *pError)
     // Written beside the claimed name and renamed over it when whole.
     const QString stPart = m_stPath + QStringLiteral(".part");
     QString stError = writeFile(stPart);
+    if (stError.isEmpty())
+        stError = checkWrittenWorkbook(stPart);
     if (stError.isEmpty()
         && std::rename(QFile::encodeName(stPart).constData(), QFile::encodeName(m_stPath).constData()))
         stError = QString::fromLocal8Bit(std::strerror(errno));

@@ -4,6 +4,7 @@
 #include "logviews/excelexport.h"
 #include "logviews/xlsxbackend.h"
 #include "platform/folders.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/recordingbackend.h"
 #include "tests/common/testdirs.h"
 #include "tests/common/typingprompt.h"
@@ -57,6 +58,7 @@ private slots:
     void xlsxReadBack();
     void xlsxNameTakenAndClosed();
     void xlsxUnwritableFolder();
+    void xlsxFullDisk();
     void defaultWriterInUserData();
 };
 
@@ -334,6 +336,34 @@ void TestExcelExport::xlsxNameTakenAndClosed()
     QCOMPARE(book["widths"].toObject()["A"].toDouble(), 11.7109375);
     QVERIFY(QFileInfo(dir.path() + QStringLiteral("/Kova4 05-03-2024 14 07 (3).xlsx")).size() > 0);
     QCOMPARE(QFileInfo(taken.fileName()).size(), 0);
+}
+
+// A disk that fills while the workbook is written (the writer does not see
+// it: its temporary parts are cut without an error): the warning says
+// which file, and neither it nor a part of it is left.
+void TestExcelExport::xlsxFullDisk()
+{
+    TypingPrompt prompt;
+    QTemporaryDir dir;
+    XlsxBackend::setOpener([](const QString &) {});
+    auto pXls = std::make_unique<CExcelExport>(false, std::make_unique<XlsxBackend>(dir.path()), kFakeNow);
+    QVERIFY(pXls->isOpen());
+    QVariantList rows;
+    for (int i = 0; i < 5000; ++i)
+        rows << QVariant(QVariantList {QStringLiteral("DL%1ABC").arg(i), i, QDate(2024, 1, 1).addDays(i % 300)});
+    pXls->writeRange(rows.size(), rows, CExcelExport::columnName(3));
+    {
+        kovatest::FileSizeLimit full(8 * 1024);
+        QVERIFY(full.isSet());
+        pXls.reset(); // the workbook is written now
+    }
+    XlsxBackend::setOpener({});
+    QCOMPARE(prompt.count("information"), 0);
+    QVERIFY(prompt.count("warning") >= 1);
+    QVERIFY2(prompt.m_lEntries.first().stText.startsWith(
+                 QStringLiteral("The workbook %1 cannot be written").arg(dir.path() + "/Kova4 05-03-2024 14 07.xlsx")),
+             qPrintable(prompt.m_lEntries.first().stText));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 void TestExcelExport::xlsxUnwritableFolder()
