@@ -10,6 +10,7 @@
 #include "logbook/logprogress.h"
 #include "platform/folders.h"
 #include "platform/userprompt.h"
+#include "platform/wholefile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextCodec>
@@ -617,9 +620,18 @@ bool CHamLog::exportAdif(const QString &stFileName, const QString &stCriteria, i
 bool CHamLog::writeQsoFile(const QString &stFileName, const QString &stCriteria, const ExportFormat &format,
                            CLogProgress *pProgress)
 {
-    QFile file(stFileName);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
+    // Written beside the old file and put in its place only when whole: a
+    // full disk or a killed process leaves the older export as it was. A
+    // link is followed to its file; a device or a pipe is written in place
+    // (replacing it would put a plain file where the device was).
+    const QFileInfo info(stFileName);
+    const bool bInPlace = info.exists() && !info.isFile();
+    QSaveFile saveFile(info.isSymLink() && info.exists() ? info.canonicalFilePath() : stFileName);
+    QFile deviceFile(stFileName);
+    QFileDevice &file = bInPlace ? static_cast<QFileDevice &>(deviceFile) : saveFile;
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly;
     if (!file.open(format.bTextMode ? mode | QIODevice::Text : mode)) {
+        qCWarning(lcLogbook) << "export not opened:" << stFileName << file.errorString();
         UserPrompt::instance()->warning(tr("Error"), tr("Can't open/create file \"%1\"").arg(stFileName));
         return false;
     }
@@ -634,31 +646,73 @@ bool CHamLog::writeQsoFile(const QString &stFileName, const QString &stCriteria,
     }
     QCoreApplication::processEvents();
 
-    QTextStream out(&file);
-    if (format.szCodec)
-        out.setCodec(format.szCodec);
-    out << format.stHeader;
+    QTextCodec *pCodec = format.szCodec ? QTextCodec::codecForName(format.szCodec) : QTextCodec::codecForLocale();
+    QString stChunk = format.stHeader;
+    bool bWriteOk = true;
+    // Whole records, some hundred kilobytes at a time; each write is
+    // checked, as a full disk may take only part of one without an error.
+    const auto writeChunk = [&] {
+        const QByteArray ba = pCodec->fromUnicode(stChunk);
+        stChunk.clear();
+        bWriteOk = file.write(ba) == ba.size();
+    };
+    constexpr int kChunkChars = 256 * 1024;
     const QString stStatus = tr("%3 QSO's from %2 exported ");
     int nExported = 0;
-    while (query.isActive() && query.next()) {
-        ++nExported;
-        out << format.line(CLogDb::exportRowToQso(query.record()));
+    int nNoBand = 0;
+    // The progress and the event loop every 50 ms (and after the first and
+    // the last QSO), not after each of 100,000 QSOs.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    constexpr qint64 kEventIntervalMs = 50;
+    const auto report = [&] {
         if (pProgress) {
             pProgress->setValue(nExported);
             pProgress->updateStatusInfo(stStatus.arg(uiTotal).arg(nExported));
         }
         QCoreApplication::processEvents();
+        sinceEvents.restart();
+    };
+    while (bWriteOk && query.isActive() && query.next()) {
+        ++nExported;
+        const QsoData qso = CLogDb::exportRowToQso(query.record());
+        nNoBand += qso.stBand.isEmpty() ? 1 : 0;
+        stChunk += format.line(qso);
+        if (stChunk.size() >= kChunkChars)
+            writeChunk();
+        if (nExported == 1 || sinceEvents.hasExpired(kEventIntervalMs))
+            report();
     }
-    out << format.stFooter;
-    out.flush();
-    // A full disk must not pass for a written file.
-    const bool bWritten = out.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
-    file.close();
-    if (!bWritten) {
+    if (nExported > 1)
+        report();
+    const QString stReadError = query.lastError().isValid() ? query.lastError().text() : QString();
+    if (bWriteOk) {
+        stChunk += format.stFooter;
+        const QByteArray baLast = pCodec->fromUnicode(stChunk);
+        bWriteOk = bInPlace ? file.write(baLast) == baLast.size() && file.flush() : commitWholeFile(saveFile, baLast);
+    } else if (!bInPlace) {
+        saveFile.cancelWriting();
+    }
+    if (!bWriteOk) {
         qCWarning(lcLogbook) << "export not written:" << stFileName << file.errorString();
         UserPrompt::instance()->warning(tr("Error"), tr("Can't write file \"%1\"").arg(stFileName));
+        return false;
     }
-    return bWritten;
+    QStringList lNotes;
+    if (quint32(nExported) < uiTotal)
+        lNotes << tr("%1 of %2 QSOs could not be read from the log and are missing: %3")
+                      .arg(uiTotal - quint32(nExported))
+                      .arg(uiTotal)
+                      .arg(stReadError.isEmpty() ? tr("the log changed during the export") : stReadError);
+    if (nNoBand > 0)
+        lNotes << tr("%1 QSOs have a frequency in no band of the band plan nor of ADIF: they are written "
+                     "with their frequency and without a band.")
+                      .arg(nNoBand);
+    if (!lNotes.isEmpty()) {
+        qCWarning(lcLogbook) << "export of" << stFileName << lNotes;
+        UserPrompt::instance()->information(format.stAction, lNotes.join(QStringLiteral("\n")));
+    }
+    return true;
 }
 
 bool CHamLog::exportCabrillo(const QString &stCriteria, CCabrilloHeader &header, int iCount, const QString &stMyCall)

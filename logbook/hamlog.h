@@ -81,9 +81,9 @@ public:
     QString readCsvRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd);
     bool addQso(QsoData *pQso);
 
-    // Writes the QSOs the criteria select (band-plan QSOs only) as ADIF.
-    // iCount > 0 asks for confirmation first. False when declined or the
-    // file cannot be created.
+    // Writes every QSO the criteria select as ADIF (a QSO in no band
+    // without BAND, and told). iCount > 0 asks for confirmation first. False
+    // when declined or the file cannot be written whole.
     bool exportAdif(const QString &stFileName, const QString &stCriteria, int iCount,
                     CLogProgress *pProgress = nullptr);
 
@@ -97,9 +97,12 @@ public:
         const char *szCodec = nullptr; // null: the locale's 8-bit encoding
         bool bTextMode = false; // "\n" becomes the platform's line end
     };
-    // Writes the QSOs that the export query selects (band-plan QSOs only,
-    // in the criteria's order). False, after a warning, when the file
-    // cannot be created or not be written completely.
+    // Writes every QSO that the export query selects, in the criteria's
+    // order, through a temporary file that replaces stFileName only when it
+    // is whole. False, after a warning, when the file cannot be created or
+    // not be written completely: the older file stays as it was. QSOs that
+    // could not be read, or that have no band, are told in an information
+    // box after the file is written.
     static bool writeQsoFile(const QString &stFileName, const QString &stCriteria, const ExportFormat &format,
                              CLogProgress *pProgress);
 

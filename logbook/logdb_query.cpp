@@ -4,6 +4,7 @@
 #include "logbook/logdb.h"
 
 #include "country/resolver.h"
+#include "logbook/adifbands.h"
 #include "logbook/logbooklog.h"
 #include "logbook/workedlog.h"
 
@@ -14,16 +15,13 @@
 
 namespace {
 
-const char kBandJoin[] = "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL')";
-
 const char kQsoSelectList[] =
     "t1.recId, t1.myCall, t1.stCall, t1.startTime, t1.endTime, t1.qslRecv, t1.qslSent, t1.frRx, t1.frTx, "
     "t1.dxPfx, t1.stMode, t1.stRstRcvd, t1.stRstSent, t1.stExchgSent, t1.stExchgRcvd, t1.stName, t1.stQTH, "
     "t1.stInfo, t1.stQslVia, t1.stQslMessage, t1.stState, t1.stCardFileName, t1.stCNTY, t1.stIOTA, "
     "t1.stLOC, t1.eQslRecv, t1.eQslSent, t1.loTWQslRecv, t1.loTWQslSent, t1.qslFlags, t1.iDxcc, t1.iItuz, "
     "t1.iCqz, t1.stLat, t1.stLon, t1.stCont, t1.stCountry, t1.stRegion, t1.stQslRcvdVia, t1.stQslSentVia, "
-    "t1.stCustom, t2.bandName FROM tbl_logQSO AS t1 LEFT JOIN tbl_bandsList AS t2 "
-    "ON(t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000) AND t2.ModeName = 'ALL') ";
+    "t1.stCustom, ";
 
 const char kFreqText[] =
     "case when length(t1.frRx) IN (4, 5, 6) then substr(t1.frRx, length(t1.frRx)-2, -3) || ' ' || "
@@ -37,11 +35,36 @@ const char kFreqText[] =
 // must never widen the selection.
 const char kNoRow[] = "(0)";
 
-QString bandJoin(bool bLeft)
+// The band of the QSO row t1: every QSO has its row, with or without a band.
+const QString &bandOfQso()
 {
-    return (bLeft ? QStringLiteral(" LEFT OUTER JOIN tbl_bandsList AS t2 ")
-                  : QStringLiteral(" JOIN tbl_bandsList AS t2 "))
-           + QLatin1String(kBandJoin) + QLatin1Char(' ');
+    static const QString s_st = qsoBandSql(QStringLiteral("t1.frTx"));
+    return s_st;
+}
+
+// The plan's whole-band rows, for the band conditions of the criteria.
+QVector<PlanBandRange> planBandRanges()
+{
+    QVector<PlanBandRange> plan;
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("SELECT bandName, startFq, endFq FROM tbl_bandsList WHERE modeName = 'ALL' "
+                                   "ORDER BY startFq")))
+        qCWarning(lcLogbook) << "band plan not read:" << query.lastError().text();
+    while (query.next())
+        plan.append(
+            {query.value(0).toString(), query.value(1).toULongLong() * 1000u, query.value(2).toULongLong() * 1000u});
+    return plan;
+}
+
+QString bandCondition(const QString &stBand)
+{
+    return bandConditionSql(QStringLiteral("t1.frTx"), stBand, planBandRanges());
+}
+
+// The record columns of a QSO, its band among them, and the table.
+QString qsoSelectList()
+{
+    return QLatin1String(kQsoSelectList) + bandOfQso() + QStringLiteral(" AS bandName FROM tbl_logQSO AS t1 ");
 }
 
 struct SortEntry
@@ -249,11 +272,12 @@ bool CLogDb::criteriaToSql(const QString &stCriteria, QString &stWhere, QString 
     struct KeyColumn
     {
         const char *szKey;
-        const char *szCondition; // %1: the bind name
+        const char *szCondition; // %1: the bind name; null: the band (no bound value)
     };
     static const KeyColumn kKeys[] = {
-        {"mode", "t1.stMode = %1"},       {"band", "t2.bandName = %1"}, {"dxccpfx", "t1.dxPfx = %1"},
-        {"idxcc", "t1.iDxcc = %1"},       {"stcall", "t1.stCall = %1"}, {"fromdate", "t1.startTime >= %1"},
+        {"mode", "t1.stMode = %1"},       {"band", nullptr},
+        {"dxccpfx", "t1.dxPfx = %1"},     {"idxcc", "t1.iDxcc = %1"},
+        {"stcall", "t1.stCall = %1"},     {"fromdate", "t1.startTime >= %1"},
         {"todate", "t1.startTime <= %1"},
     };
     QStringList lConditions;
@@ -281,8 +305,12 @@ bool CLogDb::criteriaToSql(const QString &stCriteria, QString &stWhere, QString 
         const QString &stValue = lParts.at(1);
         if (pKey) {
             const QString stBind = QStringLiteral(":_c%1").arg(binds.size());
-            binds.insert(stBind, stValue);
-            lConditions.append(QString::fromLatin1(pKey->szCondition).arg(stBind));
+            if (pKey->szCondition)
+                binds.insert(stBind, stValue);
+            if (pKey->szCondition)
+                lConditions.append(QString::fromLatin1(pKey->szCondition).arg(stBind));
+            else
+                lConditions.append(bandCondition(stValue));
         } else if (stKey == QLatin1String("stext")) {
             const QString st = searchTextCondition(stValue, &binds);
             if (!st.isEmpty())
@@ -351,8 +379,7 @@ bool CLogDb::prepareCriteria(QSqlQuery &query, const QString &stSql, const QVari
 QsoData CLogDb::selectQsoByRecId(quint32 uiRecId)
 {
     QSqlQuery query;
-    if (query.exec(QStringLiteral("Select ") + QLatin1String(kQsoSelectList)
-                   + QStringLiteral(" WHERE ( t1.recId=%1)").arg(uiRecId))
+    if (query.exec(QStringLiteral("Select ") + qsoSelectList() + QStringLiteral(" WHERE ( t1.recId=%1)").arg(uiRecId))
         && query.next())
         return recordToQso(query.record());
     return QsoData();
@@ -385,9 +412,10 @@ QList<QsoData> CLogDb::selectQsosBetween(const QDateTime &dtFrom, const QDateTim
     QList<QsoData> list;
     QSqlQuery query;
     const QString stSql =
-        QStringLiteral("Select  startTime, endTime, t1.stCall, coalesce(t2.bandName, t1.frTx) as bandName, "
-                       "coalesce(t3.mainMode, t1.stMode) as mode, t1.stMode, t1.recId as Info  FROM  tbl_logQSO AS t1 ")
-        + bandJoin(true) + QStringLiteral(" LEFT OUTER JOIN tbl_mainMode AS t3 ON(t1.stMode=t3.subMode) ")
+        QStringLiteral("Select  startTime, endTime, t1.stCall, coalesce(") + bandOfQso()
+        + QStringLiteral(", t1.frTx) as bandName, coalesce(t3.mainMode, t1.stMode) as mode, t1.stMode, t1.recId as "
+                         "Info  FROM  tbl_logQSO AS t1 ")
+        + QStringLiteral(" LEFT OUTER JOIN tbl_mainMode AS t3 ON(t1.stMode=t3.subMode) ")
         + QStringLiteral(" WHERE t1.startTime >= :from AND t1.endTime <= :to");
     query.prepare(stSql);
     // Stored times are UTC texts; bounds are compared in the same form.
@@ -413,9 +441,7 @@ QList<quint32> CLogDb::selectRecIds(const QString &stCriteria, CriteriaSource so
     QVariantHash binds;
     const bool bRo = criteriaToSql(stCriteria, stWhere, stOrder, binds, source);
     QSqlQuery query(connectionFor(bRo));
-    if (!prepareCriteria(
-            query, QStringLiteral("Select t1.recId  FROM  tbl_logQSO AS t1 ") + bandJoin(false) + stWhere + stOrder,
-            binds))
+    if (!prepareCriteria(query, QStringLiteral("Select t1.recId  FROM  tbl_logQSO AS t1 ") + stWhere + stOrder, binds))
         return list;
     while (query.next())
         list.append(query.value(0).toUInt());
@@ -424,20 +450,18 @@ QList<quint32> CLogDb::selectRecIds(const QString &stCriteria, CriteriaSource so
 
 int CLogDb::countQsos(const QString &stMode, const QString &stBand)
 {
-    QString stSql = QStringLiteral("Select count(*) FROM  tbl_logQSO AS t1 ") + bandJoin(false);
+    QString stSql = QStringLiteral("Select count(*) FROM  tbl_logQSO AS t1 ");
     if (!stMode.isEmpty() || !stBand.isEmpty()) {
         stSql += QStringLiteral(" WHERE 1=1 ");
         if (!stMode.isEmpty())
             stSql += QStringLiteral(" AND t1.stMode = :mode ");
         if (!stBand.isEmpty())
-            stSql += QStringLiteral(" AND t2.bandName = :band ");
+            stSql += QStringLiteral(" AND ") + bandCondition(stBand);
     }
     QSqlQuery query;
     query.prepare(stSql);
     if (!stMode.isEmpty())
         query.bindValue(QStringLiteral(":mode"), stMode);
-    if (!stBand.isEmpty())
-        query.bindValue(QStringLiteral(":band"), stBand);
     if (query.exec() && query.next())
         return query.value(0).toInt();
     return 0;
@@ -450,7 +474,7 @@ QList<QsoData> CLogDb::selectQsos(const QString &stCriteria, CriteriaSource sour
     QVariantHash binds;
     const bool bRo = criteriaToSql(stCriteria, stWhere, stOrder, binds, source);
     QSqlQuery query(connectionFor(bRo));
-    if (!prepareCriteria(query, QStringLiteral("Select ") + QLatin1String(kQsoSelectList) + stWhere + stOrder, binds))
+    if (!prepareCriteria(query, QStringLiteral("Select ") + qsoSelectList() + stWhere + stOrder, binds))
         return list;
     while (query.next())
         list.append(recordToQso(query.record()));
@@ -474,9 +498,7 @@ QSqlQuery CLogDb::queryQsos(const QString &stCriteria, int &iCount, CriteriaSour
     const QSqlDatabase db = connectionFor(bRo);
     {
         QSqlQuery count(db);
-        if (prepareCriteria(
-                count, QStringLiteral("Select count(*) as cnt  FROM  tbl_logQSO AS t1 ") + bandJoin(true) + stWhere,
-                binds)
+        if (prepareCriteria(count, QStringLiteral("Select count(*) as cnt  FROM  tbl_logQSO AS t1 ") + stWhere, binds)
             && count.next())
             iCount = count.value(0).toInt();
     }
@@ -484,15 +506,15 @@ QSqlQuery CLogDb::queryQsos(const QString &stCriteria, int &iCount, CriteriaSour
         stOrder = QStringLiteral(" ORDER BY startTime DESC");
     const QString stSql =
         QStringLiteral("Select  startTime, coalesce(") + QLatin1String(kFreqText)
-        + QStringLiteral(", '') || ' (' || t2.bandName || ')' as bandName, coalesce(t3.mainMode, t1.stMode) as mode, "
+        + QStringLiteral(", '') || coalesce(' (' || ") + bandOfQso()
+        + QStringLiteral(" || ')', '') as bandName, coalesce(t3.mainMode, t1.stMode) as mode, "
                          "t1.stMode, t1.stCall, t1.dxPfx, t1.stRstSent, t1.stRstRcvd, t1.stExchgSent, t1.stExchgRcvd, "
                          "t1.stName, t1.stQTH, t1.stInfo, t1.qslFlags as 'QSL-S', t1.qslFlags as 'QSL-R', t1.myCall, "
                          "t1.stState, t1.stCNTY, t1.stRegion, t1.stIOTA, t1.iDxcc, t1.iItuz, t1.iCqz, t1.stCont, "
                          "t1.stLOC, t1.stLat, t1.stLon, t1.stQslVia, t1.stQslMessage, t1.qslSent, t1.qslRecv, "
                          "t1.eQslSent, t1.eQslRecv, t1.loTWQslSent, t1.loTWQslRecv, t1.stQslSentVia, "
                          "t1.stQslRcvdVia, t1.stCustom, t1.recId as Info  FROM  tbl_logQSO AS t1 ")
-        + bandJoin(true) + QStringLiteral(" LEFT OUTER JOIN tbl_mainMode AS t3 ON(t1.stMode=t3.subMode) ") + stWhere
-        + stOrder;
+        + QStringLiteral(" LEFT OUTER JOIN tbl_mainMode AS t3 ON(t1.stMode=t3.subMode) ") + stWhere + stOrder;
     QSqlQuery query(db);
     prepareCriteria(query, stSql, binds);
     return query;
@@ -509,22 +531,22 @@ QSqlQuery CLogDb::queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCoun
     const QSqlDatabase db = connectionFor(bRo);
     {
         QSqlQuery count(db);
-        if (prepareCriteria(
-                count, QStringLiteral("Select count(*) as cnt  FROM  tbl_logQSO AS t1 ") + bandJoin(false) + stWhere,
-                binds))
+        if (prepareCriteria(count, QStringLiteral("Select count(*) as cnt  FROM  tbl_logQSO AS t1 ") + stWhere, binds))
             while (count.next())
                 uiCount = count.value(0).toUInt();
     }
     const QString stSql =
         QStringLiteral("Select  strftime (  '%d.%m.%Y %H:%M:%S', t1.startTime) as startTime,  strftime (  "
-                       "'%d.%m.%Y %H:%M:%S', t1.endTime) as endTime, t2.bandName, t1.frTx, t1.frRx , t1.recId, "
-                       "t1.stMode, t1.myCall, t1.stCall, t1.dxPfx, t1.stRstSent, t1.stRstRcvd, t1.stExchgSent, "
-                       "t1.stExchgRcvd, t1.stName, t1.stQTH, t1.stInfo, t1.qslSent, t1.qslRecv, t1.recId as Info, "
-                       "t1.eQslSent, t1.eQslRecv, t1.loTWQslSent, t1.loTWQslRecv, t1.stQslVia, t1.stState, "
-                       "t1.stCNTY, t1.stQslVia, t1.stQslMessage, t1.stIOTA, t1.stLOC, t1.qslFlags, t1.iDxcc, "
-                       "t1.iItuz, t1.iCqz, t1.stCountry, t1.stCont, t1.stLat, t1.stLon, t1.stRegion, "
-                       "t1.stQslRcvdVia, t1.stQslSentVia, t1.stCustom  FROM  tbl_logQSO AS t1 ")
-        + bandJoin(false) + stWhere + stOrder;
+                       "'%d.%m.%Y %H:%M:%S', t1.endTime) as endTime, ")
+        + bandOfQso()
+        + QStringLiteral(" AS bandName, t1.frTx, t1.frRx , t1.recId, "
+                         "t1.stMode, t1.myCall, t1.stCall, t1.dxPfx, t1.stRstSent, t1.stRstRcvd, t1.stExchgSent, "
+                         "t1.stExchgRcvd, t1.stName, t1.stQTH, t1.stInfo, t1.qslSent, t1.qslRecv, t1.recId as Info, "
+                         "t1.eQslSent, t1.eQslRecv, t1.loTWQslSent, t1.loTWQslRecv, t1.stQslVia, t1.stState, "
+                         "t1.stCNTY, t1.stQslVia, t1.stQslMessage, t1.stIOTA, t1.stLOC, t1.qslFlags, t1.iDxcc, "
+                         "t1.iItuz, t1.iCqz, t1.stCountry, t1.stCont, t1.stLat, t1.stLon, t1.stRegion, "
+                         "t1.stQslRcvdVia, t1.stQslSentVia, t1.stCustom  FROM  tbl_logQSO AS t1 ")
+        + stWhere + stOrder;
     QSqlQuery query(db);
     prepareCriteria(query, stSql, binds);
     return query;
@@ -539,10 +561,16 @@ QsoData CLogDb::exportRowToQso(const QSqlRecord &rec)
     const auto date = [&rec](const char *sz) {
         return QDate::fromString(rec.value(QLatin1String(sz)).toString().left(10), Qt::ISODate);
     };
+    // "dd.MM.yyyy hh:mm:ss" read by its digits, in UTC: Qt's parser of a
+    // format asks the system's time zone (a stat of /etc/localtime) on each
+    // call, four times per QSO.
     const auto time = [&text](const char *sz) {
-        QDateTime dt = QDateTime::fromString(text(sz), QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-        dt.setTimeSpec(Qt::UTC);
-        return dt;
+        const QString st = text(sz);
+        const auto part = [&st](int iFrom, int iLength) { return QStringView(st).mid(iFrom, iLength).toInt(); };
+        if (st.size() != 19)
+            return QDateTime();
+        return QDateTime(QDate(part(6, 4), part(3, 2), part(0, 2)), QTime(part(11, 2), part(14, 2), part(17, 2)),
+                         Qt::UTC);
     };
     qso.stMyCall = text("myCall");
     qso.stCall = text("stCall");

@@ -5,6 +5,7 @@
 
 #include "country/countrylist.h"
 #include "country/resolver.h"
+#include "logbook/adifbands.h"
 #include "logbook/logbooklog.h"
 #include "logbook/scanconnection.h"
 #include "platform/progresscontract.h"
@@ -29,14 +30,18 @@ CLogDb::ScanDialogFactory &dialogFactory()
     return s_fn;
 }
 
-// Each band row asks for one QSO inside it, which stops at the first match,
-// instead of joining every QSO with every band row.
-const char kBandCount[] =
-    "select count(*) from (Select DISTINCT t2.bandName FROM tbl_bandsList AS t2 WHERE t2.ModeName = 'ALL' AND "
-    "EXISTS (SELECT 1 FROM tbl_logQSO AS t1 WHERE t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000)))";
-const char kBandList[] =
-    "Select DISTINCT t2.bandName FROM tbl_bandsList AS t2 WHERE t2.ModeName = 'ALL' AND EXISTS (SELECT 1 FROM "
-    "tbl_logQSO AS t1 WHERE t1.frTx >= (t2.startFq * 1000) AND t1.frTx <= (t2.endFq * 1000)) ORDER BY t2.recID";
+// The bands the log holds, lowest first: each distinct frequency (few in a
+// log of FT8 dial frequencies) is given its band once, not each QSO.
+QString bandListSql()
+{
+    return QStringLiteral("SELECT band FROM (SELECT ") + qsoBandSql(QStringLiteral("q.f"))
+           + QStringLiteral(" AS band, min(q.f) AS lo FROM (SELECT DISTINCT frTx AS f FROM tbl_logQSO) AS q "
+                            "GROUP BY band) WHERE band IS NOT NULL ORDER BY lo");
+}
+QString bandCountSql()
+{
+    return QStringLiteral("select count(*) from (") + bandListSql() + QLatin1Char(')');
+}
 const char kModeCount[] = "select count(*) from  (Select DISTINCT  t1.stMode FROM  tbl_logQSO AS t1 )";
 const char kModeList[] = "Select DISTINCT  t1.stMode FROM  tbl_logQSO AS t1 ORDER BY 1";
 const char kCountryCount[] = "select count(*) from  (Select DISTINCT  t1.iDxcc FROM  tbl_logQSO AS t1 )";
@@ -46,10 +51,10 @@ const char kCallList[] = "SELECT  DISTINCT stCall FROM tbl_logQSO";
 
 const int kCallsPerTransaction = 100;
 
-int countOf(QSqlDatabase db, const char *szSql)
+int countOf(QSqlDatabase db, const QString &stSql)
 {
     QSqlQuery query(db);
-    if (query.exec(QLatin1String(szSql)) && query.next())
+    if (query.exec(stSql) && query.next())
         return query.value(0).toInt();
     return 0;
 }
@@ -57,7 +62,7 @@ int countOf(QSqlDatabase db, const char *szSql)
 // The common frame of the list scans: their own read-only connection, the
 // count first (the range), then one progress step per distinct value. A
 // file that cannot be opened leaves the reason in *pstError.
-void scanList(CLogScanReporter *pReporter, const QString &stDbFile, const char *szCount, const char *szList,
+void scanList(CLogScanReporter *pReporter, const QString &stDbFile, const QString &stCount, const QString &stList,
               const char *szText, const std::function<void(const QVariant &)> &take, QString *pstError)
 {
     ScanConnection conn(stDbFile, false);
@@ -65,10 +70,10 @@ void scanList(CLogScanReporter *pReporter, const QString &stDbFile, const char *
         *pstError = conn.error();
         return;
     }
-    const int n = countOf(conn.db(), szCount);
+    const int n = countOf(conn.db(), stCount);
     emit pReporter->progressRangeChanged(0, n);
     QSqlQuery query(conn.db());
-    if (!query.exec(QLatin1String(szList))) {
+    if (!query.exec(stList)) {
         *pstError = query.lastError().text();
         return;
     }
@@ -171,7 +176,7 @@ QStringList CLogDb::bandListTask(CLogScanReporter *pReporter, const QString &stD
 {
     QStringList l;
     scanList(
-        pReporter, stDbFile, kBandCount, kBandList, "Check bands. Procceded %1 from %2 bands",
+        pReporter, stDbFile, bandCountSql(), bandListSql(), "Check bands. Procceded %1 from %2 bands",
         [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
     return l;
 }
@@ -180,8 +185,8 @@ QStringList CLogDb::modeListTask(CLogScanReporter *pReporter, const QString &stD
 {
     QStringList l;
     scanList(
-        pReporter, stDbFile, kModeCount, kModeList, "Check Modes. Procceded %1 from %2 modes",
-        [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
+        pReporter, stDbFile, QLatin1String(kModeCount), QLatin1String(kModeList),
+        "Check Modes. Procceded %1 from %2 modes", [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
     return l;
 }
 
@@ -190,7 +195,8 @@ QHash<QString, int> CLogDb::countryListTask(CLogScanReporter *pReporter, const Q
     QHash<QString, int> h;
     // Ascending numbers: of two numbers with one name the larger stays.
     scanList(
-        pReporter, stDbFile, kCountryCount, kCountryList, "Load countries. Procceded %1 from %2 countries",
+        pReporter, stDbFile, QLatin1String(kCountryCount), QLatin1String(kCountryList),
+        "Load countries. Procceded %1 from %2 countries",
         [&h](const QVariant &v) {
             const int iCode = v.toInt();
             h.insert(countryNameByDxccCode(iCode), iCode);
@@ -207,7 +213,7 @@ int CLogDb::verifyCallsTask(CLogScanReporter *pReporter, const QString &stDbFile
         return -1;
     }
     QSqlDatabase db = conn.db();
-    const int h = countOf(db, kCallCount);
+    const int h = countOf(db, QLatin1String(kCallCount));
     emit pReporter->progressRangeChanged(0, 2 * h);
 
     QStringList lCalls;

@@ -77,10 +77,10 @@ void CDlgTableColumnsSetting::setFixedColumns(int n, bool bShowSpin)
     m_pUi->label_3->setVisible(bShowSpin);
 }
 
-void CDlgTableColumnsSetting::setEstimate(int iQsoCount, int iMsPerCell)
+void CDlgTableColumnsSetting::setEstimate(int iQsoCount, int iMicrosecondsPerCell)
 {
     m_iEstimateQsoCount = iQsoCount;
-    m_iEstimateMsPerCell = iMsPerCell;
+    m_iEstimateMicrosecondsPerCell = iMicrosecondsPerCell;
     refreshEstimate();
 }
 
@@ -91,13 +91,13 @@ bool CDlgTableColumnsSetting::isFormatAsTable() const
 
 void CDlgTableColumnsSetting::refreshEstimate()
 {
-    const qint64 iPerColumn = qint64(m_iEstimateQsoCount) * m_iEstimateMsPerCell;
+    const qint64 iPerColumn = qint64(m_iEstimateQsoCount) * m_iEstimateMicrosecondsPerCell;
     const bool bShow = iPerColumn >= 1;
     m_pUi->lblInfo->setVisible(bShow);
     m_pUi->checkBoxFormatAsTable->setVisible(bShow);
     if (!bShow)
         return;
-    const qint64 iSeconds = m_pUi->listWidgetVisible->count() * iPerColumn / 1000;
+    const qint64 iSeconds = m_pUi->listWidgetVisible->count() * iPerColumn / 1000000;
     m_pUi->lblInfo->setText(tr("Estimated time %1 seconds").arg(iSeconds));
 }
 

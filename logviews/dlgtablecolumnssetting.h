@@ -42,7 +42,9 @@ public:
 
     void setFixedColumns(int n, bool bShowSpin);
     int fixedColumns() const { return m_iFixedColumns; }
-    void setEstimate(int iQsoCount, int iMsPerCell);
+    // The time estimate: QSOs times visible columns times the time a cell
+    // takes, in microseconds.
+    void setEstimate(int iQsoCount, int iMicrosecondsPerCell);
     QVector<int> hiddenColumns() const { return m_vecHiddenColumns; }
     QVector<QPair<int, int>> columnPositions() const { return m_vecColumnPositions; }
     bool isFormatAsTable() const;
@@ -65,5 +67,5 @@ private:
     QVector<QPair<int, int>> m_vecColumnPositions;
     int m_iFixedColumns = 0;
     int m_iEstimateQsoCount = 0;
-    int m_iEstimateMsPerCell = 0;
+    int m_iEstimateMicrosecondsPerCell = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/userprompt.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace {
 
@@ -54,8 +55,16 @@ CExcelExport::~CExcelExport()
     if (!m_bOpen)
         return;
     QString stError;
-    if (!m_pBackend->finish(m_bCloseOnDestroy, &stError))
+    if (!m_pBackend->finish(m_bCloseOnDestroy, &stError)) {
         UserPrompt::instance()->warning(QCoreApplication::translate("CExcelExport", "Warning"), stError);
+        return;
+    }
+    const QString stWhere = m_pBackend->location();
+    if (!stWhere.isEmpty())
+        UserPrompt::instance()->information(
+            QCoreApplication::translate("CExcelExport", "Spreadsheet export"),
+            QCoreApplication::translate("CExcelExport", "The workbook is written to\n%1")
+                .arg(QDir::toNativeSeparators(stWhere)));
 }
 
 int CExcelExport::horizontalCode(int iAlignment)
@@ -105,18 +114,12 @@ void CExcelExport::writeRange(int iRowCount, const QVariant &rows, const QString
     if (!m_bOpen || stLastColumn.isEmpty())
         return;
     const QVariantList lstRows = rows.toList();
-    QVector<QStringList> texts;
-    texts.reserve(lstRows.size());
-    for (const QVariant &row : lstRows) {
-        QStringList cells;
-        const QVariantList lstCells = row.toList();
-        cells.reserve(lstCells.size());
-        for (const QVariant &cell : lstCells)
-            cells << cell.toString();
-        texts << cells;
-    }
+    QVector<QVariantList> values;
+    values.reserve(lstRows.size());
+    for (const QVariant &row : lstRows)
+        values << row.toList(); // shared, not copied
     m_pBackend->setRangeValues(QStringLiteral("A%1").arg(2),
-                               QStringLiteral("%1%2").arg(stLastColumn).arg(iRowCount + 1), texts);
+                               QStringLiteral("%1%2").arg(stLastColumn).arg(iRowCount + 1), values);
 }
 
 void CExcelExport::formatAsTable(int iRowCount, const QString &stLastColumn)

@@ -15,13 +15,15 @@
 // then a frozen header row or a table named "TableQSOs". Used as a local
 // object for one export in the GUI thread: construct, test isOpen, write,
 // freezeHeader or formatAsTable, destroy. Rows and columns are 1-based;
-// row 1 is the header row, data rows start at "A2". Every cell holds text.
+// row 1 is the header row, data rows start at "A2". Cells of writeCell hold
+// text; those of writeRange texts, numbers, dates and times as given.
 //
 // The workbook is made by a `SpreadsheetBackend` (by default the xlsx file
 // writer); when it cannot be made, one "Warning" box tells the path and the
 // reason and isOpen is false (then write nothing and destroy). On
 // destruction the workbook is finished: with close-on-destroy false it is
-// left with the operator, opened in the desktop's spreadsheet program.
+// left with the operator, opened in the desktop's spreadsheet program; an
+// information box tells where its file is (a warning why it is not).
 class CExcelExport
 {
 public:
@@ -43,8 +45,8 @@ public:
     void writeCell(int iRow, int iColumn, const QString &stText, bool bBold, const QColor &fontColor,
                    const QColor &background, int iWidth, int iAlignment, bool bBorder);
     // rows: a list (QVariantList) of iRowCount lists, one value per column
-    // from A to stLastColumn; written from "A2". An empty stLastColumn
-    // writes nothing.
+    // from A to stLastColumn (a text, number, QDate or QDateTime; null for an
+    // empty cell); written from "A2". An empty stLastColumn writes nothing.
     void writeRange(int iRowCount, const QVariant &rows, const QString &stLastColumn);
     // Freezes row 1, fits the column widths and makes row 1 and the
     // iRowCount data rows the table "TableQSOs"; leaves A2 selected.

@@ -1,5 +1,7 @@
 #include "logviews/qsostatmatrix.h"
 
+#include "logbook/adifbands.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -7,13 +9,14 @@
 
 namespace {
 
-// Only the band plan's whole-band rows give a QSO its band (kHz against Hz).
-// CROSS JOIN keeps the log outside, read once through the prefix-index index,
-// and the small band plan inside: the other order reads the country's QSOs
-// once per band-plan row (40 ms against 4 on a country of 2,400 QSOs).
-const char kMatrixBandJoin[] =
-    " CROSS JOIN tbl_bandsList AS t2 ON (t2.modeName = 'ALL' AND t1.frTx >= (t2.startFq * 1000) "
-    "AND t1.frTx <= (t2.endFq * 1000)) ";
+// The QSO's band: the band plan's whole-band rows, else the ADIF bands.
+// The log is read once through the prefix index; the band is worked out for
+// the country's QSOs only.
+const QString &matrixBand()
+{
+    static const QString s_st = qsoBandSql(QStringLiteral("t1.frTx"));
+    return s_st;
+}
 
 QString placeholders(int n)
 {
@@ -33,9 +36,12 @@ QString matrixWhere(const SStatMatrixQuery &q, QVariantList &binds)
         binds.append(q.stCall + QLatin1Char('%'));
     }
     if (!q.lstBands.isEmpty()) {
-        st += QStringLiteral(" AND t2.bandName IN (") + placeholders(q.lstBands.size()) + QStringLiteral(") ");
+        st += QStringLiteral(" AND ") + matrixBand() + QStringLiteral(" IN (") + placeholders(q.lstBands.size())
+              + QStringLiteral(") ");
         for (const QString &s : q.lstBands)
             binds.append(s);
+    } else {
+        st += QStringLiteral(" AND ") + matrixBand() + QStringLiteral(" IS NOT NULL ");
     }
     if (!q.lstModes.isEmpty()) {
         st += QStringLiteral(" AND t1.stMode IN (") + placeholders(q.lstModes.size()) + QStringLiteral(") ");
@@ -59,12 +65,12 @@ bool runBound(QSqlQuery &query, const QString &stSql, const QVariantList &binds)
 
 QString cellSql(const SStatMatrixQuery &q, QVariantList &binds)
 {
-    QString st = QStringLiteral("SELECT t1.stMode, t2.bandName, count(*), group_concat(t1.stCall, ','), "
-                                "max(t1.qslSent), max(t1.qslRecv) FROM tbl_logQSO AS t1 ")
-                 + QLatin1String(kMatrixBandJoin)
+    QString st = QStringLiteral("SELECT t1.stMode, ") + matrixBand()
+                 + QStringLiteral(" AS bandName, count(*), group_concat(t1.stCall, ','), "
+                                  "max(t1.qslSent), max(t1.qslRecv) FROM tbl_logQSO AS t1 ")
                  + matrixWhere(q, binds)
                  // "+" keeps the planner from walking the mode index for the grouping.
-                 + QStringLiteral(" GROUP BY +t1.stMode, t2.bandName ");
+                 + QStringLiteral(" GROUP BY +t1.stMode, bandName ");
     // A contest mode without QSOs still gets its row: a placeholder band
     // that is no column.
     for (const QString &stMode : q.lstModes) {
@@ -167,8 +173,8 @@ SStatMatrix buildStatMatrix(const SStatMatrixQuery &q, QSqlDatabase db)
     }
     {
         QVariantList binds;
-        const QString stSql = QStringLiteral("SELECT count(DISTINCT t1.stMode) FROM tbl_logQSO AS t1 ")
-                              + QLatin1String(kMatrixBandJoin) + matrixWhere(q, binds);
+        const QString stSql =
+            QStringLiteral("SELECT count(DISTINCT t1.stMode) FROM tbl_logQSO AS t1 ") + matrixWhere(q, binds);
         QSqlQuery query(db);
         if (!runBound(query, stSql, binds) || !query.next()) {
             m.failure = SStatMatrix::SizeQuery;

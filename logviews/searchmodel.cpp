@@ -74,6 +74,58 @@ int dateColumnFlagsColumn(int iColumn)
     return (iColumn - ColQslSentDate) % 2 == 0 ? ColQslSentFlags : ColQslRcvdFlags;
 }
 
+namespace {
+
+bool stringLocationFormat()
+{
+    const CMainServices *pServices = CMainServices::instance();
+    return pServices && pServices->generalSettings().m_bStringLocationFormat;
+}
+
+} // namespace
+
+QVariant shownValue(const QModelIndex &index)
+{
+    const QVariant value = index.data(Qt::DisplayRole);
+    const int iColumn = index.column();
+    const auto numberOrNone = [&value](int iNone) {
+        return value.toInt() != iNone ? QVariant(value.toInt()) : QVariant();
+    };
+    switch (iColumn) {
+    case ColUtc: {
+        QString stText = value.toString();
+        stText.replace(QLatin1Char(' '), QLatin1Char('T'));
+        QDateTime dt = QDateTime::fromString(stText, Qt::ISODate);
+        if (!dt.isValid())
+            return QVariant();
+        dt.setTimeSpec(Qt::UTC);
+        return dt;
+    }
+    case ColCountry:
+        return countryNameByPrefixIndex(value.toInt());
+    case ColQslSentFlags:
+        return (value.toUInt() & 0x7u) ? QVariant(QStringLiteral("Y")) : QVariant();
+    case ColQslRcvdFlags:
+        return (value.toUInt() & 0x70000u) ? QVariant(QStringLiteral("Y")) : QVariant();
+    case ColDxcc:
+        return numberOrNone(-1);
+    case ColItuz:
+    case ColCqz:
+        return numberOrNone(0);
+    case ColLat:
+    case ColLon:
+        return QsoData::convertCoordinate(value.toString(), stringLocationFormat() ? 1 : 2, iColumn == ColLat);
+    default:
+        break;
+    }
+    if (const uint uiBit = dateColumnBit(iColumn)) {
+        const uint uiFlags = index.sibling(index.row(), dateColumnFlagsColumn(iColumn)).data().toUInt();
+        const QDate date = QDate::fromString(value.toString().left(10), Qt::ISODate);
+        return (uiFlags & uiBit) && date.isValid() ? QVariant(date) : QVariant();
+    }
+    return value;
+}
+
 } // namespace qsolist
 
 using namespace qsolist;
@@ -183,7 +235,6 @@ const char kRcvdCard[] = ":/res/id_card_preferences24x24.png";
 struct SListPaintSettings
 {
     bool bShowFlags = false;
-    bool bStringLocationFormat = false;
 };
 
 SListPaintSettings listPaintSettings()
@@ -191,20 +242,8 @@ SListPaintSettings listPaintSettings()
     SListPaintSettings s;
     if (const CMainServices *pServices = CMainServices::instance()) {
         s.bShowFlags = pServices->generalSettings().m_bShowFlags;
-        s.bStringLocationFormat = pServices->generalSettings().m_bStringLocationFormat;
     }
     return s;
-}
-
-QString utcText(const QVariant &value)
-{
-    QString stText = value.toString();
-    stText.replace(QLatin1Char(' '), QLatin1Char('T'));
-    QDateTime dt = QDateTime::fromString(stText, Qt::ISODate);
-    if (!dt.isValid())
-        return QString();
-    dt.setTimeSpec(Qt::UTC);
-    return dt.toString(Qt::ISODate).replace(QLatin1Char('T'), QLatin1Char(' ')).remove(QLatin1Char('Z'));
 }
 
 } // namespace
@@ -238,49 +277,37 @@ void CSearchItemDelegate::drawLeftText(QPainter *painter, const QRect &rect, con
 
 void CSearchItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QVariant value = index.data(Qt::DisplayRole);
     const QRect &rect = option.rect;
     const int iColumn = index.column();
     switch (iColumn) {
     case ColUtc:
-        drawLeftText(painter, rect.adjusted(4, 0, 4, 0), utcText(value));
+        drawLeftText(painter, rect.adjusted(4, 0, 4, 0),
+                     shownValue(index).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         return;
     case ColCountry: {
-        const qint32 iPfx = value.toInt();
-        if (listPaintSettings().bShowFlags && drawCentredPicture(painter, rect, flagByPrefixIndex(iPfx)))
+        if (listPaintSettings().bShowFlags
+            && drawCentredPicture(painter, rect, flagByPrefixIndex(index.data(Qt::DisplayRole).toInt())))
             return;
-        painter->drawText(rect, int(Qt::AlignCenter | Qt::TextWordWrap), countryNameByPrefixIndex(iPfx));
+        painter->drawText(rect, int(Qt::AlignCenter | Qt::TextWordWrap), shownValue(index).toString());
         return;
     }
     case ColQslSentFlags:
-        if (value.toUInt() & 0x7u)
-            drawCentredPicture(painter, rect, QLatin1String(kSentCard));
-        return;
     case ColQslRcvdFlags:
-        if (value.toUInt() & 0x70000u)
-            drawCentredPicture(painter, rect, QLatin1String(kRcvdCard));
+        if (!shownValue(index).isNull())
+            drawCentredPicture(painter, rect, QLatin1String(iColumn == ColQslSentFlags ? kSentCard : kRcvdCard));
         return;
     case ColDxcc:
-        if (value.toInt() != -1)
-            drawLeftText(painter, rect, QString::number(value.toInt()));
-        return;
     case ColItuz:
     case ColCqz:
-        if (value.toInt() != 0)
-            drawLeftText(painter, rect, QString::number(value.toInt()));
-        return;
     case ColLat:
     case ColLon:
-        drawLeftText(painter, rect,
-                     QsoData::convertCoordinate(value.toString(), listPaintSettings().bStringLocationFormat ? 1 : 2,
-                                                iColumn == ColLat));
+        drawLeftText(painter, rect, shownValue(index).toString());
         return;
     default:
         break;
     }
-    if (const uint uiBit = dateColumnBit(iColumn)) {
-        const uint uiFlags = index.sibling(index.row(), dateColumnFlagsColumn(iColumn)).data().toUInt();
-        if (uiFlags & uiBit)
+    if (dateColumnBit(iColumn)) {
+        if (!shownValue(index).isNull())
             QItemDelegate::paint(painter, option, index);
         return;
     }

@@ -57,6 +57,14 @@ extern const SColumn kColumns[ColumnCount];
 uint dateColumnBit(int iColumn);
 int dateColumnFlagsColumn(int iColumn);
 
+// What a cell of the list shows, as a value: the UTC start as a QDateTime,
+// the country's name, "Y" where a QSL card picture shows sent or received,
+// a QSL date (QDate) only where its flag is set, the DXCC entity and zones
+// as numbers (null where the list shows none), the position as the list's
+// text; other columns their text. The list paints these, the spreadsheet
+// export writes them.
+QVariant shownValue(const QModelIndex &index);
+
 } // namespace qsolist
 
 // The QSO list's model: the log's list query, read-only, with translated

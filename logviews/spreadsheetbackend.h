@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 
 // The automation steps of a spreadsheet writer, one call each, in the
@@ -29,9 +30,14 @@ public:
     virtual void setFill(int iRow, int iColumn, const QColor &color) = 0;
     // A thin line on all four sides.
     virtual void setBorder(int iRow, int iColumn) = 0;
-    // Rows of texts from the cell stFirst ("A2") to stLast ("C4"), one list
-    // per row with one text per column.
-    virtual void setRangeValues(const QString &stFirst, const QString &stLast, const QVector<QStringList> &rows) = 0;
+    // Rows of values from the cell stFirst ("A2") to stLast ("C4"), one list
+    // per row with one value per column: a text, a number (an integer or a
+    // double), a date or a date and time (QDate, QDateTime, shown as such);
+    // a null value leaves the cell empty.
+    virtual void setRangeValues(const QString &stFirst, const QString &stLast, const QVector<QVariantList> &rows) = 0;
+    // Where the finished workbook is, to tell the operator; empty when the
+    // backend keeps no file.
+    virtual QString location() const { return QString(); }
     virtual void select(const QString &stCell) = 0;
     // Keeps the rows above the selected cell in view.
     virtual void freezePanes() = 0;

@@ -10,15 +10,25 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <QXmlStreamReader>
+
+#include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 // The longest text a cell of the format holds.
 constexpr int kMaxCellText = 32767;
+
+// How date cells show.
+const char kDateTimeFormat[] = "yyyy-mm-dd hh:mm:ss";
+const char kDateFormat[] = "yyyy-mm-dd";
 
 XlsxBackend::Opener &xlsxOpener()
 {
@@ -92,13 +102,57 @@ lxw_color_t xlsxColor(QRgb rgb)
     return static_cast<lxw_color_t>(rgb & 0xffffff);
 }
 
+// Reads a written workbook back: every part of the zip whole and every XML
+// part well-formed. The writer keeps its parts in temporary files whose
+// writes it does not check: on a full disk it makes a workbook of cut
+// parts and reports no error. The reason of a failure, or empty.
+QString checkWrittenWorkbook(const QString &stPath)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(stPath).constData());
+    if (!zip)
+        return xlsxText("the written file is no workbook");
+    QString stError;
+    int iStatus = unzGoToFirstFile(zip);
+    while (stError.isEmpty() && iStatus == UNZ_OK) {
+        char szName[256] = {};
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, szName, sizeof(szName) - 1, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzOpenCurrentFile(zip) != UNZ_OK) {
+            stError = xlsxText("the written workbook cannot be read back");
+            break;
+        }
+        QByteArray baPart;
+        char buffer[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(zip, buffer, sizeof(buffer))) > 0)
+            baPart.append(buffer, n);
+        // A bad checksum shows at the close.
+        const bool bRead = n == 0 && unzCloseCurrentFile(zip) == UNZ_OK;
+        const QString stName = QString::fromUtf8(szName);
+        if (bRead && (stName.endsWith(QLatin1String(".xml")) || stName.endsWith(QLatin1String(".rels")))) {
+            QXmlStreamReader xml(baPart);
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError())
+                stError = xlsxText("its part %1 is cut (is the disk full?)").arg(stName);
+        } else if (!bRead) {
+            stError = xlsxText("its part %1 cannot be read back").arg(stName);
+        }
+        iStatus = unzGoToNextFile(zip);
+    }
+    if (stError.isEmpty() && iStatus != UNZ_END_OF_LIST_OF_FILE)
+        stError = xlsxText("the written workbook cannot be read back");
+    unzClose(zip);
+    return stError;
+}
+
 } // namespace
 
 bool XlsxBackend::CellFormat::operator==(const CellFormat &other) const
 {
     return iHorizontal == other.iHorizontal && iVertical == other.iVertical && bFontColor == other.bFontColor
            && fontColor == other.fontColor && bBold == other.bBold && bFill == other.bFill && fill == other.fill
-           && bBorder == other.bBorder;
+           && bBorder == other.bBorder && qstrcmp(pszNumFormat, other.pszNumFormat) == 0;
 }
 
 XlsxBackend::XlsxBackend(const QString &stFolder)
@@ -234,17 +288,52 @@ void XlsxBackend::setBorder(int iRow, int iColumn)
         cell(iRow, iColumn).format.bBorder = true;
 }
 
-void XlsxBackend::setRangeValues(const QString &stFirst, const QString &stLast, const QVector<QStringList> &rows)
+void XlsxBackend::setRangeValues(const QString &stFirst, const QString &stLast, const QVector<QVariantList> &rows)
 {
     int iFirstRow = 0, iFirstColumn = 0, iLastRow = 0, iLastColumn = 0;
     if (!parseXlsxCell(stFirst, &iFirstRow, &iFirstColumn) || !parseXlsxCell(stLast, &iLastRow, &iLastColumn))
         return;
-    const int iRows = std::min<int>(iLastRow - iFirstRow + 1, rows.size());
-    for (int r = 0; r < iRows; ++r) {
-        const QStringList &texts = rows.at(r);
-        const int iColumns = std::min<int>(iLastColumn - iFirstColumn + 1, texts.size());
-        for (int c = 0; c < iColumns; ++c)
-            setCellValue(iFirstRow + r, iFirstColumn + c, texts.at(c));
+    Range range;
+    range.iFirstRow = iFirstRow;
+    range.iFirstColumn = iFirstColumn;
+    range.iRows = std::min<int>(iLastRow - iFirstRow + 1, rows.size());
+    range.iColumns = iLastColumn - iFirstColumn + 1;
+    if (range.iRows < 1 || range.iColumns < 1)
+        return;
+    range.rows = rows;
+    m_ranges << range;
+}
+
+int XlsxBackend::rangeAt(int iRow, int iColumn) const
+{
+    // The last range written over a cell decides, as cell by cell.
+    for (int i = m_ranges.size() - 1; i >= 0; --i) {
+        const Range &range = m_ranges.at(i);
+        const int r = iRow - range.iFirstRow, c = iColumn - range.iFirstColumn;
+        if (r >= 0 && r < range.iRows && c >= 0 && c < range.iColumns)
+            return i;
+    }
+    return -1;
+}
+
+QVariant XlsxBackend::rangeValue(int iRow, int iColumn) const
+{
+    const int i = rangeAt(iRow, iColumn);
+    if (i < 0)
+        return QVariant();
+    const Range &range = m_ranges.at(i);
+    return range.rows.at(iRow - range.iFirstRow).value(iColumn - range.iFirstColumn);
+}
+
+QString XlsxBackend::shownText(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return cellText(value.toString());
     }
 }
 
@@ -262,10 +351,20 @@ void XlsxBackend::freezePanes()
 void XlsxBackend::autoFitColumns()
 {
     QMap<int, int> longest;
+    const auto take = [&longest](int iColumn, int iLength) {
+        longest[iColumn] = std::max(longest.value(iColumn), iLength);
+    };
     for (const QVector<Cell> &row : qAsConst(m_rows)) {
         for (int c = 0; c < row.size(); ++c) {
             if (row.at(c).bHasText)
-                longest[c + 1] = std::max(longest.value(c + 1), row.at(c).stText.size());
+                take(c + 1, row.at(c).stText.size());
+        }
+    }
+    for (const Range &range : qAsConst(m_ranges)) {
+        for (int r = 0; r < range.iRows; ++r) {
+            const QVariantList &values = range.rows.at(r);
+            for (int c = 0; c < std::min<int>(range.iColumns, values.size()); ++c)
+                take(range.iFirstColumn + c, shownText(values.at(c)).size());
         }
     }
     for (auto it = longest.cbegin(); it != longest.cend(); ++it)
@@ -284,9 +383,17 @@ bool XlsxBackend::finish(bool bCloseOnDestroy, QString *pError)
 {
     if (m_stPath.isEmpty())
         return false;
-    const QString stError = writeFile();
+    // Written beside the claimed name and renamed over it when whole.
+    const QString stPart = m_stPath + QStringLiteral(".part");
+    QString stError = writeFile(stPart);
+    if (stError.isEmpty())
+        stError = checkWrittenWorkbook(stPart);
+    if (stError.isEmpty()
+        && std::rename(QFile::encodeName(stPart).constData(), QFile::encodeName(m_stPath).constData()))
+        stError = QString::fromLocal8Bit(std::strerror(errno));
     if (!stError.isEmpty()) {
         // No half-written or empty workbook is left behind.
+        QFile::remove(stPart);
         QFile::remove(m_stPath);
         if (pError)
             *pError =
@@ -303,9 +410,9 @@ bool XlsxBackend::finish(bool bCloseOnDestroy, QString *pError)
 }
 
 // Writes the whole workbook; the reason of a failure, or empty.
-QString XlsxBackend::writeFile() const
+QString XlsxBackend::writeFile(const QString &stPath) const
 {
-    const QByteArray path = QFile::encodeName(m_stPath);
+    const QByteArray path = QFile::encodeName(stPath);
     lxw_workbook *pBook = workbook_new(path.constData());
     if (!pBook)
         return xlsxText("the writer could not start");
@@ -374,16 +481,51 @@ QString XlsxBackend::writeFile() const
         }
         if (f.bBorder)
             format_set_border(pFormat, LXW_BORDER_THIN);
+        if (f.pszNumFormat)
+            format_set_num_format(pFormat, f.pszNumFormat);
         formats << qMakePair(f, pFormat);
         return pFormat;
+    };
+
+    // A value of a range with the format of its cell (and the date format
+    // a date asks for); true when it wrote one.
+    const auto writeValue = [&](int r, int c, const QVariant &value, CellFormat format) {
+        switch (value.userType()) {
+        case QMetaType::QDateTime:
+        case QMetaType::QDate: {
+            const bool bTime = value.userType() == QMetaType::QDateTime;
+            const QDateTime dt = bTime ? value.toDateTime().toUTC() : QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
+            if (!dt.isValid())
+                return false;
+            format.pszNumFormat = bTime ? kDateTimeFormat : kDateFormat;
+            lxw_datetime when = {dt.date().year(), dt.date().month(),  dt.date().day(),
+                                 dt.time().hour(), dt.time().minute(), double(dt.time().second())};
+            worksheet_write_datetime(pSheet, r, c, &when, formatOf(format));
+            return true;
+        }
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            worksheet_write_number(pSheet, r, c, value.toDouble(), formatOf(format));
+            return true;
+        default:
+            if (value.isNull())
+                return false;
+            worksheet_write_string(pSheet, r, c, shownText(value).toUtf8().constData(), formatOf(format));
+            return true;
+        }
     };
 
     for (int r = 0; r < m_rows.size(); ++r) {
         const QVector<Cell> &row = m_rows.at(r);
         for (int c = 0; c < row.size(); ++c) {
             const Cell &x = row.at(c);
-            lxw_format *pFormat = formatOf(x.format);
             const auto header = headerNames.constFind(qMakePair(r + 1, c + 1));
+            if (header == headerNames.cend() && writeValue(r, c, rangeValue(r + 1, c + 1), x.format))
+                continue;
+            lxw_format *pFormat = formatOf(x.format);
             const QString &stText = header != headerNames.cend() ? header.value() : x.stText;
             if (!x.bHasText && header == headerNames.cend()) {
                 if (pFormat)
@@ -392,6 +534,23 @@ QString XlsxBackend::writeFile() const
             }
             // Always a string cell: a text that starts with "=" is no formula.
             worksheet_write_string(pSheet, r, c, stText.toUtf8().constData(), pFormat);
+        }
+    }
+    // The range values of cells that have no format of their own.
+    for (int i = 0; i < m_ranges.size(); ++i) {
+        const Range &range = m_ranges.at(i);
+        for (int r = 0; r < range.iRows; ++r) {
+            const int iRow = range.iFirstRow + r;
+            const QVector<Cell> *pRow = iRow <= m_rows.size() ? &m_rows.at(iRow - 1) : nullptr;
+            const QVariantList &values = range.rows.at(r);
+            for (int c = 0; c < std::min<int>(range.iColumns, values.size()); ++c) {
+                const int iColumn = range.iFirstColumn + c;
+                if ((pRow && iColumn <= pRow->size()) || headerNames.contains(qMakePair(iRow, iColumn)))
+                    continue; // written above
+                if (m_ranges.size() > 1 && rangeAt(iRow, iColumn) != i)
+                    continue; // a later range holds it
+                writeValue(iRow - 1, iColumn - 1, values.at(c), CellFormat());
+            }
         }
     }
 

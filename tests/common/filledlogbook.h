@@ -14,7 +14,8 @@
 //    and a three-letter suffix from s / 48, so every station has its own
 //    call;
 //  - band kFixtureBands[(3 s + 5 k) % 11] (160 m to 6 m, the "ALL" rows of a
-//    new logbook's band plan), mode kFixtureModes[(s + 2 k) % 7] (CW, SSB,
+//    new logbook's band plan), or with FixtureBands::EveryAdifBand
+//    kFixtureAdifBands[(3 s + 5 k) % 15], mode kFixtureModes[(s + 2 k) % 7] (CW, SSB,
 //    FM, AM, RTTY, FT8, PSK31), frequency inside the band at the mode's
 //    place; a call comes back on another band and mode;
 //  - start 2024-01-01 00:00:00 UTC plus i minutes (so no two QSOs share a
@@ -67,6 +68,21 @@ inline const SFixtureBand kFixtureBands[] = {{"160m", 1810, 2000},  {"80m", 3500
                                              {"10m", 28000, 29700}, {"6m", 50000, 50200}};
 constexpr int kFixtureBandCount = int(sizeof(kFixtureBands) / sizeof(kFixtureBands[0]));
 
+// The bands of FixtureBands::EveryAdifBand: the HF bands as above, 6 m FT8
+// at 50.313 MHz (outside the new plan's 6 m "ALL" row, 50.0 to 50.2 MHz),
+// 4 m, 2 m, 70 cm and 23 cm.
+inline const SFixtureBand kFixtureAdifBands[] = {
+    {"160m", 1810, 2000},   {"80m", 3500, 4000},      {"60m", 5258, 5407},       {"40m", 7000, 7400},
+    {"30m", 10100, 10150},  {"20m", 14000, 14350},    {"17m", 18000, 18200},     {"15m", 21000, 21450},
+    {"12m", 24890, 24990},  {"10m", 28000, 29700},    {"6m", 50313, 50314},      {"4m", 70000, 70500},
+    {"2m", 144000, 146000}, {"70cm", 430000, 450000}, {"23cm", 1240000, 1300000}};
+constexpr int kFixtureAdifBandCount = int(sizeof(kFixtureAdifBands) / sizeof(kFixtureAdifBands[0]));
+
+enum class FixtureBands {
+    HfToSixMetres, // kFixtureBands
+    EveryAdifBand, // kFixtureAdifBands
+};
+
 inline const char *const kFixtureModes[] = {"CW", "SSB", "FM", "AM", "RTTY", "FT8", "PSK31"};
 // Where in its band a mode sits, in thousandths of the band's width.
 inline const int kFixtureModePlace[] = {100, 700, 950, 850, 300, 400, 350};
@@ -113,12 +129,15 @@ inline bool loadFixtureCountries()
 
 // QSO i of an N-QSO fixture, resolver fields filled (prefix index -1 and no
 // country for a call the tables do not resolve).
-inline QsoData fixtureQso(int i, int nQsos, bool *pbResolved = nullptr)
+inline QsoData fixtureQso(int i, int nQsos, bool *pbResolved = nullptr,
+                          FixtureBands bands = FixtureBands::HfToSixMetres)
 {
     const int nStations = fixtureStations(nQsos);
     const int s = i % nStations;
     const int k = i / nStations;
-    const SFixtureBand &band = kFixtureBands[(3 * s + 5 * k) % kFixtureBandCount];
+    const bool bAll = bands == FixtureBands::EveryAdifBand;
+    const SFixtureBand &band = bAll ? kFixtureAdifBands[(3 * s + 5 * k) % kFixtureAdifBandCount]
+                                    : kFixtureBands[(3 * s + 5 * k) % kFixtureBandCount];
     const int iMode = (s + 2 * k) % kFixtureModeCount;
 
     QsoData q;
@@ -208,7 +227,7 @@ struct SFixtureResult
 
 // Fills the open logbook with the fixture's nQsos QSOs. bOk when every QSO
 // and contest row was stored.
-inline SFixtureResult fillLogbookFixture(int nQsos)
+inline SFixtureResult fillLogbookFixture(int nQsos, FixtureBands bands = FixtureBands::HfToSixMetres)
 {
     SFixtureResult result;
     if (!loadFixtureCountries()) {
@@ -221,7 +240,7 @@ inline SFixtureResult fillLogbookFixture(int nQsos)
     lQsos.reserve(nQsos);
     for (int i = 0; i < nQsos; ++i) {
         bool bResolved = false;
-        lQsos.append(fixtureQso(i, nQsos, &bResolved));
+        lQsos.append(fixtureQso(i, nQsos, &bResolved, bands));
         result.nUnresolved += bResolved ? 0 : 1;
     }
     QSqlDatabase db = QSqlDatabase::database();
@@ -284,14 +303,15 @@ inline SFixtureResult fillLogbookFixture(int nQsos)
 
 // Opens the logbook file stFile in db (made when missing) and fills it with
 // the fixture's nQsos QSOs: the start of every benchmark over a filled log.
-inline SFixtureResult openFilledLogbook(CDBQuorvel &db, const QString &stFile, int nQsos)
+inline SFixtureResult openFilledLogbook(CDBQuorvel &db, const QString &stFile, int nQsos,
+                                        FixtureBands bands = FixtureBands::HfToSixMetres)
 {
     if (!db.openFile(stFile)) {
         SFixtureResult result;
         result.stError = QStringLiteral("cannot open a logbook at ") + stFile;
         return result;
     }
-    return fillLogbookFixture(nQsos);
+    return fillLogbookFixture(nQsos, bands);
 }
 
 } // namespace kovatest

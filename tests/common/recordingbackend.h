@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QPair>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -22,7 +23,8 @@ public:
         QStringList steps;
         QMap<QPair<int, int>, QString> cells;
         QMap<int, int> widths;
-        QVector<QStringList> rangeRows;
+        QVector<QStringList> rangeRows; // the values as texts
+        QVector<QVariantList> rangeValues;
         QString text(int iRow, int iColumn) const { return cells.value(qMakePair(iRow, iColumn)); }
         // The steps that begin with stPrefix.
         QStringList stepsOf(const QString &stPrefix) const
@@ -63,12 +65,18 @@ public:
         step(QStringLiteral("fill %1 %2 %3").arg(r).arg(c).arg(color.name()));
     }
     void setBorder(int r, int c) override { step(QStringLiteral("border %1 %2").arg(r).arg(c)); }
-    void setRangeValues(const QString &stFirst, const QString &stLast, const QVector<QStringList> &rows) override
+    void setRangeValues(const QString &stFirst, const QString &stLast, const QVector<QVariantList> &rows) override
     {
-        m_pLog->rangeRows = rows;
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows.at(r).size(); ++c)
-                m_pLog->cells[qMakePair(r + 2, c + 1)] = rows.at(r).at(c);
+        m_pLog->rangeValues = rows;
+        m_pLog->rangeRows.clear();
+        for (int r = 0; r < rows.size(); ++r) {
+            QStringList texts;
+            for (int c = 0; c < rows.at(r).size(); ++c) {
+                texts << rows.at(r).at(c).toString();
+                m_pLog->cells[qMakePair(r + 2, c + 1)] = texts.last();
+            }
+            m_pLog->rangeRows << texts;
+        }
         step(QStringLiteral("range %1 %2 %3").arg(stFirst, stLast).arg(rows.size()));
     }
     void select(const QString &stCell) override { step("select " + stCell); }
@@ -103,7 +111,7 @@ public:
     void setBold(int, int) override { count(); }
     void setFill(int, int, const QColor &) override { count(); }
     void setBorder(int, int) override { count(); }
-    void setRangeValues(const QString &, const QString &, const QVector<QStringList> &) override { count(); }
+    void setRangeValues(const QString &, const QString &, const QVector<QVariantList> &) override { count(); }
     void select(const QString &) override { count(); }
     void freezePanes() override { count(); }
     void autoFitColumns() override { count(); }

@@ -16,13 +16,18 @@
 
 namespace kovatest {
 
-inline QJsonObject readXlsxBack(const QString &stPath)
+// bSummary: for a large workbook, only the number of rows, the header row
+// and per column the kinds of its values and the counts of its texts.
+inline QJsonObject readXlsxBack(const QString &stPath, bool bSummary = false)
 {
     QProcess python;
     const QString stPython = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                    : QStringLiteral("python3");
-    python.start(stPython, {testdirs::sourceDir("/tests/logviews/xlsx_readback.py"), stPath});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+    QStringList lArgs {testdirs::sourceDir("/tests/logviews/xlsx_readback.py")};
+    if (bSummary)
+        lArgs << QStringLiteral("--summary");
+    python.start(stPython, lArgs << stPath);
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
         qWarning() << python.readAllStandardError();
         return {};
     }

@@ -380,14 +380,16 @@ void TstCabrillo::exportWritesSelectedQsos()
     QVERIFY(stText.startsWith(w.headerText()));
     QVERIFY2(stText.endsWith(
                  QStringLiteral("QSO:  7150 PH 2024-03-02 0901 DL0KOV        599 002    SP9XYZ        579 123    0\n"
+                                "QSO:   123 CW 2024-03-02 0903 DL0KOV        599        F5OUT         579        0\n"
                                 "QSO: 14025 CW 2024-03-02 0905 DL0KOV        599 001    OK1ABC        579 017    0\n"
                                 "END-OF-LOG:\n")),
              qPrintable(stText));
-    QVERIFY(!stText.contains(QLatin1String("F5OUT"))); // outside every band
-    QCOMPARE(progress.lRanges.last(), qMakePair(0, 2));
+    // The QSO outside every band is written too, and told.
+    QCOMPARE(progress.lRanges.last(), qMakePair(0, 3));
     QCOMPARE(progress.lActions, QStringList({"Export data to Cabrillo"}));
-    QCOMPARE(progress.lStatus.last(), QStringLiteral("2 QSO's from 2 exported "));
+    QCOMPARE(progress.lStatus.last(), QStringLiteral("3 QSO's from 3 exported "));
     QCOMPARE(m_pPrompt->count(QStringLiteral("warning")), 0);
+    QCOMPARE(m_pPrompt->count(QStringLiteral("information")), 1);
 }
 
 void TstCabrillo::confirmation_data()

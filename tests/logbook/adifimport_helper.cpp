@@ -1,7 +1,8 @@
-// Runs one ADIF import into a given logbook file and prints the progress
-// value (bytes read) on its own line after every update, so that a test can
-// kill it part-way through.
-//   adifimport_helper <logbook file> <ADIF file>
+// Runs one ADIF import into a given logbook file, or with --export one
+// export of the whole log into the ADIF file, and prints the progress value
+// (bytes read, QSOs written) on its own line after every update, so that a
+// test can kill it part-way through.
+//   adifimport_helper <logbook file> <ADIF file> [--export]
 
 #include "logbook/cdbquorvel.h"
 #include "logbook/hamlog.h"
@@ -31,12 +32,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.logbook.info=false\nkova.logbook.debug=false"));
     const QStringList lArgs = app.arguments();
-    if (lArgs.size() != 3)
+    const bool bExport = lArgs.size() == 4 && lArgs.at(3) == QLatin1String("--export");
+    if (lArgs.size() != 3 && !bExport)
         return 2;
     CDBQuorvel db;
     if (!db.openFile(lArgs.at(1)))
         return 1;
     PrintingProgress progress;
     CHamLog ham;
+    if (bExport)
+        return ham.exportAdif(lArgs.at(2), QString(), 0, &progress) ? 0 : 1;
     return ham.importAdif(lArgs.at(2), false, &progress) ? 0 : 1;
 }

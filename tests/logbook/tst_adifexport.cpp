@@ -212,7 +212,9 @@ private slots:
         QVERIFY(!QFile::exists(path("declined.adi")));
         prompt.m_qAnswers.enqueue(true);
         QVERIFY(ham.exportAdif(path("all.adi"), QString(), 4));
-        QCOMPARE(adifRecords(path("all.adi")).size(), 3); // not the QSO outside the band plan
+        // The QSO in no band too, and the operator is told of it.
+        QCOMPARE(adifRecords(path("all.adi")).size(), 4);
+        QCOMPARE(prompt.count(QStringLiteral("information")), 1);
         QVERIFY(ham.exportAdif(path("none.adi"), QStringLiteral("stcall=NOBODY"), 0));
         QVERIFY(adifRecords(path("none.adi")).isEmpty());
         QVERIFY(!ham.exportAdif(m_pLog->dir.filePath(QStringLiteral("no/such/dir/x.adi")), QString(), 0));

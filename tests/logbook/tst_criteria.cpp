@@ -58,9 +58,10 @@ private slots:
         QTest::newRow("stcall") << "stcall=DL1ABC" << L {1, 6};
         QTest::newRow("dates") << "fromdate=2024-01-02T00:00:00;todate=2024-01-04T23:00:00" << L {2, 3, 4};
         QTest::newRow("recid list") << "recid=IN (2, 4,6)" << L {2, 4, 6};
-        QTest::newRow("sort UTC ASC") << "sortby=UTC ASC" << L {1, 2, 3, 4, 6};
+        // A QSO in no band is still a QSO of the log.
+        QTest::newRow("sort UTC ASC") << "sortby=UTC ASC" << L {1, 2, 3, 4, 5, 6};
         QTest::newRow("sort Call desc") << "band=40m;sortby=Call" << L {6, 3};
-        QTest::newRow("sort first of list") << "sortby=*Name* DESC|Call ASC;mode=CW" << L {1, 3, 6};
+        QTest::newRow("sort first of list") << "sortby=*Name* DESC|Call ASC;mode=CW" << L {1, 3, 5, 6};
         // Texts from a filter or a file that try to carry SQL.
         QTest::newRow("quote injection") << "stcall=x' OR '1'='1" << L {};
         QTest::newRow("custom after value") << "stcall=x;custom=1 OR 1" << L {};
@@ -140,8 +141,8 @@ private slots:
         const QList<QsoData> lOut = log.selectQsos(QStringLiteral("stcall=OUT1"));
         QCOMPARE(lOut.size(), 1);
         QVERIFY(lOut.first().stBand.isEmpty());
-        QVERIFY(log.selectRecIds(QStringLiteral("stcall=OUT1")).isEmpty());
-        QCOMPARE(log.countQsos(QString(), QString()), 5);
+        QCOMPARE(log.selectRecIds(QStringLiteral("stcall=OUT1")), QList<quint32> {5});
+        QCOMPARE(log.countQsos(QString(), QString()), 6);
         QCOMPARE(log.countQsos(QStringLiteral("CW"), QStringLiteral("40m")), 2);
         QCOMPARE(log.selectQsoList(QStringLiteral("mode=FT8")).first().value<QsoData>().stCall,
                  QStringLiteral("F5AAA"));
@@ -162,10 +163,18 @@ private slots:
         QCOMPARE(q.value(QStringLiteral("Info")).toUInt(), 4u);
         quint32 uiCount = 0;
         QSqlQuery e = log.queryQsosWithRecIds(QStringLiteral("recid=IN (4,5)"), uiCount);
-        QCOMPARE(uiCount, 1u); // the QSO outside every band is not exported
+        QCOMPARE(uiCount, 2u); // the QSO outside every band is exported too, without a band
         QVERIFY(e.next());
         QCOMPARE(e.value(QStringLiteral("startTime")).toString(), QStringLiteral("04.01.2024 10:00:00"));
+        QCOMPARE(e.value(QStringLiteral("bandName")).toString(), QStringLiteral("20m"));
+        QVERIFY(e.next());
+        QVERIFY(e.value(QStringLiteral("bandName")).isNull());
         QVERIFY(!e.next());
+        // The list shows it with its frequency and no band.
+        QSqlQuery out = log.queryQsos(QStringLiteral("stcall=OUT1"), iCount);
+        QCOMPARE(iCount, 1);
+        QVERIFY(out.next());
+        QCOMPARE(out.value(QStringLiteral("bandName")).toString(), QStringLiteral("12 000 000"));
     }
 
     void timeWindow()

@@ -123,22 +123,23 @@ void TstDlgTableColumnsSetting::sortedByPosition()
 void TstDlgTableColumnsSetting::estimate_data()
 {
     QTest::addColumn<int>("qsos");
-    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("us"); // a cell's time, in microseconds
     QTest::addColumn<QString>("text"); // empty: label and check box hidden
-    QTest::newRow("38 columns, 100 QSOs, 30 ms") << 100 << 30 << "Estimated time 114 seconds";
-    QTest::newRow("no QSOs") << 0 << 30 << QString();
+    QTest::newRow("38 columns, 100 QSOs, 30 ms") << 100 << 30000 << "Estimated time 114 seconds";
+    QTest::newRow("no QSOs") << 0 << 30000 << QString();
     QTest::newRow("no time") << 100 << 0 << QString();
-    QTest::newRow("under a second") << 1 << 1 << "Estimated time 0 seconds";
+    QTest::newRow("under a second") << 1 << 1000 << "Estimated time 0 seconds";
+    QTest::newRow("38 columns, 100,000 QSOs, 2 us") << 100000 << 2 << "Estimated time 7 seconds";
 }
 
 void TstDlgTableColumnsSetting::estimate()
 {
     QFETCH(int, qsos);
-    QFETCH(int, ms);
+    QFETCH(int, us);
     QFETCH(QString, text);
     m_pDlg = new CDlgTableColumnsSetting(m_pTable, nullptr, QVector<int> {});
     QCOMPARE(list("listWidgetVisible")->count(), 38);
-    m_pDlg->setEstimate(qsos, ms);
+    m_pDlg->setEstimate(qsos, us);
     const QLabel *pInfo = m_pDlg->findChild<QLabel *>("lblInfo");
     QCOMPARE(pInfo->isVisibleTo(m_pDlg), !text.isEmpty());
     QCOMPARE(m_pDlg->findChild<QCheckBox *>("checkBoxFormatAsTable")->isVisibleTo(m_pDlg), !text.isEmpty());
@@ -149,7 +150,7 @@ void TstDlgTableColumnsSetting::estimate()
 void TstDlgTableColumnsSetting::doubleClickMoves()
 {
     m_pDlg = new CDlgTableColumnsSetting(m_pTable, nullptr, QVector<int> {});
-    m_pDlg->setEstimate(100, 30);
+    m_pDlg->setEstimate(100, 30000);
     m_pDlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pDlg));
     QListWidget *pVisible = list("listWidgetVisible");
@@ -170,7 +171,7 @@ void TstDlgTableColumnsSetting::doubleClickMoves()
 void TstDlgTableColumnsSetting::allHiddenAndAccepted()
 {
     m_pDlg = new CDlgTableColumnsSetting(m_pTable, nullptr, QVector<int> {});
-    m_pDlg->setEstimate(100, 30);
+    m_pDlg->setEstimate(100, 30000);
     QListWidget *pVisible = list("listWidgetVisible");
     QToolButton *pHide = m_pDlg->findChild<QToolButton *>("toolButtonHide");
     while (pVisible->count() > 0) {

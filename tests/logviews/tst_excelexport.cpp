@@ -4,6 +4,7 @@
 #include "logviews/excelexport.h"
 #include "logviews/xlsxbackend.h"
 #include "platform/folders.h"
+#include "tests/common/filesizelimit.h"
 #include "tests/common/recordingbackend.h"
 #include "tests/common/testdirs.h"
 #include "tests/common/typingprompt.h"
@@ -57,6 +58,7 @@ private slots:
     void xlsxReadBack();
     void xlsxNameTakenAndClosed();
     void xlsxUnwritableFolder();
+    void xlsxFullDisk();
     void defaultWriterInUserData();
 };
 
@@ -223,6 +225,7 @@ void TestExcelExport::uniqueHeaders()
 
 void TestExcelExport::xlsxReadBack()
 {
+    TypingPrompt prompt;
     QTemporaryDir dir;
     QStringList opened;
     XlsxBackend::setOpener([&](const QString &p) { opened << p; });
@@ -236,9 +239,10 @@ void TestExcelExport::xlsxReadBack()
         xls.writeCell(1, 3, QStringLiteral("QSL-S"), false, QColor(255, 0, 0), QColor(0, 128, 255), 4,
                       int(Qt::AlignRight | Qt::AlignVCenter), false);
         QVariantList rows;
-        rows << QVariant(QVariantList {"=1+1", "14 074 000 ", "20m"});
+        rows << QVariant(QVariantList {"=1+1", "14 074 000 ", QDate(2024, 2, 11)});
         rows << QVariant(QVariantList {"DL1ABC", 7, QString()});
-        rows << QVariant(QVariantList {QString("bad\x02text"), "x", "longest text in C"});
+        rows << QVariant(QVariantList {QString("bad\x02text"), QDateTime(QDate(2024, 1, 1), QTime(12, 34, 56), Qt::UTC),
+                                       "longest text in C"});
         xls.writeRange(3, rows, CExcelExport::columnName(3));
         // Below the table: left alone.
         xls.writeCell(6, 1, QStringLiteral("left"), false, Qt::black, Qt::white, 2, Qt::AlignLeft, true);
@@ -247,6 +251,10 @@ void TestExcelExport::xlsxReadBack()
     XlsxBackend::setOpener({});
     const QString stPath = dir.path() + QStringLiteral("/Kova4 05-03-2024 14 07.xlsx");
     QCOMPARE(opened, QStringList {stPath});
+    // The operator is told where the file went; nothing is left beside it.
+    QCOMPARE(prompt.count("information"), 1);
+    QCOMPARE(prompt.m_lEntries.last().stText, QStringLiteral("The workbook is written to\n") + stPath);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QFileInfo(stPath).fileName()});
 
     const QJsonObject book = kovatest::readXlsxBack(stPath);
     QVERIFY2(!book.isEmpty(), "openpyxl could not read the workbook");
@@ -278,9 +286,15 @@ void TestExcelExport::xlsxReadBack()
     QCOMPARE(cell("A2")["value"].toString(), QStringLiteral("=1+1"));
     QCOMPARE(cell("A2")["type"].toString(), QStringLiteral("s"));
     QCOMPARE(cell("B2")["value"].toString(), QStringLiteral("14 074 000 "));
-    QCOMPARE(cell("B3")["value"].toString(), QStringLiteral("7"));
-    QCOMPARE(cell("B3")["type"].toString(), QStringLiteral("s"));
+    // Numbers and dates are cells of their kind.
+    QCOMPARE(cell("B3")["value"].toDouble(), 7.0);
+    QCOMPARE(cell("B3")["type"].toString(), QStringLiteral("n"));
     QVERIFY(cell("C3")["value"].isNull());
+    QCOMPARE(cell("C2")["value"].toString(), QStringLiteral("2024-02-11T00:00:00"));
+    QCOMPARE(cell("C2")["type"].toString(), QStringLiteral("d"));
+    QCOMPARE(cell("C2")["format"].toString(), QStringLiteral("yyyy-mm-dd"));
+    QCOMPARE(cell("B4")["value"].toString(), QStringLiteral("2024-01-01T12:34:56"));
+    QCOMPARE(cell("B4")["format"].toString(), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
     QCOMPARE(cell("A4")["value"].toString(), QStringLiteral("badtext"));
     QCOMPARE(cell("A6")["h"].toString(), QStringLiteral("left"));
     // Bottom is the format's default: the writer stores no vertical alignment.
@@ -322,6 +336,34 @@ void TestExcelExport::xlsxNameTakenAndClosed()
     QCOMPARE(book["widths"].toObject()["A"].toDouble(), 11.7109375);
     QVERIFY(QFileInfo(dir.path() + QStringLiteral("/Kova4 05-03-2024 14 07 (3).xlsx")).size() > 0);
     QCOMPARE(QFileInfo(taken.fileName()).size(), 0);
+}
+
+// A disk that fills while the workbook is written (the writer does not see
+// it: its temporary parts are cut without an error): the warning says
+// which file, and neither it nor a part of it is left.
+void TestExcelExport::xlsxFullDisk()
+{
+    TypingPrompt prompt;
+    QTemporaryDir dir;
+    XlsxBackend::setOpener([](const QString &) {});
+    auto pXls = std::make_unique<CExcelExport>(false, std::make_unique<XlsxBackend>(dir.path()), kFakeNow);
+    QVERIFY(pXls->isOpen());
+    QVariantList rows;
+    for (int i = 0; i < 5000; ++i)
+        rows << QVariant(QVariantList {QStringLiteral("DL%1ABC").arg(i), i, QDate(2024, 1, 1).addDays(i % 300)});
+    pXls->writeRange(rows.size(), rows, CExcelExport::columnName(3));
+    {
+        kovatest::FileSizeLimit full(8 * 1024);
+        QVERIFY(full.isSet());
+        pXls.reset(); // the workbook is written now
+    }
+    XlsxBackend::setOpener({});
+    QCOMPARE(prompt.count("information"), 0);
+    QVERIFY(prompt.count("warning") >= 1);
+    QVERIFY2(prompt.m_lEntries.first().stText.startsWith(
+                 QStringLiteral("The workbook %1 cannot be written").arg(dir.path() + "/Kova4 05-03-2024 14 07.xlsx")),
+             qPrintable(prompt.m_lEntries.first().stText));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 void TestExcelExport::xlsxUnwritableFolder()

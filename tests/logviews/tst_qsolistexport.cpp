@@ -8,6 +8,7 @@
 #include "../common/testdirs.h"
 #include "../common/typingprompt.h"
 #include "config/settings.h"
+#include "country/countrylist.h"
 #include "logbook/cdbquorvel.h"
 #include "logviews/excelexport.h"
 #include "logviews/freezetablewidget.h"
@@ -182,8 +183,8 @@ void TstQsoListExport::excelThreeSelected()
     clickTool(pDlg.get(), "btnExportLogToExcel");
     QCOMPARE(m_iWorkbooks, 1);
     QCOMPARE(m_stTitle, QStringLiteral("Select columns for export 3 QSO(s)"));
-    // 38 titled columns, 3 QSOs, 30 ms a cell: 3.42 s.
-    QCOMPARE(m_stEstimate, QStringLiteral("Estimated time 3 seconds"));
+    // 38 titled columns, 3 QSOs, a few microseconds a cell.
+    QCOMPARE(m_stEstimate, QStringLiteral("Estimated time 0 seconds"));
     QVERIFY(m_bTableBoxShown);
 
     const RecordingBackend::Log &sheet = *m_pSheet;
@@ -216,18 +217,46 @@ void TstQsoListExport::excelThreeSelected()
     QCOMPARE(sheet.widths.value(qsolist::ColName + 2), 33); // "Name"
     QCOMPARE(sheet.widths.value(28 + 2), 12); // "QSL message", 11 characters
 
-    // Exactly the selected rows, in the list's order, cell by cell.
+    // No title twice: the QSL date columns are told from the QSL columns.
+    QStringList lHeaders;
+    for (int i = 1; i <= nColumns; ++i)
+        lHeaders << sheet.text(1, i);
+    QCOMPARE(QSet<QString>(lHeaders.begin(), lHeaders.end()).size(), nColumns);
+    QCOMPARE(lHeaders.at(qsolist::ColQslSentFlags + 1), QStringLiteral("QSL-S"));
+    QCOMPARE(lHeaders.at(qsolist::ColQslSentDate + 1), QStringLiteral("QSL-S date"));
+    QCOMPARE(lHeaders.at(qsolist::ColQslSentDate + 2), QStringLiteral("QSL-R date"));
+
+    // Exactly the selected rows, in the list's order, cell by cell, each
+    // column holding what its title names, numbers and dates as such.
     const QList<int> rows {1, 4, 7};
     for (int r = 0; r < rows.size(); ++r) {
-        const QStringList &cells = sheet.rangeRows.at(r);
+        const QVariantList &cells = sheet.rangeValues.at(r);
+        const auto at = [&](int iColumn) { return pModel->index(rows.at(r), iColumn).data(); };
         QCOMPARE(cells.size(), nColumns);
-        QCOMPARE(cells.at(qsolist::ColCall + 1), pModel->index(rows.at(r), qsolist::ColCall).data().toString());
-        const QString stFreq = pModel->index(rows.at(r), qsolist::ColFreqBand).data().toString();
-        QCOMPARE(cells.at(1) + "(" + cells.at(2) + ")", stFreq);
-        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9][0-9 ]* $")).match(cells.at(1)).hasMatch(),
-                 qPrintable(cells.at(1)));
-        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+c?m$")).match(cells.at(2)).hasMatch(),
-                 qPrintable(cells.at(2)));
+        QCOMPARE(cells.at(qsolist::ColCall + 1).toString(), at(qsolist::ColCall).toString());
+        QCOMPARE(cells.at(0).userType(), int(QMetaType::QDateTime));
+        QCOMPARE(cells.at(0).toDateTime().toString(Qt::ISODate).left(19),
+                 at(qsolist::ColUtc).toString().replace(QLatin1Char(' '), QLatin1Char('T')).left(19));
+        const QString stFreq = at(qsolist::ColFreqBand).toString();
+        QCOMPARE(cells.at(1).userType(), int(QMetaType::LongLong));
+        QCOMPARE(QString::number(cells.at(1).toLongLong()) + "(" + cells.at(2).toString() + ")",
+                 QString(stFreq).remove(QLatin1Char(' ')));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+c?m$")).match(cells.at(2).toString()).hasMatch(),
+                 qPrintable(cells.at(2).toString()));
+        // The country's name, not its number.
+        const QString stCountry = cells.at(qsolist::ColCountry + 1).toString();
+        QCOMPARE(stCountry, countryNameByPrefixIndex(at(qsolist::ColCountry).toInt()));
+        QVERIFY(!stCountry.isEmpty() && !stCountry.at(0).isDigit());
+        // The QSL columns as the card pictures show them, the dates only
+        // where their flag is set.
+        const uint uiFlags = at(qsolist::ColQslSentFlags).toUInt();
+        QCOMPARE(cells.at(qsolist::ColQslSentFlags + 1).toString(), (uiFlags & 0x7u) ? "Y" : "");
+        QCOMPARE(cells.at(qsolist::ColQslRcvdFlags + 1).toString(), (uiFlags & 0x70000u) ? "Y" : "");
+        const QVariant paperSent = cells.at(qsolist::ColQslSentDate + 1);
+        QCOMPARE(paperSent.isNull(), !(uiFlags & 0x1u));
+        if (!paperSent.isNull())
+            QCOMPARE(paperSent.userType(), int(QMetaType::QDate));
+        QCOMPARE(cells.at(qsolist::ColDxcc + 1).userType(), int(QMetaType::Int));
     }
     QCOMPARE(sheet.steps.last(), QStringLiteral("finish 0"));
 }
@@ -327,10 +356,10 @@ void TstQsoListExport::excelFrequencySplit()
     for (int i = 0; i < ids.size(); ++i)
         QVERIFY(setFreqs(ids.at(i), oldFreqs.at(i).first, oldFreqs.at(i).second));
     QCOMPARE(m_pSheet->rangeRows.size(), 2);
-    QCOMPARE(m_pSheet->rangeRows.at(0).mid(1, 2).join(QLatin1Char('|')), QStringLiteral("14 074 000 |20m"));
-    // No band: the row keeps its width, both cells empty.
+    QCOMPARE(m_pSheet->rangeRows.at(0).mid(1, 2).join(QLatin1Char('|')), QStringLiteral("14074000|20m"));
+    // No band: the row keeps its width, the frequency without a band.
     QCOMPARE(m_pSheet->rangeRows.at(1).size(), 39);
-    QCOMPARE(m_pSheet->rangeRows.at(1).mid(1, 2).join(QLatin1Char('|')), QStringLiteral("|"));
+    QCOMPARE(m_pSheet->rangeRows.at(1).mid(1, 2).join(QLatin1Char('|')), QStringLiteral("99|"));
 }
 
 void TstQsoListExport::adifFileNames_data()

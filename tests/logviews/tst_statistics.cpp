@@ -63,6 +63,7 @@ private slots:
     void marksByModeClass();
     void dxccAllRowsAndSummary();
     void byCountryAndZones();
+    void bandsBeyondThePlansRows();
     void windowCombos();
     void windowMessages();
     void windowShowsTable();
@@ -352,6 +353,32 @@ void TstStatistics::byCountryAndZones()
     QCOMPARE(model.item(m_iGermanyZone - 1, c20)->text(), QStringLiteral("W"));
 }
 
+// 6 m FT8 at 50.313 MHz lies beyond the new plan's 6 m "ALL" row (50.0 to
+// 50.2 MHz): its band comes from the ADIF bands, in the tables and the matrix.
+void TstStatistics::bandsBeyondThePlansRows()
+{
+    CLogDb log;
+    QVERIFY(log.insertQso(kovatest::resolvedQso("DL1AB", "FT8", 50313000, 0)));
+    QVERIFY(log.insertQso(kovatest::resolvedQso("DL1AB", "FT8", 144174000, 1)));
+    QStandardItemModel model;
+    QVERIFY(statfill::fillDxccCountry(log, &model, m_iGermany, nullptr));
+    const int c6 = statfill::statisticsBands().indexOf(QStringLiteral("6m"));
+    QVERIFY(c6 >= 0);
+    QCOMPARE(model.item(0, c6)->text(), QStringLiteral("W"));
+    QCOMPARE(model.item(4, c6)->text(), QStringLiteral("W")); // DIGITAL
+
+    SStatMatrixQuery query;
+    query.stCall = QStringLiteral("DL1AB");
+    query.iPrefixIndex = lookupDxcc(query.stCall);
+    const SStatMatrix m = buildStatMatrix(query);
+    QVERIFY(m.ok());
+    QCOMPARE(m.lstModes, QStringList {QStringLiteral("FT8")});
+    for (const char *szBand : {"6m", "2m"}) {
+        const int c = m.lstBands.indexOf(QLatin1String(szBand));
+        QVERIFY2(c >= 0 && m.cells.at(0).at(c).bFilled && m.cells.at(0).at(c).iCount == 1, szBand);
+    }
+}
+
 void TstStatistics::windowCombos()
 {
     insertLog();
@@ -493,7 +520,9 @@ void TstStatistics::exportZonesReadBack()
     QCOMPARE(marked.value(QStringLiteral("fill")).toString(), QStringLiteral("FFFF0000"));
     QCOMPARE(marked.value(QStringLiteral("font")).toString(), QStringLiteral("FF000080"));
     QCOMPARE(marked.value(QStringLiteral("h")).toString(), QStringLiteral("center"));
-    QVERIFY(m_prompt.m_lEntries.isEmpty());
+    // Only the box that tells where the workbook is.
+    QCOMPARE(m_prompt.m_lEntries.size(), 1);
+    QCOMPARE(m_prompt.m_lEntries.first().stText, QStringLiteral("The workbook is written to\n") + stPath);
 }
 
 // A place that takes no file: the writer's one warning, the table as it was.

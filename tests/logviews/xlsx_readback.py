@@ -17,6 +17,30 @@ def colour(c):
     return c.rgb if isinstance(c.rgb, str) else None
 
 
+def summary(path):
+    """ --summary: for a large workbook, read as a stream: the number of
+    rows, the header row, and per column the kinds of its values and, for
+    a column of at most 40 distinct texts, how often each stands there."""
+    wb = openpyxl.load_workbook(path, read_only=True)
+    ws = wb.worksheets[0]
+    rows = ws.iter_rows(values_only=True)
+    header = list(next(rows, ()))
+    kinds = [dict() for _ in header]
+    counts = [dict() for _ in header]
+    n = 0
+    for row in rows:
+        n += 1
+        for i, v in enumerate(row[: len(header)]):
+            kind = type(v).__name__
+            kinds[i][kind] = kinds[i].get(kind, 0) + 1
+            if isinstance(v, str) and counts[i] is not None:
+                counts[i][v] = counts[i].get(v, 0) + 1
+                if len(counts[i]) > 40:
+                    counts[i] = None
+    json.dump({"rows": n, "header": header, "kinds": dict(zip(header, kinds)),
+               "counts": {h: c for h, c in zip(header, counts) if c}}, sys.stdout)
+
+
 def main(path):
     wb = openpyxl.load_workbook(path)
     ws = wb.worksheets[0]
@@ -44,9 +68,14 @@ def main(path):
                 "border": c.border.left.style,
                 "h": c.alignment.horizontal,
                 "v": c.alignment.vertical,
+                "format": c.number_format,
             }
-    json.dump(out, sys.stdout)
+    # Dates and times as ISO texts.
+    json.dump(out, sys.stdout, default=lambda v: v.isoformat())
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--summary":
+        summary(sys.argv[2])
+    else:
+        main(sys.argv[1])
