@@ -6,6 +6,7 @@
 #include "../common/fakemainservices.h"
 #include "../common/filledlogbook.h"
 #include "../common/peertools.h"
+#include "../common/qsowrites.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/widgets/kovdockwidget.h"
 #include "config/settings.h"
@@ -23,6 +24,7 @@
 #include "qsoedit/manualqsodlg.h"
 #include "tests/common/dialogprompt.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPaintEngine>
@@ -135,6 +137,8 @@ private slots:
     void pageButtons();
     void deleteIcon();
     void inPlaceEditAnnouncedThroughHub();
+    void menuRunsEachEntryOnce_data();
+    void menuRunsEachEntryOnce();
     void editIconRunsQsoDialog();
     void dockHideRequestAndButton();
     void storedHiddenDockStaysHidden();
@@ -334,6 +338,60 @@ void TstQsoStatisticBar::deleteIcon()
     pBar->widget()->slotDataTableDeleteAction();
     QCOMPARE(spyDelete.count(), 2);
     QCOMPARE(pTable->model()->rowCount(), 3);
+}
+
+// The context menu of a row, opened by the mouse (the press makes the row
+// current): each entry runs once. Delete asks once and takes that row only,
+// though every question is answered Yes; Edit opens the QSO dialog once.
+void TstQsoStatisticBar::menuRunsEachEntryOnce_data()
+{
+    QTest::addColumn<QString>("stEntry");
+    QTest::addColumn<int>("nQuestions");
+    QTest::addColumn<int>("nDialogs");
+    QTest::addColumn<int>("nChanges"); // QSO rows written
+    QTest::addColumn<int>("nDeletes"); // announced through the hub
+    QTest::newRow("Edit QSO") << "Edit QSO" << 0 << 1 << 0 << 0;
+    QTest::newRow("Delete QSO") << "Delete QSO" << 1 << 0 << 1 << 1;
+}
+
+void TstQsoStatisticBar::menuRunsEachEntryOnce()
+{
+    QFETCH(QString, stEntry);
+    QFETCH(int, nQuestions);
+    QFETCH(int, nDialogs);
+    QFETCH(int, nChanges);
+    QFETCH(int, nDeletes);
+    QVERIFY(kovatest::fillLogbookFixture(5).bOk);
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    QTableView *pTable = table(*pBar);
+    QSignalSpy spyDelete(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSDeleteQSO);
+    const quint32 uiRecId = pBar->widget()->model()->recIdAt(2);
+    const quint32 uiNext = pBar->widget()->model()->recIdAt(3);
+    const int iChanges = kovatest::qsoRowsWritten();
+    for (int i = 0; i < 3; ++i)
+        m_prompt.m_qAnswers.enqueue(true);
+    m_prompt.m_qMenuChoices.enqueue(stEntry);
+
+    QWidget *pViewport = pTable->viewport();
+    const QPoint at = pTable->visualRect(pTable->model()->index(2, kShortLogCall)).center();
+    QTest::mousePress(pViewport, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, pViewport->mapToGlobal(at));
+    QApplication::sendEvent(pViewport, &event);
+    QTest::mouseRelease(pViewport, Qt::RightButton, Qt::NoModifier, at);
+
+    QCOMPARE(m_prompt.count(QStringLiteral("menu")), 1);
+    QCOMPARE(m_prompt.m_lEntries.last().stText, QStringLiteral("Edit QSO\nDelete QSO"));
+    QCOMPARE(m_prompt.count(QStringLiteral("question")), nQuestions);
+    QCOMPARE(m_prompt.count(QStringLiteral("dialog")), nDialogs);
+    QCOMPARE(kovatest::qsoRowsWritten() - iChanges, nChanges);
+    QCOMPARE(spyDelete.count(), nDeletes);
+    QCOMPARE(
+        peer::sqliteRows(dbFile(), QStringLiteral("select count(*) from tbl_logQSO where recId = %1").arg(uiRecId)),
+        QStringList {QString::number(1 - nChanges)});
+    QCOMPARE(peer::sqliteRows(dbFile(), QStringLiteral("select count(*) from tbl_logQSO where recId = %1").arg(uiNext)),
+             QStringList {"1"});
 }
 
 // An edit of the Call cell: the same record rewritten, announced as the
