@@ -148,6 +148,8 @@ private:
     QStringList m_lstContestModes;
     int m_iCheckCallResult = -1;
     bool m_bContestMode = false;
+    // The stored widget settings were restored (the widget was shown).
+    bool m_bSettingsRestored = false;
     bool m_bShowLegend = false;
     bool m_bCallFilter = true;
     bool m_bUseCallFilter = false;

@@ -134,6 +134,9 @@ private slots:
     void firstStart();
     void noSaveFlagWritesNothing();
     void refusedHeaderStateTakesDefault();
+    void columnsComeBackAfterRestart();
+    void columnsComeBackAfterAContest();
+    void neverShownKeepsTheStoredState();
     void pageButtons();
     void deleteIcon();
     void inPlaceEditAnnouncedThroughHub();
@@ -272,6 +275,99 @@ void TstQsoStatisticBar::refusedHeaderStateTakesDefault()
     QVERIFY(table(*pBar)->isColumnHidden(kShortLogExchSent));
     QVERIFY(table(*pBar)->isColumnHidden(kShortLogExchRcvd));
     QVERIFY(!table(*pBar)->isColumnHidden(kShortLogCall));
+}
+
+// The columns as the operator left them (shown, widths, order) are those of
+// the next start, through the ini file.
+void TstQsoStatisticBar::columnsComeBackAfterRestart()
+{
+    QVERIFY(kovatest::fillLogbookFixture(30).bOk);
+    const auto columns = [](QTableView *pTable) {
+        QStringList l;
+        const QHeaderView *pHeader = pTable->horizontalHeader();
+        for (int v = 0; v < pHeader->count(); ++v) {
+            const int i = pHeader->logicalIndex(v);
+            l << QStringLiteral("%1:%2").arg(i).arg(pHeader->isSectionHidden(i) ? 0 : pHeader->sectionSize(i));
+        }
+        return l;
+    };
+    QStringList lLeft;
+    {
+        auto pBar = makeBar();
+        pBar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+        QHeaderView *pHeader = table(*pBar)->horizontalHeader();
+        int nShown = 0;
+        for (int i = 0; i < pHeader->count(); ++i)
+            nShown += pHeader->isSectionHidden(i) ? 0 : 1;
+        QCOMPARE(nShown, int(kShortLogColumnCount) - 2);
+        lLeft = columns(table(*pBar));
+    }
+    for (int iStart = 0; iStart < 2; ++iStart) {
+        auto pBar = makeBar();
+        pBar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+        QCOMPARE(columns(table(*pBar)), lLeft);
+    }
+}
+
+// Contest mode shows the contest's columns; leaving it (also with a restart
+// between, through the ini file) shows the normal ones again.
+void TstQsoStatisticBar::columnsComeBackAfterAContest()
+{
+    QVERIFY(kovatest::fillLogbookFixture(30).bOk);
+    const auto shown = [](QTableView *pTable) {
+        QList<int> l;
+        for (int i = 0; i < pTable->horizontalHeader()->count(); ++i)
+            if (!pTable->isColumnHidden(i))
+                l << i;
+        return l;
+    };
+    QList<int> lNormal;
+    {
+        auto pBar = makeBar();
+        pBar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+        lNormal = shown(table(*pBar));
+        QCOMPARE(lNormal.size(), int(kShortLogColumnCount) - 2);
+        emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, true);
+        const QList<int> lContest = shown(table(*pBar));
+        QVERIFY(lContest.contains(kShortLogExchSent));
+        QVERIFY(!lContest.contains(kShortLogName));
+        emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, false);
+        QCOMPARE(shown(table(*pBar)), lNormal);
+        // Closed in contest mode.
+        emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, true);
+    }
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    QCOMPARE(shown(table(*pBar)), lNormal);
+}
+
+// A start in which the short log never shows writes nothing over what the
+// last shown one stored.
+void TstQsoStatisticBar::neverShownKeepsTheStoredState()
+{
+    QVERIFY(kovatest::fillLogbookFixture(30).bOk);
+    {
+        auto pBar = makeBar();
+        pBar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    }
+    QStringList lStored;
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Panels/QsoStatisticBarWdiget"));
+    for (const QString &stKey : settings.allKeys())
+        lStored << stKey + QLatin1Char('=') + settings.value(stKey).toString();
+    QVERIFY(lStored.size() >= 4);
+    {
+        auto pBar = makeBar();
+    }
+    QStringList lAfter;
+    for (const QString &stKey : settings.allKeys())
+        lAfter << stKey + QLatin1Char('=') + settings.value(stKey).toString();
+    QCOMPARE(lAfter, lStored);
 }
 
 // 30 QSOs: the page grows 25, 50, 75 and no further; it never shrinks below 25.
