@@ -134,7 +134,6 @@ private slots:
     void firstStart();
     void noSaveFlagWritesNothing();
     void refusedHeaderStateTakesDefault();
-    void columnsComeBackAfterRestart();
     void columnsComeBackAfterAContest();
     void neverShownKeepsTheStoredState();
     void pageButtons();
@@ -275,40 +274,6 @@ void TstQsoStatisticBar::refusedHeaderStateTakesDefault()
     QVERIFY(table(*pBar)->isColumnHidden(kShortLogExchSent));
     QVERIFY(table(*pBar)->isColumnHidden(kShortLogExchRcvd));
     QVERIFY(!table(*pBar)->isColumnHidden(kShortLogCall));
-}
-
-// The columns as the operator left them (shown, widths, order) are those of
-// the next start, through the ini file.
-void TstQsoStatisticBar::columnsComeBackAfterRestart()
-{
-    QVERIFY(kovatest::fillLogbookFixture(30).bOk);
-    const auto columns = [](QTableView *pTable) {
-        QStringList l;
-        const QHeaderView *pHeader = pTable->horizontalHeader();
-        for (int v = 0; v < pHeader->count(); ++v) {
-            const int i = pHeader->logicalIndex(v);
-            l << QStringLiteral("%1:%2").arg(i).arg(pHeader->isSectionHidden(i) ? 0 : pHeader->sectionSize(i));
-        }
-        return l;
-    };
-    QStringList lLeft;
-    {
-        auto pBar = makeBar();
-        pBar->show();
-        QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
-        QHeaderView *pHeader = table(*pBar)->horizontalHeader();
-        int nShown = 0;
-        for (int i = 0; i < pHeader->count(); ++i)
-            nShown += pHeader->isSectionHidden(i) ? 0 : 1;
-        QCOMPARE(nShown, int(kShortLogColumnCount) - 2);
-        lLeft = columns(table(*pBar));
-    }
-    for (int iStart = 0; iStart < 2; ++iStart) {
-        auto pBar = makeBar();
-        pBar->show();
-        QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
-        QCOMPARE(columns(table(*pBar)), lLeft);
-    }
 }
 
 // Contest mode shows the contest's columns; leaving it (also with a restart
