@@ -183,5 +183,10 @@ protected:
     bool event(QEvent *pEvent) override;
 
 private:
+    // The statistic's dock a third of the height, the log the rest (a
+    // first start, or a stored state the bar refuses).
+    void splitForTheLog();
+
     CQsoStatisticBarWdiget *m_pWidget = nullptr;
+    bool m_bSplitPending = false;
 };

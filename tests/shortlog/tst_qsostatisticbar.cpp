@@ -136,6 +136,7 @@ private slots:
     void refusedHeaderStateTakesDefault();
     void columnsComeBackAfterAContest();
     void neverShownKeepsTheStoredState();
+    void logGetsTheRoomAndKeepsItsSplit();
     void pageButtons();
     void deleteIcon();
     void inPlaceEditAnnouncedThroughHub();
@@ -333,6 +334,34 @@ void TstQsoStatisticBar::neverShownKeepsTheStoredState()
     for (const QString &stKey : settings.allKeys())
         lAfter << stKey + QLatin1Char('=') + settings.value(stKey).toString();
     QCOMPARE(lAfter, lStored);
+}
+
+// At a first start the log has two thirds of the bar's height, its rows
+// shown; the split the operator leaves is that of the next start.
+void TstQsoStatisticBar::logGetsTheRoomAndKeepsItsSplit()
+{
+    QVERIFY(kovatest::fillLogbookFixture(30).bOk);
+    int iDock = 0;
+    {
+        auto pBar = makeBar();
+        pBar->resize(300, 420);
+        pBar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+        auto *pDock = pBar->findChild<CKovDockWidget *>(QStringLiteral("QSO_SHORT_LOG"));
+        QTRY_VERIFY(pDock->height() <= pBar->height() / 3 + 10);
+        QTableView *pTable = table(*pBar);
+        QVERIFY2(pTable->viewport()->height() >= 5 * pTable->rowHeight(0),
+                 qPrintable(QString::number(pTable->height())));
+        pBar->resizeDocks({pDock}, {pDock->height() + 40}, Qt::Vertical);
+        QTRY_VERIFY(pDock->height() > pBar->height() / 3 + 20);
+        iDock = pDock->height();
+    }
+    auto pBar = makeBar();
+    pBar->resize(300, 420);
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    QTest::qWait(50);
+    QCOMPARE(pBar->findChild<CKovDockWidget *>(QStringLiteral("QSO_SHORT_LOG"))->height(), iDock);
 }
 
 // 30 QSOs: the page grows 25, 50, 75 and no further; it never shrinks below 25.
