@@ -2,6 +2,7 @@
 // file: its columns (shown, widths, order) come back as the operator left
 // them, and at a first start its dock shows rows of the log.
 
+#include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
 #include "config/settings.h"
 #include "logviews/shortlogmodel.h"
@@ -100,9 +101,10 @@ void TstShortLogRestart::firstStartShowsRows()
              qPrintable(QStringLiteral("%1 x %2").arg(pTable->width()).arg(pTable->height())));
 }
 
-// Four starts: the short log shown and left in front or behind the
-// macros; shown and closed; a start in which it stays closed; opened
-// again. Each time it shows its columns as first left, and rows.
+// Four starts: the short log shown (a contest run and ended meanwhile) and
+// left in front or behind the macros; shown and closed; a start in which it
+// stays closed; opened again. Each time it shows its columns as first
+// left, and rows.
 void TstShortLogRestart::columnsComeBackAfterRestart_data()
 {
     QTest::addColumn<bool>("bBehindAtClose"); // the macros' tab in front when the program closes
@@ -113,6 +115,8 @@ void TstShortLogRestart::columnsComeBackAfterRestart_data()
 void TstShortLogRestart::columnsComeBackAfterRestart()
 {
     QFETCH(bool, bBehindAtClose);
+    // A first start: no panels stored.
+    Settings().remove(QStringLiteral("Panels"));
     QStringList lLeft;
     for (int iStart = 0; iStart < 4; ++iStart) {
         MainWindow window;
@@ -135,6 +139,9 @@ void TstShortLogRestart::columnsComeBackAfterRestart()
                 for (const QString &st : lLeft)
                     nShown += st.endsWith(QLatin1String(":0")) ? 0 : 1;
                 QCOMPARE(nShown, int(kShortLogColumnCount) - 2);
+                // A contest run and ended in between.
+                emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, true);
+                emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, false);
             }
             QCOMPARE(columns(pTable), lLeft);
             QVERIFY2(pTable->viewport()->height() >= 5 * pTable->rowHeight(0),
