@@ -42,6 +42,10 @@ void FreezeTableWidget::initFrozenView()
 
     m_pFrozenTableView->setSelectionBehavior(selectionBehavior());
     m_pFrozenTableView->setSelectionModel(selectionModel());
+    // The table scrolls to its current row itself (and not when the focus
+    // coming back only sets one); the overlay, which shares the selection,
+    // follows its scroll bar instead of scrolling it.
+    m_pFrozenTableView->setAutoScroll(false);
 
     updateSectionsHiddens();
     m_pFrozenTableView->setColumnWidth(0, columnWidth(0));

@@ -228,6 +228,10 @@ void QsoListLoader::keepViewState(bool bCapture)
         if (iWidth > 0)
             pHeader->resizeSection(c, iWidth);
     }
+    // The current row first: selecting it scrolls to it, and the top row
+    // below is what the operator looked at.
+    if (state.iCurrentRow >= 0 && pModel && state.iCurrentRow < pModel->rowCount())
+        m_pTable->selectRow(state.iCurrentRow);
     if (state.iTopRow > 0 && pModel) {
         int nRows = pModel->rowCount();
         while (state.iTopRow >= nRows && pModel->canFetchMore(QModelIndex())) {
@@ -240,6 +244,4 @@ void QsoListLoader::keepViewState(bool bCapture)
         else
             m_pTable->scrollToBottom();
     }
-    if (state.iCurrentRow >= 0 && pModel && state.iCurrentRow < pModel->rowCount())
-        m_pTable->selectRow(state.iCurrentRow);
 }

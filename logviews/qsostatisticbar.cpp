@@ -281,10 +281,11 @@ void CQsoStatisticBarWdiget::applyDisplaySettings()
 {
     const QList<SShowItem> &lColumns =
         m_bContestMode ? m_pSettingsDlg->logContestColumns() : m_pSettingsDlg->logColumns();
+    // Shown and hidden both: a column the contest set hid comes back with
+    // the normal set (and the header state stored then with it).
     for (int i = 0; i < lColumns.size() && i < kShortLogColumnCount; ++i) {
-        if (!lColumns.at(i).show)
-            logDataTable->hideColumn(i);
-        else if (i <= kShortLogEdt)
+        logDataTable->setColumnHidden(i, !lColumns.at(i).show);
+        if (lColumns.at(i).show && i <= kShortLogEdt)
             logDataTable->setColumnWidth(i, 32);
     }
     // Matrix columns of switched-off bands are hidden, by name.
@@ -393,13 +394,17 @@ void CQsoStatisticBarWdiget::restoreWidgetSettings()
     listQSOStat->restoreGeometry(settings.value(QStringLiteral("list_geometry")).toByteArray());
     const bool bHidden = settings.value(QStringLiteral("isHidden"), false).toBool();
     settings.endGroup();
+    m_bSettingsRestored = true;
     if (bHidden && !m_pStatDock->isHidden())
         slotShowHideStats();
 }
 
 void CQsoStatisticBarWdiget::saveWidgetSettings()
 {
-    if (Settings::isSavingDisabled())
+    // Never shown (a start with its dock closed or behind another tab):
+    // the header and geometries are those of the construction, not what
+    // the operator left; what is stored stays.
+    if (Settings::isSavingDisabled() || !m_bSettingsRestored)
         return;
     Settings settings;
     settings.beginGroup(QLatin1String(kWidgetGroup));

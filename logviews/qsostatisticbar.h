@@ -149,6 +149,8 @@ private:
     QStringList m_lstContestModes;
     int m_iCheckCallResult = -1;
     bool m_bContestMode = false;
+    // The stored widget settings were restored (the widget was shown).
+    bool m_bSettingsRestored = false;
     bool m_bShowLegend = false;
     bool m_bCallFilter = true;
     bool m_bUseCallFilter = false;
@@ -182,8 +184,13 @@ protected:
     bool event(QEvent *pEvent) override;
 
 private:
+    // The statistic's dock a third of the height, the log the rest (a
+    // first start, or a stored state the bar refuses).
+    void splitForTheLog();
+
     CQsoStatisticBarWdiget *m_pWidget = nullptr;
     static constexpr qint64 kReloadSpacingMs = 500;
     bool m_bReloadPending = false; // a reload after saved QSOs is due
     QElapsedTimer m_lastReload; // since the last of those reloads
+    bool m_bSplitPending = false;
 };

@@ -11,12 +11,15 @@
 #include "platform/userprompt.h"
 #include "qsoedit/manualqsodlg.h"
 
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcShortLog)
 
@@ -259,6 +262,19 @@ CQsoStatisticBar::CQsoStatisticBar(QWidget *parent) : QMainWindow(parent)
 {
     m_pWidget = new CQsoStatisticBarWdiget(this);
     setCentralWidget(m_pWidget);
+    // The statistic's place beside the log as the operator left it; at a
+    // first start the log takes two thirds of the height, so that its
+    // rows show in a small dock.
+    Settings settings;
+    const QByteArray state = settings.value(QStringLiteral("Panels/QsoStatisticBar/state")).toByteArray();
+    m_bSplitPending = state.isEmpty() || !restoreState(state, 0);
+}
+
+void CQsoStatisticBar::splitForTheLog()
+{
+    QDockWidget *pDock = findChild<QDockWidget *>(QStringLiteral("QSO_SHORT_LOG"));
+    if (pDock && !pDock->isFloating() && dockWidgetArea(pDock) == Qt::TopDockWidgetArea && height() > 0)
+        resizeDocks({pDock}, {height() / 3}, Qt::Vertical);
 }
 
 CQsoStatisticBar::~CQsoStatisticBar()
@@ -280,6 +296,9 @@ QString CQsoStatisticBar::currentCall() const
 
 bool CQsoStatisticBar::event(QEvent *pEvent)
 {
+    // Once laid out at its first show.
+    if (pEvent->type() == QEvent::Show && std::exchange(m_bSplitPending, false))
+        QTimer::singleShot(0, this, &CQsoStatisticBar::splitForTheLog);
     if (pEvent->type() == QEvent::MouseButtonRelease || pEvent->type() == QEvent::MouseButtonDblClick)
         handFocusToLogBar();
     return QMainWindow::event(pEvent);

@@ -203,10 +203,15 @@ void SearchResultsDlg::readSettings()
     if (!stGeometry.isEmpty())
         restoreGeometry(QByteArray::fromHex(stGeometry.toLatin1()));
 
+    // What is ticked is what is listed: the stored filters choose the first
+    // list. A window opened on criteria lists those, with no filter ticked;
+    // the stored filters then stay for the next opening (writeSettings).
+    const bool bRestored = m_pLoader->presetCriteria().isEmpty() && restoreFilters(settings);
+
     SQsoListViewState state;
     state.iFrozenColumns = 0;
     m_pLoader->setViewState(state);
-    loadQsoList(m_pLoader->presetCriteria());
+    loadQsoList(buildCriteria());
 
     state = SQsoListViewState();
     state.vecHiddenColumns = readColumnList(settings.value(QStringLiteral("Hidden-columns")).toString());
@@ -217,7 +222,15 @@ void SearchResultsDlg::readSettings()
     if (iTop > 0)
         state.iTopRow = m_iRestoredTopRow = iTop;
     m_pLoader->setViewState(state);
+    settings.endGroup();
+    if (bRestored)
+        onShowFilter_1();
+    keepViewState(false);
+}
 
+bool SearchResultsDlg::restoreFilters(Settings &settings)
+{
+    SSearchResultForm &ui = *m_pUi;
     bool bRestored = false;
     const QString stText = settings.value(QStringLiteral("Filter-Text")).toString();
     if (!stText.isEmpty()) {
@@ -277,10 +290,7 @@ void SearchResultsDlg::readSettings()
             bRestored = true;
         }
     }
-    settings.endGroup();
-    if (bRestored)
-        onShowFilter_1();
-    keepViewState(false);
+    return bRestored;
 }
 
 void SearchResultsDlg::writeSettings()
@@ -297,6 +307,12 @@ void SearchResultsDlg::writeSettings()
     settings.setValue(QStringLiteral("Columns-sizes"), columnSizesText(state.mapColumnWidths));
     settings.setValue(QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toHex()));
     settings.setValue(QStringLiteral("Vertical-State"), state.iTopRow);
+    // A window still on the criteria it was opened with has not shown its
+    // filters: the stored ones stay.
+    if (!m_pLoader->presetCriteria().isEmpty()) {
+        settings.endGroup();
+        return;
+    }
 
     const bool bText = ui.chkText->isChecked() && !ui.editText->text().isEmpty();
     settings.setValue(QStringLiteral("Filter-Text"), bText ? ui.editText->text() : QString());

@@ -15,6 +15,7 @@
 
 class CManualQSODlg;
 class CProgressDlg;
+class Settings;
 class QsoListLoader;
 class QItemSelection;
 class ServiceNetwork;
@@ -161,6 +162,9 @@ protected:
 private:
     QsoListFilters filterStates() const;
     void readSettings();
+    // The stored filters into their widgets (in the open settings group):
+    // true when any was restored.
+    bool restoreFilters(Settings &settings);
     void writeSettings();
     // Opens one of the three fold-out sections (or closes it when open).
     void toggleSection(int iSection);

@@ -79,10 +79,8 @@ void SearchResultsDlg::tableViewProvideContexMenu(QPoint point)
     m_setSelected.clear();
     CLogDb log(this);
     m_currentRecord = log.selectQsoByRecId(quint32(iRecId));
-    QAction *pChosen =
-        qobject_cast<QAction *>(UserPrompt::instance()->execMenu(&menu, pTable->viewport()->mapToGlobal(point)));
-    if (pChosen)
-        pChosen->trigger();
+    // The menu runs the chosen entry itself.
+    UserPrompt::instance()->execMenu(&menu, pTable->viewport()->mapToGlobal(point));
 }
 
 void SearchResultsDlg::tableViewProvideGroupContexMenu(QPoint pos)
@@ -98,10 +96,7 @@ void SearchResultsDlg::tableViewProvideGroupContexMenu(QPoint pos)
     menu.addAction(tr("LoTW QSL-S"), this, SLOT(onEditLoTWQSLSent()));
     menu.addAction(tr("LoTW QSL-R"), this, SLOT(onEditLoTWQSLRcvd()));
     menu.addAction(tr("Delete QSO(s)"), this, SLOT(slotDelete()));
-    QAction *pChosen = qobject_cast<QAction *>(
-        UserPrompt::instance()->execMenu(&menu, m_pUi->tableView->viewport()->mapToGlobal(pos)));
-    if (pChosen)
-        pChosen->trigger();
+    UserPrompt::instance()->execMenu(&menu, m_pUi->tableView->viewport()->mapToGlobal(pos));
 }
 
 void SearchResultsDlg::ProvideContexMenu(QPoint point)
@@ -119,10 +114,7 @@ void SearchResultsDlg::ProvideContexMenu(QPoint point)
     menu.addAction(tr("Add to LOG %1 missed QSO(s)").arg(nSelected), this, SLOT(onAddToLog()));
     menu.addSeparator();
     menu.addAction(tr("Search by Call ") + quoted(pCall ? pCall->text() : QString()), this, SLOT(onSearchByCall()));
-    QAction *pChosen =
-        qobject_cast<QAction *>(UserPrompt::instance()->execMenu(&menu, pList->viewport()->mapToGlobal(point)));
-    if (pChosen)
-        pChosen->trigger();
+    UserPrompt::instance()->execMenu(&menu, pList->viewport()->mapToGlobal(point));
 }
 
 bool SearchResultsDlg::currentRecordUsable() const

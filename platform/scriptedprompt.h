@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 // The prompt of the tests: records every message and answers questions and
 // file dialogs from queued answers (No / empty when the queue is empty). The
@@ -108,16 +109,23 @@ public:
     // A menu is not shown: the texts of its visible entries are recorded
     // (one a line, separators as "-") and the entry whose text or object name
     // is the next of m_qMenuChoices is chosen (none when the queue is empty
-    // or no entry matches). The entries are the actions the menu made
-    // itself, in their order; sub-menus are not entered.
+    // or no entry matches; a disabled entry cannot be chosen). The chosen
+    // entry is triggered before the menu returns it, as a shown menu does.
+    // The entries are the actions the menu made itself, in their order;
+    // sub-menus are not entered.
     QObject *execMenu(QObject *pMenu, const QPoint &) override
     {
         QStringList lTexts;
         QObject *pChosen = nullptr;
         const QString stChoice = m_qMenuChoices.isEmpty() ? QString() : m_qMenuChoices.dequeue();
         const QObjectList children = pMenu ? pMenu->children() : QObjectList();
+        // A QMenu's first action, made by its constructor, stands for the
+        // menu in a parent menu and is no entry of its own.
+        bool bOwnAction = pMenu && pMenu->inherits("QMenu");
         for (QObject *pAction : children) {
-            if (!pAction->inherits("QAction") || !pAction->property("visible").toBool())
+            if (!pAction->inherits("QAction"))
+                continue;
+            if (std::exchange(bOwnAction, false) || !pAction->property("visible").toBool())
                 continue;
             const QString stText = pAction->property("text").toString();
             lTexts << (stText.isEmpty() ? QStringLiteral("-") : stText);
@@ -126,8 +134,8 @@ public:
                 pChosen = pAction;
         }
         // As a shown menu does, the choice triggers its action.
-        if (pChosen)
-            QMetaObject::invokeMethod(pChosen, "trigger");
+        if (!chooseMenuEntry(pMenu, pChosen))
+            pChosen = nullptr;
         m_lEntries.append(
             {QStringLiteral("menu"), pMenu ? pMenu->objectName() : QString(), lTexts.join(QLatin1Char('\n')), {}});
         return pChosen;

@@ -82,6 +82,16 @@ QObject *UserPrompt::execMenu(QObject *pMenu, const QPoint &)
     return nullptr;
 }
 
+bool UserPrompt::chooseMenuEntry(QObject *pMenu, QObject *pEntry)
+{
+    if (!pEntry || !pEntry->property("enabled").toBool())
+        return false;
+    QMetaObject::invokeMethod(pEntry, "trigger", Qt::DirectConnection);
+    if (pMenu)
+        QMetaObject::invokeMethod(pMenu, "triggered", Qt::DirectConnection, QGenericArgument("QAction*", &pEntry));
+    return true;
+}
+
 UserPrompt *UserPrompt::instance()
 {
     return g_pPrompt ? g_pPrompt : &g_loggingPrompt;

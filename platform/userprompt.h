@@ -59,4 +59,12 @@ public:
     static UserPrompt *instance();
     // Installs a prompt (not owned); nullptr restores the logging prompt.
     static void setInstance(UserPrompt *pPrompt);
+
+protected:
+    // What a shown menu does with the entry chosen in it, before its exec
+    // returns: the entry is triggered (its connections run), then the menu
+    // announces it (QMenu::triggered). Test prompts choose through it, so
+    // that an entry runs as often as in the program. A disabled entry
+    // cannot be chosen: false, and nothing runs.
+    static bool chooseMenuEntry(QObject *pMenu, QObject *pEntry);
 };

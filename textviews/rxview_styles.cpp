@@ -296,10 +296,10 @@ void CRxView::contextMenuEvent(QContextMenuEvent *pEvent)
     auto *pChosen = qobject_cast<QAction *>(UserPrompt::instance()->execMenu(pMenu.get(), pEvent->globalPos()));
     if (!pChosen)
         return;
-    if (pChosen->objectName() == QLatin1String("select-all")) {
-        pView->selectAll();
+    // The chosen entry has run already (the menu triggered it): what is
+    // left is the log bar. Select all only selects.
+    if (pChosen->objectName() == QLatin1String("select-all"))
         return;
-    }
     if (!m_pLogBar)
         return;
     QsoData *pCurrent = m_pLogBar->currentQso();

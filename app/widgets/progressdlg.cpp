@@ -2,6 +2,9 @@
 
 #include "ui_progressdlg.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 CProgressDlg::CProgressDlg(QWidget *pParent) : QDialog(pParent), m_pUi(std::make_unique<Ui::dlgProgress>())
 {
     m_pUi->setupUi(this);
@@ -47,4 +50,13 @@ void CProgressDlg::updateStatusInfo(const QString &_strInfo)
 void CProgressDlg::updateActionInfo(const QString &_strInfo)
 {
     m_pUi->lblActionInfo->setText(_strInfo);
+}
+
+void CProgressDlg::hideEvent(QHideEvent *pEvent)
+{
+    const bool bHadKeyboard = isActiveWindow() || (windowHandle() && QGuiApplication::focusWindow() == windowHandle());
+    QDialog::hideEvent(pEvent);
+    QWidget *pOwner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (bHadKeyboard && pOwner && pOwner->isVisible())
+        pOwner->activateWindow();
 }

@@ -38,6 +38,13 @@ public slots:
     void updateStatusInfo(const QString &_strInfo) override;
     void updateActionInfo(const QString &_strInfo) override;
 
+protected:
+    // Hands the keyboard back to the window the progress stood over when it
+    // had it: without a window manager, or with one that does not, the
+    // keyboard stays with the hidden progress window and the operator's
+    // typing reaches nothing.
+    void hideEvent(QHideEvent *pEvent) override;
+
 private:
     std::unique_ptr<Ui::dlgProgress> m_pUi;
     int m_iMinimum = 0;

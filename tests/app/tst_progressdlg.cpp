@@ -118,6 +118,7 @@ private slots:
     void rangeExcludingZeroLeavesBarReset();
     void storedStep();
     void textLines();
+    void keyboardBackToItsWindow();
     void throughProgressRelay();
     void relayToObjectWithoutSlots();
     void throughLogScan();
@@ -181,6 +182,23 @@ void TestProgressDlg::slotsInMetaObjectOrder()
         QVERIFY2(kProgressMethods[i].uUsers & PROGRESS_USER_DIALOG, pszSignature);
         QCOMPARE(mo.indexOfSlot(QMetaObject::normalizedSignature(pszSignature).constData()), mo.methodOffset() + i);
     }
+}
+
+// Closed, the progress hands the keyboard back to the window it stood over
+// (the window system, without a window manager, leaves it with the hidden
+// progress).
+void TestProgressDlg::keyboardBackToItsWindow()
+{
+    QWidget owner;
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    CProgressDlg progress(&owner);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.show();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), progress.windowHandle());
+    progress.close();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), owner.windowHandle());
 }
 
 void TestProgressDlg::form()

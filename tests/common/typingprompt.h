@@ -79,7 +79,8 @@ public:
     }
 
     // A menu: its entries' texts are recorded in m_lMenus (separators as "-"), and the
-    // entry whose text is m_stMenuChoice is chosen (none when empty).
+    // entry whose text is m_stMenuChoice is chosen (none when empty); as in a shown
+    // menu, the chosen entry is triggered before the menu returns it.
     QObject *execMenu(QObject *pMenu, const QPoint &) override
     {
         auto *pQMenu = qobject_cast<QMenu *>(pMenu);
@@ -93,7 +94,7 @@ public:
                 pChosen = pAction;
         }
         m_lMenus << lTexts;
-        return pChosen;
+        return chooseMenuEntry(pQMenu, pChosen) ? pChosen : nullptr;
     }
 
     int count(const QString &stKind) const

@@ -6,6 +6,7 @@
 // context menus, view searches and double-click edits.
 
 #include "../common/fakemainservices.h"
+#include "../common/qsowrites.h"
 #include "../common/typingprompt.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/widgets/progressdlg.h"
@@ -16,6 +17,7 @@
 #include "logbook/logdb.h"
 #include "logviews/freezetablewidget.h"
 #include "logviews/qslconfirmations.h"
+#include "logviews/qsolistloader.h"
 #include "logviews/searchmodel.h"
 #include "logviews/searchresultsdlg.h"
 #include "platform/folders.h"
@@ -145,6 +147,12 @@ private slots:
     void doubleClickEdit();
     void qslListMenuAndCardCell();
     void qslListEditOfUnknownQso();
+    void oneQsoMenuRunsEachEntryOnce_data();
+    void oneQsoMenuRunsEachEntryOnce();
+    void groupMenuRunsEachEntryOnce_data();
+    void groupMenuRunsEachEntryOnce();
+    void qslListMenuRunsEachEntryOnce_data();
+    void qslListMenuRunsEachEntryOnce();
 
 private:
     void resetLog();
@@ -153,6 +161,10 @@ private:
     void storeSettings(bool bUse = true, const QString &stType = QStringLiteral("eqsl"));
     void writeSigningProgram(const QByteArray &stderrText);
     QString sqlite(const QString &stSql) const;
+    static int rowOfRecId(SearchResultsDlg *pDlg, quint32 uiRecId);
+    // A right click on the table's row, as the mouse gives it; the menu's
+    // entry at iEntry is chosen (-1: none).
+    void rightClickRow(SearchResultsDlg *pDlg, int iRow, int iEntry);
     std::unique_ptr<SearchResultsDlg> open() { return kovatest::openQsoList(); }
     void selectRows(SearchResultsDlg *pDlg, const QList<int> &lRows);
     // The confirmations of an eQSL inbox download served by the server.
@@ -280,6 +292,33 @@ QString TstQslTransfers::sqlite(const QString &stSql) const
     p.start(QStringLiteral("sqlite3"), {m_dir.filePath(QStringLiteral("log.db3")), stSql});
     p.waitForFinished(20000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+int TstQslTransfers::rowOfRecId(SearchResultsDlg *pDlg, quint32 uiRecId)
+{
+    const QAbstractItemModel *pModel = child<FreezeTableWidget>(pDlg, "tableView")->model();
+    for (int r = 0; r < pModel->rowCount(); ++r)
+        if (pModel->index(r, qsolist::ColRecId).data().toUInt() == uiRecId)
+            return r;
+    return -1;
+}
+
+void TstQslTransfers::rightClickRow(SearchResultsDlg *pDlg, int iRow, int iEntry)
+{
+    auto *pTable = child<FreezeTableWidget>(pDlg, "tableView");
+    QWidget *pViewport = pTable->viewport();
+    const QPoint at = pTable->visualRect(pTable->model()->index(iRow, qsolist::ColName)).center();
+    // The menu's texts name the row; the first opening, with no choice,
+    // reads them.
+    m_prompt.m_stMenuChoice.clear();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, pViewport->mapToGlobal(at));
+    QApplication::sendEvent(pViewport, &event);
+    if (iEntry < 0 || m_prompt.m_lMenus.isEmpty())
+        return;
+    m_prompt.m_stMenuChoice = m_prompt.m_lMenus.last().value(iEntry);
+    m_prompt.m_lMenus.clear();
+    QApplication::sendEvent(pViewport, &event);
+    m_prompt.m_stMenuChoice.clear();
 }
 
 void TstQslTransfers::selectRows(SearchResultsDlg *pDlg, const QList<int> &lRows)
@@ -1323,6 +1362,146 @@ void TstQslTransfers::qslListEditOfUnknownQso()
         sqlite(QStringLiteral("SELECT stName, stRstSent, qslFlags & 131072 FROM tbl_logQSO WHERE stCall = 'JA2XX'")),
         QStringLiteral("Jiro|-12|131072"));
     QCOMPARE(pDlg->qslData().size(), 0);
+}
+
+// Each entry of the menu of one QSO runs once: one search (one load of the
+// list), and the delete asks once and takes the row of the menu only,
+// though the next row is the same call and every question is answered Yes.
+void TstQslTransfers::oneQsoMenuRunsEachEntryOnce_data()
+{
+    QTest::addColumn<int>("iEntry"); // in the menu, separator counted
+    QTest::addColumn<int>("nQuestions");
+    QTest::addColumn<int>("nChanges"); // rows written to the logbook
+    QTest::addColumn<int>("nRows"); // listed after (-1: not checked)
+    QTest::newRow("Show all QSO(s)") << 0 << 0 << 0 << 6;
+    QTest::newRow("Search by Call") << 2 << 0 << 0 << 2;
+    QTest::newRow("Search by Submode") << 3 << 0 << 0 << 4;
+    QTest::newRow("Search by Country") << 4 << 0 << 0 << -1;
+    QTest::newRow("Search by band") << 5 << 0 << 0 << 2;
+    QTest::newRow("Delete QSO") << 6 << 1 << 1 << 5;
+}
+
+void TstQslTransfers::oneQsoMenuRunsEachEntryOnce()
+{
+    QFETCH(int, iEntry);
+    QFETCH(int, nQuestions);
+    QFETCH(int, nChanges);
+    QFETCH(int, nRows);
+    auto pDlg = open();
+    auto *pTable = child<FreezeTableWidget>(pDlg.get(), "tableView");
+    m_prompt.m_bAnswer = true;
+    const int iRow = rowOfRecId(pDlg.get(), m_lIds.at(3));
+    QCOMPARE(qAbs(rowOfRecId(pDlg.get(), m_lIds.at(4)) - iRow), 1);
+    QSignalSpy loads(pDlg->loader(), &QsoListLoader::loadStarted);
+    const int iChanges = kovatest::qsoRowsWritten();
+    rightClickRow(pDlg.get(), iRow, iEntry);
+    QCOMPARE(m_prompt.m_lMenus.size(), 1);
+    QCOMPARE(m_prompt.count(QStringLiteral("question")), nQuestions);
+    QCOMPARE(kovatest::qsoRowsWritten() - iChanges, nChanges);
+    QCOMPARE(loads.size(), 1);
+    if (nRows >= 0)
+        QCOMPARE(pTable->model()->rowCount(), nRows);
+    // The neighbour of the same call is kept.
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE recId = %1").arg(m_lIds.at(4))),
+             QStringLiteral("1"));
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO")), QString::number(m_lIds.size() - nChanges));
+}
+
+// Each entry of the group menu over two adjacent rows runs once: one
+// dialog, one upload, one question; the marks and the delete write the two
+// QSOs once each.
+void TstQslTransfers::groupMenuRunsEachEntryOnce_data()
+{
+    QTest::addColumn<QString>("stEntry");
+    QTest::addColumn<bool>("bAccept"); // the entry's dialog
+    QTest::addColumn<int>("nDialogs");
+    QTest::addColumn<int>("nQuestions");
+    QTest::addColumn<int>("nRequests"); // to the QSL service
+    QTest::addColumn<int>("nChanges");
+    QTest::addColumn<int>("nLeft"); // QSOs in the log after
+    QTest::newRow("Edit QSO(s)") << "Edit QSO(s)" << false << 1 << 0 << 0 << 0 << 6;
+    for (const char *sz : {"QSL-S", "QSL-R", "eQSL-S", "eQSL-R", "LoTW QSL-S", "LoTW QSL-R"})
+        QTest::newRow(sz) << QString::fromLatin1(sz) << true << 1 << 0 << 0 << 2 << 6;
+    QTest::newRow("Send QSL") << "Send QSL" << false << 0 << 0 << 1 << 2 << 6;
+    QTest::newRow("Delete QSO(s)") << "Delete QSO(s)" << false << 0 << 1 << 0 << 2 << 4;
+}
+
+void TstQslTransfers::groupMenuRunsEachEntryOnce()
+{
+    QFETCH(QString, stEntry);
+    QFETCH(bool, bAccept);
+    QFETCH(int, nDialogs);
+    QFETCH(int, nQuestions);
+    QFETCH(int, nRequests);
+    QFETCH(int, nChanges);
+    QFETCH(int, nLeft);
+    m_pServer->addAnswer({200, {}, "<HTML>Result: 2 out of 2 records added<BR></HTML>"});
+    auto pDlg = open();
+    m_prompt.m_bAnswer = true;
+    m_prompt.m_fnDialog = [bAccept](QDialog *pDialog) {
+        if (bAccept)
+            pDialog->accept();
+    };
+    const int iRow = rowOfRecId(pDlg.get(), m_lIds.at(3));
+    const int iNext = rowOfRecId(pDlg.get(), m_lIds.at(4));
+    QCOMPARE(qAbs(iNext - iRow), 1);
+    selectRows(pDlg.get(), {iRow, iNext});
+    QCOMPARE(pDlg->selectedRecIds().size(), 2);
+    const int iChanges = kovatest::qsoRowsWritten();
+    m_prompt.m_stMenuChoice = stEntry;
+    pDlg->tableViewProvideContexMenu(child<FreezeTableWidget>(pDlg.get(), "tableView")
+                                         ->visualRect(pDlg->loader()->model()->index(iRow, 2))
+                                         .center());
+    QCOMPARE(m_prompt.m_lMenus.size(), 1);
+    QCOMPARE(m_prompt.m_iDialogs, nDialogs);
+    QCOMPARE(m_prompt.count(QStringLiteral("question")), nQuestions);
+    QCOMPARE(m_pServer->requests().size(), nRequests);
+    QCOMPARE(kovatest::qsoRowsWritten() - iChanges, nChanges);
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO")), QString::number(nLeft));
+    // No other QSO was touched.
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE recId IN (%1, %2, %3, %4)")
+                        .arg(m_lIds.at(0))
+                        .arg(m_lIds.at(1))
+                        .arg(m_lIds.at(2))
+                        .arg(m_lIds.at(5))),
+             QStringLiteral("4"));
+}
+
+// The QSL list's menu: Add to log stores the chosen unknown QSO once and
+// reloads once; Search by Call loads once.
+void TstQslTransfers::qslListMenuRunsEachEntryOnce_data()
+{
+    QTest::addColumn<int>("iEntry");
+    QTest::addColumn<int>("nChanges");
+    QTest::addColumn<int>("nLoads");
+    QTest::newRow("Add to LOG") << 0 << 1 << 1;
+    QTest::newRow("Search by Call") << 2 << 0 << 1;
+}
+
+void TstQslTransfers::qslListMenuRunsEachEntryOnce()
+{
+    QFETCH(int, iEntry);
+    QFETCH(int, nChanges);
+    QFETCH(int, nLoads);
+    auto pDlg = open();
+    downloadInbox(pDlg.get(), adifFile({adifRecord("JA2XX", "20240305", "091800", "FT8", "14.074"),
+                                        adifRecord("JA3XX", "20240305", "091900", "FT8", "14.074")}));
+    auto *pList = child<QTableWidget>(pDlg.get(), "allQslTableWidget");
+    pList->selectRow(0);
+    const QPoint at = pList->visualItemRect(pList->item(0, 2)).center();
+    pDlg->ProvideContexMenu(at);
+    m_prompt.m_stMenuChoice = m_prompt.m_lMenus.last().value(iEntry);
+    m_prompt.m_lMenus.clear();
+    QSignalSpy loads(pDlg->loader(), &QsoListLoader::loadStarted);
+    const int iChanges = kovatest::qsoRowsWritten();
+    const int nQuestions = m_prompt.count(QStringLiteral("question"));
+    pDlg->ProvideContexMenu(at);
+    QCOMPARE(m_prompt.m_lMenus.size(), 1);
+    QCOMPARE(m_prompt.count(QStringLiteral("question")), nQuestions);
+    QCOMPARE(kovatest::qsoRowsWritten() - iChanges, nChanges);
+    QCOMPARE(loads.size(), nLoads);
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stCall LIKE 'JA%'")),
+             QString::number(nChanges));
 }
 
 QTEST_MAIN(TstQslTransfers)

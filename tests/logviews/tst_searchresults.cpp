@@ -61,7 +61,9 @@ private slots:
     void missingBandLeavesBandOff();
     void noSaveFlagWritesNothing();
     void viewStateRoundTrip();
-    void restoredFiltersApplyFromSearch();
+    void restoredFiltersApplyAtOpening();
+    void openedOnCriteriaLeavesStoredFilters();
+    void filterFieldsTakeTypingAfterSearch();
     void selectAllCoversWholeResult();
     void foldOutsAndExclusiveEntity();
     void closeKeys_data();
@@ -278,35 +280,83 @@ void TstSearchResults::viewStateRoundTrip()
     QTRY_COMPARE(pTable->indexAt(QPoint(0, 0)).row(), iTop);
 }
 
-void TstSearchResults::restoredFiltersApplyFromSearch()
+// What is ticked is what is listed: the stored filters choose the first
+// list as well as every Search after.
+void TstSearchResults::restoredFiltersApplyAtOpening()
 {
     useLog(5000);
     {
         Settings s;
         s.setValue(QStringLiteral("searchResultsDlg/Filter-Band"), QStringLiteral("20m"));
     }
-    auto pDlg = open();
-    QVERIFY(child<QCheckBox>(pDlg.get(), "chkBand")->isChecked());
-    QCOMPARE(pDlg->windowTitle(), QStringLiteral("Search results: 5000 QSO(s)"));
-    QTest::mouseClick(child<QPushButton>(pDlg.get(), "pushButtonSearch"), Qt::LeftButton);
     const int n20 = rowsWhere(QStringLiteral("frTx >= 14000000 AND frTx <= 14350000"));
     QVERIFY(n20 > 0 && n20 < 5000);
+    auto pDlg = open();
+    QVERIFY(child<QCheckBox>(pDlg.get(), "chkBand")->isChecked());
     QCOMPARE(pDlg->windowTitle(), QStringLiteral("Search results: %1 QSO(s)").arg(n20));
+    QCOMPARE(pDlg->loader()->lastCount(), n20);
+    QTest::mouseClick(child<QPushButton>(pDlg.get(), "pushButtonSearch"), Qt::LeftButton);
+    QCOMPARE(pDlg->windowTitle(), QStringLiteral("Search results: %1 QSO(s)").arg(n20));
+    // Unticked and searched: the whole log.
+    child<QCheckBox>(pDlg.get(), "chkBand")->setChecked(false);
+    QTest::mouseClick(child<QPushButton>(pDlg.get(), "pushButtonSearch"), Qt::LeftButton);
+    QCOMPARE(pDlg->loader()->lastCount(), 5000);
+    pDlg.reset();
+    QCOMPARE(iniValue(QStringLiteral("Filter-Band")), QString());
+    pDlg = open();
+    QVERIFY(!child<QCheckBox>(pDlg.get(), "chkBand")->isChecked());
+    QCOMPARE(pDlg->loader()->lastCount(), 5000);
+}
 
-    // Return in the text field ticks Text and searches.
+// Opened on a criteria string (the statistic matrix does), the window lists
+// those QSOs with no filter ticked, and the stored filters wait for the next
+// opening on the whole log.
+void TstSearchResults::openedOnCriteriaLeavesStoredFilters()
+{
+    useLog(5000);
+    {
+        Settings s;
+        s.setValue(QStringLiteral("searchResultsDlg/Filter-Band"), QStringLiteral("20m"));
+    }
+    const int nCw = rowsWhere(QStringLiteral("stMode = 'CW'"));
+    QVERIFY(nCw > 0 && nCw < 5000);
+    {
+        SearchResultsDlg dlg(nullptr, QStringLiteral("mode=CW"));
+        QCOMPARE(dlg.loader()->lastCount(), nCw);
+        for (const char *sz :
+             {"chkText", "chkBand", "chkMode", "chkFromDate", "chkToDate", "chkContest", "chkCountry", "chkPrefix"})
+            QVERIFY2(!child<QCheckBox>(&dlg, sz)->isChecked(), sz);
+    }
+    QCOMPARE(iniValue(QStringLiteral("Filter-Band")), QStringLiteral("20m"));
+    auto pDlg = open();
+    QVERIFY(child<QCheckBox>(pDlg.get(), "chkBand")->isChecked());
+    QCOMPARE(pDlg->loader()->lastCount(), rowsWhere(QStringLiteral("frTx >= 14000000 AND frTx <= 14350000")));
+}
+
+// After a Search the window has the keyboard again: typed keys, which the
+// window system hands to the active window, reach the filter field, and
+// Return in it searches.
+void TstSearchResults::filterFieldsTakeTypingAfterSearch()
+{
+    useLog(5000);
+    auto pDlg = open();
+    QTest::mouseClick(child<QToolButton>(pDlg.get(), "btnShowFilter_1"), Qt::LeftButton);
     auto *pEdit = child<QLineEdit>(pDlg.get(), "editText");
-    // The offscreen platform hands no activation back when the load's
-    // progress dialog closes.
-    pDlg->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(pDlg.get()));
-    pEdit->setFocus();
-    QTRY_VERIFY(pEdit->hasFocus());
-    QTest::keyClicks(pEdit, kovatest::fixtureCall(0));
-    QTest::keyClick(pEdit, Qt::Key_Return);
-    QVERIFY(child<QCheckBox>(pDlg.get(), "chkText")->isChecked());
-    QVERIFY(pDlg->loader()->lastCount() < n20);
-    QVERIFY(pDlg->loader()->lastCount() > 0);
-    QVERIFY(pDlg->isVisible());
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(child<QPushButton>(pDlg.get(), "pushButtonSearch"), Qt::LeftButton);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), pDlg->windowHandle());
+        QTest::mouseClick(pEdit, Qt::LeftButton);
+        QVERIFY(pEdit->hasFocus());
+        pEdit->clear();
+        for (const QChar c : kovatest::fixtureCall(0))
+            QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
+        QCOMPARE(pEdit->text(), kovatest::fixtureCall(0));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+        QVERIFY(child<QCheckBox>(pDlg.get(), "chkText")->isChecked());
+        QVERIFY(pDlg->loader()->lastCount() > 0);
+        QVERIFY(pDlg->loader()->lastCount() < 5000);
+        QVERIFY(pDlg->isVisible());
+    }
 }
 
 void TstSearchResults::selectAllCoversWholeResult()

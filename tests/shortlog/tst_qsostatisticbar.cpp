@@ -6,6 +6,7 @@
 #include "../common/fakemainservices.h"
 #include "../common/filledlogbook.h"
 #include "../common/peertools.h"
+#include "../common/qsowrites.h"
 #include "app/hub/managerslotsignal.h"
 #include "app/widgets/kovdockwidget.h"
 #include "config/settings.h"
@@ -23,6 +24,7 @@
 #include "qsoedit/manualqsodlg.h"
 #include "tests/common/dialogprompt.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPaintEngine>
@@ -132,9 +134,14 @@ private slots:
     void firstStart();
     void noSaveFlagWritesNothing();
     void refusedHeaderStateTakesDefault();
+    void columnsComeBackAfterAContest();
+    void neverShownKeepsTheStoredState();
+    void logGetsTheRoomAndKeepsItsSplit();
     void pageButtons();
     void deleteIcon();
     void inPlaceEditAnnouncedThroughHub();
+    void menuRunsEachEntryOnce_data();
+    void menuRunsEachEntryOnce();
     void editIconRunsQsoDialog();
     void dockHideRequestAndButton();
     void storedHiddenDockStaysHidden();
@@ -271,6 +278,93 @@ void TstQsoStatisticBar::refusedHeaderStateTakesDefault()
     QVERIFY(!table(*pBar)->isColumnHidden(kShortLogCall));
 }
 
+// Contest mode shows the contest's columns; leaving it (also with a restart
+// between, through the ini file) shows the normal ones again.
+void TstQsoStatisticBar::columnsComeBackAfterAContest()
+{
+    QVERIFY(kovatest::fillLogbookFixture(30).bOk);
+    const auto shown = [](QTableView *pTable) {
+        QList<int> l;
+        for (int i = 0; i < pTable->horizontalHeader()->count(); ++i)
+            if (!pTable->isColumnHidden(i))
+                l << i;
+        return l;
+    };
+    QList<int> lNormal;
+    {
+        auto pBar = makeBar();
+        pBar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+        lNormal = shown(table(*pBar));
+        QCOMPARE(lNormal.size(), int(kShortLogColumnCount) - 2);
+        emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, true);
+        const QList<int> lContest = shown(table(*pBar));
+        QVERIFY(lContest.contains(kShortLogExchSent));
+        QVERIFY(!lContest.contains(kShortLogName));
+        emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, false);
+        QCOMPARE(shown(table(*pBar)), lNormal);
+        // Closed in contest mode.
+        emit CManagerSlotSignal::instance()->signalSSActiveContestMode(nullptr, true);
+    }
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    QCOMPARE(shown(table(*pBar)), lNormal);
+}
+
+// A start in which the short log never shows writes nothing over what the
+// last shown one stored.
+void TstQsoStatisticBar::neverShownKeepsTheStoredState()
+{
+    QVERIFY(kovatest::fillLogbookFixture(30).bOk);
+    {
+        auto pBar = makeBar();
+        pBar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    }
+    QStringList lStored;
+    Settings settings;
+    settings.beginGroup(QStringLiteral("Panels/QsoStatisticBarWdiget"));
+    for (const QString &stKey : settings.allKeys())
+        lStored << stKey + QLatin1Char('=') + settings.value(stKey).toString();
+    QVERIFY(lStored.size() >= 4);
+    {
+        auto pBar = makeBar();
+    }
+    QStringList lAfter;
+    for (const QString &stKey : settings.allKeys())
+        lAfter << stKey + QLatin1Char('=') + settings.value(stKey).toString();
+    QCOMPARE(lAfter, lStored);
+}
+
+// At a first start the log has two thirds of the bar's height, its rows
+// shown; the split the operator leaves is that of the next start.
+void TstQsoStatisticBar::logGetsTheRoomAndKeepsItsSplit()
+{
+    QVERIFY(kovatest::fillLogbookFixture(30).bOk);
+    int iDock = 0;
+    {
+        auto pBar = makeBar();
+        pBar->resize(300, 420);
+        pBar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+        auto *pDock = pBar->findChild<CKovDockWidget *>(QStringLiteral("QSO_SHORT_LOG"));
+        QTRY_VERIFY(pDock->height() <= pBar->height() / 3 + 10);
+        QTableView *pTable = table(*pBar);
+        QVERIFY2(pTable->viewport()->height() >= 5 * pTable->rowHeight(0),
+                 qPrintable(QString::number(pTable->height())));
+        pBar->resizeDocks({pDock}, {pDock->height() + 40}, Qt::Vertical);
+        QTRY_VERIFY(pDock->height() > pBar->height() / 3 + 20);
+        iDock = pDock->height();
+    }
+    auto pBar = makeBar();
+    pBar->resize(300, 420);
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    QTest::qWait(50);
+    QCOMPARE(pBar->findChild<CKovDockWidget *>(QStringLiteral("QSO_SHORT_LOG"))->height(), iDock);
+}
+
 // 30 QSOs: the page grows 25, 50, 75 and no further; it never shrinks below 25.
 void TstQsoStatisticBar::pageButtons()
 {
@@ -335,6 +429,60 @@ void TstQsoStatisticBar::deleteIcon()
     pBar->widget()->slotDataTableDeleteAction();
     QCOMPARE(spyDelete.count(), 2);
     QCOMPARE(pTable->model()->rowCount(), 3);
+}
+
+// The context menu of a row, opened by the mouse (the press makes the row
+// current): each entry runs once. Delete asks once and takes that row only,
+// though every question is answered Yes; Edit opens the QSO dialog once.
+void TstQsoStatisticBar::menuRunsEachEntryOnce_data()
+{
+    QTest::addColumn<QString>("stEntry");
+    QTest::addColumn<int>("nQuestions");
+    QTest::addColumn<int>("nDialogs");
+    QTest::addColumn<int>("nChanges"); // QSO rows written
+    QTest::addColumn<int>("nDeletes"); // announced through the hub
+    QTest::newRow("Edit QSO") << "Edit QSO" << 0 << 1 << 0 << 0;
+    QTest::newRow("Delete QSO") << "Delete QSO" << 1 << 0 << 1 << 1;
+}
+
+void TstQsoStatisticBar::menuRunsEachEntryOnce()
+{
+    QFETCH(QString, stEntry);
+    QFETCH(int, nQuestions);
+    QFETCH(int, nDialogs);
+    QFETCH(int, nChanges);
+    QFETCH(int, nDeletes);
+    QVERIFY(kovatest::fillLogbookFixture(5).bOk);
+    auto pBar = makeBar();
+    pBar->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pBar.get()));
+    QTableView *pTable = table(*pBar);
+    QSignalSpy spyDelete(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSDeleteQSO);
+    const quint32 uiRecId = pBar->widget()->model()->recIdAt(2);
+    const quint32 uiNext = pBar->widget()->model()->recIdAt(3);
+    const int iChanges = kovatest::qsoRowsWritten();
+    for (int i = 0; i < 3; ++i)
+        m_prompt.m_qAnswers.enqueue(true);
+    m_prompt.m_qMenuChoices.enqueue(stEntry);
+
+    QWidget *pViewport = pTable->viewport();
+    const QPoint at = pTable->visualRect(pTable->model()->index(2, kShortLogCall)).center();
+    QTest::mousePress(pViewport, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, pViewport->mapToGlobal(at));
+    QApplication::sendEvent(pViewport, &event);
+    QTest::mouseRelease(pViewport, Qt::RightButton, Qt::NoModifier, at);
+
+    QCOMPARE(m_prompt.count(QStringLiteral("menu")), 1);
+    QCOMPARE(m_prompt.m_lEntries.last().stText, QStringLiteral("Edit QSO\nDelete QSO"));
+    QCOMPARE(m_prompt.count(QStringLiteral("question")), nQuestions);
+    QCOMPARE(m_prompt.count(QStringLiteral("dialog")), nDialogs);
+    QCOMPARE(kovatest::qsoRowsWritten() - iChanges, nChanges);
+    QCOMPARE(spyDelete.count(), nDeletes);
+    QCOMPARE(
+        peer::sqliteRows(dbFile(), QStringLiteral("select count(*) from tbl_logQSO where recId = %1").arg(uiRecId)),
+        QStringList {QString::number(1 - nChanges)});
+    QCOMPARE(peer::sqliteRows(dbFile(), QStringLiteral("select count(*) from tbl_logQSO where recId = %1").arg(uiNext)),
+             QStringList {"1"});
 }
 
 // An edit of the Call cell: the same record rewritten, announced as the

@@ -542,14 +542,17 @@ void TestRxViewText::menuChoiceFillsTheLogBar()
     QCOMPARE(pPage->m_qso.stName, QStringLiteral("HANS"));
     QCOMPARE(pPage->m_lFocus, QList<int> {0});
 
-    // The standard Copy also gives the call field the focus.
-    pText->moveCursor(QTextCursor::Start);
+    // The standard Copy (offered with a selection only) also gives the
+    // call field the focus.
+    pText->setTextCursor(pText->document()->find(QStringLiteral("qth")));
+    QVERIFY(pText->textCursor().hasSelection());
     m_pPrompt->m_qMenuChoices.enqueue(QStringLiteral("edit-copy"));
     view.contextMenuEvent(&event);
     QCOMPARE(pPage->m_lFocus, (QList<int> {0, 0}));
     QCOMPARE(pPage->m_iSets, 2);
 
     // Select all only selects.
+    pText->moveCursor(QTextCursor::Start);
     m_pPrompt->m_qMenuChoices.enqueue(QStringLiteral("select-all"));
     view.contextMenuEvent(&event);
     QCOMPARE(pText->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')), pText->toPlainText());
