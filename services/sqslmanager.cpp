@@ -27,7 +27,7 @@ QString eQslPiece(const QString &stPage, int iStart, const QString &stEnd)
 } // namespace
 
 CSQSLManager::CSQSLManager(QObject *parent, bool bAlwaysShow)
-    : QObject(parent), m_bAlwaysShow(bAlwaysShow), m_pNetwork(new ServiceNetwork(this))
+    : QObject(parent), m_bAlwaysShow(bAlwaysShow), m_pNetwork(new ServiceNetwork(servicelimits::kEQslUpload, this))
 {
     SQslSettings settings;
     settings.load(*CDBQuorvel::instance());

@@ -117,6 +117,8 @@ private slots:
     // eQSL requests
     void inboxChain();
     void inboxErrorPage();
+    void inboxFailuresAreTold_data();
+    void inboxFailuresAreTold();
     void inboxRefusals_data();
     void inboxRefusals();
     void cardChain();
@@ -669,6 +671,44 @@ void TstQslTransfers::inboxErrorPage()
     pDlg->onDownloadQSL();
     QTRY_COMPARE(m_prompt.count(QStringLiteral("warning")), 2);
     QCOMPARE(m_prompt.m_lEntries.last().stText, QStringLiteral("line one<br>line two"));
+}
+
+// The inbox page itself fails: the box says why, never stays empty.
+void TstQslTransfers::inboxFailuresAreTold_data()
+{
+    QTest::addColumn<int>("iStatus");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("bSilent");
+    QTest::addColumn<QString>("stTold");
+    QTest::newRow("no answer") << 200 << QByteArray() << true << QStringLiteral("no answer within 1 s (127.0.0.1)");
+    QTest::newRow("error page with text")
+        << 500 << QByteArray("<html><body>Service down for backup</body></html>") << false
+        << QStringLiteral("server answered 500 (127.0.0.1) Service down for backup");
+    QTest::newRow("error page without text")
+        << 502 << QByteArray() << false << QStringLiteral("server answered 502 (127.0.0.1)");
+    QTest::newRow("an empty page") << 200 << QByteArray() << false
+                                   << QStringLiteral("the answer names no inbox file and gives no reason");
+}
+
+void TstQslTransfers::inboxFailuresAreTold()
+{
+    QFETCH(int, iStatus);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, bSilent);
+    QFETCH(QString, stTold);
+    ServiceNetwork::setTestTransferTimeout(1000);
+    auto pDlg = open();
+    TestHttpsServer::Answer answer {iStatus, {}, body};
+    answer.bSilent = bSilent;
+    m_pServer->addAnswer(answer);
+    pDlg->onDownloadQSL();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompt.count(QStringLiteral("warning")), 1, 8000);
+    ServiceNetwork::setTestTransferTimeout(0);
+    const QString stShown = m_prompt.m_lEntries.last().stText;
+    QCOMPARE(m_prompt.m_lEntries.last().stTitle, QStringLiteral("Download QSL"));
+    QVERIFY2(stShown.startsWith(QStringLiteral("eQSL: ")) && stShown.contains(stTold), qPrintable(stShown));
+    QCOMPARE(pDlg->qslRequest(), 0);
+    QCOMPARE(m_pServer->requests().size(), 1);
 }
 
 void TstQslTransfers::inboxRefusals_data()
