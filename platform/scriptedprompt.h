@@ -20,7 +20,7 @@ public:
     struct Entry
     {
         QString stKind; // "information", "warning", "critical", "question", "question3", "open", "save", "file",
-                        // "dialog", "color", "font", "text", "menu"
+                        // "dialog", "color", "font", "text", "menu", "passphrase", "new passphrase"
         QString stTitle; // a dialog's object name
         QString stText; // the message, or a file dialog's start folder
         QString stFilter; // a file dialog's name filter
@@ -105,6 +105,13 @@ public:
         m_lEntries.append({QStringLiteral("text"), t, stLabel, stInitial});
         return m_qTexts.isEmpty() ? QString() : m_qTexts.dequeue();
     }
+    // The passphrases queued in m_qPassphrases (cancelled when empty); the
+    // question's text is recorded.
+    QString getPassphrase(const QString &t, const QString &stText, bool bNew) override
+    {
+        m_lEntries.append({bNew ? QStringLiteral("new passphrase") : QStringLiteral("passphrase"), t, stText, {}});
+        return m_qPassphrases.isEmpty() ? QString() : m_qPassphrases.dequeue();
+    }
     // A menu is not shown: the texts of its visible entries are recorded
     // (one a line, separators as "-") and the entry whose text or object name
     // is the next of m_qMenuChoices is chosen (none when the queue is empty
@@ -151,4 +158,5 @@ public:
     QQueue<QString> m_qFonts;
     QQueue<QString> m_qMenuChoices;
     QQueue<QString> m_qTexts;
+    QQueue<QString> m_qPassphrases;
 };

@@ -82,6 +82,12 @@ QObject *UserPrompt::execMenu(QObject *pMenu, const QPoint &)
     return nullptr;
 }
 
+QString UserPrompt::getPassphrase(const QString &stTitle, const QString &, bool bNew)
+{
+    qCInfo(lcPrompt).noquote() << (bNew ? "new passphrase" : "passphrase") << stTitle << "-> cancelled";
+    return {};
+}
+
 UserPrompt *UserPrompt::instance()
 {
     return g_pPrompt ? g_pPrompt : &g_loggingPrompt;

@@ -223,6 +223,8 @@ void TstQslClients::initTestCase()
 {
     m_pRecorder = new kovatest::MessageRecorder;
     m_pPrompt = new ScriptedUserPrompt;
+    // The passwords go to the sealed file of the test's home.
+    m_pPrompt->m_qPassphrases.enqueue(QStringLiteral("test home passphrase"));
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty(), "sqlite3 is not installed");
     m_pDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_pDir->isValid());
@@ -258,8 +260,8 @@ void TstQslClients::init()
     for (auto eService :
          {ServiceAddresses::Service::EQsl, ServiceAddresses::Service::LoTW, ServiceAddresses::Service::ClubLog})
         ServiceAddresses::setAddress(eService, m_pServer->url().toString());
-    m_pPrompt->m_lEntries.clear();
     storeSettings();
+    m_pPrompt->m_lEntries.clear();
 }
 
 void TstQslClients::cleanup()
