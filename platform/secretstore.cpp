@@ -635,18 +635,15 @@ QString SecretStore::storeDescription() const
         return tr("Passwords are kept in the desktop keyring.");
     switch (m_eFileState) {
     case FileState::Unlocked:
-        return tr("Passwords are kept in an encrypted file, sealed with your passphrase.");
+        return tr("Passwords are kept in a file sealed with your passphrase.");
     case FileState::SessionOnly:
-        return tr("No desktop keyring and no passphrase in this session: passwords you save now are kept until "
-                  "the program ends.");
+        return tr("No keyring and no passphrase: passwords you save now are kept until the program ends.");
     case FileState::Legacy:
-        return tr("Passwords are kept in an older file whose key lies beside it; you are asked for a passphrase "
-                  "to seal it in the next session.");
+        return tr("Passwords are kept in an older file with its key beside it: a passphrase is asked next session.");
     case FileState::Locked:
         break;
     }
-    return tr("No desktop keyring: passwords are kept in an encrypted file sealed with a passphrase, asked once "
-              "per session when a password is first needed.");
+    return tr("Passwords are kept in a file sealed with your passphrase (asked once per session).");
 }
 
 SecretStore::SecretStore() : SecretStore(Options()) {}

@@ -108,7 +108,7 @@ bool CClubLogManager::slotNetworkReplyFinished(const ServiceReply &reply)
     if (!bOk) {
         // The reason already carries the service's own text.
         qCWarning(lcClubLog).noquote() << "the ClubLog upload failed:" << stError;
-        UserPrompt::instance()->warning(tr("ClubLog"), stError);
+        UserPrompt::instance()->warning(tr("ClubLog"), tr("The upload to ClubLog failed: %1").arg(stError));
         return false;
     }
     UserPrompt::instance()->information(tr("ClubLog"), stBody);

@@ -20,5 +20,12 @@ inline QLabel *addSecretStoreNote(QWidget *pPage)
         pGrid->addWidget(pNote, pGrid->rowCount(), 0, 1, qMax(1, pGrid->columnCount()));
     else if (auto *pBox = qobject_cast<QBoxLayout *>(pPage->layout()))
         pBox->addWidget(pNote);
+    // A window sizes itself from minimum sizes, which do not follow the
+    // wrapping: the note asks for the lines it needs at the page's narrowest.
+    if (QLayout *pLayout = pPage->layout()) {
+        const QMargins margins = pLayout->contentsMargins();
+        const int iWidth = pLayout->minimumSize().width() - margins.left() - margins.right();
+        pNote->setMinimumHeight(pNote->heightForWidth(qMax(iWidth, 100)));
+    }
     return pNote;
 }

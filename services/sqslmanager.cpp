@@ -81,7 +81,7 @@ bool CSQSLManager::slotSQSLDataFinished(const ServiceReply &reply)
     QString stError;
     if (!qslservice::replyText(reply, stPage, stError)) {
         qCWarning(lcEQsl).noquote() << "the eQSL upload failed:" << stError;
-        UserPrompt::instance()->warning(tr("eQSL error"), stError);
+        UserPrompt::instance()->warning(tr("eQSL error"), tr("The upload to eQSL failed: %1").arg(stError));
     } else {
         const QString stBr = QStringLiteral("<BR>");
         const int iResult = stPage.indexOf(QLatin1String("Result:"));

@@ -206,7 +206,8 @@ private slots:
             QVERIFY(store.write(kOtherName, QStringLiteral("second one"), &stError));
             QCOMPARE(m_pPrompt->m_lEntries.size(), 1);
             QCOMPARE(m_pPrompt->m_lEntries.at(0).stKind, QStringLiteral("new passphrase"));
-            QVERIFY(store.storeDescription().contains(QStringLiteral("sealed with your passphrase")));
+            QCOMPARE(store.storeDescription(),
+                     QStringLiteral("Passwords are kept in a file sealed with your passphrase."));
         }
         QCOMPARE(statMode(m_stDir), QStringLiteral("700"));
         QCOMPARE(statMode(entriesPath()), QStringLiteral("600"));

@@ -862,7 +862,8 @@ void TstQslClients::clubLogRefusalShowsTheErrorAndTheBody()
     QVERIFY(!client.uploadLog(adifOf({testQso(0)}), false));
     QCOMPARE(m_pPrompt->m_lEntries.size(), 1);
     QCOMPARE(m_pPrompt->m_lEntries.at(0).stTitle, QStringLiteral("ClubLog"));
-    QCOMPARE(m_pPrompt->m_lEntries.at(0).stText, QStringLiteral("server answered 403 (127.0.0.1) Invalid login"));
+    QCOMPARE(m_pPrompt->m_lEntries.at(0).stText,
+             QStringLiteral("The upload to ClubLog failed: server answered 403 (127.0.0.1) Invalid login"));
 }
 
 // ---------------------------------------------------------------- all three
