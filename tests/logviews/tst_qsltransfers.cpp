@@ -132,6 +132,8 @@ private slots:
     void otherServiceSendsNothing();
     void loTwReport();
     void loTwReportTooLarge();
+    void otherRequestFailuresAreTold_data();
+    void otherRequestFailuresAreTold();
 
     // the QSL panel
     void unknownHidden();
@@ -970,6 +972,46 @@ void TstQslTransfers::loTwReport()
     QCOMPARE(pDlg->qslData().at(0).uiRecId, m_lIds.at(0));
     QCOMPARE(pDlg->qslData().at(1).uiRecId, 0u);
     QCOMPARE(child<QTableWidget>(pDlg.get(), "allQslTableWidget")->rowCount(), 2);
+}
+
+// The card fetch, the single-QSO upload and the LoTW download fail: each
+// says so, with the service's own words, once.
+void TstQslTransfers::otherRequestFailuresAreTold_data()
+{
+    QTest::addColumn<QString>("stRequest");
+    QTest::addColumn<QString>("stTold");
+    QTest::newRow("card") << QStringLiteral("card")
+                          << QStringLiteral("eQSL: the card of K1ABC could not be fetched (server answered 500 "
+                                            "(127.0.0.1) Card service down).");
+    QTest::newRow("single QSO") << QStringLiteral("single")
+                                << QStringLiteral("eQSL: the QSO with K1ABC was not sent (server answered 500 "
+                                                  "(127.0.0.1) Card service down).");
+    QTest::newRow("LoTW report") << QStringLiteral("lotw")
+                                 << QStringLiteral("LoTW: the confirmations could not be downloaded (server "
+                                                   "answered 500 (127.0.0.1) Card service down).");
+}
+
+void TstQslTransfers::otherRequestFailuresAreTold()
+{
+    QFETCH(QString, stRequest);
+    QFETCH(QString, stTold);
+    m_pServer->addAnswer({500, {{"Content-Type", "text/html"}}, "<html><body>Card service down</body></html>"});
+    auto pDlg = open();
+    CLogDb log;
+    const QsoData qso = log.selectQsoByRecId(m_lIds.at(0));
+    QCOMPARE(qso.stCall, QStringLiteral("K1ABC"));
+    if (stRequest == QLatin1String("card"))
+        pDlg->slotShowQSLCard(qso);
+    else if (stRequest == QLatin1String("single"))
+        emit pDlg->signalSendQSL(qso);
+    else
+        pDlg->onDownloadLoTW();
+    QTRY_COMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+    QCOMPARE(m_prompt.m_lEntries.last().stText, stTold);
+    QTest::qWait(50);
+    QCOMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+    QCOMPARE(m_pServer->requests().size(), 1);
+    QCOMPARE(pDlg->qslData().size(), 0);
 }
 
 // A report of many megabytes is taken whole (its records without QSO_DATE
