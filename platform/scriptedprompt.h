@@ -106,11 +106,13 @@ public:
         return m_qTexts.isEmpty() ? QString() : m_qTexts.dequeue();
     }
     // The passphrases queued in m_qPassphrases (cancelled when empty); the
-    // question's text is recorded.
+    // question's text is recorded. As in the dialog, a new passphrase
+    // shorter than kMinPassphraseLength cannot be given: it is cancelled.
     QString getPassphrase(const QString &t, const QString &stText, bool bNew) override
     {
         m_lEntries.append({bNew ? QStringLiteral("new passphrase") : QStringLiteral("passphrase"), t, stText, {}});
-        return m_qPassphrases.isEmpty() ? QString() : m_qPassphrases.dequeue();
+        const QString stGiven = m_qPassphrases.isEmpty() ? QString() : m_qPassphrases.dequeue();
+        return bNew && stGiven.size() < kMinPassphraseLength ? QString() : stGiven;
     }
     // A menu is not shown: the texts of its visible entries are recorded
     // (one a line, separators as "-") and the entry whose text or object name

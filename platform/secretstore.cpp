@@ -343,6 +343,9 @@ bool SecretStore::createFile(const QString &stPassphrase, const QJsonObject &pla
     QString stError;
     if (!prepareSecretFolder(m_stFileDir, &stError)) {
         qCWarning(lcSecretStore).noquote() << stError;
+        UserPrompt::instance()->warning(
+            tr("Saved passwords"),
+            tr("The passwords cannot be saved: %1.\nThey are kept for this session only.").arg(stError));
         return false;
     }
     QByteArray baSalt(int(crypto_pwhash_SALTBYTES), Qt::Uninitialized);
@@ -367,6 +370,9 @@ bool SecretStore::createFile(const QString &stPassphrase, const QJsonObject &pla
     if (!writeSecretFile(m_stFileDir, root, &stError)) {
         wipe(baKey);
         qCWarning(lcSecretStore).noquote() << stError;
+        UserPrompt::instance()->warning(
+            tr("Saved passwords"),
+            tr("The passwords cannot be saved: %1.\nThey are kept for this session only.").arg(stError));
         return false;
     }
     wipe(m_key);
@@ -520,7 +526,6 @@ bool SecretStore::fileWrite(const QString &stName, const QString &stSecret, QStr
     if (unlock(true)) {
         SFile file = readFile();
         if (file.eKind == SFile::Sealed) {
-            QString stError;
             if (!prepareSecretFolder(m_stFileDir, pstError))
                 return false;
             file.entries.insert(stName, sealEntry(m_key, stName, stSecret));

@@ -166,6 +166,7 @@ private slots:
     {
         m_stDir = QDir::current().absoluteFilePath(QStringLiteral("home/secrets"));
         QDir(m_stDir).removeRecursively();
+        QFile::remove(m_stDir);
         m_pPrompt = new ScriptedUserPrompt;
     }
     void cleanup()
@@ -302,6 +303,27 @@ private slots:
         QString stRead;
         QVERIFY(!nextSession.read(kName, stRead));
         QCOMPARE(m_pPrompt->m_lEntries.size(), 1); // nothing to unlock: not asked
+    }
+
+    // A secrets folder that is a file: the new file cannot be made; told,
+    // and the password is kept for the session.
+    void unusableFolderIsTold()
+    {
+        QDir().mkpath(QFileInfo(m_stDir).path());
+        writeBytes(m_stDir, "not a folder");
+        m_pRecorder->allow(QStringLiteral("is not a folder"));
+        SecretStore store(fileOptions(m_stDir));
+        m_pPrompt->m_qPassphrases.enqueue(kPassphrase);
+        QVERIFY(store.write(kName, kSecret));
+        QCOMPARE(m_pPrompt->count(QStringLiteral("warning")), 1);
+        QVERIFY2(m_pPrompt->m_lEntries.last().stText.startsWith(QStringLiteral("The passwords cannot be saved: ")),
+                 qPrintable(m_pPrompt->m_lEntries.last().stText));
+        QCOMPARE(store.fileState(), SecretStore::FileState::SessionOnly);
+        QString stRead;
+        QVERIFY(store.read(kName, stRead));
+        QCOMPARE(stRead, kSecret);
+        QCOMPARE(fileBytes(m_stDir), QByteArray("not a folder"));
+        QFile::remove(m_stDir);
     }
 
     void damagedFileIsToldAndNotOverwritten_data()
