@@ -14,6 +14,7 @@
 #include "platform/folders.h"
 #include "platform/openglwarmup.h"
 #include "platform/qtuserprompt.h"
+#include "platform/screenfit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +72,9 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
         QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
         QApplication app(argc, argv);
+        // Every window opens on its screen, whatever size it asks for.
+        ScreenFit screenFit;
+        app.installEventFilter(&screenFit);
         // The driver loads on a worker meanwhile; the world map's OpenGL
         // probe waits for it.
         startOpenGlDriverWarmUp();
@@ -123,6 +127,8 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         installDefaultFile(QStringLiteral("CatList.json"), userDataDir());
         // A new contest takes a copy of one of the default macro sets.
         installDefaultContestMacroSets();
+        // A contest must run offline on a fresh install: the shipped modules.
+        installDefaultContestModules();
         logStartupPhase("folders and data files");
         CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->open();

@@ -45,6 +45,7 @@ class CUdpService;
 class StatusPaneTime;
 class CContestMode;
 class CSessionExtention;
+class CReminderBoxes;
 class Scheduler;
 class CGlobalSettings;
 class QDockWidget;
@@ -297,7 +298,8 @@ public slots:
     // Clock, language, scheduler and update notices
     // (mainwindow_notices.cpp).
     void switchLanguage(const QString &stLocale);
-    void schedulerMessage(const QString &stMessage);
+    // A reminder of task uiTask: its box, or a count in its open box.
+    void schedulerMessage(const QString &stMessage, quint64 uiTask);
     // A scheduler task's macro text for the active receive window.
     void schedulerMacro(const QString &stMacro);
     void schedulerGetExtentions();
@@ -578,6 +580,7 @@ private:
     bool m_bConstructed = false; // the constructor has returned its last step
     bool m_bShownOnce = false; // its first show has been handled
     Scheduler *scheduler = nullptr;
+    CReminderBoxes *m_pReminderBoxes = nullptr; // made with the scheduler
     CSessionExtention *m_pCheckExtention = nullptr; // made by the first scheduled check
     QList<CExtentionData> m_lUpdates; // the last check's result
     // Initialised before the sound device registry is built, terminated

@@ -29,6 +29,7 @@
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QScrollArea>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcMainContest, "kova.app.contest")
 
@@ -178,9 +179,16 @@ void MainWindow::enterRunningState()
             pPage->startNewQso();
         m_pLogBar->setContestMode(true);
     }
-    // The first contest has no layout of its own yet.
-    if (!LayoutFiles(*this).load(kContestLayout))
-        dockContestStatDock();
+    // The first contest has no layout of its own yet. A contest restored
+    // while the window is built is docked once the window is shown and
+    // arranged: before that its width is not the one the operator sees, and
+    // the dock came out some 70 px wide.
+    if (!LayoutFiles(*this).load(kContestLayout)) {
+        if (isVisible())
+            dockContestStatDock();
+        else
+            QTimer::singleShot(0, this, &MainWindow::dockContestStatDock);
+    }
     fitLogDockToPage();
     updateWindowTitle();
     setLogDockTitle(tr("Input line"));
@@ -200,10 +208,14 @@ void MainWindow::dockContestStatDock()
     else
         addDockWidget(Qt::TopDockWidgetArea, pDock);
     pDock->setFloating(false);
-    // As wide as its view asks, taken from the dock beside it.
+    // As wide as its view asks (at most a quarter of the window, or 360 px on
+    // a small one), taken from the dock beside it.
     layout()->activate();
     if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget()) {
-        const int iNeed = pArea->widget()->minimumSizeHint().width() + 2 * pArea->frameWidth();
+        const QWidget *pView = pArea->widget();
+        const int iAsk =
+            qMax(pView->minimumSizeHint().width(), qMin(pView->sizeHint().width(), qMax(width() / 4, 360)));
+        const int iNeed = iAsk + 2 * pArea->frameWidth();
         if (pArea->width() < iNeed)
             widenDocks({pDock}, {pDock->width() + iNeed - pArea->width()});
     }

@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/statusbar/mainstatusbar.h"
 #include "app/statusbar/statuspanetime.h"
+#include "config/reminderboxes.h"
 #include "config/scheduler.h"
 #include "config/settings.h"
 #include "platform/folders.h"
@@ -94,25 +95,27 @@ void MainWindow::changeEvent(QEvent *pEvent)
 void MainWindow::createScheduler()
 {
     scheduler = new Scheduler(this);
+    m_pReminderBoxes = new CReminderBoxes(this, this);
     scheduler->loadTasks();
-    connect(scheduler, SIGNAL(showMessage(QString)), this, SLOT(schedulerMessage(QString)), Qt::QueuedConnection);
+    connect(scheduler, SIGNAL(showMessage(QString, quint64)), this, SLOT(schedulerMessage(QString, quint64)),
+            Qt::QueuedConnection);
     connect(scheduler, SIGNAL(runMacro(QString)), this, SLOT(schedulerMacro(QString)), Qt::QueuedConnection);
     connect(scheduler, SIGNAL(runCheckExtentions()), this, SLOT(schedulerGetExtentions()), Qt::QueuedConnection);
     scheduler->start(QThread::InheritPriority);
 }
 
-void MainWindow::schedulerMessage(const QString &stMessage)
+void MainWindow::schedulerMessage(const QString &stMessage, quint64 uiTask)
 {
     // The window's first show runs pending events; a reminder due at start
     // waits until the window is built and shown instead of opening over the
     // splash picture.
     if (!m_bConstructed) {
         QMetaObject::invokeMethod(
-            this, [this, stMessage] { schedulerMessage(stMessage); }, Qt::QueuedConnection);
+            this, [this, stMessage, uiTask] { schedulerMessage(stMessage, uiTask); }, Qt::QueuedConnection);
         return;
     }
-    QApplication::beep();
-    UserPrompt::instance()->warning(tr("Scheduler reminder"), stMessage);
+    if (m_pReminderBoxes)
+        m_pReminderBoxes->show(stMessage, uiTask);
 }
 
 void MainWindow::schedulerGetExtentions()

@@ -1,6 +1,7 @@
-// The cluster panel's one-second broadcast: every stored spot with its QSO
-// state, with 5,000 spots in the store (goal: under 50 ms a tick), and the
-// resident memory of the process after 50,000 spots. Calls resolve through
+// The cluster panel's one-second broadcast: the spots stored since the last
+// tick with their QSO states, a second of 1,000 new spots each tick over a
+// store of 5,000 (goal: under 50 ms a tick), and the resident memory of the
+// process after 50,000 spots (the store's cap holds 20,000 of them). Calls resolve through
 // the shipped country file; no contest runs, so the worked-calls index
 // answers. Run: bench/bench_cluster_broadcast [spots per tick test]
 #include "cluster/dxclusterwidget.h"
@@ -89,6 +90,7 @@ int main(int argc, char *argv[])
     panel.slotTimerSend(); // the first look-ups fill the country cache
     QList<qint64> times;
     for (int k = 0; k < 20; ++k) {
+        fill(store, iSpots + 1000 * k, iSpots + 1000 * (k + 1));
         QElapsedTimer t;
         t.start();
         panel.slotTimerSend();
@@ -97,8 +99,8 @@ int main(int argc, char *argv[])
     std::sort(times.begin(), times.end());
     std::printf("broadcast of %d spots: median %.1f ms, worst %.1f ms (goal: under 50 ms)\n", iSent,
                 times.at(times.size() / 2) / 1e6, times.last() / 1e6);
-    fill(store, iSpots, 50000);
+    fill(store, iSpots + 20000, 50000);
     panel.slotTimerSend();
-    std::printf("resident memory with %d spots stored: %s\n", iSent, qPrintable(residentMemory()));
+    std::printf("resident memory with %d spots stored: %s\n", store.count(), qPrintable(residentMemory()));
     return 0;
 }

@@ -7,11 +7,19 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcCluster, "kova.cluster")
+
+// What the socket takes from the system ahead of the parser: beyond it the
+// node waits (TCP holds its lines back) instead of the memory growing.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+// What one turn of the event loop parses (some 350 spot lines); the rest
+// waits for the next turn, so a burst never holds the GUI thread long.
+constexpr qint64 kReadSliceBytes = 32 * 1024;
 
 // The received text without the blanks a prompt is followed by.
 QString promptTail(const QString &stPending)
@@ -29,29 +37,36 @@ QStringList CClusterLineBuffer::append(const QByteArray &bytes)
     QStringList lines;
     m_pending.append(bytes);
     int iFrom = 0;
-    for (;;) {
-        const int iEnd = m_pending.indexOf("\r\n", iFrom);
-        if (iEnd < 0)
-            break;
+    // "\r\n", a bare "\n" and a bare "\r" each end a line: nodes and
+    // skimmers use all three.
+    for (int i = 0; i < m_pending.size(); ++i) {
+        const char ch = m_pending.at(i);
+        if (ch != '\r' && ch != '\n')
+            continue;
+        if (ch == '\n' && m_bAfterCr && i == iFrom) {
+            // The second half of a "\r\n" whose "\r" ended the line.
+            m_bAfterCr = false;
+            iFrom = i + 1;
+            continue;
+        }
         if (!m_bDiscarding) {
-            if (iEnd - iFrom > kMaxLine)
+            if (i - iFrom > kMaxLine)
                 ++m_iDropped;
             else
-                lines << decodeSpotLine(m_pending.mid(iFrom, iEnd - iFrom));
+                lines << decodeSpotLine(m_pending.mid(iFrom, i - iFrom));
         }
         m_bDiscarding = false;
-        iFrom = iEnd + 2;
+        m_bAfterCr = ch == '\r';
+        iFrom = i + 1;
     }
+    if (iFrom < m_pending.size())
+        m_bAfterCr = false;
     m_pending.remove(0, iFrom);
     if (m_pending.size() > kMaxLine) {
         if (!m_bDiscarding)
             ++m_iDropped;
         m_bDiscarding = true;
-        // Keep a "\r" that may be the first half of the line end.
-        const bool bCr = m_pending.endsWith('\r');
         m_pending.clear();
-        if (bCr)
-            m_pending.append('\r');
     }
     return lines;
 }
@@ -66,12 +81,14 @@ void CClusterLineBuffer::clear()
 {
     m_pending.clear();
     m_bDiscarding = false;
+    m_bAfterCr = false;
     m_iDropped = 0;
 }
 
 CClusterConnection::CClusterConnection(EKind kind, QObject *parent)
     : QObject(parent), m_kind(kind), m_pSocket(new QTcpSocket(this)), m_stStatus(tr("Not connected"))
 {
+    m_pSocket->setReadBufferSize(kReadBufferBytes);
     connect(m_pSocket, &QTcpSocket::readyRead, this, &CClusterConnection::onReadyRead);
     connect(m_pSocket, &QTcpSocket::connected, this, [this] {
         m_buffer.clear();
@@ -141,7 +158,16 @@ void CClusterConnection::setStatus(const QString &stStatus)
 
 void CClusterConnection::onReadyRead()
 {
-    const QStringList lines = m_buffer.append(m_pSocket->readAll());
+    const QStringList lines = m_buffer.append(m_pSocket->read(kReadSliceBytes));
+    // The socket tells of new bytes only: what stays buffered is read at
+    // the next turn of the event loop.
+    if (m_pSocket->bytesAvailable() > 0 && !m_bReadQueued) {
+        m_bReadQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_bReadQueued = false;
+            onReadyRead();
+        });
+    }
     if (m_buffer.droppedLines() > 0 && !m_bDropLogged) {
         m_bDropLogged = true;
         qCWarning(lcCluster).noquote() << name() << "dropped a line longer than" << CClusterLineBuffer::kMaxLine

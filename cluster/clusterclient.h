@@ -10,14 +10,15 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QTcpSocket;
 
-// Cuts a byte stream into whole "\r\n" lines. A partial line waits for the
-// rest; a line that grows beyond the limit is dropped up to its end.
+// Cuts a byte stream into whole lines, each ended by "\r\n", "\n" or "\r"
+// (a "\r\n" split between two reads is one end). A partial line waits for
+// the rest; a line that grows beyond the limit is dropped up to its end.
 class CClusterLineBuffer
 {
 public:
     static constexpr int kMaxLine = 4096;
 
-    // The complete lines the bytes end, without their "\r\n".
+    // The complete lines the bytes end, without their line ends.
     QStringList append(const QByteArray &bytes);
     // The text received since the last line end (what a prompt stands in).
     QString pendingText() const { return QString::fromUtf8(m_pending); }
@@ -30,6 +31,7 @@ public:
 private:
     QByteArray m_pending;
     bool m_bDiscarding = false; // inside an overlong line: skip to its end
+    bool m_bAfterCr = false; // the last line ended with "\r": a "\n" next belongs to it
     int m_iDropped = 0;
 };
 
@@ -38,8 +40,10 @@ private:
 // (the call at "login:", the password at "password:", "SH/FDX 100" at the
 // cluster prompt; the RBN's "enter your call:"), and only while the
 // prompt is the text last received, so a prompt word inside a spot line is
-// never answered. Whole lines holding "DX de " go out as spotLine. The
-// password is never written to the log. GUI thread only.
+// never answered. Whole lines holding "DX de " go out as spotLine, at most
+// 32 KB of them per turn of the event loop, with at most 256 KB buffered
+// ahead (a faster node is held back by TCP). The password is never written
+// to the log. GUI thread only.
 class CClusterConnection : public QObject
 {
     Q_OBJECT
@@ -81,6 +85,7 @@ private:
     bool m_bPasswordSent = false;
     bool m_bClusterPrompt = false; // the first cluster prompt came: the login is over
     bool m_bDropLogged = false;
+    bool m_bReadQueued = false; // a read of the bytes left buffered waits in the event loop
     QString m_stStatus;
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 // Q_INIT_RESOURCE must stand outside any namespace.
 static void initSpotTableQrc()
@@ -365,9 +366,41 @@ bool CDxClusterModel::lessThan(const CKovDxData &a, const CKovDxData &b)
 
 void CDxClusterModel::sortSpots()
 {
-    if (m_spots.size() < 2)
+    const int n = m_spots.size();
+    if (n < 2)
         return;
-    std::sort(m_spots.begin(), m_spots.end(), &CDxClusterModel::lessThan);
+    // The rows are sorted by position and then moved by swapping the
+    // list's pointers: sorting the records themselves copies each one many
+    // times over, which a table of thousands of spots cannot afford.
+    QVector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return lessThan(m_spots.at(a), m_spots.at(b)); });
+    // Row k takes the record at order[k], cycle by cycle.
+    QVector<bool> placed(n, false);
+    for (int iStart = 0; iStart < n; ++iStart) {
+        int k = iStart;
+        while (!placed.at(k)) {
+            placed[k] = true;
+            const int iNext = order.at(k);
+            if (iNext == iStart)
+                break;
+            m_spots.swapItemsAt(k, iNext);
+            k = iNext;
+        }
+    }
+}
+
+void CDxClusterModel::removeSpotsIf(const std::function<bool(const CKovDxData &)> &remove)
+{
+    int iKept = 0;
+    for (int i = 0; i < m_spots.size(); ++i) {
+        if (remove(m_spots.at(i)))
+            continue;
+        if (i != iKept)
+            m_spots.swapItemsAt(iKept, i);
+        ++iKept;
+    }
+    m_spots.erase(m_spots.begin() + iKept, m_spots.end());
 }
 
 QModelIndex CDxClusterModel::indexOfSpot(const CKovDxData &spot) const

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 // The spot table of the cluster panel: seven columns (state, call,
 // spotter, frequency, time, info, country), one row per spot copy the
 // panel appends. The sort column and direction are shared by every model
@@ -39,6 +41,9 @@ public:
     const CKovDxData *rowSpot(int iRow) const;
     // Sorts in place by the shared column and direction.
     void sortSpots();
+    // Drops the rows the predicate names, keeping the others' order.
+    // Emits nothing, like clearSpots.
+    void removeSpotsIf(const std::function<bool(const CKovDxData &)> &remove);
     // Sorts and tells the views that every row may have changed.
     void sortAndReset()
     {

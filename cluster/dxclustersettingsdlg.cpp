@@ -314,9 +314,35 @@ QWidget *CdxClusterSettingsDlg::buildSourcesPage()
     auto *pRbnLayout = new QVBoxLayout(pRbn);
     ui.chkRBN = namedCheck("chkRBN", tr("Reverse Beacon Network (CW && RTTY)"));
     pRbnLayout->addWidget(ui.chkRBN);
+    // Skimmer spots wait for the number of skimmers the Filters page asks
+    // for: said here, where the feed is switched on, so that an operator who
+    // sees none of them knows why.
+    ui.lblRbnThreshold = namedControl<QLabel>("lblRbnThreshold");
+    ui.lblRbnThreshold->setWordWrap(true);
+    pRbnLayout->addWidget(ui.lblRbnThreshold);
+    connect(ui.sbCountSpotters, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &CdxClusterSettingsDlg::showRbnThreshold);
+    showRbnThreshold(ui.sbCountSpotters->value());
     pLayout->addWidget(pRbn);
     pLayout->addStretch(1);
     return pPage;
+}
+
+QString CdxClusterSettingsDlg::rbnThresholdText(int iCount)
+{
+    if (iCount <= 1)
+        return tr("Every skimmer spot is shown (\"Number of spots for a DX Call\" on the Filters page: %1).")
+            .arg(iCount);
+    return tr("A skimmer spot is shown once %1 skimmers have heard the call; spots of a call heard by fewer "
+              "stay hidden (\"Number of spots for a DX Call\" on the Filters page).")
+        .arg(iCount);
+}
+
+void CdxClusterSettingsDlg::showRbnThreshold(int iCount)
+{
+    const QString st = rbnThresholdText(iCount);
+    ui.lblRbnThreshold->setText(st);
+    ui.chkRBN->setToolTip(st);
 }
 
 void CdxClusterSettingsDlg::setupPages()

@@ -138,6 +138,7 @@ public:
         QLineEdit *edt_TelNetHost = nullptr;
         QSpinBox *edt_TelNetPort = nullptr;
         QCheckBox *chkRBN = nullptr;
+        QLabel *lblRbnThreshold = nullptr; // the skimmer count spots need, beside chkRBN
         QCheckBox *chkShow_Refresh = nullptr;
         QSpinBox *spinRefresh = nullptr;
         QSpinBox *spinExpiration = nullptr;
@@ -146,6 +147,8 @@ public:
     } ui;
 
     CFrmFontDXClusert *displayPage() const { return m_pDisplay; }
+    // What the Sources page says of the skimmer count (sbCountSpotters).
+    static QString rbnThresholdText(int iCount);
     const QMap<QString, bool> &bandStates() const { return m_mapBandStates; }
     const QMap<QString, bool> &modeStates() const { return m_mapModeStates; }
     const TelnetServerMap &telnetServers() const { return m_settings.telnetServers; }
@@ -172,6 +175,7 @@ private:
     QWidget *buildFiltersPage();
     QWidget *buildGlobalPage();
     QWidget *buildSourcesPage();
+    void showRbnThreshold(int iCount);
     void fillStationCombos();
     // Radios and combo positions of both sides; with pabGiven only the rows
     // it marks.

@@ -485,18 +485,48 @@ void CdxClusterWidget::reLoadData(bool bReconnect)
     }
     fetchWebPage();
 
-    m_model->clearSpots();
-    QList<CKovDxData> spots = m_pStore ? m_pStore->getDxDataList(0, 0, 0, true) : QList<CKovDxData>();
+    fillTable();
+    const QModelIndex selected = m_model->indexOfSpot(m_selectedSpot);
+    if (selected.isValid()) {
+        m_pTable->scrollTo(selected);
+        m_pTable->selectRow(selected.row());
+    }
+    m_iRefreshCountdown = ui.spinRefresh->value();
+}
+
+void CdxClusterWidget::fillTable()
+{
+    const CdxClusterSettingsDlg::Ui &ui = m_dlgSettings->ui;
+    const STableFill fill {ui.chkShow_QSO_new->isChecked(), ui.chkShow_QSO_before->isChecked(),
+                           ui.chkShow_QSO_not_allowed->isChecked(), m_pStore ? m_pStore->filterSerial() : 0};
+    const auto hidden = [&fill](int iState) {
+        return (!fill.bNew && iState == DxNewQso) || (!fill.bBefore && iState == DxQsoBefore)
+               || (!fill.bNotAllowed && (iState == DxOutOfContest || iState == DxStateUnknown));
+    };
+    // Only what changed since the last fill is read, as long as the same
+    // filter and switches stand: rows the store no longer lists (aged,
+    // dropped by its cap, or updated under a newer id) go, the spots
+    // stored or updated since come; a flood costs the table the new spots,
+    // not a copy of the whole store.
+    const bool bWhole = m_iTableReadId < 0 || !(fill == m_tableFill) || !m_pStore;
+    m_tableFill = fill;
     m_model->m_iLastSeenId = m_model->m_iHighestId;
+    if (bWhole) {
+        m_model->clearSpots();
+    } else {
+        m_model->removeSpotsIf([this, &hidden](const CKovDxData &spot) {
+            return !m_pStore->isListed(spot.m_IDdata) || hidden(spot.m_dxQSOState);
+        });
+    }
+    QList<CKovDxData> spots;
+    if (m_pStore) {
+        spots = m_pStore->getDxDataList(0, bWhole ? 0 : m_iTableReadId + 1, 0, true);
+        m_iTableReadId = m_pStore->lastId();
+    }
     CKovDxData::checkQsoStates(spots);
-    const bool bNew = ui.chkShow_QSO_new->isChecked();
-    const bool bBefore = ui.chkShow_QSO_before->isChecked();
-    const bool bNotAllowed = ui.chkShow_QSO_not_allowed->isChecked();
     int iHighest = m_model->m_iHighestId;
     for (const CKovDxData &spot : qAsConst(spots)) {
-        const int iState = spot.m_dxQSOState;
-        if ((!bNew && iState == DxNewQso) || (!bBefore && iState == DxQsoBefore)
-            || (!bNotAllowed && (iState == DxOutOfContest || iState == DxStateUnknown)))
+        if (hidden(spot.m_dxQSOState))
             continue;
         iHighest = qMax(iHighest, spot.m_IDdata);
         m_model->appendSpot(spot);
@@ -513,12 +543,6 @@ void CdxClusterWidget::reLoadData(bool bReconnect)
         m_pTable->resizeColumnsToContents();
     if (m_model->rowCount() > 0)
         m_pTable->setColumnWidth(0, 24);
-    const QModelIndex selected = m_model->indexOfSpot(m_selectedSpot);
-    if (selected.isValid()) {
-        m_pTable->scrollTo(selected);
-        m_pTable->selectRow(selected.row());
-    }
-    m_iRefreshCountdown = ui.spinRefresh->value();
 }
 
 void CdxClusterWidget::fetchWebPage()
@@ -553,9 +577,14 @@ void CdxClusterWidget::autoRefresh()
 
 void CdxClusterWidget::slotTimerSend()
 {
-    if (!m_pStore)
+    // The last drops of a burst of bad lines reach the log within a minute.
+    reportDroppedSpotLines(m_clock());
+    if (!m_pStore || m_pStore->lastId() == m_iBroadcastId)
         return;
-    QList<CKovDxData> spots = m_pStore->getDxDataList(0, 0, 0, false);
+    // What was stored or updated since the last tick, the newest
+    // kBroadcastMax of it: the views of spots add them to what they show.
+    QList<CKovDxData> spots = m_pStore->getDxDataList(kBroadcastMax, m_iBroadcastId + 1, 0, false);
+    m_iBroadcastId = m_pStore->lastId();
     if (spots.isEmpty())
         return;
     CKovDxData::checkQsoStates(spots);
@@ -610,6 +639,7 @@ void CdxClusterWidget::slotSSSetContestMode(QObject *, bool)
     m_selectedSpot = CKovDxData();
     m_model->clearSpots();
     m_model->sortAndReset();
+    m_iTableReadId = -1; // the new states: the whole table again
     m_iRefreshCountdown = m_dlgSettings->ui.spinRefresh->value();
     reLoadData(false);
 }

@@ -26,8 +26,11 @@ class QToolButton;
 
 // The DX cluster panel: the telnet cluster, the Reverse Beacon Network
 // feed and the web cluster page feed the spot store; every refresh
-// countdown reloads the table from the store, filtered by QSO state, and
-// once a second every stored spot goes out on the hub with its state.
+// countdown brings the table up to date with the store, filtered by QSO
+// state (reading only the spots that changed while the filter and the
+// switches stand), and once a second the spots stored or updated since the
+// last second (the newest kBroadcastMax) go out on the hub with their
+// states.
 // Connections open at the first reload and come back at the next reload
 // after a loss; the web page is read once per reload. GUI thread only.
 class CdxClusterWidget : public QWidget
@@ -36,6 +39,10 @@ class CdxClusterWidget : public QWidget
 public:
     // The store is the process-wide one unless given; the settings dialog
     // reads the logbook's settings table (instance() when null).
+    // Spots one broadcast carries at most: the world map, the one view
+    // that listens, shows at most 1,000.
+    static constexpr int kBroadcastMax = 1000;
+
     explicit CdxClusterWidget(QWidget *parent = nullptr, CKovDxDataContainer *pStore = nullptr,
                               CDBQuorvel *pDb = nullptr);
     ~CdxClusterWidget() override;
@@ -147,6 +154,10 @@ private:
     // Recomputes the states of the rows in the table and repaints it.
     void recheckTableStates();
     void fetchWebPage();
+    // The table from the store: whole at the first fill and after a change
+    // of the filter, the QSO-state switches or the contest; else by the
+    // spots that changed since the last fill.
+    void fillTable();
     void connectionStatusChanged();
     void storeParsed(const QList<CKovDxData> &spots);
     void showSendResult(bool bOk);
@@ -172,6 +183,22 @@ private:
     CdxClusterSettingsDlg *m_dlgSettings = nullptr;
     CKovDxDataContainer *m_pStore = nullptr;
     int m_iRefreshCountdown = 0;
+    // What the last fill of the table stood on.
+    struct STableFill
+    {
+        bool bNew = true;
+        bool bBefore = true;
+        bool bNotAllowed = true;
+        int iFilterSerial = 0;
+        bool operator==(const STableFill &o) const
+        {
+            return bNew == o.bNew && bBefore == o.bBefore && bNotAllowed == o.bNotAllowed
+                   && iFilterSerial == o.iFilterSerial;
+        }
+    };
+    STableFill m_tableFill;
+    int m_iTableReadId = -1; // the store's last id at the last fill; -1: fill whole
+    int m_iBroadcastId = -1; // the store's last id at the last broadcast
     SClusterRadioState m_radio;
     Clock m_clock = [] { return QDateTime::currentDateTimeUtc(); };
 

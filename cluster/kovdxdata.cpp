@@ -3,8 +3,6 @@
 #include <QJsonArray>
 
 namespace {
-constexpr int kReservedSpotters = 1000;
-
 // An absent key takes the member's default; a present key of another type
 // takes the JSON library's own conversion default (0, false, empty).
 int jsonInt(const QJsonObject &o, const QString &stKey, int iDefault)
@@ -60,10 +58,10 @@ CDxSpotterData spotterFromJson(const QJsonObject &o)
 }
 } // namespace
 
-CKovDxData::CKovDxData(QObject *parent) : QObject(parent)
-{
-    m_listSpotters.reserve(kReservedSpotters);
-}
+// The spotter list grows as reports come: room for 1000 reserved up front
+// held 72 KB of memory for every record, stored, listed or copied, where
+// nearly every spot has one spotter.
+CKovDxData::CKovDxData(QObject *parent) : QObject(parent) {}
 
 CKovDxData::CKovDxData(const CKovDxData &other) : QObject(nullptr)
 {

@@ -158,11 +158,12 @@ void CKovDxDataContainer::timerEvent(QTimerEvent *pEvent)
         QObject::timerEvent(pEvent);
 }
 
-void CKovDxDataContainer::indexSpot(CDxSpotBucket *b, int d)
+void CKovDxDataContainer::indexSpot(int iMinute, CDxSpotBucket *b, int d)
 {
     const CKovDxData &s = b->m_vSpots.at(d);
     b->m_mapByCall.insert(s.m_stCall, d);
     b->m_mapById.insert(s.m_IDdata, d);
+    m_mapIdPlace.insert(s.m_IDdata, qMakePair(iMinute, d));
     if (m_filter.passes(s)) {
         b->m_mapFilteredById.insert(s.m_IDdata, d);
         b->m_mapFilteredByFq.insert(s.m_iFq, d);
@@ -176,6 +177,73 @@ void CKovDxDataContainer::unindexSpot(CDxSpotBucket *b, int d)
     removePair(b->m_mapById, s.m_IDdata, d);
     removePair(b->m_mapFilteredById, s.m_IDdata, d);
     removePair(b->m_mapFilteredByFq, s.m_iFq, d);
+    const auto it = m_mapIdPlace.find(s.m_IDdata);
+    if (it != m_mapIdPlace.end() && it->second == d)
+        m_mapIdPlace.erase(it);
+}
+
+void CKovDxDataContainer::retireSpot(CDxSpotBucket *b, int d)
+{
+    unindexSpot(b, d);
+    // The record's place stays (the indexes of the others point behind
+    // it); its text, spotters and maps go now.
+    b->m_vSpots[d] = CKovDxData();
+    ++b->m_nEmptied;
+}
+
+void CKovDxDataContainer::compactIfSparse(int iMinute, CDxSpotBucket *b)
+{
+    constexpr int kMinEmptied = 64;
+    if (b->m_nEmptied < kMinEmptied || b->m_nEmptied <= b->m_mapById.size())
+        return;
+    QVector<CKovDxData> kept;
+    kept.reserve(b->m_mapById.size());
+    for (const CKovDxData &s : qAsConst(b->m_vSpots)) {
+        if (s.m_IDdata >= 0)
+            kept.append(s);
+    }
+    b->m_vSpots.swap(kept);
+    b->m_mapByCall.clear();
+    b->m_mapById.clear();
+    b->m_mapFilteredById.clear();
+    b->m_mapFilteredByFq.clear();
+    b->m_nEmptied = 0;
+    for (int d = 0; d < b->m_vSpots.size(); ++d)
+        indexSpot(iMinute, b, d);
+}
+
+void CKovDxDataContainer::dropBucket(QMap<int, CDxSpotBucket *>::iterator it)
+{
+    for (auto itId = it.value()->m_mapById.constBegin(); itId != it.value()->m_mapById.constEnd(); ++itId)
+        m_mapIdPlace.remove(itId.key());
+    delete it.value();
+    m_mapBuckets.erase(it);
+}
+
+void CKovDxDataContainer::enforceCap()
+{
+    while (m_mapIdPlace.size() > m_iMaxSpots) {
+        const QPair<int, int> place = m_mapIdPlace.constBegin().value();
+        const auto itB = m_mapBuckets.find(place.first);
+        if (itB == m_mapBuckets.end()) {
+            m_mapIdPlace.erase(m_mapIdPlace.begin()); // cannot happen: every place has its bucket
+            continue;
+        }
+        retireSpot(itB.value(), place.second);
+        if (itB.value()->m_mapById.isEmpty())
+            dropBucket(itB);
+        else
+            compactIfSparse(place.first, itB.value());
+    }
+}
+
+bool CKovDxDataContainer::isListed(int iId) const
+{
+    const auto it = m_mapIdPlace.constFind(iId);
+    if (it == m_mapIdPlace.constEnd())
+        return false;
+    const CDxSpotBucket *pB = m_mapBuckets.value(it->first, nullptr);
+    return pB && pB->m_mapFilteredById.contains(iId);
 }
 
 void CKovDxDataContainer::mergeInto(CKovDxData &o, const CKovDxData &s)
@@ -210,7 +278,8 @@ void CKovDxDataContainer::mergeInto(CKovDxData &o, const CKovDxData &s)
 
 int CKovDxDataContainer::addDxData(const CKovDxData *pSpot)
 {
-    if (!pSpot)
+    // A frequency that is no number would break the frequency index's order.
+    if (!pSpot || !std::isfinite(pSpot->m_iFq))
         return -1;
     const CKovDxData &s = *pSpot;
     const int iId = ++m_iIdCounter;
@@ -229,11 +298,14 @@ int CKovDxDataContainer::addDxData(const CKovDxData *pSpot)
     int iResult = -1;
     // Indexes of entries that this add moved into B: they are not met again.
     QSet<int> setMovedIntoB;
+    // Minutes whose entries moved into B: their emptied records may call
+    // for a compaction once the scan is over.
+    QSet<int> setMovedFrom;
     for (auto itR = m_mapBuckets.begin(); itR != m_mapBuckets.end(); ++itR) {
         CDxSpotBucket *pR = itR.value();
         const QList<int> lstD = pR->m_mapByCall.values(s.m_stCall); // newest first
         for (int d : lstD) {
-            if (d < 0 || d >= pR->m_vSpots.size())
+            if (d < 0 || d >= pR->m_vSpots.size() || pR->m_vSpots.at(d).m_IDdata < 0)
                 continue;
             if (pR == pB && setMovedIntoB.contains(d))
                 continue;
@@ -246,16 +318,18 @@ int CKovDxDataContainer::addDxData(const CKovDxData *pSpot)
             if (bUpdate) {
                 int dB = d;
                 if (pR != pB) {
-                    unindexSpot(pR, d);
                     pB->m_vSpots.append(pR->m_vSpots.at(d));
+                    retireSpot(pR, d);
                     dB = pB->m_vSpots.size() - 1;
                     setMovedIntoB.insert(dB);
+                    setMovedFrom.insert(itR.key());
+                } else {
+                    unindexSpot(pB, dB);
                 }
-                unindexSpot(pB, dB);
                 CKovDxData &stored = pB->m_vSpots[dB];
                 mergeInto(stored, s);
                 stored.m_IDdata = m_iIdCounter;
-                indexSpot(pB, dB);
+                indexSpot(m, pB, dB);
                 iResult = stored.m_IDdata;
                 bMatched = true;
             } else if (o.m_dxQSOSource == s.m_dxQSOSource && !o.m_listSpotters.isEmpty() && !s.m_listSpotters.isEmpty()
@@ -270,20 +344,31 @@ int CKovDxDataContainer::addDxData(const CKovDxData *pSpot)
         pB->m_vSpots.append(s);
         const int d = pB->m_vSpots.size() - 1;
         pB->m_vSpots[d].m_IDdata = iId;
-        indexSpot(pB, d);
+        indexSpot(m, pB, d);
         iResult = iId;
     }
+    for (int iMinute : qAsConst(setMovedFrom)) {
+        const auto itR = m_mapBuckets.find(iMinute);
+        if (itR == m_mapBuckets.end())
+            continue;
+        if (itR.value()->m_mapById.isEmpty())
+            dropBucket(itR);
+        else
+            compactIfSparse(iMinute, itR.value());
+    }
+    enforceCap();
     return iResult;
 }
 
 CKovDxData CKovDxDataContainer::getDxData(int iId) const
 {
-    for (const CDxSpotBucket *pB : m_mapBuckets) {
-        const auto it = pB->m_mapById.constFind(iId);
-        if (it != pB->m_mapById.constEnd() && it.value() >= 0 && it.value() < pB->m_vSpots.size())
-            return pB->m_vSpots.at(it.value());
-    }
-    return CKovDxData();
+    const auto it = m_mapIdPlace.constFind(iId);
+    if (it == m_mapIdPlace.constEnd())
+        return CKovDxData();
+    const CDxSpotBucket *pB = m_mapBuckets.value(it->first, nullptr);
+    if (!pB || it->second < 0 || it->second >= pB->m_vSpots.size())
+        return CKovDxData();
+    return pB->m_vSpots.at(it->second);
 }
 
 QMap<int, CDxSpotBucket *>::const_iterator CKovDxDataContainer::firstBucket(int iMaxAge) const
@@ -296,24 +381,44 @@ QMap<int, CDxSpotBucket *>::const_iterator CKovDxDataContainer::firstBucket(int 
 
 QList<CKovDxData> CKovDxDataContainer::getDxDataList(int iMaxCount, int iFirstId, int iMaxAge, bool bClusterOnly) const
 {
+    const auto skipped = [bClusterOnly](const CKovDxData &s) {
+        return bClusterOnly
+               && (s.m_dxQSOSource == DxSourceLogBar || s.m_dxQSOSource == DxSourceSavedQso
+                   || s.m_dxQSOSource == DxSourceGrabbed);
+    };
+    const auto itFirstBucket = firstBucket(iMaxAge);
     QList<CKovDxData> lst;
+    if (iMaxCount > 0) {
+        // The last iMaxCount in list order, gathered from the newest end so
+        // that only they are copied.
+        QVector<const CKovDxData *> newest;
+        for (auto itB = m_mapBuckets.constEnd(); itB != itFirstBucket && newest.size() < iMaxCount;) {
+            --itB;
+            const CDxSpotBucket *pB = itB.value();
+            const auto itStop =
+                iFirstId < 1 ? pB->m_mapFilteredById.constBegin() : pB->m_mapFilteredById.lowerBound(iFirstId);
+            for (auto it = pB->m_mapFilteredById.constEnd(); it != itStop && newest.size() < iMaxCount;) {
+                --it;
+                if (it.value() < 0 || it.value() >= pB->m_vSpots.size() || skipped(pB->m_vSpots.at(it.value())))
+                    continue;
+                newest.append(&pB->m_vSpots.at(it.value()));
+            }
+        }
+        lst.reserve(newest.size());
+        for (int i = newest.size() - 1; i >= 0; --i)
+            lst.append(*newest.at(i));
+        return lst;
+    }
     lst.reserve(kResultReserve);
-    for (auto itB = firstBucket(iMaxAge); itB != m_mapBuckets.constEnd(); ++itB) {
+    for (auto itB = itFirstBucket; itB != m_mapBuckets.constEnd(); ++itB) {
         const CDxSpotBucket *pB = itB.value();
         auto it = iFirstId < 1 ? pB->m_mapFilteredById.constBegin() : pB->m_mapFilteredById.lowerBound(iFirstId);
         for (; it != pB->m_mapFilteredById.constEnd(); ++it) {
-            if (it.value() < 0 || it.value() >= pB->m_vSpots.size())
+            if (it.value() < 0 || it.value() >= pB->m_vSpots.size() || skipped(pB->m_vSpots.at(it.value())))
                 continue;
-            const CKovDxData &s = pB->m_vSpots.at(it.value());
-            if (bClusterOnly
-                && (s.m_dxQSOSource == DxSourceLogBar || s.m_dxQSOSource == DxSourceSavedQso
-                    || s.m_dxQSOSource == DxSourceGrabbed))
-                continue;
-            lst.append(s);
+            lst.append(pB->m_vSpots.at(it.value()));
         }
     }
-    if (iMaxCount > 0 && lst.size() > iMaxCount)
-        lst.erase(lst.begin(), lst.begin() + (lst.size() - iMaxCount));
     return lst;
 }
 
@@ -354,6 +459,7 @@ QList<CKovDxData> CKovDxDataContainer::getDxDataByFq(double dLow, double dHigh, 
 void CKovDxDataContainer::setFilter(SDxSpotFilter filter)
 {
     m_filter = filter; // leaves m_lstKnownModes as it is
+    ++m_iFilterSerial;
     QMutexLocker lock(&m_mutex);
     for (CDxSpotBucket *pB : qAsConst(m_mapBuckets)) {
         pB->m_mapFilteredById.clear();
@@ -376,13 +482,11 @@ void CKovDxDataContainer::removeOld(int iSeconds)
     if (iSeconds < 1) {
         qDeleteAll(m_mapBuckets);
         m_mapBuckets.clear();
+        m_mapIdPlace.clear();
         return;
     }
     const int iLimit = minuteOf(QDateTime::currentDateTimeUtc().addSecs(-iSeconds));
-    auto it = m_mapBuckets.begin();
-    while (it != m_mapBuckets.end() && it.key() <= iLimit) {
-        delete it.value();
-        it = m_mapBuckets.erase(it);
-    }
+    while (!m_mapBuckets.isEmpty() && m_mapBuckets.firstKey() <= iLimit)
+        dropBucket(m_mapBuckets.begin());
     qCDebug(lcSpots) << "spot store keeps" << m_mapBuckets.size() << "minutes";
 }

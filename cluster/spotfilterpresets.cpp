@@ -99,7 +99,8 @@ QList<SFilterChoice> dxccChoices()
     for (const Cty2DxccEntry &entry : cty2DxccSnapshot()) {
         if (entry.stCountry.isEmpty())
             continue;
-        const QString stEntity = dxccPrefixByPrefixIndex(entry.iDxPfx);
+        // "dxPfx" is an index of the entity list, not of the prefix entries.
+        const QString stEntity = dxccPrefixByEntityIndex(entry.iDxPfx);
         if (stEntity.isEmpty())
             continue;
         l.append({stEntity + QStringLiteral(" - ") + entry.stCountry, stEntity});

@@ -12,12 +12,22 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcSpotParse, "kova.cluster.parse")
 
 const QString kDxDe = QStringLiteral("DX de ");
+
+// The lines of a text: "\r\n", "\n" and "\r" each end one; empty pieces
+// are skipped.
+QStringList textLines(const QString &stText)
+{
+    static const QRegularExpression reLineEnd(QStringLiteral("[\r\n]"));
+    return stText.split(reLineEnd, Qt::SkipEmptyParts);
+}
 
 // A field of a fixed-column line: empty when it starts past the end, cut
 // at the end when it runs past it.
@@ -53,18 +63,67 @@ QDateTime timeOfDay(const QString &stHhmm, const QDateTime &nowUtc)
     return when;
 }
 
-// Country fields of the DX station and of the spotter; false when either
-// call does not resolve or the DX call is not a call.
-bool acceptSpot(CKovDxData &spot, CDxSpotterData &spotter)
+// Why a spot line was dropped, for the minute's tally in the log.
+enum class EVerdict { Accepted, BadFrequency, BadCall };
+
+// A frequency field's text: plain decimal digits with at most one point
+// ("nan", "inf", signs and exponents are no frequency); NaN otherwise.
+double plainFrequency(const QString &stText)
 {
+    static const QRegularExpression re(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    if (!re.match(stText).hasMatch())
+        return std::numeric_limits<double>::quiet_NaN();
+    return stText.toDouble();
+}
+
+// The frequency of a fixed-column line whose columns start at d: the
+// number that stands in the nine columns from d + 15, read whole. It may
+// reach out of them (a right-aligned 10 GHz frequency starts one column
+// earlier) but must leave a blank before the DX call's column, d + 26, and
+// end at d + 13 at the earliest; a longer number would shift the columns
+// after it (an 11-digit frequency read the call out of its last digits):
+// NaN then, and the spot is dropped.
+double fixedFrequency(const QString &stLine, int d)
+{
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    const int iFirst = d + 15;
+    const int iFieldEnd = qMin(int(stLine.size()), iFirst + 9);
+    int i = qMax(0, iFirst);
+    while (i < iFieldEnd && stLine.at(i).isSpace())
+        ++i;
+    if (i >= iFieldEnd)
+        return kNone;
+    int iBegin = i;
+    while (iBegin > 0 && !stLine.at(iBegin - 1).isSpace())
+        --iBegin;
+    int iEnd = i;
+    while (iEnd < stLine.size() && !stLine.at(iEnd).isSpace())
+        ++iEnd;
+    if (iBegin < d + 13 || iEnd > d + 25)
+        return kNone;
+    // A second number in the field ("14 025") is none either.
+    for (int k = iEnd; k < iFieldEnd; ++k) {
+        if (!stLine.at(k).isSpace())
+            return kNone;
+    }
+    return plainFrequency(stLine.mid(iBegin, iEnd - iBegin));
+}
+
+// Country fields of the DX station and of the spotter; dropped when the
+// frequency lies outside the radio range, the DX call is not a call, or
+// either call does not resolve.
+EVerdict acceptSpot(CKovDxData &spot, CDxSpotterData &spotter)
+{
+    if (!isRadioFrequency(spot.m_iFq))
+        return EVerdict::BadFrequency;
     if (!isValidCallCached(spot.m_stCall))
-        return false;
+        return EVerdict::BadCall;
     DxccInfoData dx;
     if (lookupDxccInfo(spot.m_stCall, dx) < 0)
-        return false;
+        return EVerdict::BadCall;
     DxccInfoData de;
     if (spotter.m_stCallSpotter.isEmpty() || lookupDxccInfo(spotter.m_stCallSpotter, de) < 0)
-        return false;
+        return EVerdict::BadCall;
     spot.m_stCountry = dx.CountryName;
     spot.m_iCqZone = dx.Waz;
     spot.m_iItuZone = dx.Itu;
@@ -77,7 +136,23 @@ bool acceptSpot(CKovDxData &spot, CDxSpotterData &spotter)
     spotter.m_stContinent = de.Continent;
     spot.m_bValid = true;
     spot.addSpotter(spotter);
-    return true;
+    return EVerdict::Accepted;
+}
+
+// The spot lines dropped since the last log line, told at most once a
+// minute (a flood of bad lines gives one line a minute, not one a line).
+struct SDropTally
+{
+    int nDirty = 0;
+    int nFrequency = 0;
+    int nCall = 0;
+    QDateTime lastReport;
+};
+
+SDropTally &dropTally()
+{
+    static SDropTally tally;
+    return tally;
 }
 
 // The column shift of a line whose spotter call pushes its separator past
@@ -107,13 +182,13 @@ int readSharedColumns(const QString &stLine, const QString &stSeparator, const Q
 {
     const SAnchor a = anchor(stLine, stSeparator);
     spotter.m_stCallSpotter = withoutBlanks(column(stLine, a.v + 6, a.c - 6));
-    spot.m_iFq = withoutBlanks(column(stLine, a.d + 15, 9)).toDouble();
+    spot.m_iFq = fixedFrequency(stLine, a.d);
     spot.m_stCall = withoutBlanks(column(stLine, a.d + 26, 13));
     spot.m_timeUTC = timeOfDay(column(stLine, a.d + 70, 4), nowUtc);
     return a.d;
 }
 
-bool parseTelnetLine(const QString &stLine, const QDateTime &nowUtc, CKovDxData &spot)
+EVerdict parseTelnetLine(const QString &stLine, const QDateTime &nowUtc, CKovDxData &spot)
 {
     CDxSpotterData spotter;
     spot.m_dxQSOSource = DxSourceTelnet;
@@ -123,7 +198,7 @@ bool parseTelnetLine(const QString &stLine, const QDateTime &nowUtc, CKovDxData 
     return acceptSpot(spot, spotter);
 }
 
-bool parseRbnLine(const QString &stLine, const QDateTime &nowUtc, CKovDxData &spot)
+EVerdict parseRbnLine(const QString &stLine, const QDateTime &nowUtc, CKovDxData &spot)
 {
     static const QRegularExpression reSnr(QStringLiteral("[dB\\s]"));
     static const QRegularExpression reSpeed(QStringLiteral("[WPM\\s]"));
@@ -146,13 +221,13 @@ QString takeWord(QString &stRest)
     return stWord;
 }
 
-bool parseWebLine(const QString &stLine, const QDateTime &nowUtc, CKovDxData &spot)
+EVerdict parseWebLine(const QString &stLine, const QDateTime &nowUtc, CKovDxData &spot)
 {
     QString stRest = stLine;
     CDxSpotterData spotter;
     spotter.m_stCallSpotter = takeWord(stRest);
     spot.m_dxQSOSource = DxSourceWeb;
-    spot.m_iFq = takeWord(stRest).toDouble();
+    spot.m_iFq = plainFrequency(takeWord(stRest));
     spot.m_stCall = stRest.left(11).trimmed();
     stRest = stRest.mid(11);
     spotter.m_stInfo = stRest.left(30).trimmed();
@@ -173,31 +248,62 @@ bool parseWebLine(const QString &stLine, const QDateTime &nowUtc, CKovDxData &sp
     return acceptSpot(spot, spotter);
 }
 
-using LineParser = bool (*)(const QString &, const QDateTime &, CKovDxData &);
+using LineParser = EVerdict (*)(const QString &, const QDateTime &, CKovDxData &);
 
-QList<CKovDxData> parseLines(const QStringList &lines, const QDateTime &nowUtc, LineParser parse, bool bNeedsAnchor,
-                             const char *pszSource)
+QList<CKovDxData> parseLines(const QStringList &lines, const QDateTime &nowUtc, LineParser parse, bool bNeedsAnchor)
 {
     QList<CKovDxData> spots;
-    int nDirty = 0;
+    SDropTally &tally = dropTally();
     for (const QString &stLine : lines) {
         if (!isCleanSpotLine(stLine)) {
-            ++nDirty;
+            ++tally.nDirty;
             continue;
         }
         if (bNeedsAnchor && !stLine.contains(kDxDe))
             continue;
         CKovDxData spot;
-        if (parse(stLine, nowUtc, spot))
+        switch (parse(stLine, nowUtc, spot)) {
+        case EVerdict::Accepted:
             spots.append(spot);
+            break;
+        case EVerdict::BadFrequency:
+            ++tally.nFrequency;
+            break;
+        case EVerdict::BadCall:
+            ++tally.nCall;
+            break;
+        }
     }
-    if (nDirty > 0)
-        qCDebug(lcSpotParse).noquote() << pszSource << "dropped" << nDirty
-                                       << "line(s) with control characters or invalid text";
+    reportDroppedSpotLines(nowUtc);
     return spots;
 }
 
 } // namespace
+
+bool isRadioFrequency(double dKHz)
+{
+    return std::isfinite(dKHz) && dKHz > 0 && dKHz < kMaxRadioKHz;
+}
+
+bool reportDroppedSpotLines(const QDateTime &nowUtc)
+{
+    SDropTally &tally = dropTally();
+    const int nAll = tally.nDirty + tally.nFrequency + tally.nCall;
+    // A clock set back does not silence the log.
+    const qint64 iSince = tally.lastReport.isValid() ? tally.lastReport.secsTo(nowUtc) : -1;
+    if (nAll == 0 || (iSince >= 0 && iSince < 60))
+        return false;
+    qCInfo(lcSpotParse).noquote() << QStringLiteral("%1 spot line(s) dropped: %2 with an impossible frequency or "
+                                                    "frequency field, %3 without a valid, known call, %4 with control "
+                                                    "characters or invalid text")
+                                         .arg(nAll)
+                                         .arg(tally.nFrequency)
+                                         .arg(tally.nCall)
+                                         .arg(tally.nDirty);
+    tally = SDropTally();
+    tally.lastReport = nowUtc;
+    return true;
+}
 
 bool isCleanSpotLine(const QString &stLine)
 {
@@ -221,13 +327,12 @@ QString decodeSpotLine(const QByteArray &bytes)
 
 QList<CKovDxData> parseTelnetSpot(const QString &stText, const QDateTime &nowUtc)
 {
-    return parseLines(stText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), nowUtc, parseTelnetLine, true,
-                      "telnet");
+    return parseLines(textLines(stText), nowUtc, parseTelnetLine, true);
 }
 
 QList<CKovDxData> parseRbnSpot(const QString &stText, const QDateTime &nowUtc)
 {
-    return parseLines(stText.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), nowUtc, parseRbnLine, true, "RBN");
+    return parseLines(textLines(stText), nowUtc, parseRbnLine, true);
 }
 
 QList<CKovDxData> parseWebSpots(const QString &stPage, const QDateTime &nowUtc)
@@ -236,7 +341,7 @@ QList<CKovDxData> parseWebSpots(const QString &stPage, const QDateTime &nowUtc)
     const int p2 = stPage.indexOf(QLatin1String("</pre>"), 0, Qt::CaseInsensitive);
     const int iLength = p2 - p1 - 5;
     const QString stBlock = stPage.mid(p1 + 5, iLength < 0 ? -1 : iLength);
-    return parseLines(stBlock.split(QLatin1Char('\n'), Qt::SkipEmptyParts), nowUtc, parseWebLine, false, "web");
+    return parseLines(textLines(stBlock), nowUtc, parseWebLine, false);
 }
 
 void completeSpotModeAndBand(CKovDxData &spot)

@@ -1,8 +1,10 @@
 #include "config/scheduler.h"
 
 #include "platform/folders.h"
+#include "platform/userprompt.h"
 #include "platform/wholefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -69,10 +71,17 @@ void Scheduler::loadTasks()
     QFile file(filePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray baFile = file.readAll();
+    // Never more than one byte past the cap is read: a larger file is
+    // refused without being taken into memory.
+    const QByteArray baFile = file.read(qint64(kMaxSchedulerFileBytes) + 1);
     file.close();
     QString stDamage;
-    const QVector<SSchedulerTask> vecRead = readSchedulerTasks(baFile, &stDamage);
+    QString stRefused;
+    const QVector<SSchedulerTask> vecRead = readSchedulerTasks(baFile, &stDamage, &stRefused);
+    if (!stRefused.isEmpty()) {
+        refuseFile(stRefused);
+        return;
+    }
     if (!stDamage.isEmpty())
         qCWarning(lcScheduler).noquote() << QStringLiteral("%1: %2; the %3 whole record(s) before it are kept")
                                                 .arg(file.fileName(), stDamage)
@@ -83,9 +92,33 @@ void Scheduler::loadTasks()
     }
 }
 
+void Scheduler::refuseFile(const QString &stWhy)
+{
+    const QString stKept = refusedFilePath();
+    QFile::remove(stKept);
+    const bool bMoved = QFile::rename(filePath(), stKept);
+    // Left in place when it cannot be moved: then nothing overwrites it.
+    m_bKeepFile = !bMoved;
+    const QString stWhere = bMoved ? stKept : filePath();
+    qCWarning(lcScheduler).noquote() << QStringLiteral("%1 not read: %2; kept as %3").arg(filePath(), stWhy, stWhere);
+    UserPrompt::instance()->warning(
+        tr("Scheduler"), tr("The scheduler's task file %1 was not read: %2.\nIt is kept as %3 for "
+                            "inspection; the scheduler runs without its tasks.")
+                             .arg(QDir::toNativeSeparators(filePath()), stWhy, QDir::toNativeSeparators(stWhere)));
+}
+
+QString Scheduler::refusedFilePath()
+{
+    return filePath() + QLatin1String(".refused");
+}
+
 bool Scheduler::saveTasks()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bKeepFile) {
+        qCWarning(lcScheduler).noquote() << filePath() << "not written: it is kept for inspection";
+        return false;
+    }
     QVector<SSchedulerTask> vecKept;
     for (const SSchedulerTask &task : qAsConst(m_vecTasks)) {
         if (task.m_uiId != m_uiBuiltInId)
@@ -108,6 +141,7 @@ bool Scheduler::runPass()
     enum class Request { None, Message, Macro, Check };
     Request request = Request::None;
     QString stText;
+    quint64 uiTask = 0;
     bool bActed = false;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -121,6 +155,7 @@ bool Scheduler::runPass()
                           : task.m_iType == SSchedulerTask::Reminder  ? Request::Message
                                                                       : Request::Macro;
                 stText = task.m_stText;
+                uiTask = task.m_uiId;
                 m_vecTasks.removeAt(i);
                 bActed = true;
                 break;
@@ -140,6 +175,7 @@ bool Scheduler::runPass()
                     task.m_tmLastRun = dtNow.time();
                     request = task.m_iType == SSchedulerTask::Reminder ? Request::Message : Request::Macro;
                     stText = task.m_stText;
+                    uiTask = task.m_uiId;
                     bActed = true;
                     break;
                 }
@@ -157,7 +193,7 @@ bool Scheduler::runPass()
         emit runCheckExtentions();
         break;
     case Request::Message:
-        emit showMessage(stText);
+        emit showMessage(stText, uiTask);
         break;
     case Request::Macro:
         emit runMacro(stText);

@@ -51,7 +51,11 @@ public:
 
     // Appends the built-in update check, then the tasks of "schedule.txt"
     // in dataDir() (none when the file cannot be read; damage in it is
-    // logged in one line and the whole records before it are kept).
+    // logged in one line and the whole records before it are kept). A file
+    // over 1 MB or with a field over 64 KB is refused whole: the operator is
+    // told, and the file is moved to refusedFilePath() for inspection (left
+    // in place, and then never overwritten by saveTasks, when it cannot be
+    // moved).
     void loadTasks();
     // Writes every task but the built-in one to "schedule.txt"
     // (replaced whole; nothing is written when it cannot be). False when the
@@ -74,11 +78,13 @@ public:
     // loop's newer last run.
     void applyEdits(const QVector<SSchedulerTask> &vecOpened, const QVector<SSchedulerTask> &vecEdited);
 
-    // "schedule.txt" in dataDir().
+    // "schedule.txt" in dataDir(), and where a refused one is kept.
     static QString filePath();
+    static QString refusedFilePath();
 
 signals:
-    void showMessage(const QString &stText);
+    // A reminder is due: its text and the task's identity (one box per task).
+    void showMessage(const QString &stText, quint64 uiTask);
     void runMacro(const QString &stText);
     void runCheckExtentions();
 
@@ -88,6 +94,8 @@ protected:
 private:
     // Appends with a new identity; m_mutex held.
     void appendTask(SSchedulerTask task);
+    // Moves a refused file aside and tells the operator why.
+    void refuseFile(const QString &stWhy);
 
     // Standard mutex and condition: unlike Qt's, whose futex path lies
     // inside the library, the race checker sees them.
@@ -99,4 +107,6 @@ private:
     unsigned long m_ulPassMs = 1000;
     quint64 m_uiLastId = 0;
     quint64 m_uiBuiltInId = 0;
+    // A refused file that could not be moved aside: saveTasks leaves it.
+    bool m_bKeepFile = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 const char kDateTimeFormat[] = "yyyy-MM-ddThh:mm:ss";
@@ -47,26 +49,30 @@ class TaskTagWalker
 public:
     explicit TaskTagWalker(const QString &stText) : m_stText(stText) {}
 
-    enum Step { Tag, End, PastEnd };
+    // TooLong: a value declared longer than kMaxSchedulerFieldChars.
+    enum Step { Tag, End, PastEnd, TooLong };
 
+    // Every search looks only at text no earlier search has passed over, so
+    // a walk is linear in the text, runs of "<" or of tags without a colon
+    // included.
     Step next()
     {
         for (;;) {
             const int iLt = m_stText.indexOf(QLatin1Char('<'), m_iPos);
             if (iLt < 0)
                 return End;
-            const int iGt = m_stText.indexOf(QLatin1Char('>'), iLt + 1);
+            const int iGt = nextGreater(iLt + 1);
             if (iGt < 0)
                 return PastEnd;
-            const int iInner = m_stText.indexOf(QLatin1Char('<'), iLt + 1);
-            if (iInner >= 0 && iInner < iGt) {
+            const int iInner = indexBefore(QLatin1Char('<'), iLt + 1, iGt);
+            if (iInner >= 0) {
                 // A stray "<" between records: the tag starts at the next one.
                 m_iPos = iInner;
                 continue;
             }
             m_iTagAt = iLt;
-            const int iColon = m_stText.indexOf(QLatin1Char(':'), iLt + 1);
-            if (iColon < 0 || iColon > iGt) {
+            const int iColon = indexBefore(QLatin1Char(':'), iLt + 1, iGt);
+            if (iColon < 0) {
                 m_stName = m_stText.mid(iLt + 1, iGt - iLt - 1);
                 m_stValue.clear();
                 m_bHasLength = false;
@@ -92,6 +98,8 @@ public:
             }
             if (iLength > m_stText.size() - iValueAt)
                 return PastEnd;
+            if (iLength > kMaxSchedulerFieldChars)
+                return TooLong;
             m_iPos = iValueAt + iLength;
             return Tag;
         }
@@ -104,7 +112,26 @@ public:
     int pos() const { return m_iPos; }
 
 private:
+    // The first ">" at or after iFrom; the last answer is kept, since the
+    // walk only moves forward. -1 when none follows.
+    int nextGreater(int iFrom)
+    {
+        if (m_iGreater == kNotSearched || (m_iGreater >= 0 && m_iGreater < iFrom))
+            m_iGreater = m_stText.indexOf(QLatin1Char('>'), iFrom);
+        return m_iGreater;
+    }
+    // The first c in [iFrom, iTo), or -1.
+    int indexBefore(QChar c, int iFrom, int iTo) const
+    {
+        const QChar *pBegin = m_stText.constData();
+        const QChar *pEnd = pBegin + iTo;
+        const QChar *pFound = std::find(pBegin + iFrom, pEnd, c);
+        return pFound == pEnd ? -1 : int(pFound - pBegin);
+    }
+
+    static constexpr int kNotSearched = -2;
     const QString &m_stText;
+    int m_iGreater = kNotSearched;
     int m_iPos = 0;
     int m_iTagAt = 0;
     QString m_stName;
@@ -229,10 +256,21 @@ bool SSchedulerTask::sameContent(const SSchedulerTask &other) const
            && m_tmLastRun == other.m_tmLastRun && m_dtLastRun == other.m_dtLastRun;
 }
 
-QVector<SSchedulerTask> readSchedulerTasks(const QByteArray &baFile, QString *pstDamage)
+QVector<SSchedulerTask> readSchedulerTasks(const QByteArray &baFile, QString *pstDamage, QString *pstRefused)
 {
     QVector<SSchedulerTask> vecTasks;
     QString stDamage;
+    const auto refuse = [pstDamage, pstRefused](const QString &stWhy) {
+        if (pstDamage)
+            pstDamage->clear();
+        if (pstRefused)
+            *pstRefused = stWhy;
+        return QVector<SSchedulerTask>();
+    };
+    if (pstRefused)
+        pstRefused->clear();
+    if (baFile.size() > kMaxSchedulerFileBytes)
+        return refuse(QStringLiteral("it is larger than 1 MB"));
     const int iWhole = utf8PrefixLength(baFile);
     if (iWhole < baFile.size())
         stDamage = QStringLiteral("not UTF-8 at byte %1").arg(iWhole);
@@ -246,6 +284,8 @@ QVector<SSchedulerTask> readSchedulerTasks(const QByteArray &baFile, QString *ps
         const TaskTagWalker::Step step = walker.next();
         if (step == TaskTagWalker::End)
             break;
+        if (step == TaskTagWalker::TooLong)
+            return refuse(QStringLiteral("record %1 has a field longer than 64 KB").arg(vecTasks.size() + 1));
         if (step == TaskTagWalker::PastEnd) {
             if (stDamage.isEmpty())
                 stDamage = QStringLiteral("record %1 runs past the end of the file").arg(vecTasks.size() + 1);

@@ -75,13 +75,23 @@ struct SSchedulerTask
     QDateTime m_dtLastRun;
 };
 
-// The records of a "schedule.txt" read as bytes, in file order. Reading
-// stops at damage: bytes that are not UTF-8, or a record that is cut off or
-// whose declared length runs past the end of the file; the whole records
-// before it are kept, and *pstDamage (when given) gets one line telling
-// where, else it is left empty. Text after the last "<EOR>" that holds no
-// tag is ignored.
-QVector<SSchedulerTask> readSchedulerTasks(const QByteArray &baFile, QString *pstDamage = nullptr);
+// Caps of "schedule.txt": a few tasks of short texts take a few KB, and the
+// file is read whole on the GUI thread at start-up, so a larger file, or a
+// field declared longer than any reminder or macro text, is not a task list.
+constexpr int kMaxSchedulerFileBytes = 1024 * 1024;
+constexpr int kMaxSchedulerFieldChars = 64 * 1024;
+
+// The records of a "schedule.txt" read as bytes, in file order, in time
+// linear in the file's size. Reading stops at damage: bytes that are not
+// UTF-8, or a record that is cut off or whose declared length runs past the
+// end of the file; the whole records before it are kept, and *pstDamage
+// (when given) gets one line telling where, else it is left empty. Text
+// after the last "<EOR>" that holds no tag is ignored. A file over
+// kMaxSchedulerFileBytes, or with a field declared longer than
+// kMaxSchedulerFieldChars, is refused whole: no task, *pstRefused (when
+// given) tells why (else it is left empty), *pstDamage is empty.
+QVector<SSchedulerTask> readSchedulerTasks(const QByteArray &baFile, QString *pstDamage = nullptr,
+                                           QString *pstRefused = nullptr);
 
 // The file form of the tasks: each record followed by "\n", in UTF-8.
 QByteArray writeSchedulerTasks(const QVector<SSchedulerTask> &vecTasks);

@@ -139,6 +139,7 @@ QMap<quint32, QSO_STATE> CContestMode::checkQsoState(const QList<QsoData> &qsos,
             }
         } else if (QObject *pRoot = m_pView->rootObject()) {
             QVariant answer;
+            const CModuleWatchdog::Call call(m_pWatchdog);
             if (QMetaObject::invokeMethod(pRoot, "contestCheckQsoState", Q_RETURN_ARG(QVariant, answer),
                                           Q_ARG(QVariant, qso.stCall), Q_ARG(QVariant, qso.stBand),
                                           Q_ARG(QVariant, qso.stMode))) {
@@ -159,6 +160,7 @@ QList<qint32> CContestMode::checkWholeQsoState(const QsoData &qso)
     if (!pRoot)
         return lStates;
     QVariant answer;
+    const CModuleWatchdog::Call call(m_pWatchdog);
     if (!QMetaObject::invokeMethod(pRoot, "contestCheckWholeQsoState", Q_RETURN_ARG(QVariant, answer),
                                    Q_ARG(QVariant, qso.stCall)))
         return lStates;
@@ -190,6 +192,7 @@ QString CContestMode::getQsoExch(const QsoData &qsoIn)
     }
     QObject *pRoot = m_pView->rootObject();
     QVariant answer;
+    const CModuleWatchdog::Call call(m_pWatchdog);
     if (!pRoot
         || !QMetaObject::invokeMethod(pRoot, "contestGetQsoExch", Q_RETURN_ARG(QVariant, answer),
                                       Q_ARG(QVariant, qsoIn.stCall)))

@@ -36,6 +36,7 @@ bool CContestMode::callModuleCmd(const QString &stCmd, QJsonDocument &doc, bool 
     if (!pTarget)
         return false;
     QVariant answer;
+    const CModuleWatchdog::Call call(m_pWatchdog);
     if (!QMetaObject::invokeMethod(pTarget, "cmd", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, stCmd)))
         return false;
     QJsonParseError error;
@@ -64,6 +65,7 @@ bool CContestMode::callModuleVariant(CQMLExchange &exchData)
     if (!pTarget)
         return false;
     QVariant answer;
+    const CModuleWatchdog::Call call(m_pWatchdog);
     if (!QMetaObject::invokeMethod(pTarget, "cmdVariant", Q_RETURN_ARG(QVariant, answer),
                                    Q_ARG(QVariant, QVariant::fromValue(exchData))))
         return false;
@@ -174,6 +176,7 @@ void CContestMode::slotContestChangeQSO(QObject *, uint recID)
         return;
     CLogDb db;
     CQmlCheckCallData data(db.selectQsoByRecId(recID));
+    const CModuleWatchdog::Call call(m_pWatchdog);
     emit signalCheckCall(&data);
 }
 
@@ -186,6 +189,7 @@ void CContestMode::slotContestCheckCall(QObject *sender, QsoData qsoData)
     if (sender == this)
         return;
     CQmlCheckCallData data(qsoData);
+    const CModuleWatchdog::Call call(m_pWatchdog);
     emit signalCheckCall(&data);
 }
 

@@ -4,8 +4,11 @@
 #include "app/hub/mainservices.h"
 #include "app/hub/managerslotsignal.h"
 #include "contest/contestresources.h"
+#include "contest/refusingnetwork.h"
 #include "platform/folders.h"
+#include "platform/userprompt.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -15,6 +18,7 @@
 #include <QQmlError>
 #include <QQuickView>
 #include <QSize>
+#include <QTimer>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcContestMode, "kova.contest")
@@ -50,7 +54,10 @@ QQmlEngine *CContestMode::qmlEngine() const
     // Module warnings are told once each through the program's log, with
     // Qt's own text, instead of Qt's direct output.
     m_pQmlEngine->setOutputWarningsToStandardError(false);
+    m_pQmlEngine->setNetworkAccessManagerFactory(CRefusingNetworkFactory::instance());
     connect(m_pQmlEngine, &QQmlEngine::warnings, pSelf, &CContestMode::reportQmlWarnings);
+    m_pWatchdog = new CModuleWatchdog(m_pQmlEngine);
+    connect(m_pWatchdog, &CModuleWatchdog::signalTripped, pSelf, &CContestMode::moduleStopped);
 
     QStringList lPaths = m_pQmlEngine->importPathList();
     const QString stQt = QDir(qtPathDir()).absolutePath();
@@ -121,7 +128,7 @@ bool CContestMode::loadContest(const QString &stHostUrl)
         return false;
     if (m_pView)
         m_pView->deleteLater();
-    m_pView = new QQuickView(m_pQmlEngine, nullptr);
+    m_pView = m_pWatchdog->makeView();
 
     const QString stTitle = m_iKind == 1 ? tr("Contest - ") + m_stContestName : m_stContestName;
     if (CMainServices *pMain = CMainServices::instance())
@@ -141,7 +148,10 @@ bool CContestMode::loadContest(const QString &stHostUrl)
             m_pDock->setProperty("size", QSize(m_definition.viewWidth(), m_definition.viewHeight()));
     }
 
-    m_pView->setSource(QUrl(stHostUrl));
+    {
+        const CModuleWatchdog::Call call(m_pWatchdog);
+        m_pView->setSource(QUrl(stHostUrl));
+    }
 
     if (m_iKind == 1) {
         resetContest();
@@ -231,8 +241,10 @@ double CContestMode::versionNumber()
 
 void CContestMode::refreshResults()
 {
-    if (versionText() == QLatin1String("1.00"))
+    if (versionText() == QLatin1String("1.00")) {
+        const CModuleWatchdog::Call call(m_pWatchdog);
         emit signalShowResults();
+    }
 }
 
 void CContestMode::closeQML() {}
@@ -250,6 +262,26 @@ void CContestMode::reportQmlWarnings(const QList<QQmlError> &errors)
         lTexts << e.toString();
     if (!lTexts.isEmpty())
         qCWarning(lcContestMode).noquote() << lTexts.join(QLatin1Char('\n'));
+}
+
+void CContestMode::moduleStopped(const QString &stReason)
+{
+    if (m_bModuleStopped)
+        return;
+    m_bModuleStopped = true;
+    qCWarning(lcContestMode).noquote() << QStringLiteral("contest module %1 stopped: %2").arg(m_stModuleFile, stReason);
+    const QString stTitle = tr("Contest module stopped");
+    const QString stText = (m_iKind == 1 ? tr("The contest module %1 was stopped: %2.\nThe contest ends; its QSOs "
+                                              "stay in the log.")
+                                         : tr("The contest module %1 was stopped: %2.\nIts view closes."))
+                               .arg(m_stModuleFile, stReason);
+    if (m_iKind == 1)
+        emit signalStopContest(this, false);
+    else
+        unloadContest();
+    // Told once the stop has been handled; this engine may be gone by then.
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [stTitle, stText] { UserPrompt::instance()->warning(stTitle, stText); });
 }
 
 QString CContestMode::contestName() const

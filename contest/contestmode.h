@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contest/contestsettings.h"
+#include "contest/modulewatchdog.h"
 #include "contest/qmlexchange.h"
 #include "logbook/qsodata.h"
 
@@ -37,6 +38,11 @@ class QQmlError;
 // The module's context: "mainwindow" (this object: its public slots and
 // signals), "parentWindow" (the view) and, for custom contests,
 // "userDefinedData" (the definition's rules).
+//
+// A module that hangs or eats memory in a call is stopped by the engine's
+// watchdog (CModuleWatchdog): the call returns, the operator is told, and
+// the module is unloaded (the main contest ends as by its Stop: the QSOs
+// stay in the log).
 //
 // Threading: GUI thread only; every module call is synchronous.
 // A QSO state (DxQSOStates, -1 for none) and the kind of a call check (0
@@ -126,6 +132,8 @@ public:
     // The QML engine of the module, made on first use: an object that only
     // describes a module (the module selection lists hundreds) never has one.
     QQmlEngine *qmlEngine() const;
+    // The watchdog of that engine's calls (null before the engine).
+    CModuleWatchdog *watchdog() const { return m_pWatchdog; }
     // The frame that shows the view, and (kind 3) the dock around it.
     QObject *resultFrame() const { return m_pResultFrame; }
     QObject *dock() const { return m_pDock; }
@@ -234,8 +242,12 @@ private:
     // exists; true when it compiles or is missing.
     bool moduleCompiles();
     void reportQmlWarnings(const QList<QQmlError> &errors);
+    // The watchdog stopped a call: the module goes, the operator is told.
+    void moduleStopped(const QString &stReason);
 
     mutable QQmlEngine *m_pQmlEngine = nullptr;
+    mutable QPointer<CModuleWatchdog> m_pWatchdog;
+    bool m_bModuleStopped = false;
     QPointer<QQuickView> m_pView;
     // A main contest's view that unloading dropped, until it is deleted: its
     // items need this QML engine until then.

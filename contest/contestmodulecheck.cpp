@@ -1,6 +1,8 @@
 #include "contest/contestmodulecheck.h"
 
 #include "contest/contestmode.h"
+#include "contest/modulewatchdog.h"
+#include "contest/refusingnetwork.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/crc12.h"
 #include "platform/folders.h"
@@ -10,12 +12,9 @@
 #include <QFile>
 #include <QJSValue>
 #include <QMap>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlNetworkAccessManagerFactory>
 #include <QSqlDatabase>
 #include <QTextCodec>
 #include <QUrl>
@@ -54,53 +53,6 @@ bool isValidUtf8(const QByteArray &data)
     return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
-// Module code is given no network: every request it makes fails at once,
-// before any connection is opened.
-class CRefusedReply : public QNetworkReply
-{
-public:
-    CRefusedReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request, QObject *pParent)
-        : QNetworkReply(pParent)
-    {
-        setOperation(op);
-        setRequest(request);
-        setUrl(request.url());
-        setError(ContentAccessDenied, QStringLiteral("Contest modules have no network access"));
-        open(QIODevice::ReadOnly);
-        setFinished(true);
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                emit errorOccurred(ContentAccessDenied);
-                emit finished();
-            },
-            Qt::QueuedConnection);
-    }
-    void abort() override {}
-    qint64 bytesAvailable() const override { return 0; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-};
-
-class CRefusingManager : public QNetworkAccessManager
-{
-public:
-    using QNetworkAccessManager::QNetworkAccessManager;
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *) override
-    {
-        return new CRefusedReply(op, request, this);
-    }
-};
-
-class CRefusingFactory : public QQmlNetworkAccessManagerFactory
-{
-public:
-    QNetworkAccessManager *create(QObject *pParent) override { return new CRefusingManager(pParent); }
-};
-
 QString switchText(bool b)
 {
     return b ? QStringLiteral("1") : QStringLiteral("0");
@@ -135,8 +87,8 @@ QMap<QString, QString> readSection(const QString &stSection)
 } // namespace
 
 CContestModuleCheck::CContestModuleCheck(QObject *pEngineParent, QObject *pMainWindow)
-    : m_pEngineParent(pEngineParent), m_pMainWindow(pMainWindow), m_pNetwork(std::make_unique<CRefusingFactory>()),
-      m_pQml(std::make_unique<QQmlEngine>())
+    : m_pEngineParent(pEngineParent), m_pMainWindow(pMainWindow),
+      m_pNetwork(std::make_unique<CRefusingNetworkFactory>()), m_pQml(std::make_unique<QQmlEngine>())
 {
     m_pQml->setNetworkAccessManagerFactory(m_pNetwork.get());
     m_pQml->setOutputWarningsToStandardError(false);
@@ -145,6 +97,7 @@ CContestModuleCheck::CContestModuleCheck(QObject *pEngineParent, QObject *pMainW
     lPaths << stQt + QStringLiteral("/QtQml") << stQt + QStringLiteral("/QtQuick")
            << stQt + QStringLiteral("/QtQuick.2");
     m_pQml->setImportPathList(lPaths);
+    m_pWatchdog = new CModuleWatchdog(m_pQml.get());
 }
 
 CContestModuleCheck::~CContestModuleCheck() = default;
@@ -242,8 +195,21 @@ bool CContestModuleCheck::loadChanged(CContestMode *pEngine, const QString &stPa
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QObject *pRoot = nullptr;
     QString stError;
-    if (component.isReady())
+    if (component.isReady()) {
+        const CModuleWatchdog::Call call(m_pWatchdog);
         pRoot = component.create();
+    }
+    if (m_pWatchdog->isTripped()) {
+        // Listed with the reason, never cached; the engine reads the next
+        // module again.
+        {
+            const CModuleWatchdog::Call call(m_pWatchdog);
+            delete pRoot;
+        }
+        failed(pEngine, stFileName, QStringLiteral("The module was stopped: %1.").arg(m_pWatchdog->reason()));
+        m_pWatchdog->reset();
+        return true;
+    }
     if (!pRoot)
         stError = component.isNull() ? QStringLiteral("This QmlComponent has no data") : component.errorString();
 

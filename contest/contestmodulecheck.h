@@ -10,6 +10,7 @@
 #include <memory>
 
 class CContestMode;
+class CModuleWatchdog;
 class QObject;
 class QQmlEngine;
 class QQmlNetworkAccessManagerFactory;
@@ -78,4 +79,7 @@ private:
     QObject *m_pMainWindow = nullptr;
     std::unique_ptr<QQmlNetworkAccessManagerFactory> m_pNetwork; // outlives the engine
     std::unique_ptr<QQmlEngine> m_pQml;
+    // Stops a module that hangs or eats memory while it is read (a child of
+    // the engine).
+    CModuleWatchdog *m_pWatchdog = nullptr;
 };

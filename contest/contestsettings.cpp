@@ -251,3 +251,20 @@ QStringList installDefaultContestMacroSets()
     }
     return lCopied;
 }
+
+QStringList installDefaultContestModules()
+{
+    initContestResources();
+    static const char *const kShipped[] = {"custom.qml",    "dxserial.qml",           "cqzone.qml",   "ituzone.qml",
+                                           "stateprov.qml", "kova/ContestModule.qml", "kova/rules.js"};
+    QStringList lCopied;
+    const QDir folder(contestsDir());
+    for (const char *pszPath : kShipped) {
+        const QString stPath = QLatin1String(pszPath);
+        const QFileInfo target(folder.filePath(stPath));
+        // The resources hold each file under its bare name.
+        if (installDefaultFile(target.fileName(), target.absolutePath()))
+            lCopied.append(stPath);
+    }
+    return lCopied;
+}

@@ -138,3 +138,11 @@ bool ensureContestMacroFile(const SContestSettings &settings);
 // contest macros folder where missing; sets already there are kept. Answers
 // the names copied. Called at start-up.
 QStringList installDefaultContestMacroSets();
+
+// The contest modules the program ships (a custom contest, a DX contest with
+// serial numbers, CQ zone, ITU zone and state/province contests) and the
+// base they share in the contests folder's "kova" folder: copied where
+// missing, so a fresh install can run a contest offline; files already
+// there are kept. Answers the paths copied, relative to the contests
+// folder. Called at start-up.
+QStringList installDefaultContestModules();

@@ -197,6 +197,9 @@ void CContestMode::resetContest()
 
 void CContestMode::qmlLoaded()
 {
+    // The host document calls this from the module's load: reading the log
+    // and replaying it is the program's work, each command a call of its own.
+    const CModuleWatchdog::HostWork work(m_pWatchdog);
     qCDebug(lcContestMode).noquote() << "contest module loaded:" << m_stModuleFile;
     bool bNumber = false;
     const double dVersion = versionText().toDouble(&bNumber);
@@ -256,8 +259,10 @@ void CContestMode::slotContestSaveQSO(QObject *sender, QList<QsoData> qsoData)
         if (bWrites)
             insertContestQsos(qsoData);
     }
-    if (dVersion < 2 && !m_bStartReplay)
+    if (dVersion < 2 && !m_bStartReplay) {
+        const CModuleWatchdog::Call call(m_pWatchdog);
         emit signalShowResults();
+    }
 }
 
 void CContestMode::slotContestDeleteQSO(QObject *, QsoData &qsoData, int recId)
@@ -282,6 +287,7 @@ void CContestMode::slotContestDeleteQSO(QObject *, QsoData &qsoData, int recId)
         cmd.insert(QStringLiteral("QSO"), qso.toJson());
         runCmd(CContestMode::commandText(cmd));
     } else {
+        const CModuleWatchdog::Call call(m_pWatchdog);
         emit signalShowResults();
     }
     if (m_iKind != 3)

@@ -9,8 +9,10 @@
 #include "country/locator.h"
 #include "country/resolver.h"
 #include "logbook/logdb.h"
+
 #include "logbook/qsodata.h"
 #include "platform/folders.h"
+#include <QQmlEngine>
 
 #include <QDir>
 #include <QFile>
@@ -267,6 +269,8 @@ QVariantList CQmlKovManager::getQsoList(QString filter)
         filter = QStringLiteral("fromdate=%1;todate=%2;sortby=UTC ASC ")
                      .arg(m_pContest->startDate().toString(stForm), m_pContest->endDate().toString(stForm));
     }
+    // The program's own work, however long the log: not the module's time.
+    const CModuleWatchdog::HostWork work(CModuleWatchdog::of(qmlEngine(this)));
     CLogDb db;
     return db.selectQsoList(filter, CLogDb::CriteriaSource::Module);
 }

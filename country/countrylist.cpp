@@ -161,6 +161,15 @@ QString dxccPrefixByPrefixIndex(qint32 iIndex)
     return pEntity ? pEntity->dxccEntityNamePart(true) : QString();
 }
 
+QString dxccPrefixByEntityIndex(qint32 iEntity)
+{
+    DxccLock lock(dxccMutex());
+    const DxccTables &t = dxccTables();
+    if (iEntity < 0 || size_t(iEntity) >= t.vEntities.size())
+        return QString();
+    return t.vEntities[size_t(iEntity)].dxccEntityNamePart(true);
+}
+
 QString flagByPrefixIndex(qint32 iIndex)
 {
     DxccLock lock(dxccMutex());

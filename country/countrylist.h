@@ -46,6 +46,9 @@ QString countryNameByPrefixIndex(qint32 iIndex);
 // The DXCC text of the entity a prefix index designates (the official
 // prefix before any "=", what look-ups give as the DXCC prefix).
 QString dxccPrefixByPrefixIndex(qint32 iIndex);
+// The same for an entity index (the "dxPfx" of the country list's records):
+// empty outside the entity list.
+QString dxccPrefixByEntityIndex(qint32 iEntity);
 QString flagByPrefixIndex(qint32 iIndex);
 
 // Reads the list; a missing file is created from the built-in code table.

@@ -91,8 +91,24 @@ bool isPlainCall(const QString &st, int iLen)
     return !isBlockedCall(st);
 }
 
+// Calls found valid, in two generations so that the cache stays bounded
+// however many distinct calls a cluster flood brings: when the newer one
+// holds kValidCallGeneration calls it becomes the older one and the older
+// one is dropped; a call found in the older one moves to the newer one.
+constexpr int kValidCallGeneration = 8192;
 std::mutex g_validCallsLock;
 QSet<QString> g_setValidCalls;
+QSet<QString> g_setValidCallsOlder;
+
+// Under g_validCallsLock.
+void rememberValidCall(const QString &st)
+{
+    if (g_setValidCalls.size() >= kValidCallGeneration) {
+        g_setValidCallsOlder = std::move(g_setValidCalls);
+        g_setValidCalls = QSet<QString>();
+    }
+    g_setValidCalls.insert(st);
+}
 
 } // namespace
 
@@ -309,12 +325,16 @@ bool isValidCallCached(const QString &st)
         std::lock_guard<std::mutex> lock(g_validCallsLock);
         if (g_setValidCalls.contains(st))
             return true;
+        if (g_setValidCallsOlder.remove(st)) {
+            rememberValidCall(st);
+            return true;
+        }
     }
     // Not under the lock: the check recurses through this function.
     if (!isValidCallsign(st))
         return false;
     std::lock_guard<std::mutex> lock(g_validCallsLock);
-    g_setValidCalls.insert(st);
+    rememberValidCall(st);
     return true;
 }
 

@@ -41,9 +41,10 @@ QString wpxPrefix(const QString &stCall);
 bool isValidLocator(QString &stText);
 
 // Shape check of a call sign (with "/" parts). isValidCallCached gives the
-// same answer through a process-wide set of accepted calls, which only grows;
-// the set has a lock of its own that is never held across the recursion of
-// the two functions.
+// same answer through a process-wide cache of accepted calls, bounded in two
+// generations of 8,192 calls (a flood of distinct calls from a cluster would
+// grow a plain set without end); the cache has a lock of its own that is
+// never held across the recursion of the two functions.
 bool isValidCallsign(const QString &stText);
 bool isValidCallCached(const QString &stText);
 

@@ -6,6 +6,7 @@
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
 #include "platform/userprompt.h"
+#include "services/addonplaces.h"
 #include "services/extentionmodel.h"
 #include "services/extentionpackage.h"
 #include "services/serviceaddresses.h"
@@ -75,13 +76,7 @@ CDlgListExtentions::~CDlgListExtentions() = default;
 
 QString CDlgListExtentions::targetFolder(const QString &stKind)
 {
-    if (stKind == QLatin1String("mode") || stKind == QLatin1String("lang") || stKind == QLatin1String("stats"))
-        return userModePluginDir();
-    if (stKind == QLatin1String("contests"))
-        return contestsDir();
-    if (stKind == QLatin1String("plugins"))
-        return userPluginDir();
-    return dataDir();
+    return AddOnPlaces::kindFolder(stKind);
 }
 
 void CDlgListExtentions::showEvent(QShowEvent *event)
@@ -340,14 +335,7 @@ CDlgListExtentions::runPackageStep(const std::function<CExtentionPackage::SResul
 
 bool CDlgListExtentions::applyPackage(const QString &stPath)
 {
-    const CExtentionPackage::SResult result =
-        runPackageStep([&stPath](CExtentionPackage &package) { return package.apply(stPath); });
-    for (const QString &stNote : result.notes)
-        qWarning("Add-ons: %s", qPrintable(stNote));
-    // Members that were not unpacked are told once, all together.
-    if (!result.notes.isEmpty())
-        UserPrompt::instance()->warning(tr("Error"), result.notes.join(QLatin1Char('\n')));
-    return result.bApplied;
+    return runPackageStep([&stPath](CExtentionPackage &package) { return package.apply(stPath); }).bApplied;
 }
 
 void CDlgListExtentions::applySqlUpdates()

@@ -1,66 +1,31 @@
 #include "extentionpackage.h"
 
 #include "logbook/cdbquorvel.h"
+#include "platform/folders.h"
 #include "platform/progresscontract.h"
+#include "services/addonplaces.h"
+#include "services/scriptguard.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtGui/private/qzipreader_p.h>
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
 void pumpEvents()
 {
     QCoreApplication::processEvents();
-}
-
-// The statement's first word, upper case, after blanks and comments.
-QString firstKeyword(const QString &stStatement)
-{
-    int i = 0;
-    for (;;) {
-        while (i < stStatement.size() && stStatement.at(i).isSpace())
-            ++i;
-        if (stStatement.midRef(i, 2) == QLatin1String("--")) {
-            i = stStatement.indexOf(QLatin1Char('\n'), i);
-        } else if (stStatement.midRef(i, 2) == QLatin1String("/*")) {
-            i = stStatement.indexOf(QLatin1String("*/"), i + 2);
-            if (i >= 0)
-                i += 2;
-        } else {
-            break;
-        }
-        if (i < 0)
-            return {};
-    }
-    int iEnd = i;
-    while (iEnd < stStatement.size() && stStatement.at(iEnd).isLetter())
-        ++iEnd;
-    return stStatement.mid(i, iEnd - i).toUpper();
-}
-
-// Why an update may not run the statement, empty when it may: it would end
-// or nest the script's own transaction, or open another database file
-// (which would be written outside the logbook, where no rollback reaches).
-QString refusedStatement(const QString &stStatement)
-{
-    static const QStringList kTransaction = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
-    static const QStringList kOtherFiles = {"ATTACH", "DETACH", "VACUUM"};
-    const QString stFirst = firstKeyword(stStatement);
-    if (kTransaction.contains(stFirst))
-        return QStringLiteral("transaction statements are not allowed in an update");
-    if (kOtherFiles.contains(stFirst))
-        return QStringLiteral("%1 is not allowed in an update").arg(stFirst);
-    return {};
 }
 
 // True when the member name stays below the destination by its text alone.
@@ -76,18 +41,25 @@ bool isRelativeMemberName(const QString &stName)
     return true;
 }
 
-// True when the nearest existing folder of stTarget, with its links
-// resolved, lies inside stCanonicalRoot.
-bool staysInside(const QString &stTarget, const QString &stCanonicalRoot)
+// Why a member cannot be put at stTarget below stFolder, empty when it can:
+// a part of the path that exists as a link (the member would land where it
+// points), or a file or folder in the way, found before anything is moved.
+QString pathProblem(const QString &stTarget, const QString &stFolder, bool bDir)
 {
-    QFileInfo info(stTarget);
-    if (info.isSymLink())
-        return false;
-    QString stDir = info.absolutePath();
-    while (!QFileInfo::exists(stDir) && stDir.size() > stCanonicalRoot.size())
-        stDir = QFileInfo(stDir).absolutePath();
-    const QString stCanonical = QFileInfo(stDir).canonicalFilePath();
-    return stCanonical == stCanonicalRoot || stCanonical.startsWith(stCanonicalRoot + QLatin1Char('/'));
+    QString stPath = stFolder;
+    const QStringList parts = stTarget.mid(stFolder.size() + 1).split(QLatin1Char('/'));
+    for (int i = 0; i < parts.size(); ++i) {
+        stPath += QLatin1Char('/') + parts.at(i);
+        const QFileInfo info(stPath);
+        if (info.isSymLink())
+            return QStringLiteral("it would be written through a link (%1)").arg(stPath);
+        if (!info.exists())
+            return {};
+        const bool bLast = i == parts.size() - 1;
+        if (info.isDir() != (bDir || !bLast))
+            return QStringLiteral("%1 is in the way").arg(stPath);
+    }
+    return {};
 }
 
 QString zipStatusText(QZipReader::Status eStatus, const QString &stPath)
@@ -157,8 +129,10 @@ qint64 inflatedSize(QFile &file, qint64 iCompressed, qint64 iLimit)
 // The zip reader trusts each member's declared size and grows its buffer
 // for data that expands further; so every member is inflated once here,
 // without keeping anything, and must come out at its declared size.
-// Empty when every member does; else the reason.
-QString membersKeepTheirSizes(const QString &stPath)
+// Empty when every member does; else the reason. storedNames gets each
+// member's name as stored (the reader lists names without their leading
+// dots and slashes), decoded as the reader decodes it.
+QString membersKeepTheirSizes(const QString &stPath, QStringList &storedNames)
 {
     QFile file(stPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -182,6 +156,9 @@ QString membersKeepTheirSizes(const QString &stPath)
         const qint64 iCompressed = le32(entry.constData() + 20);
         const qint64 iDeclared = le32(entry.constData() + 24);
         const qint64 iLocal = le32(entry.constData() + 42);
+        const QByteArray name = file.read(le16(entry.constData() + 28));
+        storedNames << ((le16(entry.constData() + 8) & 0x0800) ? QString::fromUtf8(name)
+                                                               : QString::fromLocal8Bit(name));
         iOffset += 46 + le16(entry.constData() + 28) + le16(entry.constData() + 30) + le16(entry.constData() + 32);
         if (!file.seek(iLocal))
             return QStringLiteral("damaged member");
@@ -198,6 +175,73 @@ QString membersKeepTheirSizes(const QString &stPath)
             return QStringLiteral("a member expands to more or less than it declares");
     }
     return {};
+}
+
+// Why the member may not land, empty when it may.
+QString memberRefusal(const QZipReader::FileInfo &member, const QString &stStoredName, const QString &stRoot,
+                      const QStringList &served)
+{
+    if (member.isSymLink)
+        return QStringLiteral("it is a link");
+    if (!isRelativeMemberName(stStoredName) || stStoredName != member.filePath)
+        return QStringLiteral("its name leads outside %1").arg(stRoot);
+    const QString stTarget = QDir::cleanPath(stRoot + QLatin1Char('/') + member.filePath);
+    const QString stState = AddOnPlaces::stateKeptIn(stTarget);
+    if (!stState.isEmpty())
+        return QStringLiteral("it would replace %1 (%2)").arg(stState, stTarget);
+    const auto folder = std::find_if(served.cbegin(), served.cend(), [&](const QString &stFolder) {
+        return stTarget.startsWith(stFolder + QLatin1Char('/')) || (member.isDir && stTarget == stFolder);
+    });
+    if (folder == served.cend())
+        return QStringLiteral("it would land outside the add-on folders (%1)").arg(stTarget);
+    return pathProblem(stTarget, *folder, member.isDir);
+}
+
+// Writes checked members to their targets.
+CExtentionPackage::SResult unpackChecked(QZipReader &reader, const QVector<QZipReader::FileInfo> &members,
+                                         const QStringList &targets, const QString &stRoot, const QString &stPath)
+{
+    // Unpacked beside the destination first, on the same file system, so
+    // that a member that cannot be read or written leaves nothing behind
+    // and the rest is renamed into place.
+    CExtentionPackage::SResult result;
+    QTemporaryDir staging(stRoot + QStringLiteral("/.addon-unpack-XXXXXX"));
+    if (!staging.isValid()) {
+        result.errors << QStringLiteral("Have no permissions %1 file").arg(stRoot);
+        return result;
+    }
+    QStringList staged;
+    staged.reserve(members.size());
+    for (int i = 0; i < members.size(); ++i) {
+        const QZipReader::FileInfo &member = members.at(i);
+        staged << QString();
+        if (member.isDir)
+            continue;
+        const QByteArray data = reader.fileData(member.filePath);
+        if (data.size() != member.size) {
+            result.errors << zipStatusText(QZipReader::FileError, stPath);
+            return result;
+        }
+        staged[i] = staging.filePath(QString::number(i));
+        QFile out(staged.at(i));
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.flush()) {
+            result.errors << QStringLiteral("Have no permissions %1 file").arg(staged.at(i));
+            return result;
+        }
+    }
+    for (int i = 0; i < members.size(); ++i) {
+        const QString stFolder = members.at(i).isDir ? targets.at(i) : QFileInfo(targets.at(i)).absolutePath();
+        // rename() replaces a file of the same name in one step.
+        if (!QDir().mkpath(stFolder)
+            || (!staged.at(i).isEmpty()
+                && ::rename(QFile::encodeName(staged.at(i)).constData(), QFile::encodeName(targets.at(i)).constData())
+                       != 0)) {
+            result.errors << QStringLiteral("Have no permissions %1 file").arg(targets.at(i));
+            return result;
+        }
+    }
+    result.bApplied = true;
+    return result;
 }
 
 } // namespace
@@ -275,10 +319,20 @@ CExtentionPackage::SResult CExtentionPackage::runScript(const QString &stPath)
         m_pProgress->setProgressData(0, pieces.size(), 1);
     }
     pumpEvents();
-    if (!m_db.isOpen() || !m_db.transaction()) {
+    const QString stName = QFileInfo(stPath).fileName();
+    // A copy of the logbook as it was comes first: the check after the
+    // script brings it back, and the operator has it whatever follows.
+    QString stBackupError;
+    const QString stBackup = m_db.isOpen() ? ScriptGuard::backup(m_db, userDataDir(), &stBackupError) : QString();
+    if (stBackup.isEmpty()) {
         QFile::remove(stPath);
-        result.errors << QStringLiteral("%1: the logbook refused the update: %2")
-                             .arg(QFileInfo(stPath).fileName(), m_db.lastError().text());
+        result.errors << QStringLiteral("%1 was not run: the logbook could not be backed up first: %2")
+                             .arg(stName, m_db.isOpen() ? stBackupError : m_db.lastError().text());
+        return result;
+    }
+    if (!m_db.transaction()) {
+        QFile::remove(stPath);
+        result.errors << QStringLiteral("%1: the logbook refused the update: %2").arg(stName, m_db.lastError().text());
         return result;
     }
     int iStatement = 0;
@@ -292,28 +346,63 @@ CExtentionPackage::SResult CExtentionPackage::runScript(const QString &stPath)
             continue;
         ++iStatement;
         QSqlQuery query(m_db);
-        QString stError = refusedStatement(stPiece);
-        if (stError.isEmpty() && !query.exec(stPiece))
-            stError = query.lastError().text();
+        QString stError;
+        bool bRefused = false;
+        {
+            // Only while the statement is compiled and run: statements of
+            // the program itself in the pumped events are not the script's.
+            ScriptGuard::CStatementCheck check(m_db);
+            stError = check.refusal(stPiece);
+            bRefused = !stError.isEmpty();
+            if (!bRefused && !query.exec(stPiece)) {
+                bRefused = !check.lastDenial().isEmpty();
+                stError = bRefused ? check.lastDenial() : query.lastError().text();
+            }
+        }
         if (!stError.isEmpty()) {
             query.finish();
             m_db.rollback();
             QFile::remove(stPath);
-            result.errors << QStringLiteral("%1: statement %2 failed: %3")
-                                 .arg(QFileInfo(stPath).fileName())
+            result.errors << QStringLiteral("%1: statement %2 %3: %4")
+                                 .arg(stName)
                                  .arg(iStatement)
-                                 .arg(stError);
+                                 .arg(bRefused ? QStringLiteral("refused") : QStringLiteral("failed"), stError);
             return result;
         }
     }
     result.bApplied = m_db.commit();
     if (!result.bApplied) {
-        result.errors << QStringLiteral("%1: the update was not committed: %2")
-                             .arg(QFileInfo(stPath).fileName(), m_db.lastError().text());
+        result.errors << QStringLiteral("%1: the update was not committed: %2").arg(stName, m_db.lastError().text());
         m_db.rollback();
     }
     QFile::remove(stPath);
+    if (result.bApplied)
+        checkAfterScript(stName, stBackup, result);
     return result;
+}
+
+void CExtentionPackage::checkAfterScript(const QString &stName, const QString &stBackup, SResult &result)
+{
+    const QString stProblems = ScriptGuard::quickCheckProblems(m_db);
+    if (stProblems.isEmpty())
+        return;
+    result.bApplied = false;
+    qWarning("Add-ons: the logbook failed its check after %s: %s", qPrintable(stName), qPrintable(stProblems));
+    QString stError;
+    if (ScriptGuard::restore(m_db, stBackup, &stError) && ScriptGuard::quickCheckProblems(m_db).isEmpty()) {
+        qWarning("Add-ons: the logbook was restored from %s", qPrintable(stBackup));
+        result.errors << QStringLiteral("%1: the logbook failed its check after the update (%2); it was restored "
+                                        "from %3, taken before the update.")
+                             .arg(stName, stProblems, stBackup);
+        return;
+    }
+    qWarning("Add-ons: the logbook could not be restored from %s: %s", qPrintable(stBackup), qPrintable(stError));
+    result.errors << QStringLiteral("%1: the logbook failed its check after the update (%2) and could not be "
+                                    "restored (%3). The copy taken before the update is %4: close the program "
+                                    "and copy it over %5.")
+                         .arg(stName, stProblems,
+                              stError.isEmpty() ? QStringLiteral("it fails the check too") : stError, stBackup,
+                              m_db.databaseName());
 }
 
 CExtentionPackage::SResult CExtentionPackage::unpackArchive(const QString &stPath, const QString &stDestination)
@@ -353,54 +442,40 @@ CExtentionPackage::SResult CExtentionPackage::unpackArchive(const QString &stPat
         return result;
     }
 
-    const QString stWhy = membersKeepTheirSizes(stPath);
-    if (!stWhy.isEmpty()) {
+    QStringList storedNames;
+    const QString stWhy = membersKeepTheirSizes(stPath, storedNames);
+    if (!stWhy.isEmpty() || storedNames.size() != members.size()) {
         qWarning("Add-ons: %s refused: %s", qPrintable(stPath), qPrintable(stWhy));
         result.errors << zipStatusText(QZipReader::FileError, stPath);
         return result;
     }
 
-    QDir().mkpath(stDestination);
-    const QString stRoot = QFileInfo(stDestination).canonicalFilePath();
-    for (const QZipReader::FileInfo &member : members) {
-        const QString stName = member.filePath;
-        const QString stTarget = QDir::cleanPath(stRoot + QLatin1Char('/') + stName);
-        if (member.isSymLink || !isRelativeMemberName(stName) || !stTarget.startsWith(stRoot + QLatin1Char('/'))
-            || !staysInside(stTarget, stRoot)) {
-            result.notes << QStringLiteral("%1: member %2 skipped: it leads outside %3").arg(stPath, stName, stRoot);
-            continue;
-        }
-        if (member.isDir) {
-            QDir().mkpath(stTarget);
-            continue;
-        }
-        const QByteArray data = reader.fileData(stName);
-        if (data.isEmpty() && member.size > 0) {
-            // The reader lists a stored name that began with dots or slashes
-            // without them, and then finds no data under the listed name.
-            result.notes
-                << QStringLiteral("%1: member %2 skipped: its stored name is not relative").arg(stPath, stName);
-            continue;
-        }
-        if (data.size() != member.size) {
-            result.errors << zipStatusText(QZipReader::FileError, stPath);
-            return result;
-        }
-        QDir().mkpath(QFileInfo(stTarget).absolutePath());
-        if (!staysInside(stTarget, stRoot)) {
-            result.notes << QStringLiteral("%1: member %2 skipped: it leads outside %3").arg(stPath, stName, stRoot);
-            continue;
-        }
-        QSaveFile out(stTarget);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
-            result.errors << QStringLiteral("Have no permissions %1 file").arg(stTarget);
-            return result;
-        }
+    // Every member is checked before anything is written: one that may not
+    // land refuses the whole archive.
+    const QString stRoot = AddOnPlaces::resolvedPath(stDestination);
+    const QStringList served = AddOnPlaces::servedFolders();
+    QStringList refusals;
+    QStringList targets;
+    for (int i = 0; i < members.size(); ++i) {
+        const QString stRefusal = memberRefusal(members.at(i), storedNames.at(i), stRoot, served);
+        if (!stRefusal.isEmpty())
+            refusals << QStringLiteral("%1: %2").arg(storedNames.at(i), stRefusal);
+        targets << QDir::cleanPath(stRoot + QLatin1Char('/') + members.at(i).filePath);
     }
+    if (!refusals.isEmpty()) {
+        // One box; a long list is cut so that it still fits a screen.
+        constexpr int kListed = 10;
+        const int iMore = int(refusals.size()) - kListed;
+        if (iMore > 0)
+            refusals = refusals.mid(0, kListed) << QStringLiteral("and %1 more").arg(iMore);
+        result.errors << QStringLiteral("%1 file refused, nothing was installed:\n%2")
+                             .arg(stPath, refusals.join(QLatin1Char('\n')));
+        return result;
+    }
+    result = unpackChecked(reader, members, targets, stRoot, stPath);
     reader.close();
     if (m_pProgress)
         m_pProgress->setValue(1);
-    result.bApplied = true;
     return result;
 }
 

@@ -7,8 +7,8 @@
 class CLogProgress;
 
 // Applies a downloaded add-on file: an SQL script runs on the logbook in one
-// transaction, a ZIP archive is unpacked member by member, any other file
-// is left where it is. Also runs the verified "*.sql_upd" scripts of the
+// transaction, a ZIP archive is unpacked whole or not at all, any other
+// file is left where it is. Also runs the verified "*.sql_upd" scripts of the
 // data folder at start-up.
 //
 // Nothing here shows a window: what the user must be told comes back as
@@ -27,7 +27,7 @@ public:
     {
         bool bApplied = false; // the file did what it is for
         QStringList errors; // for a warning box titled "Error", one each
-        QStringList notes; // skipped members and the like, for the log
+        QStringList notes; // update scripts left unapplied and the like, for the log
     };
 
     explicit CExtentionPackage(QSqlDatabase db, CLogProgress *pProgress = nullptr);
@@ -42,11 +42,16 @@ public:
     // trimmed. Empty pieces stay in the list (they are counted, not run).
     static QStringList scriptPieces(const QString &stText);
 
-    // Reads, deletes and runs a script in one transaction. On the first
-    // failing statement everything is rolled back and errors names its
-    // number and the database's text.
+    // Reads and deletes a script, backs the logbook up (scriptguard.h) and
+    // runs the script in one transaction. On the first statement that fails
+    // or is refused everything is rolled back and errors names its number
+    // and why. A committed script that leaves the logbook failing SQLite's
+    // quick check is undone from the backup; errors tells the operator.
     SResult runScript(const QString &stPath);
-    // Unpacks into stDestination, refusing the whole archive over a cap.
+    // Unpacks into stDestination, refusing the whole archive, before
+    // anything is written, over a cap or for one member that may not land:
+    // a link, a name leading outside, a file of the program's own state, a
+    // file outside the add-on folders (addonplaces.h).
     SResult unpackArchive(const QString &stPath, const QString &stDestination);
 
     // Every "*.sql_upd" of stFolder (name order, case ignored) whose SHA-256
@@ -58,6 +63,9 @@ public:
     static QString fileSha256(const QString &stPath);
 
 private:
+    // SQLite's quick check after a committed script; on a failure the
+    // logbook is restored from stBackup and result says so.
+    void checkAfterScript(const QString &stName, const QString &stBackup, SResult &result);
     // Clears the installed record of the entries downloaded as stFileName.
     static void forgetInstalled(const QString &stFileName);
 

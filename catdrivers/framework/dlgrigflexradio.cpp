@@ -6,6 +6,8 @@
 
 #include "ui_dlgrigflexradio.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -16,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
 
 const char *const kMakerShortManufacturer = "Kova";
@@ -79,6 +82,27 @@ const SCatDialogVendor &flexRadioVendor()
 {
     static const SCatDialogVendor vendor("CDlgRigFlexRadio", nullptr, nullptr, "flex_logo_dlg.png");
     return vendor;
+}
+
+} // namespace
+
+namespace {
+
+// A port name ("COM3 — /dev/ttyUSB0 — FT232R USB UART (A1B2)") is how the
+// operator tells adapters apart: the box is wide enough for a typical one
+// whole, its list for the longest, and the chosen one is its tool tip.
+constexpr int kPortNameChars = 48;
+
+void fitPortBox(QComboBox *pBox)
+{
+    const QFontMetrics fm = pBox->fontMetrics();
+    const int iRoom = pBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent) * 3;
+    int iWidest = 0;
+    for (int i = 0; i < pBox->count(); ++i)
+        iWidest = qMax(iWidest, fm.horizontalAdvance(pBox->itemText(i)));
+    pBox->setMinimumWidth(qMin(iWidest, fm.averageCharWidth() * kPortNameChars) + iRoom);
+    pBox->view()->setMinimumWidth(iWidest + iRoom);
+    pBox->setToolTip(pBox->currentText());
 }
 
 } // namespace
@@ -220,6 +244,7 @@ void CDlgRigFlexRadio::init_settings()
     detectHidInterface();
     listSerialPorts();
     doSelection();
+    fitPortBoxes();
 
     m_pModelItems->removeRows(0, m_pModelItems->rowCount());
     const QStringList names = m_models.modelNames();
@@ -377,6 +402,17 @@ void CDlgRigFlexRadio::slotAddDevicePath()
     selectPort(ui.comboPortNr, iPort);
     selectPort(ui.comboPortPttNr, iPtt);
     selectPort(ui.comboPortWinKey, iWinKey);
+    fitPortBoxes();
+}
+
+void CDlgRigFlexRadio::fitPortBoxes()
+{
+    for (QComboBox *pBox : {m_pUi->comboPortNr, m_pUi->comboPortPttNr, m_pUi->comboPortWinKey}) {
+        fitPortBox(pBox);
+        connect(
+            pBox, QOverload<int>::of(&QComboBox::currentIndexChanged), pBox,
+            [pBox] { pBox->setToolTip(pBox->currentText()); }, Qt::UniqueConnection);
+    }
 }
 
 void CDlgRigFlexRadio::slotModelChanged(int iIndex)

@@ -112,6 +112,8 @@ private:
     QString vendorText(const char *pszText) const;
     void detectHidInterface();
     void listSerialPorts();
+    // Port boxes wide enough for their device names (after each fill).
+    void fitPortBoxes();
     void showInterface(bool bHid);
     void selectPort(QComboBox *pCombo, int iPort);
 

@@ -4,6 +4,7 @@
 // started again from the settings at the next start.
 
 #include "../common/dialogprompt.h"
+#include "../common/eventloopgap.h"
 #include "../common/messagerecorder.h"
 #include "../common/testdirs.h"
 #include "app/hub/managerslotsignal.h"
@@ -14,6 +15,7 @@
 #include "logbar/logbar.h"
 #include "logbar/logbarcontest.h"
 #include "logbook/cdbquorvel.h"
+#include "logbook/logdb.h"
 #include "macros/macroset.h"
 #include "macros/macrosmanager.h"
 #include "modehost/kovmode.h"
@@ -205,6 +207,8 @@ private slots:
     void restoreOfABrokenModuleStaysIdle();
     void firstContestFitsItsDocks_data();
     void firstContestFitsItsDocks();
+    void runawayModuleIsStopped_data();
+    void runawayModuleIsStopped();
 
 private:
     std::unique_ptr<MainWindow> startWindow();
@@ -831,6 +835,79 @@ void TstMainWindowContest::firstContestFitsItsDocks()
     switchContest(false);
     settleDeletes();
     QVERIFY(QFile::exists(userDataDir() + QStringLiteral("/contest.layout")));
+    QVERIFY(m_pRecorder->check());
+}
+
+void TstMainWindowContest::runawayModuleIsStopped_data()
+{
+    // Modules of version 2.00 that answer every command of the contest
+    // start (the period's QSO replayed into them) by hanging; the third
+    // hangs while the host loads it (not while the contest list reads its
+    // properties, where it has no view).
+    const QString stHead = QStringLiteral("import QtQuick 2.5\nItem {\n  property string contestVersion: \"2.00\"\n"
+                                          "  function showResult() {}\n  function getState() { return \"\" }\n"
+                                          "  function setState(st) {}\n");
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("loops in a command") << stHead + QStringLiteral("  function cmd(request) { for (;;) {} }\n}\n")
+                                        << QStringLiteral("a call into it ran for more than 2 s");
+    QTest::newRow("allocates in a command")
+        << stHead
+               + QStringLiteral("  function cmd(request) {\n    var kept = []\n"
+                                "    for (;;) kept.push(new ArrayBuffer(1 << 26))\n  }\n}\n")
+        << QStringLiteral("it grew the program's memory by more than 512 MB in one call");
+    QTest::newRow("loops while loading")
+        << stHead
+               + QStringLiteral("  function cmd(request) { return \"{}\" }\n"
+                                "  Component.onCompleted: if (typeof parentWindow !== \"undefined\") for (;;) {}\n}\n")
+        << QStringLiteral("a call into it ran for more than 2 s");
+}
+
+// A module that loops or eats memory in a call is stopped after 2 s (or
+// 512 MB): the GUI thread's event loop never stands still for 3 s, the
+// contest ends, the operator is told why, and the log keeps its QSOs.
+void TstMainWindowContest::runawayModuleIsStopped()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, why);
+    {
+        QFile file(contestsDir() + QLatin1Char('/') + kModule);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(module.toUtf8());
+    }
+    sqlite(m_stDb, QStringLiteral("DELETE FROM tbl_logQSO WHERE stCall = 'OK1RUN';"));
+    QsoData qso;
+    qso.stCall = QStringLiteral("OK1RUN");
+    qso.stMode = QStringLiteral("CW");
+    qso.uiFqRx = qso.uiFqTx = 7025000;
+    qso.setStartTime(QDateTime::currentDateTimeUtc().addSecs(-600));
+    qso.setEndTime(qso.startTime());
+    CLogDb log;
+    QVERIFY(log.insertQsoIfNew(qso));
+    const QString stCount = sqlite(m_stDb, QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO;"));
+    m_pRecorder->allowAlways(QStringLiteral("stopped: ") + why);
+
+    std::unique_ptr<MainWindow> pWindow = startWindow();
+    MainWindow &window = *pWindow;
+    const kovatest::EventLoopGap gap;
+    startContest(window, QStringLiteral("TEST-CW"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.loadedContest(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_pPrompt->lWarnings.size(), 1, 5000);
+    QVERIFY2(gap.longestMs() < 3000, qPrintable(QString::number(gap.longestMs())));
+    QCOMPARE(m_pPrompt->lWarnings.first(), QStringLiteral("Contest module stopped|The contest module testcw.qml was "
+                                                          "stopped: %1.\nThe contest ends; its QSOs stay in the log.")
+                                               .arg(why));
+    QVERIFY(!window.logBar()->isContestMode());
+    settleDeletes();
+    QCOMPARE(contestDocks(window).size(), 0);
+    QCOMPARE(sqlite(m_stDb, QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO;")), stCount);
+    QCOMPARE(sqlite(m_stDb, QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stCall = 'OK1RUN';")),
+             QStringLiteral("1"));
+    // The program goes on: a contest with a working module starts again.
+    QVERIFY(QFile::remove(contestsDir() + QLatin1Char('/') + kModule));
+    QVERIFY(QFile::copy(testdirs::testData("/contest/recording.qml"), contestsDir() + QLatin1Char('/') + kModule));
+    startContest(window, QStringLiteral("TEST-CW"));
+    QTRY_VERIFY(kovatest::contestModuleItem(*window.runningContest()) != nullptr);
     QVERIFY(m_pRecorder->check());
 }
 

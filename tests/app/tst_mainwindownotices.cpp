@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -75,6 +76,13 @@ public:
     QString getFileName(const QString &, const QString &, const QString &) override { return {}; }
     bool runDialog(QObject *pDialog) override
     {
+        // A message box the window built (a reminder) reads as a warning.
+        if (auto *pBox = qobject_cast<QMessageBox *>(pDialog)) {
+            if (pBox->icon() == QMessageBox::Warning) {
+                warning(pBox->windowTitle(), pBox->text());
+                return false;
+            }
+        }
         lShown << "dialog|" + QString::fromLatin1(pDialog ? pDialog->metaObject()->className() : "");
         return false;
     }

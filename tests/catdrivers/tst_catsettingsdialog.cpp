@@ -21,6 +21,7 @@
 #include "fakehid.h"
 #include "vendordialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -313,6 +314,36 @@ private slots:
         CatPortNames::setPortLister({});
         QSettings ini(CatPortNames::iniFile(), QSettings::IniFormat);
         ini.remove(QStringLiteral("CatSerialPorts"));
+    }
+
+    // A port box is wide enough for the whole name of its device (a long
+    // by-id path and the adapter's product): the operator tells adapters
+    // apart by it.
+    void portBoxShowsTheWholeName()
+    {
+        SCatPortInfo usb = port("COM3", 0x0403, 0x6001, "A1B2");
+        usb.stDevicePath = QStringLiteral("/dev/ttyUSB0");
+        usb.stProduct = QStringLiteral("FT232R USB UART");
+        SCatPortInfo byId = port("COM4", 0x0403, 0x6015, "D30ABCDE");
+        byId.stDevicePath = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT231X_USB_UART_D30ABCDE-if00-port0");
+        byId.stProduct = QStringLiteral("FT231X USB UART");
+        m_listPorts = {usb, byId};
+        CDlgRigFlexRadio dlg(flexRadioModels());
+        dlg.setSettings(SCatDriverSettings());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        for (const char *psz : {"comboPortNr", "comboPortPttNr", "comboPortWinKey"}) {
+            auto *pBox = child<QComboBox>(dlg, psz);
+            const QFontMetrics fm = pBox->fontMetrics();
+            const int iTypical = fm.horizontalAdvance(pBox->itemText(0));
+            QVERIFY2(
+                pBox->width() >= iTypical + 20,
+                qPrintable(QStringLiteral("%1: %2 px for a name of %3 px").arg(psz).arg(pBox->width()).arg(iTypical)));
+            // The longest name whole in the list, the chosen one in the tip.
+            QVERIFY(pBox->view()->minimumWidth() >= fm.horizontalAdvance(pBox->itemText(1)));
+            pBox->setCurrentIndex(1);
+            QCOMPARE(pBox->toolTip(), pBox->itemText(1));
+        }
     }
 
     // The HID interface is offered first in both port lists, selected for

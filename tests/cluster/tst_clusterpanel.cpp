@@ -11,6 +11,7 @@
 #include "cluster/dxclusterwidget.h"
 #include "cluster/kovdxdatacontainer.h"
 #include "cluster/qmlbandmap.h"
+#include "cluster/spotparse.h"
 #include "cluster/spotsend.h"
 #include "cluster/workedindex.h"
 #include "config/settings.h"
@@ -32,10 +33,13 @@
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -189,7 +193,7 @@ private slots:
         QCOMPARE(panel.model()->rowCount(), 5);
     }
 
-    void broadcastEverySpot()
+    void broadcastWhatChanged()
     {
         CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
         QSignalSpy spy(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSNewListDxData);
@@ -207,6 +211,106 @@ private slots:
         for (const CKovDxData &d : spots)
             got.insert(d.m_stCall, d.m_dxQSOState);
         QCOMPARE(got, (QMap<QString, int> {{"QM1A", 2}, {"QS1A", -1}}));
+        // Nothing new, nothing sent; then only what came since.
+        panel.slotTimerSend();
+        QCOMPARE(spy.count(), 1);
+        m_pStore->addDxData(ptr(storedSpot(QStringLiteral("QM2A"), 14075)));
+        panel.slotTimerSend();
+        QCOMPARE(spy.count(), 2);
+        const auto next = spy.at(1).at(1).value<QList<CKovDxData>>();
+        QCOMPARE(next.size(), 1);
+        QCOMPARE(next.first().m_stCall, QStringLiteral("QM2A"));
+        // A flood: the newest kBroadcastMax of it.
+        for (int i = 0; i < CdxClusterWidget::kBroadcastMax + 500; ++i)
+            m_pStore->addDxData(ptr(storedSpot(kovatest::fixtureCall(i), 7000 + i % 300)));
+        panel.slotTimerSend();
+        const auto flood = spy.at(2).at(1).value<QList<CKovDxData>>();
+        QCOMPARE(flood.size(), CdxClusterWidget::kBroadcastMax);
+        QCOMPARE(flood.last().m_stCall, kovatest::fixtureCall(CdxClusterWidget::kBroadcastMax + 499));
+    }
+
+    // Skimmer lines: with the first start's threshold of two skimmers, a
+    // call that one skimmer heard is stored but stays out of the table, and
+    // shows once a second skimmer hears it; the Sources page, where the feed
+    // is switched on, says what the threshold is.
+    void skimmerLinesWaitForTheThreshold()
+    {
+        const QString stHhmm = QDateTime::currentDateTimeUtc().toString(QStringLiteral("hhmm"));
+        const auto rbnLine = [&stHhmm](const QString &stSkimmer, const QString &stCall) {
+            return QStringLiteral("DX de %1-#:").arg(stSkimmer).leftJustified(15)
+                   + QStringLiteral("14025.0").rightJustified(9) + QStringLiteral("  ") + stCall.leftJustified(15)
+                   + QStringLiteral("CW    24 dB 28 WPM   CQ      ") + stHhmm + QStringLiteral("Z");
+        };
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        auto &ui = panel.settingsDialog()->ui;
+        QCOMPARE(ui.sbCountSpotters->value(), 2);
+        QCOMPARE(m_pStore->filter().m_iCountSpotters, 2);
+        panel.parseRbnSpot(rbnLine(QStringLiteral("W3LPL"), QStringLiteral("K1ABC")) + QStringLiteral("\r\n")
+                           + rbnLine(QStringLiteral("DK9IP"), QStringLiteral("OK1XYZ")));
+        panel.reLoadData(false);
+        QCOMPARE(m_pStore->count(), 2);
+        QCOMPARE(panel.model()->rowCount(), 0);
+        panel.parseRbnSpot(rbnLine(QStringLiteral("DL8LAS"), QStringLiteral("K1ABC")));
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 1);
+        QCOMPARE(panel.model()->spotAt(0).m_stCall, QStringLiteral("K1ABC"));
+        QCOMPARE(panel.model()->spotAt(0).spotterCount(), 2);
+        QCOMPARE(panel.model()->data(panel.model()->index(0, CDxClusterModel::ColInfo)).toString(),
+                 QStringLiteral("24 dB 28 WPM"));
+
+        ui.listSettingsPage->setCurrentRow(2);
+        QCOMPARE(ui.stackedSettingPages->currentWidget()->objectName(), QStringLiteral("pageSources"));
+        QVERIFY(ui.lblRbnThreshold->isVisibleTo(ui.stackedSettingPages->currentWidget()));
+        QVERIFY2(ui.lblRbnThreshold->text().startsWith(QLatin1String("A skimmer spot is shown once 2 skimmers")),
+                 qPrintable(ui.lblRbnThreshold->text()));
+        QCOMPARE(ui.chkRBN->toolTip(), ui.lblRbnThreshold->text());
+        ui.sbCountSpotters->setValue(1);
+        QVERIFY(ui.lblRbnThreshold->text().startsWith(QLatin1String("Every skimmer spot is shown")));
+        ui.sbCountSpotters->setValue(3);
+        QVERIFY(ui.lblRbnThreshold->text().startsWith(QLatin1String("A skimmer spot is shown once 3 skimmers")));
+    }
+
+    // The countdown's reload reads what changed: a spot the store dropped
+    // or aged leaves the table, an updated one stands in one row under its
+    // new id, new ones come; a filter change reads the whole store again.
+    void reloadByWhatChanged()
+    {
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        m_pStore->setMaxSpots(50);
+        for (int i = 0; i < 40; ++i)
+            m_pStore->addDxData(ptr(storedSpot(kovatest::fixtureCall(i), 7000 + i)));
+        CKovDxData rbn = storedSpot(QStringLiteral("K1RBN"), 14025, DxSourceRbn);
+        m_pStore->addDxData(&rbn);
+        SDxSpotFilter filter;
+        m_pStore->setFilter(filter); // no minimum of skimmers
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 41);
+        rbn.spotters().first().m_stCallSpotter = QStringLiteral("DL8LAS");
+        m_pStore->addDxData(&rbn); // merges: a new id
+        for (int i = 40; i < 60; ++i)
+            m_pStore->addDxData(ptr(storedSpot(kovatest::fixtureCall(i), 7000 + i)));
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 50);
+        QStringList calls;
+        int nRbn = 0;
+        for (const CKovDxData &d : panel.model()->spots()) {
+            calls << d.m_stCall;
+            if (d.m_stCall == QLatin1String("K1RBN")) {
+                ++nRbn;
+                QCOMPARE(d.spotterCount(), 2);
+            }
+        }
+        QCOMPARE(nRbn, 1);
+        QVERIFY(!calls.contains(kovatest::fixtureCall(10)) && calls.contains(kovatest::fixtureCall(11)));
+        // The newest first, as after a whole reload.
+        QCOMPARE(panel.model()->spotAt(0).m_stCall, kovatest::fixtureCall(59));
+        filter.m_iCountSpotters = 3;
+        m_pStore->setFilter(filter);
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 49);
+        m_pStore->removeOld(0);
+        panel.reLoadData(false);
+        QCOMPARE(panel.model()->rowCount(), 0);
     }
 
     void bandFollower()
@@ -775,7 +879,16 @@ private slots:
         QTest::newRow("split line") << QList<QByteArray> {"ab", "c\r\nd"} << QStringList {"abc"} << "d" << 0;
         QTest::newRow("split line end") << QList<QByteArray> {"abc\r", "\nd\r\n"} << QStringList {"abc", "d"} << ""
                                         << 0;
-        QTest::newRow("bare newline is no end") << QList<QByteArray> {"a\nb\r\n"} << QStringList {"a\nb"} << "" << 0;
+        QTest::newRow("bare LF") << QList<QByteArray> {"a\nb\n"} << QStringList {"a", "b"} << "" << 0;
+        QTest::newRow("bare CR") << QList<QByteArray> {"a\rb\r"} << QStringList {"a", "b"} << "" << 0;
+        QTest::newRow("mixed") << QList<QByteArray> {"a\r\nb\nc\rd\r\ne"} << QStringList {"a", "b", "c", "d"} << "e"
+                               << 0;
+        QTest::newRow("LF does not join the next line")
+            << QList<QByteArray> {"a\nb\r\n"} << QStringList {"a", "b"} << "" << 0;
+        QTest::newRow("CR ends, next read no LF")
+            << QList<QByteArray> {"a\r", "b\n"} << QStringList {"a", "b"} << "" << 0;
+        QTest::newRow("LF LF is an empty line")
+            << QList<QByteArray> {"a\n\nb\n"} << QStringList {"a", "", "b"} << "" << 0;
         QTest::newRow("empty line") << QList<QByteArray> {"\r\n"} << QStringList {""} << "" << 0;
         QTest::newRow("utf-8 split") << QList<QByteArray> {"\xc3", "\xa4\r\n"}
                                      << QStringList {QString::fromUtf8("\xc3\xa4")} << "" << 0;
@@ -804,6 +917,62 @@ private slots:
         QCOMPARE(got, lines);
         QCOMPARE(buffer.pendingText(), stPending);
         QCOMPARE(buffer.droppedLines(), iDropped);
+    }
+
+    // Twenty spots through a node that ends its lines with CRLF, LF, CR or a
+    // mix of them: every spot reaches the store.
+    void lineEndsThroughTheNode_data()
+    {
+        QTest::addColumn<QStringList>("ends");
+        QTest::newRow("CRLF") << QStringList {"\r\n"};
+        QTest::newRow("LF") << QStringList {"\n"};
+        QTest::newRow("CR") << QStringList {"\r"};
+        QTest::newRow("mixed") << QStringList {"\n", "\r\n", "\r", "\n", "\r\n"};
+    }
+
+    void lineEndsThroughTheNode()
+    {
+        QFETCH(QStringList, ends);
+        QString stText;
+        QStringList expected;
+        for (int i = 1; i <= 20; ++i) {
+            stText += spotLine(i) + ends.at(i % ends.size());
+            expected << QStringLiteral("K%1ABC").arg(i);
+        }
+        expected.sort();
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startCluster(peer, dir, {{send(stText)}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        connectTelnet(panel, peer.port());
+        QTRY_COMPARE(storedCalls(), expected);
+        // The same text handed to the parser at once.
+        QCOMPARE(::parseTelnetSpot(stText, QDateTime::currentDateTimeUtc()).size(), 20);
+    }
+
+    // A node that drops the connection comes back at the next reload, and
+    // its spots after the drop are stored like the ones before.
+    void nodeDropsAndComesBack()
+    {
+        QTemporaryDir dir;
+        Peer peer;
+        QVERIFY(startCluster(peer, dir,
+                             {{send("login: "), waitFor("\r\n"), send(spotLine(1) + "\r\n"), pause(100), closeIt()},
+                              {send("login: "), waitFor("\r\n"), send(spotLine(2) + "\r\n")}}));
+        CdxClusterWidget panel(nullptr, m_pStore.get(), m_pDb.get());
+        panel.settingsDialog()->ui.spinRefresh->setValue(2);
+        connectTelnet(panel, peer.port());
+        QTRY_COMPARE(storedCalls(), QStringList {QStringLiteral("K1ABC")});
+        QTRY_COMPARE(panel.telnet()->statusText(), QStringLiteral("Disconnected"));
+        QVERIFY(!panel.telnet()->isOpen());
+        // The countdown's reload reconnects.
+        for (int i = 0; i < 3; ++i)
+            panel.autoRefresh();
+        QTRY_COMPARE(storedCalls(), (QStringList {QStringLiteral("K1ABC"), QStringLiteral("K2ABC")}));
+        QCOMPARE(received(dir, 0), QByteArray("DL1ABC\r\n"));
+        QCOMPARE(received(dir, 1), QByteArray("DL1ABC\r\n"));
+        panel.reLoadData(false);
+        QTRY_COMPARE(panel.model()->rowCount(), 2);
     }
 
     // A burst of 1,000 lines cut anywhere, through the buffer and through

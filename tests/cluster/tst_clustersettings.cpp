@@ -5,6 +5,7 @@
 #include "cluster/spotfilterpresets.h"
 #include "config/settings.h"
 #include "country/countrylist.h"
+#include "country/countrymirror.h"
 #include "country/dxccdatabase.h"
 #include "country/resolver.h"
 #include "logbook/cdbquorvel.h"
@@ -13,6 +14,8 @@
 
 #include "../common/messagerecorder.h"
 #include "tests/common/testdirs.h"
+
+#include <algorithm>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -381,49 +384,67 @@ private slots:
         QCOMPARE(itu.last().data.toInt(), 90);
     }
 
-    // DXCC items from the country list: the spot's m_stDxcc text as data,
-    // entries without a country text or entity skipped, sorted by text.
-    void dxccItemsFromTheCountryList()
+    // DXCC items from the country list as the country-data sequence fills
+    // it from the shipped country files: each item pairs an entity's DXCC
+    // prefix with that entity's country, and its data is the text the
+    // look-up gives a call of that country (what spots carry as m_stDxcc).
+    void dxccItemsFromTheShippedCountryList()
     {
+        QTemporaryDir data;
+        for (const char *pszFile : {"cty.dat", "pfx.dat"})
+            QVERIFY(QFile::copy(testdirs::sourceDir("/resources/data/") + QLatin1String(pszFile),
+                                data.filePath(QLatin1String(pszFile))));
         clearDxccTables();
+        loadCountryDataFiles(data.path());
+        QVERIFY(syncCountryList(*m_pDb, data.path(), nullptr, false) != MirrorResult::Failed);
+        const QList<SFilterChoice> items = dxccChoices();
+        QVERIFY(items.size() > 300);
+        // Entity prefix -> country names, from the tables themselves.
+        QMultiMap<QString, QString> entities;
         {
-            CDxccDatabase load;
-            load.loadCtyFile(testdirs::testData("/../../resources/data/cty.dat"));
+            DxccLock lock(dxccMutex());
+            for (const DxccEntity &e : dxccTables().vEntities)
+                entities.insert(e.dxccEntityNamePart(true), e.m_stCountryName);
         }
-        DxccInfoData canada;
-        DxccInfoData usa;
-        const qint32 iCanada = lookupDxccInfo(QStringLiteral("VE3ABC"), canada);
-        const qint32 iUsa = lookupDxccInfo(QStringLiteral("W1AW"), usa);
-        QVERIFY(iCanada >= 0 && iUsa >= 0);
+        for (const SFilterChoice &item : items) {
+            const QString stPrefix = item.data.toString();
+            QVERIFY2(item.stText.startsWith(stPrefix + QStringLiteral(" - ")), qPrintable(item.stText));
+            const QString stCountry = item.stText.mid(stPrefix.size() + 3);
+            QVERIFY2(entities.contains(stPrefix, stCountry), qPrintable(item.stText));
+        }
+        // Calls of a few countries find their own item, under the text the
+        // spot parsers store.
+        for (const char *pszCall : {"DL1ABC", "VE3ABC", "W1AW", "JA1XYZ", "VK2XX", "ZS6ABC", "G4ABC", "PY2AAA"}) {
+            DxccInfoData info;
+            QVERIFY(lookupDxccInfo(QLatin1String(pszCall), info) >= 0);
+            const QString stWant = info.DxccPfx + QStringLiteral(" - ") + info.CountryName;
+            const bool bFound = std::any_of(items.cbegin(), items.cend(), [&](const SFilterChoice &item) {
+                return item.stText == stWant && item.data.toString() == info.DxccPfx;
+            });
+            QVERIFY2(bFound, qPrintable(stWant));
+        }
+        // Sorted by text; records without a country text or an entity give
+        // no item.
+        for (int i = 1; i < items.size(); ++i)
+            QVERIFY(!(items.at(i).stText < items.at(i - 1).stText));
         const QVector<Cty2DxccEntry> saved = cty2DxccSnapshot();
         {
             DxccLock lock(dxccMutex());
             QVector<Cty2DxccEntry> &list = convCty2Dxcc();
-            list.clear();
-            Cty2DxccEntry e;
-            e.stCountry = QStringLiteral("Canada");
-            e.iDxPfx = iCanada;
-            list.append(e);
-            e.stCountry.clear(); // no country text
+            Cty2DxccEntry e = list.first();
+            e.stCountry.clear();
             list.append(e);
             e.stCountry = QStringLiteral("Nowhere");
-            e.iDxPfx = -1; // no entity
+            e.iDxPfx = -1;
             list.append(e);
-            e.stCountry = QStringLiteral("United States");
-            e.iDxPfx = iUsa;
+            e.iDxPfx = 100000;
             list.append(e);
         }
-        const QList<SFilterChoice> items = dxccChoices();
+        QCOMPARE(dxccChoices().size(), items.size());
         {
             DxccLock lock(dxccMutex());
             convCty2Dxcc() = saved;
         }
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(items.at(0).stText, usa.DxccPfx + QStringLiteral(" - United States"));
-        QCOMPARE(items.at(0).data.toString(), usa.DxccPfx);
-        QCOMPARE(items.at(1).stText, canada.DxccPfx + QStringLiteral(" - Canada"));
-        QCOMPARE(items.at(1).data.toString(), canada.DxccPfx);
-        QVERIFY(!canada.DxccPfx.isEmpty());
     }
 
     void noSaveFlagWritesNothing()

@@ -55,6 +55,27 @@ QString telnetLine(const QString &stSpotter, const QString &stFq, const QString 
            + stCall.leftJustified(13) + stComment.leftJustified(31) + stTime + QStringLiteral("Z ") + stLoc;
 }
 
+// An RBN line in the feed's columns.
+QString rbnLine(const QString &stFq, const QString &stCall)
+{
+    return QStringLiteral("DX de W3LPL-#: ") + stFq.rightJustified(9) + QStringLiteral("  ") + stCall.leftJustified(15)
+           + QStringLiteral("CW    24 dB 28 WPM   CQ      1200Z");
+}
+
+// A web page of one line: spotter, frequency, then the fixed-width fields.
+QString webPage(const QString &stFq, const QString &stCall)
+{
+    return QStringLiteral("<pre>\nDL1ABC ") + stFq + QLatin1Char(' ') + stCall.leftJustified(11)
+           + QStringLiteral("TNX").leftJustified(30) + QStringLiteral("1200 14 Dec\n</pre>");
+}
+
+QStringList g_messages;
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &st)
+{
+    g_messages << st;
+}
+
 } // namespace
 
 class TestSpotParse : public QObject
@@ -164,11 +185,11 @@ private slots:
             << "K1ABC|14025.0|DL1ABC|TNX|2026-12-17 12:30|JO31";
         QTest::newRow("short line: empty fields, receive time") << stBase.left(35) << "2026-12-17 12:30"
                                                                 << "K1ABC|14025.0|DL1ABC||2026-12-17 12:30|";
-        QTest::newRow("frequency not a number reads 0")
+        QTest::newRow("frequency not a number is dropped")
             << telnetLine(QStringLiteral("DL1ABC"), QStringLiteral("fourteen"), QStringLiteral("K1ABC"),
                           QStringLiteral("TNX"), QStringLiteral("1200"), QStringLiteral("JO31"))
             << "2026-12-17 12:30"
-            << "K1ABC|0.0|DL1ABC|TNX|2026-12-17 12:00|JO31";
+            << "";
         QTest::newRow("bad call") << QString(stBase).replace(QStringLiteral("K1ABC"), QStringLiteral("12345"))
                                   << "2026-12-17 12:30"
                                   << "";
@@ -204,6 +225,103 @@ private slots:
         QCOMPARE(spots.size(), stWant.isEmpty() ? 0 : 1);
         if (!stWant.isEmpty())
             QCOMPARE(fields(spots.first()), stWant);
+    }
+
+    // Frequencies a node may send, in each of the three formats: only a
+    // plain number above 0 and below 300 GHz that fits its field makes a
+    // spot; the call is never read out of a frequency's digits.
+    void impossibleFrequencies_data()
+    {
+        QTest::addColumn<QString>("stFq");
+        QTest::addColumn<double>("dKept"); // 0: dropped
+        QTest::newRow("plain") << "14025.0" << 14025.0;
+        QTest::newRow("no point") << "7012" << 7012.0;
+        QTest::newRow("just below 300 GHz") << "299999999" << 299999999.0;
+        QTest::newRow("300 GHz") << "300000000" << 0.0;
+        QTest::newRow("nan") << "nan" << 0.0;
+        QTest::newRow("NaN") << "NaN" << 0.0;
+        QTest::newRow("inf") << "inf" << 0.0;
+        QTest::newRow("-inf") << "-inf" << 0.0;
+        QTest::newRow("negative") << "-14025.0" << 0.0;
+        QTest::newRow("zero") << "0" << 0.0;
+        QTest::newRow("zero point zero") << "0.0" << 0.0;
+        QTest::newRow("1e308") << "1e308" << 0.0;
+        QTest::newRow("exponent in range") << "1.4e4" << 0.0;
+        QTest::newRow("two points") << "14.025.0" << 0.0;
+        QTest::newRow("hexadecimal") << "0x36C9" << 0.0;
+    }
+
+    void impossibleFrequencies()
+    {
+        QFETCH(QString, stFq);
+        QFETCH(double, dKept);
+        const QString stTelnet = telnetLine(QStringLiteral("DL1ABC"), stFq, QStringLiteral("JA7AA"),
+                                            QStringLiteral("TNX"), QStringLiteral("1200"), QStringLiteral("JO31"));
+        const QList<CKovDxData> lists[] = {parseTelnetSpot(stTelnet, kNow),
+                                           parseRbnSpot(rbnLine(stFq, QStringLiteral("JA7AA")), kNow),
+                                           parseWebSpots(webPage(stFq, QStringLiteral("JA7AA")), kNow)};
+        for (const QList<CKovDxData> &spots : lists) {
+            QCOMPARE(spots.size(), dKept > 0 ? 1 : 0);
+            if (dKept > 0) {
+                QCOMPARE(spots.first().m_iFq, dKept);
+                QCOMPARE(spots.first().m_stCall, QStringLiteral("JA7AA"));
+            }
+        }
+    }
+
+    // A frequency longer than its nine columns, in either direction: the
+    // line is dropped instead of read with its call shifted.
+    void elevenDigitFrequency_data()
+    {
+        QTest::addColumn<QString>("stLine");
+        const QString stTail = QStringLiteral("  JA7AA        TNX                            1200Z JO31");
+        // Pushing the columns to the right (the call read as "9JA7AA").
+        QTest::newRow("pushed right") << QStringLiteral("DX de DL1ABC:  14025000009") + stTail;
+        // Right-aligned, reaching into the spotter's columns.
+        QTest::newRow("reaching left") << QStringLiteral("DX de DL1:  14025000009") + stTail;
+        QTest::newRow("ten digits pushed right") << QStringLiteral("DX de DL1ABC:  1402500000") + stTail;
+    }
+
+    void elevenDigitFrequency()
+    {
+        QFETCH(QString, stLine);
+        QCOMPARE(parseTelnetSpot(stLine, kNow).size(), 0);
+        // The nine-column neighbour of the same line is a spot.
+        const QString stGood = telnetLine(QStringLiteral("DL1ABC"), QStringLiteral("14025.0"), QStringLiteral("JA7AA"),
+                                          QStringLiteral("TNX"), QStringLiteral("1200"), QStringLiteral("JO31"));
+        QCOMPARE(parseTelnetSpot(stGood, kNow).size(), 1);
+    }
+
+    // Dropped lines are counted; the count goes to the log at most once a
+    // minute, and the minute's last drops are told at the next tick after it.
+    void droppedLinesLoggedOncePerMinute()
+    {
+        const QString stBad = telnetLine(QStringLiteral("DL1ABC"), QStringLiteral("nan"), QStringLiteral("K1ABC"),
+                                         QStringLiteral("TNX"), QStringLiteral("1200"), QStringLiteral("JO31"));
+        const QString stNoCall =
+            telnetLine(QStringLiteral("DL1ABC"), QStringLiteral("14025.0"), QStringLiteral("12345"),
+                       QStringLiteral("TNX"), QStringLiteral("1200"), QStringLiteral("JO31"));
+        const QDateTime t0 = kNow.addDays(1);
+        reportDroppedSpotLines(t0.addSecs(-3600)); // what earlier tests left
+        g_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        for (int i = 0; i < 500; ++i)
+            parseTelnetSpot(stBad, t0.addMSecs(i));
+        for (int i = 0; i < 200; ++i)
+            parseRbnSpot(QStringLiteral("DX de W3LPL-#:   inf  K1ABC"), t0.addSecs(10));
+        parseTelnetSpot(stNoCall + QStringLiteral("\r\n") + stBad + QChar(0), t0.addSecs(30));
+        QVERIFY(!reportDroppedSpotLines(t0.addSecs(59)));
+        const QStringList first = g_messages;
+        QVERIFY(reportDroppedSpotLines(t0.addSecs(61)));
+        QVERIFY(!reportDroppedSpotLines(t0.addSecs(200))); // nothing new
+        qInstallMessageHandler(previous);
+        QCOMPARE(first.size(), 1);
+        QVERIFY2(first.at(0).startsWith(QLatin1String("1 spot line(s) dropped: 1 with an impossible")),
+                 qPrintable(first.at(0)));
+        QCOMPARE(g_messages.size(), 2);
+        QCOMPARE(g_messages.at(1), QStringLiteral("701 spot line(s) dropped: 699 with an impossible frequency or "
+                                                  "frequency field, 1 without a valid, known call, 1 with control "
+                                                  "characters or invalid text"));
     }
 
     // Several lines in one text: each by itself; a dropped one does not

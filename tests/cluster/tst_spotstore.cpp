@@ -108,6 +108,8 @@ private slots:
     void filter();
     void filterAssignmentKeepsKnownModes();
     void maxAgeSkipsOldMinutes();
+    void capDropsTheLeastRecent();
+    void capKeepsIndexesWholeThroughCompaction();
 };
 
 void TstSpotStore::scenarios_data()
@@ -359,3 +361,59 @@ void TstSpotStore::maxAgeSkipsOldMinutes()
 
 QTEST_GUILESS_MAIN(TstSpotStore)
 #include "tst_spotstore.moc"
+
+// Beyond the cap the entry added or updated longest ago goes, whatever its
+// minute; an entry that a later report updated counts as new.
+void TstSpotStore::capDropsTheLeastRecent()
+{
+    Runner r;
+    QCOMPARE(r.store.maxSpots(), CKovDxDataContainer::kDefaultMaxSpots);
+    r.store.setMaxSpots(100);
+    r.step("add src=2 call=RB1AA fq=14020 sp=W1AW min=-3");
+    for (int i = 0; i < 90; ++i)
+        r.step(QStringLiteral("add src=1 call=C%1 fq=%2 sp=W1AW min=%3").arg(i).arg(7000 + i).arg(-(i % 3)));
+    // The skimmer's entry is the oldest; a second skimmer's report renews it.
+    r.step("add src=2 call=RB1AA fq=14020 sp=DL8LAS min=-3 -> same@0");
+    for (int i = 90; i < 140; ++i)
+        r.step(QStringLiteral("add src=1 call=C%1 fq=%2 sp=W1AW min=%3").arg(i).arg(7000 + i).arg(-(i % 3)));
+    QCOMPARE(r.store.count(), 100);
+    QStringList calls;
+    for (const CKovDxData &d : r.store.getDxDataList(-1, -1, -1, false))
+        calls << d.m_stCall;
+    QCOMPARE(calls.size(), 100);
+    QVERIFY(calls.contains(QStringLiteral("RB1AA")));
+    QVERIFY(!calls.contains(QStringLiteral("C40")) && calls.contains(QStringLiteral("C41")));
+    QVERIFY(!r.store.getDxData(r.ids.at(41)).isValid()); // C40
+    QVERIFY(r.store.getDxData(r.ids.at(42)).isValid());
+    QVERIFY(r.store.isListed(r.ids.last()));
+    QVERIFY(!r.store.isListed(r.ids.at(1)));
+    for (int i = 0; i < 100; ++i)
+        r.step(QStringLiteral("add src=1 call=D%1 fq=%2 sp=W1AW").arg(i).arg(3500 + i));
+    QCOMPARE(r.store.count(), 100);
+    QVERIFY(!r.store.getDxData(r.ids.at(91)).isValid()); // the renewed skimmer entry, 100 adds ago
+}
+
+// A flood through one minute: records dropped by the cap are emptied and
+// the bucket compacted; every query still finds exactly what is held, and
+// a report merges into an entry that a compaction moved.
+void TstSpotStore::capKeepsIndexesWholeThroughCompaction()
+{
+    Runner r;
+    r.store.setMaxSpots(500);
+    for (int i = 0; i < 5000; ++i)
+        r.step(QStringLiteral("add src=2 call=F%1 fq=%2 sp=W1AW").arg(i).arg(14000 + i % 300));
+    QCOMPARE(r.store.count(), 500);
+    const QList<CKovDxData> lst = r.store.getDxDataList(-1, -1, -1, false);
+    QCOMPARE(lst.size(), 500);
+    QCOMPARE(lst.first().m_stCall, QStringLiteral("F4500"));
+    QCOMPARE(lst.last().m_stCall, QStringLiteral("F4999"));
+    QCOMPARE(r.store.getDxDataByFq(14000, 14300, -1, -1, false).size(), 500);
+    QCOMPARE(r.store.getDxData(r.ids.at(4600)).m_stCall, QStringLiteral("F4600"));
+    r.step("add src=2 call=F4600 fq=14000 sp=DL8LAS -> same@4600");
+    const CKovDxData merged = r.store.getDxData(r.ids.last());
+    QCOMPARE(merged.m_stCall, QStringLiteral("F4600"));
+    QCOMPARE(merged.spotterCount(), 2);
+    QCOMPARE(r.store.count(), 500);
+    r.store.removeOld(0);
+    QCOMPARE(r.store.count(), 0);
+}

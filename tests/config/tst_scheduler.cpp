@@ -7,6 +7,7 @@
 
 #include "config/scheduler.h"
 #include "platform/folders.h"
+#include "platform/scriptedprompt.h"
 #include "tests/common/filesizelimit.h"
 #include "tests/common/messagerecorder.h"
 
@@ -89,6 +90,8 @@ private slots:
     void fullDiskKeepsTheOldFile();
     void damagedFileLoadsWholeRecordsBefore_data();
     void damagedFileLoadsWholeRecordsBefore();
+    void oversizedFileOrFieldIsRefusedAndKept_data();
+    void oversizedFileOrFieldIsRefusedAndKept();
     void shutDownEndsWithoutWaitingOutAPass();
     void copyAndReplaceWhileTheLoopRuns();
 
@@ -389,12 +392,16 @@ void TstScheduler::damagedFileLoadsWholeRecordsBefore_data()
 {
     const QByteArray baGood = writeSchedulerTasks(
         {reminder(QStringLiteral("a"), kStart.addDays(1)), reminder(QStringLiteral("b"), kStart.addDays(2))});
-    QByteArray baRandom(1 << 20, Qt::Uninitialized);
+    // Below the size at which a file is refused whole.
+    QByteArray baRandom(1 << 19, Qt::Uninitialized);
     QRandomGenerator random(74);
     for (char &c : baRandom)
         c = char(random.bounded(256));
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("1 MB of random bytes") << baGood + baRandom;
+    QTest::newRow("half a MB of random bytes") << baGood + baRandom;
+    // Stray "<" by the hundred thousand, and as many tags without a colon.
+    QTest::newRow("400 KB run of <") << baGood + QByteArray(400 * 1024, '<') + QByteArray("><EOR");
+    QTest::newRow("tags without a colon") << baGood + QByteArray("<X>").repeated(100000) + QByteArray("<LABEL:9");
     QTest::newRow("declared length past the end") << baGood + QByteArray("<LABEL:2000000>abc<EOR>\n");
     QTest::newRow("not UTF-8") << baGood + QByteArray("<LABEL:3>\xff\xfe\xfd<EOR>\n") + baGood;
 }
@@ -413,6 +420,52 @@ void TstScheduler::damagedFileLoadsWholeRecordsBefore()
     QString stDamage;
     QCOMPARE(labels(readSchedulerTasks(readFile(), &stDamage)), (QStringList {"a", "b"}));
     QVERIFY(stDamage.isEmpty());
+}
+
+void TstScheduler::oversizedFileOrFieldIsRefusedAndKept_data()
+{
+    const QByteArray baGood = writeSchedulerTasks(
+        {reminder(QStringLiteral("a"), kStart.addDays(1)), reminder(QStringLiteral("b"), kStart.addDays(2))});
+    SSchedulerTask big = reminder(QStringLiteral("big"), kStart.addDays(3));
+    big.m_stText = QString(64 * 1024 + 1, QLatin1Char('x'));
+    SSchedulerTask hundredMb = big;
+    hundredMb.m_stText = QString(100 * 1024 * 1024, QLatin1Char('x'));
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a field of 64 KB and one character")
+        << baGood + writeSchedulerTasks({big}) << QStringLiteral("record 3 has a field longer than 64 KB");
+    QTest::newRow("a field of 100 MB") << baGood + writeSchedulerTasks({hundredMb})
+                                       << QStringLiteral("it is larger than 1 MB");
+    QTest::newRow("1 MB and one byte") << baGood + QByteArray(1024 * 1024 + 1 - baGood.size(), '\n')
+                                       << QStringLiteral("it is larger than 1 MB");
+}
+
+void TstScheduler::oversizedFileOrFieldIsRefusedAndKept()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, why);
+    writeFile(file);
+    ScriptedUserPrompt prompt;
+    Scheduler scheduler;
+    load(scheduler, {}, false);
+    // Nothing of it is taken; the built-in check stays.
+    QCOMPARE(labels(scheduler.tasks()), QStringList {"Check new updates"});
+    QCOMPARE(prompt.m_lEntries.size(), 1);
+    QCOMPARE(prompt.m_lEntries.at(0).stKind, QStringLiteral("warning"));
+    QCOMPARE(prompt.m_lEntries.at(0).stTitle, QStringLiteral("Scheduler"));
+    const QString stText = prompt.m_lEntries.at(0).stText;
+    QVERIFY2(stText.contains(why) && stText.contains(Scheduler::refusedFilePath()), qPrintable(stText));
+    const QStringList lstLog = m_pRecorder->texts("kova.config.scheduler");
+    QCOMPARE(lstLog.size(), 1);
+    QVERIFY2(lstLog.at(0).contains(why), qPrintable(lstLog.at(0)));
+    // Kept as it was for a look, and the next save does not touch it.
+    QVERIFY(!QFile::exists(Scheduler::filePath()));
+    QVERIFY(scheduler.saveTasks());
+    QFile kept(Scheduler::refusedFilePath());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.size(), qint64(file.size()));
+    QVERIFY(kept.readAll() == file);
+    QCOMPARE(readFile(), QByteArray());
 }
 
 void TstScheduler::shutDownEndsWithoutWaitingOutAPass()

@@ -14,11 +14,14 @@
 #include "logbook/cdbquorvel.h"
 #include "platform/folders.h"
 #include "platform/installregistry.h"
+#include "platform/scriptedprompt.h"
 #include "tests/common/contestfixture.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/common/testdirs.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
@@ -29,6 +32,7 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +72,9 @@ private slots:
     void hostForwardsToTheModule();
     void missingModule();
     void brokenModule();
+    void moduleRequestsReachNoFileAndNoHost_data();
+    void moduleRequestsReachNoFileAndNoHost();
+    void clickThatHangsIsStopped();
     void extraViewsAreApart();
     void stopFromTheModulesHandler();
     void userDefinedDataOnlyForCustomContests();
@@ -319,6 +326,91 @@ void TstContestEngine::brokenModule()
     std::unique_ptr<CContestMode> pNext = makeContestEngine(QStringLiteral("v3.qml"), QStringLiteral("3.00"), 1);
     QVERIFY(pNext->startContest());
     QTRY_COMPARE(loadsOf(*m_pRecorder, QStringLiteral("v3.qml")), 1);
+}
+
+void TstContestEngine::moduleRequestsReachNoFileAndNoHost_data()
+{
+    QTest::addColumn<QString>("target"); // "file" or "host"
+    QTest::newRow("a local file") << QStringLiteral("file");
+    QTest::newRow("a host") << QStringLiteral("host");
+}
+
+// A module's XMLHttpRequest reads no local file and reaches no host: it
+// reads files through the manager object only, and has no network.
+void TstContestEngine::moduleRequestsReachNoFileAndNoHost()
+{
+    QFETCH(QString, target);
+    const QString stSecret = m_dir.filePath(QStringLiteral("secret.txt"));
+    {
+        QFile file(stSecret);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("the station's secret");
+    }
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int iConnections = 0;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        ++iConnections;
+        delete server.nextPendingConnection();
+    });
+    const QString stUrl = target == QLatin1String("file")
+                              ? QUrl::fromLocalFile(stSecret).toString()
+                              : QStringLiteral("http://127.0.0.1:%1/log").arg(server.serverPort());
+    const QByteArray module = "import QtQuick 2.5\nItem {\n  property string contestVersion: \"3.00\"\n"
+                              "  property bool done: false\n  property string got: \"\"\n"
+                              "  function showResult() {}\n"
+                              "  Component.onCompleted: {\n    var x = new XMLHttpRequest()\n"
+                              "    x.onreadystatechange = function() {\n"
+                              "      if (x.readyState === XMLHttpRequest.DONE) { got = x.responseText; done = true }\n"
+                              "    }\n    x.open(\"GET\", \""
+                              + stUrl.toUtf8() + "\")\n    x.send()\n  }\n}\n";
+    {
+        QFile file(contestsDir() + QStringLiteral("/xhr.qml"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(module);
+    }
+    m_pRecorder->allowAlways(QStringLiteral("XMLHttpRequest"));
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("xhr.qml"), QStringLiteral("3.00"), 1);
+    QVERIFY(pEngine->startContest());
+    QQuickItem *pItem = nullptr;
+    QTRY_VERIFY((pItem = moduleItem(*pEngine)) != nullptr);
+    QTRY_VERIFY(pItem->property("done").toBool());
+    QCOMPARE(pItem->property("got").toString(), QString());
+    QTest::qWait(200);
+    QCOMPARE(iConnections, 0);
+}
+
+// A module's click handler that never returns is stopped like any call:
+// the click returns within 3 s, the contest is asked to stop and the
+// operator is told.
+void TstContestEngine::clickThatHangsIsStopped()
+{
+    {
+        QFile file(contestsDir() + QStringLiteral("/click.qml"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("import QtQuick 2.5\nItem {\n  property string contestVersion: \"3.00\"\n  width: 200\n"
+                   "  height: 100\n  function showResult() {}\n"
+                   "  MouseArea { anchors.fill: parent; onClicked: { for (;;) {} } }\n}\n");
+    }
+    m_pRecorder->allowAlways(QStringLiteral("contest module click.qml stopped"));
+    ScriptedUserPrompt prompt;
+    std::unique_ptr<CContestMode> pEngine = makeContestEngine(QStringLiteral("click.qml"), QStringLiteral("3.00"), 1);
+    QSignalSpy stop(pEngine.get(), &CContestMode::signalStopContest);
+    QVERIFY(pEngine->startContest());
+    QTRY_VERIFY(moduleItem(*pEngine) != nullptr);
+    QQuickView *pView = pEngine->view();
+    pView->resize(200, 100);
+    pView->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pView));
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(pEngine->watchdog()->isTripped());
+    QTRY_COMPARE(stop.size(), 1);
+    QCOMPARE(stop.at(0).at(1).toBool(), false);
+    QTRY_COMPARE(prompt.count(QStringLiteral("warning")), 1);
+    QCOMPARE(prompt.m_lEntries.at(0).stTitle, QStringLiteral("Contest module stopped"));
 }
 
 void TstContestEngine::extraViewsAreApart()

@@ -24,6 +24,7 @@
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -241,6 +242,7 @@ private slots:
     void changedFileIsLoadedAgain();
     void disabledModuleStaysDropped();
     void brokenModuleKeepsItsError();
+    void hangingModuleIsStoppedAndTheNextRead();
     void unreadableFileIsLoadedEveryTime();
 
     void emptyFolderGivesAnEmptyList();
@@ -410,6 +412,27 @@ void TstContestList::brokenModuleKeepsItsError()
         // Never cached, so it is loaded again next time.
         QCOMPARE(sqliteValue(m_stDb, QStringLiteral("broken.qml"), QStringLiteral("crc")), QString());
     }
+}
+
+void TstContestList::hangingModuleIsStoppedAndTheNextRead()
+{
+    writeFile(QStringLiteral("hang.qml"), moduleText("Component.onCompleted: { for (;;) {} }"));
+    writeFile(QStringLiteral("full.qml"), moduleText("property string contestName: \"FULL\""));
+    CContestModuleCheck check(&m_owner, &m_owner);
+    QElapsedTimer timer;
+    timer.start();
+    CContestMode *p = check.checkModule(QStringLiteral("hang.qml"));
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(p);
+    QCOMPARE(p->kind(), 0);
+    QCOMPARE(p->moduleInfo(), QStringLiteral("The module was stopped: a call into it ran for more than 2 s."));
+    // Never cached, so it is read again next time.
+    QCOMPARE(sqliteValue(m_stDb, QStringLiteral("hang.qml"), QStringLiteral("crc")), QString());
+    // The same engine reads the next module's code.
+    CContestMode *pNext = check.checkModule(QStringLiteral("full.qml"));
+    QVERIFY(pNext);
+    QCOMPARE(pNext->kind(), 1);
+    QCOMPARE(pNext->contestName(), QStringLiteral("FULL"));
 }
 
 void TstContestList::unreadableFileIsLoadedEveryTime()

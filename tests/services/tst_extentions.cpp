@@ -11,6 +11,7 @@
 #include "services/serviceaddresses.h"
 #include "services/servicenetwork.h"
 #include "tests/common/testhttpsserver.h"
+#include "tests/services/addontestfiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ private slots:
     void scriptCases();
     void otherFilesStay_data();
     void otherFilesStay();
-    void hostileMembersStayInside();
+    void hostileMembersRefuseTheArchive();
     void archiveUnpacksAboveItsFolder();
     void damagedArchiveIsReportedAndDeleted();
     void oversizedArchivesAreRefused_data();
@@ -89,7 +90,7 @@ private slots:
     void progressFollowsTheDownload();
     void interruptedDownloadKeepsTheOldFile_data();
     void interruptedDownloadKeepsTheOldFile();
-    void skippedMembersAreToldOnce();
+    void refusedMembersAreToldOnce();
     void tamperedFileIsRejected();
     void entryWithoutDigestIsNotFetched();
     void plainHttpFileIsRefused();
@@ -463,32 +464,17 @@ void TstExtentions::snapshotComesFromTheLogbook()
 
 QString TstExtentions::sqlite3(const QString &stSql) const
 {
-    QProcess process;
-    process.start(QStringLiteral("sqlite3"), {dbPath(), stSql});
-    if (!process.waitForFinished(10000))
-        return QStringLiteral("<sqlite3 did not finish>");
-    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
+    return addontest::sqlite3(dbPath(), stSql);
 }
 
 QStringList TstExtentions::filesUnder(const QString &stFolder) const
 {
-    QStringList files;
-    QDirIterator it(stFolder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(stFolder).relativeFilePath(it.next());
-    files.sort();
-    return files;
+    return addontest::filesUnder(stFolder);
 }
 
 namespace {
 
-bool writeFile(const QString &stPath, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(stPath).absolutePath());
-    QFile file(stPath);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using addontest::writeFile;
 
 // An archive with "Data/good.txt", "../x" and "Data/../../y", then what
 // more adds. The writer tidies names, so the climbing ones are written
@@ -548,22 +534,22 @@ void TstExtentions::scriptCases_data()
         << "statement 3 failed: no such table: nope";
     QTest::newRow("commit inside") << "CREATE TABLE t(a);COMMIT;INSERT INTO t VALUES(1);" << false
                                    << "Error: in prepare, no such table: t"
-                                   << "statement 2 failed";
-    // Statements that would write outside the logbook cannot run inside the
-    // script's transaction (%DIR% is the test's folder; no file may appear).
+                                   << "statement 2 refused";
+    // Statements that would write outside the logbook are refused (%DIR% is
+    // the test's folder; no file may appear).
     QTest::newRow("attach") << "CREATE TABLE t(a);ATTACH DATABASE '%DIR%/evil.db' AS e;CREATE TABLE e.x(a);" << false
                             << "Error: in prepare, no such table: t"
-                            << "statement 2 failed: ATTACH is not allowed";
+                            << "statement 2 refused: ATTACH is not allowed";
     QTest::newRow("attach after a comment")
         << "CREATE TABLE t(a);/* c */ attach '%DIR%/evil.db' AS e;CREATE TABLE e.x(a);" << false
         << "Error: in prepare, no such table: t"
-        << "statement 2 failed: ATTACH is not allowed";
+        << "statement 2 refused: ATTACH is not allowed";
     QTest::newRow("commit after a comment") << "CREATE TABLE t(a);\n/* x */\n--y\ncommit;INSERT INTO t VALUES(1);"
                                             << false << "Error: in prepare, no such table: t"
-                                            << "statement 2 failed: transaction statements";
+                                            << "statement 2 refused: transaction statements";
     QTest::newRow("vacuum into") << "CREATE TABLE t(a);INSERT INTO t VALUES(1);VACUUM INTO '%DIR%/evil.db';" << false
                                  << "Error: in prepare, no such table: t"
-                                 << "statement 3 failed";
+                                 << "statement 3 refused: VACUUM";
 }
 
 void TstExtentions::scriptCases()
@@ -606,7 +592,7 @@ void TstExtentions::otherFilesStay()
     QVERIFY(sqlite3(QStringLiteral("SELECT a FROM t")).contains(QLatin1String("no such table")));
 }
 
-void TstExtentions::hostileMembersStayInside()
+void TstExtentions::hostileMembersRefuseTheArchive()
 {
     const QString stRoot = m_pDir->filePath(QStringLiteral("root"));
     const QString stZip = stRoot + QStringLiteral("/user/Data/pack.zip");
@@ -633,14 +619,20 @@ void TstExtentions::hostileMembersStayInside()
     }
     CExtentionPackage package(CDBQuorvel::instance()->database());
     const CExtentionPackage::SResult result = package.apply(stZip);
-    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
-    QCOMPARE(result.notes.size(), 5);
-    QCOMPARE(filesUnder(stRoot), QStringList({"outside", "user", "user/Data", "user/Data/good.txt", "user/out"}));
+    // One refusal for the whole archive, naming every member that may not
+    // land; the good member is not written either.
+    QVERIFY(!result.bApplied);
+    QCOMPARE(result.errors.size(), 1);
+    for (const QString &stName : {QStringLiteral("../x"), QStringLiteral("Data/../../y"), stAbs,
+                                  QStringLiteral("Data/lnk"), QStringLiteral("out/through-link")})
+        QVERIFY2(result.errors.first().contains(QStringLiteral("\n") + stName + QStringLiteral(": ")),
+                 qPrintable(stName + QStringLiteral(" in ") + result.errors.first()));
+    QCOMPARE(filesUnder(stRoot), QStringList({"outside", "user", "user/Data", "user/out"}));
 }
 
 void TstExtentions::archiveUnpacksAboveItsFolder()
 {
-    const QString stZip = m_pDir->filePath(QStringLiteral("user/Data/pack.zip"));
+    const QString stZip = m_pDir->filePath(QStringLiteral("Data/pack.zip"));
     QDir().mkpath(QFileInfo(stZip).absolutePath());
     {
         QZipWriter writer(stZip);
@@ -650,7 +642,7 @@ void TstExtentions::archiveUnpacksAboveItsFolder()
     }
     CExtentionPackage package(CDBQuorvel::instance()->database());
     QVERIFY(package.apply(stZip).bApplied);
-    QCOMPARE(filesUnder(m_pDir->filePath(QStringLiteral("user"))),
+    QCOMPARE(filesUnder(m_pDir->path()).filter(QRegularExpression("^(Contests|Data)")),
              QStringList({"Contests", "Contests/a", "Contests/a/b.qml", "Data", "Data/cty.dat"}));
 }
 
@@ -791,13 +783,7 @@ CExtentionData entry(const QString &stType, const QString &stTitle, const QStrin
     return data;
 }
 
-int countKind(const ScriptedUserPrompt &prompt, const QString &stKind)
-{
-    int n = 0;
-    for (const auto &e : prompt.m_lEntries)
-        n += e.stKind == stKind ? 1 : 0;
-    return n;
-}
+using addontest::countKind;
 
 } // namespace
 
@@ -1137,7 +1123,7 @@ void TstExtentions::interruptedDownloadKeepsTheOldFile()
     QVERIFY(!list.first().m_bInstalled);
 }
 
-void TstExtentions::skippedMembersAreToldOnce()
+void TstExtentions::refusedMembersAreToldOnce()
 {
     ServiceAddresses::setAddress(ServiceAddresses::Service::AddOnList, m_pServer->url("/").toString());
     const QByteArray zip = climbingArchive();
@@ -1146,16 +1132,14 @@ void TstExtentions::skippedMembersAreToldOnce()
     CDlgListExtentions dialog(&list);
     dialog.show();
     clickInstall(dialog, "Pack");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("member x skipped"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("member Data/../../y skipped"));
     dialog.accept();
     QCOMPARE(countKind(*m_pPrompt, "warning"), 1);
     QCOMPARE(m_pPrompt->m_lEntries.last().stTitle, QStringLiteral("Error"));
-    QCOMPARE(m_pPrompt->m_lEntries.last().stText.count(QStringLiteral("skipped")), 2);
-    QCOMPARE(filesUnder(m_pDir->path()).filter(QRegularExpression("^(x|y|Data/.*)$")), QStringList({"Data/good.txt"}));
+    QCOMPARE(m_pPrompt->m_lEntries.last().stText.count(QStringLiteral("leads outside")), 2);
+    QCOMPARE(filesUnder(m_pDir->path()).filter(QRegularExpression("^(x|y|Data/.*)$")), QStringList());
     QVERIFY(!QFileInfo::exists(QFileInfo(m_pDir->path()).absolutePath() + QStringLiteral("/y")));
-    // Applied: the entry counts as installed.
-    QCOMPARE(installedValue("d/pack.zip"), QStringLiteral("01.02.2020"));
+    // Not applied: the entry is offered again.
+    QVERIFY(installedValue("d/pack.zip").isEmpty());
 }
 
 void TstExtentions::tamperedFileIsRejected()
