@@ -935,8 +935,10 @@ void TstQslClients::misbehavingServerIsCutOffAndTold()
     const qint64 iPeakGrowth = kovatest::peakResidentBytes() - iBefore;
     ServiceNetwork::setTestTransferTimeout(0);
     ServiceNetwork::setTestTransferDeadline(0);
-    // The answer limits are a few MiB at the most: nothing near 500 MB.
-    QVERIFY2(iPeakGrowth < 96 * 1024 * 1024, qPrintable(QString::number(iPeakGrowth)));
+    qInfo("peak resident growth %lld KiB in %lld ms", iPeakGrowth / 1024, iElapsed);
+    // The answer limits are 4 MiB at the most: nothing near 500 MB (a few MiB
+    // of network buffers besides).
+    QVERIFY2(iPeakGrowth < 32 * 1024 * 1024, qPrintable(QString::number(iPeakGrowth)));
     QVERIFY2(iElapsed < 8000, qPrintable(QString::number(iElapsed)));
     QVERIFY(!bResult);
     if (stClient == QLatin1String("lotw")) {

@@ -583,7 +583,8 @@ void TstSearchCallBookData::failedLookupIsToldOnce()
     pClient->OnCallChanged(&m_logBar, QStringLiteral("DL1ABC"));
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 8000);
     const qint64 iPeakGrowth = kovatest::peakResidentBytes() - iBefore;
-    QVERIFY2(iPeakGrowth < 64 * 1024 * 1024, qPrintable(QString::number(iPeakGrowth)));
+    qInfo("peak resident growth %lld KiB", iPeakGrowth / 1024);
+    QVERIFY2(iPeakGrowth < 32 * 1024 * 1024, qPrintable(QString::number(iPeakGrowth)));
     const QString stText = failed.at(0).at(0).toString();
     QVERIFY2(stText.startsWith(QStringLiteral("Callbook look-up of DL1ABC failed: ")) && stText.contains(stTold),
              qPrintable(stText));
