@@ -240,6 +240,12 @@ void MainWindow::loadProgramData()
     connect(pCallBookData, &QObject::destroyed, this, [this] { pCallBookData = nullptr; });
     connect(pCallBookData, &CSearchCallBookData::signalTestConnectionFinished, m_pManagerSS,
             &CManagerSlotSignal::slotTestConnectionFinished);
+    // A failed look-up is told under the log bar, never in a box that
+    // would stop the operator's typing.
+    connect(pCallBookData, &CSearchCallBookData::signalLookupFailed, this, [this](const QString &stText) {
+        if (QStatusBar *pBar = statusBar())
+            pBar->showMessage(stText, 15000);
+    });
 
     setHomePosition(m_personalData.latitude, m_personalData.longitude);
 }

@@ -2,7 +2,10 @@
 // (among a handful of others) in a temporary folder, with the median, the
 // 90th percentile and the worst time per call. The goal is a median under
 // 1 ms, so a dialog that reads its password while it is built never waits
-// on it. Pass a count as the first argument for a longer run.
+// on it. The file is sealed with a passphrase given once, as the operator
+// does at the first secret of a session (its key derivation, about a second,
+// is timed apart). Pass a count as the first argument for a longer run.
+#include "platform/scriptedprompt.h"
 #include "platform/secretstore.h"
 
 #include <QCoreApplication>
@@ -33,6 +36,12 @@ int main(int argc, char *argv[])
     options.stFileDir = dir.filePath(QStringLiteral("secrets"));
     options.bUseKeyring = false;
     SecretStore store(options);
+    ScriptedUserPrompt prompt;
+    prompt.m_qPassphrases.enqueue(QStringLiteral("bench passphrase"));
+    QElapsedTimer unlock;
+    unlock.start();
+    store.write(QStringLiteral("Other/entry_first"), QStringLiteral("first"));
+    std::printf("first write with the passphrase (key derivation): %.0f ms\n", double(unlock.elapsed()));
     for (int i = 0; i < 5; ++i)
         store.write(QStringLiteral("Other/entry_%1").arg(i), QStringLiteral("other secret %1").arg(i));
 

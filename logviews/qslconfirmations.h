@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logbook/qsodata.h"
+#include "services/servicelimits.h"
 
 #include <QList>
 #include <QString>
@@ -20,8 +21,9 @@ namespace qslconfirm {
 // window's request kinds.
 enum Service : int { EQsl = 5, LoTW = 7 };
 
-// The largest download taken (50 MB); a larger one is refused whole.
-constexpr qint64 kMaxDownloadBytes = 50LL * 1024 * 1024;
+// The largest download taken (50 MB, the limit of a confirmation download);
+// a larger one is refused whole.
+constexpr qint64 kMaxDownloadBytes = servicelimits::kConfirmationDownload.iMaxBodyBytes;
 
 // "eQSL" or "LoTW", for messages.
 QString serviceName(int iService);

@@ -186,6 +186,8 @@ private:
     std::unique_ptr<CProgressDlg> openUploadProgress(const QString &stAction);
     void handleInboxPage(const QString &stBody, QString *pstLink);
     void storeCardPicture(const ServiceReply &reply);
+    // Tells why the eQSL request in progress failed and ends its chain.
+    void failEQslRequest(const ServiceReply &reply);
     // The confirmations' table (searchresultsdlg_qsllist.cpp).
     void verifyQsls(QList<QsoData> &lstQsos);
     void fillQslList();

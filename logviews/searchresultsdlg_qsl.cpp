@@ -72,10 +72,9 @@ void SearchResultsDlg::connectQslActions()
 {
     SSearchResultForm &ui = *m_pUi;
     m_pProgress = new CProgressDlg(this);
+    // Each request sets the limits of its kind (eqslRequest): a page, inbox
+    // or card larger than it may be is cut off while it arrives.
     m_pNetwork = new ServiceNetwork(this);
-    // An eQSL page, inbox or card larger than a download may be is cut off
-    // while it arrives, not held whole in memory first.
-    m_pNetwork->setMaxBodyBytes(qslconfirm::kMaxDownloadBytes);
     connect(m_pNetwork, &ServiceNetwork::finished, this, &SearchResultsDlg::qslRequestFinished);
     connect(ui.btnExportLogToClubLog, &QPushButton::clicked, this, &SearchResultsDlg::slotSendClubLog);
     connect(ui.btnUploadQSL, &QPushButton::clicked, this, &SearchResultsDlg::slotSendEQSL);
@@ -263,6 +262,9 @@ void SearchResultsDlg::eqslRequest(int iType, const QString &stLink)
         return;
     }
     QCoreApplication::processEvents();
+    m_pNetwork->setLimits(m_iQslRequest == 5    ? servicelimits::kConfirmationDownload
+                          : m_iQslRequest == 11 ? servicelimits::kEQslCard
+                                                : servicelimits::kEQslPage);
     // The address carries the login: never logged or shown.
     m_urlPending = url;
     m_uPendingRequest = m_pNetwork->get(url);
@@ -285,6 +287,10 @@ void SearchResultsDlg::handleInboxPage(const QString &stBody, QString *pstLink)
         const int iEnd = stText.indexOf(QLatin1Char('<'), b);
         stText = iEnd < 0 ? stText.mid(b) : stText.mid(b, iEnd - b);
     }
+    // An answer with nothing to read still says what happened.
+    if (serviceAnswerText(stText.toUtf8()).isEmpty())
+        stText = tr("%1: the inbox could not be downloaded: the answer names no inbox file and gives no reason.")
+                     .arg(qslconfirm::serviceName(qslconfirm::EQsl));
     UserPrompt::instance()->warning(tr("Download QSL"), stText);
     m_pProgress->stepIt();
     QCoreApplication::processEvents();
@@ -306,6 +312,29 @@ void SearchResultsDlg::storeCardPicture(const ServiceReply &reply)
     emit signalStoreQSLCard(qso);
 }
 
+void SearchResultsDlg::failEQslRequest(const ServiceReply &reply)
+{
+    const QString stService = qslconfirm::serviceName(qslconfirm::EQsl);
+    const QString stReason = serviceFailureText(reply);
+    QString stText;
+    switch (m_iQslRequest) {
+    case 3:
+    case 5:
+        stText = tr("%1: the confirmations could not be downloaded (%2).").arg(stService, stReason);
+        break;
+    case 10:
+    case 11:
+        stText = tr("%1: the card of %2 could not be fetched (%3).").arg(stService, m_currentRecord.stCall, stReason);
+        break;
+    default:
+        stText = tr("%1: the QSO with %2 was not sent (%3).").arg(stService, m_currentRecord.stCall, stReason);
+        break;
+    }
+    m_iQslRequest = 0;
+    m_pProgress->close();
+    UserPrompt::instance()->warning(tr("Download QSL"), stText);
+}
+
 void SearchResultsDlg::qslRequestFinished(quint64 uId, const ServiceReply &reply)
 {
     if (uId != m_uPendingRequest)
@@ -313,6 +342,10 @@ void SearchResultsDlg::qslRequestFinished(quint64 uId, const ServiceReply &reply
     m_uPendingRequest = 0;
     m_pProgress->stepIt();
     QCoreApplication::processEvents();
+    if (!reply.bOk && m_iQslRequest != 0) {
+        failEQslRequest(reply);
+        return;
+    }
     QString stLink;
     const int iZero = reply.body.indexOf('\0');
     const QString stBody = QString::fromUtf8(iZero < 0 ? reply.body : reply.body.left(iZero));
@@ -326,13 +359,6 @@ void SearchResultsDlg::qslRequestFinished(quint64 uId, const ServiceReply &reply
         break;
     case 5:
         m_pProgress->close();
-        if (!reply.bOk) {
-            m_iQslRequest = 0;
-            UserPrompt::instance()->warning(tr("Download QSL"),
-                                            tr("%1: the confirmations could not be downloaded (%2).")
-                                                .arg(qslconfirm::serviceName(qslconfirm::EQsl), reply.stError));
-            return;
-        }
         if (reply.body.size() > qslconfirm::kMaxDownloadBytes) {
             m_iQslRequest = 0;
             UserPrompt::instance()->warning(tr("Download QSL"),
@@ -381,6 +407,7 @@ void SearchResultsDlg::onDownloadLoTW()
     pClient->setMaxReportBytes(qslconfirm::kMaxDownloadBytes);
     const QString stReport = pClient->downloadQsl(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime));
     const bool bTooLarge = pClient->reportTooLarge();
+    const QString stError = pClient->downloadError();
     pClient.reset();
     m_pProgress->close();
     m_iQslRequest = qslconfirm::LoTW;
@@ -388,6 +415,12 @@ void SearchResultsDlg::onDownloadLoTW()
         UserPrompt::instance()->warning(tr("Download QSL"),
                                         tr("%1: the download is larger than 50 MB and was not taken.")
                                             .arg(qslconfirm::serviceName(qslconfirm::LoTW)));
+        return;
+    }
+    if (!stError.isEmpty()) {
+        UserPrompt::instance()->warning(tr("Download QSL"),
+                                        tr("%1: the confirmations could not be downloaded (%2).")
+                                            .arg(qslconfirm::serviceName(qslconfirm::LoTW), stError));
         return;
     }
     processQslAdif(stReport);

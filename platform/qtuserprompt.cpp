@@ -1,5 +1,7 @@
 #include "platform/qtuserprompt.h"
 
+#include "platform/passphrasedialog.h"
+
 #include <QDialog>
 
 #include <QApplication>
@@ -126,4 +128,10 @@ QString QtUserPrompt::getText(const QString &stTitle, const QString &stLabel, co
     const QString stText =
         QInputDialog::getText(QApplication::activeWindow(), stTitle, stLabel, QLineEdit::Normal, stInitial, &bOk);
     return bOk ? stText : QString();
+}
+
+QString QtUserPrompt::getPassphrase(const QString &stTitle, const QString &stText, bool bNew)
+{
+    CPassphraseDialog dialog(stTitle, stText, bNew, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted ? dialog.passphrase() : QString();
 }

@@ -24,4 +24,6 @@ public:
     QString getMonospacedFont(const QString &stTitle, const QString &stInitial) override;
     QString getText(const QString &stTitle, const QString &stLabel, const QString &stInitial) override;
     QObject *execMenu(QObject *pMenu, const QPoint &globalPos) override;
+    // CPassphraseDialog, parented to the active window.
+    QString getPassphrase(const QString &stTitle, const QString &stText, bool bNew) override;
 };

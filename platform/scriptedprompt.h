@@ -21,7 +21,7 @@ public:
     struct Entry
     {
         QString stKind; // "information", "warning", "critical", "question", "question3", "open", "save", "file",
-                        // "dialog", "color", "font", "text", "menu"
+                        // "dialog", "color", "font", "text", "menu", "passphrase", "new passphrase"
         QString stTitle; // a dialog's object name
         QString stText; // the message, or a file dialog's start folder
         QString stFilter; // a file dialog's name filter
@@ -106,6 +106,15 @@ public:
         m_lEntries.append({QStringLiteral("text"), t, stLabel, stInitial});
         return m_qTexts.isEmpty() ? QString() : m_qTexts.dequeue();
     }
+    // The passphrases queued in m_qPassphrases (cancelled when empty); the
+    // question's text is recorded. As in the dialog, a new passphrase
+    // shorter than kMinPassphraseLength cannot be given: it is cancelled.
+    QString getPassphrase(const QString &t, const QString &stText, bool bNew) override
+    {
+        m_lEntries.append({bNew ? QStringLiteral("new passphrase") : QStringLiteral("passphrase"), t, stText, {}});
+        const QString stGiven = m_qPassphrases.isEmpty() ? QString() : m_qPassphrases.dequeue();
+        return bNew && stGiven.size() < kMinPassphraseLength ? QString() : stGiven;
+    }
     // A menu is not shown: the texts of its visible entries are recorded
     // (one a line, separators as "-") and the entry whose text or object name
     // is the next of m_qMenuChoices is chosen (none when the queue is empty
@@ -159,4 +168,5 @@ public:
     QQueue<QString> m_qFonts;
     QQueue<QString> m_qMenuChoices;
     QQueue<QString> m_qTexts;
+    QQueue<QString> m_qPassphrases;
 };

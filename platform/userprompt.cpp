@@ -92,6 +92,12 @@ bool UserPrompt::chooseMenuEntry(QObject *pMenu, QObject *pEntry)
     return true;
 }
 
+QString UserPrompt::getPassphrase(const QString &stTitle, const QString &, bool bNew)
+{
+    qCInfo(lcPrompt).noquote() << (bNew ? "new passphrase" : "passphrase") << stTitle << "-> cancelled";
+    return {};
+}
+
 UserPrompt *UserPrompt::instance()
 {
     return g_pPrompt ? g_pPrompt : &g_loggingPrompt;

@@ -50,6 +50,11 @@ public:
     // A one-line text question preselected with stInitial: the text the
     // user entered, or empty when the user cancels. The base answers cancel.
     virtual QString getText(const QString &stTitle, const QString &stLabel, const QString &stInitial);
+    // A passphrase question with masked input: the passphrase, or empty
+    // when the user cancels. bNew asks for a new one (typed twice, at least
+    // kMinPassphraseLength characters). The base answers cancel.
+    static constexpr int kMinPassphraseLength = 8;
+    virtual QString getPassphrase(const QString &stTitle, const QString &stText, bool bNew);
     // Runs a pop-up menu (a QMenu) modally at a global position: the chosen
     // action, or null when none was chosen. The base chooses none.
     virtual QObject *execMenu(QObject *pMenu, const QPoint &globalPos);

@@ -4,6 +4,7 @@
 #include "app/hub/managerslotsignal.h"
 #include "logbook/cdbquorvel.h"
 #include "services/callbookreplies.h"
+#include "services/secretstorenote.h"
 #include "ui_callbooksettingsdlg.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,7 @@ CCallBookSettingsDlg::CCallBookSettingsDlg(QWidget *parent, CDBQuorvel *pDb, CMa
         lControls.at(i).pPassword->setText(m_aPasswords[i].stSecret);
         lControls.at(i).pPassword->setModified(false);
     }
+    addSecretStoreNote(this);
     doSelection();
 }
 

@@ -41,7 +41,8 @@ QString clubLogOwnCall()
 } // namespace
 
 CClubLogManager::CClubLogManager(QObject *parent)
-    : QObject(parent), m_clock([]() { return QDateTime::currentDateTimeUtc(); }), m_pNetwork(new ServiceNetwork(this))
+    : QObject(parent), m_clock([]() { return QDateTime::currentDateTimeUtc(); }),
+      m_pNetwork(new ServiceNetwork(servicelimits::kClubLogUpload, this))
 {
     SQslSettings settings;
     settings.load(*CDBQuorvel::instance());
@@ -60,21 +61,23 @@ void CClubLogManager::setClock(std::function<QDateTime()> clock)
 
 bool CClubLogManager::uploadLog(const QString &stAdif, bool bClear)
 {
-    const char *pszMissing = nullptr;
+    QString stMissing;
     if (!m_bEnabled)
-        pszMissing = "the service is switched off";
+        stMissing = tr("the ClubLog service is switched off in the QSL settings");
     else if (stAdif.isEmpty())
-        pszMissing = "no QSOs";
+        stMissing = tr("no QSOs");
     else if (m_stEmail.isEmpty())
-        pszMissing = "the e-mail address is missing";
+        stMissing = tr("the e-mail address is missing in the QSL settings");
     else if (m_stPassword.isEmpty())
-        pszMissing = "the password is missing";
+        stMissing = tr("the password is missing in the QSL settings");
     else if (m_stCall.isEmpty())
-        pszMissing = "the own call is missing";
+        stMissing = tr("the own call is missing");
     else if (m_stApiKey.isEmpty())
-        pszMissing = "the application key is missing in the installation record";
-    if (pszMissing) {
-        qCWarning(lcClubLog) << "no ClubLog upload:" << pszMissing;
+        stMissing = tr("the application key is missing in the installation record");
+    if (!stMissing.isEmpty()) {
+        qCWarning(lcClubLog).noquote() << "no ClubLog upload:" << stMissing;
+        // The operator pressed the button: silence would look like success.
+        UserPrompt::instance()->warning(tr("ClubLog"), tr("Nothing was sent to ClubLog: %1.").arg(stMissing));
         return false;
     }
 
@@ -102,8 +105,12 @@ bool CClubLogManager::slotNetworkReplyFinished(const ServiceReply &reply)
     QString stBody;
     QString stError;
     const bool bOk = qslservice::replyText(reply, stBody, stError);
-    if (!bOk)
+    if (!bOk) {
+        // The reason already carries the service's own text.
         qCWarning(lcClubLog).noquote() << "the ClubLog upload failed:" << stError;
-    UserPrompt::instance()->information(tr("ClubLog"), bOk ? stBody : stError + QLatin1Char(' ') + stBody);
-    return bOk;
+        UserPrompt::instance()->warning(tr("ClubLog"), tr("The upload to ClubLog failed: %1").arg(stError));
+        return false;
+    }
+    UserPrompt::instance()->information(tr("ClubLog"), stBody);
+    return true;
 }

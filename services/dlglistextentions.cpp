@@ -134,7 +134,7 @@ void CDlgListExtentions::accept()
         m_pProgress->setWindowModality(Qt::WindowModal);
         m_pProgress->show();
         QCoreApplication::processEvents();
-        m_pNetwork = new ServiceNetwork(this);
+        m_pNetwork = new ServiceNetwork(servicelimits::kAddOnPackage, this);
         // A file past the package cap is cut off as it arrives.
         m_pNetwork->setMaxBodyBytes(CExtentionPackage::kMaxPackageBytes);
         connect(m_pNetwork, &ServiceNetwork::downloadProgress, this,

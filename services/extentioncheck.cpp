@@ -218,7 +218,7 @@ void CCheckExtention::process()
         return;
     }
     if (!m_pNetwork) {
-        m_pNetwork = new ServiceNetwork(this);
+        m_pNetwork = new ServiceNetwork(servicelimits::kAddOnList, this);
         // A list past the cap is cut off as it arrives, never held whole.
         m_pNetwork->setMaxBodyBytes(CExtentionListRules::kMaxListBytes);
         connect(m_pNetwork, &ServiceNetwork::finished, this, &CCheckExtention::processFinished);

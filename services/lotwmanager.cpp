@@ -49,8 +49,11 @@ void CLoTwManager::setProcessWaits(int iStartMs, int iFinishMs)
 QString CLoTwManager::downloadQsl(const QDateTime &since, const QDateTime &start, const QDateTime &end)
 {
     m_bReportTooLarge = false;
-    if (m_stLogin.isEmpty() || m_stPassword.isEmpty())
+    m_stDownloadError.clear();
+    if (m_stLogin.isEmpty() || m_stPassword.isEmpty()) {
+        m_stDownloadError = tr("the LoTW login or password is missing in the QSL settings");
         return {};
+    }
 
     QStringList lItems {lotwQueryItem("login", m_stLogin), lotwQueryItem("password", m_stPassword),
                         lotwQueryItem("qso_query", QStringLiteral("1")),
@@ -68,8 +71,9 @@ QString CLoTwManager::downloadQsl(const QDateTime &since, const QDateTime &start
 
     // The network object is this call's: a client deleted while it waits
     // takes it along, which ends the request.
-    auto *pNetwork = new ServiceNetwork(this);
-    pNetwork->setMaxBodyBytes(m_iMaxReportBytes);
+    ServiceLimits limits = servicelimits::kConfirmationDownload;
+    limits.iMaxBodyBytes = m_iMaxReportBytes;
+    auto *pNetwork = new ServiceNetwork(limits, this);
     ServiceReply result;
     if (!qslservice::waitForReply(*pNetwork, pNetwork->get(url), this, result))
         return {};
@@ -79,6 +83,7 @@ QString CLoTwManager::downloadQsl(const QDateTime &since, const QDateTime &start
     QString stError;
     if (!qslservice::replyText(result, stText, stError, m_iMaxReportBytes)) {
         m_bReportTooLarge = result.bTooLarge || result.body.size() > m_iMaxReportBytes;
+        m_stDownloadError = stError;
         qCWarning(lcLoTw).noquote() << "the LoTW report download failed:" << stError;
         return {};
     }

@@ -32,6 +32,9 @@ public:
     // empty text and reportTooLarge() is true until the next download.
     void setMaxReportBytes(qint64 iBytes) { m_iMaxReportBytes = iBytes; }
     bool reportTooLarge() const { return m_bReportTooLarge; }
+    // Why the last download gave no report (empty when it gave one): for
+    // the caller to tell the operator.
+    QString downloadError() const { return m_stDownloadError; }
 
     // Signs and uploads the ADIF text with the signing program; true exactly
     // when the program reported success. A box tells the program's verdict;
@@ -49,6 +52,7 @@ private:
     QString m_stProgram;
     qint64 m_iMaxReportBytes;
     bool m_bReportTooLarge = false;
+    QString m_stDownloadError;
     int m_iStartWaitMs = kDefaultWaitMs;
     int m_iFinishWaitMs = kDefaultWaitMs;
 };

@@ -21,7 +21,7 @@ bool replyText(const ServiceReply &reply, QString &stText, QString &stError, qin
     QTextCodec::ConverterState state;
     stText = QTextCodec::codecForName("UTF-8")->toUnicode(reply.body.constData(), reply.body.size(), &state);
     if (!reply.bOk) {
-        stError = reply.stError;
+        stError = serviceFailureText(reply);
         return false;
     }
     if (state.invalidChars > 0 || state.remainingChars > 0) {

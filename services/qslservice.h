@@ -14,7 +14,8 @@ namespace qslservice {
 constexpr int kMaxReplyBytes = 4 * 1024 * 1024;
 
 // The answer's body as text. False, with the reason in stError, when the
-// transfer failed (the network layer's text, which names the host only), the
+// transfer failed (serviceFailureText: the network layer's reason, which names
+// the host only, and the service's own text where it sent one), the
 // body is larger than iMaxBytes (kMaxReplyBytes unless the caller takes
 // more) or is not UTF-8; stText is then the body as far as it could be read
 // (empty when it was too large).

@@ -3,6 +3,7 @@
 #include "logbar/uppercasevalidator.h"
 #include "logbook/cdbquorvel.h"
 #include "platform/userprompt.h"
+#include "services/secretstorenote.h"
 #include "ui_qslsettingsdlg.h"
 
 #include <QFileInfo>
@@ -47,6 +48,7 @@ CQSLSettingsDlg::CQSLSettingsDlg(QWidget *parent, CDBQuorvel *pDb, UserPrompt *p
           static_cast<QAbstractButton *>(m_pUi->rbtnHamQTH), static_cast<QAbstractButton *>(m_pUi->chkUseClubLog),
           static_cast<QAbstractButton *>(m_pUi->chkUseLoTW)})
         connect(pButton, &QAbstractButton::clicked, this, &CQSLSettingsDlg::doSelection);
+    addSecretStoreNote(this);
     doSelection();
 }
 

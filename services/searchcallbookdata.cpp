@@ -83,7 +83,8 @@ bool contestRunning()
 } // namespace
 
 CSearchCallBookData::CSearchCallBookData(QObject *parent, CDBQuorvel *pDb)
-    : QObject(parent), m_pDb(pDb ? pDb : CDBQuorvel::instance()), m_pNet(new ServiceNetwork(this)),
+    : QObject(parent), m_pDb(pDb ? pDb : CDBQuorvel::instance()),
+      m_pNet(new ServiceNetwork(servicelimits::kCallbook, this)),
       m_stAgent(QStringLiteral("Kova4v.%1(%2)").arg(QCoreApplication::applicationVersion(), QStringLiteral("3117")))
 {
     connect(m_pNet, &ServiceNetwork::finished, this, &CSearchCallBookData::onFinished);
@@ -129,6 +130,7 @@ void CSearchCallBookData::reLoadSettings()
     }
     emit signalChangeCallBookSettings(m_bEnabled);
     m_stStatus.clear();
+    m_stLastFailure.clear();
 }
 
 void CSearchCallBookData::OnCallChanged(QObject *sender, QString call)
@@ -202,14 +204,27 @@ void CSearchCallBookData::onFinished(quint64 uId, const ServiceReply &reply)
     m_uCurrent = 0;
     const EPhase ePhase = m_ePhase;
     m_ePhase = EPhase::Idle;
-    // A failed transfer is read as an empty reply.
-    const QByteArray body = reply.bOk ? reply.body : QByteArray();
+    if (!reply.bOk) {
+        // A failed transfer is read as an empty reply; its reason is told.
+        const QString stReason = serviceFailureText(reply);
+        if (ePhase == EPhase::Login && m_bTest) {
+            m_stStatus = QStringLiteral("Error Unknown: ") + stReason;
+            finishTest();
+        } else if (ePhase != EPhase::Idle) {
+            if (ePhase == EPhase::Login)
+                m_stStatus = QStringLiteral("Error Unknown");
+            tellFailure(stReason);
+        }
+        return;
+    }
+    const QByteArray &body = reply.body;
     if (ePhase == EPhase::Login) {
         logingFinished(body);
         return;
     }
     if (ePhase != EPhase::Search)
         return;
+    m_stLastFailure.clear();
     switch (m_eService) {
     case ECallbookService::Qrz:
         searchingQrzDataFinished(body);
@@ -239,6 +254,18 @@ void CSearchCallBookData::logingFinished(const QByteArray &body)
     }
     if (!m_stSessionKey.isEmpty())
         search();
+    else if (m_stStatus == QLatin1String("Error Unknown"))
+        tellFailure(tr("the service's answer to the login holds no session key"));
+    else
+        tellFailure(m_stStatus); // the service's own refusal
+}
+
+void CSearchCallBookData::tellFailure(const QString &stReason)
+{
+    if (stReason == m_stLastFailure)
+        return;
+    m_stLastFailure = stReason;
+    emit signalLookupFailed(tr("Callbook look-up of %1 failed: %2").arg(m_stCall, stReason));
 }
 
 void CSearchCallBookData::finishTest()

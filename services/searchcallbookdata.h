@@ -24,6 +24,11 @@ struct ServiceReply;
 // only to its own service. Nothing is looked up while a contest runs.
 //
 // A new look-up cancels the request in flight; only the latest is handled.
+// Requests run within the callbook's limits (servicelimits::kCallbook). A
+// look-up from the log bar that fails (unreachable, cut off, refused login)
+// is told once through signalLookupFailed, never in a box: the same reason
+// is not told again until a look-up has worked or the settings were read
+// anew. A test look-up reports the reason in its result instead.
 //
 // Threading: GUI thread.
 class CSearchCallBookData : public QObject
@@ -54,6 +59,9 @@ signals:
     void callBookNotes(QString notes);
     void signalChangeCallBookSettings(bool enabled);
     void signalTestConnectionFinished(QObject *sender, QString _result);
+    // A look-up from the log bar failed: the text says which call and why
+    // (the service's own words where it gave some).
+    void signalLookupFailed(QString text);
 
 public slots:
     // Re-reads the callbook settings and reports whether look-ups are on.
@@ -81,6 +89,7 @@ private:
     void report(const QByteArray &body);
     void cancelCurrent();
     void finishTest();
+    void tellFailure(const QString &stReason);
 
     CDBQuorvel *m_pDb = nullptr;
     ServiceNetwork *m_pNet = nullptr;
@@ -97,4 +106,5 @@ private:
     QString m_stSessionKey;
     QString m_stCall;
     QString m_stAgent;
+    QString m_stLastFailure; // the reason told last; not told twice in a row
 };

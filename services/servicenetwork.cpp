@@ -1,11 +1,13 @@
 #include "servicenetwork.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QTimer>
@@ -19,6 +21,12 @@ QList<QSslCertificate> &testCaCertificates()
 }
 
 int &testTimeoutMs()
+{
+    static int s_iMs = 0;
+    return s_iMs;
+}
+
+int &testDeadlineMs()
 {
     static int s_iMs = 0;
     return s_iMs;
@@ -51,6 +59,30 @@ QString networkErrorText(QNetworkReply::NetworkError eError, const QString &stHo
 
 } // namespace
 
+QString serviceAnswerText(const QByteArray &body, int iMax)
+{
+    QString st = QString::fromUtf8(body.left(64 * 1024));
+    static const QRegularExpression reHidden(QStringLiteral("<(script|style|head)[^>]*>.*?</\\1>"),
+                                             QRegularExpression::CaseInsensitiveOption
+                                                 | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression reTag(QStringLiteral("<[^>]*>"));
+    st.remove(reHidden);
+    st.replace(reTag, QStringLiteral(" "));
+    st = st.simplified();
+    if (st.size() > iMax)
+        st = st.left(iMax - 1) + QChar(0x2026);
+    return st;
+}
+
+QString serviceFailureText(const ServiceReply &reply)
+{
+    QString stReason = reply.stError;
+    if (stReason.isEmpty())
+        stReason = QCoreApplication::translate("ServiceNetwork", "no usable answer");
+    const QString stService = serviceAnswerText(reply.body);
+    return stService.isEmpty() ? stReason : stReason + QLatin1Char(' ') + stService;
+}
+
 QByteArray ServiceReply::header(const QByteArray &name) const
 {
     for (const auto &pair : headers)
@@ -62,21 +94,25 @@ QByteArray ServiceReply::header(const QByteArray &name) const
 struct ServiceNetwork::SPending
 {
     QPointer<QNetworkReply> pReply;
-    QTimer *pTimer = nullptr;
+    QTimer *pTimer = nullptr; // inactivity
+    QTimer *pDeadline = nullptr; // the whole transfer
     QString stHost;
     QStringList sslErrors;
     bool bTimedOut = false;
-    qint64 iMaxBodyBytes = 0;
+    bool bPastDeadline = false;
+    ServiceLimits limits;
     bool bTooLarge = false;
+    qint64 iReceived = 0;
 };
 
-ServiceNetwork::ServiceNetwork(QObject *parent) : QObject(parent), m_pManager(new QNetworkAccessManager(this))
+ServiceNetwork::ServiceNetwork(QObject *parent) : ServiceNetwork(ServiceLimits(), parent) {}
+
+ServiceNetwork::ServiceNetwork(const ServiceLimits &limits, QObject *parent)
+    : QObject(parent), m_pManager(new QNetworkAccessManager(this)), m_limits(limits)
 {
     qRegisterMetaType<ServiceReply>();
     m_pManager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_pManager->setStrictTransportSecurityEnabled(false);
-    if (testTimeoutMs() > 0)
-        m_iTimeoutMs = testTimeoutMs();
 }
 
 ServiceNetwork::~ServiceNetwork()
@@ -99,6 +135,16 @@ void ServiceNetwork::addTestCaCertificates(const QList<QSslCertificate> &certifi
 void ServiceNetwork::setTestTransferTimeout(int iMs)
 {
     testTimeoutMs() = iMs > 0 ? iMs : 0;
+}
+
+int ServiceNetwork::transferTimeout() const
+{
+    return testTimeoutMs() > 0 ? testTimeoutMs() : m_limits.iInactivityMs;
+}
+
+void ServiceNetwork::setTestTransferDeadline(int iMs)
+{
+    testDeadlineMs() = iMs > 0 ? iMs : 0;
 }
 
 quint64 ServiceNetwork::get(const QUrl &url, const HeaderList &headers)
@@ -188,35 +234,65 @@ quint64 ServiceNetwork::start(const QUrl &url, const HeaderList &headers, const 
     auto *pPending = new SPending;
     pPending->pReply = pReply;
     pPending->stHost = url.host();
+    pPending->limits = m_limits;
+    if (testTimeoutMs() > 0)
+        pPending->limits.iInactivityMs = testTimeoutMs();
+    if (testDeadlineMs() > 0)
+        pPending->limits.iDeadlineMs = testDeadlineMs();
     pPending->pTimer = new QTimer(pReply);
     pPending->pTimer->setSingleShot(true);
-    pPending->pTimer->setInterval(m_iTimeoutMs);
-    pPending->iMaxBodyBytes = m_iMaxBodyBytes;
+    pPending->pTimer->setInterval(pPending->limits.iInactivityMs);
+    // A body that trickles in keeps the inactivity timer alive for ever:
+    // the deadline ends it all the same.
+    pPending->pDeadline = new QTimer(pReply);
+    pPending->pDeadline->setSingleShot(true);
+    pPending->pDeadline->setInterval(pPending->limits.iDeadlineMs);
     m_pending.insert(uId, pPending);
 
-    connect(pPending->pTimer, &QTimer::timeout, this, [this, uId]() {
-        SPending *p = m_pending.value(uId);
-        if (p && p->pReply) {
-            p->bTimedOut = true;
-            p->pReply->abort();
-        }
-    });
+    for (QTimer *pLimit : {pPending->pTimer, pPending->pDeadline}) {
+        const bool bDeadline = pLimit == pPending->pDeadline;
+        connect(pLimit, &QTimer::timeout, this, [this, uId, bDeadline]() {
+            SPending *p = m_pending.value(uId);
+            if (p && p->pReply) {
+                p->bTimedOut = true;
+                p->bPastDeadline = bDeadline;
+                p->pReply->abort();
+            }
+        });
+    }
     // The timeout counts time without progress, so a long upload that keeps
     // moving is not cut off.
     QTimer *pTimer = pPending->pTimer;
     auto restart = [pTimer]() { pTimer->start(); };
     connect(pReply, &QNetworkReply::uploadProgress, pTimer, restart);
     connect(pReply, &QNetworkReply::downloadProgress, pTimer, restart);
-    connect(pReply, &QNetworkReply::downloadProgress, this, [this, uId](qint64 iReceived, qint64 iTotal) {
+    // The size is checked at every chunk (Qt reports progress at most every
+    // 100 ms, in which a fast line brings tens of megabytes), and the reply
+    // reads no more from the network than one byte past the limit.
+    const qint64 iMax = pPending->limits.iMaxBodyBytes;
+    if (iMax > 0)
+        pReply->setReadBufferSize(iMax + 1);
+    auto checkSize = [this, uId](qint64 iReceived, qint64 iTotal) {
         SPending *p = m_pending.value(uId);
-        if (!p || !p->pReply)
-            return;
-        if (p->iMaxBodyBytes > 0 && (iReceived > p->iMaxBodyBytes || iTotal > p->iMaxBodyBytes)) {
+        // Progress queued before a cut-off may still come: nothing counts then.
+        if (!p || !p->pReply || p->bTooLarge || p->bTimedOut)
+            return false;
+        p->iReceived = qMax(p->iReceived, iReceived);
+        const qint64 iLimit = p->limits.iMaxBodyBytes;
+        if (iLimit > 0 && (p->iReceived > iLimit || iTotal > iLimit)) {
             p->bTooLarge = true;
             p->pReply->abort();
-            return;
+            return false;
         }
-        emit downloadProgress(uId, iReceived, iTotal);
+        return true;
+    };
+    connect(pReply, &QNetworkReply::readyRead, this, [pReply, pTimer, checkSize]() {
+        pTimer->start();
+        checkSize(pReply->bytesAvailable(), pReply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    connect(pReply, &QNetworkReply::downloadProgress, this, [this, uId, checkSize](qint64 iReceived, qint64 iTotal) {
+        if (checkSize(iReceived, iTotal))
+            emit downloadProgress(uId, iReceived, iTotal);
     });
     connect(pReply, &QNetworkReply::sslErrors, this, [pPending](const QList<QSslError> &errors) {
         for (const QSslError &error : errors)
@@ -224,6 +300,7 @@ quint64 ServiceNetwork::start(const QUrl &url, const HeaderList &headers, const 
     });
     connect(pReply, &QNetworkReply::finished, this, [this, uId]() { onReplyFinished(uId); });
     pPending->pTimer->start();
+    pPending->pDeadline->start();
     return uId;
 }
 
@@ -258,6 +335,7 @@ void ServiceNetwork::onReplyFinished(quint64 uId)
     ServiceReply reply;
     if (pReply) {
         pPending->pTimer->stop();
+        pPending->pDeadline->stop();
         reply.iStatus = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply.headers = pReply->rawHeaderPairs();
         // An answer cut off (for its size or at the timeout) is closed:
@@ -270,16 +348,23 @@ void ServiceNetwork::onReplyFinished(quint64 uId)
         reply.eError = QNetworkReply::UnknownNetworkError;
     }
 
+    reply.iReceivedBytes = qMax(pPending->iReceived, qint64(reply.body.size()));
     if (pPending->bTooLarge) {
         reply.body.clear();
         reply.bTooLarge = true;
         reply.eError = QNetworkReply::OperationCanceledError;
-        reply.stError = QStringLiteral("the answer is larger than %1 bytes (%2)")
-                            .arg(pPending->iMaxBodyBytes)
+        reply.stError = QStringLiteral("the answer is larger than %1 bytes and was cut off (%2)")
+                            .arg(pPending->limits.iMaxBodyBytes)
                             .arg(pPending->stHost);
     } else if (pPending->bTimedOut) {
+        reply.bTimedOut = true;
         reply.eError = QNetworkReply::TimeoutError;
-        reply.stError = QStringLiteral("no answer within %1 s (%2)").arg(m_iTimeoutMs / 1000.0).arg(pPending->stHost);
+        reply.stError = pPending->bPastDeadline ? QStringLiteral("the transfer did not end within %1 s (%2)")
+                                                      .arg(pPending->limits.iDeadlineMs / 1000.0)
+                                                      .arg(pPending->stHost)
+                                                : QStringLiteral("no answer within %1 s (%2)")
+                                                      .arg(pPending->limits.iInactivityMs / 1000.0)
+                                                      .arg(pPending->stHost);
     } else if (!pPending->sslErrors.isEmpty()) {
         reply.eError = QNetworkReply::SslHandshakeFailedError;
         reply.stError = QStringLiteral("certificate check failed: %1 (%2)")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/servicelimits.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -33,6 +35,12 @@ struct ServiceReply
     // True when the answer was cut off for passing the body limit
     // (ServiceNetwork::setMaxBodyBytes); the body is then empty.
     bool bTooLarge = false;
+    // True when it was cut off for a time limit: no progress for the
+    // inactivity time-out, or the whole transfer past its deadline.
+    bool bTimedOut = false;
+    // Bytes of the answer body that had arrived when it ended or was cut off
+    // (at most the body limit and one network read more).
+    qint64 iReceivedBytes = 0;
 
     // The value of the named header (case-insensitive), empty when absent.
     QByteArray header(const QByteArray &name) const;
@@ -41,9 +49,12 @@ struct ServiceReply
 // The one maker of online-service requests. Speaks only HTTPS with the
 // peer's certificate checked against the system's trusted roots: a plain
 // http:// (or any other) address sends nothing and fails like a network
-// error; a redirect is reported, never followed; a transfer with no
-// progress for the timeout (60 s) is cut off. No request is ever told to
-// ignore certificate errors. Nothing here logs an address or a body.
+// error; a redirect is reported, never followed. Each request runs within
+// the limits set (ServiceLimits, the defaults until a client sets its own):
+// a transfer with no progress for the inactivity time-out, one that runs
+// past its deadline, and an answer larger than the body limit are cut off
+// while they run and fail with a text that says which. No request is ever
+// told to ignore certificate errors. Nothing here logs an address or a body.
 //
 // Threading: the thread that owns the object (it needs an event loop).
 class ServiceNetwork : public QObject
@@ -52,9 +63,11 @@ class ServiceNetwork : public QObject
 public:
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
-    static constexpr int kDefaultTimeoutMs = 60000;
+    static constexpr int kDefaultTimeoutMs = ServiceLimits().iInactivityMs;
 
     explicit ServiceNetwork(QObject *parent = nullptr);
+    // With the limits of one kind of request.
+    explicit ServiceNetwork(const ServiceLimits &limits, QObject *parent = nullptr);
     ~ServiceNetwork() override;
 
     // Start a request and return its id (never 0); finished() reports it
@@ -75,21 +88,28 @@ public:
     // never emitted for it. An id that is done or unknown is ignored.
     void abort(quint64 uId);
 
-    // The inactivity timeout of this object's requests (ms).
-    int transferTimeout() const { return m_iTimeoutMs; }
+    // The inactivity timeout of this object's requests (ms), the test
+    // hook's where one is set.
+    int transferTimeout() const;
+    // The limits of the requests started from now on.
+    void setLimits(const ServiceLimits &limits) { m_limits = limits; }
+    ServiceLimits limits() const { return m_limits; }
 
     // The largest answer body the requests started from now on may bring
     // (0: no limit, the default). A larger one, announced or arriving, is
     // cut off and fails, so nothing past the limit is held in memory.
-    void setMaxBodyBytes(qint64 iBytes) { m_iMaxBodyBytes = iBytes; }
-    qint64 maxBodyBytes() const { return m_iMaxBodyBytes; }
+    void setMaxBodyBytes(qint64 iBytes) { m_limits.iMaxBodyBytes = iBytes; }
+    qint64 maxBodyBytes() const { return m_limits.iMaxBodyBytes; }
 
     // Test hooks, process-wide, for tests that reach a client's network only
     // through the client. Not a setting: the program never calls them.
     // Trust these certificates in addition to the system's roots.
     static void addTestCaCertificates(const QList<QSslCertificate> &certificates);
-    // The timeout of objects made from now on; 0 restores 60 s.
+    // The inactivity timeout of requests started from now on, in place of
+    // every object's own; 0 restores their own.
     static void setTestTransferTimeout(int iMs);
+    // The same for the whole-transfer deadline.
+    static void setTestTransferDeadline(int iMs);
 
 signals:
     void finished(quint64 uId, const ServiceReply &reply);
@@ -108,8 +128,16 @@ private:
     QNetworkAccessManager *m_pManager = nullptr;
     QHash<quint64, SPending *> m_pending;
     quint64 m_uNextId = 1;
-    int m_iTimeoutMs = kDefaultTimeoutMs;
-    qint64 m_iMaxBodyBytes = 0;
+    ServiceLimits m_limits;
 };
+
+// What the operator is told of a failed request: why it failed (cut off for
+// its size or a time limit, refused, unreachable; the host at most, never the
+// query), followed by the service's own text where its answer carries one
+// (an error page's text without its markup, at most 300 characters).
+QString serviceFailureText(const ServiceReply &reply);
+// The text of an answer body as a person reads it: markup and surplus blanks
+// removed, cut to iMax characters; empty when it holds no text.
+QString serviceAnswerText(const QByteArray &body, int iMax = 300);
 
 Q_DECLARE_METATYPE(ServiceReply)

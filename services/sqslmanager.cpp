@@ -27,7 +27,7 @@ QString eQslPiece(const QString &stPage, int iStart, const QString &stEnd)
 } // namespace
 
 CSQSLManager::CSQSLManager(QObject *parent, bool bAlwaysShow)
-    : QObject(parent), m_bAlwaysShow(bAlwaysShow), m_pNetwork(new ServiceNetwork(this))
+    : QObject(parent), m_bAlwaysShow(bAlwaysShow), m_pNetwork(new ServiceNetwork(servicelimits::kEQslUpload, this))
 {
     SQslSettings settings;
     settings.load(*CDBQuorvel::instance());
@@ -81,7 +81,7 @@ bool CSQSLManager::slotSQSLDataFinished(const ServiceReply &reply)
     QString stError;
     if (!qslservice::replyText(reply, stPage, stError)) {
         qCWarning(lcEQsl).noquote() << "the eQSL upload failed:" << stError;
-        UserPrompt::instance()->warning(tr("eQSL error"), stError);
+        UserPrompt::instance()->warning(tr("eQSL error"), tr("The upload to eQSL failed: %1").arg(stError));
     } else {
         const QString stBr = QStringLiteral("<BR>");
         const int iResult = stPage.indexOf(QLatin1String("Result:"));

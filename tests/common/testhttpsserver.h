@@ -21,6 +21,12 @@
 //   the connection.
 // - An answer may wait iDelayMs before it is sent, or stay silent (the
 //   connection is held open and nothing is sent, until the server goes).
+// - A body may be made while it is sent, never held whole: iGeneratedBytes
+//   filler bytes ('x') written as fast as the peer takes them (the server
+//   keeps at most about 1 MiB queued), for answers of hundreds of megabytes;
+//   or the body trickled one byte every iTrickleMs after the headers. With
+//   bNoLength no Content-Length is sent (the body ends when the connection
+//   closes).
 //
 // Threading: the test's thread; answers are sent from its event loop, so
 // the test waits with waitForRequests() or QTRY_ macros, never by sleeping.
@@ -61,6 +67,9 @@ public:
         // The Content-Length sent when not the body's own (-1): a larger one
         // makes an answer that is cut off when the connection closes.
         qint64 iDeclaredLength = -1;
+        qint64 iGeneratedBytes = 0; // a made-up body of this many bytes, in place of body
+        int iTrickleMs = 0; // the body one byte every so many ms
+        bool bNoLength = false; // no Content-Length header
     };
 
     // One request as it arrived.
@@ -82,6 +91,31 @@ public:
             return {};
         }
     };
+
+    // An answer of a server that misbehaves, by name: "huge" (500 MB made
+    // while sent), "trickle" (100 bytes, one every 200 ms: never idle for a
+    // second, done only after 20 s), "silent" (no headers ever), "page" (an
+    // error page of the given status holding the given HTML), anything else
+    // the status without a body.
+    static Answer misbehaving(const QString &stKind, int iStatus = 503, const QByteArray &page = {})
+    {
+        Answer answer;
+        if (stKind == QLatin1String("huge")) {
+            answer.iGeneratedBytes = 500LL * 1000 * 1000;
+        } else if (stKind == QLatin1String("trickle")) {
+            answer.body = QByteArray(100, ' ');
+            answer.iTrickleMs = 200;
+        } else if (stKind == QLatin1String("silent")) {
+            answer.bSilent = true;
+        } else {
+            answer.iStatus = iStatus;
+            if (stKind == QLatin1String("page")) {
+                answer.headers = {{"Content-Type", "text/html"}};
+                answer.body = page;
+            }
+        }
+        return answer;
+    }
 
     explicit TestHttpsServer(QObject *parent = nullptr) : QTcpServer(parent) {}
     ~TestHttpsServer() override { close(); }
@@ -217,16 +251,63 @@ private:
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.iStatus) + " " + reason(answer.iStatus) + "\r\n";
         for (const auto &h : answer.headers)
             out += h.first + ": " + h.second + "\r\n";
-        const qint64 iLength = answer.iDeclaredLength >= 0 ? answer.iDeclaredLength : answer.body.size();
-        out += "Content-Length: " + QByteArray::number(iLength) + "\r\nConnection: close\r\n\r\n";
-        out += answer.body;
+        const qint64 iBodySize = answer.iGeneratedBytes > 0 ? answer.iGeneratedBytes : answer.body.size();
+        const qint64 iLength = answer.iDeclaredLength >= 0 ? answer.iDeclaredLength : iBodySize;
+        if (!answer.bNoLength)
+            out += "Content-Length: " + QByteArray::number(iLength) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        const bool bStreamed = answer.iGeneratedBytes > 0 || answer.iTrickleMs > 0;
+        if (!bStreamed)
+            out += answer.body;
         QPointer<QSslSocket> pGuard(pSocket);
-        QTimer::singleShot(answer.iDelayMs, pSocket, [pGuard, out]() {
+        QTimer::singleShot(answer.iDelayMs, pSocket, [pGuard, out, bStreamed, answer]() {
             if (!pGuard)
                 return;
             pGuard->write(out);
-            pGuard->disconnectFromHost();
+            if (!bStreamed)
+                pGuard->disconnectFromHost();
+            else if (answer.iGeneratedBytes > 0)
+                generate(pGuard, answer.iGeneratedBytes);
+            else
+                trickle(pGuard, answer.body, answer.iTrickleMs);
         });
+    }
+
+    // Writes n filler bytes, topping the socket's queue up as it drains.
+    static void generate(QSslSocket *pSocket, qint64 n)
+    {
+        auto pnLeft = QSharedPointer<qint64>::create(n);
+        auto refill = [pSocket, pnLeft]() {
+            static const QByteArray chunk(64 * 1024, 'x');
+            while (*pnLeft > 0 && pSocket->bytesToWrite() + pSocket->encryptedBytesToWrite() < 1024 * 1024) {
+                const qint64 iNow = qMin<qint64>(*pnLeft, chunk.size());
+                pSocket->write(chunk.constData(), iNow);
+                *pnLeft -= iNow;
+            }
+            if (*pnLeft == 0 && pSocket->bytesToWrite() + pSocket->encryptedBytesToWrite() == 0) {
+                *pnLeft = -1;
+                pSocket->disconnectFromHost();
+            }
+        };
+        QObject::connect(pSocket, &QSslSocket::encryptedBytesWritten, pSocket, refill);
+        refill();
+    }
+
+    // Sends the body one byte every iMs, then closes.
+    static void trickle(QSslSocket *pSocket, const QByteArray &body, int iMs)
+    {
+        auto *pTimer = new QTimer(pSocket);
+        auto pnSent = QSharedPointer<int>::create(0);
+        QObject::connect(pTimer, &QTimer::timeout, pSocket, [pSocket, pTimer, pnSent, body]() {
+            if (*pnSent >= body.size()) {
+                pTimer->stop();
+                pSocket->disconnectFromHost();
+                return;
+            }
+            pSocket->write(body.constData() + *pnSent, 1);
+            ++*pnSent;
+        });
+        pTimer->start(iMs);
     }
 
     static QByteArray reason(int iStatus)

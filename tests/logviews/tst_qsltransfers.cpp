@@ -119,6 +119,8 @@ private slots:
     // eQSL requests
     void inboxChain();
     void inboxErrorPage();
+    void inboxFailuresAreTold_data();
+    void inboxFailuresAreTold();
     void inboxRefusals_data();
     void inboxRefusals();
     void cardChain();
@@ -132,6 +134,8 @@ private slots:
     void otherServiceSendsNothing();
     void loTwReport();
     void loTwReportTooLarge();
+    void otherRequestFailuresAreTold_data();
+    void otherRequestFailuresAreTold();
 
     // the QSL panel
     void unknownHidden();
@@ -710,6 +714,44 @@ void TstQslTransfers::inboxErrorPage()
     QCOMPARE(m_prompt.m_lEntries.last().stText, QStringLiteral("line one<br>line two"));
 }
 
+// The inbox page itself fails: the box says why, never stays empty.
+void TstQslTransfers::inboxFailuresAreTold_data()
+{
+    QTest::addColumn<int>("iStatus");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("bSilent");
+    QTest::addColumn<QString>("stTold");
+    QTest::newRow("no answer") << 200 << QByteArray() << true << QStringLiteral("no answer within 1 s (127.0.0.1)");
+    QTest::newRow("error page with text")
+        << 500 << QByteArray("<html><body>Service down for backup</body></html>") << false
+        << QStringLiteral("server answered 500 (127.0.0.1) Service down for backup");
+    QTest::newRow("error page without text")
+        << 502 << QByteArray() << false << QStringLiteral("server answered 502 (127.0.0.1)");
+    QTest::newRow("an empty page") << 200 << QByteArray() << false
+                                   << QStringLiteral("the answer names no inbox file and gives no reason");
+}
+
+void TstQslTransfers::inboxFailuresAreTold()
+{
+    QFETCH(int, iStatus);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, bSilent);
+    QFETCH(QString, stTold);
+    ServiceNetwork::setTestTransferTimeout(1000);
+    auto pDlg = open();
+    TestHttpsServer::Answer answer {iStatus, {}, body};
+    answer.bSilent = bSilent;
+    m_pServer->addAnswer(answer);
+    pDlg->onDownloadQSL();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompt.count(QStringLiteral("warning")), 1, 8000);
+    ServiceNetwork::setTestTransferTimeout(0);
+    const QString stShown = m_prompt.m_lEntries.last().stText;
+    QCOMPARE(m_prompt.m_lEntries.last().stTitle, QStringLiteral("Download QSL"));
+    QVERIFY2(stShown.startsWith(QStringLiteral("eQSL: ")) && stShown.contains(stTold), qPrintable(stShown));
+    QCOMPARE(pDlg->qslRequest(), 0);
+    QCOMPARE(m_pServer->requests().size(), 1);
+}
+
 void TstQslTransfers::inboxRefusals_data()
 {
     QTest::addColumn<int>("iStatus");
@@ -969,6 +1011,46 @@ void TstQslTransfers::loTwReport()
     QCOMPARE(pDlg->qslData().at(0).uiRecId, m_lIds.at(0));
     QCOMPARE(pDlg->qslData().at(1).uiRecId, 0u);
     QCOMPARE(child<QTableWidget>(pDlg.get(), "allQslTableWidget")->rowCount(), 2);
+}
+
+// The card fetch, the single-QSO upload and the LoTW download fail: each
+// says so, with the service's own words, once.
+void TstQslTransfers::otherRequestFailuresAreTold_data()
+{
+    QTest::addColumn<QString>("stRequest");
+    QTest::addColumn<QString>("stTold");
+    QTest::newRow("card") << QStringLiteral("card")
+                          << QStringLiteral("eQSL: the card of K1ABC could not be fetched (server answered 500 "
+                                            "(127.0.0.1) Card service down).");
+    QTest::newRow("single QSO") << QStringLiteral("single")
+                                << QStringLiteral("eQSL: the QSO with K1ABC was not sent (server answered 500 "
+                                                  "(127.0.0.1) Card service down).");
+    QTest::newRow("LoTW report") << QStringLiteral("lotw")
+                                 << QStringLiteral("LoTW: the confirmations could not be downloaded (server "
+                                                   "answered 500 (127.0.0.1) Card service down).");
+}
+
+void TstQslTransfers::otherRequestFailuresAreTold()
+{
+    QFETCH(QString, stRequest);
+    QFETCH(QString, stTold);
+    m_pServer->addAnswer({500, {{"Content-Type", "text/html"}}, "<html><body>Card service down</body></html>"});
+    auto pDlg = open();
+    CLogDb log;
+    const QsoData qso = log.selectQsoByRecId(m_lIds.at(0));
+    QCOMPARE(qso.stCall, QStringLiteral("K1ABC"));
+    if (stRequest == QLatin1String("card"))
+        pDlg->slotShowQSLCard(qso);
+    else if (stRequest == QLatin1String("single"))
+        emit pDlg->signalSendQSL(qso);
+    else
+        pDlg->onDownloadLoTW();
+    QTRY_COMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+    QCOMPARE(m_prompt.m_lEntries.last().stText, stTold);
+    QTest::qWait(50);
+    QCOMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+    QCOMPARE(m_pServer->requests().size(), 1);
+    QCOMPARE(pDlg->qslData().size(), 0);
 }
 
 // A report of many megabytes is taken whole (its records without QSO_DATE

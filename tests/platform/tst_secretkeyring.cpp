@@ -116,9 +116,11 @@ private slots:
         SecretStore::Options options;
         options.stService = kService;
         options.stFileDir = QDir::current().absoluteFilePath(QStringLiteral("secrets"));
+        ScriptedUserPrompt prompt;
         SecretStore store(options);
         QCOMPARE(store.backend(), SecretStore::Backend::Keyring);
         QCOMPARE(store.marker(), QStringLiteral("@secret-store:keyring"));
+        QCOMPARE(store.storeDescription(), QStringLiteral("Passwords are kept in the desktop keyring."));
 
         QString stStored;
         QString stError;
@@ -139,6 +141,8 @@ private slots:
         int iExit = 0;
         QVERIFY(lookUp(kName, &iExit).isEmpty());
         QVERIFY(iExit != 0);
+        // With the keyring there, no passphrase is ever asked.
+        QCOMPARE(prompt.m_lEntries.size(), 0);
     }
 
     // The cluster password through the settings record: the keyring holds

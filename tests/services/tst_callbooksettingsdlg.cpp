@@ -180,6 +180,10 @@ void TstCallBookSettingsDlg::nothingStoredShowsQrzAndEverythingOff()
     QCOMPARE(pPage->objectName(), QStringLiteral("dlgCallBookSettings"));
     QCOMPARE(child<QAbstractButton>(pPage.get(), "chkUseCallbook")->text(), QStringLiteral("Use callbook"));
     QVERIFY(!child<QAbstractButton>(pPage.get(), "chkUseCallbook")->isChecked());
+    // Where the passwords are kept: no keyring here, so the sealed file.
+    const QString stNote = child<QLabel>(pPage.get(), "lblSecretStore")->text();
+    QCOMPARE(stNote, SecretStore::instance().storeDescription());
+    QVERIFY2(stNote.contains(QStringLiteral("passphrase")), qPrintable(stNote));
     QVERIFY(child<QAbstractButton>(pPage.get(), "rbtnQrz")->isChecked());
     QCOMPARE(child<QAbstractButton>(pPage.get(), "rbtnQrzCq")->text(), QStringLiteral("Use QRZCQ service"));
     for (const char *pszButton : kButtons)

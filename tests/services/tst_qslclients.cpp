@@ -17,6 +17,7 @@
 #include "services/sqslmanager.h"
 #include "tests/common/fakemainservices.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/peakmemory.h"
 #include "tests/common/peertools.h"
 #include "tests/common/testdirs.h"
 #include "tests/common/testhttpsserver.h"
@@ -183,6 +184,9 @@ private slots:
     void clubLogSendsNothingWhenSomethingIsMissing();
     void clubLogRefusalShowsTheErrorAndTheBody();
 
+    void misbehavingServerIsCutOffAndTold_data();
+    void misbehavingServerIsCutOffAndTold();
+
     void untrustedCertificateIsANetworkFailure();
     void clientDeletedWhileWaiting_data();
     void clientDeletedWhileWaiting();
@@ -219,6 +223,8 @@ void TstQslClients::initTestCase()
 {
     m_pRecorder = new kovatest::MessageRecorder;
     m_pPrompt = new ScriptedUserPrompt;
+    // The passwords go to the sealed file of the test's home.
+    m_pPrompt->m_qPassphrases.enqueue(QStringLiteral("test home passphrase"));
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty(), "sqlite3 is not installed");
     m_pDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_pDir->isValid());
@@ -254,8 +260,8 @@ void TstQslClients::init()
     for (auto eService :
          {ServiceAddresses::Service::EQsl, ServiceAddresses::Service::LoTW, ServiceAddresses::Service::ClubLog})
         ServiceAddresses::setAddress(eService, m_pServer->url().toString());
-    m_pPrompt->m_lEntries.clear();
     storeSettings();
+    m_pPrompt->m_lEntries.clear();
 }
 
 void TstQslClients::cleanup()
@@ -477,7 +483,7 @@ void TstQslClients::eQslFailures_data()
     QTest::newRow("not UTF-8") << QString() << 200 << QByteArray("Result: 1 out of 1 \xff\xfe records added<BR>")
                                << QStringLiteral("not UTF-8");
     QTest::newRow("over 4 MiB") << QString() << 200 << (QByteArray("Result: 1<BR>") + QByteArray(4 << 20, 'x'))
-                                << QStringLiteral("larger than 4 MiB");
+                                << QStringLiteral("larger than 4194304 bytes and was cut off");
 }
 
 void TstQslClients::eQslFailures()
@@ -833,7 +839,14 @@ void TstQslClients::clubLogSendsNothingWhenSomethingIsMissing()
     QVERIFY(!client.uploadLog(stMissing == QLatin1String("adif") ? QString() : adifOf({testQso(0)}), true));
     QTest::qWait(50);
     QCOMPARE(m_pServer->connectionCount(), 0);
-    QCOMPARE(m_pPrompt->m_lEntries.size(), 0);
+    // The operator is told why nothing went out, once.
+    QCOMPARE(m_pPrompt->m_lEntries.size(), 1);
+    QCOMPARE(m_pPrompt->m_lEntries.at(0).stKind, QStringLiteral("warning"));
+    QCOMPARE(m_pPrompt->m_lEntries.at(0).stTitle, QStringLiteral("ClubLog"));
+    QVERIFY2(m_pPrompt->m_lEntries.at(0).stText.startsWith(QStringLiteral("Nothing was sent to ClubLog: "))
+                 && m_pPrompt->m_lEntries.at(0).stText.contains(stLogged),
+             qPrintable(m_pPrompt->m_lEntries.at(0).stText));
+    QVERIFY(!m_pPrompt->m_lEntries.at(0).stText.contains(kApiKey));
     const QStringList lLogged = m_pRecorder->texts("kova.services.clublog");
     QCOMPARE(lLogged.size(), 1);
     QVERIFY2(lLogged.at(0).contains(stLogged), qPrintable(lLogged.at(0)));
@@ -849,10 +862,99 @@ void TstQslClients::clubLogRefusalShowsTheErrorAndTheBody()
     QVERIFY(!client.uploadLog(adifOf({testQso(0)}), false));
     QCOMPARE(m_pPrompt->m_lEntries.size(), 1);
     QCOMPARE(m_pPrompt->m_lEntries.at(0).stTitle, QStringLiteral("ClubLog"));
-    QCOMPARE(m_pPrompt->m_lEntries.at(0).stText, QStringLiteral("server answered 403 (127.0.0.1) Invalid login"));
+    QCOMPARE(m_pPrompt->m_lEntries.at(0).stText,
+             QStringLiteral("The upload to ClubLog failed: server answered 403 (127.0.0.1) Invalid login"));
 }
 
 // ---------------------------------------------------------------- all three
+
+// Each client against the servers that misbehave: an answer of 500 MB, a
+// body that trickles in (a byte every 200 ms, never idle long enough for the
+// inactivity time-out), headers that never come, error pages with and
+// without a text. The client stays within its memory, gives up within its
+// time limits, and the operator reads why (the service's words included).
+void TstQslClients::misbehavingServerIsCutOffAndTold_data()
+{
+    QTest::addColumn<QString>("stClient");
+    QTest::addColumn<QString>("stServer");
+    QTest::addColumn<QString>("stTold");
+    const QStringList lClients = {QStringLiteral("eqsl"), QStringLiteral("clublog"), QStringLiteral("lotw")};
+    for (const QString &stClient : lClients) {
+        const QByteArray client = stClient.toLatin1();
+        QTest::newRow((client + ": 500 MB answer").constData())
+            << stClient << QStringLiteral("huge") << QStringLiteral("bytes and was cut off (127.0.0.1)");
+        QTest::newRow((client + ": trickling body").constData())
+            << stClient << QStringLiteral("trickle") << QStringLiteral("did not end within 2.5 s (127.0.0.1)");
+        QTest::newRow((client + ": no headers").constData())
+            << stClient << QStringLiteral("silent") << QStringLiteral("no answer within 1 s (127.0.0.1)");
+        QTest::newRow((client + ": error page with text").constData())
+            << stClient << QStringLiteral("page")
+            << QStringLiteral("server answered 500 (127.0.0.1) Error Database maintenance until 12:00 UTC");
+        QTest::newRow((client + ": error without text").constData())
+            << stClient << QStringLiteral("bare") << QStringLiteral("server answered 503 (127.0.0.1)");
+    }
+}
+
+void TstQslClients::misbehavingServerIsCutOffAndTold()
+{
+    QFETCH(QString, stClient);
+    QFETCH(QString, stServer);
+    QFETCH(QString, stTold);
+    FakeMainServices mainWindow;
+    mainWindow.m_stMyCall = QStringLiteral("DL1ABC");
+    ServiceNetwork::setTestTransferTimeout(1000);
+    ServiceNetwork::setTestTransferDeadline(2500);
+    const TestHttpsServer::Answer answer =
+        TestHttpsServer::misbehaving(stServer, stServer == QLatin1String("page") ? 500 : 503,
+                                     "<html><head><title>500</title></head><body><h1>Error</h1>\r\n"
+                                     "<p>Database maintenance until 12:00 UTC</p></body></html>");
+    m_pServer->addAnswer(answer);
+
+    const qint64 iBefore = kovatest::residentBytes();
+    QVERIFY(kovatest::resetPeakResident());
+    QElapsedTimer clock;
+    clock.start();
+    QString stShown;
+    bool bResult = true;
+    bool bTooLarge = false;
+    if (stClient == QLatin1String("eqsl")) {
+        CSQSLManager client(nullptr, true);
+        client.setQsoList(testQso(0));
+        bResult = client.uploadToEqsl();
+    } else if (stClient == QLatin1String("clublog")) {
+        CClubLogManager client;
+        bResult = client.uploadLog(adifOf({testQso(0)}), false);
+    } else {
+        CLoTwManager client;
+        bResult = !client.downloadQsl(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)).isEmpty();
+        bTooLarge = client.reportTooLarge();
+        // The caller (the QSO list) shows the client's reason.
+        stShown = client.downloadError();
+    }
+    const qint64 iElapsed = clock.elapsed();
+    const qint64 iPeakGrowth = kovatest::peakResidentBytes() - iBefore;
+    ServiceNetwork::setTestTransferTimeout(0);
+    ServiceNetwork::setTestTransferDeadline(0);
+    qInfo("peak resident growth %lld KiB in %lld ms", iPeakGrowth / 1024, iElapsed);
+    // The answer limits are 4 MiB at the most: nothing near 500 MB (a few MiB
+    // of network buffers besides).
+    QVERIFY2(iPeakGrowth < 32 * 1024 * 1024, qPrintable(QString::number(iPeakGrowth)));
+    QVERIFY2(iElapsed < 8000, qPrintable(QString::number(iElapsed)));
+    QVERIFY(!bResult);
+    if (stClient == QLatin1String("lotw")) {
+        QCOMPARE(m_pPrompt->m_lEntries.size(), 0);
+        QCOMPARE(bTooLarge, stServer == QLatin1String("huge"));
+    } else {
+        QCOMPARE(m_pPrompt->m_lEntries.size(), 1);
+        QCOMPARE(m_pPrompt->m_lEntries.at(0).stKind, QStringLiteral("warning"));
+        QCOMPARE(m_pPrompt->m_lEntries.at(0).stTitle,
+                 stClient == QLatin1String("eqsl") ? QStringLiteral("eQSL error") : QStringLiteral("ClubLog"));
+        stShown = m_pPrompt->m_lEntries.at(0).stText;
+    }
+    QVERIFY2(stShown.contains(stTold), qPrintable(stShown));
+    // Never the page's markup, never its hidden head.
+    QVERIFY2(!stShown.contains(QLatin1String("<")) && !stShown.contains(QLatin1String("<title>")), qPrintable(stShown));
+}
 
 void TstQslClients::untrustedCertificateIsANetworkFailure()
 {

@@ -149,6 +149,10 @@ void TstQslSettingsDlg::nothingStoredShowsEverythingOff()
     QCOMPARE(pPage->objectName(), QStringLiteral("dlgQSLSetting"));
     QVERIFY(pPage->styleSheet().contains(QStringLiteral("background-color: #4f4f4f")));
     QVERIFY(pPage->styleSheet().contains(QStringLiteral("color: #b4cde5")));
+    // Where the passwords are kept: no keyring here, so the sealed file.
+    const QString stNote = child<QLabel>(pPage.get(), "lblSecretStore")->text();
+    QCOMPARE(stNote, SecretStore::instance().storeDescription());
+    QVERIFY2(stNote.contains(QStringLiteral("passphrase")), qPrintable(stNote));
     for (const char *pszBox : {"chkUseQSL", "chkUseClubLog", "chkUseLoTW"})
         QVERIFY2(!child<QAbstractButton>(pPage.get(), pszBox)->isChecked(), pszBox);
     for (const char *pszEdit :

@@ -12,6 +12,7 @@
 #include "services/servicenetwork.h"
 #include "tests/common/fakemainservices.h"
 #include "tests/common/messagerecorder.h"
+#include "tests/common/peakmemory.h"
 #include "tests/common/testhttpsserver.h"
 
 #include <QMetaMethod>
@@ -124,6 +125,9 @@ private slots:
     void testLookupReports_data();
     void testLookupReports();
     void droppedConnectionIsErrorUnknown();
+    void failedLookupIsToldOnce_data();
+    void failedLookupIsToldOnce();
+    void refusedLoginIsToldAndSearchFailureToo();
     void plainHttpAddressIsRefused();
     void unknownServiceSendsNothing();
     void newLookupAbortsTheOneInFlight();
@@ -538,7 +542,81 @@ void TstSearchCallBookData::droppedConnectionIsErrorUnknown()
     QVERIFY(m_pServer->waitForRequests(1));
     m_pServer.reset(); // drops the connection
     QTRY_COMPARE(tested.count(), 1);
-    QCOMPARE(tested.at(0).at(1).toString(), QStringLiteral("Error Unknown"));
+    // The settings page shows why.
+    const QString stResult = tested.at(0).at(1).toString();
+    QVERIFY2(stResult.startsWith(QStringLiteral("Error Unknown: connection ")) && stResult.endsWith("(127.0.0.1)"),
+             qPrintable(stResult));
+}
+
+// A look-up from the log bar against servers that misbehave: cut off within
+// the callbook's own limits (256 KiB, 15 s idle, 30 s in all; the test's time
+// limits are shorter), told once, never in a box.
+void TstSearchCallBookData::failedLookupIsToldOnce_data()
+{
+    QTest::addColumn<QString>("stServer");
+    QTest::addColumn<QString>("stTold");
+    QTest::newRow("500 MB answer") << QStringLiteral("huge")
+                                   << QStringLiteral("larger than 262144 bytes and was cut off (127.0.0.1)");
+    QTest::newRow("trickling body") << QStringLiteral("trickle") << QStringLiteral("did not end within 2.5 s");
+    QTest::newRow("no headers") << QStringLiteral("silent") << QStringLiteral("no answer within 1 s");
+    QTest::newRow("error page with text")
+        << QStringLiteral("page") << QStringLiteral("server answered 502 (127.0.0.1) Bad gateway: try again later");
+    QTest::newRow("error without text") << QStringLiteral("bare") << QStringLiteral("server answered 503 (127.0.0.1)");
+}
+
+void TstSearchCallBookData::failedLookupIsToldOnce()
+{
+    QFETCH(QString, stServer);
+    QFETCH(QString, stTold);
+    storeSettings(QStringLiteral("qrz"));
+    pointAt(ServiceAddresses::Service::QrzCom);
+    ServiceNetwork::setTestTransferTimeout(1000);
+    ServiceNetwork::setTestTransferDeadline(2500);
+    const TestHttpsServer::Answer answer =
+        TestHttpsServer::misbehaving(stServer, stServer == QLatin1String("page") ? 502 : 503,
+                                     "<html><body><p>Bad gateway: try again later</p></body></html>");
+    m_pServer->setDefaultAnswer(answer);
+    auto pClient = makeClient();
+    QSignalSpy failed(pClient.get(), &CSearchCallBookData::signalLookupFailed);
+    const qint64 iBefore = kovatest::residentBytes();
+    QVERIFY(kovatest::resetPeakResident());
+    pClient->OnCallChanged(&m_logBar, QStringLiteral("DL1ABC"));
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 8000);
+    const qint64 iPeakGrowth = kovatest::peakResidentBytes() - iBefore;
+    qInfo("peak resident growth %lld KiB", iPeakGrowth / 1024);
+    QVERIFY2(iPeakGrowth < 32 * 1024 * 1024, qPrintable(QString::number(iPeakGrowth)));
+    const QString stText = failed.at(0).at(0).toString();
+    QVERIFY2(stText.startsWith(QStringLiteral("Callbook look-up of DL1ABC failed: ")) && stText.contains(stTold),
+             qPrintable(stText));
+    QVERIFY(!stText.contains(QLatin1String(kPassword)));
+    // The next call fails the same way: not told again.
+    pClient->OnCallChanged(&m_logBar, QStringLiteral("DL1ABCD"));
+    QTRY_VERIFY_WITH_TIMEOUT(!pClient->isBusy(), 8000);
+    QCOMPARE(failed.count(), 1);
+    ServiceNetwork::setTestTransferTimeout(0);
+    ServiceNetwork::setTestTransferDeadline(0);
+}
+
+void TstSearchCallBookData::refusedLoginIsToldAndSearchFailureToo()
+{
+    storeSettings(QStringLiteral("qrz"));
+    pointAt(ServiceAddresses::Service::QrzCom);
+    m_pServer->addAnswer(
+        xmlAnswer(xmlReply("QRZDatabase", "<Session><Error>Username/password incorrect</Error></Session>")));
+    m_pServer->addAnswer(xmlAnswer(dialect("qrz").login));
+    m_pServer->addAnswer({500, {}, "database offline"});
+    auto pClient = makeClient();
+    QSignalSpy failed(pClient.get(), &CSearchCallBookData::signalLookupFailed);
+    pClient->OnCallChanged(&m_logBar, QStringLiteral("DL1ABC"));
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             QStringLiteral("Callbook look-up of DL1ABC failed: Username/password incorrect"));
+    // The login works now, the search fails.
+    pClient->OnCallChanged(&m_logBar, QStringLiteral("OK1XYZ"));
+    QTRY_COMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(1).at(0).toString(),
+             QStringLiteral("Callbook look-up of OK1XYZ failed: server answered 500 (127.0.0.1) database offline"));
+    QCOMPARE(m_pServer->requests().size(), 3);
 }
 
 void TstSearchCallBookData::plainHttpAddressIsRefused()

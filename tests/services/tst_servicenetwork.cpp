@@ -1,6 +1,7 @@
 #include "config/settings.h"
 #include "services/serviceaddresses.h"
 #include "services/servicenetwork.h"
+#include "tests/common/peakmemory.h"
 #include "tests/common/testhttpsserver.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,9 @@ private slots:
     void redirectIsNotFollowed();
     void silentServerEndsAtTheTimeout();
     void slowAnswerWithinTheTimeoutArrives();
+    void tricklingBodyEndsAtTheDeadline();
+    void hugeAnswerIsCutWhileItArrives_data();
+    void hugeAnswerIsCutWhileItArrives();
     void abortedRequestReportsNothing();
     void answersPastTheLimitAreCutOff_data();
     void answersPastTheLimitAreCutOff();
@@ -59,6 +63,7 @@ void TstServiceNetwork::init()
     QVERIFY2(m_pServer->start(), qPrintable(m_pServer->errorString()));
     ServiceNetwork::addTestCaCertificates({m_pServer->certificate()});
     ServiceNetwork::setTestTransferTimeout(0);
+    ServiceNetwork::setTestTransferDeadline(0);
 }
 
 void TstServiceNetwork::cleanup()
@@ -262,7 +267,7 @@ void TstServiceNetwork::answersPastTheLimitAreCutOff()
         QCOMPARE(iMostReported, qint64(body.size()));
     } else {
         QVERIFY(reply.body.isEmpty());
-        QVERIFY2(reply.stError.contains(QStringLiteral("larger than 65536 bytes (127.0.0.1)")),
+        QVERIFY2(reply.stError.contains(QStringLiteral("larger than 65536 bytes and was cut off (127.0.0.1)")),
                  qPrintable(reply.stError));
     }
 }
@@ -286,6 +291,51 @@ void TstServiceNetwork::slowAnswerWithinTheTimeoutArrives()
     const ServiceReply reply = net.getAndWait(m_pServer->url());
     QVERIFY2(reply.bOk, qPrintable(reply.stError));
     QCOMPARE(reply.body, QByteArray("late"));
+}
+
+void TstServiceNetwork::tricklingBodyEndsAtTheDeadline()
+{
+    // A byte every 100 ms never leaves the 2 s inactivity time-out idle.
+    TestHttpsServer::Answer answer {200, {}, QByteArray(1000, 'a')};
+    answer.iTrickleMs = 100;
+    m_pServer->addAnswer(answer);
+    ServiceNetwork::setTestTransferTimeout(2000);
+    ServiceNetwork net(ServiceLimits {0, 60000, 3000});
+    QElapsedTimer clock;
+    clock.start();
+    const ServiceReply reply = net.getAndWait(m_pServer->url(QStringLiteral("/trickle")));
+    const qint64 iElapsed = clock.elapsed();
+    QVERIFY(!reply.bOk);
+    QVERIFY(reply.bTimedOut);
+    QCOMPARE(reply.eError, QNetworkReply::TimeoutError);
+    QVERIFY2(reply.stError.contains(QStringLiteral("did not end within 3 s (127.0.0.1)")), qPrintable(reply.stError));
+    QVERIFY(reply.iReceivedBytes > 0 && reply.iReceivedBytes < 1000);
+    QVERIFY2(iElapsed >= 2850 && iElapsed < 10000, qPrintable(QString::number(iElapsed)));
+}
+
+void TstServiceNetwork::hugeAnswerIsCutWhileItArrives_data()
+{
+    QTest::addColumn<bool>("bNoLength");
+    QTest::newRow("500 MB announced") << false;
+    QTest::newRow("500 MB, no length") << true;
+}
+
+void TstServiceNetwork::hugeAnswerIsCutWhileItArrives()
+{
+    QFETCH(bool, bNoLength);
+    TestHttpsServer::Answer answer;
+    answer.iGeneratedBytes = 500LL * 1000 * 1000;
+    answer.bNoLength = bNoLength;
+    m_pServer->addAnswer(answer);
+    ServiceNetwork net(ServiceLimits {256 * 1024, 60000, 60000});
+    const qint64 iBefore = kovatest::residentBytes();
+    QVERIFY(kovatest::resetPeakResident());
+    const ServiceReply reply = net.getAndWait(m_pServer->url(QStringLiteral("/huge")));
+    const qint64 iPeakGrowth = kovatest::peakResidentBytes() - iBefore;
+    QVERIFY(reply.bTooLarge);
+    QVERIFY(reply.body.isEmpty());
+    QVERIFY2(reply.iReceivedBytes <= 256 * 1024 + 1024 * 1024, qPrintable(QString::number(reply.iReceivedBytes)));
+    QVERIFY2(iPeakGrowth < 32 * 1024 * 1024, qPrintable(QString::number(iPeakGrowth)));
 }
 
 void TstServiceNetwork::errorTextsCarryNoQuery()
