@@ -63,6 +63,7 @@ private slots:
     void marksByModeClass();
     void dxccAllRowsAndSummary();
     void byCountryAndZones();
+    void tablesAgreeWithCellQueries();
     void windowCombos();
     void windowMessages();
     void windowShowsTable();
@@ -350,6 +351,50 @@ void TstStatistics::byCountryAndZones()
     QCOMPARE(model.verticalHeaderItem(39)->text(), QStringLiteral("Zone 40"));
     const int c20 = statfill::statisticsBands().indexOf(QStringLiteral("20m"));
     QCOMPARE(model.item(m_iGermanyZone - 1, c20)->text(), QStringLiteral("W"));
+}
+
+// The DXCC and zone tables are marked from one pass over the log; every
+// band cell must show what its own criteria queries find (markCell), in
+// every mode class, over the shared fixture (48 entities, 11 bands with
+// 60 m outside the table, all QSL kinds) and rows whose entity or zone
+// cannot equal a number: stored as text or as a fraction.
+void TstStatistics::tablesAgreeWithCellQueries()
+{
+    const kovatest::SFixtureResult r = kovatest::fillLogbookFixture(2000);
+    QVERIFY2(r.bOk, qPrintable(r.stError));
+    insertLog();
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO tbl_logQSO (stCall, startTime, frTx, stMode, iDxcc, iCqz, qslRecv) "
+                                  "VALUES ('ZZ1ODD', '2024-07-01T10:00:00', 14010000, 'CW', 'abc', 5.5, "
+                                  "'2024-07-30'), ('ZZ2ODD', '2024-07-01T10:01:00', 7010000, 'CW', 230.5, 'x', "
+                                  "'2024-07-30')")));
+    CLogDb log;
+    const QStringList lBands = statfill::statisticsBands();
+    for (int iClass = 0; iClass < statfill::kModeClassCount; ++iClass) {
+        QStandardItemModel entities, zones;
+        QVERIFY(statfill::fillDxccAll(log, &entities, iClass, nullptr));
+        QVERIFY(statfill::fillCqZones(log, &zones, iClass, nullptr));
+        int nMarked = 0;
+        const auto check = [&](const QStandardItemModel &model, int iRow, int iCol, const QString &stCriteria) {
+            QStandardItem expected;
+            nMarked += statfill::markCell(log, &expected, stCriteria) ? 1 : 0;
+            const QStandardItem *pShown = model.item(iRow, iCol);
+            QVERIFY(pShown);
+            QVERIFY2(pShown->text() == expected.text() && pShown->background() == expected.background()
+                         && pShown->foreground() == expected.foreground()
+                         && pShown->textAlignment() == expected.textAlignment(),
+                     qPrintable(stCriteria));
+        };
+        for (int row = 0; row < entities.rowCount() - 4; ++row) {
+            const int iCode = entities.item(row, 2)->text().toInt();
+            for (int b = 0; b < lBands.size(); ++b)
+                check(entities, row, 5 + b, statfill::dxccCriteria(lBands.at(b), iCode, iClass));
+        }
+        for (int iZone = 1; iZone <= 40; ++iZone)
+            for (int b = 0; b < lBands.size(); ++b)
+                check(zones, iZone - 1, b, statfill::zoneCriteria(lBands.at(b), iZone, iClass));
+        QVERIFY2(nMarked > 100, qPrintable(QString::number(nMarked)));
+    }
 }
 
 void TstStatistics::windowCombos()
