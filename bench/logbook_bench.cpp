@@ -47,6 +47,9 @@
 //                                         DIR/import.adi with the NIMPORT
 //                                         after them (for a profiler run of
 //                                         --import)
+//   logbook_bench --prepare-real DIR      DIR/quorvel.db3 with 100,000 QSOs and
+//                                         DIR/real.adi, the real case's file
+//                                         (profile with --countries --import)
 //   logbook_bench --reference LOG NLOG NIMPORT
 //                                         SQLite alone on LOG (as --prepare
 //                                         made it): the NIMPORT rows in one
@@ -918,6 +921,14 @@ int main(int argc, char **argv)
         return fillLog(dir.filePath(QStringLiteral("quorvel.db3")), lArgs.at(3).toInt(), &dSec)
                        && writeImportFile(dir.filePath(QStringLiteral("import.adi")), lArgs.at(3).toInt(),
                                           lArgs.at(4).toInt())
+                   ? 0
+                   : 1;
+    }
+    if (lArgs.size() == 3 && lArgs.at(1) == QLatin1String("--prepare-real")) {
+        const QDir dir(lArgs.at(2));
+        double dSec = 0;
+        return kovatest::loadFixtureCountries() && fillLog(dir.filePath(QStringLiteral("quorvel.db3")), 100000, &dSec)
+                       && writeRealLoggerFile(dir.filePath(QStringLiteral("real.adi")), 0, 50000)
                    ? 0
                    : 1;
     }
