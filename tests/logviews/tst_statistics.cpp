@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -368,6 +369,13 @@ void TstStatistics::tablesAgreeWithCellQueries()
                                   "VALUES ('ZZ1ODD', '2024-07-01T10:00:00', 14010000, 'CW', 'abc', 5.5, "
                                   "'2024-07-30'), ('ZZ2ODD', '2024-07-01T10:01:00', 7010000, 'CW', 230.5, 'x', "
                                   "'2024-07-30')")));
+    // Entities no QSO names can show nothing: their cells are checked
+    // without asking the log about each.
+    QSet<int> logged;
+    QVERIFY(q.exec(QStringLiteral("SELECT DISTINCT iDxcc FROM tbl_logQSO")));
+    while (q.next())
+        logged.insert(q.value(0).toInt());
+    QVERIFY(logged.size() > 40);
     CLogDb log;
     const QStringList lBands = statfill::statisticsBands();
     for (int iClass = 0; iClass < statfill::kModeClassCount; ++iClass) {
@@ -387,8 +395,12 @@ void TstStatistics::tablesAgreeWithCellQueries()
         };
         for (int row = 0; row < entities.rowCount() - 4; ++row) {
             const int iCode = entities.item(row, 2)->text().toInt();
-            for (int b = 0; b < lBands.size(); ++b)
-                check(entities, row, 5 + b, statfill::dxccCriteria(lBands.at(b), iCode, iClass));
+            for (int b = 0; b < lBands.size(); ++b) {
+                if (logged.contains(iCode))
+                    check(entities, row, 5 + b, statfill::dxccCriteria(lBands.at(b), iCode, iClass));
+                else
+                    QCOMPARE(entities.item(row, 5 + b)->text(), QString());
+            }
         }
         for (int iZone = 1; iZone <= 40; ++iZone)
             for (int b = 0; b < lBands.size(); ++b)
