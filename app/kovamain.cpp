@@ -160,6 +160,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
             QCoreApplication::installTranslator(&programTranslator);
             window.setTranslators(&qtTranslator, &programTranslator);
 
+            logFirstFrame(&window);
             window.show();
             splash.finish(&window);
             logStartupPhase("main window shown");

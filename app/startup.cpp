@@ -2,6 +2,7 @@
 
 #include "platform/folders.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QMutex>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdio>
@@ -142,6 +145,40 @@ QtMessageHandler startDebugLog()
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.close();
     return qInstallMessageHandler(messageHandler);
+}
+
+namespace {
+
+// A widget of the window paints inside the backing store's sync, which
+// flushes the frame to the screen right after: a zero timer posted from the
+// first such paint runs once that frame is out. One shot, then it goes.
+class CFirstFrameWatch : public QObject
+{
+public:
+    explicit CFirstFrameWatch(QWidget *pWindow) : m_pWindow(pWindow) {}
+
+protected:
+    bool eventFilter(QObject *pObject, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint && pObject->isWidgetType()
+            && static_cast<QWidget *>(pObject)->window() == m_pWindow) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, [] { logStartupPhase("first frame"); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_pWindow;
+};
+
+} // namespace
+
+void logFirstFrame(QWidget *pWindow)
+{
+    if (lcStartupPhases().isInfoEnabled() && qApp)
+        qApp->installEventFilter(new CFirstFrameWatch(pWindow));
 }
 
 void logStartupPhase(const char *pszPhase)

@@ -7,6 +7,8 @@
 #include <QTime>
 #include <QtGlobal>
 
+class QWidget;
+
 // Process-wide values the entry point owns. Written once at start-up in
 // the GUI thread; readers elsewhere only read them.
 extern bool g_bDebugLog; // "-log"
@@ -74,3 +76,6 @@ QtMessageHandler startDebugLog();
 // from the program's static initialisation (the CPU time is the calling
 // thread's).
 void logStartupPhase(const char *pszPhase);
+// Logs the phase "first frame" once the first frame of pWindow (a widget of
+// it painted and flushed to the screen) is out, when the phases are logged.
+void logFirstFrame(QWidget *pWindow);

@@ -12,7 +12,16 @@
 //  - import of 200,000 records as another logger writes them (one record a
 //    line, ten fields) into an empty log: seconds and peak resident memory
 //    of a process that does only that;
-//  - a call search and a filtered query on the filled log.
+//  - a call search and a filtered query on the filled log;
+//  - the real case (also alone, with --real): the shipped country file
+//    loaded, as the program always has it, 50,000 records as another
+//    logger writes them (35 fields, mixed-case names, CRLF, a long header,
+//    its own application fields, calls of real entities) into the
+//    100,000-QSO log, three rounds, each our import beside SQLite inserting
+//    exactly the rows our import wrote (read back from it) with the same
+//    look-up per row in one transaction, on a flushed copy of the same log;
+//    the ratio is per round. Goal: at least 50,000 records/s and 0.8 of
+//    SQLite's rate.
 // Prints one line per measurement.
 //
 // With --disk-load the bench measures only the import beside SQLite's one
@@ -31,17 +40,22 @@
 //   logbook_bench                         all cases
 //   logbook_bench --disk-load             import and SQLite, quiet and with
 //                                         the disk busy
+//   logbook_bench --real                  the real case only
 //   logbook_bench --import LOG ADIF       one import (the measured child)
 //   logbook_bench --prepare DIR NLOG NIMPORT
 //                                         DIR/quorvel.db3 with NLOG QSOs and
 //                                         DIR/import.adi with the NIMPORT
 //                                         after them (for a profiler run of
 //                                         --import)
+//   logbook_bench --prepare-real DIR      DIR/quorvel.db3 with 100,000 QSOs and
+//                                         DIR/real.adi, the real case's file
+//                                         (profile with --countries --import)
 //   logbook_bench --reference LOG NLOG NIMPORT
 //                                         SQLite alone on LOG (as --prepare
 //                                         made it): the NIMPORT rows in one
 //                                         transaction with the look-up
 
+#include "country/resolver.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/hamlog.h"
 #include "logbook/logbatch.h"
@@ -97,8 +111,9 @@ QsoData makeQso(int i)
 // One column value, as SQLite is handed it.
 struct RawValue
 {
-    enum Kind { Null, Integer, Text } kind = Null;
+    enum Kind { Null, Integer, Real, Text } kind = Null;
     sqlite3_int64 iValue = 0;
+    double dValue = 0;
     std::string stText;
 };
 using RawRow = std::vector<RawValue>;
@@ -161,6 +176,8 @@ double sqliteSeconds(sqlite3 *pDb, const std::vector<RawRow> &rows, int iBatch, 
                     sqlite3_bind_text(pInsert, int(c + 1), v.stText.c_str(), int(v.stText.size()), SQLITE_STATIC);
                 else if (v.kind == RawValue::Integer)
                     sqlite3_bind_int64(pInsert, int(c + 1), v.iValue);
+                else if (v.kind == RawValue::Real)
+                    sqlite3_bind_double(pInsert, int(c + 1), v.dValue);
                 else
                     sqlite3_bind_null(pInsert, int(c + 1));
             }
@@ -211,6 +228,133 @@ bool writeForeignFile(const QString &stPath, int nRecords)
         }
     }
     return true;
+}
+
+// The real case's file: records nFirst .. nFirst+n-1 as another logger
+// writes them: a header of its own, CRLF line ends, field names in mixed
+// case, the station, QSL and award fields it keeps (entity, zones and
+// country as the country file gives them) and its own application fields.
+bool writeRealLoggerFile(const QString &stPath, int nFirst, int n)
+{
+    QFile f(stPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray ba = "ADIF export of another logger\r\n<adif_ver:5>3.1.4\r\n<programid:12>OtherLogger\r\n"
+                    "<programversion:6>5.12.3\r\n<created_timestamp:15>20240301 120000\r\n"
+                    "<userdef1:11:S>SWEEPSTAKE\r\n<eoh>\r\n\r\n";
+    const auto field = [&ba](const char *szName, const QByteArray &value) {
+        if (value.isEmpty())
+            return;
+        ba += '<';
+        ba += szName;
+        ba += ':' + QByteArray::number(value.size()) + '>' + value + ' ';
+    };
+    static const struct
+    {
+        const char *szMode;
+        const char *szSubmode;
+        const char *szRst;
+    } kRealModes[] = {{"FT8", "", "-09"},     {"CW", "", "599"},   {"SSB", "USB", "59"},
+                      {"MFSK", "FT4", "-12"}, {"RTTY", "", "599"}, {"PSK", "PSK31", "599"}};
+    const QDateTime dtStart(QDate(2021, 3, 1), QTime(0, 0), Qt::UTC);
+    for (int k = 0; k < n; ++k) {
+        const int i = nFirst + k;
+        const QDateTime dt = dtStart.addSecs(qint64(i) * 61);
+        const QByteArray baCall = kovatest::fixtureCall(i).toLatin1();
+        DxccInfoData info;
+        lookupDxccInfo(kovatest::fixtureCall(i), info);
+        const auto &band = kovatest::kFixtureBands[i % kovatest::kFixtureBandCount];
+        const auto &mode = kRealModes[i % 6];
+        const double dMHz = (band.uiLowKHz + (band.uiHighKHz - band.uiLowKHz) * ((i * 37) % 1000) / 1000.0) / 1000.0;
+        const QByteArray baFreq = QByteArray::number(dMHz, 'f', 6);
+        const QByteArray baBand = QByteArray(band.szName).toUpper();
+        field("CALL", baCall);
+        field("QSO_DATE", dt.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+        field("TIME_ON", dt.toString(QStringLiteral("hhmmss")).toLatin1());
+        field("QSO_DATE_OFF", dt.addSecs(45).toString(QStringLiteral("yyyyMMdd")).toLatin1());
+        field("TIME_OFF", dt.addSecs(45).toString(QStringLiteral("hhmmss")).toLatin1());
+        field("BAND", baBand);
+        field("BAND_RX", baBand);
+        field("FREQ", baFreq);
+        field("FREQ_RX", baFreq);
+        field("MODE", mode.szMode);
+        field("SUBMODE", mode.szSubmode);
+        field("RST_SENT", mode.szRst);
+        field("RST_RCVD", mode.szRst);
+        field("Name", "Operator " + QByteArray::number(i % 977));
+        field("QTH", "Town " + QByteArray::number(i % 311));
+        field("GRIDSQUARE", QByteArray("JO") + char('A' + i % 18) + char('0' + i % 10) + "ab");
+        field("COUNTRY", info.CountryName.toUtf8());
+        field("DXCC", QByteArray::number(info.CountryIdx));
+        field("CQZ", QByteArray::number(info.Waz));
+        field("ITUZ", QByteArray::number(info.Itu));
+        field("CONT", info.Continent.toLatin1());
+        field("station_callsign", "DL0KOV");
+        field("operator", "DL0KOV");
+        field("MY_GRIDSQUARE", "JO62QM");
+        field("TX_PWR", "100");
+        field("QSL_SENT", i % 3 ? "N" : "Y");
+        field("QSL_RCVD", i % 9 ? "N" : "Y");
+        field("QSLRDATE", i % 9 ? QByteArray() : dt.addDays(30).toString(QStringLiteral("yyyyMMdd")).toLatin1());
+        field("LOTW_QSL_SENT", "Y");
+        field("LOTW_QSLSDATE", dt.addDays(1).toString(QStringLiteral("yyyyMMdd")).toLatin1());
+        field("LOTW_QSL_RCVD", i % 4 ? "N" : "Y");
+        field("EQSL_QSL_SENT", "Y");
+        field("COMMENT", "tnx fer QSO " + QByteArray::number(i % 53));
+        field("APP_OTHERLOGGER_QSOID", QByteArray::number(i + 1000000));
+        field("APP_OTHERLOGGER_RIG", "IC-7300");
+        ba += "<EOR>\r\n";
+        if (ba.size() > (1 << 20) || k == n - 1) {
+            if (f.write(ba) != ba.size())
+                return false;
+            ba.clear();
+        }
+    }
+    return true;
+}
+
+// The rows of stLog after its first nSkip, in the order written, exactly
+// as stored; false on error.
+bool readBackRows(const QString &stLog, int nSkip, std::vector<RawRow> *pRows)
+{
+    QString stColumns = QsoData::sqlColumns().trimmed();
+    stColumns = stColumns.mid(1, stColumns.size() - 2);
+    const QByteArray baSql = (QStringLiteral("SELECT ") + stColumns
+                              + QStringLiteral(" FROM tbl_logQSO ORDER BY recId LIMIT -1 OFFSET %1").arg(nSkip))
+                                 .toUtf8();
+    sqlite3 *pDb = nullptr;
+    sqlite3_stmt *pStmt = nullptr;
+    bool bOk = sqlite3_open_v2(QFile::encodeName(stLog).constData(), &pDb, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+               && sqlite3_prepare_v2(pDb, baSql.constData(), -1, &pStmt, nullptr) == SQLITE_OK;
+    int rc = SQLITE_DONE;
+    while (bOk && (rc = sqlite3_step(pStmt)) == SQLITE_ROW) {
+        RawRow row;
+        for (int c = 0; c < sqlite3_column_count(pStmt); ++c) {
+            RawValue v;
+            switch (sqlite3_column_type(pStmt, c)) {
+            case SQLITE_INTEGER:
+                v.kind = RawValue::Integer;
+                v.iValue = sqlite3_column_int64(pStmt, c);
+                break;
+            case SQLITE_FLOAT:
+                v.kind = RawValue::Real;
+                v.dValue = sqlite3_column_double(pStmt, c);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                v.kind = RawValue::Text;
+                v.stText.assign(reinterpret_cast<const char *>(sqlite3_column_text(pStmt, c)),
+                                size_t(sqlite3_column_bytes(pStmt, c)));
+            }
+            row.push_back(std::move(v));
+        }
+        pRows->push_back(std::move(row));
+    }
+    bOk = bOk && rc == SQLITE_DONE;
+    sqlite3_finalize(pStmt);
+    sqlite3_close(pDb);
+    return bOk;
 }
 
 // Fills the log with QSOs 0 .. nLog-1 in batches of 1,000; *pdSec is the
@@ -538,6 +682,50 @@ bool runDiskLoad(const QString &stPlace, const QString &stBase, const QString &s
     return true;
 }
 
+// The real case in a folder under stBase (see the top of the file).
+bool runRealCase(const QString &stPlace, const QString &stBase)
+{
+    if (!kovatest::loadFixtureCountries()) {
+        std::fprintf(stderr, "the shipped country file did not load\n");
+        return false;
+    }
+    QTemporaryDir dir(stBase + QStringLiteral("/kova4-logbench-XXXXXX"));
+    if (!dir.isValid())
+        return false;
+    const int nLog = 100000;
+    const int nImport = 50000;
+    const QString stFilled = dir.filePath(QStringLiteral("filled.db3"));
+    const QString stAdif = dir.filePath(QStringLiteral("real.adi"));
+    double dFillSec = 0;
+    if (!fillLog(stFilled, nLog, &dFillSec) || !writeRealLoggerFile(stAdif, 0, nImport))
+        return false;
+    std::printf("== real case, %s (%s): country file loaded, %d records of another logger (%.1f MB) into %d QSOs\n",
+                qPrintable(stPlace), qPrintable(dir.path()), nImport, QFileInfo(stAdif).size() / 1e6, nLog);
+    const QString stLog = dir.filePath(QStringLiteral("quorvel.db3"));
+    const QString stRef = dir.filePath(QStringLiteral("reference.db3"));
+    bool bOk = true;
+    for (int iRound = 0; iRound < 3; ++iRound) {
+        int nAdded = 0;
+        const double dOurs = flushedCopy(stFilled, stLog) ? oursTimed(stLog, stAdif, &nAdded) : -1;
+        std::vector<RawRow> rows;
+        if (dOurs < 0 || nAdded != nImport || !readBackRows(stLog, nLog, &rows) || int(rows.size()) != nImport) {
+            std::fprintf(stderr, "real case: import failed (%d of %d added)\n", nAdded, nImport);
+            return false;
+        }
+        const double dSqlite = sqliteOnCopy(stFilled, stRef, rows);
+        if (dSqlite < 0)
+            return false;
+        const double dRate = nImport / dOurs;
+        const double dRatio = dSqlite / dOurs;
+        std::printf("real case %s, round %d: ours %.0f records/s (%.2f s), SQLite the same rows in one transaction "
+                    "%.0f rows/s (%.2f s), ours %.2f of its rate (goal 50000 records/s and 0.80)\n",
+                    qPrintable(stPlace), iRound + 1, dRate, dOurs, nImport / dSqlite, dSqlite, dRatio);
+        std::fflush(stdout);
+        bOk = bOk && dRate >= 50000 && dRatio >= 0.8;
+    }
+    return bOk;
+}
+
 // The measurements of one place (a folder on disk or in memory).
 bool runPlace(const QString &stPlace, const QString &stBase, bool bCountCalls)
 {
@@ -736,6 +924,14 @@ int main(int argc, char **argv)
                    ? 0
                    : 1;
     }
+    if (lArgs.size() == 3 && lArgs.at(1) == QLatin1String("--prepare-real")) {
+        const QDir dir(lArgs.at(2));
+        double dSec = 0;
+        return kovatest::loadFixtureCountries() && fillLog(dir.filePath(QStringLiteral("quorvel.db3")), 100000, &dSec)
+                       && writeRealLoggerFile(dir.filePath(QStringLiteral("real.adi")), 0, 50000)
+                   ? 0
+                   : 1;
+    }
     if (lArgs.size() == 2 && lArgs.at(1) == QLatin1String("--disk-load")) {
         const QString stDisk = QCoreApplication::applicationDirPath();
         if (!runDiskLoad(QStringLiteral("disk"), stDisk, stDisk))
@@ -745,13 +941,19 @@ int main(int argc, char **argv)
             return 1;
         return 0;
     }
-    if (!runPlace(QStringLiteral("disk"), QCoreApplication::applicationDirPath(), true))
-        return 1;
-    if (QDir(QStringLiteral("/dev/shm")).exists()) {
-        if (!runPlace(QStringLiteral("memory"), QStringLiteral("/dev/shm"), false))
+    const bool bShm = QDir(QStringLiteral("/dev/shm")).exists();
+    const bool bRealOnly = lArgs.size() == 2 && lArgs.at(1) == QLatin1String("--real");
+    if (!bRealOnly) {
+        if (!runPlace(QStringLiteral("disk"), QCoreApplication::applicationDirPath(), true))
             return 1;
-    } else {
-        std::printf("== memory: /dev/shm not found, not measured\n");
+        if (bShm && !runPlace(QStringLiteral("memory"), QStringLiteral("/dev/shm"), false))
+            return 1;
+        if (!bShm)
+            std::printf("== memory: /dev/shm not found, not measured\n");
     }
-    return 0;
+    // Last: the country tables it loads stay loaded.
+    bool bReal = runRealCase(QStringLiteral("disk"), QCoreApplication::applicationDirPath());
+    if (bShm)
+        bReal = runRealCase(QStringLiteral("memory"), QStringLiteral("/dev/shm")) && bReal;
+    return bReal ? 0 : 1;
 }

@@ -5,7 +5,14 @@
 // (as another modem's file does) is not printed. With --cpu the receiver's CPU time per second of audio goes to
 // standard error.
 //
-//   rtty_decode --baud B --shift S --mark F [--stop 1|1.5|2] [--decoder 0-3] [--cpu] IN.wav
+// By default it receives as the RTTY mode does (RttyModeReceiveDefaults):
+// the filter-based demodulator, the Gaussian filter, the "Robust" decoder,
+// bias correction on. --demodulator (0 frequency detector, 1 filter based,
+// 2 combined), --filter (0 Sinc, 1 Gaussian, 2 raised cosine), --decoder
+// (0 Robust .. 3 Pure) and --atc (0 off, 1 on) choose otherwise.
+//
+//   rtty_decode --baud B --shift S --mark F [--stop 1|1.5|2] [--demodulator 0-2] [--filter 0-2]
+//               [--decoder 0-3] [--atc 0|1] [--cpu] IN.wav
 
 #include "bench/rtty_harness.h"
 #include "modehost/wavfile.h"
@@ -20,29 +27,44 @@ int main(int argc, char **argv)
     // Hold-off factors of the decoder types "Robust", "Modest", "Precise"
     // and "Pure"; the mode's default is "Robust".
     const float holdOff[4] = {2.5f, 2.0f, 1.5f, 1.0f};
-    int decoderType = 0;
+    struct
+    {
+        const char *szName;
+        int iValue;
+        int iMax;
+    } choices[] = {{"--demodulator", RttyModeReceiveDefaults::kDemodulator, 2},
+                   {"--filter", RttyModeReceiveDefaults::kFilter, 2},
+                   {"--decoder", RttyModeReceiveDefaults::kDecoder, 3},
+                   {"--atc", RttyModeReceiveDefaults::kAtcMode, 1}};
     bool cpu = false;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--cpu") {
-            cpu = true;
-        } else if (arg == "--decoder" && i + 1 < argc) {
-            decoderType = QByteArray(argv[++i]).toInt();
-            if (decoderType < 0 || decoderType > 3) {
-                std::fprintf(stderr, "--decoder must be 0 to 3\n");
+        bool bChoice = false;
+        for (auto &c : choices) {
+            if (arg != c.szName || i + 1 >= argc)
+                continue;
+            bool bOk = false;
+            c.iValue = QByteArray(argv[++i]).toInt(&bOk);
+            if (!bOk || c.iValue < 0 || c.iValue > c.iMax) {
+                std::fprintf(stderr, "%s must be 0 to %d\n", c.szName, c.iMax);
                 return 2;
             }
-        } else {
-            args.push_back(argv[i]);
+            bChoice = true;
         }
+        if (arg == "--cpu")
+            cpu = true;
+        else if (!bChoice)
+            args.push_back(argv[i]);
     }
+    const int decoderType = choices[2].iValue;
     RttyHarnessOptions opt;
     opt.rate = 48000.0; // checked against the file below
     if (!opt.parse(int(args.size()), args.data(), false) || opt.positional.size() != 1) {
         std::fprintf(
             stderr,
-            "%s\nusage: rtty_decode --baud B --shift S --mark F [--stop 1|1.5|2] [--decoder 0-3] [--cpu] IN.wav\n",
+            "%s\nusage: rtty_decode --baud B --shift S --mark F [--stop 1|1.5|2] [--demodulator 0-2] [--filter 0-2] "
+            "[--decoder 0-3] [--atc 0|1] [--cpu] IN.wav\n",
             qPrintable(opt.error));
         return 2;
     }
@@ -78,8 +100,11 @@ int main(int argc, char **argv)
     modem.m_Rx.dCarrier = opt.carrier();
     modem.m_Rx.dStopBits = opt.stopBits;
     modem.m_Rx.nParityAction = 2;
+    modem.m_Rx.nDemodulator = choices[0].iValue;
+    modem.m_Rx.nFilterType = choices[1].iValue;
     modem.applyRxParameters(false);
     modem.m_pReceiver->m_Decoder.m_fHoldOffFactor = holdOff[decoderType];
+    modem.m_pReceiver->m_nAtcMode = choices[3].iValue;
 
     const std::clock_t start = std::clock();
     QString text;

@@ -3,8 +3,10 @@
 # server (tests/sound/with-pulse): fresh user data folders with an FT8
 # receive window under a spectrum window on the null sink, one with an
 # empty logbook and one with a logbook of QSOS QSOs. For each: N starts of
-# `bin/Kova4 -log`, each timed from launch to the main window mapped, then
-# IDLE seconds of idle CPU (the whole process and its busiest threads) and
+# `bin/Kova4 -log`, each timed from launch to the main window mapped and on
+# to its first painted frame (the program logs the phase "first frame" once
+# that frame is flushed to the screen; the bench sees the line within 5 ms),
+# then IDLE seconds of idle CPU (the whole process and its busiest threads) and
 # the resident memory; min/median/max per figure, and the start-up phases
 # the program logs (ms since its static start) for the median start.
 #
@@ -68,7 +70,7 @@ main_window_mapped() {
 run_home() {
   local kind=$1 count=$2 user="$HOME/user" i
   "$homer" "$user" "$count" >/dev/null 2>&1
-  local times="" idles="" rsses="" phases_of=() load
+  local times="" frames="" idles="" rsses="" phases_of=() load
   for i in $(seq 1 "$starts"); do
     load=$(cut -d' ' -f1 /proc/loadavg)
     local t0 pid t1
@@ -81,8 +83,14 @@ run_home() {
       sleep 0.01
     done
     t1=$(now_ms)
+    while kill -0 "$pid" 2>/dev/null; do
+      grep -q 'start-up phase first frame ' "$HOME/run$i.log" && break
+      sleep 0.005
+    done
+    local t2
+    t2=$(now_ms)
     if ! kill -0 "$pid" 2>/dev/null; then
-      echo "$kind start $i: the program ended before its window was mapped:" >&2
+      echo "$kind start $i: the program ended before its first frame:" >&2
       tail -3 "$HOME/run$i.log" >&2
       continue
     fi
@@ -100,20 +108,20 @@ run_home() {
       d=$(($(cpu_ticks "$tasks/stat") - ${before[$tid]:-0}))
       [ "$d" -gt 0 ] && busiest+="$d $(cat "$tasks/comm" 2>/dev/null | tr ' ' '_')"$'\n'
     done
-    local ms=$((t1 - t0)) pct rss
+    local ms=$((t1 - t0)) frame=$((t2 - t0)) pct rss
     pct=$(awk -v d=$((c1 - c0)) -v t="$ticks" -v s="$idle" 'BEGIN { printf "%.1f", 100 * d / t / s }')
     rss=$(rss_mb "$pid")
     kill "$pid"; wait "$pid" 2>/dev/null || true
-    printf "%-7s start %d: mapped %5d ms, idle CPU %5s %% of a core, RSS %4s MB (load %s); threads:" \
-      "$kind" "$i" "$ms" "$pct" "$rss" "$load"
+    printf "%-7s start %d: first frame %5d ms (mapped %5d ms), idle CPU %5s %% of a core, RSS %4s MB (load %s); threads:" \
+      "$kind" "$i" "$frame" "$ms" "$pct" "$rss" "$load"
     printf "%s" "$busiest" | sort -rn | head -6 |
       awk -v t="$ticks" -v s="$idle" '{ printf " %s %.1f%%", $2, 100 * $1 / t / s }'
     echo
-    times+="$ms " idles+="$pct " rsses+="$rss "
+    times+="$ms " frames+="$frame " idles+="$pct " rsses+="$rss "
     cp "$user/kova4-debug.log" "$HOME/debug$i.log" 2>/dev/null || true
-    phases_of+=("$ms:$i")
+    phases_of+=("$frame:$i")
   done
-  echo "$kind: mapped ms $(echo "$times" | stats); idle CPU % $(echo "$idles" | stats); RSS MB $(echo "$rsses" | stats)"
+  echo "$kind: first frame ms $(echo "$frames" | stats); mapped ms $(echo "$times" | stats); idle CPU % $(echo "$idles" | stats); RSS MB $(echo "$rsses" | stats)"
   local median
   median=$(printf "%s\n" "${phases_of[@]}" | sort -n | awk -F: -v n="$starts" 'NR == int((n + 1) / 2) { print $2 }')
   echo "$kind: phases of start $median (ms since the program's static start):"

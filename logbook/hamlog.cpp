@@ -478,19 +478,6 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
         CBulkWriteMode bulk(db);
         CCallSecondLookup duplicates(db);
         CLogCommitGroup group(db);
-        std::vector<CLogRow> lRows;
-        QHash<CallSecond, int> hashPending; // call and second -> row in lRows
-        QList<quint32> lDelete;
-        int nInGroup = 0; // rows of the batches the open group holds
-        const auto commitGroup = [&]() {
-            if (group.commit()) {
-                s.iAdded += nInGroup;
-            } else {
-                s.iFailed += nInGroup;
-                logDb.m_stLastError = tr("Insert new QSO FAILED!");
-            }
-            nInGroup = 0;
-        };
         // The parse record is made here: its first construction fills the
         // shared mode tables.
         CImportReader reader(
@@ -498,6 +485,37 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 return bAdif ? readAdifRecord(in, pQso, pbAtEnd) : readCsvRecord(in, pQso, pbAtEnd);
             },
             &qso);
+        std::vector<CLogRow> lRows;
+        QHash<CallSecond, int> hashPending; // call and second -> row in lRows
+        QList<quint32> lDelete;
+        int nInGroup = 0; // rows of the batches the open group holds
+        // The batches the open group holds, kept until it commits (at most
+        // kGroupRows rows and one batch): they are written into it without
+        // a savepoint each, so when one fails the group is undone and they
+        // are written again one by one.
+        struct SBatch
+        {
+            QList<quint32> lDelete;
+            std::vector<CLogRow> rows;
+        };
+        std::vector<SBatch> vecGroup;
+        const auto batchFailed = [&](int nRows) {
+            s.iFailed += nRows;
+            logDb.m_stLastError = tr("Insert new QSO FAILED!");
+        };
+        const auto releaseGroup = [&]() {
+            for (SBatch &b : vecGroup)
+                reader.release(b.rows);
+            vecGroup.clear();
+            nInGroup = 0;
+        };
+        const auto commitGroup = [&]() {
+            if (group.commit())
+                s.iAdded += nInGroup;
+            else
+                batchFailed(nInGroup);
+            releaseGroup();
+        };
         const auto writeBatch = [&]() {
             if (lRows.empty() && lDelete.isEmpty())
                 return;
@@ -505,16 +523,31 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
             duplicates.release();
             group.begin();
             QString stError;
-            if (writeLogBatch(db, lDelete, insertStatement(), lRows, &stError)) {
-                if (group.isOpen())
-                    nInGroup += int(lRows.size());
-                else
+            if (!group.isOpen()) {
+                if (writeLogBatch(db, lDelete, insertStatement(), lRows, &stError))
                     s.iAdded += int(lRows.size());
+                else
+                    batchFailed(int(lRows.size()));
+                reader.release(lRows);
+            } else if (writeLogBatch(db, lDelete, insertStatement(), lRows, &stError, BatchUndo::Group)) {
+                nInGroup += int(lRows.size());
+                vecGroup.push_back({lDelete, std::move(lRows)});
+                lRows.clear();
             } else {
-                s.iFailed += int(lRows.size());
-                logDb.m_stLastError = tr("Insert new QSO FAILED!");
+                // Undone whole; the group's batches, this one last, are
+                // written again, each in a transaction of its own, so that
+                // only a batch that fails again is lost.
+                group.rollback();
+                vecGroup.push_back({lDelete, std::move(lRows)});
+                lRows.clear();
+                for (SBatch &b : vecGroup) {
+                    if (writeLogBatch(db, b.lDelete, insertStatement(), b.rows, &stError))
+                        s.iAdded += int(b.rows.size());
+                    else
+                        batchFailed(int(b.rows.size()));
+                }
+                releaseGroup();
             }
-            reader.release(lRows);
             hashPending.clear();
             lDelete.clear();
         };

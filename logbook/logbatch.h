@@ -21,7 +21,8 @@
 // event loop runs during an import) is flushed when its commit returns. The
 // destructor copies the log back into the file (a checkpoint, flushed),
 // empties the "-wal" file and sets the journal mode the file had before, so
-// the logbook is one self-contained file again outside bulk work.
+// the logbook is one self-contained file again outside bulk work. The page
+// cache is raised to kBulkCacheKiB meanwhile (and set back afterwards).
 class CBulkWriteMode
 {
 public:
@@ -30,9 +31,28 @@ public:
     CBulkWriteMode(const CBulkWriteMode &) = delete;
     CBulkWriteMode &operator=(const CBulkWriteMode &) = delete;
 
+    // Bulk work inserts into every index of the log all over: with SQLite's
+    // default cache of 2 MB the index pages of a 100,000-QSO log (about
+    // 8 MB) are read again and again, a fifth of an import's time. 32 MB
+    // hold those of a log several times that size; the memory goes back
+    // when the bulk work ends.
+    static constexpr int kBulkCacheKiB = 32768;
+
 private:
     QSqlDatabase m_db;
     QString m_stJournalMode; // as the file had it, lower case
+    QString m_stCacheSize; // as the connection had it
+};
+
+// How a batch written inside an open commit group is undone when it fails.
+enum class BatchUndo {
+    // The batch is a savepoint of the group and is undone alone.
+    Savepoint,
+    // No savepoint: SQLite copies every page a savepoint changes first,
+    // about a fifth of an import's time. A failing batch leaves the group
+    // to its caller, who rolls it back and writes the batches again (see
+    // CLogCommitGroup::rollback).
+    Group,
 };
 
 // One batch in one transaction: deletes the rows lstDeleteIds (at most 100
@@ -45,7 +65,7 @@ bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QS
 // The same with rows made ready beforehand (the bulk paths build them where
 // the records are read, off the writing thread).
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
-                   const std::vector<CLogRow> &vecRows, QString *pstError);
+                   const std::vector<CLogRow> &vecRows, QString *pstError, BatchUndo undo = BatchUndo::Savepoint);
 
 // A commit group: while its transaction is open, every writeLogBatch on the
 // connection is a savepoint of it (a failing batch is still undone whole and
@@ -67,6 +87,9 @@ public:
     // Commits the open transaction (true when nothing was open); on failure
     // it is rolled back and false comes back.
     bool commit();
+    // Undoes every batch of the open transaction (after a batch written
+    // with BatchUndo::Group failed).
+    void rollback();
     bool isOpen() const { return m_bOpen; }
 
 private:

@@ -92,6 +92,10 @@ CBulkWriteMode::CBulkWriteMode(QSqlDatabase db) : m_db(db)
     // so SQLite need not look at the file again for each of them.
     query.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    if (query.exec(QStringLiteral("PRAGMA cache_size")) && query.next())
+        m_stCacheSize = QString::number(query.value(0).toLongLong());
+    query.finish();
+    query.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kBulkCacheKiB));
 }
 
 CBulkWriteMode::~CBulkWriteMode()
@@ -111,6 +115,8 @@ CBulkWriteMode::~CBulkWriteMode()
     }
     query.exec(QStringLiteral("PRAGMA temp_store=DEFAULT"));
     query.exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+    if (!m_stCacheSize.isEmpty())
+        query.exec(QStringLiteral("PRAGMA cache_size=") + m_stCacheSize);
     // The lock goes with the next access to the file: now, so that other
     // programs read the log as soon as the bulk work has ended.
     query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -243,16 +249,23 @@ void setSynchronous(QSqlDatabase db, bool bNormal)
 // when written; else false with the error text in stError), then the commit.
 // Inside a transaction the caller holds open (a commit group) the batch is a
 // savepoint of it instead: a failing batch is undone alone, and what the
-// group holds is committed when the caller commits.
+// group holds is committed when the caller commits; or, with
+// BatchUndo::Group, just written into it, its failure left to the caller.
 template <class Insert>
-bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString *pstError, Insert insert)
+bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString *pstError, Insert insert,
+                    BatchUndo undo = BatchUndo::Savepoint)
 {
     sqlite3 *pDb = sqliteHandle(db);
     const bool bInGroup = pDb && !sqlite3_get_autocommit(pDb);
+    const bool bGroupUndoes = bInGroup && undo == BatchUndo::Group;
     QSqlQuery savepoint(db);
     const auto failText = [&](const QString &stText) {
         if (pstError)
             *pstError = stText;
+        if (bGroupUndoes) {
+            qCWarning(lcLogbook) << "log batch failed, its commit group is to be undone:" << stText;
+            return false;
+        }
         qCWarning(lcLogbook) << "log batch rolled back:" << stText;
         if (bInGroup) {
             savepoint.exec(QStringLiteral("ROLLBACK TO logbatch"));
@@ -266,7 +279,7 @@ bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString
     const auto fail = [&failText](const QSqlError &err) { return failText(err.text()); };
     if (!bInGroup)
         setSynchronous(db, true);
-    if (bInGroup ? !savepoint.exec(QStringLiteral("SAVEPOINT logbatch")) : !db.transaction()) {
+    if (!bGroupUndoes && (bInGroup ? !savepoint.exec(QStringLiteral("SAVEPOINT logbatch")) : !db.transaction())) {
         const QSqlError err = bInGroup ? savepoint.lastError() : db.lastError();
         if (!bInGroup)
             setSynchronous(db, false);
@@ -283,6 +296,8 @@ bool writeBatchWith(QSqlDatabase db, const QList<quint32> &lstDeleteIds, QString
     QString stError;
     if (!insert(stError))
         return failText(stError);
+    if (bGroupUndoes)
+        return true;
     if (bInGroup) {
         if (!savepoint.exec(QStringLiteral("RELEASE logbatch")))
             return fail(savepoint.lastError());
@@ -321,6 +336,16 @@ bool CLogCommitGroup::commit()
     return bCommitted;
 }
 
+void CLogCommitGroup::rollback()
+{
+    if (!m_bOpen)
+        return;
+    m_bOpen = false;
+    if (!m_db.rollback())
+        qCWarning(lcLogbook) << "log batches not rolled back:" << m_db.lastError().text();
+    setSynchronous(m_db, false);
+}
+
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
                    const QList<QVariantList> &lstRows, QString *pstError)
 {
@@ -344,25 +369,28 @@ bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QS
 }
 
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
-                   const std::vector<CLogRow> &vecRows, QString *pstError)
+                   const std::vector<CLogRow> &vecRows, QString *pstError, BatchUndo undo)
 {
     if (lstDeleteIds.isEmpty() && vecRows.empty())
         return true;
-    return writeBatchWith(db, lstDeleteIds, pstError, [&](QString &stError) {
-        if (vecRows.empty())
-            return true;
-        sqlite3 *pDb = sqliteHandle(db);
-        if (!pDb) {
-            // Not SQLite under Qt's driver: bound through Qt instead.
-            QList<QVariantList> lRows;
-            for (const CLogRow &row : vecRows)
-                lRows.append(row.values());
-            return insertThroughQt(db, stSql, lRows, stError);
-        }
-        stError = insertDirect(pDb, stSql, int(vecRows.size()), vecRows.front().size(),
-                               [&](int r) { return &vecRows[size_t(r)]; });
-        return stError.isEmpty();
-    });
+    return writeBatchWith(
+        db, lstDeleteIds, pstError,
+        [&](QString &stError) {
+            if (vecRows.empty())
+                return true;
+            sqlite3 *pDb = sqliteHandle(db);
+            if (!pDb) {
+                // Not SQLite under Qt's driver: bound through Qt instead.
+                QList<QVariantList> lRows;
+                for (const CLogRow &row : vecRows)
+                    lRows.append(row.values());
+                return insertThroughQt(db, stSql, lRows, stError);
+            }
+            stError = insertDirect(pDb, stSql, int(vecRows.size()), vecRows.front().size(),
+                                   [&](int r) { return &vecRows[size_t(r)]; });
+            return stError.isEmpty();
+        },
+        undo);
 }
 
 CCallSecondLookup::CCallSecondLookup(QSqlDatabase db)

@@ -147,6 +147,13 @@ public:
     QSqlQuery queryQsos(const QString &stCriteria, int &iCount, CriteriaSource source = CriteriaSource::Filter);
     QSqlQuery queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCount,
                                   CriteriaSource source = CriteriaSource::Filter);
+    // "Select stSelect" over the log rows the criteria select, each joined to
+    // its band row ("t2"), grouped by stGroupBy: one pass over the log where a
+    // table of counts would otherwise ask once per cell. stSelect and
+    // stGroupBy are the program's own fixed texts, never outside input. A
+    // failed query comes back inactive.
+    QSqlQuery queryGroups(const QString &stCriteria, const QString &stSelect, const QString &stGroupBy,
+                          CriteriaSource source = CriteriaSource::Program);
     // One row of queryQsosWithRecIds as a cleared record filled from every
     // exported column (times read as "dd.MM.yyyy hh:mm:ss" UTC), with
     // stDxPfx from the resolver.

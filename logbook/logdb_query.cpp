@@ -552,6 +552,20 @@ QSqlQuery CLogDb::queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCoun
     return query;
 }
 
+QSqlQuery CLogDb::queryGroups(const QString &stCriteria, const QString &stSelect, const QString &stGroupBy,
+                              CriteriaSource source)
+{
+    QString stWhere, stOrder;
+    QVariantHash binds;
+    const bool bRo = criteriaToSql(stCriteria, stWhere, stOrder, binds, source);
+    QSqlQuery query(connectionFor(bRo));
+    prepareCriteria(query,
+                    QStringLiteral("Select ") + stSelect + QStringLiteral(" FROM tbl_logQSO AS t1 ") + bandJoin(false)
+                        + stWhere + QStringLiteral(" GROUP BY ") + stGroupBy,
+                    binds);
+    return query;
+}
+
 QsoData CLogDb::exportRowToQso(const QSqlRecord &rec)
 {
     QsoData qso;

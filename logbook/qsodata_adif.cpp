@@ -31,6 +31,29 @@ bool isStorableCall(const QString &st)
     return true;
 }
 
+// Today's local date, the date a QSL flag without a date of its own gets.
+// Asking for it costs a look-up of the time zone (glibc checks the zone
+// file on the disk every time), half of the parse of a record that another
+// logger wrote with such flags. So each thread keeps the answer for a
+// second at most, and never past the local midnight that ends the day.
+QDate localToday()
+{
+    struct Cache
+    {
+        QDate date;
+        qint64 iUntilMs = 0; // UTC
+    };
+    thread_local Cache cache;
+    const qint64 iNowMs = QDateTime::currentMSecsSinceEpoch();
+    if (iNowMs >= cache.iUntilMs || iNowMs < cache.iUntilMs - 1000) {
+        const QDateTime dtNow = QDateTime::fromMSecsSinceEpoch(iNowMs, Qt::LocalTime);
+        cache.date = dtNow.date();
+        const qint64 iMidnightMs = QDateTime(cache.date.addDays(1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+        cache.iUntilMs = qMin(iNowMs + 1000, iMidnightMs);
+    }
+    return cache.date;
+}
+
 bool isYes(QStringView st)
 {
     return !st.isEmpty() && st.at(0).toUpper() == QLatin1Char('Y');
@@ -700,12 +723,11 @@ bool QsoData::fromAdif(const QString &stRecord)
     stQslMessage = tag(kQslmsg);
 
     // QSL state.
-    // Read once, and only for a QSL flag without its date: the local date
-    // costs a time-zone look-up.
+    // Read once, and only for a QSL flag without its date.
     QDate dToday;
     const auto today = [&dToday]() {
         if (!dToday.isValid())
-            dToday = QDate::currentDate();
+            dToday = localToday();
         return dToday;
     };
     const auto readDate = [](QStringView st, QDate &d) {

@@ -30,9 +30,37 @@ QString bindNamesOf(const QString &stColumns)
     return st;
 }
 
+// v in nDigits digits from p on; the place after them.
+QChar *putDigits(QChar *p, int v, int nDigits)
+{
+    for (int i = nDigits - 1; i >= 0; --i, v /= 10)
+        p[i] = QLatin1Char(char('0' + v % 10));
+    return p + nDigits;
+}
+
+// "yyyy-MM-dd" of a valid date, what QDate::toString(Qt::ISODate) gives.
+// Years 1..9999 (all of a log) are written digit by digit: Qt formats
+// through QString::asprintf, a tenth of the parse of an imported record.
+QString isoDateText(const QDate &d)
+{
+    int iYear = 0;
+    int iMonth = 0;
+    int iDay = 0;
+    d.getDate(&iYear, &iMonth, &iDay);
+    if (iYear < 1 || iYear > 9999)
+        return d.toString(Qt::ISODate);
+    QString st(10, Qt::Uninitialized);
+    QChar *p = putDigits(st.data(), iYear, 4);
+    *p++ = QLatin1Char('-');
+    p = putDigits(p, iMonth, 2);
+    *p++ = QLatin1Char('-');
+    putDigits(p, iDay, 2);
+    return st;
+}
+
 QVariant dateValue(const QDate &d)
 {
-    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(QVariant::String);
+    return d.isValid() ? QVariant(isoDateText(d)) : QVariant(QVariant::String);
 }
 
 const char kJsonTime[] = "yyyy-MM-dd HH:mm:ss";
@@ -121,11 +149,7 @@ QString QsoData::sqlTimeText(const QDateTime &dt)
         if (iYear >= 1 && iYear <= 9999) {
             QString st(24, Qt::Uninitialized);
             QChar *p = st.data();
-            const auto put = [&p](int v, int nDigits) {
-                for (int i = nDigits - 1; i >= 0; --i, v /= 10)
-                    p[i] = QLatin1Char(char('0' + v % 10));
-                p += nDigits;
-            };
+            const auto put = [&p](int v, int nDigits) { p = putDigits(p, v, nDigits); };
             const auto sep = [&p](char c) { *p++ = QLatin1Char(c); };
             put(iYear, 4);
             sep('-');
@@ -219,7 +243,7 @@ void QsoData::sqlRow(CLogRow &row) const
         void operator()(const QDate &d)
         {
             if (d.isValid())
-                row.addText(d.toString(Qt::ISODate));
+                row.addText(isoDateText(d));
             else
                 row.addNull();
         }

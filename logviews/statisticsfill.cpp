@@ -6,6 +6,8 @@
 #include "logbook/logprogress.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSqlQuery>
 #include <QStandardItem>
 #include <QStandardItemModel>
 
@@ -28,7 +30,19 @@ const struct
     {"DIGRTTY", "custom=stMode NOT IN ('CW', 'SSB', 'FM', 'AM')"},
 };
 
-const char kConfirmed[] = ";custom=(qslRecv IS NOT NULL OR loTWQslRecv IS NOT NULL)";
+// A QSO confirms its cell with a paper or LoTW QSL received; an eQSL alone
+// does not.
+const char kConfirmed[] = "(qslRecv IS NOT NULL OR loTWQslRecv IS NOT NULL)";
+
+// 'C', 'W' or 0 for the criteria, by at most two queries.
+char criteriaMark(CLogDb &log, const QString &stCriteria)
+{
+    if (!log.selectRecIds(stCriteria + QLatin1String(";custom=") + QLatin1String(kConfirmed),
+                          CLogDb::CriteriaSource::Program)
+             .isEmpty())
+        return 'C';
+    return log.selectRecIds(stCriteria, CLogDb::CriteriaSource::Program).isEmpty() ? 0 : 'W';
+}
 
 QString withClass(const QString &stCriteria, int iClass)
 {
@@ -57,15 +71,55 @@ void startProgress(CLogProgress *pProgress, int iMaximum)
         pProgress->setProgressData(0, iMaximum, 1);
 }
 
-// One row of band cells of criteria made by criteriaOf; answers the marks.
-template <typename F>
-QVector<char> fillBandCells(CLogDb &log, QStandardItemModel *pModel, int iRow, int iFirstCol, F criteriaOf)
+void showMark(QStandardItem *pItem, char cMark)
+{
+    if (cMark == 0)
+        return;
+    pItem->setText(QString(QLatin1Char(cMark)));
+    pItem->setForeground(QBrush(Qt::darkBlue));
+    pItem->setBackground(QBrush(cMark == 'C' ? Qt::red : Qt::green));
+    pItem->setTextAlignment(Qt::AlignCenter);
+}
+
+// The marks of a whole table at once, by band name and value of one column
+// (the entity or the CQ zone), for one mode class: a single grouped pass
+// over the log in place of one or two queries per cell. A cell is 'C' when
+// one of its QSOs is confirmed, 'W' when it has QSOs, else absent: what
+// markCell finds for that cell's criteria.
+class CMarkTable
+{
+public:
+    CMarkTable(CLogDb &log, const char *szColumn, int iClass)
+    {
+        const QString stColumn = QStringLiteral("t1.") + QLatin1String(szColumn);
+        QSqlQuery q = log.queryGroups(modeClassCondition(iClass),
+                                      QStringLiteral("t2.bandName, ") + stColumn + QStringLiteral(", max")
+                                          + QLatin1String(kConfirmed),
+                                      QStringLiteral("t2.bandName, ") + stColumn);
+        while (q.next()) {
+            // The cell criteria compare the column with a number: a value
+            // stored as text or as a fraction never equals one.
+            const QVariant v = q.value(1);
+            if (v.userType() != QMetaType::LongLong && v.userType() != QMetaType::Int)
+                continue;
+            m_marks.insert({q.value(0).toString(), v.toLongLong()}, q.value(2).toInt() != 0 ? 'C' : 'W');
+        }
+    }
+    char mark(const QString &stBand, qint64 iValue) const { return m_marks.value({stBand, iValue}, 0); }
+
+private:
+    QHash<QPair<QString, qint64>, char> m_marks;
+};
+
+// One row of band cells marked by markOf(band); answers the marks.
+template <typename F> QVector<char> fillBandCells(QStandardItemModel *pModel, int iRow, int iFirstCol, F markOf)
 {
     const QStringList lBands = statisticsBands();
     QVector<char> marks(lBands.size(), 0);
     for (int b = 0; b < lBands.size(); ++b) {
         auto *pItem = new QStandardItem();
-        marks[b] = markCell(log, pItem, criteriaOf(lBands.at(b)));
+        marks[b] = markOf(lBands.at(b));
+        showMark(pItem, marks[b]);
         pModel->setItem(iRow, iFirstCol + b, pItem);
     }
     return marks;
@@ -109,17 +163,8 @@ char markCell(CLogDb &log, QStandardItem *pItem, const QString &stCriteria)
 {
     if (!pItem || stCriteria.isEmpty())
         return 0;
-    char cMark = 0;
-    if (!log.selectRecIds(stCriteria + QLatin1String(kConfirmed), CLogDb::CriteriaSource::Program).isEmpty())
-        cMark = 'C';
-    else if (!log.selectRecIds(stCriteria, CLogDb::CriteriaSource::Program).isEmpty())
-        cMark = 'W';
-    if (cMark == 0)
-        return 0;
-    pItem->setText(QString(QLatin1Char(cMark)));
-    pItem->setForeground(QBrush(Qt::darkBlue));
-    pItem->setBackground(QBrush(cMark == 'C' ? Qt::red : Qt::green));
-    pItem->setTextAlignment(Qt::AlignCenter);
+    const char cMark = criteriaMark(log, stCriteria);
+    showMark(pItem, cMark);
     return cMark;
 }
 
@@ -136,6 +181,7 @@ bool fillDxccAll(CLogDb &log, QStandardItemModel *pModel, int iClass, CLogProgre
     startProgress(pProgress, entities.size());
     QVector<int> vWorked(lBands.size(), 0), vConfirmed(lBands.size(), 0);
     int nWorked = 0, nConfirmed = 0;
+    const CMarkTable table(log, "iDxcc", iClass);
     int iRow = 0;
     for (auto it = entities.constBegin(); it != entities.constEnd(); ++it, ++iRow) {
         const qint32 iCode = it.value();
@@ -146,8 +192,8 @@ bool fillDxccAll(CLogDb &log, QStandardItemModel *pModel, int iClass, CLogProgre
         pModel->setItem(iRow, 2, centred(QString::number(iCode)));
         pModel->setItem(iRow, 3, centred(QString::number(iWaz)));
         pModel->setItem(iRow, 4, centred(QString::number(iItu)));
-        const QVector<char> marks = fillBandCells(
-            log, pModel, iRow, 5, [&](const QString &stBand) { return dxccCriteria(stBand, iCode, iClass); });
+        const QVector<char> marks =
+            fillBandCells(pModel, iRow, 5, [&](const QString &stBand) { return table.mark(stBand, iCode); });
         char cRow = 0;
         for (int b = 0; b < marks.size(); ++b) {
             if (marks.at(b) == 'C') {
@@ -186,8 +232,8 @@ bool fillDxccCountry(CLogDb &log, QStandardItemModel *pModel, int iDxcc, CLogPro
     startProgress(pProgress, kModeClassCount);
     for (int iClass = 0; iClass < kModeClassCount; ++iClass) {
         pModel->setVerticalHeaderItem(iClass, new QStandardItem(modeClassKey(iClass)));
-        fillBandCells(log, pModel, iClass, 0,
-                      [&](const QString &stBand) { return dxccCriteria(stBand, iDxcc, iClass); });
+        fillBandCells(pModel, iClass, 0,
+                      [&](const QString &stBand) { return criteriaMark(log, dxccCriteria(stBand, iDxcc, iClass)); });
         rowDone(pProgress, iClass + 1);
     }
     return true;
@@ -200,10 +246,10 @@ bool fillCqZones(CLogDb &log, QStandardItemModel *pModel, int iClass, CLogProgre
     pModel->setHorizontalHeaderLabels(statisticsBands());
     constexpr int kZones = 40;
     startProgress(pProgress, kZones);
+    const CMarkTable table(log, "iCqz", iClass);
     for (int iZone = 1; iZone <= kZones; ++iZone) {
         pModel->setVerticalHeaderItem(iZone - 1, new QStandardItem(QStringLiteral("Zone %1").arg(iZone)));
-        fillBandCells(log, pModel, iZone - 1, 0,
-                      [&](const QString &stBand) { return zoneCriteria(stBand, iZone, iClass); });
+        fillBandCells(pModel, iZone - 1, 0, [&](const QString &stBand) { return table.mark(stBand, iZone); });
         rowDone(pProgress, iZone);
     }
     return true;

@@ -13,6 +13,11 @@ class QStandardItemModel;
 // on green) or left empty. The criteria hold only the program's own fixed
 // texts, band names and numbers and run as CriteriaSource::Program.
 //
+// The DXCC (all country) and CQ zone tables are marked from one grouped pass
+// over the log (CLogDb::queryGroups): a 100,000-QSO log asked once or twice
+// per cell took seconds. Each cell shows exactly what markCell finds for
+// its criteria. The by-country table, 60 cells, asks per cell.
+//
 // A fill steps the progress and serves the event loop after every row, so
 // the window behind the modal progress dialog repaints. GUI thread, on the
 // logbook's default connection.

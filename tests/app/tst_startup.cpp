@@ -3,6 +3,7 @@
 #include "tests/common/messagerecorder.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QThread>
@@ -30,6 +31,7 @@ private slots:
     void handlerAppendsWholeLinesFromManyThreads();
     void handlerLosesLineWhenFileCannotOpen();
     void plainRunKeepsTracingOffTheTerminal();
+    void firstFrameLoggedOnceWhenPainted();
 
 private:
     // Fails a test on Qt's warnings. The debug-log handler under test takes
@@ -224,5 +226,35 @@ void TstStartup::plainRunKeepsTracingOffTheTerminal()
     QVERIFY(pPlain->isDebugEnabled());
 }
 
-QTEST_GUILESS_MAIN(TstStartup)
+// The phase "first frame" comes once the window's first paint is out, not
+// for another window's paint, not again for later ones, and not at all
+// while the phases are not logged.
+void TstStartup::firstFrameLoggedOnceWhenPainted()
+{
+    const auto frames = [this] {
+        return m_pRecorder->texts("kova.startup.phases").filter(QStringLiteral("start-up phase first frame at "));
+    };
+    QWidget quiet;
+    logFirstFrame(&quiet); // phases off: nothing watches
+    QLoggingCategory::setFilterRules(QStringLiteral("kova.startup.phases.info=true"));
+    QWidget window;
+    auto *pLabel = new QLabel(QStringLiteral("Kova4"), &window);
+    logFirstFrame(&window);
+    QLabel other(QStringLiteral("splash"));
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QTest::qWait(50);
+    QCOMPARE(frames().size(), 0);
+    quiet.show();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(frames().size(), 1);
+    pLabel->setText(QStringLiteral("again"));
+    window.repaint();
+    QTest::qWait(50);
+    QCOMPARE(frames().size(), 1);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+QTEST_MAIN(TstStartup)
 #include "tst_startup.moc"

@@ -321,6 +321,51 @@ private slots:
                                 "\r\nFailed QSO: 2 (not stored, batch rolled back)"));
     }
 
+    // Batches share one transaction until the event loop runs; a batch that
+    // fails among them costs its own rows only, in both modes: the ones
+    // before and after it are stored, and in replace mode the rows the
+    // failed batch would have replaced stay.
+    void failingBatchAmongOthersLosesOnlyItself_data()
+    {
+        QTest::addColumn<bool>("bReplace");
+        QTest::newRow("skip") << false;
+        QTest::newRow("replace") << true;
+    }
+    void failingBatchAmongOthersLosesOnlyItself()
+    {
+        QFETCH(bool, bReplace);
+        ScriptedUserPrompt prompt;
+        CLogDb log;
+        // Already logged: record 10 (first batch) and record 450 (third).
+        for (int i : {10, 450}) {
+            QsoData old = makeQso(QStringLiteral("DL%1X").arg(i), utc("2024-01-01T00:00:00").addSecs(i * 60));
+            old.stName = QStringLiteral("old");
+            QVERIFY(log.insertQso(old));
+        }
+        QVERIFY(addFailTrigger());
+        QString stFile = QLatin1String(kHeader);
+        for (int i = 0; i < 1000; ++i) {
+            const QDateTime dt = utc("2024-01-01T00:00:00").addSecs(i * 60);
+            stFile += record(i == 400 ? QStringLiteral("FAIL01") : QStringLiteral("DL%1X").arg(i),
+                             dt.toString(QStringLiteral("yyyyMMdd")), dt.toString(QStringLiteral("hhmmss")),
+                             field("NAME", QStringLiteral("new")));
+        }
+        QVERIFY(writeFile(path("batches.adi"), stFile));
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("batches.adi"), bReplace));
+        // Batches of 300 taken records; the second holds FAIL01 (record
+        // 400) and, in replace mode, the replacement of record 450.
+        QCOMPARE(ham.lastImport().iFailed, 300);
+        QCOMPARE(ham.lastImport().iAdded, (bReplace ? 1000 : 998) - 300);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_logQSO WHERE stCall='FAIL01'")), 0);
+        QCOMPARE(text(QStringLiteral("SELECT group_concat(stName) FROM tbl_logQSO WHERE stCall='DL10X'")),
+                 bReplace ? QStringLiteral("new") : QStringLiteral("old"));
+        QCOMPARE(text(QStringLiteral("SELECT group_concat(stName) FROM tbl_logQSO WHERE stCall='DL450X'")),
+                 QStringLiteral("old"));
+        QCOMPARE(rowCount(), 2 + ham.lastImport().iAdded - (bReplace ? 1 : 0));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM tbl_logQSO WHERE stCall='DL999X'")), 1);
+    }
+
     void olderEditionLog()
     {
         ScriptedUserPrompt prompt;

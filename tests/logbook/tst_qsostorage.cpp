@@ -553,6 +553,27 @@ private slots:
         QCOMPARE(first.value(QStringLiteral("qslSent")).toString(), QStringLiteral("2024-06-01"));
     }
 
+    // A stored date is its ISO text exactly as Qt writes it, in both kinds
+    // of row, for the years a log holds and beyond them.
+    void storedDateIsIsoText_data()
+    {
+        QTest::addColumn<QDate>("date");
+        for (const QDate &d : {QDate(1, 1, 1), QDate(999, 12, 31), QDate(1970, 1, 1), QDate(2024, 2, 29),
+                               QDate(9999, 12, 31), QDate(10000, 1, 2), QDate(-44, 3, 15)})
+            QTest::newRow(qPrintable(QString::number(d.year()))) << d;
+    }
+    void storedDateIsIsoText()
+    {
+        QFETCH(QDate, date);
+        QsoData q = makeQso(QStringLiteral("DL1ABC"), utc("2024-05-06T07:08:09"));
+        q.dateQslSent = date;
+        CLogRow row;
+        q.sqlRow(row);
+        const int iQslSent = 5; // the column order of sqlColumns
+        QCOMPARE(row.values().at(iQslSent).toString(), date.toString(Qt::ISODate));
+        QCOMPARE(q.sqlValues().at(iQslSent).toString(), date.toString(Qt::ISODate));
+    }
+
     void batchFailureRollsBackTheDirectPath()
     {
         QVERIFY(addFailTrigger());

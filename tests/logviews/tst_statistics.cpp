@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -64,6 +65,7 @@ private slots:
     void dxccAllRowsAndSummary();
     void byCountryAndZones();
     void bandsBeyondThePlansRows();
+    void tablesAgreeWithCellQueries();
     void windowCombos();
     void windowMessages();
     void windowShowsTable();
@@ -376,6 +378,61 @@ void TstStatistics::bandsBeyondThePlansRows()
     for (const char *szBand : {"6m", "2m"}) {
         const int c = m.lstBands.indexOf(QLatin1String(szBand));
         QVERIFY2(c >= 0 && m.cells.at(0).at(c).bFilled && m.cells.at(0).at(c).iCount == 1, szBand);
+    }
+}
+
+// The DXCC and zone tables are marked from one pass over the log; every
+// band cell must show what its own criteria queries find (markCell), in
+// every mode class, over the shared fixture (48 entities, 11 bands with
+// 60 m outside the table, all QSL kinds) and rows whose entity or zone
+// cannot equal a number: stored as text or as a fraction.
+void TstStatistics::tablesAgreeWithCellQueries()
+{
+    const kovatest::SFixtureResult r = kovatest::fillLogbookFixture(2000);
+    QVERIFY2(r.bOk, qPrintable(r.stError));
+    insertLog();
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO tbl_logQSO (stCall, startTime, frTx, stMode, iDxcc, iCqz, qslRecv) "
+                                  "VALUES ('ZZ1ODD', '2024-07-01T10:00:00', 14010000, 'CW', 'abc', 5.5, "
+                                  "'2024-07-30'), ('ZZ2ODD', '2024-07-01T10:01:00', 7010000, 'CW', 230.5, 'x', "
+                                  "'2024-07-30')")));
+    // Entities no QSO names can show nothing: their cells are checked
+    // without asking the log about each.
+    QSet<int> logged;
+    QVERIFY(q.exec(QStringLiteral("SELECT DISTINCT iDxcc FROM tbl_logQSO")));
+    while (q.next())
+        logged.insert(q.value(0).toInt());
+    QVERIFY(logged.size() > 40);
+    CLogDb log;
+    const QStringList lBands = statfill::statisticsBands();
+    for (int iClass = 0; iClass < statfill::kModeClassCount; ++iClass) {
+        QStandardItemModel entities, zones;
+        QVERIFY(statfill::fillDxccAll(log, &entities, iClass, nullptr));
+        QVERIFY(statfill::fillCqZones(log, &zones, iClass, nullptr));
+        int nMarked = 0;
+        const auto check = [&](const QStandardItemModel &model, int iRow, int iCol, const QString &stCriteria) {
+            QStandardItem expected;
+            nMarked += statfill::markCell(log, &expected, stCriteria) ? 1 : 0;
+            const QStandardItem *pShown = model.item(iRow, iCol);
+            QVERIFY(pShown);
+            QVERIFY2(pShown->text() == expected.text() && pShown->background() == expected.background()
+                         && pShown->foreground() == expected.foreground()
+                         && pShown->textAlignment() == expected.textAlignment(),
+                     qPrintable(stCriteria));
+        };
+        for (int row = 0; row < entities.rowCount() - 4; ++row) {
+            const int iCode = entities.item(row, 2)->text().toInt();
+            for (int b = 0; b < lBands.size(); ++b) {
+                if (logged.contains(iCode))
+                    check(entities, row, 5 + b, statfill::dxccCriteria(lBands.at(b), iCode, iClass));
+                else
+                    QCOMPARE(entities.item(row, 5 + b)->text(), QString());
+            }
+        }
+        for (int iZone = 1; iZone <= 40; ++iZone)
+            for (int b = 0; b < lBands.size(); ++b)
+                check(zones, iZone - 1, b, statfill::zoneCriteria(lBands.at(b), iZone, iClass));
+        QVERIFY2(nMarked > 100, qPrintable(QString::number(nMarked)));
     }
 }
 

@@ -8,6 +8,19 @@
 
 #include <cstdint>
 
+// What the RTTY mode receives with until its settings say otherwise: the
+// "Filter based" demodulator, the "Gaussian" filter, the "Robust" decoder
+// and the automatic bias correction (the receiver's ATC mode 1). The
+// engine's own parameter defaults below are not these; the mode and the
+// decode harness (bench/rtty_decode) take them from here.
+struct RttyModeReceiveDefaults
+{
+    static constexpr int kDemodulator = 1;
+    static constexpr int kFilter = 1; // RTTY_Receiver::FilterType
+    static constexpr int kDecoder = 0;
+    static constexpr int kAtcMode = 1;
+};
+
 // The RTTY engine owned by the mode object: transmitter, 16-bit sample
 // FIFO, receiver, the receive and transmit parameter blocks the mode
 // writes, the baseband history for the spectrum scope and the decoded
