@@ -147,9 +147,10 @@ public:
     QSqlQuery queryQsos(const QString &stCriteria, int &iCount, CriteriaSource source = CriteriaSource::Filter);
     QSqlQuery queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCount,
                                   CriteriaSource source = CriteriaSource::Filter);
-    // "Select stSelect" over the log rows the criteria select, each joined to
-    // its band row ("t2"), grouped by stGroupBy: one pass over the log where a
-    // table of counts would otherwise ask once per cell. stSelect and
+    // "Select band, stSelect" over the log rows ("t1") the criteria select,
+    // grouped by the band and stGroupBy (the band is each row's band as the
+    // criteria see it: its plan row, else its ADIF band): one pass over the
+    // log where a table of counts would otherwise ask once per cell. stSelect and
     // stGroupBy are the program's own fixed texts, never outside input. A
     // failed query comes back inactive.
     QSqlQuery queryGroups(const QString &stCriteria, const QString &stSelect, const QString &stGroupBy,
