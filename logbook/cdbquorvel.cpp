@@ -7,9 +7,15 @@
 #include "modehost/adifmodes.h"
 #include "platform/folders.h"
 #include "platform/userprompt.h"
+#include "platform/wholefile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
@@ -71,7 +77,11 @@ void destroyInstance()
 
 } // namespace
 
-CDBQuorvel::CDBQuorvel(QObject *parent) : QObject(parent), m_groupGuard(m_storeLock, std::defer_lock) {}
+CDBQuorvel::CDBQuorvel(QObject *parent) : QObject(parent), m_groupGuard(m_storeLock, std::defer_lock)
+{
+    m_retryTimer.setInterval(kSaveRetryMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &CDBQuorvel::retryWaitingSaves);
+}
 
 CDBQuorvel::~CDBQuorvel()
 {
@@ -113,6 +123,8 @@ bool CDBQuorvel::openFile(const QString &stPath)
     releaseConnection();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     m_db.setDatabaseName(stPath);
+    // Stated, not left to the driver: a save sets it aside and back.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMs));
     if (!m_db.open()) {
         qCWarning(lcLogbook) << "cannot open the logbook" << stPath << m_db.lastError().text();
         UserPrompt::instance()->information(tr("Data base ERROR:"),
@@ -131,6 +143,7 @@ bool CDBQuorvel::openFile(const QString &stPath)
         return false;
     }
     checkTables();
+    takeUpWaitingSaves();
     return true;
 }
 
@@ -364,25 +377,190 @@ QSqlQuery CDBQuorvel::allSettingsQuery()
     return query;
 }
 
+bool CDBQuorvel::isLockedError(const QString &stError)
+{
+    return stError.contains(QLatin1String("database is locked"))
+           || stError.contains(QLatin1String("database table is locked"));
+}
+
 bool CDBQuorvel::addQso(QsoData *pQso, bool *pbFailed)
 {
     if (pbFailed)
         *pbFailed = false;
     if (!pQso)
         return false;
+    if (!m_lstWaiting.isEmpty()) {
+        waitForLog(*pQso, m_stWaitReason);
+        return false;
+    }
+    QString stReason;
+    switch (trySave(*pQso, 0, &stReason)) {
+    case SaveOutcome::Stored:
+        return true;
+    case SaveOutcome::Duplicate:
+        return false;
+    case SaveOutcome::Locked:
+        waitForLog(*pQso, stReason);
+        return false;
+    case SaveOutcome::Failed:
+        break;
+    }
+    if (pbFailed)
+        *pbFailed = true;
+    reportFailedSave(*pQso, stReason);
+    return false;
+}
+
+CDBQuorvel::SaveOutcome CDBQuorvel::trySave(QsoData &qso, int iWaitMs, QString *pstReason)
+{
+    sqlite3 *pDb = m_db.isOpen() ? sqliteHandle(m_db) : nullptr;
+    if (pDb)
+        sqlite3_busy_timeout(pDb, iWaitMs);
     CLogDb logDb;
     CLogDb::InsertOutcome outcome = CLogDb::InsertOutcome::Failed;
-    if (logDb.insertQsoIfNew(*pQso, &outcome))
-        return true;
-    if (outcome == CLogDb::InsertOutcome::Failed) {
-        if (pbFailed)
-            *pbFailed = true;
-        QString stReason = m_db.isOpen() ? m_db.lastError().text() : tr("The logbook is not open.");
-        if (stReason.trimmed().isEmpty())
-            stReason = tr("Insert new QSO FAILED!");
-        qCWarning(lcLogbook) << "QSO not saved:" << pQso->stCall << stReason;
-        UserPrompt::instance()->critical(
-            tr("Save QSO"), tr("The QSO with %1 could not be saved to the log.\n%2").arg(pQso->stCall, stReason));
+    const bool bStored = logDb.insertQsoIfNew(qso, &outcome);
+    if (pDb)
+        sqlite3_busy_timeout(pDb, kLockWaitMs);
+    if (bStored)
+        return SaveOutcome::Stored;
+    if (outcome == CLogDb::InsertOutcome::Duplicate)
+        return SaveOutcome::Duplicate;
+    QString stReason = m_db.isOpen() ? logDb.lastSqlError() : tr("The logbook is not open.");
+    if (stReason.trimmed().isEmpty())
+        stReason = m_db.lastError().text();
+    if (stReason.trimmed().isEmpty())
+        stReason = tr("Insert new QSO FAILED!");
+    *pstReason = stReason;
+    return logDb.lastFailureWasLocked() ? SaveOutcome::Locked : SaveOutcome::Failed;
+}
+
+void CDBQuorvel::reportFailedSave(const QsoData &qso, const QString &stReason)
+{
+    qCWarning(lcLogbook) << "QSO not saved:" << qso.stCall << stReason;
+    UserPrompt::instance()->critical(
+        tr("Save QSO"), tr("The QSO with %1 could not be saved to the log.\n%2").arg(qso.stCall, stReason));
+}
+
+void CDBQuorvel::waitForLog(const QsoData &qso, const QString &stReason)
+{
+    m_lstWaiting.append(qso);
+    m_stWaitReason = stReason;
+    if (!keepWaitingSaves())
+        qCWarning(lcLogbook) << "the waiting QSOs could not be kept in" << waitingSavesFile();
+    qCWarning(lcLogbook) << "the log is locked by another connection;" << qso.stCall << "waits," << m_lstWaiting.size()
+                         << "waiting:" << stReason;
+    if (!m_retryTimer.isActive())
+        m_retryTimer.start();
+    emit signalSavesWaiting(m_lstWaiting.size(), stReason);
+}
+
+void CDBQuorvel::retryWaitingSaves()
+{
+    const int nBefore = m_lstWaiting.size();
+    while (!m_lstWaiting.isEmpty()) {
+        QsoData qso = m_lstWaiting.first();
+        QString stReason;
+        const SaveOutcome outcome = trySave(qso, 0, &stReason);
+        if (outcome == SaveOutcome::Locked)
+            break;
+        m_lstWaiting.removeFirst();
+        if (outcome == SaveOutcome::Stored)
+            emit signalWaitingQsoStored(qso);
+        else if (outcome == SaveOutcome::Failed)
+            reportFailedSave(qso, stReason);
     }
-    return false;
+    if (m_lstWaiting.size() != nBefore)
+        keepWaitingSaves();
+    if (!m_lstWaiting.isEmpty())
+        return;
+    m_retryTimer.stop();
+    qCInfo(lcLogbook) << "the waiting QSOs are stored";
+    emit signalSavesWaiting(0, QString());
+}
+
+int CDBQuorvel::storeWaitingSaves(int iWaitMs)
+{
+    m_retryTimer.stop();
+    if (m_lstWaiting.isEmpty())
+        return 0;
+    const QDeadlineTimer deadline(iWaitMs);
+    QList<QsoData> lstLeft;
+    QString stReason = m_stWaitReason;
+    while (!m_lstWaiting.isEmpty()) {
+        QsoData qso = m_lstWaiting.takeFirst();
+        const int iWait = lstLeft.isEmpty() ? int(qMax<qint64>(0, deadline.remainingTime())) : 0;
+        switch (trySave(qso, iWait, &stReason)) {
+        case SaveOutcome::Stored:
+            emit signalWaitingQsoStored(qso);
+            break;
+        case SaveOutcome::Duplicate:
+            break;
+        case SaveOutcome::Locked:
+        case SaveOutcome::Failed:
+            lstLeft.append(qso);
+            break;
+        }
+    }
+    m_lstWaiting = lstLeft;
+    const bool bKept = keepWaitingSaves();
+    if (lstLeft.isEmpty())
+        return 0;
+    QStringList lCalls;
+    for (const QsoData &qso : qAsConst(lstLeft))
+        lCalls.append(qso.stCall);
+    const QString stFile = QDir::toNativeSeparators(waitingSavesFile());
+    qCWarning(lcLogbook) << lstLeft.size() << "QSOs not stored at the end of the run:" << stReason
+                         << (bKept ? "kept in" : "NOT kept in") << stFile;
+    UserPrompt::instance()->critical(
+        tr("Save QSO"),
+        (bKept ? tr("%1 QSO(s) could not be stored, the log stayed locked: %2\n%3\nThey are kept in %4 and "
+                    "stored at the next start.")
+               : tr("%1 QSO(s) could not be stored, the log stayed locked: %2\n%3\nThey could not be kept in %4 "
+                    "either."))
+            .arg(lstLeft.size())
+            .arg(stReason, lCalls.join(QStringLiteral(", ")), stFile));
+    return lstLeft.size();
+}
+
+QString CDBQuorvel::waitingSavesFile() const
+{
+    return QFileInfo(m_db.databaseName()).absoluteDir().absoluteFilePath(QStringLiteral("waiting_qso.adi"));
+}
+
+bool CDBQuorvel::keepWaitingSaves()
+{
+    const QString stFile = waitingSavesFile();
+    if (m_lstWaiting.isEmpty())
+        return !QFile::exists(stFile) || QFile::remove(stFile);
+    QString stText = QsoData::adifHeader();
+    for (const QsoData &qso : qAsConst(m_lstWaiting))
+        stText += qso.toAdif();
+    QSaveFile file(stFile);
+    return file.open(QIODevice::WriteOnly) && commitWholeFile(file, stText.toUtf8());
+}
+
+void CDBQuorvel::takeUpWaitingSaves()
+{
+    m_lstWaiting.clear();
+    QFile file(waitingSavesFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString stText = QString::fromUtf8(file.readAll());
+    file.close();
+    static const QRegularExpression reEnd(QStringLiteral("<eor>"), QRegularExpression::CaseInsensitiveOption);
+    const int iHeaderEnd = stText.indexOf(QLatin1String("<EOH>"), 0, Qt::CaseInsensitive);
+    const QStringList lRecords = stText.mid(iHeaderEnd < 0 ? 0 : iHeaderEnd + 5).split(reEnd);
+    for (const QString &stRecord : lRecords) {
+        QsoData qso;
+        if (!stRecord.trimmed().isEmpty() && qso.fromAdif(stRecord))
+            m_lstWaiting.append(qso);
+    }
+    qCInfo(lcLogbook) << m_lstWaiting.size() << "QSOs an earlier run left waiting are taken up";
+    if (m_lstWaiting.isEmpty()) {
+        keepWaitingSaves();
+        return;
+    }
+    m_stWaitReason = tr("left waiting by an earlier run");
+    // Stored by the first retry, once the program runs.
+    m_retryTimer.start();
 }

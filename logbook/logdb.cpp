@@ -537,14 +537,22 @@ bool CLogDb::insertQsoIfNew(QsoData &qso, InsertOutcome *pOutcome)
     QsoData bound(qso);
     QSqlQuery query;
     m_stLastSqlError.clear();
-    if (!query.prepare(insertStatement())) {
+    m_bLastLocked = false;
+    const auto failed = [this, &query]() {
         m_stLastSqlError = query.lastError().text();
+        // SQLITE_BUSY and SQLITE_LOCKED, as Qt's driver gives them.
+        const QString stCode = query.lastError().nativeErrorCode();
+        m_bLastLocked = stCode == QLatin1String("5") || stCode == QLatin1String("6");
+    };
+    if (!query.prepare(insertStatement())) {
+        failed();
         return done(InsertOutcome::Failed);
     }
     bound.bindSql(query);
     if (!query.exec()) {
-        m_stLastSqlError = query.lastError().text();
-        qCWarning(lcLogbook) << "insert failed:" << m_stLastSqlError;
+        failed();
+        if (!m_bLastLocked)
+            qCWarning(lcLogbook) << "insert failed:" << m_stLastSqlError;
         return done(InsertOutcome::Failed);
     }
     qso.uiRecId = query.lastInsertId().toUInt();

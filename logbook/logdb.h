@@ -75,6 +75,9 @@ public:
     // The database's own text of the last failed insertQsoIfNew or
     // updateQso statement (empty when none failed there).
     QString lastSqlError() const { return m_stLastSqlError; }
+    // Whether the last failed insertQsoIfNew met another connection's lock
+    // (SQLite's "database is locked"): the save may succeed later.
+    bool lastFailureWasLocked() const { return m_bLastLocked; }
 
     // --- Storage ---
     // Call-and-second rule. True when a row matches; *pRecId then receives
@@ -205,6 +208,7 @@ public:
     QWidget *m_pParent = nullptr;
     QString m_stLastError;
     QString m_stLastSqlError;
+    bool m_bLastLocked = false;
     bool m_bQuiet = false;
 
 private:
