@@ -389,25 +389,37 @@ bool CDBQuorvel::addQso(QsoData *pQso, bool *pbFailed)
         *pbFailed = false;
     if (!pQso)
         return false;
-    if (!m_lstWaiting.isEmpty()) {
-        waitForLog(*pQso, m_stWaitReason);
-        return false;
+    QString stReason = m_stWaitReason;
+    if (m_lstWaiting.isEmpty()) {
+        switch (trySave(*pQso, 0, &stReason)) {
+        case SaveOutcome::Stored:
+            return true;
+        case SaveOutcome::Duplicate:
+            return false;
+        case SaveOutcome::Locked:
+            break;
+        case SaveOutcome::Failed:
+            if (pbFailed)
+                *pbFailed = true;
+            reportFailedSave(*pQso, stReason);
+            return false;
+        }
     }
-    QString stReason;
-    switch (trySave(*pQso, 0, &stReason)) {
-    case SaveOutcome::Stored:
-        return true;
-    case SaveOutcome::Duplicate:
+    if (waitForLog(*pQso, stReason))
         return false;
-    case SaveOutcome::Locked:
-        waitForLog(*pQso, stReason);
-        return false;
-    case SaveOutcome::Failed:
-        break;
-    }
     if (pbFailed)
         *pbFailed = true;
-    reportFailedSave(*pQso, stReason);
+    const QString stFull = tr("%1 QSOs wait for the log already, which another connection holds (%2); no more are "
+                              "taken until they are stored.")
+                               .arg(kMaxWaitingSaves)
+                               .arg(stReason);
+    // Told once; a stream that goes on meanwhile is only logged.
+    if (!m_bFullTold) {
+        m_bFullTold = true;
+        reportFailedSave(*pQso, stFull);
+    } else {
+        qCWarning(lcLogbook) << "QSO not saved:" << pQso->stCall << stFull;
+    }
     return false;
 }
 
@@ -441,38 +453,83 @@ void CDBQuorvel::reportFailedSave(const QsoData &qso, const QString &stReason)
         tr("Save QSO"), tr("The QSO with %1 could not be saved to the log.\n%2").arg(qso.stCall, stReason));
 }
 
-void CDBQuorvel::waitForLog(const QsoData &qso, const QString &stReason)
+bool CDBQuorvel::waitForLog(const QsoData &qso, const QString &stReason)
 {
+    if (m_lstWaiting.size() >= kMaxWaitingSaves)
+        return false;
     m_lstWaiting.append(qso);
     m_stWaitReason = stReason;
-    if (!keepWaitingSaves())
-        qCWarning(lcLogbook) << "the waiting QSOs could not be kept in" << waitingSavesFile();
-    qCWarning(lcLogbook) << "the log is locked by another connection;" << qso.stCall << "waits," << m_lstWaiting.size()
-                         << "waiting:" << stReason;
+    if (!appendWaitingSave(qso))
+        qCWarning(lcLogbook) << "the waiting QSO could not be kept in" << waitingSavesFile();
+    // Once for the first of a run of waiting QSOs, not for every one.
+    if (m_lstWaiting.size() == 1)
+        qCWarning(lcLogbook) << "the log is locked by another connection; saved QSOs wait, the first" << qso.stCall
+                             << ":" << stReason;
     if (!m_retryTimer.isActive())
         m_retryTimer.start();
     emit signalSavesWaiting(m_lstWaiting.size(), stReason);
+    return true;
+}
+
+int CDBQuorvel::storeWaitingBatch(int iWaitMs, QString *pstReason)
+{
+    if (!m_db.isOpen()) {
+        *pstReason = tr("The logbook is not open.");
+        return -1;
+    }
+    sqlite3 *pDb = sqliteHandle(m_db);
+    if (pDb)
+        sqlite3_busy_timeout(pDb, iWaitMs);
+    // One transaction (one flush) for the batch; the first insert takes
+    // the write lock, the commit waits for no reader.
+    const bool bTransaction = m_db.transaction();
+    const int nBatch = qMin(kStoreBatch, m_lstWaiting.size());
+    QList<QsoData> lStored;
+    QList<QPair<QsoData, QString>> lFailed;
+    bool bLocked = false;
+    for (int i = 0; i < nBatch && !bLocked; ++i) {
+        QsoData qso = m_lstWaiting.at(i);
+        CLogDb logDb;
+        CLogDb::InsertOutcome outcome = CLogDb::InsertOutcome::Failed;
+        if (logDb.insertQsoIfNew(qso, &outcome))
+            lStored.append(qso);
+        else if (logDb.lastFailureWasLocked())
+            bLocked = true;
+        else if (outcome == CLogDb::InsertOutcome::Failed)
+            lFailed.append({qso, logDb.lastSqlError()});
+        if (bLocked)
+            *pstReason = logDb.lastSqlError();
+    }
+    if (bTransaction && !bLocked && !m_db.commit()) {
+        // Kept for the next try, whatever kept the commit from ending.
+        bLocked = true;
+        *pstReason = m_db.lastError().text();
+    }
+    if (bLocked && bTransaction)
+        m_db.rollback();
+    if (pDb)
+        sqlite3_busy_timeout(pDb, kLockWaitMs);
+    if (bLocked)
+        return -1;
+    m_lstWaiting.erase(m_lstWaiting.begin(), m_lstWaiting.begin() + nBatch);
+    // The file is not rewritten per batch: a QSO stored already and still
+    // in it is a duplicate for the next opening, never stored twice.
+    if (m_lstWaiting.isEmpty())
+        keepWaitingSaves();
+    for (const QsoData &qso : qAsConst(lStored))
+        emit signalWaitingQsoStored(qso);
+    for (const auto &failed : qAsConst(lFailed))
+        reportFailedSave(failed.first, failed.second);
+    return nBatch;
 }
 
 void CDBQuorvel::retryWaitingSaves()
 {
-    const int nBefore = m_lstWaiting.size();
-    while (!m_lstWaiting.isEmpty()) {
-        QsoData qso = m_lstWaiting.first();
-        QString stReason;
-        const SaveOutcome outcome = trySave(qso, 0, &stReason);
-        if (outcome == SaveOutcome::Locked)
-            break;
-        m_lstWaiting.removeFirst();
-        if (outcome == SaveOutcome::Stored)
-            emit signalWaitingQsoStored(qso);
-        else if (outcome == SaveOutcome::Failed)
-            reportFailedSave(qso, stReason);
-    }
-    if (m_lstWaiting.size() != nBefore)
-        keepWaitingSaves();
-    if (!m_lstWaiting.isEmpty())
+    // One batch per tick keeps the GUI thread's share small.
+    QString stReason;
+    if (storeWaitingBatch(0, &stReason) < 0 || !m_lstWaiting.isEmpty())
         return;
+    m_bFullTold = false;
     m_retryTimer.stop();
     qCInfo(lcLogbook) << "the waiting QSOs are stored";
     emit signalSavesWaiting(0, QString());
@@ -484,24 +541,15 @@ int CDBQuorvel::storeWaitingSaves(int iWaitMs)
     if (m_lstWaiting.isEmpty())
         return 0;
     const QDeadlineTimer deadline(iWaitMs);
-    QList<QsoData> lstLeft;
     QString stReason = m_stWaitReason;
     while (!m_lstWaiting.isEmpty()) {
-        QsoData qso = m_lstWaiting.takeFirst();
-        const int iWait = lstLeft.isEmpty() ? int(qMax<qint64>(0, deadline.remainingTime())) : 0;
-        switch (trySave(qso, iWait, &stReason)) {
-        case SaveOutcome::Stored:
-            emit signalWaitingQsoStored(qso);
+        if (storeWaitingBatch(int(qMax<qint64>(0, deadline.remainingTime())), &stReason) >= 0)
+            continue;
+        if (deadline.hasExpired())
             break;
-        case SaveOutcome::Duplicate:
-            break;
-        case SaveOutcome::Locked:
-        case SaveOutcome::Failed:
-            lstLeft.append(qso);
-            break;
-        }
+        QThread::msleep(50); // a failure other than the lock comes back at once
     }
-    m_lstWaiting = lstLeft;
+    const QList<QsoData> lstLeft = m_lstWaiting;
     const bool bKept = keepWaitingSaves();
     if (lstLeft.isEmpty())
         return 0;
@@ -539,6 +587,15 @@ bool CDBQuorvel::keepWaitingSaves()
     return file.open(QIODevice::WriteOnly) && commitWholeFile(file, stText.toUtf8());
 }
 
+bool CDBQuorvel::appendWaitingSave(const QsoData &qso)
+{
+    QFile file(waitingSavesFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray baText = ((file.size() == 0 ? QsoData::adifHeader() : QString()) + qso.toAdif()).toUtf8();
+    return file.write(baText) == baText.size() && file.flush();
+}
+
 void CDBQuorvel::takeUpWaitingSaves()
 {
     m_lstWaiting.clear();
@@ -549,8 +606,11 @@ void CDBQuorvel::takeUpWaitingSaves()
     file.close();
     static const QRegularExpression reEnd(QStringLiteral("<eor>"), QRegularExpression::CaseInsensitiveOption);
     const int iHeaderEnd = stText.indexOf(QLatin1String("<EOH>"), 0, Qt::CaseInsensitive);
-    const QStringList lRecords = stText.mid(iHeaderEnd < 0 ? 0 : iHeaderEnd + 5).split(reEnd);
-    for (const QString &stRecord : lRecords) {
+    QStringList lRecords = stText.mid(iHeaderEnd < 0 ? 0 : iHeaderEnd + 5).split(reEnd);
+    // What follows the last end of record is no whole record (a write that
+    // a full disk cut).
+    lRecords.removeLast();
+    for (const QString &stRecord : qAsConst(lRecords)) {
         QsoData qso;
         if (!stRecord.trimmed().isEmpty() && qso.fromAdif(stRecord))
             m_lstWaiting.append(qso);

@@ -84,9 +84,11 @@ public:
     // wait and why, and signalWaitingQsoStored reports each one stored.
     //
     // The waiting QSOs are kept on disk as well, in "waiting_qso.adi"
-    // beside the log (rewritten whole at every change, gone when none
-    // waits): a run that ends or dies before the lock is free loses none,
-    // and the next opening of the log takes them up again.
+    // beside the log (each one appended as it comes, the file gone when
+    // none waits, rewritten with those left at the end of a run): a run that
+    // ends or dies before the lock is free loses none, and the next opening
+    // of the log takes them up again (one stored already is a duplicate
+    // then, not stored twice). At most kMaxWaitingSaves wait.
     bool addQso(QsoData *pQso, bool *pbFailed = nullptr);
     // How many saved QSOs wait for the log.
     int waitingSaveCount() const { return m_lstWaiting.size(); }
@@ -106,6 +108,13 @@ public:
     // kSaveRetryMs.
     static constexpr int kLockWaitMs = 100;
     static constexpr int kSaveRetryMs = 500;
+    // The most QSOs that wait: a stream from outside (UDP) that goes on
+    // while the log stays locked must not grow the program without bound;
+    // a day of contest QSOs fits many times. Beyond it a save is refused
+    // and the operator told (once until the queue is stored).
+    static constexpr int kMaxWaitingSaves = 10000;
+    // Waiting QSOs stored per transaction (and per retry).
+    static constexpr int kStoreBatch = 100;
     // Whether the database's error text is SQLite's for another
     // connection's lock ("database is locked", "database table is locked"):
     // a read may succeed later and is no fault of the log.
@@ -151,8 +160,15 @@ private:
     // One insert, waiting at most iWaitMs for another connection's lock.
     SaveOutcome trySave(QsoData &qso, int iWaitMs, QString *pstReason);
     void reportFailedSave(const QsoData &qso, const QString &stReason);
-    void waitForLog(const QsoData &qso, const QString &stReason);
+    // Queues the QSO (false, nothing queued, when kMaxWaitingSaves wait).
+    bool waitForLog(const QsoData &qso, const QString &stReason);
+    // Appends the QSO to the file of the waiting QSOs.
+    bool appendWaitingSave(const QsoData &qso);
     void retryWaitingSaves();
+    // Stores up to kStoreBatch waiting QSOs from the front in one
+    // transaction, waiting at most iWaitMs for the lock: how many left the
+    // queue, or -1 (none) when the log is still locked.
+    int storeWaitingBatch(int iWaitMs, QString *pstReason);
     // Writes the waiting QSOs to their file (removes it when none waits);
     // false when the file could not be written.
     bool keepWaitingSaves();
@@ -175,5 +191,6 @@ private:
 
     QList<QsoData> m_lstWaiting; // saves waiting for the log's lock, in order
     QString m_stWaitReason;
+    bool m_bFullTold = false; // the operator knows the queue is full
     QTimer m_retryTimer;
 };

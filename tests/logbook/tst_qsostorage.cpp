@@ -386,6 +386,40 @@ private slots:
         QVERIFY(!QFile::exists(stKept));
     }
 
+    // A stream that goes on while the log stays locked: at most
+    // kMaxWaitingSaves wait; the next ones are refused, the operator told
+    // once. All that waited are stored once the log is free.
+    void waitingSavesHaveACap()
+    {
+        ScriptedUserPrompt prompt;
+        QProcess holder;
+        QVERIFY(lockLog(holder));
+        const QDateTime t0 = utc("2024-02-01T00:00:00");
+        for (int i = 0; i < CDBQuorvel::kMaxWaitingSaves; ++i) {
+            QsoData q = makeQso(QStringLiteral("DL%1CAP").arg(i), t0.addSecs(i));
+            bool bFailed = true;
+            m_pLog->db->addQso(&q, &bFailed);
+            QVERIFY(!bFailed);
+        }
+        QCOMPARE(m_pLog->db->waitingSaveCount(), CDBQuorvel::kMaxWaitingSaves);
+        QCOMPARE(prompt.m_lEntries.size(), 0);
+        for (int i = 0; i < 2; ++i) {
+            QsoData q = makeQso(QStringLiteral("DL%1OVER").arg(i), t0.addDays(1).addSecs(i));
+            bool bFailed = false;
+            QVERIFY(!m_pLog->db->addQso(&q, &bFailed));
+            QVERIFY(bFailed);
+        }
+        QCOMPARE(m_pLog->db->waitingSaveCount(), CDBQuorvel::kMaxWaitingSaves);
+        QCOMPARE(prompt.count(QStringLiteral("critical")), 1);
+        QVERIFY2(prompt.m_lEntries.last().stText.contains(QStringLiteral("DL0OVER")),
+                 qPrintable(prompt.m_lEntries.last().stText));
+        unlockLog(holder);
+        QCOMPARE(m_pLog->db->storeWaitingSaves(60000), 0);
+        QCOMPARE(rowCount(), CDBQuorvel::kMaxWaitingSaves);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stCall LIKE '%OVER'")), 0);
+        QVERIFY(!QFile::exists(m_pLog->db->waitingSavesFile()));
+    }
+
     void bulkInsertBatchesAndFailedBatch()
     {
         ScriptedUserPrompt prompt;
