@@ -3,6 +3,7 @@
 #include "country/defaultdata.h"
 
 #include "app/appstyle.h"
+#include "app/instancelock.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "cluster/workedpreload.h"
@@ -46,6 +47,10 @@ int loadTranslators(QTranslator &qtTranslator, QTranslator &programTranslator, c
 }
 
 namespace {
+// How long the end of a run waits for a log that another program holds
+// before it keeps the QSOs that still wait in a file.
+constexpr int kEndLockWaitMs = 10000;
+
 // The platform's sound device lists, with a phase line when the worker has
 // read them.
 CKovAudio::Lists timedDeviceLists()
@@ -75,6 +80,24 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         // Every window opens on its screen, whatever size it asks for.
         ScreenFit screenFit;
         app.installEventFilter(&screenFit);
+        QtUserPrompt prompt;
+        UserPrompt::setInstance(hooks.pPrompt ? hooks.pPrompt : &prompt);
+        // Before anything is written into the user data folder (the debug
+        // log, data files, the logbook, the settings): a second start on a
+        // folder whose station runs is told so and ends, changing nothing.
+        CInstanceLock instanceLock(userDataDir());
+        switch (instanceLock.acquire()) {
+        case CInstanceLock::Outcome::HeldByOther:
+            qWarning("Kova4 is already running on this user data folder; this start ends");
+            UserPrompt::instance()->critical(QStringLiteral("Kova4"), instanceLock.heldMessage());
+            UserPrompt::setInstance(nullptr);
+            return 1;
+        case CInstanceLock::Outcome::Unavailable:
+            qWarning("no instance lock: %s", qPrintable(instanceLock.errorText()));
+            break;
+        case CInstanceLock::Outcome::Taken:
+            break;
+        }
         // The driver loads on a worker meanwhile; the world map's OpenGL
         // probe waits for it.
         startOpenGlDriverWarmUp();
@@ -112,9 +135,6 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
 
         setSettingsFile(userDataDir() + QLatin1Char('/') + QCoreApplication::applicationName()
                         + QStringLiteral(".ini"));
-
-        QtUserPrompt prompt;
-        UserPrompt::setInstance(hooks.pPrompt ? hooks.pPrompt : &prompt);
 
         // The logbook needs its folder; the main window creates the rest again.
         createUserFolders();
@@ -170,6 +190,8 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
                 hooks.onRunning(&window);
             iResult = app.exec();
             bLoopReturned = true;
+            // QSOs still waiting for the log's lock are stored now, or kept.
+            pDb->storeWaitingSaves(kEndLockWaitMs);
             qInfo("Kova4 done!");
             window.setTranslators(nullptr, nullptr);
         }

@@ -33,6 +33,22 @@ void MainWindow::wireLogBar()
     connect(m_pManagerSS, &CManagerSlotSignal::signalSaveQSO, this, &MainWindow::slotLogBarSaveQSO,
             Qt::DirectConnection);
     connect(this, &MainWindow::signalSetSP, m_pLogBar, &LogBar::slotSetSP);
+    // Saves that wait for the log's lock: the operator sees how many, and
+    // each one stored joins the worked-before index as a direct save does.
+    CDBQuorvel *pDb = CDBQuorvel::instance();
+    connect(pDb, &CDBQuorvel::signalWaitingQsoStored, this,
+            [](const QsoData &qso) { CWorkedIndex::instance().addQso(qso); });
+    connect(pDb, &CDBQuorvel::signalSavesWaiting, this, [this](int nWaiting, const QString &stReason) {
+        if (nWaiting > 0)
+            lastingStatusMessage(tr("%1 QSO(s) wait to be stored: the log is locked by another program (%2)")
+                                     .arg(nWaiting)
+                                     .arg(stReason));
+        else
+            statusMessage(tr("The waiting QSOs are stored in the log."));
+        // The short log could not read the log meanwhile.
+        if (nWaiting == 0 && m_pQsoStatisticBar && m_pQsoStatisticBar->widget())
+            m_pQsoStatisticBar->widget()->OnNewQSO();
+    });
     // The dock decides whether the bar shows.
     m_pLogBar->show();
     if (pCallBookData)

@@ -7,9 +7,15 @@
 #include "modehost/adifmodes.h"
 #include "platform/folders.h"
 #include "platform/userprompt.h"
+#include "platform/wholefile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
@@ -71,7 +77,11 @@ void destroyInstance()
 
 } // namespace
 
-CDBQuorvel::CDBQuorvel(QObject *parent) : QObject(parent), m_groupGuard(m_storeLock, std::defer_lock) {}
+CDBQuorvel::CDBQuorvel(QObject *parent) : QObject(parent), m_groupGuard(m_storeLock, std::defer_lock)
+{
+    m_retryTimer.setInterval(kSaveRetryMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &CDBQuorvel::retryWaitingSaves);
+}
 
 CDBQuorvel::~CDBQuorvel()
 {
@@ -113,6 +123,8 @@ bool CDBQuorvel::openFile(const QString &stPath)
     releaseConnection();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     m_db.setDatabaseName(stPath);
+    // Stated, not left to the driver: a save sets it aside and back.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMs));
     if (!m_db.open()) {
         qCWarning(lcLogbook) << "cannot open the logbook" << stPath << m_db.lastError().text();
         UserPrompt::instance()->information(tr("Data base ERROR:"),
@@ -131,6 +143,7 @@ bool CDBQuorvel::openFile(const QString &stPath)
         return false;
     }
     checkTables();
+    takeUpWaitingSaves();
     return true;
 }
 
@@ -364,25 +377,250 @@ QSqlQuery CDBQuorvel::allSettingsQuery()
     return query;
 }
 
+bool CDBQuorvel::isLockedError(const QString &stError)
+{
+    return stError.contains(QLatin1String("database is locked"))
+           || stError.contains(QLatin1String("database table is locked"));
+}
+
 bool CDBQuorvel::addQso(QsoData *pQso, bool *pbFailed)
 {
     if (pbFailed)
         *pbFailed = false;
     if (!pQso)
         return false;
-    CLogDb logDb;
-    CLogDb::InsertOutcome outcome = CLogDb::InsertOutcome::Failed;
-    if (logDb.insertQsoIfNew(*pQso, &outcome))
-        return true;
-    if (outcome == CLogDb::InsertOutcome::Failed) {
-        if (pbFailed)
-            *pbFailed = true;
-        QString stReason = m_db.isOpen() ? m_db.lastError().text() : tr("The logbook is not open.");
-        if (stReason.trimmed().isEmpty())
-            stReason = tr("Insert new QSO FAILED!");
-        qCWarning(lcLogbook) << "QSO not saved:" << pQso->stCall << stReason;
-        UserPrompt::instance()->critical(
-            tr("Save QSO"), tr("The QSO with %1 could not be saved to the log.\n%2").arg(pQso->stCall, stReason));
+    QString stReason = m_stWaitReason;
+    if (m_lstWaiting.isEmpty()) {
+        switch (trySave(*pQso, 0, &stReason)) {
+        case SaveOutcome::Stored:
+            return true;
+        case SaveOutcome::Duplicate:
+            return false;
+        case SaveOutcome::Locked:
+            break;
+        case SaveOutcome::Failed:
+            if (pbFailed)
+                *pbFailed = true;
+            reportFailedSave(*pQso, stReason);
+            return false;
+        }
+    }
+    if (waitForLog(*pQso, stReason))
+        return false;
+    if (pbFailed)
+        *pbFailed = true;
+    const QString stFull = tr("%1 QSOs wait for the log already, which another connection holds (%2); no more are "
+                              "taken until they are stored.")
+                               .arg(kMaxWaitingSaves)
+                               .arg(stReason);
+    // Told once; a stream that goes on meanwhile is only logged.
+    if (!m_bFullTold) {
+        m_bFullTold = true;
+        reportFailedSave(*pQso, stFull);
+    } else {
+        qCWarning(lcLogbook) << "QSO not saved:" << pQso->stCall << stFull;
     }
     return false;
+}
+
+CDBQuorvel::SaveOutcome CDBQuorvel::trySave(QsoData &qso, int iWaitMs, QString *pstReason)
+{
+    sqlite3 *pDb = m_db.isOpen() ? sqliteHandle(m_db) : nullptr;
+    if (pDb)
+        sqlite3_busy_timeout(pDb, iWaitMs);
+    CLogDb logDb;
+    CLogDb::InsertOutcome outcome = CLogDb::InsertOutcome::Failed;
+    const bool bStored = logDb.insertQsoIfNew(qso, &outcome);
+    if (pDb)
+        sqlite3_busy_timeout(pDb, kLockWaitMs);
+    if (bStored)
+        return SaveOutcome::Stored;
+    if (outcome == CLogDb::InsertOutcome::Duplicate)
+        return SaveOutcome::Duplicate;
+    QString stReason = m_db.isOpen() ? logDb.lastSqlError() : tr("The logbook is not open.");
+    if (stReason.trimmed().isEmpty())
+        stReason = m_db.lastError().text();
+    if (stReason.trimmed().isEmpty())
+        stReason = tr("Insert new QSO FAILED!");
+    *pstReason = stReason;
+    return logDb.lastFailureWasLocked() ? SaveOutcome::Locked : SaveOutcome::Failed;
+}
+
+void CDBQuorvel::reportFailedSave(const QsoData &qso, const QString &stReason)
+{
+    qCWarning(lcLogbook) << "QSO not saved:" << qso.stCall << stReason;
+    UserPrompt::instance()->critical(
+        tr("Save QSO"), tr("The QSO with %1 could not be saved to the log.\n%2").arg(qso.stCall, stReason));
+}
+
+bool CDBQuorvel::waitForLog(const QsoData &qso, const QString &stReason)
+{
+    if (m_lstWaiting.size() >= kMaxWaitingSaves)
+        return false;
+    m_lstWaiting.append(qso);
+    m_stWaitReason = stReason;
+    if (!appendWaitingSave(qso))
+        qCWarning(lcLogbook) << "the waiting QSO could not be kept in" << waitingSavesFile();
+    // Once for the first of a run of waiting QSOs, not for every one.
+    if (m_lstWaiting.size() == 1)
+        qCWarning(lcLogbook) << "the log is locked by another connection; saved QSOs wait, the first" << qso.stCall
+                             << ":" << stReason;
+    if (!m_retryTimer.isActive())
+        m_retryTimer.start();
+    emit signalSavesWaiting(m_lstWaiting.size(), stReason);
+    return true;
+}
+
+int CDBQuorvel::storeWaitingBatch(int iWaitMs, QString *pstReason)
+{
+    if (!m_db.isOpen()) {
+        *pstReason = tr("The logbook is not open.");
+        return -1;
+    }
+    sqlite3 *pDb = sqliteHandle(m_db);
+    if (pDb)
+        sqlite3_busy_timeout(pDb, iWaitMs);
+    // One transaction (one flush) for the batch; the first insert takes
+    // the write lock, the commit waits for no reader.
+    const bool bTransaction = m_db.transaction();
+    const int nBatch = qMin(kStoreBatch, m_lstWaiting.size());
+    QList<QsoData> lStored;
+    QList<QPair<QsoData, QString>> lFailed;
+    bool bLocked = false;
+    for (int i = 0; i < nBatch && !bLocked; ++i) {
+        QsoData qso = m_lstWaiting.at(i);
+        CLogDb logDb;
+        CLogDb::InsertOutcome outcome = CLogDb::InsertOutcome::Failed;
+        if (logDb.insertQsoIfNew(qso, &outcome))
+            lStored.append(qso);
+        else if (logDb.lastFailureWasLocked())
+            bLocked = true;
+        else if (outcome == CLogDb::InsertOutcome::Failed)
+            lFailed.append({qso, logDb.lastSqlError()});
+        if (bLocked)
+            *pstReason = logDb.lastSqlError();
+    }
+    if (bTransaction && !bLocked && !m_db.commit()) {
+        // Kept for the next try, whatever kept the commit from ending.
+        bLocked = true;
+        *pstReason = m_db.lastError().text();
+    }
+    if (bLocked && bTransaction)
+        m_db.rollback();
+    if (pDb)
+        sqlite3_busy_timeout(pDb, kLockWaitMs);
+    if (bLocked)
+        return -1;
+    m_lstWaiting.erase(m_lstWaiting.begin(), m_lstWaiting.begin() + nBatch);
+    // The file is not rewritten per batch: a QSO stored already and still
+    // in it is a duplicate for the next opening, never stored twice.
+    if (m_lstWaiting.isEmpty())
+        keepWaitingSaves();
+    for (const QsoData &qso : qAsConst(lStored))
+        emit signalWaitingQsoStored(qso);
+    for (const auto &failed : qAsConst(lFailed))
+        reportFailedSave(failed.first, failed.second);
+    return nBatch;
+}
+
+void CDBQuorvel::retryWaitingSaves()
+{
+    // One batch per tick keeps the GUI thread's share small.
+    QString stReason;
+    if (storeWaitingBatch(0, &stReason) < 0 || !m_lstWaiting.isEmpty())
+        return;
+    m_bFullTold = false;
+    m_retryTimer.stop();
+    qCInfo(lcLogbook) << "the waiting QSOs are stored";
+    emit signalSavesWaiting(0, QString());
+}
+
+int CDBQuorvel::storeWaitingSaves(int iWaitMs)
+{
+    m_retryTimer.stop();
+    if (m_lstWaiting.isEmpty())
+        return 0;
+    const QDeadlineTimer deadline(iWaitMs);
+    QString stReason = m_stWaitReason;
+    while (!m_lstWaiting.isEmpty()) {
+        if (storeWaitingBatch(int(qMax<qint64>(0, deadline.remainingTime())), &stReason) >= 0)
+            continue;
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(50); // a failure other than the lock comes back at once
+    }
+    const QList<QsoData> lstLeft = m_lstWaiting;
+    const bool bKept = keepWaitingSaves();
+    if (lstLeft.isEmpty())
+        return 0;
+    QStringList lCalls;
+    for (const QsoData &qso : qAsConst(lstLeft))
+        lCalls.append(qso.stCall);
+    const QString stFile = QDir::toNativeSeparators(waitingSavesFile());
+    qCWarning(lcLogbook) << lstLeft.size() << "QSOs not stored at the end of the run:" << stReason
+                         << (bKept ? "kept in" : "NOT kept in") << stFile;
+    UserPrompt::instance()->critical(
+        tr("Save QSO"),
+        (bKept ? tr("%1 QSO(s) could not be stored, the log stayed locked: %2\n%3\nThey are kept in %4 and "
+                    "stored at the next start.")
+               : tr("%1 QSO(s) could not be stored, the log stayed locked: %2\n%3\nThey could not be kept in %4 "
+                    "either."))
+            .arg(lstLeft.size())
+            .arg(stReason, lCalls.join(QStringLiteral(", ")), stFile));
+    return lstLeft.size();
+}
+
+QString CDBQuorvel::waitingSavesFile() const
+{
+    return QFileInfo(m_db.databaseName()).absoluteDir().absoluteFilePath(QStringLiteral("waiting_qso.adi"));
+}
+
+bool CDBQuorvel::keepWaitingSaves()
+{
+    const QString stFile = waitingSavesFile();
+    if (m_lstWaiting.isEmpty())
+        return !QFile::exists(stFile) || QFile::remove(stFile);
+    QString stText = QsoData::adifHeader();
+    for (const QsoData &qso : qAsConst(m_lstWaiting))
+        stText += qso.toAdif();
+    QSaveFile file(stFile);
+    return file.open(QIODevice::WriteOnly) && commitWholeFile(file, stText.toUtf8());
+}
+
+bool CDBQuorvel::appendWaitingSave(const QsoData &qso)
+{
+    QFile file(waitingSavesFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray baText = ((file.size() == 0 ? QsoData::adifHeader() : QString()) + qso.toAdif()).toUtf8();
+    return file.write(baText) == baText.size() && file.flush();
+}
+
+void CDBQuorvel::takeUpWaitingSaves()
+{
+    m_lstWaiting.clear();
+    QFile file(waitingSavesFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString stText = QString::fromUtf8(file.readAll());
+    file.close();
+    static const QRegularExpression reEnd(QStringLiteral("<eor>"), QRegularExpression::CaseInsensitiveOption);
+    const int iHeaderEnd = stText.indexOf(QLatin1String("<EOH>"), 0, Qt::CaseInsensitive);
+    QStringList lRecords = stText.mid(iHeaderEnd < 0 ? 0 : iHeaderEnd + 5).split(reEnd);
+    // What follows the last end of record is no whole record (a write that
+    // a full disk cut).
+    lRecords.removeLast();
+    for (const QString &stRecord : qAsConst(lRecords)) {
+        QsoData qso;
+        if (!stRecord.trimmed().isEmpty() && qso.fromAdif(stRecord))
+            m_lstWaiting.append(qso);
+    }
+    qCInfo(lcLogbook) << m_lstWaiting.size() << "QSOs an earlier run left waiting are taken up";
+    if (m_lstWaiting.isEmpty()) {
+        keepWaitingSaves();
+        return;
+    }
+    m_stWaitReason = tr("left waiting by an earlier run");
+    // Stored by the first retry, once the program runs.
+    m_retryTimer.start();
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimer>
 
 #include "country/countrystore.h"
-
-class QsoData;
+#include "logbook/qsodata.h"
 
 #include <atomic>
 #include <mutex>
@@ -74,7 +75,50 @@ public:
     // the record it passed. On success the record's uiRecId is the new row.
     // pbFailed, when given, tells a refused save (true) from a stored QSO or
     // a duplicate (false).
+    //
+    // A save never waits for the log's lock: when another connection holds
+    // it (another program, or a long read of this one) the QSO waits in the
+    // program, in the order it was saved, behind any that wait already, and
+    // is stored by a retry every kSaveRetryMs; addQso then gives false with
+    // *pbFailed false (the QSO is taken), signalSavesWaiting tells how many
+    // wait and why, and signalWaitingQsoStored reports each one stored.
+    //
+    // The waiting QSOs are kept on disk as well, in "waiting_qso.adi"
+    // beside the log (each one appended as it comes, the file gone when
+    // none waits, rewritten with those left at the end of a run): a run that
+    // ends or dies before the lock is free loses none, and the next opening
+    // of the log takes them up again (one stored already is a duplicate
+    // then, not stored twice). At most kMaxWaitingSaves wait.
     bool addQso(QsoData *pQso, bool *pbFailed = nullptr);
+    // How many saved QSOs wait for the log.
+    int waitingSaveCount() const { return m_lstWaiting.size(); }
+    // The file of the waiting QSOs.
+    QString waitingSavesFile() const;
+    // The end of a run: the waiting QSOs are stored, waiting up to iWaitMs
+    // in all for the lock; when some still cannot be stored the operator
+    // is told that they stay in the file of the waiting QSOs for the next
+    // start. Returns how many were not stored.
+    int storeWaitingSaves(int iWaitMs);
+    // The most any statement of the program's connection waits for another
+    // connection's lock (Qt's driver would wait 5 s, twice per save): long
+    // enough for another connection's commit to end, short enough that the
+    // GUI thread never stalls for it. A lock held longer (another program)
+    // makes the statement fail at once; a save never waits at all and, met
+    // by a lock, waits in the program instead and is retried every
+    // kSaveRetryMs.
+    static constexpr int kLockWaitMs = 100;
+    static constexpr int kSaveRetryMs = 500;
+    // The most QSOs that wait: a stream from outside (UDP) that goes on
+    // while the log stays locked must not grow the program without bound;
+    // a day of contest QSOs fits many times. Beyond it a save is refused
+    // and the operator told (once until the queue is stored).
+    static constexpr int kMaxWaitingSaves = 10000;
+    // Waiting QSOs stored per transaction (and per retry).
+    static constexpr int kStoreBatch = 100;
+    // Whether the database's error text is SQLite's for another
+    // connection's lock ("database is locked", "database table is locked"):
+    // a read may succeed later and is no fault of the log.
+    static bool isLockedError(const QString &stError);
 
     // Settings store. beginGroup returns false, and opens nothing, for an
     // empty section name or a nested call; otherwise it waits for the store
@@ -105,7 +149,32 @@ public:
     // Every settings row, ordered by section; usable without a group.
     QSqlQuery allSettingsQuery();
 
+signals:
+    // nWaiting saved QSOs wait for the log's lock (0: all are stored now).
+    void signalSavesWaiting(int nWaiting, const QString &stReason);
+    // A QSO that had waited for the log is stored (its uiRecId set).
+    void signalWaitingQsoStored(const QsoData &qso);
+
 private:
+    enum class SaveOutcome { Stored, Duplicate, Locked, Failed };
+    // One insert, waiting at most iWaitMs for another connection's lock.
+    SaveOutcome trySave(QsoData &qso, int iWaitMs, QString *pstReason);
+    void reportFailedSave(const QsoData &qso, const QString &stReason);
+    // Queues the QSO (false, nothing queued, when kMaxWaitingSaves wait).
+    bool waitForLog(const QsoData &qso, const QString &stReason);
+    // Appends the QSO to the file of the waiting QSOs.
+    bool appendWaitingSave(const QsoData &qso);
+    void retryWaitingSaves();
+    // Stores up to kStoreBatch waiting QSOs from the front in one
+    // transaction, waiting at most iWaitMs for the lock: how many left the
+    // queue, or -1 (none) when the log is still locked.
+    int storeWaitingBatch(int iWaitMs, QString *pstReason);
+    // Writes the waiting QSOs to their file (removes it when none waits);
+    // false when the file could not be written.
+    bool keepWaitingSaves();
+    // At opening: the QSOs an earlier run left waiting go to the queue.
+    void takeUpWaitingSaves();
+
     // Why the open file must not be written to, or empty when it may.
     QString refusalBeforeWriting();
     bool holdsGroup() const;
@@ -119,4 +188,9 @@ private:
     // early return can never leave it locked.
     std::unique_lock<std::mutex> m_groupGuard;
     std::atomic<Qt::HANDLE> m_hGroupThread {nullptr};
+
+    QList<QsoData> m_lstWaiting; // saves waiting for the log's lock, in order
+    QString m_stWaitReason;
+    bool m_bFullTold = false; // the operator knows the queue is full
+    QTimer m_retryTimer;
 };

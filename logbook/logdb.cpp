@@ -50,13 +50,16 @@ QString insertStatement()
            + QsoData::sqlBindNames();
 }
 
-QString updateStatement(quint32 uiRecId)
+const char kCountRecId[] = "SELECT count(*)  FROM tbl_logQSO where recId = :recId";
+
+// The row is named by its id as text or by the parameter ":recId".
+QString updateStatement(const QString &stRecId)
 {
     QStringList lAssign;
     for (const QString &st : QString::fromLatin1(kUpdateColumns).split(QStringLiteral(", ")))
         lAssign.append(st + QStringLiteral("=:") + st);
     return QStringLiteral("UPDATE tbl_logQSO set ") + lAssign.join(QStringLiteral(", "))
-           + QStringLiteral(" where recId = %1 ").arg(uiRecId);
+           + QStringLiteral(" where recId = %1 ").arg(stRecId);
 }
 
 // Key of the call-and-second rule, for duplicates inside one batch.
@@ -563,14 +566,22 @@ bool CLogDb::insertQsoIfNew(QsoData &qso, InsertOutcome *pOutcome)
     QsoData bound(qso);
     QSqlQuery query;
     m_stLastSqlError.clear();
-    if (!query.prepare(insertStatement())) {
+    m_bLastLocked = false;
+    const auto failed = [this, &query]() {
         m_stLastSqlError = query.lastError().text();
+        // SQLITE_BUSY and SQLITE_LOCKED, as Qt's driver gives them.
+        const QString stCode = query.lastError().nativeErrorCode();
+        m_bLastLocked = stCode == QLatin1String("5") || stCode == QLatin1String("6");
+    };
+    if (!query.prepare(insertStatement())) {
+        failed();
         return done(InsertOutcome::Failed);
     }
     bound.bindSql(query);
     if (!query.exec()) {
-        m_stLastSqlError = query.lastError().text();
-        qCWarning(lcLogbook) << "insert failed:" << m_stLastSqlError;
+        failed();
+        if (!m_bLastLocked)
+            qCWarning(lcLogbook) << "insert failed:" << m_stLastSqlError;
         return done(InsertOutcome::Failed);
     }
     qso.uiRecId = query.lastInsertId().toUInt();
@@ -687,33 +698,84 @@ bool CLogDb::insertQsoBatch(QList<QsoData> &lstQsos, QList<InsertOutcome> &lstOu
     return true;
 }
 
-bool CLogDb::updateQso(QsoData newQso, QsoData oldQso)
+bool CLogDb::writeUpdate(QSqlQuery &count, QSqlQuery &update, QsoData newQso, bool bRecIdBound)
 {
-    m_stLastError = QStringLiteral("OK");
-    m_stLastSqlError.clear();
-    QSqlQuery count;
-    count.prepare(QStringLiteral("SELECT count(*)  FROM tbl_logQSO where recId = :recId"));
     count.bindValue(QStringLiteral(":recId"), newQso.uiRecId);
     if (!count.exec() || !count.next() || count.value(0).toInt() < 1) {
         m_stLastSqlError = count.lastError().text();
         m_stLastError = QStringLiteral("Error: QSO not found: <%1>").arg(newQso.stCall);
         return false;
     }
-    QSqlQuery query;
-    bool bOk = query.prepare(updateStatement(newQso.uiRecId));
-    if (bOk) {
-        newQso.bindSql(query);
-        bOk = query.exec();
-    }
-    if (!bOk) {
-        m_stLastSqlError = query.lastError().text();
+    count.finish();
+    newQso.bindSql(update);
+    if (bRecIdBound)
+        update.bindValue(QStringLiteral(":recId"), newQso.uiRecId);
+    if (!update.exec()) {
+        m_stLastSqlError = update.lastError().text();
         qCWarning(lcLogbook) << "update failed:" << m_stLastSqlError;
         m_stLastError = QStringLiteral("Error: Update QSO failed: <%1>").arg(newQso.stCall);
         return false;
     }
+    return true;
+}
+
+bool CLogDb::updateQso(QsoData newQso, QsoData oldQso)
+{
+    m_stLastError = QStringLiteral("OK");
+    m_stLastSqlError.clear();
+    QSqlQuery count;
+    QSqlQuery update;
+    if (!count.prepare(QString::fromLatin1(kCountRecId))
+        || !update.prepare(updateStatement(QString::number(newQso.uiRecId)))) {
+        m_stLastSqlError = count.lastError().isValid() ? count.lastError().text() : update.lastError().text();
+        m_stLastError = QStringLiteral("Error: Update QSO failed: <%1>").arg(newQso.stCall);
+        return false;
+    }
+    if (!writeUpdate(count, update, newQso, false))
+        return false;
     // Only a QSO that really changed stops counting as worked.
     if (CWorkedLog *pWorked = CWorkedLog::current())
         pWorked->forgetQso(oldQso);
+    return true;
+}
+
+bool CLogDb::updateQsos(const QList<QsoData> &lstNew, const QList<QsoData> &lstOld)
+{
+    m_stLastError = QStringLiteral("OK");
+    m_stLastSqlError.clear();
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!db.transaction()) {
+        m_stLastSqlError = db.lastError().text();
+        m_stLastError = tr("The log could not be written.");
+        return false;
+    }
+    bool bOk = true;
+    {
+        QSqlQuery count(db);
+        QSqlQuery update(db);
+        if (!count.prepare(QString::fromLatin1(kCountRecId))
+            || !update.prepare(updateStatement(QStringLiteral(":recId")))) {
+            m_stLastSqlError = count.lastError().isValid() ? count.lastError().text() : update.lastError().text();
+            m_stLastError = tr("The log could not be written.");
+            bOk = false;
+        }
+        for (int i = 0; bOk && i < lstNew.size(); ++i)
+            bOk = writeUpdate(count, update, lstNew.at(i), true);
+    }
+    if (bOk && !db.commit()) {
+        m_stLastSqlError = db.lastError().text();
+        m_stLastError = tr("The log could not be written.");
+        qCWarning(lcLogbook) << "commit of" << lstNew.size() << "updates failed:" << m_stLastSqlError;
+        bOk = false;
+    }
+    if (!bOk) {
+        db.rollback();
+        return false;
+    }
+    if (CWorkedLog *pWorked = CWorkedLog::current()) {
+        for (const QsoData &qso : lstOld)
+            pWorked->forgetQso(qso);
+    }
     return true;
 }
 

@@ -75,6 +75,9 @@ public:
     // The database's own text of the last failed insertQsoIfNew or
     // updateQso statement (empty when none failed there).
     QString lastSqlError() const { return m_stLastSqlError; }
+    // Whether the last failed insertQsoIfNew met another connection's lock
+    // (SQLite's "database is locked"): the save may succeed later.
+    bool lastFailureWasLocked() const { return m_bLastLocked; }
 
     // --- Storage ---
     // Call-and-second rule. True when a row matches; *pRecId then receives
@@ -106,6 +109,15 @@ public:
     // Writes newQso over the row newQso.uiRecId. The old QSO is withdrawn
     // from the worked-calls index only when the update succeeded.
     bool updateQso(QsoData newQso, QsoData oldQso);
+    // Writes every record of lstNew over its row (uiRecId) in one
+    // transaction: all of them or none. False when a row is missing or a
+    // statement or the commit fails: then nothing is changed, the last error
+    // names what failed and lastSqlError gives the database's reason ("database
+    // or disk is full", "database is locked"). On success the records of
+    // lstOld are withdrawn from the worked-calls index. No events are
+    // processed while the transaction is open, so nothing else the program
+    // does can join it.
+    bool updateQsos(const QList<QsoData> &lstNew, const QList<QsoData> &lstOld);
     void deleteAllQsos();
     // At most 100 ids per statement.
     void deleteQsos(const QList<quint32> &lstRecIds);
@@ -212,9 +224,13 @@ public:
     QWidget *m_pParent = nullptr;
     QString m_stLastError;
     QString m_stLastSqlError;
+    bool m_bLastLocked = false;
     bool m_bQuiet = false;
 
 private:
+    // One prepared count and update statement pair over newQso's row (the
+    // update names the row by ":recId" when bRecIdBound).
+    bool writeUpdate(QSqlQuery &count, QSqlQuery &update, QsoData newQso, bool bRecIdBound);
     QSqlDatabase connectionFor(bool bReadOnly);
     bool prepareCriteria(QSqlQuery &query, const QString &stSql, const QVariantHash &binds);
 

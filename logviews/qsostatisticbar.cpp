@@ -6,6 +6,7 @@
 #include "app/widgets/kovdockwidget.h"
 #include "config/settings.h"
 #include "contest/globalsettings.h"
+#include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
 #include "logviews/dlgqsostatisticconfig.h"
 #include "logviews/itemqsowidget.h"
@@ -445,6 +446,13 @@ void CQsoStatisticBarWdiget::hideEvent(QHideEvent *pEvent)
 
 void CQsoStatisticBarWdiget::showDatabaseError(const QString &stError)
 {
+    // A log that another program holds for a while is not broken: the bar
+    // keeps what it shows and reloads at its next change, with no box that
+    // would stop the station meanwhile.
+    if (CDBQuorvel::isLockedError(stError)) {
+        qCInfo(lcShortLog) << "the log is locked by another connection, the short log keeps its rows";
+        return;
+    }
     UserPrompt::instance()->critical(tr("Unable to initialize Database"),
                                      tr("Error initializing database: ") + stError);
 }

@@ -171,19 +171,41 @@ void SearchResultsDlg::onViewGroupEdit()
     CProgressDlg progress(this);
     showChangeProgress(progress, m_setSelected.size());
 
+    // The edited records are made first, then written in one transaction:
+    // a failure or a killed process leaves every QSO as it was. Events are
+    // processed while the records are read, never while the transaction is
+    // open, so no other save can join it.
+    QList<QsoData> lstOld;
+    QList<QsoData> lstNew;
     CLogDb log(this);
     for (int iId : qAsConst(m_setSelected)) {
         const QsoData oldQso = log.selectQsoByRecId(quint32(iId));
         if (oldQso.uiRecId != 0) {
-            emit signalLogViewDeleteQSO(this, oldQso, iId);
             QsoData qso = oldQso;
             CGroupQSODlg::applyTo(values, qso);
-            log.updateQso(qso, oldQso);
-            emit signalLogViewSaveQSO(this, QList<QsoData> {qso});
+            lstOld.append(oldQso);
+            lstNew.append(qso);
         }
         stepProgress(progress);
     }
+    progress.updateStatusInfo(tr("writing %1 QSO(s) ....").arg(lstNew.size()));
+    QCoreApplication::processEvents();
+    const bool bWritten = log.updateQsos(lstNew, lstOld);
     progress.close();
+    if (!bWritten) {
+        QString stReason = log.lastSqlError().trimmed();
+        if (stReason.isEmpty())
+            stReason = log.lastError();
+        UserPrompt::instance()->warning(tr("Edit QSO(s)"),
+                                        tr("The log could not be written; none of the %1 QSO(s) was changed.\n%2")
+                                            .arg(lstNew.size())
+                                            .arg(stReason));
+    } else {
+        for (int i = 0; i < lstNew.size(); ++i) {
+            emit signalLogViewDeleteQSO(this, lstOld.at(i), int(lstOld.at(i).uiRecId));
+            emit signalLogViewSaveQSO(this, QList<QsoData> {lstNew.at(i)});
+        }
+    }
     refreshFilterLists();
     reloadAfterChange();
 }

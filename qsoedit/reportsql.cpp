@@ -165,6 +165,45 @@ QList<STerm> splitTerms(const QString &stText)
     return lTerms;
 }
 
+namespace {
+
+// One column's terms as one parenthesised condition, its values appended to
+// binds: whatever "&" or "|" the column's text holds joins that column's
+// terms only, never the other columns' conditions.
+QString columnCondition(const QString &stField, const QString &stText, QVariantList &binds, QString *pstError)
+{
+    const QString stQuoted = quoteIdentifier(stField);
+    QString stSql = QStringLiteral("(");
+    for (const STerm &t : splitTerms(stText)) {
+        switch (t.kind) {
+        case TermKind::Invalid:
+            *pstError = QStringLiteral("The filter term \"%1\" of the field \"%2\" is refused: \"%3\" must be "
+                                       "followed by a number.")
+                            .arg(t.stTerm, stField, t.stOperator);
+            return QString();
+        case TermKind::Comparison:
+            stSql += QStringLiteral(" (%1 %2 %3)").arg(stQuoted, t.stOperator, placeholder(binds.size()));
+            binds << t.value;
+            break;
+        case TermKind::ExactMatch:
+            stSql += QStringLiteral(" (%1 LIKE %2)").arg(stQuoted, placeholder(binds.size()));
+            binds << t.value.toString();
+            break;
+        case TermKind::PrefixMatch:
+            stSql += QStringLiteral(" (%1 LIKE %2)").arg(stQuoted, placeholder(binds.size()));
+            binds << QVariant(t.value.toString() + QLatin1Char('%'));
+            break;
+        }
+        if (t.joiner == Joiner::And)
+            stSql += QStringLiteral(" AND");
+        else if (t.joiner == Joiner::Or)
+            stSql += QStringLiteral(" OR");
+    }
+    return stSql + QStringLiteral(" )");
+}
+
+} // namespace
+
 SCondition composeCondition(const QList<SColumnFilter> &lFilters, const QStringList &lColumns)
 {
     SCondition cond;
@@ -177,33 +216,10 @@ SCondition composeCondition(const QList<SColumnFilter> &lFilters, const QStringL
             cond.stError = QStringLiteral("The table has no field \"%1\" to filter.").arg(f.stField);
             return cond;
         }
-        const QString stField = quoteIdentifier(f.stField);
-        stSql += QStringLiteral(" AND");
-        for (const STerm &t : splitTerms(stText)) {
-            switch (t.kind) {
-            case TermKind::Invalid:
-                cond.stError = QStringLiteral("The filter term \"%1\" of the field \"%2\" is refused: \"%3\" must be "
-                                              "followed by a number.")
-                                   .arg(t.stTerm, f.stField, t.stOperator);
-                return cond;
-            case TermKind::Comparison:
-                stSql += QStringLiteral(" (%1 %2 %3)").arg(stField, t.stOperator, placeholder(cond.binds.size()));
-                cond.binds << t.value;
-                break;
-            case TermKind::ExactMatch:
-                stSql += QStringLiteral(" (%1 LIKE %2)").arg(stField, placeholder(cond.binds.size()));
-                cond.binds << t.value.toString();
-                break;
-            case TermKind::PrefixMatch:
-                stSql += QStringLiteral(" (%1 LIKE %2)").arg(stField, placeholder(cond.binds.size()));
-                cond.binds << QVariant(t.value.toString() + QLatin1Char('%'));
-                break;
-            }
-            if (t.joiner == Joiner::And)
-                stSql += QStringLiteral(" AND");
-            else if (t.joiner == Joiner::Or)
-                stSql += QStringLiteral(" OR");
-        }
+        const QString stColumn = columnCondition(f.stField, stText, cond.binds, &cond.stError);
+        if (!cond.isValid())
+            return cond;
+        stSql += QStringLiteral(" AND ") + stColumn;
     }
     cond.stSql = stSql;
     return cond;

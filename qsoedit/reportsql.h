@@ -85,8 +85,11 @@ struct SCondition
 };
 
 // The condition of all columns' filters: an always-true condition, then
-// "AND" and each non-blank column's terms, each a parenthesised condition
-// on its field followed by its joiner. lColumns is the table's column list.
+// "AND" and each non-blank column's condition. A column's condition is its
+// terms, each a parenthesised condition on its field followed by its
+// joiner, enclosed together: "&" and "|" join the terms of one column only,
+// so one column's "|" never escapes into the others' conditions. Values are
+// bound in order. lColumns is the table's column list.
 SCondition composeCondition(const QList<SColumnFilter> &lFilters, const QStringList &lColumns);
 
 } // namespace reportsql

@@ -1,7 +1,7 @@
 // The main window's log dock: the stacked log bar in its dock, a QSO typed
 // there and stored in the real logbook file (read back with the sqlite3
-// tool), a save the locked file refuses, and a call grabbed in a receive
-// window.
+// tool), saves that wait while another program holds the file, and a call
+// grabbed in a receive window.
 
 #include "app/hub/managerslotsignal.h"
 #include "app/mainwindow.h"
@@ -14,6 +14,8 @@
 #include "logbar/logbardx.h"
 #include "logbook/bandplan.h"
 #include "logbook/cdbquorvel.h"
+#include "logviews/qsostatisticbar.h"
+#include "logviews/shortlogmodel.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
 #include "services/searchcallbookdata.h"
@@ -29,12 +31,14 @@
 #include "textviews/rxviewdock.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUdpSocket>
@@ -67,7 +71,7 @@ private slots:
     void cleanup();
     void dockHoldsTheBar();
     void typedQsoIsStored();
-    void lockedLogKeepsTheFields();
+    void lockedLogTakesTheQsosLater();
     void grabbedCallLandsInTheBar();
     void activeWindowsModeReachesTheBar();
     void typingInTheDock();
@@ -77,6 +81,7 @@ private slots:
 
 private:
     void typeQso(CLogbarDx *pPage);
+    QString promptEntries();
 
     logtest::LogbookFixture m_log;
     QTemporaryDir m_dir;
@@ -101,6 +106,15 @@ void TstLogBarDock::init()
 void TstLogBarDock::cleanup()
 {
     m_log.cleanup();
+}
+
+// The prompt's entries as "kind: title: text" lines.
+QString TstLogBarDock::promptEntries()
+{
+    QStringList l;
+    for (const ScriptedUserPrompt::Entry &e : m_log.prompt().m_lEntries)
+        l << e.stKind + QStringLiteral(": ") + e.stTitle + QStringLiteral(": ") + e.stText;
+    return l.join(QLatin1Char('\n'));
 }
 
 void TstLogBarDock::typeQso(CLogbarDx *pPage)
@@ -171,9 +185,23 @@ void TstLogBarDock::typedQsoIsStored()
     QCOMPARE(CWorkedIndex::instance().callCount(), iCalls);
 }
 
-void TstLogBarDock::lockedLogKeepsTheFields()
+// While another program holds the file, a save from the bar and records
+// that arrive by UDP meanwhile wait in the program: no save waits for the
+// lock, no box stops the station, the status bar says how many wait, and
+// all of them are stored, in order, once the file is free.
+void TstLogBarDock::lockedLogTakesTheQsosLater()
 {
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint16 iPort = probe.localPort();
+    probe.close();
     MainWindow window;
+    SGeneralSettings settings = window.generalSettings();
+    settings.m_strHostUDPServer = QStringLiteral("127.0.0.1");
+    settings.m_iPortUDPServer = iPort;
+    settings.m_bEnableUDPService = true;
+    window.setGeneralSettings(settings);
+    QVERIFY(window.udpService()->isBound());
     CLogbarDx *pPage = window.logBar()->dxPage();
     typeQso(pPage);
     edit(pPage, "edit_Name")->setText(QStringLiteral("Hans"));
@@ -191,24 +219,50 @@ void TstLogBarDock::lockedLogKeepsTheFields()
             .arg(stMark)
             .toUtf8());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(stMark) && QFile(stMark).size() > 0, 10000);
-    m_log.recorder().allow(QStringLiteral("QSO not saved"));
+    m_log.recorder().allow(QStringLiteral("the log is locked by another connection"));
+    QElapsedTimer timer;
+    timer.start();
     window.logBar()->slotSaveQSO();
-    QCOMPARE(m_log.prompt().m_lEntries.size(), 1);
-    QCOMPARE(m_log.prompt().m_lEntries.first().stKind, QStringLiteral("critical"));
-    QCOMPARE(edit(pPage, "edit_Call")->text(), QStringLiteral("DL1ABC"));
-    QCOMPARE(edit(pPage, "edit_Name")->text(), QStringLiteral("Hans"));
-    QCOMPARE(edit(pPage, "edit_Locator")->text(), QStringLiteral("JO22"));
-    QCOMPARE(edit(pPage, "edit_UTC")->text(), QStringLiteral("17.12.2026 10:15:00"));
+    // The save and the short log's reload after it, which cannot read the
+    // file now: no 5 s waits for the lock.
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(edit(pPage, "edit_Call")->text().isEmpty());
+    QVERIFY2(window.statusBar()->currentMessage().startsWith(QStringLiteral("1 QSO(s) wait to be stored")),
+             qPrintable(window.statusBar()->currentMessage()));
+
+    // Two records by UDP meanwhile, each a datagram from socat.
+    for (const char *sz : {"DL2UDP", "DL3UDP"}) {
+        const QByteArray record = QByteArray("<STATION_CALLSIGN:6>DL1TST<CALL:6>") + sz
+                                  + "<QSO_DATE:8>20261218<TIME_ON:6>101600<FREQ:9>14.074000<MODE:3>FT8<EOR>";
+        QProcess socat;
+        socat.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("STDIN"),
+                                              QStringLiteral("UDP4-SENDTO:127.0.0.1:%1").arg(iPort)});
+        socat.write(record);
+        socat.closeWriteChannel();
+        QVERIFY(socat.waitForFinished(10000) && socat.exitCode() == 0);
+    }
+    timer.restart();
+    QTRY_COMPARE(window.udpService()->receivedCount(), 2);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(CDBQuorvel::instance()->waitingSaveCount(), 3);
+    QVERIFY2(window.statusBar()->currentMessage().startsWith(QStringLiteral("3 QSO(s) wait to be stored")),
+             qPrintable(window.statusBar()->currentMessage()));
+    QVERIFY2(m_log.prompt().m_lEntries.isEmpty(), qPrintable(promptEntries()));
     QCOMPARE(CWorkedIndex::instance().callCount(), 0);
 
     holder.write("COMMIT;\n.quit\n");
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(30000));
-    QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM tbl_logQSO")), (QStringList {"0"}));
-    window.logBar()->slotSaveQSO();
-    QCOMPARE(sqlite(QStringLiteral("SELECT stCall, stName FROM tbl_logQSO")), (QStringList {"DL1ABC|Hans"}));
-    QCOMPARE(m_log.prompt().m_lEntries.size(), 1);
-    QVERIFY(edit(pPage, "edit_Call")->text().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(CDBQuorvel::instance()->waitingSaveCount(), 0, 20 * CDBQuorvel::kSaveRetryMs);
+    QCOMPARE(sqlite(QStringLiteral("SELECT stCall, stName FROM tbl_logQSO ORDER BY recId")),
+             (QStringList {"DL1ABC|Hans", "DL2UDP|", "DL3UDP|"}));
+    QCOMPARE(CWorkedIndex::instance().callCount(), 3);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("The waiting QSOs are stored in the log."));
+    // The short log, which could not read the file meanwhile, shows them.
+    auto *pShortLog = window.findChild<CQsoStatisticBarWdiget *>();
+    QVERIFY(pShortLog);
+    QTRY_COMPARE(pShortLog->model()->rowCount(), 3);
+    QVERIFY2(m_log.prompt().m_lEntries.isEmpty(), qPrintable(promptEntries()));
 }
 
 void TstLogBarDock::grabbedCallLandsInTheBar()

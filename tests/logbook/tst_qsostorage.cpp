@@ -8,7 +8,11 @@
 #include "logtesthelpers.h"
 #include "platform/scriptedprompt.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -20,6 +24,25 @@ class TestQsoStorage : public QObject
 
 private:
     TempLog *m_pLog = nullptr;
+
+    // sqlite3 holds the log in a write transaction until unlockLog.
+    bool lockLog(QProcess &holder)
+    {
+        holder.start(QStringLiteral("sqlite3"), {m_pLog->stPath});
+        if (!holder.waitForStarted(10000))
+            return false;
+        holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+        QByteArray baOut;
+        while (!baOut.contains("held") && holder.waitForReadyRead(10000))
+            baOut += holder.readAllStandardOutput();
+        return baOut.contains("held");
+    }
+    void unlockLog(QProcess &holder)
+    {
+        holder.write("COMMIT;\n.quit\n");
+        holder.closeWriteChannel();
+        holder.waitForFinished(10000);
+    }
 
 private slots:
     void initTestCase()
@@ -271,6 +294,130 @@ private slots:
         QVERIFY(!m_pLog->db->addQso(&typed));
         QCOMPARE(prompt.count(QStringLiteral("critical")), 2);
         QCOMPARE(typed.stName, QStringLiteral("Typed name"));
+    }
+
+    // Saves while another program (sqlite3, in a write transaction of its
+    // own) holds the log: none waits for the lock, none is refused or lost;
+    // they are stored in their order once the lock is free.
+    void addQsoDoesNotWaitForALockedLog()
+    {
+        ScriptedUserPrompt prompt;
+        QSignalSpy waiting(m_pLog->db.get(), &CDBQuorvel::signalSavesWaiting);
+        QSignalSpy stored(m_pLog->db.get(), &CDBQuorvel::signalWaitingQsoStored);
+        QProcess holder;
+        QVERIFY(lockLog(holder));
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < 3; ++i) {
+            QsoData q = makeQso(QStringLiteral("DL%1LOCK").arg(i), utc("2024-01-01T10:00:00").addSecs(i));
+            bool bFailed = true;
+            QVERIFY(!m_pLog->db->addQso(&q, &bFailed));
+            QVERIFY(!bFailed);
+        }
+        // Three saves without a wait for the lock (the driver's own would
+        // be 5 s per statement).
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(m_pLog->db->waitingSaveCount(), 3);
+        QCOMPARE(prompt.m_lEntries.size(), 0);
+        QCOMPARE(waiting.size(), 3);
+        QCOMPARE(waiting.last().at(0).toInt(), 3);
+        QVERIFY2(waiting.last().at(1).toString().contains(QStringLiteral("locked")),
+                 qPrintable(waiting.last().at(1).toString()));
+
+        // Free again: the retry stores them, in order.
+        unlockLog(holder);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pLog->db->waitingSaveCount(), 0, 10 * CDBQuorvel::kSaveRetryMs);
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored.at(0).at(0).value<QsoData>().stCall, QStringLiteral("DL0LOCK"));
+        QVERIFY(stored.at(2).at(0).value<QsoData>().uiRecId > stored.at(0).at(0).value<QsoData>().uiRecId);
+        QCOMPARE(waiting.last().at(0).toInt(), 0);
+        QCOMPARE(
+            text(QStringLiteral("SELECT group_concat(stCall) FROM (SELECT stCall FROM tbl_logQSO ORDER BY recId)")),
+            QStringLiteral("DL0LOCK,DL1LOCK,DL2LOCK"));
+        QCOMPARE(prompt.m_lEntries.size(), 0);
+    }
+
+    // The waiting QSOs are on disk while they wait: a run that ends (or
+    // dies) with the log still locked leaves them there, says so, and the
+    // next opening of the log stores them.
+    void waitingSavesOutliveTheRun()
+    {
+        ScriptedUserPrompt prompt;
+        const QString stKept = m_pLog->db->waitingSavesFile();
+        QCOMPARE(QFileInfo(stKept).absolutePath(), QFileInfo(m_pLog->stPath).absolutePath());
+        QVERIFY(!QFile::exists(stKept));
+        QProcess holder;
+        QVERIFY(lockLog(holder));
+        QsoData q = makeQso(QStringLiteral("DL9KEPT"), utc("2024-01-01T12:00:00"));
+        q.stName = QStringLiteral("Kept name");
+        QVERIFY(!m_pLog->db->addQso(&q));
+        QCOMPARE(m_pLog->db->waitingSaveCount(), 1);
+        QVERIFY(QFile::exists(stKept));
+        QCOMPARE(m_pLog->db->storeWaitingSaves(300), 1);
+        QCOMPARE(prompt.count(QStringLiteral("critical")), 1);
+        QVERIFY2(prompt.m_lEntries.last().stText.contains(stKept), qPrintable(prompt.m_lEntries.last().stText));
+        QFile file(stKept);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString stAdif = QString::fromUtf8(file.readAll());
+        file.close();
+        QCOMPARE(QsoData::adifTagValue(stAdif.mid(stAdif.indexOf(QStringLiteral("<EOH>"))), QStringLiteral("CALL")),
+                 QStringLiteral("DL9KEPT"));
+        unlockLog(holder);
+        QCOMPARE(rowCount(), 0);
+
+        // The next run's opening takes it up; its first retry stores it.
+        QSignalSpy stored(m_pLog->db.get(), &CDBQuorvel::signalWaitingQsoStored);
+        QVERIFY(m_pLog->db->openFile(m_pLog->stPath));
+        QCOMPARE(m_pLog->db->waitingSaveCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pLog->db->waitingSaveCount(), 0, 10 * CDBQuorvel::kSaveRetryMs);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(text(QStringLiteral("SELECT stCall || '|' || stName || '|' || startTime FROM tbl_logQSO")),
+                 QStringLiteral("DL9KEPT|Kept name|2024-01-01T12:00:00.000Z"));
+        QVERIFY(!QFile::exists(stKept));
+
+        // With the log free the end of a run stores what waits.
+        QsoData r = makeQso(QStringLiteral("DL9LATE"), utc("2024-01-01T13:00:00"));
+        QVERIFY(lockLog(holder));
+        QVERIFY(!m_pLog->db->addQso(&r));
+        unlockLog(holder);
+        QCOMPARE(m_pLog->db->storeWaitingSaves(300), 0);
+        QCOMPARE(rowCount(), 2);
+        QCOMPARE(prompt.count(QStringLiteral("critical")), 1);
+        QVERIFY(!QFile::exists(stKept));
+    }
+
+    // A stream that goes on while the log stays locked: at most
+    // kMaxWaitingSaves wait; the next ones are refused, the operator told
+    // once. All that waited are stored once the log is free.
+    void waitingSavesHaveACap()
+    {
+        ScriptedUserPrompt prompt;
+        QProcess holder;
+        QVERIFY(lockLog(holder));
+        const QDateTime t0 = utc("2024-02-01T00:00:00");
+        for (int i = 0; i < CDBQuorvel::kMaxWaitingSaves; ++i) {
+            QsoData q = makeQso(QStringLiteral("DL%1CAP").arg(i), t0.addSecs(i));
+            bool bFailed = true;
+            m_pLog->db->addQso(&q, &bFailed);
+            QVERIFY(!bFailed);
+        }
+        QCOMPARE(m_pLog->db->waitingSaveCount(), CDBQuorvel::kMaxWaitingSaves);
+        QCOMPARE(prompt.m_lEntries.size(), 0);
+        for (int i = 0; i < 2; ++i) {
+            QsoData q = makeQso(QStringLiteral("DL%1OVER").arg(i), t0.addDays(1).addSecs(i));
+            bool bFailed = false;
+            QVERIFY(!m_pLog->db->addQso(&q, &bFailed));
+            QVERIFY(bFailed);
+        }
+        QCOMPARE(m_pLog->db->waitingSaveCount(), CDBQuorvel::kMaxWaitingSaves);
+        QCOMPARE(prompt.count(QStringLiteral("critical")), 1);
+        QVERIFY2(prompt.m_lEntries.last().stText.contains(QStringLiteral("DL0OVER")),
+                 qPrintable(prompt.m_lEntries.last().stText));
+        unlockLog(holder);
+        QCOMPARE(m_pLog->db->storeWaitingSaves(60000), 0);
+        QCOMPARE(rowCount(), CDBQuorvel::kMaxWaitingSaves);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stCall LIKE '%OVER'")), 0);
+        QVERIFY(!QFile::exists(m_pLog->db->waitingSavesFile()));
     }
 
     void bulkInsertBatchesAndFailedBatch()

@@ -4,6 +4,7 @@
 // and ADIF import (the log checked with the sqlite3 program).
 
 #include "../common/fakemainservices.h"
+#include "../common/filesizelimit.h"
 #include "../common/filledlogbook.h"
 #include "../common/typingprompt.h"
 #include "app/hub/managerslotsignal.h"
@@ -71,6 +72,7 @@ private slots:
     void qslMarks();
     void selectAllMarksTheWholeResult();
     void groupEdit();
+    void groupEditOnFullDisk();
     void correctionWithoutSelection();
     void deleteRule();
     void typedCustomSelectsNothing();
@@ -557,6 +559,55 @@ void TstSearchResults::groupEdit()
     for (int i = 0; i < 10; ++i)
         QCOMPARE(lstAfter.at(i).toAdif(), lstExpected.at(i).toAdif());
     QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stRstSent = '579'")), QStringLiteral("10"));
+}
+
+// A group edit that cannot be written (no file may grow past 64 KB: the log
+// and its journal are full) changes no QSO, tells the hub of none and tells the
+// operator why.
+void TstSearchResults::groupEditOnFullDisk()
+{
+    useLog(2000);
+    m_bDirty = true;
+    const QString stBefore = sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId"));
+    auto pDlg = open();
+    QSignalSpy deletes(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalSSDeleteQSO);
+    QSignalSpy saves(CManagerSlotSignal::instance(), &CManagerSlotSignal::signalContestSaveQSO);
+    QTest::mouseClick(child<QCheckBox>(pDlg.get(), "checkBoxSelectAll"), Qt::LeftButton);
+    QCOMPARE(pDlg->selectedRecIds().size(), 2000);
+    m_prompt.m_fnDialog = [](QDialog *pDialog) {
+        child<QLineEdit>(pDialog, "edtNotes")->setText(QStringLiteral("changed by the group edit"));
+        pDialog->accept();
+    };
+    {
+        kovatest::FileSizeLimit full(64 * 1024);
+        QVERIFY(full.isSet());
+        pDlg->onViewGroupEdit();
+    }
+    QCOMPARE(sqlite(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(sqlite(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId")), stBefore);
+    QCOMPARE(deletes.size(), 0);
+    QCOMPARE(saves.size(), 0);
+    QStringList lWarnings;
+    for (const TypingPrompt::Entry &e : qAsConst(m_prompt.m_lEntries)) {
+        if (e.stKind == QLatin1String("warning") || e.stKind == QLatin1String("critical"))
+            lWarnings << e.stTitle + QLatin1Char(':') + e.stText;
+    }
+    QCOMPARE(lWarnings.size(), 1);
+    QVERIFY2(lWarnings.first().startsWith(QStringLiteral("Edit QSO(s):")), qPrintable(lWarnings.first()));
+    QVERIFY2(lWarnings.first().contains(QStringLiteral("none of the 2000 QSO(s) was changed")),
+             qPrintable(lWarnings.first()));
+    // The database's reason: "disk I/O error" past the size limit here,
+    // "database or disk is full" on a full file system.
+    QVERIFY2(lWarnings.first().contains(QStringLiteral("disk")), qPrintable(lWarnings.first()));
+
+    // With room again the same edit goes through whole.
+    QTest::mouseClick(child<QCheckBox>(pDlg.get(), "checkBoxSelectAll"), Qt::LeftButton);
+    QCOMPARE(pDlg->selectedRecIds().size(), 2000);
+    pDlg->onViewGroupEdit();
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO WHERE stInfo = 'changed by the group edit'")),
+             QStringLiteral("2000"));
+    QCOMPARE(deletes.size(), 2000);
+    QCOMPARE(saves.size(), 2000);
 }
 
 void TstSearchResults::correctionWithoutSelection()

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using reportsql::Joiner;
@@ -104,6 +105,8 @@ private slots:
     void filterChangeReappliesAll();
     void hiddenFieldFilterStays();
     void hostileFilters();
+    void columnsFilteredApart_data();
+    void columnsFilteredApart();
 
     // Saved reports
     void firstSaveCreatesFile();
@@ -428,8 +431,8 @@ void TstQueryBuilder::composeQuotesNames()
     const reportsql::SCondition cond =
         reportsql::composeCondition({{"stCall", "  "}, {"stCall", "a|=b"}, {"recId", "&>2"}}, {"recId", "stCall"});
     QVERIFY(cond.isValid());
-    QCOMPARE(cond.stSql, QStringLiteral(" WHERE 1=1 AND (\"stCall\" LIKE :f1) OR (\"stCall\" LIKE :f2) AND "
-                                        "(\"recId\" LIKE :f3) AND (\"recId\" > :f4)"));
+    QCOMPARE(cond.stSql, QStringLiteral(" WHERE 1=1 AND ( (\"stCall\" LIKE :f1) OR (\"stCall\" LIKE :f2) ) AND "
+                                        "( (\"recId\" LIKE :f3) AND (\"recId\" > :f4) )"));
     QCOMPARE(cond.binds, (QVariantList {"a%", "b", "%", 2LL}));
 }
 
@@ -731,10 +734,10 @@ void TstQueryBuilder::filters_data()
     QTest::newRow("<>0") << "qslFlags"
                          << "<>0"
                          << "recId < 100 AND qslFlags <> 0";
-    // "and" binds before "or" across the editors.
+    // "|" joins the terms of its own column only.
     QTest::newRow("or") << "stCall"
                         << "dl|f1"
-                        << "recId < 100 AND stCall LIKE 'dl%' OR stCall LIKE 'f1%'";
+                        << "recId < 100 AND (stCall LIKE 'dl%' OR stCall LIKE 'f1%')";
     QTest::newRow("=exact") << "stCall"
                             << "=dl1aaa"
                             << "recId < 100 AND stCall = 'DL1AAA'";
@@ -844,6 +847,105 @@ void TstQueryBuilder::hostileFilters()
     QCOMPARE(m_prompt.count(QStringLiteral("warning")), 0);
     QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO;\n")).trimmed(), stRowsBefore);
     QCOMPARE(stRowsBefore.toInt(), kLogSize + 3);
+}
+
+// Filter texts of three columns, typed in the order recId, stMode, stCall:
+// whatever one column's text holds ("|", "&", quotes, brackets, comments)
+// narrows that column only. The expected rows come from a condition written
+// by hand; empty: the call text is refused and the rows before it stay.
+void TstQueryBuilder::columnsFilteredApart_data()
+{
+    QTest::addColumn<QString>("recId");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("or in the last column") << "<100"
+                                           << ""
+                                           << "dl|f1"
+                                           << "recId < 100 AND (stCall LIKE 'dl%' OR stCall LIKE 'f1%')";
+    QTest::newRow("or in the first column") << ">250|<3"
+                                            << ""
+                                            << "dl"
+                                            << "(recId > 250 OR recId < 3) AND stCall LIKE 'dl%'";
+    QTest::newRow("or in every column") << "=5|>200"
+                                        << "CW|SSB"
+                                        << "d|f"
+                                        << "(recId = 5 OR recId > 200) AND (stMode LIKE 'CW%' OR stMode LIKE 'SSB%') "
+                                           "AND (stCall LIKE 'd%' OR stCall LIKE 'f%')";
+    QTest::newRow("and then or") << "<150"
+                                 << ""
+                                 << "d&%1|f"
+                                 << "recId < 150 AND (stCall LIKE 'd%' AND stCall LIKE '%1%' OR stCall LIKE 'f%')";
+    QTest::newRow("quotes and or") << "<1000"
+                                   << "CW"
+                                   << "x' OR '1'='1|a'b"
+                                   << "recId < 1000 AND stMode LIKE 'CW%' "
+                                      "AND (stCall LIKE 'x'' OR ''1''=''1%' OR stCall LIKE 'a''b%')";
+    QTest::newRow("brackets") << "<1000"
+                              << ""
+                              << ") OR (1=1|dl1"
+                              << "recId < 1000 AND (stCall LIKE ') OR (1=1%' OR stCall LIKE 'dl1%')";
+    QTest::newRow("comment") << "<50"
+                             << ""
+                             << "dl --|f1"
+                             << "recId < 50 AND (stCall LIKE 'dl --%' OR stCall LIKE 'f1%')";
+    QTest::newRow("statement end") << ">0"
+                                   << ""
+                                   << "a%'); DROP TABLE tbl_logQSO; --|dl2"
+                                   << "recId > 0 AND (stCall LIKE 'a%''); DROP TABLE tbl_logQSO; --%' "
+                                      "OR stCall LIKE 'dl2%')";
+    QTest::newRow("exact or exact") << "<300"
+                                    << ""
+                                    << "=dl1aaa|=A'B1X"
+                                    << "recId < 300 AND (stCall LIKE 'dl1aaa' OR stCall LIKE 'a''b1x')";
+    QTest::newRow("lone bar") << "<100"
+                              << "CW"
+                              << "|"
+                              << "";
+    QTest::newRow("trailing bar") << "<100"
+                                  << ""
+                                  << "dl|"
+                                  << "";
+    QTest::newRow("bar before a refused term") << "<100"
+                                               << ""
+                                               << "dl|>=x"
+                                               << "";
+}
+
+void TstQueryBuilder::columnsFilteredApart()
+{
+    QFETCH(QString, recId);
+    QFETCH(QString, mode);
+    QFETCH(QString, call);
+    QFETCH(QString, where);
+    const QString stRowsBefore = sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO;\n")).trimmed();
+    auto pDlg = open();
+    select(pDlg.get(), QStringLiteral("Log data base"));
+    const QStringList lFields = gridFields(pDlg.get());
+    for (const char *sz : {"recId", "stMode", "stCall"})
+        toggleBySpace(pDlg.get(), lFields.indexOf(QLatin1String(sz)) + 1, 0);
+    typeFilter(pDlg.get(), QStringLiteral("recId"), recId);
+    typeFilter(pDlg.get(), QStringLiteral("stMode"), mode);
+    const QStringList lKept = modelRows(pDlg->resultModel());
+    QCOMPARE(m_prompt.count(QStringLiteral("warning")), 0);
+    typeFilter(pDlg.get(), QStringLiteral("stCall"), call);
+    if (where.isEmpty()) {
+        QCOMPARE(m_prompt.count(QStringLiteral("warning")), 1);
+        QCOMPARE(modelRows(pDlg->resultModel()), lKept);
+    } else {
+        QCOMPARE(m_prompt.count(QStringLiteral("warning")), 0);
+        checkAgainstSqlite(pDlg.get());
+        QStringList lIds;
+        for (const QString &stRow : modelRows(pDlg->resultModel()))
+            lIds << stRow.section(QLatin1Char('|'), 0, 0);
+        std::sort(lIds.begin(), lIds.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        QString stExpected =
+            sqlite(QStringLiteral("SELECT recId FROM vwLogData WHERE ") + where + QStringLiteral(" ORDER BY recId;\n"));
+        QStringList lExpected = stExpected.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lIds.size(), lExpected.size());
+        QCOMPARE(lIds, lExpected);
+    }
+    QCOMPARE(sqlite(QStringLiteral("SELECT COUNT(*) FROM tbl_logQSO;\n")).trimmed(), stRowsBefore);
 }
 
 // --- Saved reports ----------------------------------------------------------
