@@ -195,15 +195,32 @@ void MainWindow::slotLogBarSaveQSO(QObject *sender, QsoData &qso)
 
 void MainWindow::storeUdpQsos(QObject *pSender, QList<QsoData> lQsos)
 {
+    CDBQuorvel *pDb = CDBQuorvel::instance();
     CLogDb log;
     QList<CLogDb::InsertOutcome> lOutcomes;
-    const bool bWritten = log.insertQsoBatch(lQsos, lOutcomes);
+    // Behind QSOs that wait for a locked log, in the order they came.
+    const bool bBehindWaiting = pDb->waitingSaveCount() > 0;
+    const bool bWritten = !bBehindWaiting && log.insertQsoBatch(lQsos, lOutcomes);
+    const bool bLocked = bBehindWaiting || CDBQuorvel::isLockedError(log.lastSqlError());
     QList<QsoData> lStored;
     for (int i = 0; i < lQsos.size(); ++i) {
         QsoData &qso = lQsos[i];
         const QString stWhat = QStringLiteral("the QSO record of \"%1\" at %2")
                                    .arg(qso.stCall, qso.startTime(false).toString(Qt::ISODate));
-        switch (lOutcomes.value(i, CLogDb::InsertOutcome::Failed)) {
+        CLogDb::InsertOutcome outcome = lOutcomes.value(i, CLogDb::InsertOutcome::Failed);
+        if (outcome == CLogDb::InsertOutcome::Failed && bLocked) {
+            // Another program holds the log: the QSO waits for it as a
+            // saved one does (kept on disk meanwhile) and is taken now.
+            bool bFailed = false;
+            setBandByPlan(qso);
+            if (pDb->addQso(&qso, &bFailed))
+                CWorkedIndex::instance().addQso(qso);
+            if (!bFailed) {
+                lStored << qso;
+                continue;
+            }
+        }
+        switch (outcome) {
         case CLogDb::InsertOutcome::Inserted:
             setBandByPlan(qso);
             CWorkedIndex::instance().addQso(qso);
@@ -217,7 +234,7 @@ void MainWindow::storeUdpQsos(QObject *pSender, QList<QsoData> lQsos)
             break;
         }
     }
-    if (!bWritten)
+    if (!bWritten && !bLocked)
         statusMessage(tr("%1 QSOs received over UDP could not be stored: %2")
                           .arg(lQsos.size() - lStored.size())
                           .arg(log.lastSqlError()));
