@@ -147,8 +147,9 @@ public:
     QSqlQuery queryQsos(const QString &stCriteria, int &iCount, CriteriaSource source = CriteriaSource::Filter);
     QSqlQuery queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCount,
                                   CriteriaSource source = CriteriaSource::Filter);
-    // "Select stSelect" over the log rows the criteria select, each joined to
-    // its band row ("t2"), grouped by stGroupBy: one pass over the log where a
+    // "Select stSelect" over the log rows the criteria select ("t1"), each
+    // with its band as "t1.bandName" (NULL outside every band), grouped by
+    // stGroupBy: one pass over the log where a
     // table of counts would otherwise ask once per cell. stSelect and
     // stGroupBy are the program's own fixed texts, never outside input. A
     // failed query comes back inactive.

@@ -560,8 +560,9 @@ QSqlQuery CLogDb::queryGroups(const QString &stCriteria, const QString &stSelect
     const bool bRo = criteriaToSql(stCriteria, stWhere, stOrder, binds, source);
     QSqlQuery query(connectionFor(bRo));
     prepareCriteria(query,
-                    QStringLiteral("Select ") + stSelect + QStringLiteral(" FROM tbl_logQSO AS t1 ") + bandJoin(false)
-                        + stWhere + QStringLiteral(" GROUP BY ") + stGroupBy,
+                    QStringLiteral("Select ") + stSelect + QStringLiteral(" FROM (SELECT t1.*, ") + bandOfQso()
+                        + QStringLiteral(" AS bandName FROM tbl_logQSO AS t1) AS t1 ") + stWhere
+                        + QStringLiteral(" GROUP BY ") + stGroupBy,
                     binds);
     return query;
 }

@@ -93,9 +93,9 @@ public:
     {
         const QString stColumn = QStringLiteral("t1.") + QLatin1String(szColumn);
         QSqlQuery q = log.queryGroups(modeClassCondition(iClass),
-                                      QStringLiteral("t2.bandName, ") + stColumn + QStringLiteral(", max")
+                                      QStringLiteral("t1.bandName, ") + stColumn + QStringLiteral(", max")
                                           + QLatin1String(kConfirmed),
-                                      QStringLiteral("t2.bandName, ") + stColumn);
+                                      QStringLiteral("t1.bandName, ") + stColumn);
         while (q.next()) {
             // The cell criteria compare the column with a number: a value
             // stored as text or as a fraction never equals one.
