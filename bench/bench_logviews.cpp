@@ -8,16 +8,13 @@
 // widths, a top row) and its filter lists filled, to its first painted frame
 // (goal 700 ms).
 // Usage: bench_logviews [QSOs] (default 100,000).
-#include "../tests/common/fakemainservices.h"
-#include "../tests/common/filledlogbook.h"
 #include "config/settings.h"
-#include "logbook/cdbquorvel.h"
 #include "logbook/logdb.h"
 #include "logviews/freezetablewidget.h"
 #include "logviews/qsolistloader.h"
 #include "logviews/searchmodel.h"
 #include "logviews/searchresultsdlg.h"
-#include "platform/scriptedprompt.h"
+#include "logviews_bench_home.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,26 +22,12 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-// Notes the first paint of a widget.
-class PaintWatch : public QObject
-{
-public:
-    bool m_bPainted = false;
-    bool eventFilter(QObject *pObject, QEvent *pEvent) override
-    {
-        if (pEvent->type() == QEvent::Paint)
-            m_bPainted = true;
-        return QObject::eventFilter(pObject, pEvent);
-    }
-};
 
 long residentKiB()
 {
@@ -70,18 +53,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.*.debug=false"));
     const int nQsos = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    ScriptedUserPrompt prompt;
-    FakeMainServices services;
-    QTemporaryDir dir;
-    setSettingsFile(dir.filePath(QStringLiteral("Kova4.ini")));
-    CDBQuorvel db;
-    const kovatest::SFixtureResult r =
-        kovatest::openFilledLogbook(db, dir.filePath(QStringLiteral("quorvel.db3")), nQsos);
-    if (!dir.isValid() || !r.bOk) {
-        std::fprintf(stderr, "fill failed: %s\n", qPrintable(r.stError));
+    const LogviewsBenchHome home(nQsos);
+    if (!home.ok())
         return 1;
-    }
-    std::printf("%d QSOs filled in %.2f s\n", nQsos, double(r.iMs) / 1000.0);
+    std::printf("%d QSOs filled in %.2f s\n", nQsos, double(home.fillMs()) / 1000.0);
 
     QWidget host;
     host.setWindowTitle(QStringLiteral("Search results"));

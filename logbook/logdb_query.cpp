@@ -67,6 +67,21 @@ QString qsoSelectList()
     return QLatin1String(kQsoSelectList) + bandOfQso() + QStringLiteral(" AS bandName FROM tbl_logQSO AS t1 ");
 }
 
+// "FROM" the log rows t1 that stWhere selects, in the order of stOrder,
+// for a list whose columns cost more than the rows: the band look-up and the
+// frequency text of every QSO made a sort by a column without an index take
+// 0.4 to 0.9 s over 100,000 QSOs, because SQLite computes every column of
+// every row before it sorts. Here only the record ids are sorted (as the
+// plain ORDER BY over the same scan orders them, ties included), and each row
+// is read and its columns computed as the list fetches it. The order holds
+// because the sorted ids are the outer loop (CROSS JOIN keeps it first) and
+// the LIMIT keeps SQLite from dropping the subquery's ORDER BY in a join.
+QString sortedQsoRows(const QString &stWhere, const QString &stOrder)
+{
+    return QStringLiteral(" FROM (SELECT t1.recId AS sortedId FROM tbl_logQSO AS t1 ") + stWhere + stOrder
+           + QStringLiteral(" LIMIT -1) AS o CROSS JOIN tbl_logQSO AS t1 ON t1.recId = o.sortedId ");
+}
+
 struct SortEntry
 {
     const char *szTitle;
@@ -513,8 +528,9 @@ QSqlQuery CLogDb::queryQsos(const QString &stCriteria, int &iCount, CriteriaSour
                          "t1.stState, t1.stCNTY, t1.stRegion, t1.stIOTA, t1.iDxcc, t1.iItuz, t1.iCqz, t1.stCont, "
                          "t1.stLOC, t1.stLat, t1.stLon, t1.stQslVia, t1.stQslMessage, t1.qslSent, t1.qslRecv, "
                          "t1.eQslSent, t1.eQslRecv, t1.loTWQslSent, t1.loTWQslRecv, t1.stQslSentVia, "
-                         "t1.stQslRcvdVia, t1.stCustom, t1.recId as Info  FROM  tbl_logQSO AS t1 ")
-        + QStringLiteral(" LEFT OUTER JOIN tbl_mainMode AS t3 ON(t1.stMode=t3.subMode) ") + stWhere + stOrder;
+                         "t1.stQslRcvdVia, t1.stCustom, t1.recId as Info ")
+        + sortedQsoRows(stWhere, stOrder)
+        + QStringLiteral(" LEFT OUTER JOIN tbl_mainMode AS t3 ON(t1.stMode=t3.subMode) ");
     QSqlQuery query(db);
     prepareCriteria(query, stSql, binds);
     return query;

@@ -7,6 +7,7 @@
 #include "../common/fakemainservices.h"
 #include "../common/filledlogbook.h"
 #include "../common/messagerecorder.h"
+#include "../common/peertools.h"
 #include "config/settings.h"
 #include "logbook/cdbquorvel.h"
 #include "logviews/freezetablewidget.h"
@@ -48,6 +49,8 @@ private slots:
     void typedTextNeverWidens();
     void marksAndRecordIdColumn();
     void sortToggle();
+    void orderAsSqlite_data();
+    void orderAsSqlite();
     void presetStandsForTheFilters();
     void nestedLoadIgnored();
     void viewStateSurvivesReload();
@@ -271,6 +274,53 @@ void TstQsoListLoader::sortToggle()
     m_pLoader->slotSearch();
     m_pLoader->slotSortLogView(qsolist::ColCall);
     QCOMPARE(m_pLoader->buildCriteria(), QStringLiteral("stext=DL;sortBy=Call ASC "));
+}
+
+void TstQsoListLoader::orderAsSqlite_data()
+{
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<QString>("whereAndOrder"); // the same selection as sqlite3 is given it
+    QTest::newRow("newest first") << ""
+                                  << "ORDER BY startTime DESC";
+    QTest::newRow("call") << "sortBy=Call ASC "
+                          << "ORDER BY stCall ASC";
+    QTest::newRow("call, descending") << "sortBy=Call DESC "
+                                      << "ORDER BY stCall DESC";
+    // Every name of the fixture is empty: the whole order is that of ties.
+    QTest::newRow("name") << "sortBy=Name ASC "
+                          << "ORDER BY stName ASC";
+    QTest::newRow("name, descending") << "sortBy=Name DESC "
+                                      << "ORDER BY stName DESC";
+    QTest::newRow("band") << "sortBy=Band ASC "
+                          << "ORDER BY frTx ASC";
+    QTest::newRow("start time") << "sortBy=UTC ASC "
+                                << "ORDER BY datetime(startTime) ASC";
+    QTest::newRow("mode filter, name") << "mode=CW;sortBy=Name ASC "
+                                       << "WHERE stMode = 'CW' ORDER BY stName ASC";
+    QTest::newRow("text filter, mode")
+        << "stext=DL;sortBy=Mode DESC "
+        << "WHERE stCall LIKE 'DL%' OR stName LIKE '%DL%' OR stQTH LIKE '%DL%' ORDER BY stMode DESC";
+}
+
+// Every row of the list in the order sqlite3 gives the plain selection,
+// ties included: the list sorts its record ids apart from its columns.
+void TstQsoListLoader::orderAsSqlite()
+{
+    QFETCH(QString, criteria);
+    QFETCH(QString, whereAndOrder);
+    m_pLoader->loadQsoList(criteria);
+    CSearchModelDelegate *pModel = m_pLoader->model();
+    while (pModel->canFetchMore())
+        pModel->fetchMore();
+    QStringList lShown;
+    for (int r = 0; r < pModel->rowCount(); ++r)
+        lShown << pModel->QSqlQueryModel::data(pModel->index(r, qsolist::ColRecId)).toString();
+    const QStringList lExpected = peer::sqliteRows(m_dir.filePath(QStringLiteral("log.db3")),
+                                                   QStringLiteral("SELECT recId FROM tbl_logQSO ") + whereAndOrder);
+    QVERIFY(lExpected.size() > 100);
+    QCOMPARE(lShown.size(), lExpected.size());
+    QCOMPARE(lShown, lExpected);
+    QVERIFY(m_pHost->windowTitle().endsWith(QStringLiteral(": %1 QSO(s)").arg(lExpected.size())));
 }
 
 void TstQsoListLoader::presetStandsForTheFilters()
