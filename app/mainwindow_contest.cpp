@@ -208,13 +208,14 @@ void MainWindow::dockContestStatDock()
     else
         addDockWidget(Qt::TopDockWidgetArea, pDock);
     pDock->setFloating(false);
-    // As wide as its view asks (at most a quarter of the window, or 360 px on
-    // a small one), taken from the dock beside it.
+    // As wide as its view asks (at most a quarter of the window, or 320 px,
+    // so that the CAT panel beside it keeps its band rows on a small screen),
+    // taken from the dock beside it.
     layout()->activate();
     if (auto *pArea = qobject_cast<QScrollArea *>(pDock->widget()); pArea && pArea->widget()) {
         const QWidget *pView = pArea->widget();
         const int iAsk =
-            qMax(pView->minimumSizeHint().width(), qMin(pView->sizeHint().width(), qMax(width() / 4, 360)));
+            qMax(pView->minimumSizeHint().width(), qMin(pView->sizeHint().width(), qMax(width() / 4, 320)));
         const int iNeed = iAsk + 2 * pArea->frameWidth();
         if (pArea->width() < iNeed)
             widenDocks({pDock}, {pDock->width() + iNeed - pArea->width()});
