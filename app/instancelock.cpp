@@ -15,11 +15,10 @@ QString tr(const char *sz)
 } // namespace
 
 CInstanceLock::CInstanceLock(const QString &stFolder)
-    : m_stFolder(stFolder), m_stPath(QDir(stFolder).absoluteFilePath(QLatin1String(kLockFileName))),
-      m_pLock(std::make_unique<QLockFile>(m_stPath))
+    : m_stFolder(stFolder), m_stPath(QDir(stFolder).absoluteFilePath(QLatin1String(kLockFileName))), m_lock(m_stPath)
 {
     // Only a holder that no longer runs makes a lock stale.
-    m_pLock->setStaleLockTime(0);
+    m_lock.setStaleLockTime(0);
 }
 
 CInstanceLock::~CInstanceLock() = default;
@@ -27,9 +26,9 @@ CInstanceLock::~CInstanceLock() = default;
 CInstanceLock::Outcome CInstanceLock::acquire()
 {
     QDir().mkpath(m_stFolder);
-    if (m_pLock->tryLock(0))
+    if (m_lock.tryLock(0))
         return Outcome::Taken;
-    return m_pLock->error() == QLockFile::LockFailedError ? Outcome::HeldByOther : Outcome::Unavailable;
+    return m_lock.error() == QLockFile::LockFailedError ? Outcome::HeldByOther : Outcome::Unavailable;
 }
 
 QString CInstanceLock::heldMessage() const
@@ -38,7 +37,7 @@ QString CInstanceLock::heldMessage() const
     QString stHost;
     QString stApp;
     QString stHolder;
-    if (m_pLock->getLockInfo(&iPid, &stHost, &stApp))
+    if (m_lock.getLockInfo(&iPid, &stHost, &stApp))
         stHolder = tr(" (process %1 on %2)").arg(iPid).arg(stHost);
     return tr("The station is already running%1 on the user data folder\n%2\n\nOnly one station can use a user "
               "data folder and its logbook at a time. This start ends here and changes nothing.")
@@ -47,7 +46,7 @@ QString CInstanceLock::heldMessage() const
 
 QString CInstanceLock::errorText() const
 {
-    switch (m_pLock->error()) {
+    switch (m_lock.error()) {
     case QLockFile::NoError:
         return QString();
     case QLockFile::LockFailedError:

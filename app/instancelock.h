@@ -3,8 +3,6 @@
 #include <QLockFile>
 #include <QString>
 
-#include <memory>
-
 // One running station per user data folder: the lock file "Kova4.lock" in
 // the folder, held from before the program writes anything there (debug
 // log, data files, logbook, settings) until it ends. A second start on the
@@ -28,7 +26,6 @@ public:
     // Makes the folder when missing, then tries the lock once, without
     // waiting.
     Outcome acquire();
-    QString lockFilePath() const { return m_stPath; }
     // The operator's message for HeldByOther: which process holds the
     // folder and that this start changes nothing.
     QString heldMessage() const;
@@ -38,5 +35,5 @@ public:
 private:
     QString m_stFolder;
     QString m_stPath;
-    std::unique_ptr<QLockFile> m_pLock;
+    QLockFile m_lock;
 };

@@ -19,6 +19,7 @@
 #include "textviews/rxview.h"
 
 #include <QLoggingCategory>
+#include <QScopedValueRollback>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainWindowQso)
 
@@ -207,12 +208,12 @@ void MainWindow::storeUdpQsos(QObject *pSender, QList<QsoData> lQsos)
         QsoData &qso = lQsos[i];
         const QString stWhat = QStringLiteral("the QSO record of \"%1\" at %2")
                                    .arg(qso.stCall, qso.startTime(false).toString(Qt::ISODate));
+        setBandByPlan(qso);
         CLogDb::InsertOutcome outcome = lOutcomes.value(i, CLogDb::InsertOutcome::Failed);
         if (outcome == CLogDb::InsertOutcome::Failed && bLocked) {
             // Another program holds the log: the QSO waits for it as a
             // saved one does (kept on disk meanwhile) and is taken now.
             bool bFailed = false;
-            setBandByPlan(qso);
             if (pDb->addQso(&qso, &bFailed))
                 CWorkedIndex::instance().addQso(qso);
             if (!bFailed) {
@@ -222,7 +223,6 @@ void MainWindow::storeUdpQsos(QObject *pSender, QList<QsoData> lQsos)
         }
         switch (outcome) {
         case CLogDb::InsertOutcome::Inserted:
-            setBandByPlan(qso);
             CWorkedIndex::instance().addQso(qso);
             lStored << qso;
             break;
@@ -241,7 +241,6 @@ void MainWindow::storeUdpQsos(QObject *pSender, QList<QsoData> lQsos)
     if (lStored.isEmpty())
         return;
     m_bLogBarSaveFailed = false;
-    m_bAnnouncingStoredQsos = true;
+    const QScopedValueRollback<bool> announcing(m_bAnnouncingStoredQsos, true);
     m_pManagerSS->slotSaveQSO(pSender, lStored);
-    m_bAnnouncingStoredQsos = false;
 }

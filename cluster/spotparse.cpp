@@ -25,6 +25,9 @@ const QString kDxDe = QStringLiteral("DX de ");
 // are skipped.
 QStringList textLines(const QString &stText)
 {
+    // A line from the connection's line buffer has no line end left.
+    if (!stText.contains(QLatin1Char('\r')) && !stText.contains(QLatin1Char('\n')))
+        return stText.isEmpty() ? QStringList() : QStringList {stText};
     static const QRegularExpression reLineEnd(QStringLiteral("[\r\n]"));
     return stText.split(reLineEnd, Qt::SkipEmptyParts);
 }

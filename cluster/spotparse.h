@@ -26,7 +26,8 @@ class CKovDxDataContainer;
 // lies outside the radio range. Drops are counted, and the count goes to
 // the log at most once a minute.
 //
-// GUI thread (the country look-up and the band plan lists); no state.
+// GUI thread (the country look-up and the band plan lists); the only state
+// is the count of dropped lines.
 QList<CKovDxData> parseTelnetSpot(const QString &stText, const QDateTime &nowUtc);
 QList<CKovDxData> parseRbnSpot(const QString &stText, const QDateTime &nowUtc);
 QList<CKovDxData> parseWebSpots(const QString &stPage, const QDateTime &nowUtc);

@@ -87,10 +87,9 @@ QMap<QString, QString> readSection(const QString &stSection)
 } // namespace
 
 CContestModuleCheck::CContestModuleCheck(QObject *pEngineParent, QObject *pMainWindow)
-    : m_pEngineParent(pEngineParent), m_pMainWindow(pMainWindow),
-      m_pNetwork(std::make_unique<CRefusingNetworkFactory>()), m_pQml(std::make_unique<QQmlEngine>())
+    : m_pEngineParent(pEngineParent), m_pMainWindow(pMainWindow), m_pQml(std::make_unique<QQmlEngine>())
 {
-    m_pQml->setNetworkAccessManagerFactory(m_pNetwork.get());
+    m_pQml->setNetworkAccessManagerFactory(CRefusingNetworkFactory::instance());
     m_pQml->setOutputWarningsToStandardError(false);
     QStringList lPaths = m_pQml->importPathList();
     const QString stQt = QDir(qtPathDir()).absolutePath();

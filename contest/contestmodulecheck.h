@@ -13,7 +13,6 @@ class CContestMode;
 class CModuleWatchdog;
 class QObject;
 class QQmlEngine;
-class QQmlNetworkAccessManagerFactory;
 
 // Reads what contest modules declare (their root properties) into contest
 // engine objects that describe them, and keeps those properties in the
@@ -77,7 +76,6 @@ private:
 
     QObject *m_pEngineParent = nullptr;
     QObject *m_pMainWindow = nullptr;
-    std::unique_ptr<QQmlNetworkAccessManagerFactory> m_pNetwork; // outlives the engine
     std::unique_ptr<QQmlEngine> m_pQml;
     // Stops a module that hangs or eats memory while it is read (a child of
     // the engine).

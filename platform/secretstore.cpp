@@ -278,6 +278,7 @@ struct SecretStore::SFile
     size_t uMem = 0;
     QString stCheck;
     QString stProblem; // Damaged: why
+    QJsonObject root; // Sealed, Legacy: the whole file as read
 };
 
 SecretStore::SFile SecretStore::readFile() const
@@ -303,6 +304,7 @@ SecretStore::SFile SecretStore::readFile() const
         return result;
     }
     const QJsonObject root = doc.object();
+    result.root = root;
     if (!root.contains(QStringLiteral("format"))) {
         // An older store: a plain list of sealed entries.
         for (auto it = root.begin(); it != root.end(); ++it) {
@@ -474,10 +476,6 @@ bool SecretStore::unlock(bool bForWrite)
                         << "the stored secret of" << it.key() << "does not open and is not carried over";
             }
             bOk = createFile(stPassphrase, plain);
-            for (auto it = plain.begin(); it != plain.end(); ++it) {
-                QByteArray ba = it.value().toString().toUtf8();
-                sodium_memzero(ba.data(), size_t(ba.size()));
-            }
             // Only once the new file is written does the old key go.
             if (bOk && !removeLegacyKey(m_stFileDir))
                 qCWarning(lcSecretStore) << "the old key file cannot be removed:" << posixError();
@@ -529,9 +527,7 @@ bool SecretStore::fileWrite(const QString &stName, const QString &stSecret, QStr
             if (!prepareSecretFolder(m_stFileDir, pstError))
                 return false;
             file.entries.insert(stName, sealEntry(m_key, stName, stSecret));
-            QFile current(m_stFileDir + QLatin1Char('/') + QLatin1String(kEntriesFileName));
-            current.open(QIODevice::ReadOnly);
-            QJsonObject root = QJsonDocument::fromJson(current.readAll()).object();
+            QJsonObject root = file.root;
             root.insert(QStringLiteral("entries"), file.entries);
             if (!writeSecretFile(m_stFileDir, root, pstError))
                 return false;
@@ -605,10 +601,7 @@ bool SecretStore::fileRemove(const QString &stName, QString *pstError)
     const SFile file = readFile();
     if ((file.eKind != SFile::Sealed && file.eKind != SFile::Legacy) || !file.entries.contains(stName))
         return true;
-    QFile current(m_stFileDir + QLatin1Char('/') + QLatin1String(kEntriesFileName));
-    if (!current.open(QIODevice::ReadOnly))
-        return true;
-    QJsonObject root = QJsonDocument::fromJson(current.readAll()).object();
+    QJsonObject root = file.root;
     if (file.eKind == SFile::Sealed) {
         QJsonObject entries = file.entries;
         entries.remove(stName);
