@@ -4,6 +4,13 @@
 
 namespace {
 
+struct AdifBandRange
+{
+    const char *szName;
+    quint64 uiLowHz;
+    quint64 uiHighHz;
+};
+
 // The ADIF band enumeration (lower and upper edge in Hz, both included).
 const AdifBandRange kAdifBands[] = {
     {"2190m", 135700, 137800},
@@ -42,22 +49,6 @@ const AdifBandRange kAdifBands[] = {
 };
 
 } // namespace
-
-const AdifBandRange *adifBandRanges(int *pCount)
-{
-    if (pCount)
-        *pCount = int(sizeof(kAdifBands) / sizeof(kAdifBands[0]));
-    return kAdifBands;
-}
-
-QString adifBandForFrequency(quint64 uiHz)
-{
-    for (const AdifBandRange &band : kAdifBands) {
-        if (band.uiLowHz <= uiHz && uiHz <= band.uiHighHz)
-            return QLatin1String(band.szName);
-    }
-    return QString();
-}
 
 QString qsoBandSql(const QString &stFreqColumn)
 {

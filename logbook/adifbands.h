@@ -3,23 +3,11 @@
 #include <QString>
 #include <QVector>
 
-// The bands of the ADIF band enumeration with their edges in Hz, both
-// included, lowest first. A QSO whose frequency lies in no "ALL" row of the
-// operator's band plan takes its band from here, so a plan that leaves a
+// The bands of the ADIF band enumeration (a table in adifbands.cpp, their
+// edges in Hz): a QSO whose frequency lies in no "ALL" row of the
+// operator's band plan takes its band from there, so a plan that leaves a
 // part of a band out (a 6 m row that ends at 50.2 MHz) loses no QSO from
 // exports, statistics and band filters.
-struct AdifBandRange
-{
-    const char *szName;
-    quint64 uiLowHz;
-    quint64 uiHighHz;
-};
-
-// The table and its length.
-const AdifBandRange *adifBandRanges(int *pCount);
-
-// The ADIF band of a frequency in Hz; empty when it lies in none.
-QString adifBandForFrequency(quint64 uiHz);
 
 // The band of a QSO as an SQL expression over a frequency column in Hz
 // (such as "t1.frTx"): the first "ALL" row of tbl_bandsList that holds it

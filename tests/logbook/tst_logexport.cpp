@@ -82,11 +82,24 @@ private slots:
         QTest::newRow("below 23cm") << quint64(1239999999) << "";
         QTest::newRow("between 30m and 20m") << quint64(12000000) << "";
     }
+    // As the log's queries compute it, over a plan without "ALL" rows: the
+    // ADIF band alone.
     void adifBandOfFrequency()
     {
         QFETCH(quint64, hz);
         QFETCH(QString, band);
-        QCOMPARE(adifBandForFrequency(hz), band);
+        QString stBand;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("noPlan"));
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE tbl_bandsList (bandName, modeName, startFq, endFq)")));
+            QVERIFY(query.exec(QStringLiteral("SELECT ") + qsoBandSql(QString::number(hz))) && query.next());
+            stBand = query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("noPlan"));
+        QCOMPARE(stBand, band);
     }
 
     // Every QSO is written, each with the band it was made on.
