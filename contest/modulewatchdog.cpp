@@ -180,6 +180,14 @@ void CModuleWatchdog::enter(State state)
 {
     m_iState = state;
     ++m_uiTransitions;
+    if (state == InModule) {
+        // The watcher sleeps while no module code runs; taking the lock
+        // once orders this wake after its look at the state.
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+        }
+        m_wake.notify_all();
+    }
 }
 
 void CModuleWatchdog::push(State state)
@@ -218,7 +226,10 @@ void CModuleWatchdog::watch()
     qint64 iBaseline = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_bStop) {
-        m_wake.wait_for(lock, std::chrono::milliseconds(kLookMs));
+        if (m_iState.load() == InModule)
+            m_wake.wait_for(lock, std::chrono::milliseconds(kLookMs));
+        else
+            m_wake.wait(lock, [this] { return m_bStop || m_iState.load() == InModule; });
         if (m_bStop || m_bTripped)
             continue;
         lock.unlock();
