@@ -202,7 +202,7 @@ void MainWindow::storeUdpQsos(QObject *pSender, QList<QsoData> lQsos)
     // Behind QSOs that wait for a locked log, in the order they came.
     const bool bBehindWaiting = pDb->waitingSaveCount() > 0;
     const bool bWritten = !bBehindWaiting && log.insertQsoBatch(lQsos, lOutcomes);
-    const bool bLocked = bBehindWaiting || CDBQuorvel::isLockedError(log.lastSqlError());
+    const bool bLocked = bBehindWaiting || log.lastFailureWasLocked();
     QList<QsoData> lStored;
     for (int i = 0; i < lQsos.size(); ++i) {
         QsoData &qso = lQsos[i];

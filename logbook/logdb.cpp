@@ -4,6 +4,7 @@
 #include "logbook/logdb.h"
 
 #include "country/resolver.h"
+#include "logbook/cdbquorvel.h"
 #include "logbook/logbatch.h"
 #include "logbook/logbooklog.h"
 #include "logbook/logprogress.h"
@@ -682,11 +683,13 @@ bool CLogDb::insertQsoBatch(QList<QsoData> &lstQsos, QList<InsertOutcome> &lstOu
         }
     }
     QString stError;
+    m_bLastLocked = false;
     if (!writeLogBatch(db, {}, insertStatement(), lRows, &stError)) {
         for (int i : qAsConst(lWritten))
             lstOutcomes[i] = InsertOutcome::Failed;
         m_stLastError = tr("Insert new QSO FAILED!");
         m_stLastSqlError = stError;
+        m_bLastLocked = CDBQuorvel::isLockedError(stError);
         return false;
     }
     CCallSecondLookup ids(db);

@@ -75,8 +75,9 @@ public:
     // The database's own text of the last failed insertQsoIfNew or
     // updateQso statement (empty when none failed there).
     QString lastSqlError() const { return m_stLastSqlError; }
-    // Whether the last failed insertQsoIfNew met another connection's lock
-    // (SQLite's "database is locked"): the save may succeed later.
+    // Whether the last failed insertQsoIfNew or insertQsoBatch met another
+    // connection's lock (SQLite's "database is locked"): the save may
+    // succeed later.
     bool lastFailureWasLocked() const { return m_bLastLocked; }
 
     // --- Storage ---
