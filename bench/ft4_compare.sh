@@ -19,12 +19,18 @@
 # decoding. ft4_decode runs without -f, so its figures are the slot's own
 # decoding, which jt9 does once per file.
 #
+# Each row ends with the CPU ratio ours / jt9; after the rows of a seed, and
+# at the end over all seeds, the -14 .. -18 dB rows are summed: decodes
+# (ours, jt9 without a-priori) and CPU per slot, with their ratio. The noise
+# slots are drawn and decoded for the first seed only.
+#
 # Usage: ft4_compare.sh PATH/TO/ft4_decode [files per SNR, 1..99, default 20]
-#        [SEED, default 1]
+#        [SEED..., default 1]
 set -euo pipefail
 decoder=$1
 count=${2:-20}
-seed=${3:-1}
+seeds=("${@:3}")
+[ ${#seeds[@]} -gt 0 ] || seeds=(1)
 message="K1ABC W9XYZ EN37"
 source "$(dirname "$0")/compare_common.sh"
 
@@ -107,15 +113,44 @@ else:
         write("%s/000000_%06d.wav" % (target, i), params, [rng.gauss(0.0, sigma) for _ in s])
 EOF
 
-echo "seed $seed"
-printf '%-6s %5s | %8s %10s | %8s %8s %10s\n' "SNR" "slots" "ft4_dec" "CPU s/slot" "jt9 -5" "no AP" "CPU s/slot"
-for snr in -10 -14 -16 -17 -18; do
-  dir="$work/snr$snr"
-  python3 "$work/noise.py" slots "$snr" "$seed" "$work/sim" "$dir"
-  compare_row "$snr" "$dir" -5
-done
+# total LABEL ROWS: the sum of the -14 .. -18 dB rows (as compare_row prints
+# them, with the ratio appended) in ROWS.
+total() {
+  awk -v label="$1" '$1 >= -18 && $1 <= -14 { n += $2; a += $4; ta += $5 * $2; j += $7; b += $8; tb += $9 * $2 }
+    END { printf "%-6s %5d | %8d %10.3f | %8d %8d %10.3f | %6.2f\n", label, n, a, ta / n, j, b, tb / n, ta / tb }' <<< "$2"
+}
 
-# Noise alone, at the simulator's noise level.
-dir="$work/noise"
-python3 "$work/noise.py" alone 200 "$seed" "$work/sim/000000_000001.wav" "$dir"
-compare_noise "$dir" -5 200
+header() {
+  printf '%-6s %5s | %8s %10s | %8s %8s %10s | %6s\n' "SNR" "slots" "ft4_dec" "CPU s/slot" "jt9 -5" "no AP" \
+    "CPU s/slot" "ratio"
+}
+
+all=""
+for seed in "${seeds[@]}"; do
+  echo "seed $seed"
+  header
+  rows=""
+  for snr in -10 -14 -16 -17 -18; do
+    dir="$work/snr$snr"
+    rm -rf "$dir"
+    python3 "$work/noise.py" slots "$snr" "$seed" "$work/sim" "$dir"
+    row=$(compare_row "$snr" "$dir" -5)
+    row=$(awk '{ printf "%s | %6.2f\n", $0, ($9 > 0 ? $5 / $9 : 0) }' <<< "$row")
+    echo "$row"
+    rows+="$row"$'\n'
+  done
+  total "-14..18" "$rows"
+  all+="$rows"
+  if [ "$seed" = "${seeds[0]}" ]; then
+    # Noise alone, at the simulator's noise level.
+    dir="$work/noise"
+    python3 "$work/noise.py" alone 200 "$seed" "$work/sim/000000_000001.wav" "$dir"
+    compare_noise "$dir" -5 200
+  fi
+  echo
+done
+if [ ${#seeds[@]} -gt 1 ]; then
+  echo "all seeds (${seeds[*]}), -14 .. -18 dB"
+  header
+  total "total" "$all"
+fi
