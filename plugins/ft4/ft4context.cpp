@@ -26,9 +26,13 @@ FT4_DecoderContext::FT4_DecoderContext()
       m_aSearchRaw(kFt4BandSize), m_aFrameBand(kFt4BandSize), m_aFrame(kFt4BandSize)
 {
     m_aSubtractReference.resize(kFt4WaveformSamples);
-    m_aSubtractAmplitude.resize(kFt4SpectrumSize);
-    m_aSubtractFilter.resize(kFt4SpectrumSize);
-    m_afSubtractWindow.resize(kFt4SubtractWindow);
+    m_aSubtractAmplitude.resize(kFt4WaveformSamples + 2 * kFt4SubtractWindow);
+    m_adSubtractCos.resize(kFt4SubtractWindow);
+    m_adSubtractSin.resize(kFt4SubtractWindow);
+    for (int m = 0; m < kFt4SubtractWindow; ++m) {
+        m_adSubtractCos[size_t(m)] = std::cos(kTwoPi * m / kFt4SubtractWindow);
+        m_adSubtractSin[size_t(m)] = std::sin(kTwoPi * m / kFt4SubtractWindow);
+    }
     for (auto &metrics : m_afBitMetrics)
         std::fill(std::begin(metrics), std::end(metrics), 0.0f);
     m_aSlotSpectrum.resize(kFt4SpectrumSize);

@@ -120,7 +120,6 @@ public:
 
     int m_nMetricVariants = 3;
     bool m_bOsdEnabled = true;
-    bool m_bSubtractFilterPending = true;
     bool m_bWindowPending = true;
 
     std::vector<DspComplex> m_aSlotSpectrum;
@@ -144,9 +143,11 @@ public:
     // Variant 1 single symbols, 2 pairs, 3 groups of four (coherent).
     float m_afBitMetrics[3][kFt4MetricBits];
     std::vector<DspComplex> m_aSubtractReference; // 53760
-    std::vector<DspComplex> m_aSubtractAmplitude; // 131072
-    std::vector<DspComplex> m_aSubtractFilter; // 131072, spectrum
-    std::vector<float> m_afSubtractWindow; // 1400
+    // The amplitude of a subtraction with a window's length of zeros on
+    // either side, and cos, sin(2 pi m / window) for m = 0 .. window - 1.
+    std::vector<DspComplex> m_aSubtractAmplitude; // 53760 + 2 * 1400
+    std::vector<double> m_adSubtractCos;
+    std::vector<double> m_adSubtractSin;
     // Entry [r][j] is bit r of j.
     unsigned char m_aBitTable[9][512];
 

@@ -389,35 +389,52 @@ void FT4_DecoderContext::SubtractSignal(float *slot, const int tones[kFt4Symbols
     // One sample earlier than the start of the reference's leading ramp.
     const int s0 = int(std::lround(timeOffset * kFt4SampleRate + 1.0 - kFt4SamplesPerSymbol)) - 2;
     DspComplex *reference = m_aSubtractReference.data();
-    DspComplex *amplitude = m_aSubtractAmplitude.data();
     FT4_GenerateGfskWaveform(this, tones, frequency, reference);
-    std::fill(m_aSubtractAmplitude.begin(), m_aSubtractAmplitude.end(), DspComplex(0.0f, 0.0f));
     const int kFrom = std::max(0, -s0);
     const int kTo = std::min(kFt4WaveformSamples, kFt4SlotSamples - s0);
+    if (kFrom >= kTo)
+        return;
+    // The complex amplitude a[m] = slot * conj(reference) on [kFrom, kTo),
+    // zero around it, at m + W in the buffer.
+    constexpr int W = kFt4SubtractWindow;
+    DspComplex *a = m_aSubtractAmplitude.data() + W;
+    std::fill(a + kFrom - W, a + kFrom, DspComplex(0.0f, 0.0f));
     for (int k = kFrom; k < kTo; ++k)
-        amplitude[k] = slot[s0 + k] * std::conj(reference[k]);
+        a[k] = slot[s0 + k] * std::conj(reference[k]);
+    std::fill(a + kTo, a + kTo + W, DspComplex(0.0f, 0.0f));
 
-    if (m_bSubtractFilterPending) {
-        double sum = 0.0;
-        for (int j = 0; j < kFt4SubtractWindow; ++j) {
-            const double v = std::sin(M_PI * j / kFt4SubtractWindow);
-            m_afSubtractWindow[size_t(j)] = float(v * v);
-            sum += v * v;
-        }
-        std::fill(m_aSubtractFilter.begin(), m_aSubtractFilter.end(), DspComplex(0.0f, 0.0f));
-        for (int j = 0; j < kFt4SubtractWindow; ++j)
-            m_aSubtractFilter[size_t(j)] = DspComplex(float(m_afSubtractWindow[size_t(j)] / sum), 0.0f);
-        RotateComplexArray(m_aSubtractFilter.data(), kFt4SpectrumSize, kFt4SubtractWindow / 2 + 1);
-        m_SpectrumFft.Transform(m_aSubtractFilter.data(), true);
-        const float scale = 1.0f / kFt4SpectrumSize;
-        for (DspComplex &v : m_aSubtractFilter)
-            v *= scale;
-        m_bSubtractFilterPending = false;
+    // The amplitude smoothed by the sin^2 window of W taps, centred W/2 + 1
+    // samples ahead: y[k] is the sum over j of w[j] a[n - j], n = k + W/2 + 1,
+    // w[j] = sin^2(pi j / W) / (W / 2) = (1 - cos(2 pi j / W)) / W. With
+    // cos(t (n - m)) = cos(t n) cos(t m) + sin(t n) sin(t m), that is
+    // (S - cos(t n) C - sin(t n) D) / W over the window's sums S of a[m], C of
+    // a[m] cos(t m) and D of a[m] sin(t m), which move along by one sample
+    // added and one dropped: the linear convolution, in double sums.
+    const double *cosine = m_adSubtractCos.data();
+    const double *sine = m_adSubtractSin.data();
+    using Sum = std::complex<double>;
+    Sum sum(0.0), sumCos(0.0), sumSin(0.0);
+    // The window ending at n, for the n before kFrom's.
+    int n = kFrom + W / 2;
+    for (int m = n - W + 1; m <= n; ++m) {
+        const Sum v(a[m]);
+        const int phase = (m + W) % W;
+        sum += v;
+        sumCos += v * cosine[phase];
+        sumSin += v * sine[phase];
     }
-    m_SpectrumFft.Transform(amplitude, true);
-    for (int i = 0; i < kFt4SpectrumSize; ++i)
-        amplitude[i] *= m_aSubtractFilter[size_t(i)];
-    m_SpectrumFft.Transform(amplitude, false);
-    for (int k = kFrom; k < kTo; ++k)
-        slot[s0 + k] -= 2.0f * (amplitude[k] * reference[k]).real();
+    int phase = (n + W) % W; // of n, and of n - W
+    const double scale = 1.0 / W;
+    for (int k = kFrom; k < kTo; ++k) {
+        ++n;
+        if (++phase == W)
+            phase = 0;
+        const Sum change = Sum(a[n]) - Sum(a[n - W]);
+        sum += change;
+        sumCos += change * cosine[phase];
+        sumSin += change * sine[phase];
+        const Sum y = (sum - cosine[phase] * sumCos - sine[phase] * sumSin) * scale;
+        const Sum r(reference[k]);
+        slot[s0 + k] -= float(2.0 * (y.real() * r.real() - y.imag() * r.imag()));
+    }
 }

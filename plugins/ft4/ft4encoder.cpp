@@ -25,7 +25,10 @@ void FT4_GenerateGfskWaveform(FT4_DecoderContext *context, const int tones[kFt4S
 {
     double *increment = context->m_adGfskIncrements.data();
     const double *pulse = context->m_adGfskPulse.data();
-    std::fill(context->m_adGfskIncrements.begin(), context->m_adGfskIncrements.end(), 0.0);
+    // The last symbol's pulse ends on the waveform's last sample: only the
+    // waveform's span is written and read.
+    static_assert(kFt4SamplesPerSymbol * (kFt4Symbols - 1) + kFt4PulseSamples == kFt4WaveformSamples, "pulse span");
+    std::fill(increment, increment + kFt4WaveformSamples, 0.0);
     const double step = kTwoPi / kFt4SamplesPerSymbol;
     for (int i = 0; i < kFt4Symbols; ++i) {
         const double scale = step * tones[i];
