@@ -123,16 +123,30 @@ void FT4_CandidateFinder::FindCandidates(const float *slot)
     const float scale = 1.0f / 300.0f;
     const float share = 1.0f / kSpectra;
     // Spectra that start at or beyond the slot's end are all zero.
-    for (int h = 0; h < kSpectra && kFt4SamplesPerSymbol * h < kFt4SlotSamples; ++h) {
+    int spectra = 0;
+    while (spectra < kSpectra && kFt4SamplesPerSymbol * spectra < kFt4SlotSamples)
+        ++spectra;
+    // Two real spectra from one complex transform: spectrum h as the real
+    // part, h + 1 as the imaginary part (zero past the last). Their powers
+    // at bin j add up to (|Z[j]|^2 + |Z[N - j]|^2) / 2 of the joint
+    // transform Z, which is all the mean needs.
+    for (int h = 0; h < spectra; h += 2) {
         const int first = kFt4SamplesPerSymbol * h;
+        const int second = first + kFt4SamplesPerSymbol;
         // The slot's samples, then zeros past its end.
         const int inside = std::min(kFftSize, kFt4SlotSamples - first);
-        for (int i = 0; i < inside; ++i)
+        const int insideSecond = h + 1 < spectra ? std::max(0, std::min(kFftSize, kFt4SlotSamples - second)) : 0;
+        for (int i = 0; i < insideSecond; ++i)
+            m_aTransform[size_t(i)] = DspComplex(slot[first + i] * scale, slot[second + i] * scale);
+        for (int i = insideSecond; i < inside; ++i)
             m_aTransform[size_t(i)] = DspComplex(slot[first + i] * scale, 0.0f);
         std::fill(m_aTransform.begin() + inside, m_aTransform.end(), DspComplex(0.0f, 0.0f));
         m_Fft.Transform(m_aTransform.data(), true);
-        for (int j = 0; j < kBins; ++j)
-            m_afAverage[j] += std::norm(m_aTransform[size_t(j)]) * share;
+        const float half = 0.5f * share;
+        m_afAverage[0] += std::norm(m_aTransform[0]) * share;
+        for (int j = 1; j < kBins; ++j)
+            m_afAverage[j] +=
+                (std::norm(m_aTransform[size_t(j)]) + std::norm(m_aTransform[size_t(kFftSize - j)])) * half;
     }
     FitBaseline();
     PickPeaks();
