@@ -35,7 +35,12 @@ FT4_DecoderContext::FT4_DecoderContext()
     }
     for (auto &metrics : m_afBitMetrics)
         std::fill(std::begin(metrics), std::end(metrics), 0.0f);
-    m_aSlotSpectrum.resize(kFt4SpectrumSize);
+    m_aSlotSpectrum.resize(kFt4SpectrumSize / 2 + 1);
+    m_aRealTwiddle.resize(kFt4SpectrumSize / 4 + 1);
+    for (int k = 0; k <= kFt4SpectrumSize / 4; ++k) {
+        const double a = kTwoPi * k / kFt4SpectrumSize;
+        m_aRealTwiddle[size_t(k)] = DspComplex(float(std::cos(a)), float(-std::sin(a)));
+    }
     for (int r = 0; r < 9; ++r) {
         for (int j = 0; j < 512; ++j)
             m_aBitTable[r][j] = (j >> r) & 1;
@@ -82,7 +87,7 @@ FT4_DecoderContext::FT4_DecoderContext()
     }
     for (int j = 0; j < kFt4PulseSamples; ++j)
         m_adGfskPulse[j] = GfskPulse(1.0, double(j - 768) / kFt4SamplesPerSymbol);
-    m_SpectrumFft.SetSize(kFt4SpectrumSize);
+    m_SpectrumFft.SetSize(kFt4SpectrumSize / 2);
     m_BandFft.SetSize(kFt4BandSize);
     m_SymbolFft.SetSize(32);
 }
@@ -116,41 +121,63 @@ void FT4_DecoderContext::MessageToTones(unsigned char message[77], int tones[kFt
 
 void FT4_DecoderContext::Downsample(const float *slot, bool *newSlot, double frequency, DspComplex out[kFt4BandSize])
 {
+    constexpr int M = kFt4SpectrumSize / 2;
     if (*newSlot) {
-        for (int i = 0; i < kFt4SlotSamples; ++i)
-            m_aSlotSpectrum[i] = DspComplex(slot[i], 0.0f);
-        std::fill(m_aSlotSpectrum.begin() + kFt4SlotSamples, m_aSlotSpectrum.end(), DspComplex(0.0f, 0.0f));
-        m_SpectrumFft.Transform(m_aSlotSpectrum.data(), true);
+        // The spectrum of the real slot (zero-padded to kFt4SpectrumSize)
+        // from one transform of half the size: even samples as the real
+        // part, odd ones as the imaginary part, z[n] = x[2n] + i x[2n + 1].
+        // With E and O the spectra of the even and odd samples,
+        // Z[k] = E[k] + i O[k] and E, O are Hermitian, so
+        //   E[k] = (Z[k] + conj Z[M - k]) / 2, O[k] = (Z[k] - conj Z[M - k]) / 2i,
+        //   X[k] = E[k] + W^k O[k], X[M - k] = conj(E[k] - W^k O[k]),
+        // W = exp(-2 pi i / kFt4SpectrumSize), for the bins 0 .. M the band
+        // takes.
+        DspComplex *z = m_aSlotSpectrum.data();
+        for (int n = 0; n < kFt4SlotSamples / 2; ++n)
+            z[n] = DspComplex(slot[2 * n], slot[2 * n + 1]);
+        std::fill(z + kFt4SlotSamples / 2, z + M, DspComplex(0.0f, 0.0f));
+        m_SpectrumFft.Transform(z, true);
+        const DspComplex z0 = z[0];
+        z[0] = DspComplex(z0.real() + z0.imag(), 0.0f);
+        z[M] = DspComplex(z0.real() - z0.imag(), 0.0f);
+        for (int k = 1; k <= M / 2; ++k) {
+            const DspComplex a = z[k], b = std::conj(z[M - k]);
+            const DspComplex even = 0.5f * (a + b);
+            const DspComplex d = a - b; // 2i O[k]
+            const DspComplex odd(0.5f * d.imag(), -0.5f * d.real());
+            const DspComplex t = m_aRealTwiddle[size_t(k)] * odd;
+            z[k] = even + t;
+            z[M - k] = std::conj(even - t);
+        }
         *newSlot = false;
     }
+    // Raised-cosine edges of 128 bins around a flat 1024 bins, rotated so
+    // that the flat part starts 128 bins below the centre bin: the window
+    // passes kBelow bins under the centre bin and kWidth - kBelow from it up.
+    constexpr int kWidth = 1280;
+    constexpr int kBelow = 256;
     if (m_bWindowPending) {
-        // Raised-cosine edges of 128 bins around a flat 1024 bins, rotated
-        // so that the flat part starts 128 bins below the centre bin.
         std::vector<float> w(kFt4BandSize, 0.0f);
         for (int i = 0; i < 128; ++i) {
             w[i] = float((1.0 + std::cos((127 - i) * M_PI / 128.0)) / 2.0);
-            w[1152 + i] = float((1.0 + std::cos(i * M_PI / 128.0)) / 2.0);
+            w[kWidth - 128 + i] = float((1.0 + std::cos(i * M_PI / 128.0)) / 2.0);
         }
-        for (int i = 128; i < 1152; ++i)
+        for (int i = 128; i < kWidth - 128; ++i)
             w[i] = 1.0f;
         m_afDownsampleWindow.resize(kFt4BandSize);
         for (int i = 0; i < kFt4BandSize; ++i)
-            m_afDownsampleWindow[i] = w[(i + 256) % kFt4BandSize];
+            m_afDownsampleWindow[i] = w[(i + kBelow) % kFt4BandSize];
         m_bWindowPending = false;
     }
     const int c = BandCentreBin(frequency);
-    auto bin = [this](int k) {
-        return k >= 0 && k <= kFt4SpectrumSize / 2 ? m_aSlotSpectrum[k] : DspComplex(0.0f, 0.0f);
-    };
-    out[0] = bin(c);
-    for (int i = 1; i < kFt4BandSize / 2; ++i) {
-        out[i] = bin(c + i);
-        out[kFt4BandSize - i] = bin(c - i);
-    }
-    out[kFt4BandSize / 2] = DspComplex(0.0f, 0.0f);
+    auto bin = [this](int k) { return k >= 0 && k <= M ? m_aSlotSpectrum[k] : DspComplex(0.0f, 0.0f); };
+    // Bins outside the window are zero.
     const float scale = 1.0f / kFt4BandSize;
-    for (int i = 0; i < kFt4BandSize; ++i)
-        out[i] *= m_afDownsampleWindow[i] * scale;
+    std::fill(out, out + kFt4BandSize, DspComplex(0.0f, 0.0f));
+    for (int i = 0; i < kWidth - kBelow; ++i)
+        out[i] = bin(c + i) * (m_afDownsampleWindow[i] * scale);
+    for (int i = 1; i <= kBelow; ++i)
+        out[kFt4BandSize - i] = bin(c - i) * (m_afDownsampleWindow[kFt4BandSize - i] * scale);
     m_BandFft.Transform(out, false);
 }
 

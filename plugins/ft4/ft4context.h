@@ -122,7 +122,11 @@ public:
     bool m_bOsdEnabled = true;
     bool m_bWindowPending = true;
 
+    // Bins 0 .. kFt4SpectrumSize / 2 of the slot's spectrum, and
+    // exp(-2 pi i k / kFt4SpectrumSize) for k = 0 .. kFt4SpectrumSize / 4,
+    // which take them from the half-size transform.
     std::vector<DspComplex> m_aSlotSpectrum;
+    std::vector<DspComplex> m_aRealTwiddle;
     // Table t turns a reference by t - 16 Hz at the synchronisation rate.
     DspComplex m_aTweak[kFt4TweakCount][kFt4SyncSamples];
     DspComplex m_aCostasReference[4][kFt4SyncSamples];
@@ -159,7 +163,7 @@ public:
     CallHashTable *m_pCallHash = nullptr;
     // The slot being decoded, written by the caller.
     std::vector<float> m_afSlot;
-    ComplexFFT m_SpectrumFft; // 131072 points
+    ComplexFFT m_SpectrumFft; // 65536 points: the real slot's 131072
     ComplexFFT m_BandFft; // 8192 points
     ComplexFFT m_SymbolFft; // 32 points
 

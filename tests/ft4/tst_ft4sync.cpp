@@ -50,7 +50,7 @@ void TstFt4Sync::tables()
     QCOMPARE(c->m_nMetricVariants, 3);
     QVERIFY(c->m_bOsdEnabled);
     QCOMPARE(c->m_BandFft.Size(), kFt4BandSize);
-    QCOMPARE(c->m_SpectrumFft.Size(), kFt4SpectrumSize);
+    QCOMPARE(c->m_SpectrumFft.Size(), kFt4SpectrumSize / 2); // the real slot by a half-size transform
     QCOMPARE(c->m_SymbolFft.Size(), 32);
 }
 
