@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcFt4, "kova.ft4")
@@ -45,6 +46,7 @@ FT4_StepProcessor::FT4_StepProcessor(QObject *parent)
 FT4_StepProcessor::~FT4_StepProcessor()
 {
     m_bStopRequest = true;
+    Wake();
     Join(-1);
     delete m_pSearch;
     delete m_pDecoder;
@@ -127,9 +129,22 @@ void FT4_StepProcessor::run()
             emit SignalOnDone();
             continue;
         }
-        QThread::msleep(1);
+        // A flag set after this test is followed by Wake, which needs the
+        // lock this thread holds until it waits: no wake-up is lost.
+        std::unique_lock<std::mutex> lock(m_WakeMutex);
+        m_Wake.wait_for(lock, std::chrono::milliseconds(kIdleWaitMs), [this]() {
+            return m_bStopRequest || (m_bEnabled && (m_bProcessRequest || m_bCleanupRequest));
+        });
     }
     m_bRunEnded.store(true, std::memory_order_release);
+}
+
+void FT4_StepProcessor::Wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+    }
+    m_Wake.notify_all();
 }
 
 bool FT4_StepProcessor::Join(int ms)
@@ -263,6 +278,8 @@ FT4_Receiver::~FT4_Receiver()
 {
     m_pStepWorker->m_bStopRequest = true;
     m_pSlotWorker->m_bStopRequest = true;
+    m_pStepWorker->Wake();
+    m_pSlotWorker->Wake();
     // Process gives up between candidates once asked to stop, so a worker
     // that misses its wait ends soon after; it is never freed while running.
     const std::pair<FT4_StepProcessor *, int> workers[] = {{m_pStepWorker, kStepWaitMs}, {m_pSlotWorker, kSlotWaitMs}};
@@ -308,12 +325,14 @@ void FT4_Receiver::stepHandOff()
     m_dLowFrequency = std::max(m_dLowFrequency, 0.0);
     m_dHighFrequency = std::min(m_dHighFrequency, kHighestFrequency);
     m_pStepWorker->SetBand(m_dLowFrequency, m_dHighFrequency);
-    m_pStepWorker->LoadSamples(m_Ring.WindowStart(kHandOffSamples), 0, kHandOffSamples);
+    // A disabled worker decodes nothing: its samples would only be copied.
     if (!m_pStepWorker->m_bEnabled)
         return;
+    m_pStepWorker->LoadSamples(m_Ring.WindowStart(kHandOffSamples), 0, kHandOffSamples);
     if (m_bThreadedDecoding) {
         m_pStepWorker->m_bCleanupRequest = true;
         m_pStepWorker->m_bProcessRequest = true;
+        m_pStepWorker->Wake();
     } else {
         m_pStepWorker->RemoveOldResults(m_pStepWorker->m_nMaxResultAgeMs);
         m_pStepWorker->Process();
@@ -324,16 +343,18 @@ void FT4_Receiver::slotHandOff()
 {
     qCDebug(lcFt4) << "------  TimeSlotProcessor ------" << m_nSlotSampleCounter;
     m_pSlotWorker->SetBand(m_dLowFrequency, m_dHighFrequency);
-    m_pSlotWorker->LoadSamples(m_Ring.WindowStart(kHandOffSamples), 0, kHandOffSamples);
     if (!m_pSlotWorker->m_bEnabled)
         return;
+    m_pSlotWorker->LoadSamples(m_Ring.WindowStart(kHandOffSamples), 0, kHandOffSamples);
     m_pSlotWorker->ClearResults();
     // The slot worker starts from what the step worker already reported.
     const QVector<FT4_DecodeResult> known = m_pStepWorker->Results();
     for (const FT4_DecodeResult &r : known)
         m_pSlotWorker->AddResult(r);
-    if (m_bThreadedDecoding)
+    if (m_bThreadedDecoding) {
         m_pSlotWorker->m_bProcessRequest = true;
-    else
+        m_pSlotWorker->Wake();
+    } else {
         m_pSlotWorker->Process();
+    }
 }

@@ -15,7 +15,9 @@
 //   the next Process takes the newest job);
 // - the result list is read and written only under the worker's lock;
 //   signals are emitted after the lock is released;
-// - request and stop flags are atomics polled every millisecond.
+// - request and stop flags are atomics; whoever sets one calls Wake, and an
+//   idle worker sleeps on a condition variable until then (or at most
+//   kIdleWaitMs, for an enabling that came after its request).
 // Results leave a worker only through SignalOnNewMessage.
 
 #include "plugins/dsp/dspblocks.h"
@@ -27,6 +29,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -42,6 +45,7 @@ class FT4_StepProcessor : public QThread
 public:
     static constexpr int kResultSlots = 100;
     static constexpr int kMaxCountedResults = 99;
+    static constexpr int kIdleWaitMs = 100;
 
     explicit FT4_StepProcessor(QObject *parent = nullptr);
     ~FT4_StepProcessor() override;
@@ -75,6 +79,9 @@ public:
     // caller's next step, also for the thread sanitizer, which does not see
     // Qt's own wait.
     bool Join(int ms);
+    // Wakes the thread to look at its request and stop flags: called after
+    // setting one.
+    void Wake();
 
     float Threshold() const;
     int MaxCandidates() const;
@@ -117,6 +124,9 @@ private:
     // thread sanitizer sees the hand-over.
     mutable std::mutex m_Mutex;
     Job m_Pending;
+    // The idle thread waits on m_Wake under m_WakeMutex.
+    std::mutex m_WakeMutex;
+    std::condition_variable m_Wake;
     // Owned by the thread that runs Process.
     int m_nPasses = 2;
     int m_nMaxCandidates = 250;
