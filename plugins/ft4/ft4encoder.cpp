@@ -41,7 +41,10 @@ void FT4_GenerateGfskWaveform(FT4_DecoderContext *context, const int tones[kFt4S
     for (int n = 0; n < kFt4WaveformSamples; ++n) {
         const float p = float(phi);
         out[n] = DspComplex(std::cos(p), std::sin(p));
-        phi = std::fmod(phi + increment[n] + carrier, kTwoPi);
+        // fmod(next, 2 pi), which for 0 <= next < 4 pi is next or next - 2 pi
+        // (a difference that is exact there), without the library call.
+        const double next = phi + increment[n] + carrier;
+        phi = next >= 0.0 && next < 2.0 * kTwoPi ? (next >= kTwoPi ? next - kTwoPi : next) : std::fmod(next, kTwoPi);
     }
     for (int i = 0; i < kFt4SamplesPerSymbol; ++i) {
         const float w = float((1.0 - std::cos(M_PI * i / kFt4SamplesPerSymbol)) / 2.0);
