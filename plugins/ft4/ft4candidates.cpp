@@ -1,6 +1,5 @@
 #include "plugins/ft4/ft4candidates.h"
 
-#include "plugins/dsp/dsparray.h"
 #include "plugins/ft4/ft4context.h"
 
 #include <algorithm>
@@ -219,7 +218,8 @@ float FT4_CandidateFinder::Percentile(const float *values, int count, int percen
         return 1.0f;
     for (int i = 0; i < count; ++i)
         m_adScratch[size_t(i)] = values[i];
-    SortInPlace(m_adScratch.data(), count);
+    // Only the value that sorting would put at index is needed.
     const int index = std::clamp(int(std::lround(count * 0.01 * percent)), 0, count - 1);
+    std::nth_element(m_adScratch.begin(), m_adScratch.begin() + index, m_adScratch.begin() + count);
     return float(m_adScratch[size_t(index)]);
 }
