@@ -400,6 +400,31 @@ bool hasAvx()
     static const bool s_bAvx = __builtin_cpu_supports("avx");
     return s_bAvx && g_bWideAllowed.load(std::memory_order_relaxed);
 }
+
+// correlate for a count that is a multiple of 8, its eight partial sums in
+// the lanes of one eight-lane vector: each lane does what correlate does for
+// its j, in the same order, and the lanes are added up as correlate adds its
+// partial sums, so the result is correlate's to the bit.
+__attribute__((target("avx"))) float correlateWide(const float *xr, const float *xi, const float *rr, const float *ri,
+                                                   int count)
+{
+    __m256 re = _mm256_setzero_ps(), im = _mm256_setzero_ps();
+    for (int k = 0; k < count; k += 8) {
+        const __m256 vxr = _mm256_loadu_ps(xr + k), vxi = _mm256_loadu_ps(xi + k);
+        const __m256 vrr = _mm256_loadu_ps(rr + k), vri = _mm256_loadu_ps(ri + k);
+        re = _mm256_add_ps(re, _mm256_add_ps(_mm256_mul_ps(vxr, vrr), _mm256_mul_ps(vxi, vri)));
+        im = _mm256_add_ps(im, _mm256_sub_ps(_mm256_mul_ps(vxi, vrr), _mm256_mul_ps(vxr, vri)));
+    }
+    alignas(32) float lr[8], li[8];
+    _mm256_store_ps(lr, re);
+    _mm256_store_ps(li, im);
+    float sr = 0.0f, si = 0.0f;
+    for (int j = 0; j < 8; ++j) {
+        sr += lr[j];
+        si += li[j];
+    }
+    return std::sqrt(sr * sr + si * si);
+}
 #endif
 
 // Adds one block's magnitudes to the nine powers.
@@ -500,13 +525,19 @@ float FT4_DecoderContext::PreparedSyncPower(int start, int tweak) const
     const float(*refRe)[kFt4SyncSamples] = m_afTweakedCostasRe[tweak + 16];
     const float(*refIm)[kFt4SyncSamples] = m_afTweakedCostasIm[tweak + 16];
     float sum = 0.0f;
+#if defined(KOVA_FT4_TWO_BLOCKS)
+    const auto whole = hasAvx() ? correlateWide : correlate;
+#else
+    const auto whole = correlate;
+#endif
     for (int b = 0; b < 4; ++b) {
         const int first = start + b * 33 * 32;
         if (first >= 0 && first + 127 <= kFt4BandSize - 1) {
             // Samples first, first + 2, ...: one phase of the prepared signal.
             const int phase = first & 1;
             const int at = first >> 1;
-            sum += correlate(m_afSyncRe[phase] + at, m_afSyncIm[phase] + at, refRe[b], refIm[b], kFt4SyncSamples);
+            static_assert(kFt4SyncSamples % 8 == 0, "whole blocks in eight-lane steps");
+            sum += whole(m_afSyncRe[phase] + at, m_afSyncIm[phase] + at, refRe[b], refIm[b], kFt4SyncSamples);
         } else if (b == 0 && start < 0) {
             // Block A partly before the buffer: correlate its last symbols.
             const int npts = (start + 127) / 2;

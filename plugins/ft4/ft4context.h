@@ -92,9 +92,10 @@ public:
     // Costas reference once, and a tweak and its opposite share one set of
     // products. Equal to the single calls but for rounding.
     void PreparedCoarseSyncPowers(int start, float out[9]) const;
-    // Whether the coarse search may take two blocks at a time in eight-lane
-    // vectors where the processor has them (the default); the results are
-    // the same either way. For tests that compare the two.
+    // Whether the coarse search may take two blocks at a time, and the
+    // single calls a block's correlation, in eight-lane vectors where the
+    // processor has them (the default); the results are the same either way.
+    // For tests that compare the two.
     static void AllowWideVectors(bool allow);
 
     // Decodes the candidate in record (frequency, score) from the context's

@@ -185,6 +185,16 @@ void TstFt4Sync::coarseSearchAgreesWithSingleCalls()
         c->PreparedCoarseSyncPowers(start, narrow);
         FT4_DecoderContext::AllowWideVectors(true);
         QVERIFY2(std::memcmp(wide, narrow, sizeof wide) == 0, qPrintable(QString::number(start)));
+        // So do the single calls of the fine search.
+        for (int tweak : {-16, -3, 0, 5, 16}) {
+            FT4_DecoderContext::AllowWideVectors(true);
+            const float wideSingle = c->PreparedSyncPower(start, tweak);
+            FT4_DecoderContext::AllowWideVectors(false);
+            const float narrowSingle = c->PreparedSyncPower(start, tweak);
+            FT4_DecoderContext::AllowWideVectors(true);
+            QVERIFY2(std::memcmp(&wideSingle, &narrowSingle, sizeof wideSingle) == 0,
+                     qPrintable(QStringLiteral("start %1 tweak %2").arg(start).arg(tweak)));
+        }
     }
 }
 
