@@ -14,6 +14,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CLogProgress;
@@ -213,6 +214,19 @@ public:
     QStringList runDistinctListTask(bool bBands);
     // Country name -> DXCC entity number, for the entities in the log.
     QHash<QString, int> runCountryListTask();
+    // The three lists at once, read side by side (one progress dialog, the
+    // lists reported one after the other; the first failure is reported).
+    // The reading may be begun beforehand (beginFilterLists), so that it
+    // runs while the caller does other work; without it, it begins here.
+    struct FilterLists
+    {
+        QStringList lBands;
+        QStringList lModes;
+        QHash<QString, int> hCountries;
+    };
+    struct FilterListsRead;
+    static std::shared_ptr<FilterListsRead> beginFilterLists();
+    FilterLists runFilterListsTask(std::shared_ptr<FilterListsRead> pRead = nullptr);
 
     // The tasks; they run on a pool thread and report through pReporter.
     // stDbFile is the logbook file. The renumbering gives the number of
@@ -221,6 +235,7 @@ public:
     QStringList bandListTask(CLogScanReporter *pReporter, const QString &stDbFile);
     QStringList modeListTask(CLogScanReporter *pReporter, const QString &stDbFile);
     QHash<QString, int> countryListTask(CLogScanReporter *pReporter, const QString &stDbFile);
+    FilterLists filterListsTask(CLogScanReporter *pReporter, FilterListsRead *pRead);
 
     QWidget *m_pParent = nullptr;
     QString m_stLastError;
