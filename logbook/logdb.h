@@ -161,14 +161,16 @@ public:
     QSqlQuery queryQsos(const QString &stCriteria, int &iCount, CriteriaSource source = CriteriaSource::Filter);
     QSqlQuery queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCount,
                                   CriteriaSource source = CriteriaSource::Filter);
-    // "Select band, stSelect" over the log rows ("t1") the criteria select,
-    // grouped by the band and stGroupBy (the band is each row's band as the
-    // criteria see it: its plan row, else its ADIF band): one pass over the
-    // log where a table of counts would otherwise ask once per cell. stSelect and
-    // stGroupBy are the program's own fixed texts, never outside input. A
+    // Rows "band, stColumn, max(stMaxOf)" over the log rows ("t1") the
+    // criteria select, grouped by the band and stColumn (the band is each
+    // row's band as the criteria see it: its plan row, else its ADIF band):
+    // one pass over the log where a table of marks would otherwise ask once
+    // per cell. The rows are grouped by frequency first and each frequency
+    // given its band once (a band a QSO costs half the pass). stColumn and
+    // stMaxOf are the program's own fixed texts, never outside input. A
     // failed query comes back inactive.
-    QSqlQuery queryGroups(const QString &stCriteria, const QString &stSelect, const QString &stGroupBy,
-                          CriteriaSource source = CriteriaSource::Program);
+    QSqlQuery queryBandGroups(const QString &stCriteria, const QString &stColumn, const QString &stMaxOf,
+                              CriteriaSource source = CriteriaSource::Program);
     // One row of queryQsosWithRecIds as a cleared record filled from every
     // exported column (times read as "dd.MM.yyyy hh:mm:ss" UTC), with
     // stDxPfx from the resolver.
