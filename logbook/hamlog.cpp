@@ -475,7 +475,7 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     {
-        CBulkWriteMode bulk(db);
+        CBulkWriteMode bulk(db, CBulkWriteMode::Checkpoints::Background);
         CCallSecondLookup duplicates(db);
         CLogCommitGroup group(db);
         // The parse record is made here: its first construction fills the
@@ -595,9 +595,13 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 if (nInGroup >= kGroupRows || sinceEvents.hasExpired(kEventIntervalMs)) {
                     // What runs in the event loop finds the connection as
                     // before the import: no transaction open.
+                    // The commit's checkpoint begins once the event loop
+                    // has run (see CBulkWriteMode::holdCheckpoints).
+                    bulk.holdCheckpoints(true);
                     duplicates.release();
                     commitGroup();
                     QCoreApplication::processEvents();
+                    bulk.holdCheckpoints(false);
                     sinceEvents.restart();
                 }
             }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
 // Bulk writing to the log table, shared by the bulk insert, the write-back
 // and the file import.
 //
@@ -23,13 +25,45 @@
 // empties the "-wal" file and sets the journal mode the file had before, so
 // the logbook is one self-contained file again outside bulk work. The page
 // cache is raised to kBulkCacheKiB meanwhile (and set back afterwards).
+class CWalCheckpointer;
+
 class CBulkWriteMode
 {
 public:
-    explicit CBulkWriteMode(QSqlDatabase db);
+    // How the write-ahead log is copied back into the file while the bulk
+    // work runs.
+    enum class Checkpoints {
+        // By the writing connection itself, after the commit that took the
+        // log past SQLite's limit (its default); the connection is kept
+        // exclusive meanwhile.
+        Inline,
+        // By a thread of its own on a connection of its own, woken by the
+        // commits, while the writer goes on: a checkpoint reads back and
+        // writes every page its commits wrote and flushes the file, a tenth
+        // of an import's time on its thread. The writing connection then
+        // takes its locks per transaction (the checkpointer needs to open
+        // the file). Past kInlineCheckpointFrames the writer checkpoints
+        // itself as well, so that the log stays bounded whatever the
+        // thread manages. The caller holds the checkpoints while other
+        // code may look at the file (see holdCheckpoints).
+        Background,
+    };
+    explicit CBulkWriteMode(QSqlDatabase db, Checkpoints checkpoints = Checkpoints::Inline);
     ~CBulkWriteMode();
     CBulkWriteMode(const CBulkWriteMode &) = delete;
     CBulkWriteMode &operator=(const CBulkWriteMode &) = delete;
+
+    // The background thread is woken after a commit that leaves at least
+    // this many pages in the log (SQLite's own limit for a checkpoint);
+    // past the second figure (64 MB of 4 KiB pages) the writer runs one.
+    static constexpr int kBackgroundCheckpointFrames = 1000;
+    static constexpr int kInlineCheckpointFrames = 16384;
+
+    // While held (the event loop runs), no background checkpoint writes into
+    // the file: a copy an operator's backup takes meanwhile is as whole as
+    // with checkpoints by the writer. Holding waits for a running one to end;
+    // a commit meanwhile has its checkpoint begin when the hold ends.
+    void holdCheckpoints(bool bHold);
 
     // Bulk work inserts into every index of the log all over: with SQLite's
     // default cache of 2 MB the index pages of a 100,000-QSO log (about
@@ -42,6 +76,8 @@ private:
     QSqlDatabase m_db;
     QString m_stJournalMode; // as the file had it, lower case
     QString m_stCacheSize; // as the connection had it
+    QString m_stAutoCheckpoint; // as the connection had it, with Background
+    std::unique_ptr<CWalCheckpointer> m_pCheckpointer;
 };
 
 // How a batch written inside an open commit group is undone when it fails.

@@ -21,6 +21,10 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 const char kDupCallModeSecond[] =
@@ -81,7 +85,102 @@ void report(CLogProgress *p, int iValue, const QString &stText)
 
 // --- Bulk helpers ---------------------------------------------------------
 
-CBulkWriteMode::CBulkWriteMode(QSqlDatabase db) : m_db(db)
+// Copies the write-ahead log of a file back into it on a thread and a
+// connection of its own, each time it is woken (a passive checkpoint: it
+// copies what no reader still needs and never waits for a lock).
+class CWalCheckpointer
+{
+public:
+    explicit CWalCheckpointer(const QByteArray &baFile)
+    {
+        // A connection finds the write-ahead log with its first read: until
+        // then a checkpoint on it does nothing.
+        if (sqlite3_open_v2(baFile.constData(), &m_pDb, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(m_pDb, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            qCInfo(lcLogbook) << "bulk write: no checkpoint connection:" << sqlite3_errmsg(m_pDb);
+            sqlite3_close(m_pDb);
+            m_pDb = nullptr;
+            return;
+        }
+        m_thread = std::thread([this] { run(); });
+    }
+    ~CWalCheckpointer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+        }
+        m_cv.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        sqlite3_close(m_pDb);
+    }
+    CWalCheckpointer(const CWalCheckpointer &) = delete;
+    CWalCheckpointer &operator=(const CWalCheckpointer &) = delete;
+
+    bool isRunning() const { return m_pDb != nullptr; }
+    void wake()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bWoken = true;
+        }
+        m_cv.notify_all();
+    }
+    // While held, no checkpoint runs (hold waits for one that runs).
+    void hold(bool bHold)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_bHeld = bHold;
+        if (bHold)
+            m_cv.wait(lock, [this] { return !m_bCopying; });
+        else
+            m_cv.notify_all();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_cv.wait(lock, [this] { return (m_bWoken && !m_bHeld) || m_bStop; });
+            if (m_bStop)
+                return;
+            m_bWoken = false;
+            m_bCopying = true;
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(m_pDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+            m_bCopying = false;
+            m_cv.notify_all();
+        }
+    }
+
+    sqlite3 *m_pDb = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_bWoken = false;
+    bool m_bHeld = false;
+    bool m_bCopying = false;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
+
+namespace {
+
+// The writing connection's hook after each commit in the write-ahead log.
+int walCommitted(void *pCheckpointer, sqlite3 *pDb, const char *szDb, int nFrames)
+{
+    if (nFrames >= CBulkWriteMode::kInlineCheckpointFrames)
+        sqlite3_wal_checkpoint_v2(pDb, szDb, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    else if (nFrames >= CBulkWriteMode::kBackgroundCheckpointFrames)
+        static_cast<CWalCheckpointer *>(pCheckpointer)->wake();
+    return SQLITE_OK;
+}
+
+} // namespace
+
+CBulkWriteMode::CBulkWriteMode(QSqlDatabase db, Checkpoints checkpoints) : m_db(db)
 {
     QSqlQuery query(m_db);
     if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next())
@@ -95,16 +194,47 @@ CBulkWriteMode::CBulkWriteMode(QSqlDatabase db) : m_db(db)
     // temporary files; the lock is kept from one transaction to the next,
     // so SQLite need not look at the file again for each of them.
     query.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-    query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    sqlite3 *pDb = sqliteHandle(m_db);
+    bool bWal = false;
+    if (checkpoints == Checkpoints::Background && pDb && query.exec(QStringLiteral("PRAGMA journal_mode"))
+        && query.next())
+        bWal = query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    query.finish();
+    if (bWal && query.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && query.next()) {
+        m_stAutoCheckpoint = QString::number(query.value(0).toLongLong());
+        query.finish();
+        m_pCheckpointer = std::make_unique<CWalCheckpointer>(QByteArray(sqlite3_db_filename(pDb, "main")));
+        if (m_pCheckpointer->isRunning()) {
+            sqlite3_wal_hook(pDb, walCommitted, m_pCheckpointer.get());
+        } else {
+            m_pCheckpointer.reset();
+            m_stAutoCheckpoint.clear();
+        }
+    }
+    query.finish();
+    if (!m_pCheckpointer)
+        query.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
     if (query.exec(QStringLiteral("PRAGMA cache_size")) && query.next())
         m_stCacheSize = QString::number(query.value(0).toLongLong());
     query.finish();
     query.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kBulkCacheKiB));
 }
 
+void CBulkWriteMode::holdCheckpoints(bool bHold)
+{
+    if (m_pCheckpointer)
+        m_pCheckpointer->hold(bHold);
+}
+
 CBulkWriteMode::~CBulkWriteMode()
 {
     QSqlQuery query(m_db);
+    if (m_pCheckpointer) {
+        // SQLite's own hook again, with the connection's limit as it was.
+        query.exec(QStringLiteral("PRAGMA wal_autocheckpoint=") + m_stAutoCheckpoint);
+        query.finish();
+        m_pCheckpointer.reset();
+    }
     query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     query.finish();
     // Only SQLite's own names go back into the statement.

@@ -14,6 +14,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CLogProgress;
@@ -160,14 +161,16 @@ public:
     QSqlQuery queryQsos(const QString &stCriteria, int &iCount, CriteriaSource source = CriteriaSource::Filter);
     QSqlQuery queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCount,
                                   CriteriaSource source = CriteriaSource::Filter);
-    // "Select band, stSelect" over the log rows ("t1") the criteria select,
-    // grouped by the band and stGroupBy (the band is each row's band as the
-    // criteria see it: its plan row, else its ADIF band): one pass over the
-    // log where a table of counts would otherwise ask once per cell. stSelect and
-    // stGroupBy are the program's own fixed texts, never outside input. A
+    // Rows "band, stColumn, max(stMaxOf)" over the log rows ("t1") the
+    // criteria select, grouped by the band and stColumn (the band is each
+    // row's band as the criteria see it: its plan row, else its ADIF band):
+    // one pass over the log where a table of marks would otherwise ask once
+    // per cell. The rows are grouped by frequency first and each frequency
+    // given its band once (a band a QSO costs half the pass). stColumn and
+    // stMaxOf are the program's own fixed texts, never outside input. A
     // failed query comes back inactive.
-    QSqlQuery queryGroups(const QString &stCriteria, const QString &stSelect, const QString &stGroupBy,
-                          CriteriaSource source = CriteriaSource::Program);
+    QSqlQuery queryBandGroups(const QString &stCriteria, const QString &stColumn, const QString &stMaxOf,
+                              CriteriaSource source = CriteriaSource::Program);
     // One row of queryQsosWithRecIds as a cleared record filled from every
     // exported column (times read as "dd.MM.yyyy hh:mm:ss" UTC), with
     // stDxPfx from the resolver.
@@ -213,6 +216,19 @@ public:
     QStringList runDistinctListTask(bool bBands);
     // Country name -> DXCC entity number, for the entities in the log.
     QHash<QString, int> runCountryListTask();
+    // The three lists at once, read side by side (one progress dialog, the
+    // lists reported one after the other; the first failure is reported).
+    // The reading may be begun beforehand (beginFilterLists), so that it
+    // runs while the caller does other work; without it, it begins here.
+    struct FilterLists
+    {
+        QStringList lBands;
+        QStringList lModes;
+        QHash<QString, int> hCountries;
+    };
+    struct FilterListsRead;
+    static std::shared_ptr<FilterListsRead> beginFilterLists();
+    FilterLists runFilterListsTask(std::shared_ptr<FilterListsRead> pRead = nullptr);
 
     // The tasks; they run on a pool thread and report through pReporter.
     // stDbFile is the logbook file. The renumbering gives the number of
@@ -221,6 +237,7 @@ public:
     QStringList bandListTask(CLogScanReporter *pReporter, const QString &stDbFile);
     QStringList modeListTask(CLogScanReporter *pReporter, const QString &stDbFile);
     QHash<QString, int> countryListTask(CLogScanReporter *pReporter, const QString &stDbFile);
+    FilterLists filterListsTask(CLogScanReporter *pReporter, FilterListsRead *pRead);
 
     QWidget *m_pParent = nullptr;
     QString m_stLastError;

@@ -568,17 +568,21 @@ QSqlQuery CLogDb::queryQsosWithRecIds(const QString &stCriteria, quint32 &uiCoun
     return query;
 }
 
-QSqlQuery CLogDb::queryGroups(const QString &stCriteria, const QString &stSelect, const QString &stGroupBy,
-                              CriteriaSource source)
+QSqlQuery CLogDb::queryBandGroups(const QString &stCriteria, const QString &stColumn, const QString &stMaxOf,
+                                  CriteriaSource source)
 {
     QString stWhere, stOrder;
     QVariantHash binds;
     const bool bRo = criteriaToSql(stCriteria, stWhere, stOrder, binds, source);
     QSqlQuery query(connectionFor(bRo));
+    // Frequencies that compare equal have one band, so the groups by
+    // frequency merge into the same groups by band as the rows would.
     prepareCriteria(query,
-                    QStringLiteral("Select ") + bandOfQso() + QStringLiteral(" AS bandName, ") + stSelect
-                        + QStringLiteral(" FROM tbl_logQSO AS t1 ") + stWhere + QStringLiteral(" GROUP BY bandName, ")
-                        + stGroupBy,
+                    QStringLiteral("SELECT ") + qsoBandSql(QStringLiteral("q.f"))
+                        + QStringLiteral(" AS bandName, q.v, max(q.m) FROM (SELECT t1.frTx AS f, ") + stColumn
+                        + QStringLiteral(" AS v, max(") + stMaxOf + QStringLiteral(") AS m FROM tbl_logQSO AS t1 ")
+                        + stWhere + QStringLiteral(" GROUP BY t1.frTx, ") + stColumn
+                        + QStringLiteral(") AS q GROUP BY bandName, q.v"),
                     binds);
     return query;
 }

@@ -6,6 +6,7 @@
 #include "country/countrylist.h"
 #include "country/resolver.h"
 #include "logbook/adifbands.h"
+#include "logbook/logbatch.h"
 #include "logbook/logbooklog.h"
 #include "logbook/scanconnection.h"
 #include "platform/progresscontract.h"
@@ -14,6 +15,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -21,6 +23,25 @@
 #include <QtConcurrent>
 
 #include <memory>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace logscan {
+
+// A list as a scan read it, before its progress is reported: the values, or
+// why the log could not be read.
+struct ListRead
+{
+    QVariantList lValues;
+    QString stError;
+};
+
+} // namespace logscan
+
+using logscan::ListRead;
 
 namespace {
 
@@ -30,14 +51,17 @@ CLogDb::ScanDialogFactory &dialogFactory()
     return s_fn;
 }
 
-// The bands the log holds, lowest first: each distinct frequency (few in a
-// log of FT8 dial frequencies) is given its band once, not each QSO.
-QString bandListSql()
+// The bands of the frequencies that stFrequencies selects (as "f"), lowest
+// first: each distinct frequency (few in a log of FT8 dial frequencies) is
+// given its band once, not each QSO.
+QString bandListSql(const QString &stFrequencies)
 {
     return QStringLiteral("SELECT band FROM (SELECT ") + qsoBandSql(QStringLiteral("q.f"))
-           + QStringLiteral(" AS band, min(q.f) AS lo FROM (SELECT DISTINCT frTx AS f FROM tbl_logQSO) AS q "
-                            "GROUP BY band) WHERE band IS NOT NULL ORDER BY lo");
+           + QStringLiteral(" AS band, min(q.f) AS lo FROM (SELECT DISTINCT %1) AS q "
+                            "GROUP BY band) WHERE band IS NOT NULL ORDER BY lo")
+                 .arg(stFrequencies);
 }
+const char kLogFrequencies[] = "frTx AS f FROM tbl_logQSO";
 const char kModeList[] = "Select DISTINCT  t1.stMode FROM  tbl_logQSO AS t1 ORDER BY 1";
 const char kCountryList[] = "Select DISTINCT  t1.iDxcc FROM  tbl_logQSO AS t1 ORDER BY 1";
 const char kCallCount[] = "select count(*) from (SELECT  DISTINCT stCall FROM tbl_logQSO )";
@@ -53,35 +77,196 @@ int countOf(QSqlDatabase db, const QString &stSql)
     return 0;
 }
 
-// The common frame of the list scans: their own read-only connection, the
-// whole list read first (its length is the range; counting it apart would
-// scan the log once more, 20 ms a list over 100,000 QSOs), then one progress
-// step per distinct value. A file that cannot be opened leaves the reason in
-// *pstError.
-void scanList(CLogScanReporter *pReporter, const QString &stDbFile, const QString &stList, const char *szText,
-              const std::function<void(const QVariant &)> &take, QString *pstError)
+// The first column of stSql over the whole log, on a read-only connection of
+// its own.
+ListRead readColumn(const QString &stDbFile, const QString &stSql)
 {
+    ListRead r;
     ScanConnection conn(stDbFile, false);
     if (!conn.isOpen()) {
-        *pstError = conn.error();
-        return;
+        r.stError = conn.error();
+        return r;
     }
     QSqlQuery query(conn.db());
     query.setForwardOnly(true);
-    if (!query.exec(stList)) {
-        *pstError = query.lastError().text();
+    if (!query.exec(stSql)) {
+        r.stError = query.lastError().text();
+        return r;
+    }
+    while (query.next())
+        r.lValues.append(query.value(0));
+    return r;
+}
+
+// The frequencies of the QSOs with record ids from iFirst to iLast: each
+// integer once, any other value as it comes (NULL, which has no band, left
+// out).
+struct FrequencySet
+{
+    std::unordered_set<sqlite3_int64> setIntegers;
+    std::vector<sqlite3_value *> vecOthers; // owned copies
+    QString stError;
+
+    FrequencySet() = default;
+    FrequencySet(const FrequencySet &) = delete;
+    FrequencySet &operator=(const FrequencySet &) = delete;
+    ~FrequencySet()
+    {
+        for (sqlite3_value *p : vecOthers)
+            sqlite3_value_free(p);
+    }
+};
+
+void readFrequencies(sqlite3 *pDb, qint64 iFirst, qint64 iLast, FrequencySet *pSet)
+{
+    sqlite3_stmt *pRead = nullptr;
+    int rc = sqlite3_prepare_v2(pDb, "SELECT frTx FROM tbl_logQSO WHERE recId BETWEEN ?1 AND ?2", -1, &pRead, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(pRead, 1, iFirst);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(pRead, 2, iLast);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(pRead)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        switch (sqlite3_column_type(pRead, 0)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            pSet->setIntegers.insert(sqlite3_column_int64(pRead, 0));
+            break;
+        default:
+            if (sqlite3_value *pCopy = sqlite3_value_dup(sqlite3_column_value(pRead, 0)))
+                pSet->vecOthers.push_back(pCopy);
+            else
+                rc = SQLITE_NOMEM;
+        }
+    }
+    if (rc != SQLITE_DONE)
+        pSet->stError = QString::fromUtf8(sqlite3_errmsg(pDb));
+    sqlite3_finalize(pRead);
+}
+
+// The log's bands, lowest first. There is no index on the frequency, and
+// a query's DISTINCT over the column of every QSO costs more than the pass
+// over the rows that it needs; the pass alone is half the time of opening
+// the QSO list on 100,000 QSOs. So the rows are read in up to kBandParts
+// ranges of record ids side by side, each on a read-only connection of its
+// own, each integer kept once; the values are copied into a table of the
+// connection's own (its temporary database), and the band query runs over
+// that table as it would over the log (its DISTINCT still sees every value).
+constexpr int kBandParts = 4;
+constexpr qint64 kMinRowsPerPart = 20000; // fewer: not worth a thread
+
+ListRead readBands(const QString &stDbFile)
+{
+    ListRead r;
+    ScanConnection conn(stDbFile, false);
+    if (!conn.isOpen()) {
+        r.stError = conn.error();
+        return r;
+    }
+    sqlite3 *pDb = sqliteHandle(conn.db());
+    QString stFrequencies = QLatin1String(kLogFrequencies);
+    QSqlQuery range(conn.db());
+    if (pDb
+        && range.exec(QStringLiteral("SELECT (SELECT min(recId) FROM tbl_logQSO), (SELECT max(recId) FROM tbl_logQSO)"))
+        && range.next() && !range.isNull(0)) {
+        const qint64 iFirst = range.value(0).toLongLong();
+        const qint64 iSpan = range.value(1).toLongLong() - iFirst + 1;
+        range.finish();
+        const int nParts = int(qBound<qint64>(1, iSpan / kMinRowsPerPart, kBandParts));
+        std::vector<FrequencySet> vecParts(static_cast<size_t>(nParts));
+        const auto partFirst = [&](int k) { return iFirst + iSpan * k / nParts; };
+        std::vector<std::thread> vecThreads;
+        const QByteArray baFile = QFile::encodeName(stDbFile);
+        for (int k = 1; k < nParts; ++k) {
+            vecThreads.emplace_back([&, k] {
+                sqlite3 *pOwn = nullptr;
+                if (sqlite3_open_v2(baFile.constData(), &pOwn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+                    readFrequencies(pOwn, partFirst(k), partFirst(k + 1) - 1, &vecParts[size_t(k)]);
+                else
+                    vecParts[size_t(k)].stError = QString::fromUtf8(sqlite3_errmsg(pOwn));
+                sqlite3_close(pOwn);
+            });
+        }
+        readFrequencies(pDb, partFirst(0), partFirst(1) - 1, &vecParts[0]);
+        for (std::thread &t : vecThreads)
+            t.join();
+        sqlite3_stmt *pCopy = nullptr;
+        int rc = sqlite3_exec(pDb, "CREATE TEMP TABLE kova_scan_freqs(f); BEGIN", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(pDb, "INSERT INTO temp.kova_scan_freqs VALUES (?)", -1, &pCopy, nullptr);
+        const auto copy = [&](auto bind) {
+            if (rc == SQLITE_OK)
+                rc = bind();
+            if (rc == SQLITE_OK && sqlite3_step(pCopy) != SQLITE_DONE)
+                rc = sqlite3_errcode(pDb);
+            sqlite3_reset(pCopy);
+        };
+        std::unordered_set<sqlite3_int64> setCopied;
+        for (const FrequencySet &part : vecParts) {
+            if (!part.stError.isEmpty() && r.stError.isEmpty())
+                r.stError = part.stError;
+            for (const sqlite3_int64 i : part.setIntegers) {
+                if (setCopied.insert(i).second)
+                    copy([&] { return sqlite3_bind_int64(pCopy, 1, i); });
+            }
+            for (sqlite3_value *p : part.vecOthers)
+                copy([&] { return sqlite3_bind_value(pCopy, 1, p); });
+        }
+        if (rc != SQLITE_OK && r.stError.isEmpty())
+            r.stError = QString::fromUtf8(sqlite3_errmsg(pDb));
+        sqlite3_finalize(pCopy);
+        sqlite3_exec(pDb, "COMMIT", nullptr, nullptr, nullptr);
+        if (!r.stError.isEmpty())
+            return r;
+        stFrequencies = QStringLiteral("f FROM temp.kova_scan_freqs");
+    } else if (pDb) {
+        // The range query failed, or the log is empty: the band query over
+        // the log says which.
+        range.finish();
+    }
+    QSqlQuery query(conn.db());
+    query.setForwardOnly(true);
+    if (!query.exec(bandListSql(stFrequencies))) {
+        r.stError = query.lastError().text();
+        return r;
+    }
+    while (query.next())
+        r.lValues.append(query.value(0));
+    return r;
+}
+
+// The common end of the list scans: one progress step per distinct value
+// (the list's length is the range: counting it apart would scan the log
+// once more, 20 ms a list over 100,000 QSOs), each value handed to take. A
+// log that could not be read leaves its reason in *pstError (unless an
+// earlier list left one there) and reports nothing.
+void takeList(CLogScanReporter *pReporter, const ListRead &read, const char *szText,
+              const std::function<void(const QVariant &)> &take, QString *pstError)
+{
+    if (!read.stError.isEmpty()) {
+        if (pstError->isEmpty())
+            *pstError = read.stError;
         return;
     }
-    QVariantList lValues;
-    while (query.next())
-        lValues.append(query.value(0));
-    const int n = lValues.size();
+    const int n = read.lValues.size();
     emit pReporter->progressRangeChanged(0, n);
     for (int k = 1; k <= n; ++k) {
-        take(lValues.at(k - 1));
+        take(read.lValues.at(k - 1));
         emit pReporter->progressValueChanged(k);
         emit pReporter->progressTextChanged(QString::fromLatin1(szText).arg(k).arg(n));
     }
+}
+
+const char kBandsText[] = "Check bands. Procceded %1 from %2 bands";
+const char kModesText[] = "Check Modes. Procceded %1 from %2 modes";
+const char kCountriesText[] = "Load countries. Procceded %1 from %2 countries";
+
+// Ascending numbers: of two numbers with one name the larger stays.
+void takeCountry(QHash<QString, int> &h, const QVariant &v)
+{
+    const int iCode = v.toInt();
+    h.insert(countryNameByDxccCode(iCode), iCode);
 }
 
 } // namespace
@@ -162,6 +347,16 @@ QStringList CLogDb::runDistinctListTask(bool bBands)
     return l;
 }
 
+CLogDb::FilterLists CLogDb::runFilterListsTask(std::shared_ptr<FilterListsRead> pRead)
+{
+    if (!pRead)
+        pRead = beginFilterLists();
+    const FilterLists lists = runScan<FilterLists>(
+        [this, pRead](CLogScanReporter *p, const QString &) { return filterListsTask(p, pRead.get()); }, 0);
+    reportScanFailure();
+    return lists;
+}
+
 QHash<QString, int> CLogDb::runCountryListTask()
 {
     const QHash<QString, int> h = runScan<QHash<QString, int>>(
@@ -173,17 +368,17 @@ QHash<QString, int> CLogDb::runCountryListTask()
 QStringList CLogDb::bandListTask(CLogScanReporter *pReporter, const QString &stDbFile)
 {
     QStringList l;
-    scanList(
-        pReporter, stDbFile, bandListSql(), "Check bands. Procceded %1 from %2 bands",
-        [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
+    takeList(
+        pReporter, readBands(stDbFile), kBandsText, [&l](const QVariant &v) { l.append(v.toString()); },
+        &m_stScanError);
     return l;
 }
 
 QStringList CLogDb::modeListTask(CLogScanReporter *pReporter, const QString &stDbFile)
 {
     QStringList l;
-    scanList(
-        pReporter, stDbFile, QLatin1String(kModeList), "Check Modes. Procceded %1 from %2 modes",
+    takeList(
+        pReporter, readColumn(stDbFile, QLatin1String(kModeList)), kModesText,
         [&l](const QVariant &v) { l.append(v.toString()); }, &m_stScanError);
     return l;
 }
@@ -191,15 +386,63 @@ QStringList CLogDb::modeListTask(CLogScanReporter *pReporter, const QString &stD
 QHash<QString, int> CLogDb::countryListTask(CLogScanReporter *pReporter, const QString &stDbFile)
 {
     QHash<QString, int> h;
-    // Ascending numbers: of two numbers with one name the larger stays.
-    scanList(
-        pReporter, stDbFile, QLatin1String(kCountryList), "Load countries. Procceded %1 from %2 countries",
-        [&h](const QVariant &v) {
-            const int iCode = v.toInt();
-            h.insert(countryNameByDxccCode(iCode), iCode);
-        },
-        &m_stScanError);
+    takeList(
+        pReporter, readColumn(stDbFile, QLatin1String(kCountryList)), kCountriesText,
+        [&h](const QVariant &v) { takeCountry(h, v); }, &m_stScanError);
     return h;
+}
+
+// The three lists' reading, side by side, each on a thread and a connection
+// of its own, from the moment the object is made.
+struct CLogDb::FilterListsRead
+{
+    explicit FilterListsRead(const QString &stDbFile)
+        : m_bands([this, stDbFile] { bands = readBands(stDbFile); }),
+          m_countries([this, stDbFile] { countries = readColumn(stDbFile, QLatin1String(kCountryList)); }),
+          m_modes([this, stDbFile] { modes = readColumn(stDbFile, QLatin1String(kModeList)); })
+    {
+    }
+    ~FilterListsRead() { wait(); }
+    FilterListsRead(const FilterListsRead &) = delete;
+    FilterListsRead &operator=(const FilterListsRead &) = delete;
+
+    void wait()
+    {
+        for (std::thread *p : {&m_bands, &m_countries, &m_modes})
+            if (p->joinable())
+                p->join();
+    }
+
+    ListRead bands;
+    ListRead countries;
+    ListRead modes;
+
+private:
+    std::thread m_bands;
+    std::thread m_countries;
+    std::thread m_modes;
+};
+
+std::shared_ptr<CLogDb::FilterListsRead> CLogDb::beginFilterLists()
+{
+    return std::make_shared<FilterListsRead>(QSqlDatabase::database().databaseName());
+}
+
+CLogDb::FilterLists CLogDb::filterListsTask(CLogScanReporter *pReporter, FilterListsRead *pRead)
+{
+    // Reported one after the other, as the single scans report them.
+    pRead->wait();
+    FilterLists lists;
+    takeList(
+        pReporter, pRead->bands, kBandsText, [&lists](const QVariant &v) { lists.lBands.append(v.toString()); },
+        &m_stScanError);
+    takeList(
+        pReporter, pRead->modes, kModesText, [&lists](const QVariant &v) { lists.lModes.append(v.toString()); },
+        &m_stScanError);
+    takeList(
+        pReporter, pRead->countries, kCountriesText, [&lists](const QVariant &v) { takeCountry(lists.hCountries, v); },
+        &m_stScanError);
+    return lists;
 }
 
 int CLogDb::verifyCallsTask(CLogScanReporter *pReporter, const QString &stDbFile)

@@ -85,7 +85,7 @@ int indexOfData(const QComboBox *pBox, const QVariant &data)
 } // namespace
 
 SearchResultsDlg::SearchResultsDlg(QWidget *parent, const QString &stCriteria)
-    : QDialog(parent), m_pUi(std::make_unique<SSearchResultForm>())
+    : QDialog(parent), m_pListsRead(CLogDb::beginFilterLists()), m_pUi(std::make_unique<SSearchResultForm>())
 {
     initLogViewsResources();
     m_currentRecord.clear();

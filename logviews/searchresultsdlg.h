@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contest/contestsettings.h"
+#include "logbook/logdb.h"
 #include "logbook/qsodata.h"
 
 #include <QDialog>
@@ -202,6 +203,10 @@ private:
     // the reload from the filter widgets.
     bool currentRecordUsable() const;
 
+    // The filter lists' reading, begun first when the window is made so that
+    // it runs while the window builds itself; taken by the first
+    // refreshFilterLists.
+    std::shared_ptr<CLogDb::FilterListsRead> m_pListsRead;
     std::unique_ptr<SSearchResultForm> m_pUi;
     QsoListLoader *m_pLoader = nullptr;
     QSet<int> m_setSelected;

@@ -372,8 +372,9 @@ void SearchResultsDlg::refreshFilterLists()
         pBox->setMaxVisibleItems(10);
     }
     CLogDb log(this);
-    ui.cmbBandList->addItems(log.runDistinctListTask(true));
-    for (const QString &stMode : log.runDistinctListTask(false)) {
+    const CLogDb::FilterLists lists = log.runFilterListsTask(std::move(m_pListsRead));
+    ui.cmbBandList->addItems(lists.lBands);
+    for (const QString &stMode : lists.lModes) {
         const QString stMain = QsoData::mainModeOfSubmode(stMode);
         const QString stText =
             stMain.isEmpty() || stMain == stMode ? stMode : stMode + QStringLiteral(" [") + stMain + QLatin1Char(']');
@@ -383,7 +384,7 @@ void SearchResultsDlg::refreshFilterLists()
     for (int i = 0; i < m_lstContests.size(); ++i)
         ui.cmbContestList->addItem(m_lstContests.at(i)->Name(), i);
 
-    const QHash<QString, int> hCountries = log.runCountryListTask();
+    const QHash<QString, int> &hCountries = lists.hCountries;
     for (auto it = hCountries.cbegin(); it != hCountries.cend(); ++it) {
         const QString &stName = it.key();
         const int iCode = it.value();

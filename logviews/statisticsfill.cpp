@@ -92,8 +92,7 @@ public:
     CMarkTable(CLogDb &log, const char *szColumn, int iClass)
     {
         const QString stColumn = QStringLiteral("t1.") + QLatin1String(szColumn);
-        QSqlQuery q = log.queryGroups(modeClassCondition(iClass),
-                                      stColumn + QStringLiteral(", max") + QLatin1String(kConfirmed), stColumn);
+        QSqlQuery q = log.queryBandGroups(modeClassCondition(iClass), stColumn, QLatin1String(kConfirmed));
         while (q.next()) {
             // The cell criteria compare the column with a number: a value
             // stored as text or as a fraction never equals one.

@@ -14,7 +14,7 @@ class QStandardItemModel;
 // texts, band names and numbers and run as CriteriaSource::Program.
 //
 // The DXCC (all country) and CQ zone tables are marked from one grouped pass
-// over the log (CLogDb::queryGroups): a 100,000-QSO log asked once or twice
+// over the log (CLogDb::queryBandGroups): a 100,000-QSO log asked once or twice
 // per cell took seconds. Each cell shows exactly what markCell finds for
 // its criteria. The by-country table, 60 cells, asks per cell.
 //

@@ -6,6 +6,7 @@
 #include "country/countrylist.h"
 #include "country/dxccdatabase.h"
 #include "country/resolver.h"
+#include "logbook/adifbands.h"
 #include "logbook/logdb.h"
 #include "platform/progresscontract.h"
 #include "platform/scriptedprompt.h"
@@ -99,6 +100,8 @@ private slots:
     void emptyLogEveryScan();
     void bandListFollowsPlanOrder();
     void qsosOutsideEveryBand();
+    void bandListAsOneQueryOverTheLog();
+    void filterListsAsTheSingleScans();
     void modeListInTextOrder();
     void countryListNamesEntities();
     void renumberingMatchesResolver();
@@ -219,6 +222,83 @@ void TstLogScans::qsosOutsideEveryBand()
     CLogDb db;
     QVERIFY(db.runDistinctListTask(true).isEmpty());
     QCOMPARE(db.runDistinctListTask(false), QStringList({"CW", "SSB"}));
+}
+
+namespace {
+
+// 60,000 QSOs (the band list reads them in parts), written by SQL: every
+// 97th without a frequency, every 89th with a real one, every 83rd with a
+// text, the rest on eight bands (some just above 30 m); the lowest 20 m
+// frequency and the only 2 m one come last, in the last part.
+const char kManyQsos[] =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+    "INSERT INTO tbl_logQSO (stCall, startTime, endTime, stMode, frTx, iDxcc) "
+    "SELECT 'DL' || i || 'AA', '2024-03-01T10:00:00', '2024-03-01T10:01:00', "
+    "CASE i % 4 WHEN 0 THEN 'CW' WHEN 1 THEN 'FT8' WHEN 2 THEN 'SSB' ELSE 'cw' END, "
+    "CASE WHEN i = 60000 THEN 14000000 WHEN i = 59999 THEN 144300000 "
+    "WHEN i % 97 = 0 THEN NULL WHEN i % 89 = 0 THEN 7074000.5 + i WHEN i % 83 = 0 THEN '3.573 MHz' "
+    "ELSE (i % 50) * 1000 + CASE (i / 50) % 8 WHEN 0 THEN 1830000 WHEN 1 THEN 3530000 WHEN 2 THEN 7030000 "
+    "WHEN 3 THEN 10110000 WHEN 4 THEN 14030000 WHEN 5 THEN 18080000 WHEN 6 THEN 21030000 ELSE 28030000 END END, "
+    "230 + i % 3 FROM n";
+
+// The band list as one query over the whole log, run by the sqlite3 tool.
+QStringList sqliteBandList(const QString &stLog)
+{
+    const QString stSql = QStringLiteral("SELECT band FROM (SELECT ") + qsoBandSql(QStringLiteral("q.f"))
+                          + QStringLiteral(" AS band, min(q.f) AS lo FROM (SELECT DISTINCT frTx AS f FROM "
+                                           "tbl_logQSO) AS q GROUP BY band) WHERE band IS NOT NULL ORDER BY lo");
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {stLog, stSql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QStringLiteral("sqlite3 failed")};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool addManyQsos()
+{
+    QSqlQuery q;
+    return q.exec(QLatin1String(kManyQsos));
+}
+
+} // namespace
+
+void TstLogScans::bandListAsOneQueryOverTheLog()
+{
+    QVERIFY(addManyQsos());
+    const QStringList lExpected = sqliteBandList(m_log.stPath);
+    QVERIFY2(lExpected.size() >= 8, qPrintable(lExpected.join(QLatin1Char(','))));
+    QVERIFY(lExpected.contains(QStringLiteral("2m")));
+    CLogDb db;
+    QCOMPARE(db.runDistinctListTask(true), lExpected);
+    QCOMPARE(FakeScanDialog::s_lLast.lRanges.last(), qMakePair(0, int(lExpected.size())));
+}
+
+void TstLogScans::filterListsAsTheSingleScans()
+{
+    QVERIFY(addManyQsos());
+    CLogDb single;
+    const QStringList lBands = single.runDistinctListTask(true);
+    const QStringList lModes = single.runDistinctListTask(false);
+    const QHash<QString, int> hCountries = single.runCountryListTask();
+    QCOMPARE(lModes, QStringList({"CW", "FT8", "SSB", "cw"}));
+    QCOMPARE(hCountries.size(), 3);
+    for (const bool bBegunBefore : {false, true}) {
+        FakeScanDialog::s_iMade = 0;
+        CLogDb db;
+        const CLogDb::FilterLists lists = db.runFilterListsTask(bBegunBefore ? CLogDb::beginFilterLists() : nullptr);
+        QCOMPARE(lists.lBands, lBands);
+        QCOMPARE(lists.lModes, lModes);
+        QCOMPARE(lists.hCountries, hCountries);
+        // One dialog, each list reported as its own scan reports it.
+        QCOMPARE(FakeScanDialog::s_iMade, 1);
+        const auto &seen = FakeScanDialog::s_lLast;
+        const QList<QPair<int, int>> lRanges {{0, int(lBands.size())}, {0, 4}, {0, 3}};
+        QCOMPARE(seen.lRanges, lRanges);
+        QCOMPARE(seen.lTexts.at(int(lBands.size()) - 1),
+                 QStringLiteral("Check bands. Procceded %1 from %1 bands").arg(lBands.size()));
+        QCOMPARE(seen.lTexts.at(int(lBands.size()) + 3), QStringLiteral("Check Modes. Procceded 4 from 4 modes"));
+        QCOMPARE(seen.lTexts.last(), QStringLiteral("Load countries. Procceded 3 from 3 countries"));
+    }
 }
 
 void TstLogScans::modeListInTextOrder()
