@@ -3,6 +3,7 @@
 #include "plugins/dsp/dsparray.h"
 #include "plugins/ft8/core/ft8context.h"
 #include "plugins/ft8/core/ft8protocol.h"
+#include "plugins/ft8/core/ft8sort.h"
 
 #include <cmath>
 #include <cstring>
@@ -51,7 +52,7 @@ void FT8V2_CandidateFinder::ComputeNoiseFloor()
     }
     float sorted[kBins];
     int index[kBins];
-    SortWithIndex(m_afMeanPowerDb, kBins, sorted, index);
+    SelectionSortWithIndex(m_afMeanPowerDb, kBins, sorted, index);
     const float floorDb = sorted[204];
     for (int p = 0; p < kBins; ++p)
         m_afNoiseFloor[p] = floorDb;
@@ -63,32 +64,49 @@ void FT8V2_CandidateFinder::FindCandidates()
         c = FT8V2_Candidate();
     std::memset(m_afSyncMap, 0, sizeof(m_afSyncMap));
 
+    // The seven tone bins of every search bin summed once per row, left to
+    // right as each cell's sum used to be taken, instead of once for each of
+    // the 21 cells that read the row; then each lag accumulates whole rows,
+    // every cell's sums in the same order as one cell at a time, so the map
+    // is the same to the bit.
+    for (int r = 0; r < kRows; ++r) {
+        const float *s = m_afSpectrogram[r];
+        float *o = m_afToneSums[r];
+        for (int i = 0; i < kSearchBins; ++i)
+            o[i] = s[i] + s[i + 2] + s[i + 4] + s[i + 6] + s[i + 8] + s[i + 10] + s[i + 12];
+    }
+    float t[3][kSearchBins];
+    float t0[3][kSearchBins];
     for (int j = 0; j < m_nLagCount; ++j) {
-        for (int i = 0; i < kSearchBins; ++i) {
-            float t[3] = {0.0f, 0.0f, 0.0f};
-            float t0[3] = {0.0f, 0.0f, 0.0f};
-            for (int n = 0; n < 7; ++n) {
-                const int b = i + 2 * kFt8CostasTones[n];
-                const int m = j - m_nLagOffset + 4 * n;
-                for (int a = 0; a < 3; ++a) {
-                    const int row = m + 4 * kFt8CostasStarts[a];
-                    if (row < 0 || row >= kRows)
-                        continue;
-                    const float *s = m_afSpectrogram[row];
-                    t[a] += s[b];
-                    t0[a] += s[i] + s[i + 2] + s[i + 4] + s[i + 6] + s[i + 8] + s[i + 10] + s[i + 12];
+        std::memset(t, 0, sizeof(t));
+        std::memset(t0, 0, sizeof(t0));
+        for (int n = 0; n < 7; ++n) {
+            const int m = j - m_nLagOffset + 4 * n;
+            for (int a = 0; a < 3; ++a) {
+                const int row = m + 4 * kFt8CostasStarts[a];
+                if (row < 0 || row >= kRows)
+                    continue;
+                const float *s = m_afSpectrogram[row] + 2 * kFt8CostasTones[n];
+                const float *s0 = m_afToneSums[row];
+                float *ta = t[a];
+                float *t0a = t0[a];
+                for (int i = 0; i < kSearchBins; ++i) {
+                    ta[i] += s[i];
+                    t0a[i] += s0[i];
                 }
             }
-            const float tAll = t[0] + t[1] + t[2];
-            const float dAll = (t0[0] + t0[1] + t0[2] - tAll) / 6.0f;
+        }
+        // The middle and last arrays alone score a signal that began
+        // before the slot. Once the last array leaves the slot that
+        // score rests on the middle array alone, and a lone array of
+        // noise can outscore a whole signal at its true lag.
+        const bool lastArrayInside = j - m_nLagOffset + 4 * kFt8CostasStarts[2] + 4 * 6 < kRows;
+        for (int i = 0; i < kSearchBins; ++i) {
+            const float tAll = t[0][i] + t[1][i] + t[2][i];
+            const float dAll = (t0[0][i] + t0[1][i] + t0[2][i] - tAll) / 6.0f;
             const float syncAbc = dAll > 0.0f ? tAll / dAll : 0.0f;
-            const float tBc = t[1] + t[2];
-            const float dBc = (t0[1] + t0[2] - tBc) / 6.0f;
-            // The middle and last arrays alone score a signal that began
-            // before the slot. Once the last array leaves the slot that
-            // score rests on the middle array alone, and a lone array of
-            // noise can outscore a whole signal at its true lag.
-            const bool lastArrayInside = j - m_nLagOffset + 4 * kFt8CostasStarts[2] + 4 * 6 < kRows;
+            const float tBc = t[1][i] + t[2][i];
+            const float dBc = (t0[1][i] + t0[2][i] - tBc) / 6.0f;
             const float syncBc = dBc > 0.0f && lastArrayInside ? tBc / dBc : 0.0f;
             m_afSyncMap[i][j] = syncAbc > syncBc ? syncAbc : syncBc;
         }
@@ -99,7 +117,7 @@ void FT8V2_CandidateFinder::FindCandidates()
         m_afBestSync[i] = m_afSyncMap[i][m_anBestLag[i]];
     }
     float sorted[kSearchBins];
-    SortWithIndex(m_afBestSync, kSearchBins, sorted, m_anSortedBins);
+    SelectionSortWithIndex(m_afBestSync, kSearchBins, sorted, m_anSortedBins);
     float base = sorted[199];
     if (!(base > 0.0f))
         base = 1.0f;

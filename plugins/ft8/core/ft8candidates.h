@@ -6,7 +6,7 @@
 // match clears the threshold become candidates, strongest first, with
 // neighbours within 4 Hz removed.
 //
-// The finder is large (about 1.5 MB): it lives inside a heap object. Not
+// The finder is large (about 2.3 MB): it lives inside a heap object. Not
 // thread-safe; owned and called by one decoding worker.
 
 #include "plugins/dsp/complexfft.h"
@@ -51,6 +51,8 @@ public:
     int32_t m_nLagCount = 195;
     int32_t m_nLagOffset = 81;
     float m_afSyncMap[kSearchBins][kLagColumns];
+    // Per row, the sum of the seven Costas tone bins from each search bin.
+    float m_afToneSums[kRows][kSearchBins];
     float m_afBestSync[kBins];
     int32_t m_anBestLag[kBins];
     int32_t m_anSortedBins[kBins];

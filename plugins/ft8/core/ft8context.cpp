@@ -49,11 +49,6 @@ FT8V2_DecoderContext::FT8V2_DecoderContext()
     m_pLdpc = new Ldpc174Decoder;
     m_pCallHash = new CallHashTable;
 
-    for (int b = 0; b < 9; ++b) {
-        for (int v = 0; v < 512; ++v)
-            m_abBitSelect[b][v] = (v >> b) & 1;
-    }
-
     m_FFT32768.SetSize(kSlotFftSize);
     m_FFT4096.SetSize(kFt8CandidateSamples);
     m_FFT32.SetSize(32);
@@ -188,7 +183,13 @@ float FT8V2_DecoderContext::CostasSyncShifted(const DspComplex *cd, int i0, int 
 void FT8V2_DecoderContext::computeBitMetrics(const DspComplex symbols[79][8], float metrics[3][174]) const
 {
     std::memset(metrics, 0, sizeof(float) * 3 * 174);
-    float s2[512];
+    // Each tone combination's squared magnitude in double, where the two
+    // float products and their sum are exact but for one rounding: its
+    // square root rounded to float is std::abs of the sum, and rounding is
+    // monotone, so the root of each bit's largest square is its largest
+    // magnitude to the bit, with two roots per bit instead of one per
+    // combination.
+    double s2[512];
     for (int nsym = 1; nsym <= 3; ++nsym) {
         const int nt = 1 << (3 * nsym);
         const int nbits = 3 * nsym;
@@ -208,23 +209,22 @@ void FT8V2_DecoderContext::computeBitMetrics(const DspComplex symbols[79][8], fl
                     else
                         z = symbols[s0][kFt8GrayMap[d1]] + symbols[s0 + 1][kFt8GrayMap[d2]]
                             + symbols[s0 + 2][kFt8GrayMap[d3]];
-                    s2[v] = std::abs(z);
+                    s2[v] = double(z.real()) * double(z.real()) + double(z.imag()) * double(z.imag());
                 }
                 const int f = 3 * (k - 1) + 87 * (h - 1);
                 for (int ib = 0; ib < nbits; ++ib) {
                     const int b = nbits - 1 - ib;
-                    float one = 0.0f, zero = 0.0f;
-                    const bool *sel = m_abBitSelect[b];
-                    for (int v = 0; v < nt; ++v) {
-                        if (sel[v]) {
-                            if (s2[v] > one)
-                                one = s2[v];
-                        } else if (s2[v] > zero) {
-                            zero = s2[v];
-                        }
+                    // Combinations with bit b clear and set alternate in runs of 2^b.
+                    const int run = 1 << b;
+                    double one = 0.0, zero = 0.0;
+                    for (int base = 0; base < nt; base += 2 * run) {
+                        for (int v = base; v < base + run; ++v)
+                            zero = std::max(zero, s2[v]);
+                        for (int v = base + run; v < base + 2 * run; ++v)
+                            one = std::max(one, s2[v]);
                     }
                     if (f + ib <= 173)
-                        out[f + ib] = one - zero;
+                        out[f + ib] = float(std::sqrt(one)) - float(std::sqrt(zero));
                 }
             }
         }

@@ -113,7 +113,6 @@ public:
     DspComplex m_aSubtractWork[kSlotFftSize];
     DspComplex m_aSubtractFilter[kSlotFftSize];
     float m_afSubtractWindow[kSubtractWindow];
-    bool m_abBitSelect[9][512];
     Ldpc174Decoder *m_pLdpc = nullptr;
     CallHashTable *m_pCallHash = nullptr;
     DspComplex m_aSlotSamples[kFt8SlotSamples];

@@ -1,6 +1,6 @@
 #include "plugins/ft8/core/ldpc174.h"
 
-#include "plugins/dsp/dsparray.h"
+#include "plugins/ft8/core/ft8sort.h"
 #include "plugins/ft8/core/ldpctables.h"
 
 #include <cmath>
@@ -308,7 +308,7 @@ void Ldpc174Decoder::DecodeOrderedStatistics(const float *llr, const bool *apmas
     for (int n = 0; n < kN; ++n)
         absLlr[n] = std::fabs(llr[n]);
     int ascending[kN];
-    ArgSort(absLlr, kN, ascending);
+    SelectionArgSort(absLlr, kN, ascending);
     int order[kN];
     for (int i = 0; i < kN; ++i)
         order[i] = ascending[kN - 1 - i];
