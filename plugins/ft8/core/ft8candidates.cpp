@@ -1,10 +1,10 @@
 #include "plugins/ft8/core/ft8candidates.h"
 
-#include "plugins/dsp/dsparray.h"
 #include "plugins/ft8/core/ft8context.h"
 #include "plugins/ft8/core/ft8protocol.h"
 #include "plugins/ft8/core/ft8sort.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,7 +15,6 @@ FT8V2_CandidateFinder::FT8V2_CandidateFinder()
     std::memset(m_afSpectrogram, 0, sizeof(m_afSpectrogram));
     std::memset(m_afMeanPower, 0, sizeof(m_afMeanPower));
     std::memset(m_afMeanPowerDb, 0, sizeof(m_afMeanPowerDb));
-    std::memset(m_afSyncMap, 0, sizeof(m_afSyncMap));
 }
 
 void FT8V2_CandidateFinder::ComputeSpectrogram(const DspComplex *slot, bool withNoiseFloor)
@@ -62,22 +61,32 @@ void FT8V2_CandidateFinder::FindCandidates()
 {
     for (auto &c : m_aRawCandidates)
         c = FT8V2_Candidate();
-    std::memset(m_afSyncMap, 0, sizeof(m_afSyncMap));
 
     // The seven tone bins of every search bin summed once per row, left to
     // right as each cell's sum used to be taken, instead of once for each of
     // the 21 cells that read the row; then each lag accumulates whole rows,
     // every cell's sums in the same order as one cell at a time, so the map
     // is the same to the bit.
+    // Rows are taken kSearchLanes bins wide, whole vectors of four; the
+    // bins beyond kSearchBins are scored and never read.
     for (int r = 0; r < kRows; ++r) {
         const float *s = m_afSpectrogram[r];
         float *o = m_afToneSums[r];
-        for (int i = 0; i < kSearchBins; ++i)
+        for (int i = 0; i < kSearchLanes; ++i)
             o[i] = s[i] + s[i + 2] + s[i + 4] + s[i + 6] + s[i + 8] + s[i + 10] + s[i + 12];
     }
-    float t[3][kSearchBins];
-    float t0[3][kSearchBins];
-    for (int j = 0; j < m_nLagCount; ++j) {
+    // Each bin's best lag is taken as the lags are scored, the first of
+    // equal maxima over kLagColumns lags, those beyond the scored ones
+    // scoring 0, as a search of the whole map would find it.
+    const int lags = std::clamp<int>(m_nLagCount, 0, kLagColumns);
+    for (int i = 0; i < kSearchBins; ++i) {
+        m_afBestSync[i] = 0.0f;
+        m_anBestLag[i] = 0;
+    }
+    float t[3][kSearchLanes];
+    float t0[3][kSearchLanes];
+    float score[kSearchLanes];
+    for (int j = 0; j < lags; ++j) {
         std::memset(t, 0, sizeof(t));
         std::memset(t0, 0, sizeof(t0));
         for (int n = 0; n < 7; ++n) {
@@ -90,7 +99,7 @@ void FT8V2_CandidateFinder::FindCandidates()
                 const float *s0 = m_afToneSums[row];
                 float *ta = t[a];
                 float *t0a = t0[a];
-                for (int i = 0; i < kSearchBins; ++i) {
+                for (int i = 0; i < kSearchLanes; ++i) {
                     ta[i] += s[i];
                     t0a[i] += s0[i];
                 }
@@ -99,22 +108,41 @@ void FT8V2_CandidateFinder::FindCandidates()
         // The middle and last arrays alone score a signal that began
         // before the slot. Once the last array leaves the slot that
         // score rests on the middle array alone, and a lone array of
-        // noise can outscore a whole signal at its true lag.
+        // noise can outscore a whole signal at its true lag. (Each
+        // quotient is taken with a divisor of 1 where it is not used, so
+        // that the lanes run without branches.)
         const bool lastArrayInside = j - m_nLagOffset + 4 * kFt8CostasStarts[2] + 4 * 6 < kRows;
-        for (int i = 0; i < kSearchBins; ++i) {
+        for (int i = 0; i < kSearchLanes; ++i) {
             const float tAll = t[0][i] + t[1][i] + t[2][i];
             const float dAll = (t0[0][i] + t0[1][i] + t0[2][i] - tAll) / 6.0f;
-            const float syncAbc = dAll > 0.0f ? tAll / dAll : 0.0f;
+            const bool useAbc = dAll > 0.0f;
+            const float qAbc = tAll / (useAbc ? dAll : 1.0f);
+            const float syncAbc = useAbc ? qAbc : 0.0f;
             const float tBc = t[1][i] + t[2][i];
             const float dBc = (t0[1][i] + t0[2][i] - tBc) / 6.0f;
-            const float syncBc = dBc > 0.0f && lastArrayInside ? tBc / dBc : 0.0f;
-            m_afSyncMap[i][j] = syncAbc > syncBc ? syncAbc : syncBc;
+            const bool useBc = dBc > 0.0f && lastArrayInside;
+            const float qBc = tBc / (useBc ? dBc : 1.0f);
+            const float syncBc = useBc ? qBc : 0.0f;
+            score[i] = syncAbc > syncBc ? syncAbc : syncBc;
+        }
+        if (j == 0) {
+            for (int i = 0; i < kSearchBins; ++i)
+                m_afBestSync[i] = score[i];
+            continue;
+        }
+        for (int i = 0; i < kSearchBins; ++i) {
+            const bool better = score[i] > m_afBestSync[i];
+            m_afBestSync[i] = better ? score[i] : m_afBestSync[i];
+            m_anBestLag[i] = better ? j : m_anBestLag[i];
         }
     }
-
-    for (int i = 0; i < kSearchBins; ++i) {
-        m_anBestLag[i] = ArgMax(m_afSyncMap[i], 0, kLagColumns - 1);
-        m_afBestSync[i] = m_afSyncMap[i][m_anBestLag[i]];
+    if (lags < kLagColumns) {
+        for (int i = 0; i < kSearchBins; ++i) {
+            if (0.0f > m_afBestSync[i]) {
+                m_afBestSync[i] = 0.0f;
+                m_anBestLag[i] = lags;
+            }
+        }
     }
     float sorted[kSearchBins];
     SelectionSortWithIndex(m_afBestSync, kSearchBins, sorted, m_anSortedBins);

@@ -78,9 +78,19 @@ inline float weightedSum(const uint64_t *v, const float *a)
     return s;
 }
 
+// Bits set in a word, counted in the word itself: without a population
+// count instruction in the target, the builtin is a library call.
+inline int popcount64(uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+
 inline int popcount3(const uint64_t *v)
 {
-    return __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2]);
+    return popcount64(v[0]) + popcount64(v[1]) + popcount64(v[2]);
 }
 
 // Bits 91..91+n-1 of v as an n-bit value, bit 91 most significant.
@@ -431,13 +441,16 @@ void Ldpc174Decoder::DecodeOrderedStatistics(const float *llr, const bool *apmas
 
         // Rule 2: triples {p, i1, i2} whose pair cancels the first tau
         // parity bits of the single flip's error pattern (up to one bit).
+        // A pair's pattern is the xor of its rows' patterns.
+        int rowPattern[kK];
+        for (int l = 0; l < kK; ++l)
+            rowPattern[l] = parityPattern(g[l], tau);
         std::memset(m_anPairHead, -1, sizeof(m_anPairHead));
         std::memset(m_anPairTail, -1, sizeof(m_anPairTail));
         m_nPairCount = 0;
         for (int i1 = kK - 1; i1 >= 0; --i1) {
             for (int i2 = i1 - 1; i2 >= 0; --i2) {
-                const uint64_t s[3] = {g[i1][0] ^ g[i2][0], g[i1][1] ^ g[i2][1], g[i1][2] ^ g[i2][2]};
-                const int key = parityPattern(s, tau);
+                const int key = rowPattern[i1] ^ rowPattern[i2];
                 const int idx = m_nPairCount++;
                 m_anPairFirst[idx] = int16_t(i1);
                 m_anPairSecond[idx] = int16_t(i2);
