@@ -8,6 +8,27 @@
 #include <cmath>
 #include <cstring>
 
+namespace {
+
+// Four floats added, divided and compared lane by lane, each lane as the
+// scalar operation would (the compiler's vector extension; plain code where
+// the target has no vectors).
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes load(const float *p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void store(float *p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+} // namespace
+
 FT8V2_CandidateFinder::FT8V2_CandidateFinder()
 {
     m_FFT.SetSize(kBins);
@@ -64,16 +85,19 @@ void FT8V2_CandidateFinder::FindCandidates()
 
     // The seven tone bins of every search bin summed once per row, left to
     // right as each cell's sum used to be taken, instead of once for each of
-    // the 21 cells that read the row; then each lag accumulates whole rows,
-    // every cell's sums in the same order as one cell at a time, so the map
-    // is the same to the bit.
-    // Rows are taken kSearchLanes bins wide, whole vectors of four; the
+    // the 21 cells that read the row. Then each lag sums, four bins at a
+    // time, the rows of each Costas array in tone order and scores them:
+    // every lane adds and divides as one cell at a time did, so the scores
+    // are the same to the bit. Rows are taken kSearchLanes bins wide; the
     // bins beyond kSearchBins are scored and never read.
     for (int r = 0; r < kRows; ++r) {
         const float *s = m_afSpectrogram[r];
         float *o = m_afToneSums[r];
-        for (int i = 0; i < kSearchLanes; ++i)
-            o[i] = s[i] + s[i + 2] + s[i + 4] + s[i + 6] + s[i + 8] + s[i + 10] + s[i + 12];
+        for (int i = 0; i < kSearchLanes; i += 4) {
+            const Lanes sum = load(s + i) + load(s + i + 2) + load(s + i + 4) + load(s + i + 6) + load(s + i + 8)
+                              + load(s + i + 10) + load(s + i + 12);
+            store(o + i, sum);
+        }
     }
     // Each bin's best lag is taken as the lags are scored, the first of
     // equal maxima over kLagColumns lags, those beyond the scored ones
@@ -83,47 +107,47 @@ void FT8V2_CandidateFinder::FindCandidates()
         m_afBestSync[i] = 0.0f;
         m_anBestLag[i] = 0;
     }
-    float t[3][kSearchLanes];
-    float t0[3][kSearchLanes];
     float score[kSearchLanes];
     for (int j = 0; j < lags; ++j) {
-        std::memset(t, 0, sizeof(t));
-        std::memset(t0, 0, sizeof(t0));
+        // The rows of each array's seven tones that lie in the slot.
+        const float *tone[3][7];
+        const float *sums[3][7];
+        int rows[3] = {0, 0, 0};
         for (int n = 0; n < 7; ++n) {
             const int m = j - m_nLagOffset + 4 * n;
             for (int a = 0; a < 3; ++a) {
                 const int row = m + 4 * kFt8CostasStarts[a];
                 if (row < 0 || row >= kRows)
                     continue;
-                const float *s = m_afSpectrogram[row] + 2 * kFt8CostasTones[n];
-                const float *s0 = m_afToneSums[row];
-                float *ta = t[a];
-                float *t0a = t0[a];
-                for (int i = 0; i < kSearchLanes; ++i) {
-                    ta[i] += s[i];
-                    t0a[i] += s0[i];
-                }
+                tone[a][rows[a]] = m_afSpectrogram[row] + 2 * kFt8CostasTones[n];
+                sums[a][rows[a]] = m_afToneSums[row];
+                ++rows[a];
             }
         }
         // The middle and last arrays alone score a signal that began
         // before the slot. Once the last array leaves the slot that
         // score rests on the middle array alone, and a lone array of
         // noise can outscore a whole signal at its true lag. (Each
-        // quotient is taken with a divisor of 1 where it is not used, so
-        // that the lanes run without branches.)
+        // quotient is taken in every lane and kept where it is used.)
         const bool lastArrayInside = j - m_nLagOffset + 4 * kFt8CostasStarts[2] + 4 * 6 < kRows;
-        for (int i = 0; i < kSearchLanes; ++i) {
-            const float tAll = t[0][i] + t[1][i] + t[2][i];
-            const float dAll = (t0[0][i] + t0[1][i] + t0[2][i] - tAll) / 6.0f;
-            const bool useAbc = dAll > 0.0f;
-            const float qAbc = tAll / (useAbc ? dAll : 1.0f);
-            const float syncAbc = useAbc ? qAbc : 0.0f;
-            const float tBc = t[1][i] + t[2][i];
-            const float dBc = (t0[1][i] + t0[2][i] - tBc) / 6.0f;
-            const bool useBc = dBc > 0.0f && lastArrayInside;
-            const float qBc = tBc / (useBc ? dBc : 1.0f);
-            const float syncBc = useBc ? qBc : 0.0f;
-            score[i] = syncAbc > syncBc ? syncAbc : syncBc;
+        const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        const Lanes six = {6.0f, 6.0f, 6.0f, 6.0f};
+        for (int i = 0; i < kSearchLanes; i += 4) {
+            Lanes t[3] = {zero, zero, zero};
+            Lanes t0[3] = {zero, zero, zero};
+            for (int a = 0; a < 3; ++a) {
+                for (int r = 0; r < rows[a]; ++r) {
+                    t[a] += load(tone[a][r] + i);
+                    t0[a] += load(sums[a][r] + i);
+                }
+            }
+            const Lanes tAll = t[0] + t[1] + t[2];
+            const Lanes dAll = (t0[0] + t0[1] + t0[2] - tAll) / six;
+            const Lanes syncAbc = dAll > zero ? tAll / dAll : zero;
+            const Lanes tBc = t[1] + t[2];
+            const Lanes dBc = (t0[1] + t0[2] - tBc) / six;
+            const Lanes syncBc = lastArrayInside ? (dBc > zero ? tBc / dBc : zero) : zero;
+            store(score + i, syncAbc > syncBc ? syncAbc : syncBc);
         }
         if (j == 0) {
             for (int i = 0; i < kSearchBins; ++i)

@@ -51,11 +51,6 @@ inline bool getBit(const uint64_t *v, int i)
 {
     return (v[i >> 6] >> (i & 63)) & 1u;
 }
-inline void flipBit(uint64_t *v, int i)
-{
-    v[i >> 6] ^= uint64_t(1) << (i & 63);
-}
-
 inline void xor3(uint64_t *d, const uint64_t *s)
 {
     d[0] ^= s[0];
@@ -311,6 +306,14 @@ void Ldpc174Decoder::DecodeOrderedStatistics(const float *llr, const bool *apmas
                     setBit(m_aOsdColumns[l], kK + r);
             }
         }
+        // The same bits by codeword row: bit l of row n is bit n of column l.
+        std::memset(m_aOsdRows, 0, sizeof(m_aOsdRows));
+        for (int l = 0; l < kK; ++l) {
+            for (int n = 0; n < kN; ++n) {
+                if (getBit(m_aOsdColumns[l], n))
+                    setBit(m_aOsdRows[n], l);
+            }
+        }
         m_bOsdToBuild = false;
     }
 
@@ -327,10 +330,10 @@ void Ldpc174Decoder::DecodeOrderedStatistics(const float *llr, const bool *apmas
     uint64_t g[kK][3];
     std::memset(g, 0, sizeof(g));
     for (int i = 0; i < kN; ++i) {
-        const int n = order[i];
-        for (int l = 0; l < kK; ++l) {
-            if (getBit(m_aOsdColumns[l], n))
-                setBit(g[l], i);
+        const uint64_t *row = m_aOsdRows[order[i]];
+        for (int w = 0; w < 2; ++w) {
+            for (uint64_t x = row[w]; x; x &= x - 1)
+                setBit(g[w * 64 + __builtin_ctzll(x)], i);
         }
     }
 
@@ -348,12 +351,9 @@ void Ldpc174Decoder::DecodeOrderedStatistics(const float *llr, const bool *apmas
             continue;
         if (pivot != d) {
             for (int l = 0; l < kK; ++l) {
-                const bool a = getBit(g[l], d);
-                const bool b = getBit(g[l], pivot);
-                if (a != b) {
-                    flipBit(g[l], d);
-                    flipBit(g[l], pivot);
-                }
+                const uint64_t differ = uint64_t(getBit(g[l], d) != getBit(g[l], pivot));
+                g[l][d >> 6] ^= differ << (d & 63);
+                g[l][pivot >> 6] ^= differ << (pivot & 63);
             }
             const int t = order[d];
             order[d] = order[pivot];
