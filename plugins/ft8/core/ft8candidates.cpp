@@ -44,19 +44,19 @@ void FT8V2_CandidateFinder::ComputeSpectrogram(const DspComplex *slot, bool with
         m_afMeanPower[p] = 0.0f;
     const float scale = 1.0f / float(kBins);
     for (int r = 0; r < kRows; ++r) {
-        for (int i = 0; i < 256; ++i) {
-            const int n = 64 * r + i;
-            m_aFftWork[i] = n < kFt8SlotSamples ? slot[n] : DspComplex(0.0f, 0.0f);
-        }
-        for (int i = 256; i < kBins; ++i)
-            m_aFftWork[i] = DspComplex(0.0f, 0.0f);
+        const int taken = std::clamp(kFt8SlotSamples - 64 * r, 0, 256);
+        std::copy(slot + 64 * r, slot + 64 * r + taken, m_aFftWork);
+        std::fill(m_aFftWork + taken, m_aFftWork + kBins, DspComplex(0.0f, 0.0f));
         m_FFT.Transform(m_aFftWork, true);
-        for (int k = 0; k < kBins; ++k) {
-            const int p = (k + 256) % kBins;
-            const DspComplex v = m_aFftWork[k];
-            const float power = (v.real() * v.real() + v.imag() * v.imag()) * scale;
-            m_afSpectrogram[r][p] = power;
-            m_afMeanPower[p] += power;
+        // Bin k goes to column (k + 256) mod 512: negative frequencies first.
+        for (int half = 0; half < 2; ++half) {
+            const DspComplex *v = m_aFftWork + 256 * half;
+            float *power = m_afSpectrogram[r] + 256 * (1 - half);
+            float *mean = m_afMeanPower + 256 * (1 - half);
+            for (int k = 0; k < 256; ++k) {
+                power[k] = (v[k].real() * v[k].real() + v[k].imag() * v[k].imag()) * scale;
+                mean[k] += power[k];
+            }
         }
     }
     if (withNoiseFloor)

@@ -150,15 +150,15 @@ float costasSyncWith(const DspComplex *cd, int i0, const DspComplex *ref)
         for (int n = 0; n < 7; ++n) {
             float re = 0.0f, im = 0.0f;
             const int base = start + 32 * n;
-            for (int m = 0; m < 32; ++m) {
-                const int k = base + m;
-                if (k < 0 || k + 32 >= kFt8CandidateSamples)
-                    continue;
-                const DspComplex x = cd[k];
-                const DspComplex r = ref[32 * n + m];
+            // Samples k with k + 32 beyond the candidate's end take no part.
+            const int from = std::max(0, -base);
+            const int to = std::min(32, kFt8CandidateSamples - 32 - base);
+            const DspComplex *r = ref + 32 * n;
+            for (int m = from; m < to; ++m) {
+                const DspComplex x = cd[base + m];
                 // x * conj(r)
-                re += x.real() * r.real() + x.imag() * r.imag();
-                im += x.imag() * r.real() - x.real() * r.imag();
+                re += x.real() * r[m].real() + x.imag() * r[m].imag();
+                im += x.imag() * r[m].real() - x.real() * r[m].imag();
             }
             total += re * re + im * im;
         }
