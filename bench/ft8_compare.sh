@@ -1,6 +1,6 @@
 #!/bin/bash
-# Compares the FT8 engine (ft8_decode: slots through the transceiver and its
-# six decoding threads), the old one-thread split of the deep window
+# Compares the FT8 engine (ft8_decode: slot after slot through one
+# transceiver and its six decoding threads, as in the program), the old one-thread split of the deep window
 # (ft8_decode -b) and jt9 -8 (package wsjtx) on the same faded ft8sim slots:
 # decodes of the sent message and CPU seconds per slot, side by side, at
 # -16, -18, -20, -21 and -22 dB; after each row the engine's GUI-thread time
