@@ -197,31 +197,44 @@ void FT8V2_DecoderContext::computeBitMetrics(const DspComplex symbols[79][8], fl
         for (int h = 1; h <= 2; ++h) {
             for (int k = 1; k <= 29; k += nsym) {
                 const int s0 = h == 1 ? k + 6 : k + 42;
+                // Combination v = (d1 d2 d3) in octal sums the symbols' tones
+                // first to last, the first two once for all eight last ones.
+                const int heads = nt / 8;
+                for (int head = 0; head < heads; ++head) {
+                    DspComplex first(0.0f, 0.0f);
+                    if (nsym == 2)
+                        first = symbols[s0][kFt8GrayMap[head]];
+                    else if (nsym == 3)
+                        first = symbols[s0][kFt8GrayMap[head / 8]] + symbols[s0 + 1][kFt8GrayMap[head % 8]];
+                    const DspComplex *last = symbols[s0 + nsym - 1];
+                    for (int d3 = 0; d3 < 8; ++d3) {
+                        const DspComplex z = nsym == 1 ? last[kFt8GrayMap[d3]] : first + last[kFt8GrayMap[d3]];
+                        s2[8 * head + d3] = double(z.real()) * double(z.real()) + double(z.imag()) * double(z.imag());
+                    }
+                }
+                // The largest square of each value of each tone digit (digit
+                // 0 the last symbol's); a bit's largest square among the
+                // combinations with it set or clear is then the largest of
+                // its digit's four values with it set or clear (maxima in any
+                // order are the same).
+                double digitMax[3][8] = {};
                 for (int v = 0; v < nt; ++v) {
-                    const int d1 = v / 64;
-                    const int d2 = (v / 8) % 8;
-                    const int d3 = v % 8;
-                    DspComplex z;
-                    if (nsym == 1)
-                        z = symbols[s0][kFt8GrayMap[d3]];
-                    else if (nsym == 2)
-                        z = symbols[s0][kFt8GrayMap[d2]] + symbols[s0 + 1][kFt8GrayMap[d3]];
-                    else
-                        z = symbols[s0][kFt8GrayMap[d1]] + symbols[s0 + 1][kFt8GrayMap[d2]]
-                            + symbols[s0 + 2][kFt8GrayMap[d3]];
-                    s2[v] = double(z.real()) * double(z.real()) + double(z.imag()) * double(z.imag());
+                    for (int q = 0; q < nsym; ++q) {
+                        double &m = digitMax[q][(v >> (3 * q)) & 7];
+                        m = std::max(m, s2[v]);
+                    }
                 }
                 const int f = 3 * (k - 1) + 87 * (h - 1);
                 for (int ib = 0; ib < nbits; ++ib) {
                     const int b = nbits - 1 - ib;
-                    // Combinations with bit b clear and set alternate in runs of 2^b.
-                    const int run = 1 << b;
+                    const double *m = digitMax[b / 3];
+                    const int bit = b % 3;
                     double one = 0.0, zero = 0.0;
-                    for (int base = 0; base < nt; base += 2 * run) {
-                        for (int v = base; v < base + run; ++v)
-                            zero = std::max(zero, s2[v]);
-                        for (int v = base + run; v < base + 2 * run; ++v)
-                            one = std::max(one, s2[v]);
+                    for (int t = 0; t < 8; ++t) {
+                        if ((t >> bit) & 1)
+                            one = std::max(one, m[t]);
+                        else
+                            zero = std::max(zero, m[t]);
                     }
                     if (f + ib <= 173)
                         out[f + ib] = float(std::sqrt(one)) - float(std::sqrt(zero));
