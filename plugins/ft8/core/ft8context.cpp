@@ -48,6 +48,26 @@ FT8V2_DecoderContext::FT8V2_DecoderContext()
 {
     m_pLdpc = new Ldpc174Decoder;
     m_pCallHash = new CallHashTable;
+    // Every context's tables are alike: computed once, copied after (a
+    // transceiver builds seven contexts).
+    static const FT8V2_DecoderContext prototype {BuildTables()};
+    std::memcpy(m_afTaper, prototype.m_afTaper, sizeof(m_afTaper));
+    std::memcpy(static_cast<void *>(m_aCostasReference), prototype.m_aCostasReference, sizeof(m_aCostasReference));
+    std::memcpy(static_cast<void *>(m_aShiftedCostas), prototype.m_aShiftedCostas, sizeof(m_aShiftedCostas));
+    std::memcpy(m_afShiftFrequencies, prototype.m_afShiftFrequencies, sizeof(m_afShiftFrequencies));
+    std::memcpy(static_cast<void *>(m_aShiftRotators), prototype.m_aShiftRotators, sizeof(m_aShiftRotators));
+    std::memcpy(static_cast<void *>(m_aSubtractFilter), prototype.m_aSubtractFilter, sizeof(m_aSubtractFilter));
+    std::memcpy(m_afSubtractWindow, prototype.m_afSubtractWindow, sizeof(m_afSubtractWindow));
+    m_FFT32768 = prototype.m_FFT32768;
+    m_FFT4096 = prototype.m_FFT4096;
+    m_FFT32 = prototype.m_FFT32;
+    clearSlot();
+}
+
+FT8V2_DecoderContext::FT8V2_DecoderContext(BuildTables)
+{
+    m_pLdpc = new Ldpc174Decoder;
+    m_pCallHash = new CallHashTable;
 
     m_FFT32768.SetSize(kSlotFftSize);
     m_FFT4096.SetSize(kFt8CandidateSamples);
@@ -109,7 +129,11 @@ FT8V2_DecoderContext::FT8V2_DecoderContext()
         for (int n = 0; n < kCostasSamples; ++n)
             m_aShiftedCostas[k][n] = std::conj(m_aShiftRotators[k][n]) * m_aCostasReference[n];
     }
+    clearSlot();
+}
 
+void FT8V2_DecoderContext::clearSlot()
+{
     std::memset(static_cast<void *>(m_aSlotSamples), 0, sizeof(m_aSlotSamples));
     std::memset(static_cast<void *>(m_aSlotSpectrum), 0, sizeof(m_aSlotSpectrum));
 }

@@ -121,6 +121,12 @@ public:
     ComplexFFT m_FFT32;
 
 private:
+    struct BuildTables
+    {
+    };
+    // Computes the tables that the default constructor copies.
+    explicit FT8V2_DecoderContext(BuildTables);
+    void clearSlot();
     void decodeAt(DspComplex *slot, bool subtract, int *status, bool *newData, FT8V2_DecodeResult *result, bool osd);
     void computeBitMetrics(const DspComplex symbols[79][8], float metrics[3][174]) const;
 };
