@@ -6,7 +6,11 @@
 // the GUI-thread time of each hand-off and the time from each hand-off to
 // its bank's last decode.
 //
-// Usage: ft8_decode [-q] [-v] [-b] [-p PRESET] FILE.wav...
+// The slots go through one transceiver, as in the program (-n: a new
+// transceiver for each slot, as the bench used to, its set-up counted in
+// each slot's CPU).
+//
+// Usage: ft8_decode [-q] [-v] [-b] [-n] [-p PRESET] FILE.wav...
 //   -q: only the "#" lines; -v: decoder, soft-metric kind, pass, hard errors
 //   and quality after each decode; -b: the deep window handed to one decoder
 //   bank decoding in this thread alone (the path before the threads);
@@ -30,6 +34,7 @@ int main(int argc, char **argv)
     bool quiet = false;
     bool verbose = false;
     bool bankOnly = false;
+    bool newTransceivers = false;
     int preset = -1;
     bool usage = false;
     while (!files.isEmpty() && files.first().startsWith(QLatin1Char('-'))) {
@@ -37,6 +42,7 @@ int main(int argc, char **argv)
         quiet = quiet || option == QLatin1String("-q");
         verbose = verbose || option == QLatin1String("-v");
         bankOnly = bankOnly || option == QLatin1String("-b");
+        newTransceivers = newTransceivers || option == QLatin1String("-n");
         if (option == QLatin1String("-p")) {
             bool ok = false;
             preset = files.isEmpty() ? -1 : files.takeFirst().toInt(&ok);
@@ -44,11 +50,11 @@ int main(int argc, char **argv)
         }
     }
     if (files.isEmpty() || usage) {
-        std::fprintf(stderr, "usage: ft8_decode [-q] [-v] [-b] [-p 0|1|2] FILE.wav...\n");
+        std::fprintf(stderr, "usage: ft8_decode [-q] [-v] [-b] [-n] [-p 0|1|2] FILE.wav...\n");
         return 2;
     }
     QLoggingCategory::setFilterRules(QStringLiteral("kova.ft8.debug=false"));
-    Ft8Harness harness(bankOnly);
+    Ft8Harness harness(bankOnly, !newTransceivers);
     harness.m_nPreset = preset;
     Ft8HarnessTiming sum;
     int fastDecodeSlots = 0, deepDecodeSlots = 0;

@@ -52,7 +52,8 @@ void collect(const FT8V2_DecoderBank &bank, bool fast, double leadSeconds, QVect
 
 } // namespace
 
-Ft8Harness::Ft8Harness(bool bankOnly) : m_bBankOnly(bankOnly), m_nSlotStart(kFirstMinute)
+Ft8Harness::Ft8Harness(bool bankOnly, bool keepTransceiver)
+    : m_bBankOnly(bankOnly), m_bKeepTransceiver(keepTransceiver && !bankOnly), m_nSlotStart(kFirstMinute)
 {
     if (m_bBankOnly) {
         m_pBank = std::make_unique<FT8V2_DecoderBank>();
@@ -134,24 +135,35 @@ QVector<Ft8HarnessDecode> Ft8Harness::decodeInTransceiver(const float *samples, 
     // Each slot in a minute of its own, the clock one second before its start.
     m_nSlotStart += 60000;
     FT8V2_SteppedClock clock(m_nSlotStart - 1000);
-    FT8V2_Transceiver tx;
+    std::unique_ptr<FT8V2_Transceiver> fresh;
+    if (!m_bKeepTransceiver)
+        fresh = std::make_unique<FT8V2_Transceiver>();
+    else if (!m_pTransceiver)
+        m_pTransceiver = std::make_unique<FT8V2_Transceiver>();
+    FT8V2_Transceiver &tx = m_bKeepTransceiver ? *m_pTransceiver : *fresh;
     tx.RxSampleRate = sampleRate;
     FT8V2_DecoderBank &fast = tx.Receiver->m_FastBank;
     FT8V2_DecoderBank &deep = tx.Receiver->m_DeepBank;
     deep.m_bIQDump = false;
     applySettings(deep, &fast);
+    const int block = int(std::lround(sampleRate * 0.05));
+    std::vector<short> pcm(static_cast<size_t>(block));
+    if (m_bKeepTransceiver) {
+        for (int n = 0; n < 20; ++n)
+            tx.AddReceiveSamples(pcm.data(), block);
+    }
 
     QElapsedTimer wall;
     wall.start();
     std::atomic<qint64> lastDecode[2] = {{0}, {0}};
+    std::vector<QMetaObject::Connection> connections;
     for (int b = 0; b < 2; ++b) {
         for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i) {
-            QObject::connect((b ? deep : fast).Processor(i), &FT8V2_StepProcessor::SignalOnNewMessage, &tx,
-                             [&lastDecode, &wall, b] { lastDecode[b] = wall.nsecsElapsed(); }, Qt::DirectConnection);
+            connections.push_back(QObject::connect(
+                (b ? deep : fast).Processor(i), &FT8V2_StepProcessor::SignalOnNewMessage, &tx,
+                [&lastDecode, &wall, b] { lastDecode[b] = wall.nsecsElapsed(); }, Qt::DirectConnection));
         }
     }
-    const int block = int(std::lround(sampleRate * 0.05));
-    std::vector<short> pcm(static_cast<size_t>(block));
     qint64 handOffAt[2] = {0, 0};
     m_Timing = Ft8HarnessTiming();
     // Tick, then the block that ends at the tick's time: the deep hand-off
@@ -180,6 +192,8 @@ QVector<Ft8HarnessDecode> Ft8Harness::decodeInTransceiver(const float *samples, 
     }
     while (fast.Busy() || deep.Busy())
         QThread::msleep(1);
+    for (const QMetaObject::Connection &c : connections)
+        QObject::disconnect(c);
     for (int b = 0; b < 2; ++b) {
         const double ms = lastDecode[b] > handOffAt[b] ? (lastDecode[b] - handOffAt[b]) * 1e-6 : 0.0;
         (b ? m_Timing.m_dDeepLastDecodeMs : m_Timing.m_dFastLastDecodeMs) = ms;
@@ -188,8 +202,13 @@ QVector<Ft8HarnessDecode> Ft8Harness::decodeInTransceiver(const float *samples, 
     collect(deep, false, double(kLeadSamples) / 12800.0, out);
     // The fast window ends 11.5 s into the slot: it starts 3.5 s before it.
     collect(fast, true, 3.5, out);
-    // The decodes queued to the transceiver go with it.
-    if (QCoreApplication::instance())
-        QCoreApplication::removePostedEvents(&tx);
+    // The decodes queued to the transceiver go with it; a kept one takes
+    // them as the program's event loop does.
+    if (QCoreApplication::instance()) {
+        if (m_bKeepTransceiver)
+            QCoreApplication::sendPostedEvents();
+        else
+            QCoreApplication::removePostedEvents(&tx);
+    }
     return out;
 }

@@ -8,6 +8,14 @@
 // start to 14 s into it), and the six decoding threads decode. The bank-only
 // form hands that same deep window to one decoder bank decoding in the
 // caller's thread (the path before the threads existed), for comparison.
+//
+// A kept transceiver decodes slot after slot, as the program's one
+// transceiver does, instead of a new one being built for each slot. Before
+// each slot it takes one second of silence, so that its ring holds silence
+// before the slot start as a new one's does; at 12 kHz (whole periods of the
+// resampler's phase in the second and in the slot) its deep window is then
+// a new transceiver's to the bit. The decoders keep what they learnt from
+// earlier slots (the call-sign hashes), as on the air.
 
 #include "plugins/ft8/engine/ft8decoderbank.h"
 
@@ -63,7 +71,7 @@ public:
     static constexpr int kWindowSamples = FT8V2_DecoderBank::kWindowSamples;
     static constexpr int kLeadSamples = 12800; // 1 s before the slot start
 
-    explicit Ft8Harness(bool bankOnly = false);
+    explicit Ft8Harness(bool bankOnly = false, bool keepTransceiver = false);
     ~Ft8Harness();
 
     Ft8HarnessSettings m_Settings;
@@ -86,6 +94,8 @@ private:
     QVector<Ft8HarnessDecode> decodeInBank(const float *samples, int count, double sampleRate);
 
     const bool m_bBankOnly;
+    const bool m_bKeepTransceiver;
+    std::unique_ptr<FT8V2_Transceiver> m_pTransceiver;
     std::unique_ptr<FT8V2_DecoderBank> m_pBank;
     qint64 m_nSlotStart;
 };

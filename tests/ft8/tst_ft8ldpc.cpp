@@ -3,9 +3,11 @@
 // wsjtx, and both decoders on ideal and noisy soft bits.
 
 #include "plugins/dsp/callhash.h"
+#include "plugins/dsp/dsparray.h"
 #include "plugins/dsp/msg77pack.h"
 #include "plugins/ft8/core/ft8context.h"
 #include "plugins/ft8/core/ft8encoder.h"
+#include "plugins/ft8/core/ft8sort.h"
 #include "plugins/ft8/core/ldpc174.h"
 #include "plugins/ft8/core/ldpctables.h"
 #include "tests/common/peertools.h"
@@ -17,7 +19,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -147,6 +151,8 @@ private slots:
     void osdDepthZeroAndIdeal();
     void osdRescuesBeliefPropagation();
     void noCrcFailureReportedAsDecode();
+    void sortKeepsSelectionOrder_data();
+    void sortKeepsSelectionOrder();
 };
 
 void TstFt8Ldpc::tablesMatchDataFiles()
@@ -450,6 +456,50 @@ void TstFt8Ldpc::noCrcFailureReportedAsDecode()
             QVERIFY(CheckCrc14(out));
             QCOMPARE(ldpc.CountParityErrors(out), 0);
         }
+    }
+}
+
+void TstFt8Ldpc::sortKeepsSelectionOrder_data()
+{
+    // levels: how many distinct values (0: continuous); the fewer, the more
+    // ties, whose order the selection sort's swaps decide.
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("withNan");
+    QTest::newRow("empty") << 0 << 0 << false;
+    QTest::newRow("one") << 1 << 0 << false;
+    QTest::newRow("all equal, signed zeros") << 174 << 1 << false;
+    QTest::newRow("OSD size, three levels") << 174 << 3 << false;
+    QTest::newRow("OSD size, continuous") << 174 << 0 << false;
+    QTest::newRow("search bins, ten levels") << 498 << 10 << false;
+    QTest::newRow("spectrum bins, 40 levels") << 512 << 40 << false;
+    QTest::newRow("beyond the stack tree") << 700 << 5 << false;
+    QTest::newRow("a NaN among ties") << 174 << 4 << true;
+}
+
+void TstFt8Ldpc::sortKeepsSelectionOrder()
+{
+    QFETCH(int, n);
+    QFETCH(int, levels);
+    QFETCH(bool, withNan);
+    QRandomGenerator rng(quint32(n * 131 + levels));
+    for (int round = 0; round < 50; ++round) {
+        std::vector<float> src(size_t(n) + 1);
+        for (int i = 0; i < n; ++i) {
+            const float v = levels > 0 ? float(rng.bounded(levels)) * 0.5f : float(rng.generateDouble());
+            src[size_t(i)] = v == 0.0f && rng.bounded(2) ? -0.0f : v;
+        }
+        if (withNan)
+            src[size_t(rng.bounded(n))] = std::nanf("");
+        std::vector<float> expectedValues(size_t(n) + 1), values(size_t(n) + 1);
+        std::vector<int> expected(size_t(n) + 1), got(size_t(n) + 1), expectedArg(size_t(n) + 1), gotArg(size_t(n) + 1);
+        SortWithIndex(src.data(), n, expectedValues.data(), expected.data());
+        SelectionSortWithIndex(src.data(), n, values.data(), got.data());
+        ArgSort(src.data(), n, expectedArg.data());
+        SelectionArgSort(src.data(), n, gotArg.data());
+        QCOMPARE(got, expected);
+        QCOMPARE(gotArg, expectedArg);
+        QVERIFY(std::memcmp(values.data(), expectedValues.data(), sizeof(float) * size_t(n)) == 0);
     }
 }
 

@@ -5,6 +5,7 @@
 // station's own transmission heard back through a loop, left out of the
 // next slot's passes.
 
+#include "plugins/dsp/dspblocks.h"
 #include "plugins/ft8/engine/ft8decoderbank.h"
 #include "plugins/ft8/engine/ft8receiver.h"
 #include "plugins/ft8/engine/ft8tonegenerator.h"
@@ -244,6 +245,7 @@ private slots:
     void ringAtHostRate_data();
     void ringAtHostRate();
     void syncHistory();
+    void envelopeOfAnyBlockSize();
     void ft8simSlot_data();
     void ft8simSlot();
     void duplicateWindow();
@@ -356,6 +358,56 @@ void TestFt8Receiver::syncHistory()
     QCOMPARE(rx.m_afValues[39].load(), 0.0f);
     QCOMPARE(rx.m_fMaximum.load(), maximum);
     QCOMPARE(rx.m_nWriteIndex.load(), 40);
+}
+
+void TestFt8Receiver::envelopeOfAnyBlockSize()
+{
+    // The history points are the envelope of the band-pass (384..1920 Hz,
+    // 63 taps) over the resampled input, whatever blocks the input came in:
+    // the same to the bit as the filter's own per-sample delay line gives.
+    FakeClock clock;
+    FT8V2_Receiver rx;
+    rx.m_dInputRate = 12000.0;
+    rx.UpdateInputRate();
+    Resampler resampler;
+    resampler.m_dRatio = FT8V2_Receiver::kWorkingRate / 12000.0;
+    resampler.SetRatio();
+    FIRFilter bandPass;
+    bandPass.m_dSampleRate = FT8V2_Receiver::kWorkingRate;
+    bandPass.m_nFilterType = 2;
+    bandPass.m_dLowEdge = 384.0;
+    bandPass.m_dHighEdge = 1920.0;
+    bandPass.m_nWindowType = 6;
+    bandPass.m_nLength = 63;
+    bandPass.Update();
+    QRandomGenerator rng(7);
+    std::vector<float> expected;
+    float envelope = 0.0f;
+    int decimation = 0;
+    const int sizes[] = {1, 7, 600, 333, 8, 4097, 2, 960};
+    for (int round = 0; round < 6; ++round) {
+        for (int size : sizes) {
+            std::vector<float> block(static_cast<size_t>(size));
+            for (float &x : block)
+                x = float(rng.generateDouble() - 0.5);
+            rx.ProcessSamples(block.data(), size);
+            for (float x : block) {
+                resampler.PushSample(x);
+                while (resampler.HasOutput()) {
+                    envelope = std::fabs(bandPass.Process(resampler.PopSample())) * 0.001f + envelope * 0.999f;
+                    if (++decimation == FT8V2_Receiver::kDecimation) {
+                        decimation = 0;
+                        expected.push_back(envelope);
+                    }
+                }
+            }
+        }
+    }
+    QCOMPARE(rx.m_nWriteIndex.load(), int(expected.size()));
+    QVERIFY(expected.size() > 100);
+    for (size_t i = 0; i < expected.size(); ++i)
+        QVERIFY2(rx.m_afValues[i].load() == expected[i], qPrintable(QString::number(i)));
+    QVERIFY(rx.m_fEnvelope.load() == envelope);
 }
 
 void TestFt8Receiver::ft8simSlot_data()

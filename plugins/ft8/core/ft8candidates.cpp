@@ -1,11 +1,33 @@
 #include "plugins/ft8/core/ft8candidates.h"
 
-#include "plugins/dsp/dsparray.h"
 #include "plugins/ft8/core/ft8context.h"
 #include "plugins/ft8/core/ft8protocol.h"
+#include "plugins/ft8/core/ft8sort.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+namespace {
+
+// Four floats added, divided and compared lane by lane, each lane as the
+// scalar operation would (the compiler's vector extension; plain code where
+// the target has no vectors).
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes load(const float *p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void store(float *p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+} // namespace
 
 FT8V2_CandidateFinder::FT8V2_CandidateFinder()
 {
@@ -14,7 +36,6 @@ FT8V2_CandidateFinder::FT8V2_CandidateFinder()
     std::memset(m_afSpectrogram, 0, sizeof(m_afSpectrogram));
     std::memset(m_afMeanPower, 0, sizeof(m_afMeanPower));
     std::memset(m_afMeanPowerDb, 0, sizeof(m_afMeanPowerDb));
-    std::memset(m_afSyncMap, 0, sizeof(m_afSyncMap));
 }
 
 void FT8V2_CandidateFinder::ComputeSpectrogram(const DspComplex *slot, bool withNoiseFloor)
@@ -23,19 +44,19 @@ void FT8V2_CandidateFinder::ComputeSpectrogram(const DspComplex *slot, bool with
         m_afMeanPower[p] = 0.0f;
     const float scale = 1.0f / float(kBins);
     for (int r = 0; r < kRows; ++r) {
-        for (int i = 0; i < 256; ++i) {
-            const int n = 64 * r + i;
-            m_aFftWork[i] = n < kFt8SlotSamples ? slot[n] : DspComplex(0.0f, 0.0f);
-        }
-        for (int i = 256; i < kBins; ++i)
-            m_aFftWork[i] = DspComplex(0.0f, 0.0f);
+        const int taken = std::clamp(kFt8SlotSamples - 64 * r, 0, 256);
+        std::copy(slot + 64 * r, slot + 64 * r + taken, m_aFftWork);
+        std::fill(m_aFftWork + taken, m_aFftWork + kBins, DspComplex(0.0f, 0.0f));
         m_FFT.Transform(m_aFftWork, true);
-        for (int k = 0; k < kBins; ++k) {
-            const int p = (k + 256) % kBins;
-            const DspComplex v = m_aFftWork[k];
-            const float power = (v.real() * v.real() + v.imag() * v.imag()) * scale;
-            m_afSpectrogram[r][p] = power;
-            m_afMeanPower[p] += power;
+        // Bin k goes to column (k + 256) mod 512: negative frequencies first.
+        for (int half = 0; half < 2; ++half) {
+            const DspComplex *v = m_aFftWork + 256 * half;
+            float *power = m_afSpectrogram[r] + 256 * (1 - half);
+            float *mean = m_afMeanPower + 256 * (1 - half);
+            for (int k = 0; k < 256; ++k) {
+                power[k] = (v[k].real() * v[k].real() + v[k].imag() * v[k].imag()) * scale;
+                mean[k] += power[k];
+            }
         }
     }
     if (withNoiseFloor)
@@ -51,7 +72,7 @@ void FT8V2_CandidateFinder::ComputeNoiseFloor()
     }
     float sorted[kBins];
     int index[kBins];
-    SortWithIndex(m_afMeanPowerDb, kBins, sorted, index);
+    SelectionSortWithIndex(m_afMeanPowerDb, kBins, sorted, index);
     const float floorDb = sorted[204];
     for (int p = 0; p < kBins; ++p)
         m_afNoiseFloor[p] = floorDb;
@@ -61,45 +82,94 @@ void FT8V2_CandidateFinder::FindCandidates()
 {
     for (auto &c : m_aRawCandidates)
         c = FT8V2_Candidate();
-    std::memset(m_afSyncMap, 0, sizeof(m_afSyncMap));
 
-    for (int j = 0; j < m_nLagCount; ++j) {
-        for (int i = 0; i < kSearchBins; ++i) {
-            float t[3] = {0.0f, 0.0f, 0.0f};
-            float t0[3] = {0.0f, 0.0f, 0.0f};
-            for (int n = 0; n < 7; ++n) {
-                const int b = i + 2 * kFt8CostasTones[n];
-                const int m = j - m_nLagOffset + 4 * n;
-                for (int a = 0; a < 3; ++a) {
-                    const int row = m + 4 * kFt8CostasStarts[a];
-                    if (row < 0 || row >= kRows)
-                        continue;
-                    const float *s = m_afSpectrogram[row];
-                    t[a] += s[b];
-                    t0[a] += s[i] + s[i + 2] + s[i + 4] + s[i + 6] + s[i + 8] + s[i + 10] + s[i + 12];
-                }
-            }
-            const float tAll = t[0] + t[1] + t[2];
-            const float dAll = (t0[0] + t0[1] + t0[2] - tAll) / 6.0f;
-            const float syncAbc = dAll > 0.0f ? tAll / dAll : 0.0f;
-            const float tBc = t[1] + t[2];
-            const float dBc = (t0[1] + t0[2] - tBc) / 6.0f;
-            // The middle and last arrays alone score a signal that began
-            // before the slot. Once the last array leaves the slot that
-            // score rests on the middle array alone, and a lone array of
-            // noise can outscore a whole signal at its true lag.
-            const bool lastArrayInside = j - m_nLagOffset + 4 * kFt8CostasStarts[2] + 4 * 6 < kRows;
-            const float syncBc = dBc > 0.0f && lastArrayInside ? tBc / dBc : 0.0f;
-            m_afSyncMap[i][j] = syncAbc > syncBc ? syncAbc : syncBc;
+    // The seven tone bins of every search bin summed once per row, left to
+    // right as each cell's sum used to be taken, instead of once for each of
+    // the 21 cells that read the row. Then each lag sums, four bins at a
+    // time, the rows of each Costas array in tone order and scores them:
+    // every lane adds and divides as one cell at a time did, so the scores
+    // are the same to the bit. Rows are taken kSearchLanes bins wide; the
+    // bins beyond kSearchBins are scored and never read.
+    for (int r = 0; r < kRows; ++r) {
+        const float *s = m_afSpectrogram[r];
+        float *o = m_afToneSums[r];
+        for (int i = 0; i < kSearchLanes; i += 4) {
+            const Lanes sum = load(s + i) + load(s + i + 2) + load(s + i + 4) + load(s + i + 6) + load(s + i + 8)
+                              + load(s + i + 10) + load(s + i + 12);
+            store(o + i, sum);
         }
     }
-
+    // Each bin's best lag is taken as the lags are scored, the first of
+    // equal maxima over kLagColumns lags, those beyond the scored ones
+    // scoring 0, as a search of the whole map would find it.
+    const int lags = std::clamp<int>(m_nLagCount, 0, kLagColumns);
     for (int i = 0; i < kSearchBins; ++i) {
-        m_anBestLag[i] = ArgMax(m_afSyncMap[i], 0, kLagColumns - 1);
-        m_afBestSync[i] = m_afSyncMap[i][m_anBestLag[i]];
+        m_afBestSync[i] = 0.0f;
+        m_anBestLag[i] = 0;
+    }
+    float score[kSearchLanes];
+    for (int j = 0; j < lags; ++j) {
+        // The rows of each array's seven tones that lie in the slot.
+        const float *tone[3][7];
+        const float *sums[3][7];
+        int rows[3] = {0, 0, 0};
+        for (int n = 0; n < 7; ++n) {
+            const int m = j - m_nLagOffset + 4 * n;
+            for (int a = 0; a < 3; ++a) {
+                const int row = m + 4 * kFt8CostasStarts[a];
+                if (row < 0 || row >= kRows)
+                    continue;
+                tone[a][rows[a]] = m_afSpectrogram[row] + 2 * kFt8CostasTones[n];
+                sums[a][rows[a]] = m_afToneSums[row];
+                ++rows[a];
+            }
+        }
+        // The middle and last arrays alone score a signal that began
+        // before the slot. Once the last array leaves the slot that
+        // score rests on the middle array alone, and a lone array of
+        // noise can outscore a whole signal at its true lag. (Each
+        // quotient is taken in every lane and kept where it is used.)
+        const bool lastArrayInside = j - m_nLagOffset + 4 * kFt8CostasStarts[2] + 4 * 6 < kRows;
+        const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        const Lanes six = {6.0f, 6.0f, 6.0f, 6.0f};
+        for (int i = 0; i < kSearchLanes; i += 4) {
+            Lanes t[3] = {zero, zero, zero};
+            Lanes t0[3] = {zero, zero, zero};
+            for (int a = 0; a < 3; ++a) {
+                for (int r = 0; r < rows[a]; ++r) {
+                    t[a] += load(tone[a][r] + i);
+                    t0[a] += load(sums[a][r] + i);
+                }
+            }
+            const Lanes tAll = t[0] + t[1] + t[2];
+            const Lanes dAll = (t0[0] + t0[1] + t0[2] - tAll) / six;
+            const Lanes syncAbc = dAll > zero ? tAll / dAll : zero;
+            const Lanes tBc = t[1] + t[2];
+            const Lanes dBc = (t0[1] + t0[2] - tBc) / six;
+            const Lanes syncBc = lastArrayInside ? (dBc > zero ? tBc / dBc : zero) : zero;
+            store(score + i, syncAbc > syncBc ? syncAbc : syncBc);
+        }
+        if (j == 0) {
+            for (int i = 0; i < kSearchBins; ++i)
+                m_afBestSync[i] = score[i];
+            continue;
+        }
+        for (int i = 0; i < kSearchBins; ++i) {
+            const bool better = score[i] > m_afBestSync[i];
+            m_afBestSync[i] = better ? score[i] : m_afBestSync[i];
+            m_anBestLag[i] = better ? j : m_anBestLag[i];
+        }
+    }
+    if (lags < kLagColumns) {
+        for (int i = 0; i < kSearchBins; ++i) {
+            if (0.0f > m_afBestSync[i]) {
+                m_afBestSync[i] = 0.0f;
+                m_anBestLag[i] = lags;
+            }
+        }
     }
     float sorted[kSearchBins];
-    SortWithIndex(m_afBestSync, kSearchBins, sorted, m_anSortedBins);
+    SelectionSortWithIndex(m_afBestSync, kSearchBins, sorted, m_anSortedBins);
     float base = sorted[199];
     if (!(base > 0.0f))
         base = 1.0f;

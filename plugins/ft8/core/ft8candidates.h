@@ -6,7 +6,7 @@
 // match clears the threshold become candidates, strongest first, with
 // neighbours within 4 Hz removed.
 //
-// The finder is large (about 1.5 MB): it lives inside a heap object. Not
+// The finder is large (about 1.8 MB): it lives inside a heap object. Not
 // thread-safe; owned and called by one decoding worker.
 
 #include "plugins/dsp/complexfft.h"
@@ -27,6 +27,8 @@ public:
     static constexpr int kRows = 375;
     static constexpr int kBins = 512;
     static constexpr int kSearchBins = 498;
+    // kSearchBins rounded up to whole vectors of four floats.
+    static constexpr int kSearchLanes = 500;
     static constexpr int kMaxCandidates = 250;
     static constexpr int kLagColumns = 256;
 
@@ -50,7 +52,8 @@ public:
     int32_t m_nCandidateCount = 0;
     int32_t m_nLagCount = 195;
     int32_t m_nLagOffset = 81;
-    float m_afSyncMap[kSearchBins][kLagColumns];
+    // Per row, the sum of the seven Costas tone bins from each search bin.
+    float m_afToneSums[kRows][kSearchLanes];
     float m_afBestSync[kBins];
     int32_t m_anBestLag[kBins];
     int32_t m_anSortedBins[kBins];

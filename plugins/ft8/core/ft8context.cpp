@@ -48,11 +48,26 @@ FT8V2_DecoderContext::FT8V2_DecoderContext()
 {
     m_pLdpc = new Ldpc174Decoder;
     m_pCallHash = new CallHashTable;
+    // Every context's tables are alike: computed once, copied after (a
+    // transceiver builds seven contexts).
+    static const FT8V2_DecoderContext prototype {BuildTables()};
+    std::memcpy(m_afTaper, prototype.m_afTaper, sizeof(m_afTaper));
+    std::memcpy(static_cast<void *>(m_aCostasReference), prototype.m_aCostasReference, sizeof(m_aCostasReference));
+    std::memcpy(static_cast<void *>(m_aShiftedCostas), prototype.m_aShiftedCostas, sizeof(m_aShiftedCostas));
+    std::memcpy(m_afShiftFrequencies, prototype.m_afShiftFrequencies, sizeof(m_afShiftFrequencies));
+    std::memcpy(static_cast<void *>(m_aShiftRotators), prototype.m_aShiftRotators, sizeof(m_aShiftRotators));
+    std::memcpy(static_cast<void *>(m_aSubtractFilter), prototype.m_aSubtractFilter, sizeof(m_aSubtractFilter));
+    std::memcpy(m_afSubtractWindow, prototype.m_afSubtractWindow, sizeof(m_afSubtractWindow));
+    m_FFT32768 = prototype.m_FFT32768;
+    m_FFT4096 = prototype.m_FFT4096;
+    m_FFT32 = prototype.m_FFT32;
+    clearSlot();
+}
 
-    for (int b = 0; b < 9; ++b) {
-        for (int v = 0; v < 512; ++v)
-            m_abBitSelect[b][v] = (v >> b) & 1;
-    }
+FT8V2_DecoderContext::FT8V2_DecoderContext(BuildTables)
+{
+    m_pLdpc = new Ldpc174Decoder;
+    m_pCallHash = new CallHashTable;
 
     m_FFT32768.SetSize(kSlotFftSize);
     m_FFT4096.SetSize(kFt8CandidateSamples);
@@ -114,7 +129,11 @@ FT8V2_DecoderContext::FT8V2_DecoderContext()
         for (int n = 0; n < kCostasSamples; ++n)
             m_aShiftedCostas[k][n] = std::conj(m_aShiftRotators[k][n]) * m_aCostasReference[n];
     }
+    clearSlot();
+}
 
+void FT8V2_DecoderContext::clearSlot()
+{
     std::memset(static_cast<void *>(m_aSlotSamples), 0, sizeof(m_aSlotSamples));
     std::memset(static_cast<void *>(m_aSlotSpectrum), 0, sizeof(m_aSlotSpectrum));
 }
@@ -155,15 +174,15 @@ float costasSyncWith(const DspComplex *cd, int i0, const DspComplex *ref)
         for (int n = 0; n < 7; ++n) {
             float re = 0.0f, im = 0.0f;
             const int base = start + 32 * n;
-            for (int m = 0; m < 32; ++m) {
-                const int k = base + m;
-                if (k < 0 || k + 32 >= kFt8CandidateSamples)
-                    continue;
-                const DspComplex x = cd[k];
-                const DspComplex r = ref[32 * n + m];
+            // Samples k with k + 32 beyond the candidate's end take no part.
+            const int from = std::max(0, -base);
+            const int to = std::min(32, kFt8CandidateSamples - 32 - base);
+            const DspComplex *r = ref + 32 * n;
+            for (int m = from; m < to; ++m) {
+                const DspComplex x = cd[base + m];
                 // x * conj(r)
-                re += x.real() * r.real() + x.imag() * r.imag();
-                im += x.imag() * r.real() - x.real() * r.imag();
+                re += x.real() * r[m].real() + x.imag() * r[m].imag();
+                im += x.imag() * r[m].real() - x.real() * r[m].imag();
             }
             total += re * re + im * im;
         }
@@ -188,7 +207,13 @@ float FT8V2_DecoderContext::CostasSyncShifted(const DspComplex *cd, int i0, int 
 void FT8V2_DecoderContext::computeBitMetrics(const DspComplex symbols[79][8], float metrics[3][174]) const
 {
     std::memset(metrics, 0, sizeof(float) * 3 * 174);
-    float s2[512];
+    // Each tone combination's squared magnitude in double, where the two
+    // float products and their sum are exact but for one rounding: its
+    // square root rounded to float is std::abs of the sum, and rounding is
+    // monotone, so the root of each bit's largest square is its largest
+    // magnitude to the bit, with two roots per bit instead of one per
+    // combination.
+    double s2[512];
     for (int nsym = 1; nsym <= 3; ++nsym) {
         const int nt = 1 << (3 * nsym);
         const int nbits = 3 * nsym;
@@ -196,35 +221,47 @@ void FT8V2_DecoderContext::computeBitMetrics(const DspComplex symbols[79][8], fl
         for (int h = 1; h <= 2; ++h) {
             for (int k = 1; k <= 29; k += nsym) {
                 const int s0 = h == 1 ? k + 6 : k + 42;
+                // Combination v = (d1 d2 d3) in octal sums the symbols' tones
+                // first to last, the first two once for all eight last ones.
+                const int heads = nt / 8;
+                for (int head = 0; head < heads; ++head) {
+                    DspComplex first(0.0f, 0.0f);
+                    if (nsym == 2)
+                        first = symbols[s0][kFt8GrayMap[head]];
+                    else if (nsym == 3)
+                        first = symbols[s0][kFt8GrayMap[head / 8]] + symbols[s0 + 1][kFt8GrayMap[head % 8]];
+                    const DspComplex *last = symbols[s0 + nsym - 1];
+                    for (int d3 = 0; d3 < 8; ++d3) {
+                        const DspComplex z = nsym == 1 ? last[kFt8GrayMap[d3]] : first + last[kFt8GrayMap[d3]];
+                        s2[8 * head + d3] = double(z.real()) * double(z.real()) + double(z.imag()) * double(z.imag());
+                    }
+                }
+                // The largest square of each value of each tone digit (digit
+                // 0 the last symbol's); a bit's largest square among the
+                // combinations with it set or clear is then the largest of
+                // its digit's four values with it set or clear (maxima in any
+                // order are the same).
+                double digitMax[3][8] = {};
                 for (int v = 0; v < nt; ++v) {
-                    const int d1 = v / 64;
-                    const int d2 = (v / 8) % 8;
-                    const int d3 = v % 8;
-                    DspComplex z;
-                    if (nsym == 1)
-                        z = symbols[s0][kFt8GrayMap[d3]];
-                    else if (nsym == 2)
-                        z = symbols[s0][kFt8GrayMap[d2]] + symbols[s0 + 1][kFt8GrayMap[d3]];
-                    else
-                        z = symbols[s0][kFt8GrayMap[d1]] + symbols[s0 + 1][kFt8GrayMap[d2]]
-                            + symbols[s0 + 2][kFt8GrayMap[d3]];
-                    s2[v] = std::abs(z);
+                    for (int q = 0; q < nsym; ++q) {
+                        double &m = digitMax[q][(v >> (3 * q)) & 7];
+                        m = std::max(m, s2[v]);
+                    }
                 }
                 const int f = 3 * (k - 1) + 87 * (h - 1);
                 for (int ib = 0; ib < nbits; ++ib) {
                     const int b = nbits - 1 - ib;
-                    float one = 0.0f, zero = 0.0f;
-                    const bool *sel = m_abBitSelect[b];
-                    for (int v = 0; v < nt; ++v) {
-                        if (sel[v]) {
-                            if (s2[v] > one)
-                                one = s2[v];
-                        } else if (s2[v] > zero) {
-                            zero = s2[v];
-                        }
+                    const double *m = digitMax[b / 3];
+                    const int bit = b % 3;
+                    double one = 0.0, zero = 0.0;
+                    for (int t = 0; t < 8; ++t) {
+                        if ((t >> bit) & 1)
+                            one = std::max(one, m[t]);
+                        else
+                            zero = std::max(zero, m[t]);
                     }
                     if (f + ib <= 173)
-                        out[f + ib] = one - zero;
+                        out[f + ib] = float(std::sqrt(one)) - float(std::sqrt(zero));
                 }
             }
         }

@@ -113,7 +113,6 @@ public:
     DspComplex m_aSubtractWork[kSlotFftSize];
     DspComplex m_aSubtractFilter[kSlotFftSize];
     float m_afSubtractWindow[kSubtractWindow];
-    bool m_abBitSelect[9][512];
     Ldpc174Decoder *m_pLdpc = nullptr;
     CallHashTable *m_pCallHash = nullptr;
     DspComplex m_aSlotSamples[kFt8SlotSamples];
@@ -122,6 +121,12 @@ public:
     ComplexFFT m_FFT32;
 
 private:
+    struct BuildTables
+    {
+    };
+    // Computes the tables that the default constructor copies.
+    explicit FT8V2_DecoderContext(BuildTables);
+    void clearSlot();
     void decodeAt(DspComplex *slot, bool subtract, int *status, bool *newData, FT8V2_DecodeResult *result, bool osd);
     void computeBitMetrics(const DspComplex symbols[79][8], float metrics[3][174]) const;
 };

@@ -1,6 +1,6 @@
 #include "plugins/ft8/core/ldpc174.h"
 
-#include "plugins/dsp/dsparray.h"
+#include "plugins/ft8/core/ft8sort.h"
 #include "plugins/ft8/core/ldpctables.h"
 
 #include <cmath>
@@ -51,11 +51,6 @@ inline bool getBit(const uint64_t *v, int i)
 {
     return (v[i >> 6] >> (i & 63)) & 1u;
 }
-inline void flipBit(uint64_t *v, int i)
-{
-    v[i >> 6] ^= uint64_t(1) << (i & 63);
-}
-
 inline void xor3(uint64_t *d, const uint64_t *s)
 {
     d[0] ^= s[0];
@@ -78,9 +73,19 @@ inline float weightedSum(const uint64_t *v, const float *a)
     return s;
 }
 
+// Bits set in a word, counted in the word itself: without a population
+// count instruction in the target, the builtin is a library call.
+inline int popcount64(uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+
 inline int popcount3(const uint64_t *v)
 {
-    return __builtin_popcountll(v[0]) + __builtin_popcountll(v[1]) + __builtin_popcountll(v[2]);
+    return popcount64(v[0]) + popcount64(v[1]) + popcount64(v[2]);
 }
 
 // Bits 91..91+n-1 of v as an n-bit value, bit 91 most significant.
@@ -301,6 +306,14 @@ void Ldpc174Decoder::DecodeOrderedStatistics(const float *llr, const bool *apmas
                     setBit(m_aOsdColumns[l], kK + r);
             }
         }
+        // The same bits by codeword row: bit l of row n is bit n of column l.
+        std::memset(m_aOsdRows, 0, sizeof(m_aOsdRows));
+        for (int l = 0; l < kK; ++l) {
+            for (int n = 0; n < kN; ++n) {
+                if (getBit(m_aOsdColumns[l], n))
+                    setBit(m_aOsdRows[n], l);
+            }
+        }
         m_bOsdToBuild = false;
     }
 
@@ -308,7 +321,7 @@ void Ldpc174Decoder::DecodeOrderedStatistics(const float *llr, const bool *apmas
     for (int n = 0; n < kN; ++n)
         absLlr[n] = std::fabs(llr[n]);
     int ascending[kN];
-    ArgSort(absLlr, kN, ascending);
+    SelectionArgSort(absLlr, kN, ascending);
     int order[kN];
     for (int i = 0; i < kN; ++i)
         order[i] = ascending[kN - 1 - i];
@@ -317,10 +330,10 @@ void Ldpc174Decoder::DecodeOrderedStatistics(const float *llr, const bool *apmas
     uint64_t g[kK][3];
     std::memset(g, 0, sizeof(g));
     for (int i = 0; i < kN; ++i) {
-        const int n = order[i];
-        for (int l = 0; l < kK; ++l) {
-            if (getBit(m_aOsdColumns[l], n))
-                setBit(g[l], i);
+        const uint64_t *row = m_aOsdRows[order[i]];
+        for (int w = 0; w < 2; ++w) {
+            for (uint64_t x = row[w]; x; x &= x - 1)
+                setBit(g[w * 64 + __builtin_ctzll(x)], i);
         }
     }
 
@@ -338,12 +351,9 @@ void Ldpc174Decoder::DecodeOrderedStatistics(const float *llr, const bool *apmas
             continue;
         if (pivot != d) {
             for (int l = 0; l < kK; ++l) {
-                const bool a = getBit(g[l], d);
-                const bool b = getBit(g[l], pivot);
-                if (a != b) {
-                    flipBit(g[l], d);
-                    flipBit(g[l], pivot);
-                }
+                const uint64_t differ = uint64_t(getBit(g[l], d) != getBit(g[l], pivot));
+                g[l][d >> 6] ^= differ << (d & 63);
+                g[l][pivot >> 6] ^= differ << (pivot & 63);
             }
             const int t = order[d];
             order[d] = order[pivot];
@@ -431,13 +441,16 @@ void Ldpc174Decoder::DecodeOrderedStatistics(const float *llr, const bool *apmas
 
         // Rule 2: triples {p, i1, i2} whose pair cancels the first tau
         // parity bits of the single flip's error pattern (up to one bit).
+        // A pair's pattern is the xor of its rows' patterns.
+        int rowPattern[kK];
+        for (int l = 0; l < kK; ++l)
+            rowPattern[l] = parityPattern(g[l], tau);
         std::memset(m_anPairHead, -1, sizeof(m_anPairHead));
         std::memset(m_anPairTail, -1, sizeof(m_anPairTail));
         m_nPairCount = 0;
         for (int i1 = kK - 1; i1 >= 0; --i1) {
             for (int i2 = i1 - 1; i2 >= 0; --i2) {
-                const uint64_t s[3] = {g[i1][0] ^ g[i2][0], g[i1][1] ^ g[i2][1], g[i1][2] ^ g[i2][2]};
-                const int key = parityPattern(s, tau);
+                const int key = rowPattern[i1] ^ rowPattern[i2];
                 const int idx = m_nPairCount++;
                 m_anPairFirst[idx] = int16_t(i1);
                 m_anPairSecond[idx] = int16_t(i2);

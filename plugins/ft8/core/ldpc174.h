@@ -74,6 +74,8 @@ public:
     // (identity on top, generator rows below).
     bool m_bOsdToBuild = true;
     uint64_t m_aOsdColumns[kK][3];
+    // The same by codeword row: bit l of row n set when column l holds row n.
+    uint64_t m_aOsdRows[kN][2];
 
     // Pair table: 14-bit pattern -> chain of stored position pairs.
     static constexpr int kPairPatterns = 16384;

@@ -18,6 +18,13 @@ constexpr double kCentres[FT8V2_DecoderBank::kSubBands] = {800.0, 2000.0, 3200.0
 constexpr double kBinsPerHz = 20.48; // 262144 bins over 12800 Hz
 constexpr float kWindowScale = 1.0f / 32768.0f;
 
+ComplexFFT planOf(int size)
+{
+    ComplexFFT fft;
+    fft.SetSize(size);
+    return fft;
+}
+
 } // namespace
 
 FT8V2_StepProcessor::FT8V2_StepProcessor(double centreFrequency, QObject *parent)
@@ -159,8 +166,11 @@ QVector<FT8V2_DecodeResult> FT8V2_StepProcessor::Results() const
 
 FT8V2_DecoderBank::FT8V2_DecoderBank()
 {
-    m_SpectrumFFT.SetSize(kSpectrumSize);
-    m_SubBandFFT.SetSize(kSubBandSize);
+    // Both banks transform alike: the tables are computed once, copied after.
+    static const ComplexFFT spectrumPlan = planOf(kSpectrumSize);
+    static const ComplexFFT subBandPlan = planOf(kSubBandSize);
+    m_SpectrumFFT = spectrumPlan;
+    m_SubBandFFT = subBandPlan;
     m_aSpectrum.resize(kSpectrumSize);
     m_aSubBand.resize(kSubBandSize);
     for (int i = 0; i < kSubBands; ++i) {

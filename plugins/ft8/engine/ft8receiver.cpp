@@ -20,6 +20,7 @@ FT8V2_Receiver::FT8V2_Receiver() : m_afHandOff(size_t(kRingSamples), 0.0f)
     m_BandPass.m_nWindowType = 6;
     m_BandPass.m_nLength = 63;
     m_BandPass.Update();
+    m_afBandPassInput.assign(size_t(m_BandPass.m_nLength - 1), 0.0f);
     for (FT8V2_DecoderBank *bank : {&m_FastBank, &m_DeepBank}) {
         bank->m_bEnabled = true;
         bank->m_bMultithread = false;
@@ -46,48 +47,86 @@ void FT8V2_Receiver::UpdateInputRate()
     m_Resampler.SetRatio();
 }
 
+void FT8V2_Receiver::bandPass(const float *in, int count, float *out)
+{
+    const int taps = m_BandPass.m_nLength;
+    const float *c = m_BandPass.m_afCoefficients;
+    std::vector<float> &x = m_afBandPassInput;
+    const size_t history = size_t(taps - 1);
+    x.resize(history);
+    x.insert(x.end(), in, in + count);
+    // Output k takes inputs k .. k + taps - 1 of x, the newest last.
+    constexpr int kLanes = 8;
+    int k = 0;
+    for (; k + kLanes <= count; k += kLanes) {
+        float sum[kLanes] = {};
+        const float *newest = x.data() + history + k;
+        for (int j = 0; j < taps; ++j) {
+            const float cj = c[j];
+            for (int q = 0; q < kLanes; ++q)
+                sum[q] += cj * newest[q - j];
+        }
+        for (int q = 0; q < kLanes; ++q)
+            out[k + q] = sum[q];
+    }
+    for (; k < count; ++k) {
+        float sum = 0.0f;
+        const float *newest = x.data() + history + k;
+        for (int j = 0; j < taps; ++j)
+            sum += c[j] * newest[-j];
+        out[k] = sum;
+    }
+    x.erase(x.begin(), x.end() - std::ptrdiff_t(history));
+}
+
 void FT8V2_Receiver::ProcessSamples(const float *samples, int count)
 {
     std::lock_guard<std::mutex> lock(m_RingLock);
+    m_afResampled.clear();
     for (int n = 0; n < count; ++n) {
         m_Resampler.PushSample(samples[n]);
-        while (m_Resampler.HasOutput()) {
-            const float y = m_Resampler.PopSample();
-            if (m_bOwnTransmission.load(std::memory_order_relaxed)) {
-                m_nOwnTail = int(kWorkingRate * kOwnTailMs / 1000);
-                m_Ring.Push(0.0f);
-            } else if (m_nOwnTail > 0) {
-                --m_nOwnTail;
-                m_Ring.Push(0.0f);
-            } else {
-                m_Ring.Push(y);
-            }
-            const float filtered = m_BandPass.Process(y);
-            m_fEnvelopeState = std::fabs(filtered) * 0.001f + m_fEnvelopeState * 0.999f;
-            if (++m_nDecimationCount < kDecimation)
-                continue;
-            m_nDecimationCount = 0;
-            const qint64 now = FT8V2_Clock::Now();
-            if (m_nPassStart.load() == 0) {
-                m_nPassStart = now;
-                qCDebug(lcFt8) << "SyncStartInstance =" << now;
-            }
-            int index = m_nWriteIndex.load();
-            if (index >= kHistoryLength) {
-                float maximum = 0.0f;
-                for (const auto &v : m_afValues)
-                    maximum = std::max(maximum, v.load(std::memory_order_relaxed));
-                m_fMaximum = maximum;
-                index = 0;
-                qCDebug(lcFt8) << "SyncStartInstance =" << m_nPassStart.load();
-                m_nPassStart = now;
-                qCDebug(lcFt8) << "SyncStartInstance =" << now;
-            }
-            m_afValues[index].store(m_fEnvelopeState, std::memory_order_relaxed);
-            if (m_fEnvelopeState > m_fMaximum.load())
-                m_fMaximum = m_fEnvelopeState;
-            m_nWriteIndex.store(index + 1, std::memory_order_release);
+        while (m_Resampler.HasOutput())
+            m_afResampled.push_back(m_Resampler.PopSample());
+    }
+    const int produced = int(m_afResampled.size());
+    m_afFiltered.resize(size_t(produced));
+    bandPass(m_afResampled.data(), produced, m_afFiltered.data());
+    for (int k = 0; k < produced; ++k) {
+        const float y = m_afResampled[size_t(k)];
+        if (m_bOwnTransmission.load(std::memory_order_relaxed)) {
+            m_nOwnTail = int(kWorkingRate * kOwnTailMs / 1000);
+            m_Ring.Push(0.0f);
+        } else if (m_nOwnTail > 0) {
+            --m_nOwnTail;
+            m_Ring.Push(0.0f);
+        } else {
+            m_Ring.Push(y);
         }
+        const float filtered = m_afFiltered[size_t(k)];
+        m_fEnvelopeState = std::fabs(filtered) * 0.001f + m_fEnvelopeState * 0.999f;
+        if (++m_nDecimationCount < kDecimation)
+            continue;
+        m_nDecimationCount = 0;
+        const qint64 now = FT8V2_Clock::Now();
+        if (m_nPassStart.load() == 0) {
+            m_nPassStart = now;
+            qCDebug(lcFt8) << "SyncStartInstance =" << now;
+        }
+        int index = m_nWriteIndex.load();
+        if (index >= kHistoryLength) {
+            float maximum = 0.0f;
+            for (const auto &v : m_afValues)
+                maximum = std::max(maximum, v.load(std::memory_order_relaxed));
+            m_fMaximum = maximum;
+            index = 0;
+            qCDebug(lcFt8) << "SyncStartInstance =" << m_nPassStart.load();
+            m_nPassStart = now;
+            qCDebug(lcFt8) << "SyncStartInstance =" << now;
+        }
+        m_afValues[index].store(m_fEnvelopeState, std::memory_order_relaxed);
+        if (m_fEnvelopeState > m_fMaximum.load())
+            m_fMaximum = m_fEnvelopeState;
+        m_nWriteIndex.store(index + 1, std::memory_order_release);
     }
     m_fEnvelope.store(m_fEnvelopeState);
 }

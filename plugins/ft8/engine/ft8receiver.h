@@ -76,6 +76,10 @@ public:
 
 private:
     void handOff(FT8V2_DecoderBank &bank);
+    // The band-pass over count samples into out: each output summed as the
+    // filter's own delay line sums it (coefficient 0 on the newest sample,
+    // in coefficient order), eight outputs side by side.
+    void bandPass(const float *in, int count, float *out);
 
     // Receive thread only (under m_RingLock).
     Resampler m_Resampler;
@@ -84,6 +88,10 @@ private:
     float m_fEnvelopeState = 0.0f;
     // Working-rate samples still to be left out after a transmission.
     int m_nOwnTail = 0;
+    // The band-pass's input: its last taps - 1 samples, then a block's.
+    std::vector<float> m_afBandPassInput;
+    std::vector<float> m_afResampled;
+    std::vector<float> m_afFiltered;
 
     mutable std::mutex m_RingLock;
     FloatRingBuffer m_Ring;
