@@ -12,6 +12,7 @@
 #include "contest/contestsettings.h"
 #include "logbook/cdbquorvel.h"
 #include "modehost/kovaudio.h"
+#include "modehost/moderegistry.h"
 #include "modehost/soundlibrarylog.h"
 #include "platform/folders.h"
 #include "platform/openglwarmup.h"
@@ -152,6 +153,8 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         // Parsed on a worker while the logbook opens; the window's country
         // data step takes the tables from it.
         startCountryDataPreload(dataDir());
+        // So is the probe of the mode plug-ins.
+        startModePluginScan();
         installDefaultFile(QStringLiteral("bands.dat"), userDataDir());
         installDefaultFile(QStringLiteral("CatList.json"), userDataDir());
         // A new contest takes a copy of one of the default macro sets.
