@@ -1,5 +1,6 @@
 #include "app/kovamain.h"
 
+#include "country/countrymirror.h"
 #include "country/defaultdata.h"
 
 #include "app/appstyle.h"
@@ -11,6 +12,7 @@
 #include "contest/contestsettings.h"
 #include "logbook/cdbquorvel.h"
 #include "modehost/kovaudio.h"
+#include "modehost/moderegistry.h"
 #include "modehost/soundlibrarylog.h"
 #include "platform/folders.h"
 #include "platform/openglwarmup.h"
@@ -98,6 +100,10 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         case CInstanceLock::Outcome::Taken:
             break;
         }
+        // The logbook's check before writing reads the whole file: it runs
+        // on a worker while the splash shows and the data files go in.
+        CDBQuorvel *pDb = CDBQuorvel::instance();
+        pDb->checkAhead(CDBQuorvel::defaultFile());
         // The driver loads on a worker meanwhile; the world map's OpenGL
         // probe waits for it.
         startOpenGlDriverWarmUp();
@@ -115,10 +121,6 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         }
         logCommandLine();
 
-        QSplashScreen splash(QPixmap(QStringLiteral(":/res/splash.png")));
-        splash.show();
-        logStartupPhase("splash");
-
         QCoreApplication::setOrganizationName(QStringLiteral("Pelmark"));
         QCoreApplication::setApplicationName(QStringLiteral("Kova4"));
         QCoreApplication::setOrganizationDomain(QStringLiteral("pelmark.example"));
@@ -128,10 +130,15 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         lstPaths << QDir(qtPathDir()).absolutePath();
         QCoreApplication::setLibraryPaths(lstPaths);
         // Once the plug-in folders are known: the sound device lists are read
-        // on a worker while the logbook opens and the window is built; the
-        // sound device registry takes them (waiting if need be).
+        // on a worker while the splash shows, the logbook opens and the
+        // window is built; the sound device registry takes them (waiting if
+        // need be).
         CKovAudio::startRefresh(&timedDeviceLists);
         logStartupPhase("sound device lists started");
+
+        QSplashScreen splash(QPixmap(QStringLiteral(":/res/splash.png")));
+        splash.show();
+        logStartupPhase("splash");
 
         setSettingsFile(userDataDir() + QLatin1Char('/') + QCoreApplication::applicationName()
                         + QStringLiteral(".ini"));
@@ -143,6 +150,11 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         // are kept). The CAT list starts empty: without it each look-up of
         // the CAT panel warned that it could not open the file.
         installDefaultDataFiles(dataDir());
+        // Parsed on a worker while the logbook opens; the window's country
+        // data step takes the tables from it.
+        startCountryDataPreload(dataDir());
+        // So is the probe of the mode plug-ins.
+        startModePluginScan();
         installDefaultFile(QStringLiteral("bands.dat"), userDataDir());
         installDefaultFile(QStringLiteral("CatList.json"), userDataDir());
         // A new contest takes a copy of one of the default macro sets.
@@ -150,7 +162,6 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         // A contest must run offline on a fresh install: the shipped modules.
         installDefaultContestModules();
         logStartupPhase("folders and data files");
-        CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->open();
         logStartupPhase("logbook open");
         // Read on a worker while the window is built, from once the window's

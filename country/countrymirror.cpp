@@ -10,9 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFuture>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtConcurrent>
 
 namespace {
 
@@ -152,13 +154,50 @@ MirrorResult syncCountryList(CountryStore &db, const QString &stDataDir, QObject
     return MirrorResult::Rebuilt;
 }
 
-void loadCountryDataFiles(const QString &stDataDir)
+namespace {
+// Whether both prefix files were read; bTellFailure as for loadCtyFile.
+bool readCountryDataFiles(const QString &stDataDir, bool bTellFailure)
 {
     const QDir dir(stDataDir);
     CDxccDatabase handle;
-    handle.loadCtyFile(dir.filePath(QStringLiteral("cty.dat")));
-    handle.loadCtyFile(dir.filePath(QStringLiteral("pfx.dat")));
+    bool bRead = handle.loadCtyFile(dir.filePath(QStringLiteral("cty.dat")), bTellFailure);
+    bRead = handle.loadCtyFile(dir.filePath(QStringLiteral("pfx.dat")), bTellFailure) && bRead;
     handle.loadCallsFile(dir.filePath(QStringLiteral("calls.dat")));
+    return bRead;
+}
+
+// The worker's read of one folder, until loadCountryDataFiles takes it.
+struct SCountryPreload
+{
+    QString stDir;
+    QFuture<bool> read;
+};
+SCountryPreload &countryPreload()
+{
+    static SCountryPreload s_preload;
+    return s_preload;
+}
+} // namespace
+
+void startCountryDataPreload(const QString &stDataDir)
+{
+    SCountryPreload &preload = countryPreload();
+    preload.read.waitForFinished();
+    preload.stDir = stDataDir;
+    preload.read = QtConcurrent::run([stDataDir] { return readCountryDataFiles(stDataDir, false); });
+}
+
+void loadCountryDataFiles(const QString &stDataDir)
+{
+    SCountryPreload &preload = countryPreload();
+    if (!preload.stDir.isEmpty() && preload.stDir == stDataDir) {
+        preload.stDir.clear();
+        if (preload.read.result())
+            return;
+        // Read again from empty tables, as a start without the worker would.
+        clearDxccTables();
+    }
+    readCountryDataFiles(stDataDir, true);
 }
 
 MirrorResult runCountryDataSequence(CountryStore &db, const QString &stDataDir, QObject *pProgress,

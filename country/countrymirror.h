@@ -31,8 +31,14 @@ enum class MirrorResult {
 MirrorResult syncCountryList(CountryStore &db, const QString &stDataDir, QObject *pProgress, bool bShowStatus = true);
 
 // Reads cty.dat, pfx.dat and calls.dat from stDataDir into the prefix
-// database (the first part of the sequence below).
+// database (the first part of the sequence below). Once after
+// startCountryDataPreload of the same folder it takes that read instead
+// (waiting for it); a read that met a file it could not open is made again
+// here, and the failure told.
 void loadCountryDataFiles(const QString &stDataDir);
+// The same read on a worker, begun now (the prefix database's lock keeps
+// look-ups out until each file is in). GUI thread, as loadCountryDataFiles.
+void startCountryDataPreload(const QString &stDataDir);
 
 // The country-data sequence of the start-up and of the refresh button, less
 // the dialog itself: reads cty.dat, pfx.dat and calls.dat from stDataDir

@@ -230,11 +230,13 @@ CDxccDatabase::CDxccDatabase()
     dxccTables().iCtyFileCounter = 0;
 }
 
-bool CDxccDatabase::loadCtyFile(const QString &stPath)
+bool CDxccDatabase::loadCtyFile(const QString &stPath, bool bTellFailure)
 {
     QFile file(stPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qCWarning(lcCountry) << "cannot open country file" << stPath << file.errorString();
+        if (!bTellFailure)
+            return false;
         // No lock is held here: the box may run an event loop.
         UserPrompt::instance()->warning(QCoreApplication::translate("CDxccDatabase", "Dxcc Load"),
                                         QCoreApplication::translate("CDxccDatabase", "Error opening %1").arg(stPath));

@@ -125,9 +125,9 @@ public:
     CDxccDatabase();
     ~CDxccDatabase() = default;
 
-    // Reads one CTY-format file. False, after a warning box, when the file
-    // cannot be opened.
-    bool loadCtyFile(const QString &stPath);
+    // Reads one CTY-format file. False when the file cannot be opened,
+    // after a warning box unless bTellFailure is false (off the GUI thread).
+    bool loadCtyFile(const QString &stPath, bool bTellFailure = true);
     // Reads calls.dat into the replacement map; false (silently) when the
     // file cannot be opened.
     bool loadCallsFile(const QString &stPath);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 // The logbook database object: owns the program's connection to the
 // logbook file (the Qt default connection, driver "QSQLITE") and offers the
@@ -55,6 +57,15 @@ public:
     // "Data base ERROR:" with the driver's or SQLite's text and the path and
     // returns false; the connection stays closed.
     bool openFile(const QString &stPath);
+    // Makes openFile's check of stPath before writing (the same quick_check
+    // and table test) on a worker, with a read-only connection of its own,
+    // while the start goes on; the next openFile of stPath takes that
+    // finding instead of checking again. The caller writes nothing to the
+    // file meanwhile. When the worker cannot read the file (none yet, or one
+    // it may not read read-only), openFile checks as before.
+    void checkAhead(const QString &stPath);
+    // The file open() opens: userDataDir() + "/quorvel.db3".
+    static QString defaultFile();
     bool isOpen() const;
     QSqlDatabase database() const override { return m_db; }
 
@@ -175,8 +186,9 @@ private:
     // At opening: the QSOs an earlier run left waiting go to the queue.
     void takeUpWaitingSaves();
 
-    // Why the open file must not be written to, or empty when it may.
-    QString refusalBeforeWriting();
+    // Why the file open on db must not be written to, or empty when it may.
+    // pbRan, when given, tells whether the check's statement ran at all.
+    static QString refusalBeforeWriting(const QSqlDatabase &db, bool *pbRan = nullptr);
     bool holdsGroup() const;
     void releaseConnection();
 
@@ -193,4 +205,8 @@ private:
     QString m_stWaitReason;
     bool m_bFullTold = false; // the operator knows the queue is full
     QTimer m_retryTimer;
+    // checkAhead's finding for m_stAheadFile: whether the worker read the
+    // file, and its refusal.
+    QFuture<std::pair<bool, QString>> m_checkAhead;
+    QString m_stAheadFile;
 };

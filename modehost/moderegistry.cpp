@@ -8,9 +8,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QLibrary>
+#include <QtConcurrent>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -78,14 +81,11 @@ QString modePluginFilePattern()
 #endif
 }
 
-void loadModePlugins(const QString &stFolder)
+namespace {
+// The probe of each folder in turn: what registry() gets, in order.
+QList<SModePluginInfo> probeModePlugins(const QStringList &folders)
 {
-    registerModeMetaTypes();
-    fillSubModeMap();
-
-    const QStringList folders =
-        stFolder.isEmpty() ? QStringList {modePluginDir(), userModePluginDir()} : QStringList {stFolder};
-    scannedFolder() = folders.first();
+    QList<SModePluginInfo> found;
     for (const QString &stDir : folders) {
         const QDir dir(stDir);
         const QStringList entries =
@@ -107,12 +107,50 @@ void loadModePlugins(const QString &stFolder)
                 info.folder = stDir;
                 info.title = stName;
                 info.name = stName;
-                registry().insert(stName, info);
+                found.append(info);
                 qCDebug(lcModeHost) << "Mode plug-in" << stName << "in" << stFile;
             }
             pLibrary->unload();
         }
     }
+    return found;
+}
+
+QStringList programPluginFolders()
+{
+    return {modePluginDir(), userModePluginDir()};
+}
+
+// The scan begun by startModePluginScan, until loadModePlugins takes it.
+QFuture<QList<SModePluginInfo>> &startedScan()
+{
+    static QFuture<QList<SModePluginInfo>> s_scan;
+    return s_scan;
+}
+bool g_bScanStarted = false;
+} // namespace
+
+void startModePluginScan()
+{
+    startedScan().waitForFinished();
+    startedScan() = QtConcurrent::run(probeModePlugins, programPluginFolders());
+    g_bScanStarted = true;
+}
+
+void loadModePlugins(const QString &stFolder)
+{
+    registerModeMetaTypes();
+    fillSubModeMap();
+
+    const QStringList folders = stFolder.isEmpty() ? programPluginFolders() : QStringList {stFolder};
+    scannedFolder() = folders.first();
+    QList<SModePluginInfo> found;
+    if (stFolder.isEmpty() && std::exchange(g_bScanStarted, false))
+        found = startedScan().result();
+    else
+        found = probeModePlugins(folders);
+    for (const SModePluginInfo &info : qAsConst(found))
+        registry().insert(info.name, info);
 }
 
 QString modePluginPath(const SModePluginInfo &info)

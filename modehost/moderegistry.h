@@ -37,6 +37,10 @@ const QMap<QString, SModePluginInfo> &modeRegistry();
 // library stays loaded and no function pointer is kept. Entries of an
 // earlier scan are kept (the program scans once).
 void loadModePlugins(const QString &stFolder = QString());
+// The probe of the program's plug-in folders (loadModePlugins without a
+// folder) begun now on a worker; the next loadModePlugins() registers its
+// finding, waiting for it if need be. GUI thread.
+void startModePluginScan();
 
 // The first folder the last scan read (modePluginDir() before any scan).
 QString modeRegistryFolder();

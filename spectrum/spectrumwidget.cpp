@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 Q_LOGGING_CATEGORY(lcSpectrum, "kova.spectrum")
 
@@ -62,7 +63,9 @@ SpectrumWidget::SpectrumWidget(QWidget *parent) : QMainWindow(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_psSamples.reset(new short[SpectrumLine::kSamples]());
     m_afX.reset(new float[SpectrumLine::kSamples]());
-    m_pRing.reset(new quint32[2 * size_t(kImagePixels)]());
+    m_pRing.reset(static_cast<quint32 *>(std::calloc(2 * size_t(kImagePixels), sizeof(quint32))));
+    if (!m_pRing)
+        throw std::bad_alloc();
     std::memset(s_afBins, 0, sizeof(s_afBins));
     createPalette();
     int iRate = 11025;

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -282,8 +283,10 @@ private:
     // The waterfall: kLines lines kept twice in a row (ring and mirror), so
     // that the newest kLines lines, newest first, are always one contiguous
     // image starting at m_pImage; a new line costs two line writes, not a
-    // move of the whole image.
-    std::unique_ptr<quint32[]> m_pRing;
+    // move of the whole image. From calloc: the system hands its 39 MB out
+    // zeroed page by page as lines are written, instead of the start
+    // clearing them all at once.
+    std::unique_ptr<quint32, void (*)(void *)> m_pRing {nullptr, &std::free};
     int m_iRingLine = 0;
     quint32 *m_pImage = nullptr;
     // The levels the newest line was drawn with.

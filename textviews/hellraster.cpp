@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-HellRaster::HellRaster()
-    : m_pixels(std::size_t(kWidth) * kHeight, 0xff000000u), m_scratch(std::size_t(kWidth) * kHeight, 0)
-{
-}
+HellRaster::HellRaster() : m_pixels(std::size_t(kWidth) * kHeight, 0xff000000u) {}
 
 void HellRaster::clear()
 {
@@ -55,6 +52,9 @@ void HellRaster::scrollUp()
 {
     const std::size_t uLine = std::size_t(kLineHeight) * kWidth;
     const std::size_t uKept = m_pixels.size() - uLine;
+    // Made at the first scroll: every receive window has a raster, few
+    // ever show a Hell picture, and the scratch is written whole here.
+    m_scratch.resize(m_pixels.size());
     std::memcpy(m_scratch.data(), m_pixels.data() + uLine, uKept * sizeof(std::uint32_t));
     std::fill(m_scratch.begin() + std::ptrdiff_t(uKept), m_scratch.end(), 0xff000000u);
     m_pixels.swap(m_scratch);

@@ -41,7 +41,7 @@ private:
     void scrollUp();
 
     std::vector<std::uint32_t> m_pixels;
-    std::vector<std::uint32_t> m_scratch;
+    std::vector<std::uint32_t> m_scratch; // empty until the first scroll
     int m_iX = 0;
     int m_iRow = 0;
     int m_iY = 0;

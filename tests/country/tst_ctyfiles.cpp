@@ -1,6 +1,7 @@
 #include "countrytest.h"
 
 #include "country/countrylist.h"
+#include "country/countrymirror.h"
 #include "country/dxcccodes.h"
 #include "country/dxccdatabase.h"
 #include "country/resolver.h"
@@ -58,6 +59,8 @@ private slots:
     void findPrefixKeyInsertionPoints();
     void codeMaps();
     void realCountryFile();
+    void preloadIsTheFolderRead_data();
+    void preloadIsTheFolderRead();
 
 private:
     QTemporaryDir m_dir;
@@ -442,6 +445,46 @@ void TstCtyFiles::realCountryFile()
     // Every prefix entry belongs to an entity that exists.
     for (const DxccPrefixEntry &p : t.vPrefixEntries)
         QVERIFY(p.m_iDxccEntry >= 0 && size_t(p.m_iDxccEntry) < t.vEntities.size());
+}
+
+void TstCtyFiles::preloadIsTheFolderRead_data()
+{
+    QTest::addColumn<bool>("bPfxFile");
+    QTest::newRow("all files") << true;
+    QTest::newRow("pfx.dat missing") << false;
+}
+
+// The start's read on a worker leaves the tables, and tells the operator,
+// as the read of the folder in the GUI thread does; only once.
+void TstCtyFiles::preloadIsTheFolderRead()
+{
+    QFETCH(bool, bPfxFile);
+    QTemporaryDir folder;
+    QVERIFY(QFile::copy(countryData(QStringLiteral("resolver_cty.dat")), folder.filePath(QStringLiteral("cty.dat"))));
+    if (bPfxFile)
+        QVERIFY(
+            QFile::copy(countryData(QStringLiteral("resolver_pfx.dat")), folder.filePath(QStringLiteral("pfx.dat"))));
+    writeTextFile(folder, QStringLiteral("calls.dat"), "DL0XYZ: DL\n");
+    const auto shape = [] {
+        return QList<int> {entityCount(), entryCount(), keyCount(), dxccTables().iCtyFileCounter,
+                           int(dxccTables().hReplacements.size())};
+    };
+    ScriptedUserPrompt prompt;
+    loadCountryDataFiles(folder.path());
+    const QList<int> lDirect = shape();
+    const int nToldDirect = prompt.m_lEntries.size();
+    QCOMPARE(nToldDirect, bPfxFile ? 0 : 1);
+
+    clearDxccTables();
+    startCountryDataPreload(folder.path());
+    loadCountryDataFiles(folder.path());
+    QCOMPARE(shape(), lDirect);
+    QCOMPARE(prompt.m_lEntries.size(), 2 * nToldDirect);
+    // Taken: the next read of the folder reads the files again (and tells
+    // of the one removed now).
+    QVERIFY(QFile::remove(folder.filePath(QStringLiteral("cty.dat"))));
+    loadCountryDataFiles(folder.path());
+    QCOMPARE(prompt.m_lEntries.size(), 3 * nToldDirect + 1);
 }
 
 QTEST_GUILESS_MAIN(TstCtyFiles)

@@ -678,9 +678,15 @@ void TstLogDatabase::unfitFileIsRefusedAndLeftAsItWas_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expectedText"); // part of what the prompt says
-    QTest::newRow("damaged page") << QStringLiteral("damaged") << QStringLiteral("Page");
-    QTest::newRow("another program's database") << QStringLiteral("foreign") << QStringLiteral("contacts");
-    QTest::newRow("not a database") << QStringLiteral("text") << QStringLiteral("not a database");
+    QTest::addColumn<bool>("bCheckedAhead"); // the start's check on a worker first
+    for (const bool bAhead : {false, true}) {
+        const char *pszAhead = bAhead ? ", checked ahead" : "";
+        QTest::addRow("damaged page%s", pszAhead) << QStringLiteral("damaged") << QStringLiteral("Page") << bAhead;
+        QTest::addRow("another program's database%s", pszAhead)
+            << QStringLiteral("foreign") << QStringLiteral("contacts") << bAhead;
+        QTest::addRow("not a database%s", pszAhead)
+            << QStringLiteral("text") << QStringLiteral("not a database") << bAhead;
+    }
 }
 
 void TstLogDatabase::unfitFileIsRefusedAndLeftAsItWas()
@@ -703,6 +709,9 @@ void TstLogDatabase::unfitFileIsRefusedAndLeftAsItWas()
     const qint64 iSize = QFileInfo(dbPath()).size();
     QVERIFY(!baBefore.isEmpty());
 
+    QFETCH(bool, bCheckedAhead);
+    if (bCheckedAhead)
+        m_db->checkAhead(dbPath());
     QVERIFY(!m_db->openFile(dbPath()));
     QVERIFY(!m_db->isOpen());
     QCOMPARE(m_prompt->m_lEntries.size(), 1);

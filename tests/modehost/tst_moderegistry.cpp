@@ -48,6 +48,7 @@ private slots:
     void laterListingReplaces();
     void lookupsAddNothing();
     void userFolderIsScannedToo();
+    void scanAheadIsTakenOnce();
     void kinds_data();
     void kinds();
 };
@@ -167,6 +168,27 @@ void TestModeRegistry::userFolderIsScannedToo()
     QCOMPARE(modeRegistryFolder(), modePluginDir());
     // Entries of earlier scans keep their own folders.
     QVERIFY(modePluginPath(modeRegistry().value(QStringLiteral("FT8"))) != modePluginPath(info));
+}
+
+// The start's probe on a worker registers what the scan in the GUI thread
+// would; the next scan probes the folders again.
+void TestModeRegistry::scanAheadIsTakenOnce()
+{
+    QTemporaryDir tmp;
+    InstallRegistry::setValue(QStringLiteral("Kova4"), QStringLiteral("UserData"), tmp.path());
+    resetFolderCache();
+    QVERIFY(QDir().mkpath(userModePluginDir()));
+    QVERIFY(copyPlugin(QStringLiteral("TestModeNoName"), userModePluginDir(), pluginFile(QStringLiteral("AHEAD"))));
+    startModePluginScan();
+    loadModePlugins();
+    const SModePluginInfo info = modeRegistry().value(QStringLiteral("AHEAD"));
+    QCOMPARE(info.folder, userModePluginDir());
+    QCOMPARE(info.title, QStringLiteral("AHEAD"));
+    QCOMPARE(modeRegistryFolder(), modePluginDir());
+    QVERIFY(!modeRegistry().contains(QStringLiteral("LATER")));
+    QVERIFY(copyPlugin(QStringLiteral("TestModeNoName"), userModePluginDir(), pluginFile(QStringLiteral("LATER"))));
+    loadModePlugins();
+    QCOMPARE(modeRegistry().value(QStringLiteral("LATER")).folder, userModePluginDir());
 }
 
 void TestModeRegistry::kinds_data()
