@@ -498,7 +498,8 @@ void CInputProc::inData()
                 if (bFull)
                     ulPollMs = 1;
             } else {
-                ulPollMs = cadence.sleepMs();
+                // A margin for fragments that come early or in parts.
+                ulPollMs = cadence.sleepMs(std::max<qint64>(2 * qint64(kInputPollMs), cadence.periodMs() / 4));
             }
             if (bOnEvents && !bFull) {
                 guard.start(int(kInputLongestSleepMs));

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -261,10 +262,10 @@ void COutputProc::outData()
     std::vector<qint16> block(size_t(samples), 0); // reused for the whole run
     // The sound server takes what it plays in chunks of several periods (on
     // PulseAudio 50 ms each, of a 250 ms buffer), and room appears only
-    // then: the loop sleeps through the time before the next chunk is due
-    // and looks every poll interval only from shortly before it, so room is
-    // still found within a poll interval of its coming. A stop or a new
-    // source wakes the loop at once.
+    // then. Between two the loop sleeps a little less than their period, so
+    // its looks creep up on the next chunk from after the last one: room is
+    // still found within a poll interval of its coming, with a look or two a
+    // chunk. A stop or a new source wakes the loop at once.
     const unsigned long ulPollMs = fullBufferPollMs(m_pOwner->deviceInfo().format, blockBytes);
     FragmentCadence cadence(qint64(ulPollMs), kOutputLongestSleepMs);
     const qint64 iBytesPerSecond = bytesPerSecond(m_pOwner->deviceInfo().format);
@@ -314,7 +315,7 @@ void COutputProc::outData()
             m_pOwner->notePlayedOutIn(-1);
         if (iWritten > 0)
             cadence.found(true);
-        m_wake.sleepFor(cadence.sleepMs());
+        m_wake.sleepFor(cadence.sleepMs(std::max<qint64>(1, cadence.periodMs() / 16)));
     }
     m_bRunning.store(false);
     m_pBackend->stop();

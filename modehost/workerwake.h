@@ -38,10 +38,10 @@ private:
 
 // The cadence of a sound stream as a worker loop sees it: the sound server
 // hands over (or takes) whole fragments, one a period, and between two
-// nothing can come. The loop notes each fragment it finds; until shortly
-// before the next one is due it then sleeps in one go, and only after that
-// looks every poll interval, which still finds a fragment within a poll
-// interval of its coming with a few looks instead of one every interval.
+// nothing can come. The loop notes each fragment it finds and sleeps in one
+// go until a margin before the next one is due; only after that does it
+// look every poll interval, so a fragment is still found within a poll
+// interval of its coming, with a look or two instead of one every interval.
 class FragmentCadence
 {
 public:
@@ -61,13 +61,13 @@ public:
     }
     // The averaged period; 0 while not known yet.
     qint64 periodMs() const { return m_iPeriodMs; }
-    // How long to sleep now that a look found nothing more.
-    unsigned long sleepMs() const
+    // How long to sleep now that a look found nothing more: until
+    // `iMarginMs` before the next fragment is due, at least a poll interval.
+    unsigned long sleepMs(qint64 iMarginMs) const
     {
         if (m_iPeriodMs <= 0)
             return (unsigned long)m_iPollMs;
-        const qint64 margin = std::max<qint64>(2 * m_iPollMs, m_iPeriodMs / 4);
-        const qint64 rest = std::min(m_iPeriodMs, m_iLongestMs) - m_since.elapsed() - margin;
+        const qint64 rest = std::min(m_iPeriodMs, m_iLongestMs) - m_since.elapsed() - iMarginMs;
         return (unsigned long)(rest > m_iPollMs ? rest : m_iPollMs);
     }
 
