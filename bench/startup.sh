@@ -6,7 +6,8 @@
 # `bin/Kova4 -log`, each timed from launch to the main window mapped and on
 # to its first painted frame (the program logs the phase "first frame" once
 # that frame is flushed to the screen; the bench sees the line within 5 ms),
-# then IDLE seconds of idle CPU (the whole process and its busiest threads) and
+# then IDLE seconds of idle CPU (the whole process and its busiest threads;
+# the private sound server apart) and
 # the resident memory; min/median/max per figure, and the start-up phases
 # the program logs (ms since its static start) for the median start.
 #
@@ -96,24 +97,30 @@ run_home() {
     fi
     # Settled: the first slot and the first spectrum frames are past.
     sleep 5
-    local c0 c1 tasks
+    # The private sound server (a child of tests/sound/with-pulse, which
+    # runs this script) plays and records for the program all the time.
+    local c0 c1 tasks server s0=0 s1=0
+    server=$(pgrep -x -P "$PPID" pulseaudio | head -1 || true)
+    [ -n "$server" ] && s0=$(cpu_ticks "/proc/$server/stat")
     c0=$(cpu_ticks "/proc/$pid/stat")
     declare -A before=()
     for tasks in /proc/$pid/task/*; do before[${tasks##*/}]=$(cpu_ticks "$tasks/stat"); done
     sleep "$idle"
     c1=$(cpu_ticks "/proc/$pid/stat")
+    [ -n "$server" ] && s1=$(cpu_ticks "/proc/$server/stat")
     local busiest=""
     for tasks in /proc/$pid/task/*; do
       local tid=${tasks##*/} d
       d=$(($(cpu_ticks "$tasks/stat") - ${before[$tid]:-0}))
       [ "$d" -gt 0 ] && busiest+="$d $(cat "$tasks/comm" 2>/dev/null | tr ' ' '_')"$'\n'
     done
-    local ms=$((t1 - t0)) frame=$((t2 - t0)) pct rss
+    local ms=$((t1 - t0)) frame=$((t2 - t0)) pct rss spct
     pct=$(awk -v d=$((c1 - c0)) -v t="$ticks" -v s="$idle" 'BEGIN { printf "%.1f", 100 * d / t / s }')
+    spct=$(awk -v d=$((s1 - s0)) -v t="$ticks" -v s="$idle" 'BEGIN { printf "%.1f", 100 * d / t / s }')
     rss=$(rss_mb "$pid")
     kill "$pid"; wait "$pid" 2>/dev/null || true
-    printf "%-7s start %d: first frame %5d ms (mapped %5d ms), idle CPU %5s %% of a core, RSS %4s MB (load %s); threads:" \
-      "$kind" "$i" "$frame" "$ms" "$pct" "$rss" "$load"
+    printf "%-7s start %d: first frame %5d ms (mapped %5d ms), idle CPU %5s %% of a core, RSS %4s MB (load %s); sound server %s %%; threads:" \
+      "$kind" "$i" "$frame" "$ms" "$pct" "$rss" "$load" "$spct"
     printf "%s" "$busiest" | sort -rn | head -6 |
       awk -v t="$ticks" -v s="$idle" '{ printf " %s %.1f%%", $2, 100 * $1 / t / s }'
     echo

@@ -111,13 +111,15 @@ private:
 } // namespace
 
 CModuleWatchdog::CModuleWatchdog(QQmlEngine *pEngine, qint64 iMaxCallMs, qint64 iMaxGrowthBytes)
-    : QObject(pEngine), m_pEngine(pEngine), m_iMaxCallMs(iMaxCallMs), m_iMaxGrowthBytes(iMaxGrowthBytes),
+    : QObject(pEngine), m_pEngine(pEngine), m_iMaxCallMs(iMaxCallMs), m_iMaxGrowthBytes(iMaxGrowthBytes), m_beat(this),
       m_pIncubation(new Incubation(this))
 {
     pEngine->setIncubationController(m_pIncubation);
+    // The heartbeat tells the watcher that the event loop runs inside a
+    // call; outside every call nothing reads it, so it beats only from the
+    // first mark to the last (enter, pop).
     m_beat.setInterval(kBeatMs);
     connect(&m_beat, &QTimer::timeout, this, [this] { ++m_uiBeats; });
-    m_beat.start();
     m_thread = std::thread([this] { watch(); });
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -181,6 +183,8 @@ void CModuleWatchdog::enter(State state)
     m_iState = state;
     ++m_uiTransitions;
     if (state == InModule) {
+        if (!m_beat.isActive())
+            m_beat.start();
         // The watcher sleeps while no module code runs; taking the lock
         // once orders this wake after its look at the state.
         {
@@ -200,6 +204,8 @@ void CModuleWatchdog::pop()
 {
     m_vecStates.pop_back();
     enter(m_vecStates.empty() ? Idle : m_vecStates.back());
+    if (m_vecStates.empty())
+        m_beat.stop();
     if (m_vecStates.empty() && m_bTripped && !m_bTold) {
         m_bTold = true;
         const QString stReason = reason();

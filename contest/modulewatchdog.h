@@ -35,6 +35,9 @@ class QQmlEngine;
 // by makeView, and the posted events of the engine's own objects (a
 // module's Timer) mark their own calls.
 //
+// While no module code runs, neither the watching thread nor a timer of the
+// watchdog wakes.
+//
 // Threading: the marks and the signal belong to the GUI thread; the
 // watching thread shares only atomics and the reason (under a lock).
 class CModuleWatchdog : public QObject

@@ -345,6 +345,7 @@ void EarthScene::setSelectedCall(const QString &stCall, const EarthMarker &marke
 {
     m_iTicks = 1000;
     m_marker = marker;
+    wakeLabelTimer();
     m_stMarkerLabel = QStringLiteral("<b>%1</b><br> %2<br>%3-%4-%5<br>%6%7")
                           .arg(stCall, marker.m_stDxccPfx, marker.m_stContinent)
                           .arg(marker.m_iWaz)
@@ -357,6 +358,7 @@ void EarthScene::setSelectedCall(const QString &stCall, const EarthMarker &marke
 void EarthScene::mouseMoveEvent(QGraphicsSceneMouseEvent *pEvent)
 {
     m_iTicks = 0;
+    wakeLabelTimer();
     if (!m_dots.isEmpty()) {
         const QPointF pos = pEvent->scenePos();
         double d2 = 0;
@@ -400,8 +402,10 @@ void EarthScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *pEvent)
 
 bool EarthScene::event(QEvent *pEvent)
 {
-    if (pEvent->type() == QEvent::Leave)
+    if (pEvent->type() == QEvent::Leave) {
         m_iTicks = 1000;
+        wakeLabelTimer();
+    }
     return QGraphicsScene::event(pEvent);
 }
 
@@ -414,6 +418,21 @@ void EarthScene::onTimer()
         m_pCallLabel->hide();
     else if (m_pCallLabel->isHidden())
         m_pCallLabel->show();
+    // Without a marked call there is no label to show or hide: the ticker
+    // rests until a call is marked or the pointer moves (wakeLabelTimer).
+    if (m_marker.m_stContinent.isEmpty())
+        m_pLabelTimer->stop();
+}
+
+bool EarthScene::labelTickerRunning() const
+{
+    return m_pLabelTimer->isActive();
+}
+
+void EarthScene::wakeLabelTimer()
+{
+    if (!m_pLabelTimer->isActive())
+        m_pLabelTimer->start();
 }
 
 void EarthScene::exportPicture(const QString &stPath, const QString &stFormat, int iSide)

@@ -71,6 +71,8 @@ public:
     const EarthMarker &marker() const { return m_marker; }
     QLabel *spotLabel() const { return m_pSpotLabel; }
     QLabel *callLabel() const { return m_pCallLabel; }
+    // The 50-ms ticker of the call label; it rests while no call is marked.
+    bool labelTickerRunning() const;
     QList<EarthButton *> buttons() const;
     bool hasBrush(int iState) const { return m_brushes.contains(iState); }
     QColor brushColor(int iState) const { return m_brushes.value(iState).color(); }
@@ -109,6 +111,7 @@ private:
     // once the running paint is over.
     void placeCallLabelAfterPaint(const QPointF &anchor);
     void placeCallLabel();
+    void wakeLabelTimer();
 
     EarthView *m_pView;
     EarthButton *m_pBtnLeft = nullptr;

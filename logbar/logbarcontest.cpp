@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 
 static void initLogbarContestResources()
 {
@@ -114,6 +115,7 @@ CContestMode *CLogbarContest::engine() const
 void CLogbarContest::setClock(std::function<QDateTime()> clock)
 {
     m_clock = std::move(clock);
+    m_iShownSecond = std::numeric_limits<qint64>::min();
 }
 
 void CLogbarContest::focusDeferred(QWidget *pWidget)
@@ -299,6 +301,12 @@ QString CLogbarContest::styleFontEdit()
 void CLogbarContest::onUtcTimer()
 {
     const QDateTime now = m_clock().toUTC();
+    // The bar shows whole seconds: the texts are made only when the second
+    // turns, not at each of its ten looks a second.
+    const qint64 iSecond = now.toSecsSinceEpoch();
+    if (iSecond == m_iShownSecond)
+        return;
+    m_iShownSecond = iSecond;
     const QString stTime = now.time().toString(Qt::TextDate);
     const QString stDate = QLocale::c().toString(now.date(), QStringLiteral("dddd, d MMMM yyyy"));
     if (stDate != m_stShownDate) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 #include <mutex>
 
 class CContestMode;
@@ -204,6 +205,7 @@ private:
     QString m_stGuardedCall;
     QString m_stShownTime;
     QString m_stShownDate;
+    qint64 m_iShownSecond = std::numeric_limits<qint64>::min();
     QSize m_formDateWidths; // the form's least and most width of the date
     int m_iFormRstWidth = 0;
     std::function<QDateTime()> m_clock;

@@ -50,10 +50,22 @@ void AudioHistoryRing::append(const qint16 *samples, int count)
             remaining -= k;
         }
     }
-    for (int i = 0; i < count; ++i) {
-        m_window[m_iWindowIndex] = samples[i];
-        m_window[m_iWindowIndex + kWindow] = samples[i];
-        m_iWindowIndex = (m_iWindowIndex + 1) % kWindow;
+    // Only the newest kWindow samples stay in the window; older ones of a
+    // long block would be overwritten in the same call.
+    const qint16 *src = samples;
+    int remaining = count;
+    if (remaining > kWindow) {
+        m_iWindowIndex = int((m_iWindowIndex + qint64(remaining - kWindow)) % kWindow);
+        src += remaining - kWindow;
+        remaining = kWindow;
+    }
+    while (remaining > 0) {
+        const int k = std::min(remaining, kWindow - m_iWindowIndex);
+        std::memcpy(m_window + m_iWindowIndex, src, size_t(k) * sizeof(qint16));
+        std::memcpy(m_window + m_iWindowIndex + kWindow, src, size_t(k) * sizeof(qint16));
+        m_iWindowIndex = (m_iWindowIndex + k) % kWindow;
+        src += k;
+        remaining -= k;
     }
 }
 

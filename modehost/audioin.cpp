@@ -5,6 +5,7 @@
 #include "modehost/modehostlog.h"
 #include "modehost/soundbackend.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QThread>
@@ -243,6 +244,8 @@ void AudioIn::startWorker()
         QThread::msleep(1);
     }
     m_pWorkerThread = new QThread;
+    // The system's name of the thread (top, the start-up bench).
+    m_pWorkerThread->setObjectName(QStringLiteral("sound capture"));
     m_pWorker = new CInputProc(m_backend.get(), this);
     // While the device is lost, a start that fails is the loss going on.
     m_pWorker->setStartFailureIsLoss(m_bLost);
@@ -406,6 +409,10 @@ void CInputProc::stopProc()
     m_bStopRequested.store(true);
     m_bRunning.store(false);
     m_wake.wake();
+    // A loop that waits for its back end's events sleeps in its thread's
+    // event loop.
+    if (QAbstractEventDispatcher *pDispatcher = QAbstractEventDispatcher::instance(thread()))
+        pDispatcher->wakeUp();
 }
 
 namespace {
@@ -414,20 +421,6 @@ constexpr unsigned long kInputPollMs = 4;
 // The longest sleep before the next fragment is due, so that a stall is
 // still seen in time.
 constexpr qint64 kInputLongestSleepMs = 100;
-
-// How long to sleep while nothing is ready: the sound server hands over
-// whole fragments, one per `periodMs` (0 while not known yet), the last one
-// `sinceMs` ago. Until shortly before the next one is due nothing can come,
-// so the loop sleeps through that time in one go and only then looks every
-// poll interval, which keeps the latency of a fragment what it was.
-unsigned long idleSleepMs(qint64 periodMs, qint64 sinceMs)
-{
-    if (periodMs <= 0)
-        return kInputPollMs;
-    const qint64 margin = std::max<qint64>(2 * qint64(kInputPollMs), periodMs / 4);
-    const qint64 rest = std::min(periodMs, kInputLongestSleepMs) - sinceMs - margin;
-    return rest > qint64(kInputPollMs) ? (unsigned long)rest : kInputPollMs;
-}
 } // namespace
 
 void CInputProc::inData()
@@ -444,14 +437,16 @@ void CInputProc::inData()
         QSharedMemory *segment = m_pOwner->segment();
         QElapsedTimer sinceData;
         sinceData.start();
-        // The time between two fragments read, averaged. A read that the
-        // block area cut short is followed by the rest at once, and the
-        // server may hand over a fragment in parts a poll apart: neither is a
-        // fragment period.
-        QElapsedTimer sinceFragment;
-        sinceFragment.start();
-        qint64 periodMs = 0;
+        FragmentCadence cadence(qint64(kInputPollMs), kInputLongestSleepMs);
         bool bTimeNext = false;
+        // Qt's input learns of new samples only from a timer of its own in
+        // this thread: such a back end is waited for in the thread's event
+        // loop, which wakes when that timer is due (or a stop wakes the
+        // loop), once a fragment instead of polling for it. The guard ends a
+        // wait without events, so that a stall is still seen.
+        const bool bOnEvents = m_pBackend->countsOnEvents();
+        QTimer guard;
+        guard.setSingleShot(true);
         while (!m_bStopRequested.load()) {
             const qint64 ready = m_pBackend->bytesReady();
             if (ready <= 0 && m_pBackend->failed()) {
@@ -498,16 +493,20 @@ void CInputProc::inData()
             // before the next fragment is due.
             unsigned long ulPollMs = kInputPollMs;
             if (got > 0) {
-                const qint64 since = sinceFragment.restart();
-                if (bTimeNext && since > 2 * qint64(kInputPollMs))
-                    periodMs = periodMs == 0 ? since : (3 * periodMs + since) / 4;
+                cadence.found(bTimeNext);
                 bTimeNext = !bFull;
                 if (bFull)
                     ulPollMs = 1;
             } else {
-                ulPollMs = idleSleepMs(periodMs, sinceFragment.elapsed());
+                // A margin for fragments that come early or in parts.
+                ulPollMs = cadence.sleepMs(std::max<qint64>(2 * qint64(kInputPollMs), cadence.periodMs() / 4));
             }
-            m_wake.sleepFor(ulPollMs);
+            if (bOnEvents && !bFull) {
+                guard.start(int(kInputLongestSleepMs));
+                QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+            } else {
+                m_wake.sleepFor(ulPollMs);
+            }
         }
         m_pBackend->stop();
     }

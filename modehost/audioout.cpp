@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -102,6 +103,8 @@ bool AudioOut::start()
     if (m_pWorker)
         stop();
     m_pWorkerThread = new QThread;
+    // The system's name of the thread (top, the start-up bench).
+    m_pWorkerThread->setObjectName(QStringLiteral("sound playback"));
     m_pWorker = new COutputProc(m_backend.get(), this);
     m_pWorker->moveToThread(m_pWorkerThread);
     connect(m_pWorkerThread, &QThread::started, m_pWorker, &COutputProc::outData);
@@ -226,12 +229,15 @@ namespace {
 // Below any period the back ends use (10 ms and more), so the buffer never
 // runs dry between two looks.
 constexpr unsigned long kOutputPollMs = 4;
+// The longest sleep while the sound server takes nothing: well inside the
+// shortest buffer a back end keeps, so that a stream whose cadence changes
+// is still refilled in time.
+constexpr qint64 kOutputLongestSleepMs = 100;
 
-// How long the loop sleeps once the buffer is full: room for the next
-// period comes a period later, so half a period (never less than the poll
-// interval) still finds it in time. A stop or a new source wakes the loop
-// at once.
-unsigned long fullBufferSleepMs(const QAudioFormat &format, int periodBytes)
+// The poll interval once the buffer is full: room for the next period comes
+// a period later, so half a period (never less than kOutputPollMs) still
+// finds it in time.
+unsigned long fullBufferPollMs(const QAudioFormat &format, int periodBytes)
 {
     const qint64 iBytesPerSecond = bytesPerSecond(format);
     if (iBytesPerSecond <= 0)
@@ -254,7 +260,14 @@ void COutputProc::outData()
     const int blockBytes = m_pBackend->periodSize() & ~1;
     const int samples = blockBytes / 2;
     std::vector<qint16> block(size_t(samples), 0); // reused for the whole run
-    const unsigned long ulSleepMs = fullBufferSleepMs(m_pOwner->deviceInfo().format, blockBytes);
+    // The sound server takes what it plays in chunks of several periods (on
+    // PulseAudio 50 ms each, of a 250 ms buffer), and room appears only
+    // then. Between two the loop sleeps a little less than their period, so
+    // its looks creep up on the next chunk from after the last one: room is
+    // still found within a poll interval of its coming, with a look or two a
+    // chunk. A stop or a new source wakes the loop at once.
+    const unsigned long ulPollMs = fullBufferPollMs(m_pOwner->deviceInfo().format, blockBytes);
+    FragmentCadence cadence(qint64(ulPollMs), kOutputLongestSleepMs);
     const qint64 iBytesPerSecond = bytesPerSecond(m_pOwner->deviceInfo().format);
     m_bRunning.store(true);
     QThread::msleep(1);
@@ -300,7 +313,9 @@ void COutputProc::outData()
             m_pOwner->notePlayedOutIn(qint64(qMax(0, iBuffer - iFree + iWritten)) * 1000 / iBytesPerSecond);
         else
             m_pOwner->notePlayedOutIn(-1);
-        m_wake.sleepFor(ulSleepMs);
+        if (iWritten > 0)
+            cadence.found(true);
+        m_wake.sleepFor(cadence.sleepMs(std::max<qint64>(1, cadence.periodMs() / 16)));
     }
     m_bRunning.store(false);
     m_pBackend->stop();

@@ -32,6 +32,7 @@ public:
         QCoreApplication::processEvents();
         return m_input ? m_input->bytesReady() : 0;
     }
+    bool countsOnEvents() const override { return true; }
     void stop() override
     {
         if (m_input)

@@ -21,6 +21,10 @@ public:
     // Starts capture; the device to read from, or null on failure.
     virtual QIODevice *start() = 0;
     virtual qint64 bytesReady() = 0;
+    // True when bytesReady() grows only through an event of the worker
+    // thread (a timer of the back end's own): the capture loop then waits in
+    // the thread's event loop for the next event instead of polling.
+    virtual bool countsOnEvents() const { return false; }
     virtual void stop() = 0;
     // The stream ended by itself: its device went away (unplugged, or its
     // sound server removed it). Asked in the worker thread.

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -54,6 +55,61 @@ constexpr int kDefaultSpeed = 5;
 
 } // namespace
 
+// QGraphicsOpacityEffect renders its widget into a new pixmap at every paint
+// of whatever lies under it: under the dimmed arrow the spectrum scrolls ten
+// times a second, and each time the panel, its layout and its children were
+// rendered anew to the same picture. This effect keeps the picture while the
+// panel rests collapsed and dimmed (it shows only its background and the
+// arrow then) and renders it again after any event of the panel or the
+// arrow, a change of the arrow or of the painter's place; while the panel
+// moves, fades or is open it draws as QGraphicsOpacityEffect does.
+class SpectrumControls::DimmedPicture : public QGraphicsOpacityEffect
+{
+public:
+    explicit DimmedPicture(SpectrumControls *pControls) : QGraphicsOpacityEffect(pControls), m_pControls(pControls)
+    {
+        pControls->installEventFilter(this);
+        pControls->m_pArrow->installEventFilter(this);
+    }
+    void invalidate() { m_picture = QPixmap(); }
+    bool isKept() const { return !m_picture.isNull(); }
+
+protected:
+    void draw(QPainter *pPainter) override
+    {
+        if (!m_pControls->isResting() || opacity() <= 0.0 || opacity() >= 1.0) {
+            invalidate();
+            QGraphicsOpacityEffect::draw(pPainter);
+            return;
+        }
+        if (m_picture.isNull() || pPainter->worldTransform() != m_transform) {
+            m_picture = sourcePixmap(Qt::DeviceCoordinates, &m_offset, QGraphicsEffect::NoPad);
+            m_transform = pPainter->worldTransform();
+        }
+        if (m_picture.isNull())
+            return;
+        pPainter->save();
+        pPainter->setOpacity(opacity());
+        pPainter->setWorldTransform(QTransform());
+        pPainter->drawPixmap(m_offset, m_picture);
+        pPainter->restore();
+    }
+    bool eventFilter(QObject *, QEvent *pEvent) override
+    {
+        // Painting is what the picture is made of; every other event may
+        // change what it shows.
+        if (pEvent->type() != QEvent::Paint)
+            invalidate();
+        return false;
+    }
+
+private:
+    SpectrumControls *m_pControls;
+    QPixmap m_picture;
+    QPoint m_offset;
+    QTransform m_transform;
+};
+
 SpectrumControls::SpectrumControls(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SpectrumControls"));
@@ -88,7 +144,7 @@ SpectrumControls::SpectrumControls(QWidget *parent) : QWidget(parent)
     updateToolTips();
     setAutoFillBackground(true);
 
-    m_pOpacity = new QGraphicsOpacityEffect(this);
+    m_pOpacity = new DimmedPicture(this);
     m_pOpacity->setOpacity(kDimmed);
     setGraphicsEffect(m_pOpacity);
     m_pOpacityAnimation = new QPropertyAnimation(m_pOpacity, "opacity", this);
@@ -203,6 +259,25 @@ void SpectrumControls::setArrow(int iIndex)
 {
     m_iArrow = iIndex;
     m_pArrow->setPixmap(m_aArrows[iIndex]);
+    if (m_pOpacity)
+        m_pOpacity->invalidate();
+}
+
+bool SpectrumControls::isResting() const
+{
+    return !m_bExpanded && !m_bPressed && m_pOpacityAnimation->state() != QAbstractAnimation::Running
+           && m_pPanelAnimation->state() != QAbstractAnimation::Running
+           && m_pArrowAnimation->state() != QAbstractAnimation::Running;
+}
+
+QGraphicsOpacityEffect *SpectrumControls::opacityEffect() const
+{
+    return m_pOpacity;
+}
+
+bool SpectrumControls::keepsDimmedPicture() const
+{
+    return m_pOpacity->isKept();
 }
 
 void SpectrumControls::setPlacement(int iOrientation, int iAlignment)

@@ -65,11 +65,15 @@ public:
     QLabel *arrowLabel() const { return m_pArrow; }
     QWidget *container() const { return m_pContainer; }
     QGridLayout *grid() const { return m_pGrid; }
-    QGraphicsOpacityEffect *opacityEffect() const { return m_pOpacity; }
+    QGraphicsOpacityEffect *opacityEffect() const;
     QPropertyAnimation *panelAnimation() const { return m_pPanelAnimation; }
     QPropertyAnimation *opacityAnimation() const { return m_pOpacityAnimation; }
     // Which arrow the handle shows: 0 left, 1 down, 2 right, 3 up.
     int arrowIndex() const { return m_iArrow; }
+    // Collapsed, and neither held, moving nor fading: the dimmed panel then
+    // is painted from a picture kept since its last change.
+    bool isResting() const;
+    bool keepsDimmedPicture() const;
 
 public slots:
     void animationDone();
@@ -112,7 +116,8 @@ private:
     QPushButton *m_pDelete = nullptr;
     int m_iCollapsedWidth = 32;
     int m_iCollapsedHeight = 32;
-    QGraphicsOpacityEffect *m_pOpacity = nullptr;
+    class DimmedPicture;
+    DimmedPicture *m_pOpacity = nullptr;
     QPropertyAnimation *m_pOpacityAnimation = nullptr;
     QPropertyAnimation *m_pPanelAnimation = nullptr;
     QPropertyAnimation *m_pArrowAnimation = nullptr;

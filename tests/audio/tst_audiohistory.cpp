@@ -40,6 +40,7 @@ private slots:
     void wrappedTail();
     void chunkedAppendKeepsOrder_data();
     void chunkedAppendKeepsOrder();
+    void spectrumWindow_data();
     void spectrumWindow();
     void spanLengths_data();
     void spanLengths();
@@ -106,13 +107,28 @@ void TestAudioHistory::chunkedAppendKeepsOrder()
     QCOMPARE(span(ring.writePosition(), 100), numbered(938, 1037));
 }
 
+void TestAudioHistory::spectrumWindow_data()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::newRow("one by one") << 1;
+    QTest::newRow("333, across the window's wrap") << 333;
+    QTest::newRow("exactly the window") << AudioHistoryRing::kWindow;
+    QTest::newRow("a block longer than the window") << 9000;
+    QTest::newRow("all in one block") << 10000;
+}
+
 void TestAudioHistory::spectrumWindow()
 {
+    QFETCH(int, chunk);
     AudioHistoryRing ring;
     ring.resize(1, 1, 1000);
     const std::vector<qint16> in = numbered(1, 10000);
-    appendInChunks(ring, in, 333);
+    appendInChunks(ring, in, chunk);
     QCOMPARE(span(ring.spectrumWindow(), AudioHistoryRing::kWindow), numbered(1809, 10000));
+    // The window goes on from where the long blocks left it.
+    ring.append(in.data(), 5);
+    QCOMPARE(span(ring.spectrumWindow(), AudioHistoryRing::kWindow - 5), numbered(1814, 10000));
+    QCOMPARE(span(ring.spectrumWindow() + AudioHistoryRing::kWindow - 5, 5), numbered(1, 5));
 
     // Before 8192 samples have arrived the window starts with zeros.
     AudioHistoryRing young;

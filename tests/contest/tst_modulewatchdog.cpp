@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -55,6 +56,7 @@ private slots:
     void calls();
     void interruptedUntilReset();
     void timerThatHangsIsStopped();
+    void quietOutsideCalls();
 };
 
 void TstModuleWatchdog::calls_data()
@@ -140,6 +142,32 @@ void TstModuleWatchdog::timerThatHangsIsStopped()
     QTest::qWait(100);
     QVERIFY2(gap.longestMs() < 3000, qPrintable(QString::number(gap.longestMs())));
     QCOMPARE(pDog->reason(), QStringLiteral("a call into it ran for more than 2 s"));
+}
+
+// An idle station with a contest open runs no module code for long
+// stretches: the watchdog then keeps no timer of its own running.
+void TstModuleWatchdog::quietOutsideCalls()
+{
+    QQmlEngine engine;
+    auto *pDog = new CModuleWatchdog(&engine);
+    const auto timersRunning = [pDog] {
+        const QList<QTimer *> timers = pDog->findChildren<QTimer *>();
+        return std::count_if(timers.begin(), timers.end(), [](const QTimer *p) { return p->isActive(); });
+    };
+    QVERIFY(!pDog->findChildren<QTimer *>().isEmpty());
+    QCOMPARE(timersRunning(), 0);
+    Host host(pDog);
+    engine.globalObject().setProperty(QStringLiteral("host"), engine.newQObject(&host));
+    QQmlEngine::setObjectOwnership(&host, QQmlEngine::CppOwnership);
+    int iDuringCall = -1;
+    QTimer::singleShot(50, [&] { iDuringCall = timersRunning(); });
+    {
+        const CModuleWatchdog::Call call(pDog);
+        engine.evaluate(QStringLiteral("host.dialog(200)"));
+    }
+    QCOMPARE(iDuringCall, 1);
+    QCOMPARE(timersRunning(), 0);
+    QVERIFY(!pDog->isTripped());
 }
 
 QTEST_MAIN(TstModuleWatchdog)

@@ -59,6 +59,7 @@ private slots:
     void callThroughHubMarksMap();
     void contestCall();
     void callLabelShownAfterThePaint();
+    void labelTickerRestsWithoutACall();
     void arrowsOnlyRedrawGreyLine();
     void newPersonalDataRecentres();
     void settingsButtonTakesDialogValues();
@@ -402,6 +403,29 @@ void TstEarthMap::callThroughHubMarksMap()
     const QImage cleared = render(pScene);
     QVERIFY(!isRed(cleared.pixel(mid.toPoint())));
     QVERIFY(pScene->callLabel()->isHidden());
+}
+
+// The call label's ticker runs twenty times a second only while a call is
+// marked: an idle map has nothing to show or hide.
+void TstEarthMap::labelTickerRestsWithoutACall()
+{
+    const auto pView = makeView();
+    EarthScene *pScene = pView->earthScene();
+    QTRY_VERIFY(!pScene->labelTickerRunning());
+    QVERIFY(pScene->hasBrush(101)); // its first tick took the colours
+    QVERIFY(pScene->callLabel()->isHidden());
+    m_pManagerSS->slotLogBarCallChanged(nullptr, QStringLiteral("DL1ABC"));
+    QVERIFY(pScene->labelTickerRunning());
+    QTest::qWait(200);
+    QVERIFY(pScene->labelTickerRunning());
+    m_pManagerSS->slotLogBarCallChanged(nullptr, QString());
+    QTRY_VERIFY(!pScene->labelTickerRunning());
+    QVERIFY(pScene->callLabel()->isHidden());
+    // The pointer on the map wakes it; with no call it rests again.
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 100), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pView->viewport(), &move);
+    QVERIFY(pScene->labelTickerRunning());
+    QTRY_VERIFY(!pScene->labelTickerRunning());
 }
 
 // Tells whether a window is shown while a widget paints: the paint is

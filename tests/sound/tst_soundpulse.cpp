@@ -8,6 +8,8 @@
 #include "modehost/sounddevice.h"
 #include "modehost/sounddevices.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QProcess>
 #include <QSignalSpy>
@@ -40,6 +42,27 @@ private:
 };
 
 // pactl against the private daemon; its standard output.
+SoundDeviceInfo *findByName(SoundDevices &reg, const QString &name, bool input);
+
+// The null sink's monitor opened at kRate; each block of its first channel
+// counts in *pBlocks. Null when the monitor is not listed.
+SoundDevice *openCountedMonitor(SoundDevices &reg, QAtomicInt *pBlocks)
+{
+    SoundDeviceInfo *monitor = findByName(reg, "kova_null.monitor", true);
+    if (!monitor)
+        return nullptr;
+    monitor->sampleRate = kRate;
+    SoundDevice *dev = reg.openDevice(*monitor, nullptr);
+    QObject::connect(
+        dev, &SoundDevice::signalInputReady, dev,
+        [pBlocks](int chan, short *, int, int) {
+            if (chan == 1)
+                ++*pBlocks;
+        },
+        Qt::DirectConnection);
+    return dev;
+}
+
 QString pactl(const QStringList &args)
 {
     QProcess p;
@@ -54,6 +77,25 @@ CKovAudio::Lists slowLists()
 {
     QThread::msleep(300);
     return {{QAudioDeviceInfo()}, {QAudioDeviceInfo(), QAudioDeviceInfo()}};
+}
+
+// How often the thread of this process named `stName` has gone to sleep
+// and woken again; -1 when there is no such thread.
+qint64 threadWakes(const QString &stName)
+{
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &stTid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(stTid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || QString::fromLatin1(comm.readAll()).trimmed() != stName)
+            continue;
+        QFile status(tasks.filePath(stTid + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 SoundDeviceInfo *findByName(SoundDevices &reg, const QString &name, bool input)
@@ -77,6 +119,7 @@ private slots:
     void aheadListingIsWaitedFor();
     void toneLoop();
     void unloadedSinkIsReopened();
+    void captureWakesOncePerFragment();
 };
 
 void TestSoundPulse::initTestCase()
@@ -217,19 +260,10 @@ void TestSoundPulse::toneLoop()
 
 void TestSoundPulse::unloadedSinkIsReopened()
 {
+    QAtomicInt blocks; // outlives the device
     SoundDevices reg;
-    SoundDeviceInfo *monitor = findByName(reg, "kova_null.monitor", true);
-    QVERIFY(monitor);
-    monitor->sampleRate = kRate;
-    QAtomicInt blocks;
-    SoundDevice *dev = reg.openDevice(*monitor, nullptr);
-    connect(
-        dev, &SoundDevice::signalInputReady, this,
-        [&](int chan, short *, int, int) {
-            if (chan == 1)
-                ++blocks;
-        },
-        Qt::DirectConnection);
+    SoundDevice *dev = openCountedMonitor(reg, &blocks);
+    QVERIFY(dev);
     QSignalSpy lost(dev, &SoundDevice::signalInputLost);
     QTRY_VERIFY_WITH_TIMEOUT(blocks.loadAcquire() > 10, 10000);
 
@@ -257,6 +291,32 @@ void TestSoundPulse::unloadedSinkIsReopened()
     const int iBack = blocks.loadAcquire();
     QTRY_VERIFY_WITH_TIMEOUT(blocks.loadAcquire() > iBack + 10, 10000);
     reg.releaseDevice(dev);
+}
+
+void TestSoundPulse::captureWakesOncePerFragment()
+{
+    // The sound server hands the capture its samples a fragment at a time
+    // (50 ms here); the capture thread sleeps until one is there instead of
+    // looking every few milliseconds, so an idle station does not keep a
+    // core busy with looks that find nothing.
+    QAtomicInt blocks; // outlives the device
+    SoundDevices reg;
+    SoundDevice *dev = openCountedMonitor(reg, &blocks);
+    QVERIFY(dev);
+    QTRY_VERIFY_WITH_TIMEOUT(blocks.loadAcquire() > 5, 10000);
+    const qint64 iWakesBefore = threadWakes(QStringLiteral("sound capture"));
+    QVERIFY2(iWakesBefore >= 0, "the capture thread is named");
+    const int iBlocksBefore = blocks.loadAcquire();
+    QTest::qWait(3000);
+    const qint64 iWakes = threadWakes(QStringLiteral("sound capture")) - iWakesBefore;
+    const int iBlocks = blocks.loadAcquire() - iBlocksBefore;
+    reg.releaseDevice(dev);
+    qInfo("%d blocks, %lld wakes of the capture thread", iBlocks, iWakes);
+    QVERIFY(iBlocks >= 20);
+    // A wake for each fragment, and one now and then for the sound
+    // server's lock or the history's; a loop that polls wakes five times
+    // for each.
+    QVERIFY2(iWakes <= 2 * iBlocks, qPrintable(QStringLiteral("%1 wakes for %2 blocks").arg(iWakes).arg(iBlocks)));
 }
 
 QTEST_GUILESS_MAIN(TestSoundPulse)

@@ -42,6 +42,21 @@ void finish(QPropertyAnimation *pAnimation)
     QTRY_COMPARE_WITH_TIMEOUT(pAnimation->state(), QAbstractAnimation::Stopped, 2000);
 }
 
+// Counts the paint events of the widgets it filters.
+class PaintCounter : public QObject
+{
+public:
+    int iPaints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            ++iPaints;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestSpectrumControls : public QObject
@@ -61,6 +76,7 @@ private slots:
     void settingsRoundTrip();
     void hoverClickLeave();
     void slidersReachTheSpectrum();
+    void dimmedPanelPaintsFromItsPicture();
 
 private:
     kovatest::MessageRecorder *m_pRecorder = nullptr;
@@ -301,6 +317,52 @@ void TestSpectrumControls::slidersReachTheSpectrum()
     p.pControls->speedSlider()->setValue(20);
     QCOMPARE(speed.size(), 1);
     QCOMPARE(speed.at(0).at(0).toInt(), 20);
+}
+
+void TestSpectrumControls::dimmedPanelPaintsFromItsPicture()
+{
+    // The spectrum under the dimmed panel paints ten times a second; the
+    // panel's own look changes seldom. Each paint used to render the panel
+    // and its arrow anew; the picture is now kept until the panel changes.
+    Panel p(QSize(800, 400));
+    SpectrumControls *c = p.pControls;
+    QVERIFY(c->isResting());
+    PaintCounter arrow;
+    c->arrowLabel()->installEventFilter(&arrow);
+    const QImage first = p.spectrum.grab().toImage();
+    QVERIFY(c->keepsDimmedPicture());
+    QCOMPARE(arrow.iPaints, 1);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(p.spectrum.grab().toImage(), first);
+    QCOMPARE(arrow.iPaints, 1);
+
+    // A change of the panel's look is painted: the same as a panel that
+    // never kept a picture shows.
+    const QString stRed = QStringLiteral("background-color: rgb(255, 0, 0);");
+    c->arrowLabel()->setStyleSheet(stRed);
+    const QImage reddened = p.spectrum.grab().toImage();
+    QCOMPARE(arrow.iPaints, 2);
+    QVERIFY(reddened != first);
+    Panel fresh(QSize(800, 400));
+    fresh.pControls->arrowLabel()->setStyleSheet(stRed);
+    QCOMPARE(fresh.spectrum.grab().toImage(), reddened);
+
+    // Under the pointer the panel fades to opaque and is painted as it is;
+    // dimmed again once the pointer has left, it keeps a picture again.
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(c, &enter);
+    QVERIFY(!c->isResting());
+    finish(c->opacityAnimation());
+    p.spectrum.grab();
+    QVERIFY(!c->keepsDimmedPicture());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(c, &leave);
+    QVERIFY(!c->isResting());
+    finish(c->opacityAnimation());
+    finish(c->panelAnimation());
+    QVERIFY(c->isResting());
+    QCOMPARE(p.spectrum.grab().toImage(), reddened);
+    QVERIFY(c->keepsDimmedPicture());
 }
 
 QTEST_MAIN(TestSpectrumControls)
