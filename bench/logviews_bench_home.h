@@ -33,9 +33,11 @@ public:
     QString logFile() const { return m_dir.filePath(QStringLiteral("quorvel.db3")); }
 
 private:
+    // First, so that it goes last: settings written as the members below go
+    // made the folder again and left it behind.
+    QTemporaryDir m_dir;
     ScriptedUserPrompt m_prompt;
     FakeMainServices m_services;
-    QTemporaryDir m_dir;
     CDBQuorvel m_db;
     kovatest::SFixtureResult m_result;
 };

@@ -9,8 +9,15 @@
 // checks what the window shows against SQLite: the count in the title, and
 // the record ids of the rows fetched, in their order, against those of the
 // same ORDER BY (ties by record id, as the list orders them).
+// The program opens the list from its main window, which has by then paid
+// the process's first-widget costs (the style and its polish, the fonts,
+// the first table view and header): so before round 1 a stand-in of the
+// main window's kinds of widget is built and painted. The open of the
+// list as the process's very first window is measured too, in a child run
+// of this bench with --first-window, and printed beside it (not held to
+// the goal: no operator opens it that way).
 // Goals: open and reload within 100 ms, Call within 100 ms, Name within 300 ms.
-// Usage: bench_qsolist_sort [QSOs] [rounds]
+// Usage: bench_qsolist_sort [QSOs] [rounds] [--first-window]
 #include "logviews/freezetablewidget.h"
 #include "logviews/qsolistloader.h"
 #include "logviews/searchmodel.h"
@@ -18,10 +25,24 @@
 #include "logviews_bench_home.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <sqlite3.h>
 
@@ -96,6 +117,61 @@ const SStep kSteps[] = {
     {"sort by Name", "stName ASC, recId", 300},
 };
 
+// The main window's kinds of widget (a menu, a table of QSOs with its
+// header, the entry line's combos, edits, buttons and check boxes), built,
+// shown and painted; milliseconds.
+double paintMainWindowStandIn(QMainWindow *pWindow)
+{
+    QElapsedTimer t;
+    t.start();
+    pWindow->menuBar()->addMenu(QStringLiteral("&Log"))->addAction(QStringLiteral("&Search"));
+    auto *pCentral = new QWidget(pWindow);
+    auto *pLayout = new QVBoxLayout(pCentral);
+    auto *pGroup = new QGroupBox(QStringLiteral("QSO"), pCentral);
+    auto *pGroupLayout = new QHBoxLayout(pGroup);
+    pGroupLayout->addWidget(new QLabel(QStringLiteral("Call"), pGroup));
+    pGroupLayout->addWidget(new QLineEdit(pGroup));
+    auto *pBand = new QComboBox(pGroup);
+    pBand->addItems({QStringLiteral("20m"), QStringLiteral("40m")});
+    pGroupLayout->addWidget(pBand);
+    pGroupLayout->addWidget(new QDateTimeEdit(QDateTime::currentDateTimeUtc(), pGroup));
+    pGroupLayout->addWidget(new QCheckBox(QStringLiteral("Contest"), pGroup));
+    pGroupLayout->addWidget(new QToolButton(pGroup));
+    pGroupLayout->addWidget(new QPushButton(QStringLiteral("Log"), pGroup));
+    pLayout->addWidget(pGroup);
+    auto *pModel = new QStandardItemModel(20, 8, pWindow);
+    for (int r = 0; r < pModel->rowCount(); ++r)
+        for (int c = 0; c < pModel->columnCount(); ++c)
+            pModel->setItem(r, c, new QStandardItem(QStringLiteral("R%1C%2").arg(r).arg(c)));
+    auto *pShortLog = new QTableView(pCentral);
+    pShortLog->setModel(pModel);
+    pShortLog->setSortingEnabled(true);
+    pLayout->addWidget(pShortLog);
+    pWindow->setCentralWidget(pCentral);
+    PaintWatch watch;
+    pShortLog->viewport()->installEventFilter(&watch);
+    pWindow->show();
+    untilPainted(watch);
+    pShortLog->viewport()->removeEventFilter(&watch);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The open of the list as the process's first window, from a child run with
+// --first-window and one round: its "open" line, or why there is none.
+QString firstWindowOpenLine(int nQsos)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::number(nQsos), QStringLiteral("1"), QStringLiteral("--first-window")});
+    if (!child.waitForFinished(120000))
+        return QStringLiteral("(the child run did not finish)");
+    const QStringList lLines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &stLine : lLines)
+        if (stLine.contains(QLatin1String("round 1, open")))
+            return stLine.trimmed();
+    return QStringLiteral("(no open line in the child run)");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -105,6 +181,7 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("kova.*.debug=false"));
     const int nQsos = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int nRounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    const bool bFirstWindow = argc > 3 && qstrcmp(argv[3], "--first-window") == 0;
     const LogviewsBenchHome home(nQsos);
     if (!home.ok())
         return 1;
@@ -117,6 +194,12 @@ int main(int argc, char *argv[])
     }
     std::printf("QSO list over %d QSOs (filled in %.2f s), %d rounds\n", nQsos, double(home.fillMs()) / 1000.0,
                 nRounds);
+    QMainWindow mainWindow;
+    if (bFirstWindow)
+        std::printf("  the list is the process's first window\n");
+    else
+        std::printf("  main window stand-in built and painted first: %.1f ms\n", paintMainWindowStandIn(&mainWindow));
+    std::fflush(stdout);
 
     bool bOk = true;
     const QString stCount = QStringLiteral(": %1 QSO(s)").arg(nQsos);
@@ -161,5 +244,11 @@ int main(int argc, char *argv[])
         }
     }
     sqlite3_close(pFloor);
+    if (!bFirstWindow) {
+        const QString stLine = firstWindowOpenLine(nQsos);
+        std::printf("  as the process's first window (a child run, not held to the goal):\n    %s\n",
+                    qPrintable(stLine));
+        bOk = bOk && stLine.endsWith(QLatin1String("as SQLite's"));
+    }
     return bOk ? 0 : 1;
 }

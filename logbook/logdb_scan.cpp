@@ -77,6 +77,26 @@ int countOf(QSqlDatabase db, const QString &stSql)
     return 0;
 }
 
+// A scan's read-only connection reads the file through a mapping of it:
+// read into the connection's own page cache, the first lists of a process
+// (whose cache memory is new to it) took half as long again as later ones,
+// 65-75 ms against 40-45 ms for the QSO list's three lists over 100,000
+// QSOs. Mapped, SQLite takes the pages the system already holds. The map
+// covers the first kScanMapBytes of the file (a log of about three and a half
+// million QSOs); SQLite reads any further pages as before. Pages still in the
+// write-ahead log are read from it as ever. Without a mapping (SQLite
+// built without it, or the map refused) the scan reads as before.
+constexpr qint64 kScanMapBytes = qint64(1) << 30;
+
+void mapFile(sqlite3 *pDb)
+{
+    if (!pDb)
+        return;
+    const QByteArray baPragma = "PRAGMA mmap_size=" + QByteArray::number(kScanMapBytes);
+    if (sqlite3_exec(pDb, baPragma.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        qCInfo(lcLogbook) << "log scan: file not mapped:" << sqlite3_errmsg(pDb);
+}
+
 // The first column of stSql over the whole log, on a read-only connection of
 // its own.
 ListRead readColumn(const QString &stDbFile, const QString &stSql)
@@ -87,6 +107,7 @@ ListRead readColumn(const QString &stDbFile, const QString &stSql)
         r.stError = conn.error();
         return r;
     }
+    mapFile(sqliteHandle(conn.db()));
     QSqlQuery query(conn.db());
     query.setForwardOnly(true);
     if (!query.exec(stSql)) {
@@ -165,6 +186,7 @@ ListRead readBands(const QString &stDbFile)
         return r;
     }
     sqlite3 *pDb = sqliteHandle(conn.db());
+    mapFile(pDb);
     QString stFrequencies = QLatin1String(kLogFrequencies);
     QSqlQuery range(conn.db());
     if (pDb
@@ -181,9 +203,10 @@ ListRead readBands(const QString &stDbFile)
         for (int k = 1; k < nParts; ++k) {
             vecThreads.emplace_back([&, k] {
                 sqlite3 *pOwn = nullptr;
-                if (sqlite3_open_v2(baFile.constData(), &pOwn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+                if (sqlite3_open_v2(baFile.constData(), &pOwn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+                    mapFile(pOwn);
                     readFrequencies(pOwn, partFirst(k), partFirst(k + 1) - 1, &vecParts[size_t(k)]);
-                else
+                } else
                     vecParts[size_t(k)].stError = QString::fromUtf8(sqlite3_errmsg(pOwn));
                 sqlite3_close(pOwn);
             });
