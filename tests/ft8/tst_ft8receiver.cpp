@@ -254,6 +254,7 @@ private slots:
     void addResultKeepsFirstReport();
     void busyProcessorSkipped();
     void silentSlotWakesNoProcessor();
+    void handOffWaitsForBuilding();
     void iqDumps();
     void teardownJoinsMidDecode();
     void ownTransmissionLeftOut_data();
@@ -553,20 +554,20 @@ void TestFt8Receiver::busyProcessorSkipped()
     FT8V2_DecodeResult held;
     held.m_sMessage = QStringLiteral("HELD");
     busy->AddResult(held);
-    busy->m_pDecoder->m_aSlotSamples[100] = DspComplex(7.0f, -7.0f);
+    busy->Decoder()->m_aSlotSamples[100] = DspComplex(7.0f, -7.0f);
     busy->m_nPasses = 2;
     busy->m_bDecoding = true; // held as though it were still decoding
     std::vector<float> window(FT8V2_DecoderBank::kWindowSamples);
     for (size_t i = 0; i < window.size(); ++i)
         window[i] = 0.3f * float(std::sin(2.0 * M_PI * 1234.0 * double(i) / 12800.0));
     bank.SplitSlot(window.data(), int(window.size()));
-    QCOMPARE(busy->m_pDecoder->m_aSlotSamples[100], DspComplex(7.0f, -7.0f));
+    QCOMPARE(busy->Decoder()->m_aSlotSamples[100], DspComplex(7.0f, -7.0f));
     QCOMPARE(busy->m_nPasses, 2);
     QCOMPARE(busy->Results().size(), 1);
     QCOMPARE(busy->Results().at(0).m_sMessage, QStringLiteral("HELD"));
     QVERIFY(!busy->m_bWorkPending.load());
     // The others took the slot and decode it in their threads.
-    QVERIFY(bank.Processor(0)->m_pDecoder->m_aSlotSamples[100] != DspComplex(0.0f, 0.0f));
+    QVERIFY(bank.Processor(0)->Decoder()->m_aSlotSamples[100] != DspComplex(0.0f, 0.0f));
     busy->m_bDecoding = false;
     QTRY_VERIFY(!bank.Busy());
 }
@@ -582,7 +583,7 @@ void TestFt8Receiver::silentSlotWakesNoProcessor()
         FT8V2_DecodeResult last;
         last.m_sMessage = QStringLiteral("LAST SLOT");
         p->AddResult(last);
-        p->m_pDecoder->m_aSlotSamples[100] = kMark;
+        p->Decoder()->m_aSlotSamples[100] = kMark;
     }
     std::vector<float> window(FT8V2_DecoderBank::kWindowSamples, 0.0f);
     bank.SplitSlot(window.data(), int(window.size()));
@@ -590,15 +591,55 @@ void TestFt8Receiver::silentSlotWakesNoProcessor()
     // as after a decode that found nothing.
     QVERIFY(!bank.Busy());
     for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i) {
-        QCOMPARE(bank.Processor(i)->m_pDecoder->m_aSlotSamples[100], kMark);
+        QCOMPARE(bank.Processor(i)->Decoder()->m_aSlotSamples[100], kMark);
         QVERIFY(bank.Processor(i)->Results().isEmpty());
     }
     // One sample of sound is a slot to decode.
     window[1000] = 0.01f;
     bank.SplitSlot(window.data(), int(window.size()));
     for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i)
-        QVERIFY(bank.Processor(i)->m_pDecoder->m_aSlotSamples[100] != kMark);
+        QVERIFY(bank.Processor(i)->Decoder()->m_aSlotSamples[100] != kMark);
     QTRY_VERIFY(!bank.Busy());
+}
+
+// A bank builds its tables and work space in threads of its own; a slot
+// handed off at once, before they are built, waits for them and decodes as
+// it does in a bank that was ready: no processor skips it.
+void TestFt8Receiver::handOffWaitsForBuilding()
+{
+    FakeClock clock;
+    FT8V2_ToneGenerator g;
+    g.m_dSampleRate = FT8V2_Receiver::kWorkingRate;
+    g.m_dAudioFrequency = 1500.0;
+    g.Resize();
+    g.Render(kStandard, 500);
+    std::vector<float> window(FT8V2_DecoderBank::kWindowSamples, 0.0f);
+    QRandomGenerator rng(11);
+    for (size_t i = 0; i < window.size(); ++i)
+        window[i] = float(0.05 * gaussian(rng)) + (i < g.m_afBuffer.size() ? 0.2f * g.m_afBuffer[i] : 0.0f);
+    const auto decodes = [](const FT8V2_DecoderBank &bank) {
+        QStringList rows;
+        for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i) {
+            for (const FT8V2_DecodeResult &r : bank.Processor(i)->Results())
+                rows << QStringLiteral("%1 %2 %3 %4").arg(i).arg(r.m_sMessage).arg(r.m_dFrequency).arg(r.m_dSNR);
+        }
+        return rows;
+    };
+    g_skippedLines = 0;
+    FT8V2_DecoderBank early;
+    quickThreadedBank(early);
+    early.SplitSlot(window.data(), int(window.size()));
+    FT8V2_DecoderBank ready;
+    quickThreadedBank(ready);
+    for (int i = 0; i < FT8V2_DecoderBank::kSubBands; ++i)
+        ready.Processor(i)->WaitBuilt();
+    ready.SplitSlot(window.data(), int(window.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(!early.Busy() && !ready.Busy(), 60000);
+    QCOMPARE(g_skippedLines.load(), 0);
+    const QStringList rows = decodes(early);
+    // The 1500-Hz signal lies in the two lower sub-bands.
+    QCOMPARE(rows.filter(kStandard).size(), 2);
+    QCOMPARE(rows, decodes(ready));
 }
 
 void TestFt8Receiver::iqDumps()

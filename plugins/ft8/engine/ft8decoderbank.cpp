@@ -28,8 +28,7 @@ ComplexFFT planOf(int size)
 } // namespace
 
 FT8V2_StepProcessor::FT8V2_StepProcessor(double centreFrequency, QObject *parent)
-    : QThread(parent), m_dCentreFrequency(centreFrequency), m_pFinder(std::make_unique<FT8V2_CandidateFinder>()),
-      m_pDecoder(std::make_unique<FT8V2_DecoderContext>())
+    : QThread(parent), m_dCentreFrequency(centreFrequency)
 {
 }
 
@@ -38,6 +37,37 @@ FT8V2_StepProcessor::~FT8V2_StepProcessor()
     m_bQuit = true;
     Wake();
     Join(-1);
+}
+
+void FT8V2_StepProcessor::build()
+{
+    m_pFinder = std::make_unique<FT8V2_CandidateFinder>();
+    m_pDecoder = std::make_unique<FT8V2_DecoderContext>();
+    {
+        std::lock_guard<std::mutex> lock(m_BuildLock);
+        m_bBuilt.store(true, std::memory_order_release);
+    }
+    m_BuildCondition.notify_all();
+}
+
+void FT8V2_StepProcessor::WaitBuilt() const
+{
+    if (m_bBuilt.load(std::memory_order_acquire))
+        return;
+    std::unique_lock<std::mutex> lock(m_BuildLock);
+    m_BuildCondition.wait(lock, [this] { return m_bBuilt.load(std::memory_order_acquire); });
+}
+
+FT8V2_CandidateFinder *FT8V2_StepProcessor::Finder() const
+{
+    WaitBuilt();
+    return m_pFinder.get();
+}
+
+FT8V2_DecoderContext *FT8V2_StepProcessor::Decoder() const
+{
+    WaitBuilt();
+    return m_pDecoder.get();
 }
 
 void FT8V2_StepProcessor::Wake()
@@ -62,6 +92,7 @@ QString FT8V2_StepProcessor::InfoText(const FT8V2_DecodeResult &record)
 
 void FT8V2_StepProcessor::run()
 {
+    build();
     while (!m_bQuit.load()) {
         if (m_bEnabled.load() && m_bWorkPending.load(std::memory_order_acquire)) {
             ProcessSlot();
@@ -90,6 +121,7 @@ bool FT8V2_StepProcessor::Join(int ms)
 
 void FT8V2_StepProcessor::ProcessSlot()
 {
+    WaitBuilt();
     m_bDecoding = true;
     QElapsedTimer timer;
     timer.start();
@@ -164,7 +196,7 @@ QVector<FT8V2_DecodeResult> FT8V2_StepProcessor::Results() const
     return QVector<FT8V2_DecodeResult>(m_aResults, m_aResults + m_nResultCount);
 }
 
-FT8V2_DecoderBank::FT8V2_DecoderBank()
+FT8V2_DecoderBank::Splitter::Splitter()
 {
     // Both banks transform alike: the tables are computed once, copied after.
     static const ComplexFFT spectrumPlan = planOf(kSpectrumSize);
@@ -173,6 +205,11 @@ FT8V2_DecoderBank::FT8V2_DecoderBank()
     m_SubBandFFT = subBandPlan;
     m_aSpectrum.resize(kSpectrumSize);
     m_aSubBand.resize(kSubBandSize);
+}
+
+FT8V2_DecoderBank::FT8V2_DecoderBank()
+    : m_SplitterBuilt(std::async(std::launch::async, [] { return std::make_unique<Splitter>(); }))
+{
     for (int i = 0; i < kSubBands; ++i) {
         auto *p = new FT8V2_StepProcessor(kCentres[i]);
         p->setObjectName(QStringLiteral("Split#%1").arg(i));
@@ -194,6 +231,14 @@ FT8V2_DecoderBank::~FT8V2_DecoderBank()
         p->Join(-1);
         delete p;
     }
+    // A splitter still being built is waited for by its future's end.
+}
+
+FT8V2_DecoderBank::Splitter &FT8V2_DecoderBank::splitter()
+{
+    if (!m_pSplitter)
+        m_pSplitter = m_SplitterBuilt.get();
+    return *m_pSplitter;
 }
 
 QString FT8V2_DecoderBank::DumpFolder() const
@@ -246,48 +291,53 @@ qint64 FT8V2_DecoderBank::SplitSlot(const float *window, int count)
     if (!m_bEnabled)
         return FT8V2_Clock::Now();
     count = std::clamp(count, 0, kSpectrumSize);
+    Splitter &w = splitter();
+    std::vector<DspComplex> &spectrum = w.m_aSpectrum;
+    std::vector<DspComplex> &subBand = w.m_aSubBand;
     // Digital silence (a muted input, an idle sound server) holds nothing to
     // decode: its sub-bands are silence too, and a processor that takes the
     // slot only drops the last slot's results, as a decode of it would end,
     // without being woken. The IQ dumps are written as of any slot.
     const bool bSilent = std::all_of(window, window + count, [](float v) { return v == 0.0f; });
     if (bSilent) {
-        std::fill(m_aSubBand.begin(), m_aSubBand.end(), DspComplex(0.0f, 0.0f));
+        std::fill(subBand.begin(), subBand.end(), DspComplex(0.0f, 0.0f));
     } else {
         for (int i = 0; i < kSpectrumSize; ++i)
-            m_aSpectrum[size_t(i)] = DspComplex(i < count ? window[i] * kWindowScale : 0.0f, 0.0f);
-        m_SpectrumFFT.Transform(m_aSpectrum.data(), true);
+            spectrum[size_t(i)] = DspComplex(i < count ? window[i] * kWindowScale : 0.0f, 0.0f);
+        w.m_SpectrumFFT.Transform(spectrum.data(), true);
     }
     for (int k = 0; k < kSubBands; ++k) {
         FT8V2_StepProcessor *p = m_apProcessors[k];
         if (!bSilent) {
             const int b = int((p->m_dCentreFrequency - 800.0) * kBinsPerHz);
             for (int i = 0; i < kSubBandSize / 2; ++i) {
-                m_aSubBand[size_t(i)] = m_aSpectrum[size_t(b + kSubBandSize / 2 + i)];
-                m_aSubBand[size_t(kSubBandSize / 2 + i)] = m_aSpectrum[size_t(b + i)];
+                subBand[size_t(i)] = spectrum[size_t(b + kSubBandSize / 2 + i)];
+                subBand[size_t(kSubBandSize / 2 + i)] = spectrum[size_t(b + i)];
             }
-            m_SubBandFFT.Transform(m_aSubBand.data(), false);
+            w.m_SubBandFFT.Transform(subBand.data(), false);
         }
         if (m_bIQDump)
-            dump(k, m_aSubBand.data());
+            dump(k, subBand.data());
         // A processor still decoding keeps its slot, parameters and results.
         if (p->m_bWorkPending.load(std::memory_order_acquire) || p->m_bDecoding.load()) {
             qCDebug(lcFt8).noquote() << p->objectName() << "still decoding; slot skipped";
             continue;
         }
-        p->m_pDecoder->m_bOsdEnabled = m_bSoftDecode;
-        p->m_pDecoder->m_nSoftMetricKinds = m_nDepth;
-        p->m_pDecoder->m_bSecondLook = m_bSecondLook;
+        // A processor whose thread is still building is waited for.
+        FT8V2_DecoderContext *decoder = p->Decoder();
+        decoder->m_bOsdEnabled = m_bSoftDecode;
+        decoder->m_nSoftMetricKinds = m_nDepth;
+        decoder->m_bSecondLook = m_bSecondLook;
         p->m_nMaxCandidates = m_nMaxCandidates;
         p->m_nPasses = m_nPasses;
-        p->m_pFinder->m_fSyncThreshold = float(m_dCandidateThreshold);
+        p->Finder()->m_fSyncThreshold = float(m_dCandidateThreshold);
         if (!p->m_bEnabled.load())
             continue;
         if (bSilent) {
             p->ClearResults();
             continue;
         }
-        std::memcpy(static_cast<void *>(p->m_pDecoder->m_aSlotSamples), m_aSubBand.data(),
+        std::memcpy(static_cast<void *>(decoder->m_aSlotSamples), subBand.data(),
                     sizeof(DspComplex) * kFt8SlotSamples);
         p->ClearResults();
         if (m_bMultithread) {

@@ -16,6 +16,16 @@
 // under the processor's lock; signals are emitted after it is let go.
 // Teardown sets quit, which the decoding loop checks between candidates,
 // and waits for each thread without limit: no thread is destroyed running.
+//
+// Building. A bank is made with the receive window, before its first frame,
+// and decodes its first slot 11.5 s into a slot at the earliest: its
+// several megabytes of tables and work space are built away from the
+// caller's thread. Each processor builds its candidate finder and decoder
+// context as its thread starts; the bank's transforms and spectrum are
+// built by a thread of their own. Until then they are reachable only
+// through what waits for them (Finder, Decoder, the hand-off), so the
+// caller never reads one half built, and a slot handed off early waits for
+// them instead of being skipped.
 
 #include "plugins/dsp/complexfft.h"
 #include "plugins/ft8/core/ft8candidates.h"
@@ -28,6 +38,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -59,6 +70,13 @@ public:
     // for each pass after the first.
     static QString InfoText(const FT8V2_DecodeResult &record);
 
+    // The processor's candidate finder and decoder context; both wait until
+    // the processor's thread has built them.
+    FT8V2_CandidateFinder *Finder() const;
+    FT8V2_DecoderContext *Decoder() const;
+    // Waits until the thread has built the finder and the context.
+    void WaitBuilt() const;
+
     // Wakes the thread after the work-pending or the quit flag was set (or
     // m_bEnabled switched on while work waits); an idle thread sleeps until
     // then instead of polling.
@@ -74,8 +92,6 @@ public:
     // Written by the hand-off before the work-pending flag.
     int m_nPasses = 3;
     int m_nMaxCandidates = 250;
-    std::unique_ptr<FT8V2_CandidateFinder> m_pFinder;
-    std::unique_ptr<FT8V2_DecoderContext> m_pDecoder;
 
 signals:
     void SignalOnNewMessage(QString Message, double Frequency, double SNRdB, double Quality, QString Info);
@@ -85,6 +101,15 @@ protected:
     void run() override;
 
 private:
+    // In the processor's thread, once, before its first slot.
+    void build();
+
+    std::unique_ptr<FT8V2_CandidateFinder> m_pFinder;
+    std::unique_ptr<FT8V2_DecoderContext> m_pDecoder;
+    // Set (under m_BuildLock) once both are built; never cleared.
+    std::atomic<bool> m_bBuilt {false};
+    mutable std::mutex m_BuildLock;
+    mutable std::condition_variable m_BuildCondition;
     std::mutex m_WakeLock;
     std::condition_variable m_WakeCondition;
     mutable std::mutex m_ResultLock;
@@ -132,12 +157,22 @@ public:
     FT8V2_StepProcessor *Processor(int i) const { return m_apProcessors[i]; }
 
 private:
-    void dump(int index, const DspComplex *samples) const;
+    // The transforms and their work space, built aside (see Building).
+    struct Splitter
+    {
+        Splitter();
+        ComplexFFT m_SpectrumFFT;
+        ComplexFFT m_SubBandFFT;
+        std::vector<DspComplex> m_aSpectrum;
+        std::vector<DspComplex> m_aSubBand;
+    };
 
-    ComplexFFT m_SpectrumFFT;
-    ComplexFFT m_SubBandFFT;
-    std::vector<DspComplex> m_aSpectrum;
-    std::vector<DspComplex> m_aSubBand;
+    void dump(int index, const DspComplex *samples) const;
+    // The splitter, waited for at the first hand-off.
+    Splitter &splitter();
+
+    std::future<std::unique_ptr<Splitter>> m_SplitterBuilt;
+    std::unique_ptr<Splitter> m_pSplitter;
     FT8V2_StepProcessor *m_apProcessors[kSubBands] = {};
     QString m_sDumpFolder;
 };
