@@ -337,8 +337,7 @@ qint64 FT8V2_DecoderBank::SplitSlot(const float *window, int count)
             p->ClearResults();
             continue;
         }
-        std::memcpy(static_cast<void *>(decoder->m_aSlotSamples), subBand.data(),
-                    sizeof(DspComplex) * kFt8SlotSamples);
+        std::memcpy(static_cast<void *>(decoder->m_aSlotSamples), subBand.data(), sizeof(DspComplex) * kFt8SlotSamples);
         p->ClearResults();
         if (m_bMultithread) {
             p->m_bWorkPending.store(true, std::memory_order_release);
