@@ -7,7 +7,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -410,9 +412,10 @@ void CInputProc::stopProc()
     m_bRunning.store(false);
     m_wake.wake();
     // A loop that waits for its back end's events sleeps in its thread's
-    // event loop.
-    if (QAbstractEventDispatcher *pDispatcher = QAbstractEventDispatcher::instance(thread()))
-        pDispatcher->wakeUp();
+    // event loop: an event posted to this object wakes it. Posting is safe
+    // while the thread ends (its dispatcher may be going away then, so it is
+    // not reached directly); an event left over goes with the object.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
 }
 
 namespace {
