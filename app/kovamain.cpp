@@ -104,9 +104,6 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         // on a worker while the splash shows and the data files go in.
         CDBQuorvel *pDb = CDBQuorvel::instance();
         pDb->checkAhead(CDBQuorvel::defaultFile());
-        // The driver loads on a worker meanwhile; the world map's OpenGL
-        // probe waits for it.
-        startOpenGlDriverWarmUp();
         logStartupPhase("application");
         // Before any device probe: the sound libraries' start-up chatter stays
         // off the terminal.
@@ -134,6 +131,12 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
         // window is built; the sound device registry takes them (waiting if
         // need be).
         CKovAudio::startRefresh(&timedDeviceLists);
+        // The OpenGL driver loads on a worker meanwhile, once the sound
+        // device lists are read: while it loads, the splash's first show
+        // waited 40-60 ms and the lists came 20-50 ms later, which the
+        // window's build then waited for. The world map's OpenGL probe waits
+        // for it.
+        startOpenGlDriverWarmUp(&CKovAudio::waitForListing);
         logStartupPhase("sound device lists started");
 
         QSplashScreen splash(QPixmap(QStringLiteral(":/res/splash.png")));

@@ -156,6 +156,10 @@ public:
     // added without content.
     QDockWidget *createDock(const QString &stObjectName, const QString &stTitle, Qt::DockWidgetArea area,
                             QWidget *pContent, bool bDeleteOnClose, bool bClosable = true);
+    // A parent to make a dock's content in: the viewport of the scroll area
+    // of a dock made ahead (closable as told), which createDock of the same
+    // name then takes, so that the content is never moved.
+    QWidget *dockContentParent(const QString &stObjectName, bool bClosable = true);
     // The fixed panels, each in its dock (see mainwindow_docks.cpp).
     LogBar *createLogBarDock();
     CdxClusterBar *createDxClusterDock();

@@ -33,13 +33,39 @@
 namespace {
 constexpr int kKiwiDeviceId = 999;
 
-QScrollArea *scrollAreaFor(QWidget *pParent, QWidget *pContent, const QString &stName)
+QString scrollAreaName(const QString &stName)
+{
+    return QStringLiteral("Sroll_") + stName;
+}
+
+// The scroll area a panel's content goes in. Content made straight inside
+// its viewport is not moved: moving a polished tree into another parent
+// polishes all of it again under the program's style sheets.
+QScrollArea *newScrollArea(QWidget *pParent, const QString &stName)
 {
     auto *pScroll = new QScrollArea(pParent);
-    pScroll->setWidget(pContent);
     pScroll->setWidgetResizable(true);
-    pScroll->setObjectName(QStringLiteral("Sroll_") + stName);
+    pScroll->setObjectName(scrollAreaName(stName));
     pScroll->setMinimumHeight(24);
+    return pScroll;
+}
+
+QScrollArea *scrollAreaFor(QWidget *pParent, QWidget *pContent, const QString &stName)
+{
+    QScrollArea *pScroll = newScrollArea(pParent, stName);
+    pScroll->setWidget(pContent);
+    return pScroll;
+}
+
+// The scroll area of a dock made by dockContentParent that the content was
+// made in, still without its widget; null for content made elsewhere.
+QScrollArea *preparedScrollArea(QWidget *pContent, const QString &stName)
+{
+    QWidget *pViewport = pContent->parentWidget();
+    auto *pScroll = pViewport ? qobject_cast<QScrollArea *>(pViewport->parentWidget()) : nullptr;
+    if (!pScroll || pScroll->viewport() != pViewport || pScroll->widget()
+        || pScroll->objectName() != scrollAreaName(stName) || !qobject_cast<CKovDockWidget *>(pScroll->parentWidget()))
+        return nullptr;
     return pScroll;
 }
 
@@ -55,10 +81,16 @@ QDockWidget *MainWindow::createDock(const QString &stObjectName, const QString &
 {
     if (!pContent)
         return nullptr;
-    auto *pDock = new CKovDockWidget(bClosable, this);
-    QScrollArea *pScroll = scrollAreaFor(pDock, pContent, stObjectName);
-    // Sized in its place: moving a polished tree into the scroll area
-    // polishes all of it again.
+    QScrollArea *pScroll = preparedScrollArea(pContent, stObjectName);
+    CKovDockWidget *pDock = nullptr;
+    if (pScroll) {
+        pDock = static_cast<CKovDockWidget *>(pScroll->parentWidget());
+        pScroll->setWidget(pContent);
+    } else {
+        pDock = new CKovDockWidget(bClosable, this);
+        pScroll = scrollAreaFor(pDock, pContent, stObjectName);
+    }
+    // Sized in its place (see newScrollArea).
     pContent->adjustSize();
     pDock->setWidget(pScroll);
     pDock->setObjectName(stObjectName);
@@ -70,6 +102,12 @@ QDockWidget *MainWindow::createDock(const QString &stObjectName, const QString &
     addDockWidget(area, pDock);
     pDock->adjustSize();
     return pDock;
+}
+
+QWidget *MainWindow::dockContentParent(const QString &stObjectName, bool bClosable)
+{
+    auto *pDock = new CKovDockWidget(bClosable, this);
+    return newScrollArea(pDock, stObjectName)->viewport();
 }
 
 QDockWidget *MainWindow::createRxView(const QString &stModeName, bool bDeleteOnClose, QObject *pSpectrumObject)
@@ -238,7 +276,7 @@ void MainWindow::createCatDock(QSettings *pSettings, const QString &stCatName)
 
 LogBar *MainWindow::createLogBarDock()
 {
-    m_pLogBar = new LogBar(this);
+    m_pLogBar = new LogBar(dockContentParent(QStringLiteral("LogBar")));
     m_pLogBar->hide();
     m_pLogBar->setObjectName(QStringLiteral("logBar"));
 
@@ -342,7 +380,7 @@ void MainWindow::renameCatTitleBar(const QString &stOldName, const QString &stNe
 
 CdxClusterBar *MainWindow::createDxClusterDock()
 {
-    auto *pBar = new CdxClusterBar(this);
+    auto *pBar = new CdxClusterBar(dockContentParent(QStringLiteral("dockDxClusterDlg")));
     pBar->setObjectName(QStringLiteral("dxClusterDlg"));
     connect(pBar, &CdxClusterBar::signalDxSelected, this, &MainWindow::slotDxSelected);
     if (m_pLogBar)
@@ -358,7 +396,7 @@ CdxClusterBar *MainWindow::createDxClusterDock()
 
 CQsoStatisticBar *MainWindow::createQsoStatisticDock()
 {
-    auto *pBar = new CQsoStatisticBar(this);
+    auto *pBar = new CQsoStatisticBar(dockContentParent(QStringLiteral("dockQsoStatisticBar")));
     pBar->setObjectName(QStringLiteral("qsoStatisticBar"));
     connect(m_pManagerSS, &CManagerSlotSignal::signalLogBarCallChanged, pBar, &CQsoStatisticBar::OnCallChanged);
     connect(m_pManagerSS, &CManagerSlotSignal::signalContestCallChanged, pBar, &CQsoStatisticBar::OnContestCallChanged);
@@ -375,7 +413,7 @@ CQsoStatisticBar *MainWindow::createQsoStatisticDock()
 // The world map in a dock of its own on the right.
 EarthView *MainWindow::createEarthMapDock()
 {
-    auto *pMap = new EarthView(this);
+    auto *pMap = new EarthView(dockContentParent(QStringLiteral("DockEarthView")));
     pMap->setObjectName(QStringLiteral("earthView"));
     createDock(QStringLiteral("DockEarthView"), tr("Earth map"), Qt::RightDockWidgetArea, pMap, false);
     connect(pMap, &EarthView::signalDxSelected, this, &MainWindow::slotDxSelected);

@@ -4,10 +4,14 @@
 #include "cluster/kovdxdatacontainer.h"
 #include "contest/globalsettings.h"
 
-CdxClusterBar::CdxClusterBar(QWidget *parent, CKovDxDataContainer *pStore, CDBQuorvel *pDb)
-    : QMainWindow(parent), m_clusterWidget(new CdxClusterWidget(this, pStore, pDb)),
-      m_dlgSettings(m_clusterWidget->settingsDialog())
+CdxClusterBar::CdxClusterBar(QWidget *parent, CKovDxDataContainer *pStore, CDBQuorvel *pDb) : QMainWindow(parent)
 {
+    // Made inside the panel that shows it, it is a child widget from the
+    // start: turned into one there later, all of it was polished again.
+    if (parent)
+        setWindowFlags(Qt::Widget);
+    m_clusterWidget = new CdxClusterWidget(this, pStore, pDb);
+    m_dlgSettings = m_clusterWidget->settingsDialog();
     setCentralWidget(m_clusterWidget);
     connect(m_clusterWidget, &CdxClusterWidget::signalDxSelected, this, &CdxClusterBar::signalDxSelected);
     if (globalSettings)

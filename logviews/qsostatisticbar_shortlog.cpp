@@ -260,6 +260,10 @@ void CQsoStatisticBarWdiget::slotBtnSettings()
 
 CQsoStatisticBar::CQsoStatisticBar(QWidget *parent) : QMainWindow(parent)
 {
+    // Made inside the panel that shows it, it is a child widget from the
+    // start: turned into one there later, all of it was polished again.
+    if (parent)
+        setWindowFlags(Qt::Widget);
     m_pWidget = new CQsoStatisticBarWdiget(this);
     setCentralWidget(m_pWidget);
     // The statistic's place beside the log as the operator left it; at a

@@ -75,6 +75,18 @@ void CKovAudio::startRefresh(Lister lister)
     g_bPending = true;
 }
 
+void CKovAudio::waitForListing()
+{
+    QFuture<Lists> future;
+    {
+        QMutexLocker lock(&g_snapshotMutex);
+        if (g_bPending)
+            future = pending();
+    }
+    // Outside the lock: the first reader may take the listing meanwhile.
+    future.waitForFinished();
+}
+
 void CKovAudio::refresh()
 {
     {

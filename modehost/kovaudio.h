@@ -52,4 +52,8 @@ public:
     // it needs to reconnect after the server went away (the plain device
     // back ends keep no thread of their own).
     static void startRefresh(Lister lister = &platformLists);
+    // Waits until a listing started ahead has been read, from any thread,
+    // and leaves it for the snapshot's first reader; at once when there is
+    // none.
+    static void waitForListing();
 };

@@ -35,12 +35,18 @@ void warmUp(const QByteArray &baDisplay)
 }
 } // namespace
 
-void startOpenGlDriverWarmUp()
+void startOpenGlDriverWarmUp(std::function<void()> fnFirst)
 {
     if (g_bStarted || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     g_bStarted = true;
-    g_warmUp = QtConcurrent::run(warmUp, qgetenv("DISPLAY"));
+    g_warmUp = QtConcurrent::run(
+        [fnFirst = std::move(fnFirst)](const QByteArray &baDisplay) {
+            if (fnFirst)
+                fnFirst();
+            warmUp(baDisplay);
+        },
+        qgetenv("DISPLAY"));
 }
 
 void waitForOpenGlDriverWarmUp()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The X display's OpenGL driver (the GLX vendor library and the driver it
 // loads, with its compiler: tens of milliseconds of loading and
 // relocation) brought into the process on a worker thread while the start
@@ -9,7 +11,8 @@
 // display or its GLX cannot be opened.
 
 // Starts it. Call from the GUI thread once the application object exists.
-void startOpenGlDriverWarmUp();
+// The worker calls fnFirst (when given) before it loads anything.
+void startOpenGlDriverWarmUp(std::function<void()> fnFirst = {});
 // Waits for it to end (at once when none was started). Call before the
 // GUI thread's first OpenGL use, so that only one thread sets the driver up.
 void waitForOpenGlDriverWarmUp();

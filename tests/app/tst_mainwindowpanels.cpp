@@ -65,6 +65,7 @@ private slots:
     void init();
     void builders();
     void createDockWithoutContent();
+    void dockContentMadeInItsPlaceStays();
     void emptyModeNameTakesTheCurrentMode();
     void chosenModeBindsToTheLaterSpectrum();
     void spectrumWindowsReachTheMainWindow();
@@ -203,6 +204,71 @@ void TstMainWindowPanels::createDockWithoutContent()
     QVERIFY(pDock->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(window.dockWidgetArea(pDock), Qt::LeftDockWidgetArea);
     QCOMPARE(pDock->allowedAreas(), Qt::AllDockWidgetAreas);
+}
+
+namespace {
+// Counts the parent changes of the watched widget.
+class ParentChanges : public QObject
+{
+public:
+    int iCount = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *pEvent) override
+    {
+        if (pEvent->type() == QEvent::ParentChange)
+            ++iCount;
+        return false;
+    }
+};
+} // namespace
+
+// Content made in the parent that dockContentParent gives is the dock's
+// scroll area's widget without being moved; the fixed panels of the window
+// are made that way, main windows of their own included, none of them a
+// window at any time.
+void TstMainWindowPanels::dockContentMadeInItsPlaceStays()
+{
+    MainWindow window;
+    const int iBefore = window.findChildren<QDockWidget *>().size();
+    QWidget *pParent = window.dockContentParent(QStringLiteral("madeInPlace"));
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), iBefore + 1);
+    auto *pContent = new QLabel(QStringLiteral("x"), pParent);
+    ParentChanges changes;
+    pContent->installEventFilter(&changes);
+    QDockWidget *pDock = window.createDock(QStringLiteral("madeInPlace"), QStringLiteral("Made"),
+                                           Qt::LeftDockWidgetArea, pContent, false);
+    QCOMPARE(window.findChildren<QDockWidget *>().size(), iBefore + 1);
+    auto *pScroll = qobject_cast<QScrollArea *>(pDock->widget());
+    QVERIFY(pScroll);
+    QCOMPARE(pScroll->objectName(), QStringLiteral("Sroll_madeInPlace"));
+    QCOMPARE(pScroll->widget(), static_cast<QWidget *>(pContent));
+    QCOMPARE(changes.iCount, 0);
+    QCOMPARE(pDock->windowTitle(), QStringLiteral("Made"));
+    QCOMPARE(window.dockWidgetArea(pDock), Qt::LeftDockWidgetArea);
+    // Another name's content is put in a dock of its own, as before.
+    auto *pOther = new QLabel(QStringLiteral("y"), window.dockContentParent(QStringLiteral("one")));
+    QDockWidget *pOtherDock =
+        window.createDock(QStringLiteral("two"), QStringLiteral("Two"), Qt::LeftDockWidgetArea, pOther, false);
+    QCOMPARE(pOtherDock->findChild<QScrollArea *>()->objectName(), QStringLiteral("Sroll_two"));
+    QCOMPARE(pOtherDock->findChild<QScrollArea *>()->widget(), static_cast<QWidget *>(pOther));
+
+    const struct
+    {
+        const char *pszDock;
+        const char *pszContent;
+    } kPanels[] = {{"LogBar", "logBar"},
+                   {"dockDxClusterDlg", "dxClusterDlg"},
+                   {"dockQsoStatisticBar", "qsoStatisticBar"},
+                   {"DockEarthView", "earthView"}};
+    for (const auto &panel : kPanels) {
+        auto *pPanelDock = window.findChild<QDockWidget *>(QLatin1String(panel.pszDock));
+        QVERIFY2(pPanelDock, panel.pszDock);
+        auto *pPanelScroll = qobject_cast<QScrollArea *>(pPanelDock->widget());
+        QVERIFY2(pPanelScroll && pPanelScroll->widget(), panel.pszDock);
+        QCOMPARE(pPanelScroll->widget()->objectName(), QLatin1String(panel.pszContent));
+        QVERIFY2(!pPanelScroll->widget()->isWindow(), panel.pszContent);
+    }
 }
 
 void TstMainWindowPanels::emptyModeNameTakesTheCurrentMode()

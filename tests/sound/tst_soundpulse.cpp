@@ -9,6 +9,7 @@
 #include "modehost/sounddevices.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 constexpr int kRate = 48000;
@@ -117,6 +119,7 @@ private slots:
     void aheadListingIsTheSnapshot();
     void aheadListingIsWaitedFor_data();
     void aheadListingIsWaitedFor();
+    void listingWaitedForFromAnotherThread();
     void toneLoop();
     void unloadedSinkIsReopened();
     void captureWakesOncePerFragment();
@@ -183,6 +186,31 @@ void TestSoundPulse::aheadListingIsWaitedFor()
     QCOMPARE(CKovAudio::deviceCount(), count);
     QCOMPARE(CKovAudio::devices(0).size(), count == 3 ? 1 : 0);
     CKovAudio again; // nothing pending: the platform's lists
+    QVERIFY(CKovAudio::deviceCount() > 3);
+}
+
+// Another thread waits for the listing to be read and leaves it for the
+// snapshot's first reader; with nothing pending it does not wait.
+void TestSoundPulse::listingWaitedForFromAnotherThread()
+{
+    CKovAudio platform;
+    QVERIFY(CKovAudio::deviceCount() > 3);
+    QElapsedTimer clock;
+    clock.start();
+    CKovAudio::startRefresh(&slowLists);
+    qint64 iWaitedMs = -1;
+    std::unique_ptr<QThread> pWaiter(QThread::create([&] {
+        CKovAudio::waitForListing();
+        iWaitedMs = clock.elapsed();
+    }));
+    pWaiter->start();
+    QVERIFY(pWaiter->wait(5000));
+    QVERIFY2(iWaitedMs >= 290, qPrintable(QString::number(iWaitedMs)));
+    QCOMPARE(CKovAudio::deviceCount(), 3);
+    clock.restart();
+    CKovAudio::waitForListing();
+    QVERIFY(clock.elapsed() < 100);
+    CKovAudio again;
     QVERIFY(CKovAudio::deviceCount() > 3);
 }
 
