@@ -91,6 +91,7 @@ private slots:
     void waterFallSpeed();
     void replayOnceThenLive();
     void spectrumWindowPerChannel();
+    void spectrumLinesShareTheWindowsWake();
     void spectrumReceiverMayClearTheHistory();
     void captureThroughDevice();
     void saveHistoryWav();
@@ -254,6 +255,39 @@ void TestSoundDevice::spectrumWindowPerChannel()
     QCOMPARE(got.size(), 2);
     QCOMPARE(got[0], qMakePair(1, qint16(5)));
     QCOMPARE(got[1], qMakePair(2, qint16(6)));
+}
+
+void TestSoundDevice::spectrumLinesShareTheWindowsWake()
+{
+    // The lines come at their rate with the window's other 100-ms timers
+    // (the modes' controls, the receive views), in the same pass of the
+    // event loop, so the GUI thread wakes once for all of them.
+    SoundDevice dev(freshInput(12000));
+    writeBlock(dev.soundInput(), {3, 4, 5, 6});
+    int iPass = 0;
+    QVector<int> lines;
+    QVector<int> ticks;
+    QTimer controls;
+    controls.setInterval(SoundDevice::kSpectrumMs);
+    connect(&controls, &QTimer::timeout, this, [&] { ticks.append(iPass); });
+    connect(&dev, &SoundDevice::signalSpectrumReady, this, [&](SoundDevice *, int chan, short *) {
+        if (chan == 1)
+            lines.append(iPass);
+    });
+    controls.start();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 12 * SoundDevice::kSpectrumMs) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ++iPass;
+    }
+    // Ten lines or so in 1.2 s; the first ones may come before the two
+    // timers have met at a boundary of their interval.
+    QVERIFY2(lines.size() >= 8, qPrintable(QString::number(lines.size())));
+    int iShared = 0;
+    for (int pass : qAsConst(lines))
+        iShared += ticks.contains(pass) ? 1 : 0;
+    QVERIFY2(iShared >= lines.size() - 2, qPrintable(QStringLiteral("%1 of %2").arg(iShared).arg(lines.size())));
 }
 
 void TestSoundDevice::spectrumReceiverMayClearTheHistory()
