@@ -274,20 +274,32 @@ void TestSoundDevice::spectrumLinesShareTheWindowsWake()
         if (chan == 1)
             lines.append(iPass);
     });
+    // Started apart, as the window's timers are.
+    QTest::qWait(37);
     controls.start();
+    // Coarse timers move towards a common boundary of their interval by a
+    // few ms a tick, so two started apart meet within a second; only the
+    // second half of the run counts.
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 12 * SoundDevice::kSpectrumMs) {
+    int iSettled = -1;
+    while (t.elapsed() < 24 * SoundDevice::kSpectrumMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ++iPass;
+        if (iSettled < 0 && t.elapsed() >= 12 * SoundDevice::kSpectrumMs)
+            iSettled = iPass;
     }
-    // Ten lines or so in 1.2 s; the first ones may come before the two
-    // timers have met at a boundary of their interval.
-    QVERIFY2(lines.size() >= 8, qPrintable(QString::number(lines.size())));
+    int iLines = 0;
     int iShared = 0;
-    for (int pass : qAsConst(lines))
+    for (int pass : qAsConst(lines)) {
+        if (pass < iSettled)
+            continue;
+        ++iLines;
         iShared += ticks.contains(pass) ? 1 : 0;
-    QVERIFY2(iShared >= lines.size() - 2, qPrintable(QStringLiteral("%1 of %2").arg(iShared).arg(lines.size())));
+    }
+    // Ten lines or so in the second half, each at a tick of the other timer.
+    QVERIFY2(iLines >= 8, qPrintable(QString::number(iLines)));
+    QVERIFY2(iShared >= iLines - 1, qPrintable(QStringLiteral("%1 of %2").arg(iShared).arg(iLines)));
 }
 
 void TestSoundDevice::spectrumReceiverMayClearTheHistory()
