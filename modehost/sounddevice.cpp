@@ -82,8 +82,12 @@ SoundDevice::SoundDevice(const SoundDeviceInfo &device, QObject *parent) : QObje
         m_block.reserve(size_t(4 * 32768 + 16));
         m_iChannelCount = m_device.channelCount();
         openInput(m_device);
+        // A coarse timer: Qt lets it fire with the window's other 100-ms
+        // timers (the mode's controls, the receive and transmit views), so
+        // a line costs no wake of the GUI thread of its own; the lines keep
+        // their rate, each within a few ms of its time.
         m_pSpectrumTimer = new QTimer(this);
-        m_pSpectrumTimer->setTimerType(Qt::PreciseTimer);
+        m_pSpectrumTimer->setTimerType(Qt::CoarseTimer);
         m_pSpectrumTimer->setInterval(kSpectrumMs);
         connect(m_pSpectrumTimer, &QTimer::timeout, this, &SoundDevice::slotSpectrumTiming);
         m_pSpectrumTimer->start();

@@ -42,6 +42,13 @@ void StatusPaneTime::showTime(const QDateTime &now)
 {
     const QDateTime shown = m_bLocalTime ? now.toLocalTime() : now.toUTC();
     setText(QLocale::system().toString(shown, QLocale::ShortFormat));
+    // The pane is held at the size of its text: a new text of the same size
+    // (the next second, as a rule) then leaves the window's layout alone,
+    // which a label of a free size has redone at every text. Only a text of
+    // another size sizes the pane anew.
+    const QSize hint = sizeHint();
+    if (minimumSize() != hint || maximumSize() != hint)
+        setFixedSize(hint);
 }
 
 void StatusPaneTime::slotUpdateViewMenu()

@@ -383,10 +383,7 @@ void FT4_KovMode::tickToolBar()
     if (transceiver->receiver)
         t.levelBar->setLevel(20.0 * std::log10(double(transceiver->receiver->m_fInputLevel) + 1e-10));
 
-    QString seconds = QString::number(std::round(transceiver->msInSlot * 0.01) * 0.1, 'g', 6);
-    if (seconds.size() == 1)
-        seconds += QStringLiteral(".0");
-    t.slotTimeLabel->setText(seconds + QStringLiteral("/7.5 "));
+    t.slotTimeLabel->setText(FT4_ToolBar::slotTimeText(transceiver->msInSlot));
 
     if (m_bChanged) {
         ShowLocks();

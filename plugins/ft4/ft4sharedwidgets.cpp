@@ -2,6 +2,9 @@
 
 #include <QDebug>
 #include <QLineEdit>
+#include <QStringList>
+
+#include <cmath>
 
 FT4_AudioLevelBar::FT4_AudioLevelBar(QWidget *parent) : FT8V2_AudioLevelBar(parent)
 {
@@ -15,6 +18,18 @@ FT4_ToolBar::FT4_ToolBar(QWidget *parent)
       txLockButton(ToolButtonTxFrequencyLocked), toRxButton(ButtonTxFrequecyToRx)
 {
     setObjectName(QStringLiteral("FT4_ToolBar"));
+    QStringList counts;
+    for (int ms = 0; ms <= 7500; ms += 100)
+        counts << slotTimeText(ms);
+    fitSlotSecond(counts);
+}
+
+QString FT4_ToolBar::slotTimeText(int msInSlot)
+{
+    QString seconds = QString::number(std::round(msInSlot * 0.01) * 0.1, 'g', 6);
+    if (seconds.size() == 1)
+        seconds += QStringLiteral(".0");
+    return seconds + QStringLiteral("/7.5 ");
 }
 
 FT4_LogQSODialog::FT4_LogQSODialog(QWidget *parent) : FT8V2_LogQSODialog(parent)

@@ -32,6 +32,9 @@ class FT4_ToolBar : public FT8V2_ToolBar
 public:
     explicit FT4_ToolBar(QWidget *parent = nullptr);
 
+    // The time into the slot as the bar shows it, in tenths ("3.4/7.5 ").
+    static QString slotTimeText(int msInSlot);
+
     FT4_AudioLevelBar *const levelBar;
     QLabel *const slotTimeLabel;
     QProgressBar *const slotProgressBar;

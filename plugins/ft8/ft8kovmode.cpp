@@ -75,6 +75,10 @@ FT8V2_KovMode::FT8V2_KovMode(QObject *host) : CKovMode(host)
     JTWidget->ownerMode = this;
 
     ToolBar = new FT8V2_ToolBar;
+    QStringList counts;
+    for (int second = 0; second <= 15; ++second)
+        counts << SlotSecondText(second);
+    ToolBar->fitSlotSecond(counts);
     connect(ToolBar->ToolButtonRxFrequencyLocked, &QToolButton::clicked, this,
             &FT8V2_KovMode::slotOnToolButtonRxFrequencyLockedClicked);
     connect(ToolBar->ToolButtonTxFrequencyLocked, &QToolButton::clicked, this,

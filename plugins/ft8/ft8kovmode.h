@@ -93,6 +93,8 @@ public:
     void DefineTimeSlotFromTime(const QString &time);
     // The report text of an SNR in dB: sign and at least two digits.
     static QString ReportText(double snrDb);
+    // The slot's second as the tool bar shows it ("7/15 ").
+    static QString SlotSecondText(int second);
     // The row of a decode (or an own transmission) into both windows'
     // lists, with a separator before the first band-activity row of a slot.
     void AddDecodeRow(const QString &message, double frequency, const QString &report, const QString &info,

@@ -86,6 +86,11 @@ void takeFocused(const QLineEdit *edit, QString &field)
 
 } // namespace
 
+QString FT8V2_KovMode::SlotSecondText(int second)
+{
+    return QString::number(second) + QStringLiteral("/15 ");
+}
+
 void FT8V2_KovMode::ShowLocks()
 {
     if (!ToolBar)
@@ -250,8 +255,7 @@ void FT8V2_KovMode::slotControlsUpdateTimerTick()
             showSlotProgress(ToolBar->ProgressSlot, int(Transceiver->SlotFraction * 100.0f));
             if (Transceiver->Receiver)
                 ToolBar->LevelBar->setLevel(20.0 * std::log10(Transceiver->Receiver->m_fEnvelope.load() + 1e-10));
-            setTextIfChanged(ToolBar->LabelSlotSecond,
-                             QString::number(int(Transceiver->MsInSlot * 0.001)) + QStringLiteral("/15 "));
+            setTextIfChanged(ToolBar->LabelSlotSecond, SlotSecondText(int(Transceiver->MsInSlot * 0.001)));
         }
         if (m_bChanged) {
             ShowLocks();

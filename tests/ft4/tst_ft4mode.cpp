@@ -283,6 +283,7 @@ private slots:
     void hound();
     void slotTimeLabel_data();
     void slotTimeLabel();
+    void slotTimeLabelKeepsItsSize();
     void progressChunk();
     void slotBoundary();
     void callStates_data();
@@ -1060,6 +1061,28 @@ void TstFt4Mode::slotTimeLabel()
     h.mode->slotControlsUpdateTimerTick();
     QCOMPARE(h.mode->toolBar->slotTimeLabel->text(), label);
     QCOMPARE(h.mode->toolBar->slotProgressBar->value(), int(h.mode->transceiver->slotFraction * 100));
+}
+
+void TstFt4Mode::slotTimeLabelKeepsItsSize()
+{
+    // The time into the slot changes every tenth: the label holds the size
+    // of the widest text it can show (so the bar is not laid out anew each
+    // time), and every text fits into it.
+    FakeClock clock(kMinuteStart);
+    Host h;
+    QLabel *label = h.mode->toolBar->slotTimeLabel;
+    const QSize size = label->minimumSize();
+    QCOMPARE(label->maximumSize(), size);
+    QVERIFY(size.width() >= 40);
+    for (qint64 ms = 0; ms < 7500; ms += 100) {
+        clock.Set(kMinuteStart + ms + 20);
+        h.mode->transceiver->slotPreciseTimerTick();
+        h.mode->slotControlsUpdateTimerTick();
+        QCOMPARE(label->text(), FT4_ToolBar::slotTimeText(int(ms + 20)));
+        QCOMPARE(label->minimumSize(), size);
+        QVERIFY(label->sizeHint().width() <= size.width());
+        QVERIFY(label->sizeHint().height() <= size.height());
+    }
 }
 
 void TstFt4Mode::progressChunk()

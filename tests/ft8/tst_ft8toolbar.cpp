@@ -8,6 +8,7 @@
 #include "plugins/weaksignal/ui/ft8indicators.h"
 #include "plugins/weaksignal/ui/ft8toolbar.h"
 
+#include "tests/common/layoutrequests.h"
 #include "tests/common/messagerecorder.h"
 #include "tests/ft8/ft8enginetest.h"
 #include "tests/ft8/ft8testhost.h"
@@ -46,6 +47,7 @@ private slots:
     void settingsSetTheLocks();
     void transferSlots();
     void onlyInTheReceiveStatusBar();
+    void slotSecondKeepsItsSize();
 
 private:
     std::unique_ptr<kovatest::MessageRecorder> m_recorder;
@@ -287,6 +289,38 @@ void TestFt8ToolBar::onlyInTheReceiveStatusBar()
     QVERIFY(mode.ToolBar->LevelBar->isVisible());
     mode.removeControls(&rx.window, false);
     QVERIFY(!mode.ToolBar->isVisible());
+}
+
+void TestFt8ToolBar::slotSecondKeepsItsSize()
+{
+    // The count of the slot's seconds changes every second: the label
+    // keeps one size, that of the widest count, shows each count whole and
+    // asks the bar around it for no new layout.
+    Host h;
+    FT8V2_KovMode &mode = *h.mode;
+    mode.installControls(&h.window, false);
+    h.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+    QLabel *label = mode.ToolBar->LabelSlotSecond;
+    mode.slotControlsUpdateTimerTick();
+    QCoreApplication::processEvents();
+    const QSize size = label->size();
+    QVERIFY(size.width() >= 40);
+    QCOMPARE(label->minimumSize(), size);
+    QCOMPARE(label->maximumSize(), size);
+    // The label asks its parent, the bar, which would pass it on.
+    kovatest::LayoutRequests requests({mode.ToolBar});
+    for (int second = 0; second < 15; ++second) {
+        m_clock.Set(kMinuteStart + second * 1000 + 500);
+        mode.Transceiver->slotPreciseTimerTick();
+        mode.slotControlsUpdateTimerTick();
+        QCoreApplication::processEvents();
+        QCOMPARE(label->text(), FT8V2_KovMode::SlotSecondText(second));
+        QCOMPARE(label->size(), size);
+        QVERIFY(label->sizeHint().width() <= size.width());
+        QVERIFY(label->sizeHint().height() <= size.height());
+    }
+    QCOMPARE(requests.count, 0);
 }
 
 QTEST_MAIN(TestFt8ToolBar)

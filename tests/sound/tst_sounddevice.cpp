@@ -91,6 +91,7 @@ private slots:
     void waterFallSpeed();
     void replayOnceThenLive();
     void spectrumWindowPerChannel();
+    void spectrumLinesShareTheWindowsWake();
     void spectrumReceiverMayClearTheHistory();
     void captureThroughDevice();
     void saveHistoryWav();
@@ -254,6 +255,51 @@ void TestSoundDevice::spectrumWindowPerChannel()
     QCOMPARE(got.size(), 2);
     QCOMPARE(got[0], qMakePair(1, qint16(5)));
     QCOMPARE(got[1], qMakePair(2, qint16(6)));
+}
+
+void TestSoundDevice::spectrumLinesShareTheWindowsWake()
+{
+    // The lines come at their rate with the window's other 100-ms timers
+    // (the modes' controls, the receive views), in the same pass of the
+    // event loop, so the GUI thread wakes once for all of them.
+    SoundDevice dev(freshInput(12000));
+    writeBlock(dev.soundInput(), {3, 4, 5, 6});
+    int iPass = 0;
+    QVector<int> lines;
+    QVector<int> ticks;
+    QTimer controls;
+    controls.setInterval(SoundDevice::kSpectrumMs);
+    connect(&controls, &QTimer::timeout, this, [&] { ticks.append(iPass); });
+    connect(&dev, &SoundDevice::signalSpectrumReady, this, [&](SoundDevice *, int chan, short *) {
+        if (chan == 1)
+            lines.append(iPass);
+    });
+    // Started apart, as the window's timers are.
+    QTest::qWait(37);
+    controls.start();
+    // Coarse timers move towards a common boundary of their interval by a
+    // few ms a tick, so two started apart meet within a second; only the
+    // second half of the run counts.
+    QElapsedTimer t;
+    t.start();
+    int iSettled = -1;
+    while (t.elapsed() < 24 * SoundDevice::kSpectrumMs) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ++iPass;
+        if (iSettled < 0 && t.elapsed() >= 12 * SoundDevice::kSpectrumMs)
+            iSettled = iPass;
+    }
+    int iLines = 0;
+    int iShared = 0;
+    for (int pass : qAsConst(lines)) {
+        if (pass < iSettled)
+            continue;
+        ++iLines;
+        iShared += ticks.contains(pass) ? 1 : 0;
+    }
+    // Ten lines or so in the second half, each at a tick of the other timer.
+    QVERIFY2(iLines >= 8, qPrintable(QString::number(iLines)));
+    QVERIFY2(iShared >= iLines - 1, qPrintable(QStringLiteral("%1 of %2").arg(iShared).arg(iLines)));
 }
 
 void TestSoundDevice::spectrumReceiverMayClearTheHistory()

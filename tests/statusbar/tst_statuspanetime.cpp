@@ -1,9 +1,11 @@
 #include "app/statusbar/statuspanetime.h"
 #include "config/settings.h"
+#include "tests/common/layoutrequests.h"
 #include "tests/common/messagerecorder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,6 +26,7 @@ private slots:
     void pressOpensMenu();
     void destructionWritesTheChoice();
     void showTimeFollowsTheChoice();
+    void newSecondLeavesTheLayout();
 
 private:
     QScopedPointer<kovatest::MessageRecorder> m_pWarnings;
@@ -161,6 +164,44 @@ void TstStatusPaneTime::showTimeFollowsTheChoice()
     // In a zone east of Greenwich the local text names the next day.
     if (now.toLocalTime().offsetFromUtc() > 0)
         QVERIFY(pane.text() != stUtc);
+}
+
+void TstStatusPaneTime::newSecondLeavesTheLayout()
+{
+    // The clock ticks every second: a text of the size shown before asks
+    // the window around it for no new layout, and the pane always has the
+    // size of its text, also once another size came.
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *pane = new StatusPaneTime;
+    row->addWidget(pane);
+    row->addStretch();
+    const QDateTime start(QDate(2026, 12, 27), QTime(16, 19, 18), Qt::UTC);
+    pane->showTime(start);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    kovatest::LayoutRequests requests({&window});
+    int iUnchanged = 0;
+    for (int s = 1; s <= 20; ++s) {
+        const QSize before = pane->size();
+        const int iBefore = requests.count;
+        pane->showTime(start.addSecs(s));
+        QCoreApplication::processEvents();
+        QCOMPARE(pane->size(), pane->sizeHint());
+        if (pane->size() == before) {
+            QCOMPARE(requests.count, iBefore);
+            ++iUnchanged;
+        }
+    }
+    QVERIFY(iUnchanged > 0);
+    QFont larger = pane->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    pane->setFont(larger);
+    pane->showTime(start);
+    QCoreApplication::processEvents();
+    QCOMPARE(pane->size(), pane->sizeHint());
+    QCOMPARE(pane->minimumSize(), pane->maximumSize());
 }
 
 QTEST_MAIN(TstStatusPaneTime)

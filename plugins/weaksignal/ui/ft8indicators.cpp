@@ -32,7 +32,10 @@ void FT8V2_AudioLevelBar::setLevel(double dB)
 {
     // The owner sets the level at every tick of its controls timer; one
     // that leaves the picture as it is (silence reads the same level at
-    // every tick) is not painted again.
+    // every tick) is not painted again, and the same level is not even
+    // drawn up again.
+    if (dB == Level)
+        return;
     const Picture before = picture();
     Level = dB;
     if (!(picture() == before))

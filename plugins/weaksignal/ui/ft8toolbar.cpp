@@ -6,9 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringList>
 #include <QToolButton>
-
-#include <algorithm>
 
 namespace {
 
@@ -71,10 +70,9 @@ FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent, FT8V2_AudioLevelBar *levelBar) : Q
     ButtonTxFrequecyToRx = transferButton("ButtonTxFrequecyToRx", tr("To Rx"), tr("Set Tx Frequency to Rx"));
     LabelSlotSecond = named(new QLabel, "LabelSlotSecond");
     // At least 40, and room for the longest count ("14/15 "): in a crowded
-    // status bar the label got 40 and cut it.
-    LabelSlotSecond->setText(QStringLiteral("14/15 "));
-    LabelSlotSecond->setMinimumWidth(std::max(40, LabelSlotSecond->sizeHint().width()));
-    LabelSlotSecond->clear();
+    // status bar the label got 40 and cut it. A mode with other counts
+    // fits the label to them (fitSlotSecond).
+    fitSlotSecond({QStringLiteral("14/15 ")});
     LabelSlotSecond->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ProgressSlot = named(new QProgressBar, "ProgressSlot");
     ProgressSlot->setMinimumWidth(100);
@@ -93,4 +91,20 @@ FT8V2_ToolBar::FT8V2_ToolBar(QWidget *parent, FT8V2_AudioLevelBar *levelBar) : Q
     addWidget(SpinBoxTxFrequency);
     addWidget(ToolButtonTxFrequencyLocked);
     addWidget(ButtonTxFrequecyToRx);
+}
+
+void FT8V2_ToolBar::fitSlotSecond(const QStringList &texts)
+{
+    // The size is fixed, at that of the widest count: the count changes
+    // every second or tenth, and a label whose least and largest sizes are
+    // one does not make the window around it lay itself out again at each
+    // new text.
+    const QString shown = LabelSlotSecond->text();
+    QSize size(40, 0);
+    for (const QString &text : texts) {
+        LabelSlotSecond->setText(text);
+        size = size.expandedTo(LabelSlotSecond->sizeHint());
+    }
+    LabelSlotSecond->setText(shown);
+    LabelSlotSecond->setFixedSize(size);
 }

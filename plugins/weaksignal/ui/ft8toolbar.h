@@ -16,6 +16,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QStringList;
 class QToolButton;
 
 class FT8V2_ToolBar : public QToolBar
@@ -24,6 +25,10 @@ class FT8V2_ToolBar : public QToolBar
 
 public:
     explicit FT8V2_ToolBar(QWidget *parent = nullptr);
+
+    // Fixes the slot second label at the size of the widest of `texts` (the
+    // counts the mode shows there), and at least 40 pixels wide.
+    void fitSlotSecond(const QStringList &texts);
 
     FT8V2_AudioLevelBar *LevelBar = nullptr;
     QSpinBox *SpinBoxRxFrequency = nullptr;
