@@ -98,10 +98,34 @@ enum class BatchUndo {
 // with "PRAGMA synchronous=NORMAL", which is set back to 2 afterwards.
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
                    const QList<QVariantList> &lstRows, QString *pstError);
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The insert statement of a series of batches on one connection, prepared
+// by the first batch that uses it and kept for the next ones: an import of
+// many batches parses and plans it once, not once per batch. It must go
+// before the connection does.
+class CLogInsertStatement
+{
+public:
+    CLogInsertStatement() = default;
+    ~CLogInsertStatement();
+    CLogInsertStatement(const CLogInsertStatement &) = delete;
+    CLogInsertStatement &operator=(const CLogInsertStatement &) = delete;
+
+private:
+    friend class CLogInsertAccess;
+    sqlite3 *m_pDb = nullptr;
+    sqlite3_stmt *m_pStmt = nullptr;
+    QString m_stSql;
+};
+
 // The same with rows made ready beforehand (the bulk paths build them where
-// the records are read, off the writing thread).
+// the records are read, off the writing thread). With pStatement the insert
+// is kept there between batches.
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
-                   const std::vector<CLogRow> &vecRows, QString *pstError, BatchUndo undo = BatchUndo::Savepoint);
+                   const std::vector<CLogRow> &vecRows, QString *pstError, BatchUndo undo = BatchUndo::Savepoint,
+                   CLogInsertStatement *pStatement = nullptr);
 
 // A commit group: while its transaction is open, every writeLogBatch on the
 // connection is a savepoint of it (a failing batch is still undone whole and
@@ -133,8 +157,6 @@ private:
     bool m_bOpen = false;
 };
 
-struct sqlite3;
-struct sqlite3_stmt;
 class QsoData;
 
 // The SQLite handle under a connection of Qt's SQLite driver, or null.
