@@ -28,12 +28,16 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -86,6 +90,8 @@ void importRow(const QsoData &qso, const ImportCountry &country, CLogRow &row)
     if (qso.iDxcc == 0)
         row.setInteger(31, static_cast<uint>(qMax(country.iCountry, 0)));
 }
+
+constexpr int kCallColumn = 2; // of QsoData::sqlRow()
 
 // The call-and-second rule's key, for duplicates inside one batch: the UTC
 // second of the start and a hash of it and the call, made where the record
@@ -142,7 +148,6 @@ public:
     }
 
 private:
-    static constexpr int kCallColumn = 2; // of QsoData::sqlRow()
     struct Slot
     {
         uint uiHash = 0;
@@ -172,6 +177,99 @@ private:
     size_t m_uiMask = 0;
     std::vector<qint64> m_vecSeconds; // by row
 };
+
+// Keys of the rows the import has written, each under the writer's commits
+// made before it was written: a look-up in a snapshot that holds iCommits
+// commits does not see a row written at or after them. Only the rows of
+// the last kKeptCommits commits and of the open group are kept; a look-up
+// in an older snapshot is made again by the writer.
+constexpr int kKeptCommits = 4;
+
+class CWrittenKeys
+{
+public:
+    void add(int iCommits, const CallSecond &key, std::string stCall)
+    {
+        if (m_groups.empty() || m_groups.back().iCommits != iCommits)
+            m_groups.push_back({iCommits, {}});
+        m_groups.back().entries.insert({key.uiHash, key.iSecond, std::move(stCall)});
+    }
+    // A row with the key and call written at or after iCommits commits.
+    bool contains(int iCommits, const CallSecond &key, const std::string &stCall) const
+    {
+        const Entry e {key.uiHash, key.iSecond, stCall};
+        for (auto it = m_groups.rbegin(); it != m_groups.rend() && it->iCommits >= iCommits; ++it)
+            if (it->entries.count(e) > 0)
+                return true;
+        return false;
+    }
+    void dropBefore(int iCommits)
+    {
+        while (!m_groups.empty() && m_groups.front().iCommits < iCommits)
+            m_groups.pop_front();
+    }
+    void clear() { m_groups.clear(); }
+
+private:
+    struct Entry
+    {
+        uint uiHash;
+        qint64 iSecond;
+        std::string stCall; // CLogRow::textKey
+        bool operator==(const Entry &o) const { return iSecond == o.iSecond && stCall == o.stCall; }
+    };
+    struct EntryHash
+    {
+        size_t operator()(const Entry &e) const { return e.uiHash; }
+    };
+    struct Group
+    {
+        int iCommits;
+        std::unordered_set<Entry, EntryHash> entries;
+    };
+    std::deque<Group> m_groups;
+};
+
+// What tells the writer that rows came into the log other than through the
+// import: another connection's commits change the data version, its own
+// connection's writes (a QSO saved while the event loop ran) its count of
+// changes.
+struct LogState
+{
+    sqlite3_int64 iDataVersion = -1;
+    sqlite3_int64 iChanges = -1;
+    bool operator!=(const LogState &o) const { return iDataVersion != o.iDataVersion || iChanges != o.iChanges; }
+};
+
+LogState logState(sqlite3 *pDb)
+{
+    LogState state;
+    sqlite3_stmt *pStmt = nullptr;
+    if (sqlite3_prepare_v2(pDb, "PRAGMA data_version", -1, &pStmt, nullptr) == SQLITE_OK
+        && sqlite3_step(pStmt) == SQLITE_ROW)
+        state.iDataVersion = sqlite3_column_int64(pStmt, 0);
+    sqlite3_finalize(pStmt);
+    state.iChanges = sqlite3_total_changes64(pDb);
+    return state;
+}
+
+// The file the import's parsing threads can look records up in, on
+// connections of their own: the log's, while it runs in the write-ahead log
+// (readers then see the commits, and do not hold the writer up); else empty.
+QString lookUpFile(QSqlDatabase db)
+{
+    sqlite3 *pDb = sqliteHandle(db);
+    const QString stFile = db.databaseName();
+    if (!pDb || stFile.isEmpty() || stFile.startsWith(QLatin1Char(':')) || !QFileInfo(stFile).isFile())
+        return QString();
+    sqlite3_stmt *pStmt = nullptr;
+    bool bWal = false;
+    if (sqlite3_prepare_v2(pDb, "PRAGMA journal_mode", -1, &pStmt, nullptr) == SQLITE_OK
+        && sqlite3_step(pStmt) == SQLITE_ROW)
+        bWal = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(pStmt, 0)), "wal") == 0;
+    sqlite3_finalize(pStmt);
+    return bWal ? stFile : QString();
+}
 
 // The threads that parse an import: n when given, else one fewer than
 // the machine has cores, at most kMaxParseThreads. Three parse the records
@@ -216,6 +314,12 @@ struct ImportItem
     bool bComplete = false;
     CallSecond key;
     CLogRow row;
+    // The look-up in the log on the parsing thread's own connection (see
+    // CImportReader): the answer, and the writer's commits its snapshot
+    // holds at least (-1: none made).
+    bool bInSnapshot = false;
+    int iSnapshotCommits = -1;
+    std::string stCallKey; // row column 2, CLogRow::textKey
 };
 
 // Cuts the input into records and parses them on threads of the import's
@@ -242,9 +346,13 @@ public:
     // until the writer has taken kResumeChunks of them.
     static constexpr size_t kMaxChunks = 16;
 
-    CImportReader(CutFn cut, ParseFn parse, bool bResolveLater, int nThreads, int iChunk)
+    // With stLookUpFile each thread also looks the complete records of its
+    // chunk up in that file, on a read-only connection of its own, in one
+    // read transaction a chunk (see ImportItem).
+    CImportReader(CutFn cut, ParseFn parse, bool bResolveLater, int nThreads, int iChunk,
+                  const QString &stLookUpFile = QString())
         : m_cut(std::move(cut)), m_parse(std::move(parse)), m_bResolveLater(bResolveLater),
-          m_iChunk(size_t(qMax(iChunk, 1))), m_ring(kMaxChunks)
+          m_baLookUpFile(QFile::encodeName(stLookUpFile)), m_iChunk(size_t(qMax(iChunk, 1))), m_ring(kMaxChunks)
     {
         for (int i = 0; i < qMax(nThreads, 1); ++i)
             m_threads.emplace_back([this]() { run(); });
@@ -292,6 +400,10 @@ public:
             m_cvSpace.notify_all();
         return chunk;
     }
+
+    // The writer has committed iCommits times: a snapshot begun from now
+    // holds every row written before.
+    void setCommits(int iCommits) { m_iCommits.store(iCommits, std::memory_order_release); }
 
     // Hands the rows over to the parsing threads, which free them; rows is
     // empty afterwards. (Reused instead, rows grow to the longest record's
@@ -344,6 +456,22 @@ private:
         // chunk run together, after its records are parsed.
         std::vector<QsoData> vecParsed(m_iChunk);
         std::vector<ImportCountry> vecCountry(m_iChunk);
+        sqlite3 *pLookUpDb = nullptr;
+        std::unique_ptr<CCallSecondLookup> lookUp;
+        if (!m_baLookUpFile.isEmpty()
+            && sqlite3_open_v2(m_baLookUpFile.constData(), &pLookUpDb, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(pLookUpDb, 100);
+            lookUp = std::make_unique<CCallSecondLookup>(pLookUpDb);
+            if (!lookUp->usable())
+                lookUp.reset();
+        }
+        runChunks(vecParsed, vecCountry, lookUp.get());
+        lookUp.reset();
+        sqlite3_close(pLookUpDb);
+    }
+
+    void runChunks(std::vector<QsoData> &vecParsed, std::vector<ImportCountry> &vecCountry, CCallSecondLookup *pLookUp)
+    {
         for (;;) {
             std::unique_lock<std::mutex> inputLock(m_inputMutex);
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -422,8 +550,11 @@ private:
                 if (item.bComplete) {
                     item.key = callSecondKey(vecParsed[i]);
                     importRow(vecParsed[i], vecCountry[i], item.row);
+                    item.stCallKey = item.row.textKey(kCallColumn);
                 }
             }
+            if (pLookUp)
+                lookUpChunk(chunk, *pLookUp);
             lock.lock();
             Slot &slot = m_ring[iSeq % kMaxChunks];
             slot.items = std::move(chunk);
@@ -435,9 +566,30 @@ private:
         }
     }
 
+    // The look-ups of a chunk's complete records in one read transaction.
+    // The writer's commits are read before it begins, so its snapshot holds
+    // at least those; a failing look-up leaves the whole chunk to the
+    // writer's own.
+    void lookUpChunk(std::vector<ImportItem> &chunk, CCallSecondLookup &lookUp)
+    {
+        const int iCommits = m_iCommits.load(std::memory_order_acquire);
+        bool bFailed = false;
+        for (ImportItem &item : chunk) {
+            if (!item.bComplete || bFailed)
+                continue;
+            item.bInSnapshot = lookUp.find(item.row, nullptr);
+            bFailed = lookUp.lastFailed();
+        }
+        lookUp.release();
+        for (ImportItem &item : chunk)
+            item.iSnapshotCommits = bFailed ? -1 : iCommits;
+    }
+
     const CutFn m_cut;
     const ParseFn m_parse;
     const bool m_bResolveLater;
+    const QByteArray m_baLookUpFile;
+    std::atomic<int> m_iCommits {0};
     const size_t m_iChunk;
     std::mutex m_inputMutex; // held by the thread that cuts, before m_mutex
     std::mutex m_mutex;
@@ -691,6 +843,40 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
         CCallSecondLookup duplicates(db);
         CLogCommitGroup group(db);
         CLogInsertStatement insert;
+        // The look-ups in the log are made by the parsing threads, each in
+        // a snapshot of its own, where that gives the writer's answers: in
+        // skip mode (replace mode needs the row found, which a later batch
+        // may have replaced), in the write-ahead log, and as long as the
+        // import has not met a failed batch or write (its rows kept for the
+        // look-ups would not all be in the log). A snapshot that may miss
+        // rows others wrote meanwhile (while the event loop ran) is looked
+        // up again by the writer. The writer holds the write lock from the
+        // end of each event loop turn to its next commit, so others write
+        // only while the event loop runs.
+        sqlite3 *const pDb = sqliteHandle(db);
+        const QString stLookUpFile = bReplaceExisting ? QString() : lookUpFile(db);
+        bool bSideLookUps = !stLookUpFile.isEmpty();
+        int iCommits = 0; // the writer's commits of groups and batches
+        int iStaleUpTo = -1; // snapshots of up to this many commits may miss rows
+        CWrittenKeys written;
+        // Rows of the open batch by key and call, as they go to written.
+        std::vector<std::pair<CallSecond, std::string>> vecBatchKeys;
+        LogState stateAfterCommit = bSideLookUps ? logState(pDb) : LogState();
+        const auto sideLookUpsOff = [&]() {
+            bSideLookUps = false;
+            written.clear();
+            vecBatchKeys.clear();
+        };
+        // Takes the write lock; whatever came into the log since the last
+        // commit makes the snapshots of up to now stale.
+        const auto holdTheLog = [&]() {
+            if (!bSideLookUps)
+                return;
+            if (!group.beginImmediate())
+                sideLookUpsOff();
+            else if (logState(pDb) != stateAfterCommit)
+                iStaleUpTo = iCommits;
+        };
         CImportReader reader(
             [this, bAdif, &in](bool *pbAtEnd, bool *pbCutShort) {
                 if (bAdif)
@@ -704,7 +890,7 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 return bAdif ? parseAdifRecord(stRecord, bCutShort, pQso, false)
                              : pQso->fromCsv(stRecord, QStringLiteral(";"));
             },
-            bAdif, parseThreads(m_nParseThreads), m_iReadChunk);
+            bAdif, parseThreads(m_nParseThreads), m_iReadChunk, stLookUpFile);
         std::vector<CLogRow> lRows;
         CPendingRecords pending; // call and second -> row in lRows
         QList<quint32> lDelete;
@@ -722,6 +908,7 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
         const auto batchFailed = [&](int nRows) {
             s.iFailed += nRows;
             logDb.m_stLastError = tr("Insert new QSO FAILED!");
+            sideLookUpsOff();
         };
         const auto releaseGroup = [&]() {
             for (SBatch &b : vecGroup)
@@ -730,10 +917,14 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
             nInGroup = 0;
         };
         const auto commitGroup = [&]() {
-            if (group.commit())
+            if (group.commit()) {
                 s.iAdded += nInGroup;
-            else
+                ++iCommits;
+                reader.setCommits(iCommits);
+                written.dropBefore(iCommits - kKeptCommits);
+            } else {
                 batchFailed(nInGroup);
+            }
             releaseGroup();
         };
         const auto writeBatch = [&]() {
@@ -744,6 +935,8 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
             group.begin();
             QString stError;
             if (!group.isOpen()) {
+                // Committed alone: others may write between such batches.
+                sideLookUpsOff();
                 if (writeLogBatch(db, lDelete, insertStatement(), lRows, &stError))
                     s.iAdded += int(lRows.size());
                 else
@@ -753,11 +946,14 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 nInGroup += int(lRows.size());
                 vecGroup.push_back({lDelete, std::move(lRows)});
                 lRows.clear();
+                for (auto &k : vecBatchKeys)
+                    written.add(iCommits, k.first, std::move(k.second));
             } else {
                 // Undone whole; the group's batches, this one last, are
                 // written again, each in a transaction of its own, so that
                 // only a batch that fails again is lost.
                 group.rollback();
+                sideLookUpsOff();
                 vecGroup.push_back({lDelete, std::move(lRows)});
                 lRows.clear();
                 for (SBatch &b : vecGroup) {
@@ -769,8 +965,10 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                 releaseGroup();
             }
             pending.clear();
+            vecBatchKeys.clear();
             lDelete.clear();
         };
+        holdTheLog();
         std::vector<ImportItem> chunk;
         while (!(chunk = reader.next(std::move(chunk))).empty()) {
             for (ImportItem &item : chunk) {
@@ -785,7 +983,14 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                     quint32 uiExisting = 0;
                     const int iPending = pending.find(key, item.row, lRows);
                     const bool bInBatch = iPending >= 0;
-                    const bool bInLog = !bInBatch && duplicates.find(item.row, &uiExisting);
+                    bool bInLog = false;
+                    if (!bInBatch) {
+                        const int iSnapshot = item.iSnapshotCommits;
+                        if (bSideLookUps && iSnapshot > iStaleUpTo && iSnapshot >= iCommits - kKeptCommits)
+                            bInLog = item.bInSnapshot || written.contains(iSnapshot, key, item.stCallKey);
+                        else
+                            bInLog = duplicates.find(item.row, &uiExisting);
+                    }
                     if (bInBatch || bInLog) {
                         if (m_pExistsStream)
                             *m_pExistsStream << stRecord << '\n';
@@ -803,6 +1008,8 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                     } else {
                         pending.insert(key, int(lRows.size()));
                         lRows.push_back(std::move(item.row));
+                        if (bSideLookUps)
+                            vecBatchKeys.emplace_back(key, std::move(item.stCallKey));
                     }
                 }
                 if (int(lRows.size()) >= m_iBatchSize)
@@ -822,8 +1029,11 @@ bool CHamLog::importRecords(bool bAdif, QTextStream &in, CLogProgress *pProgress
                     bulk.holdCheckpoints(true);
                     duplicates.release();
                     commitGroup();
+                    if (bSideLookUps)
+                        stateAfterCommit = logState(pDb);
                     QCoreApplication::processEvents();
                     bulk.holdCheckpoints(false);
+                    holdTheLog();
                     sinceEvents.restart();
                 }
             }

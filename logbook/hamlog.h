@@ -46,7 +46,11 @@ public:
 // no transaction open). During an import the records are cut from the input
 // and parsed, with their column values, on threads of the import's own
 // (m_nParseThreads) a few chunks ahead; the calling thread takes them in the
-// input's order, and checks, counters, reports and batches stay on it.
+// input's order, and checks, counters, reports and batches stay on it. In
+// skip mode the look-ups in the log are made on those threads too, each on
+// a read-only connection of its own, and completed by the calling thread
+// with the rows written since their snapshot; QSOs that came into the log
+// while the event loop ran are looked up again by the calling thread.
 // readAdifRecord alone may also run on a worker thread with an object of its
 // own.
 class CHamLog

@@ -144,6 +144,9 @@ public:
     // Opens the transaction unless it is open; false when it cannot (the
     // batches then commit one by one).
     bool begin();
+    // The same, taking the write lock at once ("BEGIN IMMEDIATE"): no other
+    // connection commits from then on until this group is committed.
+    bool beginImmediate();
     // Commits the open transaction (true when nothing was open); on failure
     // it is rolled back and false comes back.
     bool commit();
@@ -169,6 +172,9 @@ class CCallSecondLookup
 {
 public:
     explicit CCallSecondLookup(QSqlDatabase db);
+    // On a connection of SQLite itself (a reading thread's own); then
+    // usable() must hold, as there is no fallback through Qt.
+    explicit CCallSecondLookup(sqlite3 *pDb);
     ~CCallSecondLookup();
     CCallSecondLookup(const CCallSecondLookup &) = delete;
     CCallSecondLookup &operator=(const CCallSecondLookup &) = delete;
@@ -184,6 +190,10 @@ public:
     bool find(const CLogRow &row, quint32 *pRecId);
     // Ends that read transaction; call before writing on the connection.
     void release();
+    // The statement is prepared (the look-ups go straight to SQLite).
+    bool usable() const { return m_pStmt != nullptr; }
+    // The last look-up's statement failed (its answer was "no duplicate").
+    bool lastFailed() const { return m_bFailed; }
 
 private:
     // Binds parameters 1 and 2, steps, reads the answer and resets.
@@ -192,6 +202,7 @@ private:
     sqlite3 *m_pDb = nullptr;
     sqlite3_stmt *m_pStmt = nullptr; // null: each look-up goes through Qt
     bool m_bReading = false; // the read transaction is ours
+    bool m_bFailed = false;
 };
 
 // "delete FROM tbl_logQSO  WHERE recId IN ( ids ) " for up to 100 ids each.

@@ -498,6 +498,18 @@ bool CLogCommitGroup::begin()
     return m_bOpen;
 }
 
+bool CLogCommitGroup::beginImmediate()
+{
+    sqlite3 *pDb = sqliteHandle(m_db);
+    if (!m_bOpen && pDb) {
+        setSynchronous(m_db, true);
+        m_bOpen = sqlite3_exec(pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!m_bOpen)
+            setSynchronous(m_db, false);
+    }
+    return m_bOpen;
+}
+
 bool CLogCommitGroup::commit()
 {
     if (!m_bOpen)
@@ -571,9 +583,10 @@ bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QS
         undo);
 }
 
-CCallSecondLookup::CCallSecondLookup(QSqlDatabase db)
+CCallSecondLookup::CCallSecondLookup(QSqlDatabase db) : CCallSecondLookup(sqliteHandle(db)) {}
+
+CCallSecondLookup::CCallSecondLookup(sqlite3 *pDb) : m_pDb(pDb)
 {
-    m_pDb = sqliteHandle(db);
     if (m_pDb && sqlite3_prepare_v2(m_pDb, kDupCallSecond, -1, &m_pStmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_pStmt);
         m_pStmt = nullptr;
@@ -605,7 +618,10 @@ template <class Bind> bool CCallSecondLookup::run(Bind bind, quint32 *pRecId)
     if (!m_bReading && sqlite3_get_autocommit(m_pDb))
         m_bReading = sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     bool bFound = false;
-    if (bind() && sqlite3_step(m_pStmt) == SQLITE_ROW && sqlite3_column_int64(m_pStmt, 0) > 0) {
+    const bool bBound = bind();
+    const int rc = bBound ? sqlite3_step(m_pStmt) : SQLITE_MISUSE;
+    m_bFailed = rc != SQLITE_ROW;
+    if (rc == SQLITE_ROW && sqlite3_column_int64(m_pStmt, 0) > 0) {
         bFound = true;
         if (pRecId)
             *pRecId = static_cast<quint32>(sqlite3_column_int64(m_pStmt, 1));

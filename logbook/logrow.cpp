@@ -107,6 +107,16 @@ bool CLogRow::sameText(int iColumn, const CLogRow &o) const
            && std::memcmp(m_text.data() + a.text.uiOffset, o.m_text.data() + b.text.uiOffset, a.text.uiBytes) == 0;
 }
 
+std::string CLogRow::textKey(int iColumn) const
+{
+    const Cell &c = m_cells.at(size_t(iColumn));
+    if ((c.kind != Kind::Text && c.kind != Kind::Text16) || c.text.uiBytes == 0)
+        return std::string();
+    std::string st(1, c.kind == Kind::Text ? 'u' : 'w');
+    st.append(m_text, c.text.uiOffset, c.text.uiBytes);
+    return st;
+}
+
 bool CLogRow::assign(const QVariantList &values)
 {
     clear();

@@ -39,6 +39,9 @@ public:
     // == compares them (NULL and the empty text are equal); numbers are not
     // texts and compare unequal.
     bool sameText(int iColumn, const CLogRow &o) const;
+    // For a column holding a text or NULL: bytes that are equal for two
+    // rows exactly when sameText holds.
+    std::string textKey(int iColumn) const;
 
     // The row of a value list whose values are all QString, Int, UInt,
     // LongLong or Double; false (the row then undefined) for any other type.

@@ -476,6 +476,62 @@ private slots:
         QCOMPARE(rowCount(), nRecords);
     }
 
+    // QSOs logged while the import gives the event loop its turns, on its
+    // own connection and on another one, that the file holds a little
+    // further on (records already read and looked up ahead): they count as
+    // already in the log, as any QSO logged before the import, and none is
+    // stored twice.
+    void qsosLoggedDuringAnImportAreFound()
+    {
+        const int nRecords = 30000;
+        const QDateTime dt0 = utc("2024-01-04T00:00:00");
+        QString st = QLatin1String(kHeader);
+        for (int i = 0; i < nRecords; ++i) {
+            const QDateTime dt = dt0.addSecs(i);
+            st += record(QStringLiteral("E%1").arg(i, 6, 10, QLatin1Char('0')), dt.toString(QStringLiteral("yyyyMMdd")),
+                         dt.toString(QStringLiteral("hhmmss")));
+        }
+        QVERIFY(writeFile(path("during.adi"), st));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(m_pLog->stPath);
+            QVERIFY(other.open());
+        }
+        QList<int> lLogged;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&]() {
+            if (lLogged.size() >= 6)
+                return;
+            // A record some way ahead of the last committed one.
+            const int i = qMin(rowCount() + 200 + 50 * lLogged.size(), nRecords - 1);
+            if (!lLogged.isEmpty() && i <= lLogged.last())
+                return;
+            const QsoData q = makeQso(QStringLiteral("E%1").arg(i, 6, 10, QLatin1Char('0')), dt0.addSecs(i));
+            if (lLogged.size() % 2 == 0) {
+                QVERIFY(CLogDb().insertQso(q));
+            } else {
+                QSqlQuery ins(QSqlDatabase::database(QStringLiteral("other")));
+                QVERIFY(ins.exec(
+                    QStringLiteral("INSERT INTO tbl_logQSO (stCall, startTime, stMode) VALUES ('%1', '%2', 'CW')")
+                        .arg(q.stCall, QsoData::sqlTimeText(q.startTime(false)))));
+            }
+            lLogged << i;
+        });
+        timer.start(0);
+        ScriptedUserPrompt prompt;
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("during.adi"), false));
+        timer.stop();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QVERIFY2(lLogged.size() >= 2, qPrintable(QString::number(lLogged.size())));
+        QCOMPARE(ham.lastImport().iExisting, lLogged.size());
+        QCOMPARE(ham.lastImport().iAdded, nRecords - lLogged.size());
+        QCOMPARE(rowCount(), nRecords);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM (SELECT stCall FROM tbl_logQSO GROUP BY stCall "
+                                       "HAVING count(*) > 1)")),
+                 0);
+    }
+
     void copyTakenDuringAnImportIsWhole()
     {
         // What an operator's backup program copies while the import runs
