@@ -37,7 +37,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -191,16 +190,34 @@ public:
     void add(int iCommits, const CallSecond &key, std::string stCall)
     {
         if (m_groups.empty() || m_groups.back().iCommits != iCommits)
-            m_groups.push_back({iCommits, {}});
-        m_groups.back().entries.insert({key.uiHash, key.iSecond, std::move(stCall)});
+            m_groups.push_back({iCommits, {}, {}});
+        Group &g = m_groups.back();
+        g.entries.push_back({key.uiHash, key.iSecond, std::move(stCall)});
+        if (g.entries.size() * 2 > g.vecSlots.size()) {
+            // Open addressing at most half full: rebuilt four times the
+            // size, so each entry is placed a few times at most.
+            size_t n = 64;
+            while (n < g.entries.size() * 4)
+                n *= 2;
+            g.vecSlots.assign(n, -1);
+            for (size_t i = 0; i < g.entries.size(); ++i)
+                place(g, i);
+        } else {
+            place(g, g.entries.size() - 1);
+        }
     }
     // A row with the key and call written at or after iCommits commits.
     bool contains(int iCommits, const CallSecond &key, const std::string &stCall) const
     {
-        const Entry e {key.uiHash, key.iSecond, stCall};
-        for (auto it = m_groups.rbegin(); it != m_groups.rend() && it->iCommits >= iCommits; ++it)
-            if (it->entries.count(e) > 0)
-                return true;
+        for (auto it = m_groups.rbegin(); it != m_groups.rend() && it->iCommits >= iCommits; ++it) {
+            const Group &g = *it;
+            const size_t uiMask = g.vecSlots.size() - 1;
+            for (size_t i = key.uiHash & uiMask; g.vecSlots[i] >= 0; i = (i + 1) & uiMask) {
+                const Entry &e = g.entries[size_t(g.vecSlots[i])];
+                if (e.uiHash == key.uiHash && e.iSecond == key.iSecond && e.stCall == stCall)
+                    return true;
+            }
+        }
         return false;
     }
     void dropBefore(int iCommits)
@@ -216,17 +233,21 @@ private:
         uint uiHash;
         qint64 iSecond;
         std::string stCall; // CLogRow::textKey
-        bool operator==(const Entry &o) const { return iSecond == o.iSecond && stCall == o.stCall; }
-    };
-    struct EntryHash
-    {
-        size_t operator()(const Entry &e) const { return e.uiHash; }
     };
     struct Group
     {
         int iCommits;
-        std::unordered_set<Entry, EntryHash> entries;
+        std::vector<Entry> entries;
+        std::vector<int> vecSlots; // entry positions, -1 free
     };
+    static void place(Group &g, size_t iEntry)
+    {
+        const size_t uiMask = g.vecSlots.size() - 1;
+        size_t i = g.entries[iEntry].uiHash & uiMask;
+        while (g.vecSlots[i] >= 0)
+            i = (i + 1) & uiMask;
+        g.vecSlots[i] = int(iEntry);
+    }
     std::deque<Group> m_groups;
 };
 
