@@ -43,11 +43,16 @@ public:
 //
 // Threading: called on the GUI thread (pending events are processed after
 // each commit of a group of batches, at least every 100 ms of import, with
-// no transaction open). During an import the records are read and parsed, with
-// their column values, on a thread of the import's own a few chunks ahead,
-// in order; checks, counters, reports and batches stay on the calling
-// thread. readAdifRecord alone may also run on a worker thread with an
-// object of its own.
+// no transaction open). During an import the records are cut from the input
+// and parsed, with their column values, on threads of the import's own
+// (m_nParseThreads) a few chunks ahead; the calling thread takes them in the
+// input's order, and checks, counters, reports and batches stay on it. In
+// skip mode the look-ups in the log are made on those threads too, each on
+// a read-only connection of its own, and completed by the calling thread
+// with the rows written since their snapshot; QSOs that came into the log
+// while the event loop ran are looked up again by the calling thread.
+// readAdifRecord alone may also run on a worker thread with an object of its
+// own.
 class CHamLog
 {
 public:
@@ -79,6 +84,12 @@ public:
     // rejected one; the end is reported on the next call.
     QString readAdifRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd);
     QString readCsvRecord(QTextStream &in, QsoData *pQso, bool *pbAtEnd);
+    // readAdifRecord in two steps: the next record's text (*pbCutShort when
+    // the input ended inside it), and its parse, false when the record goes
+    // to the bad-record stream (bResolveCountry as QsoData::fromAdif takes
+    // it). The parse touches nothing of the object.
+    QString cutAdifRecord(QTextStream &in, bool *pbAtEnd, bool *pbCutShort);
+    static bool parseAdifRecord(const QString &stRecord, bool bCutShort, QsoData *pQso, bool bResolveCountry = true);
     bool addQso(QsoData *pQso);
 
     // Writes every QSO the criteria select as ADIF (a QSO in no band
@@ -125,6 +136,10 @@ public:
     QString m_stAdifBuffer;
     int m_iAdifFrom = 0;
     int m_iBatchSize = 300;
+    // Threads that cut and parse an import's records (0: as the machine
+    // has cores, at most three), and records per chunk they hand over.
+    int m_nParseThreads = 0;
+    int m_iReadChunk = 64;
 
 private:
     bool runImport(bool bAdif, const QString &stFileName, bool bReplace, CLogProgress *pProgress);

@@ -98,10 +98,34 @@ enum class BatchUndo {
 // with "PRAGMA synchronous=NORMAL", which is set back to 2 afterwards.
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
                    const QList<QVariantList> &lstRows, QString *pstError);
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The insert statement of a series of batches on one connection, prepared
+// by the first batch that uses it and kept for the next ones: an import of
+// many batches parses and plans it once, not once per batch. It must go
+// before the connection does.
+class CLogInsertStatement
+{
+public:
+    CLogInsertStatement() = default;
+    ~CLogInsertStatement();
+    CLogInsertStatement(const CLogInsertStatement &) = delete;
+    CLogInsertStatement &operator=(const CLogInsertStatement &) = delete;
+
+private:
+    friend class CLogInsertAccess;
+    sqlite3 *m_pDb = nullptr;
+    sqlite3_stmt *m_pStmt = nullptr;
+    QString m_stSql;
+};
+
 // The same with rows made ready beforehand (the bulk paths build them where
-// the records are read, off the writing thread).
+// the records are read, off the writing thread). With pStatement the insert
+// is kept there between batches.
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
-                   const std::vector<CLogRow> &vecRows, QString *pstError, BatchUndo undo = BatchUndo::Savepoint);
+                   const std::vector<CLogRow> &vecRows, QString *pstError, BatchUndo undo = BatchUndo::Savepoint,
+                   CLogInsertStatement *pStatement = nullptr);
 
 // A commit group: while its transaction is open, every writeLogBatch on the
 // connection is a savepoint of it (a failing batch is still undone whole and
@@ -120,6 +144,9 @@ public:
     // Opens the transaction unless it is open; false when it cannot (the
     // batches then commit one by one).
     bool begin();
+    // The same, taking the write lock at once ("BEGIN IMMEDIATE"): no other
+    // connection commits from then on until this group is committed.
+    bool beginImmediate();
     // Commits the open transaction (true when nothing was open); on failure
     // it is rolled back and false comes back.
     bool commit();
@@ -133,8 +160,6 @@ private:
     bool m_bOpen = false;
 };
 
-struct sqlite3;
-struct sqlite3_stmt;
 class QsoData;
 
 // The SQLite handle under a connection of Qt's SQLite driver, or null.
@@ -147,6 +172,9 @@ class CCallSecondLookup
 {
 public:
     explicit CCallSecondLookup(QSqlDatabase db);
+    // On a connection of SQLite itself (a reading thread's own); then
+    // usable() must hold, as there is no fallback through Qt.
+    explicit CCallSecondLookup(sqlite3 *pDb);
     ~CCallSecondLookup();
     CCallSecondLookup(const CCallSecondLookup &) = delete;
     CCallSecondLookup &operator=(const CCallSecondLookup &) = delete;
@@ -162,6 +190,10 @@ public:
     bool find(const CLogRow &row, quint32 *pRecId);
     // Ends that read transaction; call before writing on the connection.
     void release();
+    // The statement is prepared (the look-ups go straight to SQLite).
+    bool usable() const { return m_pStmt != nullptr; }
+    // The last look-up's statement failed (its answer was "no duplicate").
+    bool lastFailed() const { return m_bFailed; }
 
 private:
     // Binds parameters 1 and 2, steps, reads the answer and resets.
@@ -170,6 +202,7 @@ private:
     sqlite3 *m_pDb = nullptr;
     sqlite3_stmt *m_pStmt = nullptr; // null: each look-up goes through Qt
     bool m_bReading = false; // the read transaction is ours
+    bool m_bFailed = false;
 };
 
 // "delete FROM tbl_logQSO  WHERE recId IN ( ids ) " for up to 100 ids each.

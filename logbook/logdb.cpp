@@ -310,14 +310,50 @@ bool directlyBindable(const QList<QVariantList> &lstRows, int nColumns)
     return true;
 }
 
+} // namespace
+
+// The kept statement, for insertDirect alone.
+class CLogInsertAccess
+{
+public:
+    // The statement kept for stSql on pDb, now the caller's; null when there
+    // is none (or it was made for another connection or text, and is gone).
+    static sqlite3_stmt *take(CLogInsertStatement &kept, sqlite3 *pDb, const QString &stSql)
+    {
+        sqlite3_stmt *pStmt = kept.m_pStmt;
+        kept.m_pStmt = nullptr;
+        if (pStmt && (kept.m_pDb != pDb || kept.m_stSql != stSql)) {
+            sqlite3_finalize(pStmt);
+            pStmt = nullptr;
+        }
+        return pStmt;
+    }
+    static void keep(CLogInsertStatement &kept, sqlite3 *pDb, const QString &stSql, sqlite3_stmt *pStmt)
+    {
+        kept.m_pDb = pDb;
+        kept.m_stSql = stSql;
+        kept.m_pStmt = pStmt;
+    }
+};
+
+CLogInsertStatement::~CLogInsertStatement()
+{
+    sqlite3_finalize(m_pStmt);
+}
+
+namespace {
+
 // The rows through one statement of SQLite itself: Qt's batch emulation
 // re-binds every value through its own layers for each row, which costs
 // several times what SQLite spends storing the row. rowAt(r) gives row r
 // (valid until the next call). Empty when written, else the error text.
-template <class RowAt> QString insertDirect(sqlite3 *pDb, const QString &stSql, int nRows, int nColumns, RowAt rowAt)
+template <class RowAt>
+QString insertDirect(sqlite3 *pDb, const QString &stSql, int nRows, int nColumns, RowAt rowAt,
+                     CLogInsertStatement *pKept = nullptr)
 {
-    sqlite3_stmt *pStmt = nullptr;
-    if (sqlite3_prepare16_v2(pDb, stSql.utf16(), stSql.size() * int(sizeof(QChar)), &pStmt, nullptr) != SQLITE_OK)
+    sqlite3_stmt *pStmt = pKept ? CLogInsertAccess::take(*pKept, pDb, stSql) : nullptr;
+    if (!pStmt
+        && sqlite3_prepare16_v2(pDb, stSql.utf16(), stSql.size() * int(sizeof(QChar)), &pStmt, nullptr) != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(pDb));
     QString stError;
     if (sqlite3_bind_parameter_count(pStmt) != nColumns)
@@ -338,7 +374,13 @@ template <class RowAt> QString insertDirect(sqlite3 *pDb, const QString &stSql, 
         sqlite3_reset(pStmt);
         pBound = pRow;
     }
-    sqlite3_finalize(pStmt);
+    if (pKept) {
+        // Kept without the bindings to rows that are about to go.
+        sqlite3_clear_bindings(pStmt);
+        CLogInsertAccess::keep(*pKept, pDb, stSql, pStmt);
+    } else {
+        sqlite3_finalize(pStmt);
+    }
     return stError;
 }
 
@@ -456,6 +498,18 @@ bool CLogCommitGroup::begin()
     return m_bOpen;
 }
 
+bool CLogCommitGroup::beginImmediate()
+{
+    sqlite3 *pDb = sqliteHandle(m_db);
+    if (!m_bOpen && pDb) {
+        setSynchronous(m_db, true);
+        m_bOpen = sqlite3_exec(pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!m_bOpen)
+            setSynchronous(m_db, false);
+    }
+    return m_bOpen;
+}
+
 bool CLogCommitGroup::commit()
 {
     if (!m_bOpen)
@@ -503,7 +557,8 @@ bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QS
 }
 
 bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QString &stSql,
-                   const std::vector<CLogRow> &vecRows, QString *pstError, BatchUndo undo)
+                   const std::vector<CLogRow> &vecRows, QString *pstError, BatchUndo undo,
+                   CLogInsertStatement *pStatement)
 {
     if (lstDeleteIds.isEmpty() && vecRows.empty())
         return true;
@@ -520,16 +575,18 @@ bool writeLogBatch(QSqlDatabase db, const QList<quint32> &lstDeleteIds, const QS
                     lRows.append(row.values());
                 return insertThroughQt(db, stSql, lRows, stError);
             }
-            stError = insertDirect(pDb, stSql, int(vecRows.size()), vecRows.front().size(),
-                                   [&](int r) { return &vecRows[size_t(r)]; });
+            stError = insertDirect(
+                pDb, stSql, int(vecRows.size()), vecRows.front().size(), [&](int r) { return &vecRows[size_t(r)]; },
+                pStatement);
             return stError.isEmpty();
         },
         undo);
 }
 
-CCallSecondLookup::CCallSecondLookup(QSqlDatabase db)
+CCallSecondLookup::CCallSecondLookup(QSqlDatabase db) : CCallSecondLookup(sqliteHandle(db)) {}
+
+CCallSecondLookup::CCallSecondLookup(sqlite3 *pDb) : m_pDb(pDb)
 {
-    m_pDb = sqliteHandle(db);
     if (m_pDb && sqlite3_prepare_v2(m_pDb, kDupCallSecond, -1, &m_pStmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(m_pStmt);
         m_pStmt = nullptr;
@@ -561,7 +618,10 @@ template <class Bind> bool CCallSecondLookup::run(Bind bind, quint32 *pRecId)
     if (!m_bReading && sqlite3_get_autocommit(m_pDb))
         m_bReading = sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     bool bFound = false;
-    if (bind() && sqlite3_step(m_pStmt) == SQLITE_ROW && sqlite3_column_int64(m_pStmt, 0) > 0) {
+    const bool bBound = bind();
+    const int rc = bBound ? sqlite3_step(m_pStmt) : SQLITE_MISUSE;
+    m_bFailed = rc != SQLITE_ROW;
+    if (rc == SQLITE_ROW && sqlite3_column_int64(m_pStmt, 0) > 0) {
         bFound = true;
         if (pRecId)
             *pRecId = static_cast<quint32>(sqlite3_column_int64(m_pStmt, 1));

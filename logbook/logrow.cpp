@@ -89,6 +89,34 @@ void CLogRow::setInteger(int iColumn, qint64 iValue)
     c.iValue = iValue;
 }
 
+bool CLogRow::sameText(int iColumn, const CLogRow &o) const
+{
+    const Cell &a = m_cells.at(size_t(iColumn));
+    const Cell &b = o.m_cells.at(size_t(iColumn));
+    const auto bytes = [](const Cell &c) { return c.kind == Kind::Null ? 0u : c.text.uiBytes; };
+    const auto isText = [](const Cell &c) {
+        return c.kind == Kind::Null || c.kind == Kind::Text || c.kind == Kind::Text16;
+    };
+    if (!isText(a) || !isText(b))
+        return false;
+    if (bytes(a) == 0 || bytes(b) == 0)
+        return bytes(a) == bytes(b);
+    // A text with a surrogate is kept as UTF-16, any other as UTF-8: one
+    // text is always kept the same way.
+    return a.kind == b.kind && a.text.uiBytes == b.text.uiBytes
+           && std::memcmp(m_text.data() + a.text.uiOffset, o.m_text.data() + b.text.uiOffset, a.text.uiBytes) == 0;
+}
+
+std::string CLogRow::textKey(int iColumn) const
+{
+    const Cell &c = m_cells.at(size_t(iColumn));
+    if ((c.kind != Kind::Text && c.kind != Kind::Text16) || c.text.uiBytes == 0)
+        return std::string();
+    std::string st(1, c.kind == Kind::Text ? 'u' : 'w');
+    st.append(m_text, c.text.uiOffset, c.text.uiBytes);
+    return st;
+}
+
 bool CLogRow::assign(const QVariantList &values)
 {
     clear();

@@ -35,6 +35,13 @@ public:
     void setInteger(int iColumn, qint64 iValue);
 
     int size() const { return int(m_cells.size()); }
+    // Whether column iColumn holds the same text as that of o, as QString's
+    // == compares them (NULL and the empty text are equal); numbers are not
+    // texts and compare unequal.
+    bool sameText(int iColumn, const CLogRow &o) const;
+    // For a column holding a text or NULL: bytes that are equal for two
+    // rows exactly when sameText holds.
+    std::string textKey(int iColumn) const;
 
     // The row of a value list whose values are all QString, Int, UInt,
     // LongLong or Double; false (the row then undefined) for any other type.

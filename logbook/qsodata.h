@@ -184,7 +184,15 @@ public:
 
     // --- ADIF record (qsodata_adif.cpp) ---
     // Clears and fills the record from one ADIF record text; true when usable.
-    bool fromAdif(const QString &stRecord);
+    // Its last step, taken only for a usable record, fills the country
+    // fields the record leaves empty (resolveCountry); without
+    // bResolveCountry the caller takes it, when it suits it (a parser on
+    // several threads resolves a run of records under one hold of the
+    // country tables' lock).
+    bool fromAdif(const QString &stRecord, bool bResolveCountry = true);
+    // Returns the call's prefix index (-1 for a call the tables do not
+    // know) and gives its entity in *pCountryIdx, both as lookupDxcc does.
+    qint32 resolveCountry(qint32 *pCountryIdx = nullptr);
     // One ADIF record, fields without separators, ending with "<EOR>\n".
     QString toAdif() const;
     // The ADIF file header, ending with "<EOH>\n".

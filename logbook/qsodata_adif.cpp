@@ -599,7 +599,7 @@ QString QsoData::adifHeader()
     return st;
 }
 
-bool QsoData::fromAdif(const QString &stRecord)
+bool QsoData::fromAdif(const QString &stRecord, bool bResolveCountry)
 {
     // Tags are found in one pass; every value is read in the whole record,
     // whose length unit (characters or UTF-8 bytes) is judged once.
@@ -840,24 +840,6 @@ bool QsoData::fromAdif(const QString &stRecord)
     stCustom = tag(kCustom);
     stDxPfx = tag(kDxpfx);
 
-    QString stPfx;
-    QString stCountryName;
-    QString stContinent;
-    qint32 iWaz = 0;
-    qint32 iItu = 0;
-    lookupDxcc(stCall, &stPfx, nullptr, nullptr, &iWaz, &iItu, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-               nullptr, nullptr, &stCountryName, &stContinent);
-    if (stDxPfx.isEmpty())
-        stDxPfx = stPfx;
-    if (stCountry.isEmpty())
-        stCountry = stCountryName;
-    if (stCont.isEmpty())
-        stCont = stContinent;
-    if (iItuz == 0 && iItu > 0)
-        iItuz = static_cast<uint>(iItu);
-    if (iCqz == 0 && iWaz > 0)
-        iCqz = static_cast<uint>(iWaz);
-
     if (stLoc.isEmpty() && !stLat.isEmpty() && !stLon.isEmpty()) {
         const double dLat = parseCoordinate(stLat);
         const double dLon = parseCoordinate(stLon);
@@ -875,7 +857,31 @@ bool QsoData::fromAdif(const QString &stRecord)
     }
 
     stateFlags |= StateComplete;
+    if (bResolveCountry)
+        resolveCountry();
     return true;
+}
+
+qint32 QsoData::resolveCountry(qint32 *pCountryIdx)
+{
+    QString stPfx;
+    QString stCountryName;
+    QString stContinent;
+    qint32 iWaz = 0;
+    qint32 iItu = 0;
+    const qint32 iPfx = lookupDxcc(stCall, &stPfx, pCountryIdx, nullptr, &iWaz, &iItu, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, &stCountryName, &stContinent);
+    if (stDxPfx.isEmpty())
+        stDxPfx = stPfx;
+    if (stCountry.isEmpty())
+        stCountry = stCountryName;
+    if (stCont.isEmpty())
+        stCont = stContinent;
+    if (iItuz == 0 && iItu > 0)
+        iItuz = static_cast<uint>(iItu);
+    if (iCqz == 0 && iWaz > 0)
+        iCqz = static_cast<uint>(iWaz);
+    return iPfx;
 }
 
 QString QsoData::toAdif() const

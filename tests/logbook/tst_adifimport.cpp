@@ -6,9 +6,11 @@
 #include "logtesthelpers.h"
 #include "platform/folders.h"
 #include "platform/scriptedprompt.h"
+#include "tests/common/filledlogbook.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -46,6 +48,66 @@ QString readFile(const QString &stPath)
 }
 
 const char kHeader[] = "exported by a test\n<ADIF_VER:5>3.1.2\n<EOH>\n";
+
+// Every row of the log in the order written, every column, as text.
+QStringList logRows()
+{
+    QStringList l;
+    QSqlQuery q(QStringLiteral("SELECT * FROM tbl_logQSO ORDER BY recId"));
+    while (q.next()) {
+        QStringList lRow;
+        for (int c = 0; c < q.record().count(); ++c)
+            lRow << (q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString());
+        l << lRow.join(QLatin1Char('|'));
+    }
+    return l;
+}
+
+// A file as other loggers write them, for the threaded parse: real
+// entities, CRLF line ends, two records on one line, a record longer than
+// the reader's 16 KiB blocks, records the parser rejects, the same QSO again
+// in the same batch, in a later batch and as already logged (DL1OLD at
+// 2024-02-01 10:00), and a last record the file ends in before its end
+// mark.
+QString threadedImportFile()
+{
+    QString st = QStringLiteral("another logger\r\n<adif_ver:5>3.1.4\r\n<eoh>\r\n");
+    const QDateTime dt0 = QDateTime(QDate(2024, 2, 1), QTime(0, 0), Qt::UTC);
+    const auto qso = [](const QString &stCall, const QDateTime &dt, const QString &stExtra = QString()) {
+        return field("call", stCall) + field("QSO_DATE", dt.toString(QStringLiteral("yyyyMMdd")))
+               + field("Time_On", dt.toString(QStringLiteral("hhmmss"))) + field("FREQ", QStringLiteral("14.074"))
+               + field("MODE", QStringLiteral("FT8")) + stExtra + QStringLiteral("<EOR>\r\n");
+    };
+    for (int i = 0; i < 1500; ++i) {
+        const QDateTime dt = dt0.addSecs(i * 61);
+        QString stCall = kovatest::fixtureCall(i);
+        if (i % 5 == 0)
+            stCall = stCall.toLower();
+        QString stExtra = field("NAME", QStringLiteral("Op %1").arg(i));
+        if (i % 7 == 0)
+            stExtra += field("COUNTRY", QStringLiteral("Somewhere")) + field("DXCC", QStringLiteral("230"))
+                       + field("CQZ", QStringLiteral("14"));
+        if (i == 777)
+            stExtra += field("COMMENT", QString(40000, QLatin1Char('x')));
+        if (i % 97 == 13)
+            st += field("CALL", QStringLiteral("BAD%1").arg(i)) + field("QSO_DATE", QStringLiteral("20240201"))
+                  + QStringLiteral("<EOR>\r\n"); // no time
+        if (i % 101 == 50)
+            st += qso(QStringLiteral("DL%1Q").arg(i), dt, field("NAME", QStringLiteral("bad mode")))
+                      .replace(QStringLiteral("<MODE:3>FT8"), QStringLiteral("<MODE:6>NOSUCH"));
+        st += qso(stCall, dt, stExtra);
+        if (i % 50 == 3) {
+            // The same QSO again in the same batch, on the same line.
+            st.chop(2);
+            st += qso(stCall.toUpper(), dt, field("NAME", "again"));
+        }
+        if (i % 211 == 100 && i >= 400) // a QSO of a batch written before
+            st += qso(kovatest::fixtureCall(i - 300), dt0.addSecs((i - 300) * 61), field("NAME", "later"));
+    }
+    st += qso(QStringLiteral("DL1OLD"), dt0.addSecs(36000), field("NAME", "newer"));
+    st += field("CALL", QStringLiteral("DL9END")) + field("QSO_DATE", QStringLiteral("20240301"));
+    return st;
+}
 
 } // namespace
 
@@ -414,6 +476,62 @@ private slots:
         QCOMPARE(rowCount(), nRecords);
     }
 
+    // QSOs logged while the import gives the event loop its turns, on its
+    // own connection and on another one, that the file holds a little
+    // further on (records already read and looked up ahead): they count as
+    // already in the log, as any QSO logged before the import, and none is
+    // stored twice.
+    void qsosLoggedDuringAnImportAreFound()
+    {
+        const int nRecords = 30000;
+        const QDateTime dt0 = utc("2024-01-04T00:00:00");
+        QString st = QLatin1String(kHeader);
+        for (int i = 0; i < nRecords; ++i) {
+            const QDateTime dt = dt0.addSecs(i);
+            st += record(QStringLiteral("E%1").arg(i, 6, 10, QLatin1Char('0')), dt.toString(QStringLiteral("yyyyMMdd")),
+                         dt.toString(QStringLiteral("hhmmss")));
+        }
+        QVERIFY(writeFile(path("during.adi"), st));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(m_pLog->stPath);
+            QVERIFY(other.open());
+        }
+        QList<int> lLogged;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&]() {
+            if (lLogged.size() >= 6)
+                return;
+            // A record some way ahead of the last committed one.
+            const int i = qMin(rowCount() + 200 + 50 * lLogged.size(), nRecords - 1);
+            if (!lLogged.isEmpty() && i <= lLogged.last())
+                return;
+            const QsoData q = makeQso(QStringLiteral("E%1").arg(i, 6, 10, QLatin1Char('0')), dt0.addSecs(i));
+            if (lLogged.size() % 2 == 0) {
+                QVERIFY(CLogDb().insertQso(q));
+            } else {
+                QSqlQuery ins(QSqlDatabase::database(QStringLiteral("other")));
+                QVERIFY(ins.exec(
+                    QStringLiteral("INSERT INTO tbl_logQSO (stCall, startTime, stMode) VALUES ('%1', '%2', 'CW')")
+                        .arg(q.stCall, QsoData::sqlTimeText(q.startTime(false)))));
+            }
+            lLogged << i;
+        });
+        timer.start(0);
+        ScriptedUserPrompt prompt;
+        CHamLog ham;
+        QVERIFY(ham.importAdif(path("during.adi"), false));
+        timer.stop();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QVERIFY2(lLogged.size() >= 2, qPrintable(QString::number(lLogged.size())));
+        QCOMPARE(ham.lastImport().iExisting, lLogged.size());
+        QCOMPARE(ham.lastImport().iAdded, nRecords - lLogged.size());
+        QCOMPARE(rowCount(), nRecords);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM (SELECT stCall FROM tbl_logQSO GROUP BY stCall "
+                                       "HAVING count(*) > 1)")),
+                 0);
+    }
+
     void copyTakenDuringAnImportIsWhole()
     {
         // What an operator's backup program copies while the import runs
@@ -471,6 +589,87 @@ private slots:
                 QSqlDatabase::removeDatabase(QStringLiteral("copy"));
             }
         }
+    }
+
+    // The records are cut and parsed on several threads, in chunks, and
+    // written in the file's order: whatever the threads and the chunks,
+    // the log, the summary and the report files come out as with a single
+    // parsing thread, in both modes.
+    void threadedParseImportsAsOneThread_data()
+    {
+        QTest::addColumn<bool>("bReplace");
+        QTest::addColumn<int>("nThreads");
+        QTest::addColumn<int>("iChunk");
+        for (const bool bReplace : {false, true}) {
+            const char *szMode = bReplace ? "replace" : "skip";
+            QTest::addRow("%s, 2 threads, chunks of 64", szMode) << bReplace << 2 << 64;
+            QTest::addRow("%s, 3 threads, chunks of 7", szMode) << bReplace << 3 << 7;
+            QTest::addRow("%s, 4 threads, chunks of 1", szMode) << bReplace << 4 << 1;
+        }
+    }
+    void threadedParseImportsAsOneThread()
+    {
+        QFETCH(bool, bReplace);
+        QFETCH(int, nThreads);
+        QFETCH(int, iChunk);
+        QVERIFY(kovatest::loadFixtureCountries());
+        QVERIFY(writeFile(path("threads.adi"), threadedImportFile()));
+        struct Outcome
+        {
+            QStringList lRows;
+            QString stSummary;
+            QString stBad;
+            QString stExists;
+        };
+        const auto importWith = [&](int nParse, int iChunkSize, Outcome *pOut) {
+            QVERIFY(m_pLog->reset());
+            CLogDb log;
+            QsoData old = makeQso(QStringLiteral("DL1OLD"), utc("2024-02-01T10:00:00"), QStringLiteral("FT8"));
+            old.stName = QStringLiteral("old");
+            QVERIFY(log.insertQso(old));
+            ScriptedUserPrompt prompt;
+            CHamLog ham;
+            ham.m_iBatchSize = 50;
+            ham.m_nParseThreads = nParse;
+            ham.m_iReadChunk = iChunkSize;
+            QVERIFY(ham.importAdif(path("threads.adi"), bReplace));
+            QCOMPARE(prompt.m_lEntries.size(), 1);
+            pOut->lRows = logRows();
+            pOut->stSummary = prompt.m_lEntries.first().stText;
+            pOut->stBad = readFile(userDataDir() + QStringLiteral("/bad_qso.adi"));
+            pOut->stExists = readFile(userDataDir() + QStringLiteral("/exists_qso.adi"));
+        };
+        Outcome serial;
+        importWith(1, 64, &serial);
+        if (!bReplace) {
+            // The logged QSO, then every other record once, in the file's
+            // order.
+            QStringList lNames;
+            QSqlQuery q(QStringLiteral("SELECT stName FROM tbl_logQSO ORDER BY recId"));
+            while (q.next())
+                lNames << q.value(0).toString();
+            QCOMPARE(lNames.size(), 1501);
+            QCOMPARE(lNames.first(), QStringLiteral("old"));
+            for (int i = 0; i < 1500; ++i)
+                QCOMPARE(lNames.at(i + 1), QStringLiteral("Op %1").arg(i));
+        }
+        Outcome threaded;
+        importWith(nThreads, iChunk, &threaded);
+        clearDxccTables();
+        // The file holds what the comparison is to cover.
+        QVERIFY2(serial.lRows.size() > 1400, qPrintable(QString::number(serial.lRows.size())));
+        // No time, an unknown mode, and the cut-short one without its end.
+        QCOMPARE(serial.stBad.count(QStringLiteral("<EOR>")), 16 + 15);
+        QVERIFY(serial.stBad.endsWith(QStringLiteral("<QSO_DATE:8>20240301\n")));
+        QVERIFY(serial.stExists.count(QStringLiteral("<EOR>")) > 30);
+        QVERIFY(serial.stExists.contains(QStringLiteral("newer")));
+        QVERIFY(serial.stExists.contains(QStringLiteral("later")));
+        QCOMPARE(threaded.stSummary, serial.stSummary);
+        QCOMPARE(threaded.stBad, serial.stBad);
+        QCOMPARE(threaded.stExists, serial.stExists);
+        QCOMPARE(threaded.lRows.size(), serial.lRows.size());
+        for (int i = 0; i < serial.lRows.size(); ++i)
+            QCOMPARE(threaded.lRows.at(i), serial.lRows.at(i));
     }
 
     void killedImportLeavesWholeBatches()
