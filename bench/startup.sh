@@ -17,9 +17,12 @@
 # -m: one start on the QSOS home with white noise played into the null sink
 # (FT8 decodes noise slots), resident memory printed every minute.
 # The machine's load (uptime) is printed with every start.
+# A start with no first frame within KOVA_STARTUP_LIMIT_MS (60000) is
+# killed and left out of the figures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 starts=3 idle=30 qsos=100000 minutes=0
+start_limit_ms=${KOVA_STARTUP_LIMIT_MS:-60000}
 while getopts "n:i:q:m:" o; do
   case $o in
     n) starts=$OPTARG ;; i) idle=$OPTARG ;; q) qsos=$OPTARG ;; m) minutes=$OPTARG ;;
@@ -79,12 +82,14 @@ run_home() {
     QT_LOGGING_RULES="kova.startup.phases.info=true" "$program" -log >"$HOME/run$i.log" 2>&1 &
     pid=$!
     declare -A kinds=()
-    while kill -0 "$pid" 2>/dev/null; do
+    # A start that hangs is given up after start_limit_ms, so the bench goes
+    # on with the next start instead of waiting for ever.
+    while kill -0 "$pid" 2>/dev/null && [ $(($(now_ms) - t0)) -lt "$start_limit_ms" ]; do
       main_window_mapped && break
       sleep 0.01
     done
     t1=$(now_ms)
-    while kill -0 "$pid" 2>/dev/null; do
+    while kill -0 "$pid" 2>/dev/null && [ $(($(now_ms) - t0)) -lt "$start_limit_ms" ]; do
       grep -q 'start-up phase first frame ' "$HOME/run$i.log" && break
       sleep 0.005
     done
@@ -93,6 +98,13 @@ run_home() {
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "$kind start $i: the program ended before its first frame:" >&2
       tail -3 "$HOME/run$i.log" >&2
+      continue
+    fi
+    if ! grep -q 'start-up phase first frame ' "$HOME/run$i.log"; then
+      echo "$kind start $i: no first frame within $((start_limit_ms / 1000)) s; the start is left out:" >&2
+      tail -3 "$HOME/run$i.log" >&2
+      kill "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null || true
       continue
     fi
     # Settled: the first slot and the first spectrum frames are past.
