@@ -239,12 +239,24 @@ void AudioIn::lookForLostDevice()
     startWorker();
 }
 
+void AudioIn::setFragmentMs(int iMs)
+{
+    if (iMs == m_iFragmentMs)
+        return;
+    m_iFragmentMs = iMs;
+    // Taken at the stream's start: a running one starts again with it.
+    if (m_pWorker && !m_bLost)
+        startWorker();
+}
+
 void AudioIn::startWorker()
 {
     if (m_pWorker) {
         Stop();
         QThread::msleep(1);
     }
+    // No stream runs now, so the back end is not in use in another thread.
+    m_backend->setFragmentMs(m_iFragmentMs);
     m_pWorkerThread = new QThread;
     // The system's name of the thread (top, the start-up bench).
     m_pWorkerThread->setObjectName(QStringLiteral("sound capture"));

@@ -65,6 +65,10 @@ public:
     // listed (ms).
     static constexpr int kStallMs = 1500;
     bool isRunning() const;
+    // The length of the pieces the sound card's stream hands over (0: the
+    // back end's own). A running capture restarts when it changes.
+    void setFragmentMs(int iMs);
+    int fragmentMs() const { return m_iFragmentMs; }
     const SoundDeviceInfo &deviceInfo() const { return m_device; }
     QAudioFormat format() const { return m_device.format; }
     // Channels of the opened format (at most 2); the descriptor's count when
@@ -131,6 +135,7 @@ private:
     QThread *m_pWorkerThread = nullptr;
     int m_iSampleFormat = 8;
     int m_iBlockBytes = 0;
+    int m_iFragmentMs = 0;
     QSharedMemory m_segment;
     bool m_bFeed = false;
     bool m_bLost = false;

@@ -19,6 +19,10 @@ public:
     QIODevice *start() override
     {
         m_input.reset(new QAudioInput(m_device, m_format));
+        // Qt's PulseAudio input asks the server for pieces of its buffer
+        // size (of 50 ms when none is set).
+        if (fragmentMs() > 0)
+            m_input->setBufferSize(m_format.bytesForDuration(qint64(fragmentMs()) * 1000));
         QIODevice *io = m_input->start();
         if (!io)
             m_input.reset();

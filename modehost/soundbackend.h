@@ -18,6 +18,11 @@ class CaptureBackend
 {
 public:
     virtual ~CaptureBackend() = default;
+    // The length of the pieces the sound server hands over, for the next
+    // start(); 0 (the default) leaves it to the back end. Called while no
+    // stream runs.
+    virtual void setFragmentMs(int iMs) { m_iFragmentMs = iMs; }
+    int fragmentMs() const { return m_iFragmentMs; }
     // Starts capture; the device to read from, or null on failure.
     virtual QIODevice *start() = 0;
     virtual qint64 bytesReady() = 0;
@@ -29,6 +34,9 @@ public:
     // The stream ended by itself: its device went away (unplugged, or its
     // sound server removed it). Asked in the worker thread.
     virtual bool failed() { return false; }
+
+private:
+    int m_iFragmentMs = 0;
 };
 
 class PlaybackBackend

@@ -81,6 +81,7 @@ SoundDevice::SoundDevice(const SoundDeviceInfo &device, QObject *parent) : QObje
         m_scratch.assign(kScratchSamples + 16, 0);
         m_block.reserve(size_t(4 * 32768 + 16));
         m_iChannelCount = m_device.channelCount();
+        m_soundInput.setFragmentMs(fragmentMsFor(kSpectrumMs));
         openInput(m_device);
         // A coarse timer: Qt lets it fire with the window's other 100-ms
         // timers (the mode's controls, the receive and transmit views), so
@@ -276,6 +277,7 @@ void SoundDevice::slotWaterFallSpeed(int linesPerSecond)
     m_pSpectrumTimer->stop();
     m_pSpectrumTimer->setInterval(1000 / linesPerSecond);
     m_pSpectrumTimer->start();
+    m_soundInput.setFragmentMs(fragmentMsFor(m_pSpectrumTimer->interval()));
 }
 
 QString SoundDevice::slotSaveHistory(int Channel)

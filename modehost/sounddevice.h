@@ -42,6 +42,18 @@ class SoundDevice : public QObject
 public:
     static constexpr int kScratchSamples = 65536;
     static constexpr int kSpectrumMs = 100;
+    // The capture's pieces while the waterfall draws at most one line a
+    // piece: half the sound server's default rate of hand-overs, so an idle
+    // station wakes the server, its client thread and the capture half as
+    // often. A faster waterfall keeps the back end's own (shorter) pieces,
+    // so that every line still shows new samples.
+    static constexpr int kLongFragmentMs = 100;
+    // The capture's piece length for a spectrum timer interval (0: the back
+    // end's own).
+    static int fragmentMsFor(int iSpectrumIntervalMs)
+    {
+        return iSpectrumIntervalMs >= kLongFragmentMs ? kLongFragmentMs : 0;
+    }
 
     SoundDevice(const SoundDeviceInfo &device, QObject *parent = nullptr);
     ~SoundDevice() override;

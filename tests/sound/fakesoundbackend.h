@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 // The steady clock in milliseconds (that of the sound output's own counts).
 inline double steadyMsNow()
@@ -74,6 +75,9 @@ struct FakeCard
     qint64 chunk = 1000; // bytesReady() offers at most this much
     qint64 maxRead = 1 << 30;
     int captureStarts = 0;
+    // The piece length each capture start asked for, in order (as the real
+    // back end, the length is taken at the start).
+    std::vector<int> captureFragmentsMs;
     qint64 captureConsumed = 0;
     // playback
     int periodBytes = 480;
@@ -124,6 +128,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_card->mutex);
         ++m_card->captureStarts;
+        m_card->captureFragmentsMs.push_back(fragmentMs());
         if (m_card->gone.load())
             return nullptr;
         m_stream.source = m_card->captureSource.mid(int(m_card->captureConsumed));

@@ -89,6 +89,8 @@ private slots:
     void playHistoryLength_data();
     void playHistoryLength();
     void waterFallSpeed();
+    void captureFragmentFollowsTheWaterfall_data();
+    void captureFragmentFollowsTheWaterfall();
     void replayOnceThenLive();
     void spectrumWindowPerChannel();
     void spectrumLinesShareTheWindowsWake();
@@ -218,6 +220,47 @@ void TestSoundDevice::waterFallSpeed()
     QCOMPARE(dev.spectrumInterval(), 100);
     dev.slotWaterFallSpeed(3);
     QCOMPARE(dev.spectrumInterval(), 333);
+}
+
+void TestSoundDevice::captureFragmentFollowsTheWaterfall_data()
+{
+    QTest::addColumn<int>("speed"); // lines a second, 0: none set
+    QTest::addColumn<int>("fragmentMs"); // the capture's pieces after it
+    QTest::addColumn<int>("starts"); // capture starts in all
+    QTest::newRow("default") << 0 << 100 << 1;
+    QTest::newRow("the window's 5 lines a second") << 5 << 100 << 1;
+    QTest::newRow("10 lines a second") << 10 << 100 << 1;
+    QTest::newRow("11 lines a second") << 11 << 0 << 2;
+    QTest::newRow("62 lines a second") << 62 << 0 << 2;
+    QTest::newRow("ignored speed") << -1 << 100 << 1;
+}
+
+void TestSoundDevice::captureFragmentFollowsTheWaterfall()
+{
+    // A waterfall that draws a line more often than the capture's pieces
+    // come would show some lines twice; a change of the length restarts the
+    // running capture with it.
+    QFETCH(int, speed);
+    QFETCH(int, fragmentMs);
+    QFETCH(int, starts);
+    FakeCard &card = m_fake->factory.card;
+    SoundDevice dev(freshInput(48000));
+    QTRY_COMPARE(card.captureStartCount(), 1);
+    if (speed)
+        dev.slotWaterFallSpeed(speed);
+    QTRY_COMPARE(card.captureStartCount(), starts);
+    QCOMPARE(dev.soundInput()->fragmentMs(), fragmentMs);
+    {
+        std::lock_guard<std::mutex> lock(card.mutex);
+        QCOMPARE(card.captureFragmentsMs.front(), 100);
+        QCOMPARE(card.captureFragmentsMs.back(), fragmentMs);
+    }
+    // The same length again starts nothing.
+    if (speed)
+        dev.slotWaterFallSpeed(speed);
+    QTest::qWait(50);
+    QCOMPARE(card.captureStartCount(), starts);
+    QVERIFY(dev.soundInput()->isRunning());
 }
 
 void TestSoundDevice::replayOnceThenLive()

@@ -123,6 +123,7 @@ private slots:
     void toneLoop();
     void unloadedSinkIsReopened();
     void captureWakesOncePerFragment();
+    void capturePiecesFollowTheWaterfall();
 };
 
 void TestSoundPulse::initTestCase()
@@ -324,9 +325,10 @@ void TestSoundPulse::unloadedSinkIsReopened()
 void TestSoundPulse::captureWakesOncePerFragment()
 {
     // The sound server hands the capture its samples a fragment at a time
-    // (50 ms here); the capture thread sleeps until one is there instead of
-    // looking every few milliseconds, so an idle station does not keep a
-    // core busy with looks that find nothing.
+    // (100 ms with the device's own slow waterfall); the capture thread
+    // sleeps until one is there instead of looking every few milliseconds,
+    // so an idle station does not keep a core busy with looks that find
+    // nothing.
     QAtomicInt blocks; // outlives the device
     SoundDevices reg;
     SoundDevice *dev = openCountedMonitor(reg, &blocks);
@@ -345,6 +347,32 @@ void TestSoundPulse::captureWakesOncePerFragment()
     // server's lock or the history's; a loop that polls wakes five times
     // for each.
     QVERIFY2(iWakes <= 2 * iBlocks, qPrintable(QStringLiteral("%1 wakes for %2 blocks").arg(iWakes).arg(iBlocks)));
+}
+
+void TestSoundPulse::capturePiecesFollowTheWaterfall()
+{
+    // The real back end takes the piece length: ten blocks a second while
+    // the waterfall draws at most ten lines a second, the server's own
+    // twenty once it draws faster.
+    QAtomicInt blocks; // outlives the device
+    SoundDevices reg;
+    SoundDevice *dev = openCountedMonitor(reg, &blocks);
+    QVERIFY(dev);
+    // After a settling second, the blocks of the next three.
+    const auto blocksIn3s = [&blocks]() {
+        QTest::qWait(1000);
+        const int iBefore = blocks.loadAcquire();
+        QTest::qWait(3000);
+        return blocks.loadAcquire() - iBefore;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(blocks.loadAcquire() > 5, 10000);
+    const int iSlow = blocksIn3s();
+    dev->slotWaterFallSpeed(25);
+    const int iFast = blocksIn3s();
+    reg.releaseDevice(dev);
+    qInfo("blocks in 3 s: %d with 100-ms pieces, %d with the server's own", iSlow, iFast);
+    QVERIFY2(iSlow >= 24 && iSlow <= 36, qPrintable(QString::number(iSlow)));
+    QVERIFY2(iFast >= 48 && iFast <= 72, qPrintable(QString::number(iFast)));
 }
 
 QTEST_GUILESS_MAIN(TestSoundPulse)
