@@ -70,6 +70,7 @@ int kovaMain(int argc, char *argv[], const SKovaRunHooks &hooks)
     QtMessageHandler previousHandler = nullptr;
     bool bHandlerInstalled = false;
     try {
+        CDBQuorvel::configureSqlite();
         initResources();
         // No widget of the program draws through OpenGL inside a window of
         // widgets (the OpenGL views are native windows of their own), so the

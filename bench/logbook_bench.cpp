@@ -883,6 +883,8 @@ bool runPlace(const QString &stPlace, const QString &stBase, bool bCountCalls)
 
 int main(int argc, char **argv)
 {
+    // As the program does, before SQLite's first use.
+    CDBQuorvel::configureSqlite();
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("kova.logbook.info=false\nkova.logbook.debug=false\n"
                                                     "kova.prompt.info=false\nkova.prompt.debug=false\n"

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <tuple>
 
 namespace {
@@ -139,6 +140,16 @@ void CDBQuorvel::checkAhead(const QString &stPath)
         if (connection.isOpen())
             stRefusal = refusalBeforeWriting(connection.db(), &bRan);
         return std::make_pair(bRan, bRan ? stRefusal : QString());
+    });
+}
+
+void CDBQuorvel::configureSqlite()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, []() {
+        const int iResult = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        if (iResult != SQLITE_OK)
+            qCWarning(lcLogbook) << "SQLite's memory count stays on: SQLite was in use already" << iResult;
     });
 }
 

@@ -47,6 +47,14 @@ public:
     // application object exists) and destroyed when that object goes away.
     static CDBQuorvel *instance();
 
+    // SQLite's process-wide settings, made once at the start of a process,
+    // before any thread uses SQLite (later calls change nothing): SQLite
+    // keeps no count of its memory, which it would take a lock of the whole
+    // process for at every allocation and release. An import's threads
+    // (the writer, the parsing threads' look-ups, the checkpointer) then do
+    // not queue on that one lock. Nothing of the program reads the count.
+    static void configureSqlite();
+
     // Opens userDataDir() + "/quorvel.db3" (the folder is created when
     // missing). Returns whether the file is open.
     bool open();
