@@ -42,17 +42,20 @@ class SoundDevice : public QObject
 public:
     static constexpr int kScratchSamples = 65536;
     static constexpr int kSpectrumMs = 100;
-    // The capture's pieces while the waterfall draws at most one line a
-    // piece: half the sound server's default rate of hand-overs, so an idle
-    // station wakes the server, its client thread and the capture half as
-    // often. A faster waterfall keeps the back end's own (shorter) pieces,
-    // so that every line still shows new samples.
+    // The capture's pieces while the waterfall draws a line every two
+    // pieces or less often: half the sound server's default rate of
+    // hand-overs, so the server, its client thread and the capture wake
+    // half as often. A line needs two pieces' time: the capture learns of a
+    // piece on a timer that falls on the same instants as the line's timer,
+    // so with one piece a line, now and then a line would come before its
+    // piece and show the line above it again. A faster waterfall keeps the
+    // back end's own (shorter) pieces.
     static constexpr int kLongFragmentMs = 100;
     // The capture's piece length for a spectrum timer interval (0: the back
     // end's own).
     static int fragmentMsFor(int iSpectrumIntervalMs)
     {
-        return iSpectrumIntervalMs >= kLongFragmentMs ? kLongFragmentMs : 0;
+        return iSpectrumIntervalMs >= 2 * kLongFragmentMs ? kLongFragmentMs : 0;
     }
 
     SoundDevice(const SoundDeviceInfo &device, QObject *parent = nullptr);

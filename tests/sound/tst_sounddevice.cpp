@@ -227,12 +227,12 @@ void TestSoundDevice::captureFragmentFollowsTheWaterfall_data()
     QTest::addColumn<int>("speed"); // lines a second, 0: none set
     QTest::addColumn<int>("fragmentMs"); // the capture's pieces after it
     QTest::addColumn<int>("starts"); // capture starts in all
-    QTest::newRow("default") << 0 << 100 << 1;
-    QTest::newRow("the window's 5 lines a second") << 5 << 100 << 1;
-    QTest::newRow("10 lines a second") << 10 << 100 << 1;
-    QTest::newRow("11 lines a second") << 11 << 0 << 2;
-    QTest::newRow("62 lines a second") << 62 << 0 << 2;
-    QTest::newRow("ignored speed") << -1 << 100 << 1;
+    QTest::newRow("default, 10 lines a second") << 0 << 0 << 1;
+    QTest::newRow("2 lines a second") << 2 << 100 << 2;
+    QTest::newRow("5 lines a second") << 5 << 100 << 2;
+    QTest::newRow("6 lines a second") << 6 << 0 << 1;
+    QTest::newRow("62 lines a second") << 62 << 0 << 1;
+    QTest::newRow("ignored speed") << -1 << 0 << 1;
 }
 
 void TestSoundDevice::captureFragmentFollowsTheWaterfall()
@@ -252,7 +252,7 @@ void TestSoundDevice::captureFragmentFollowsTheWaterfall()
     QCOMPARE(dev.soundInput()->fragmentMs(), fragmentMs);
     {
         std::lock_guard<std::mutex> lock(card.mutex);
-        QCOMPARE(card.captureFragmentsMs.front(), 100);
+        QCOMPARE(card.captureFragmentsMs.front(), 0);
         QCOMPARE(card.captureFragmentsMs.back(), fragmentMs);
     }
     // The same length again starts nothing.

@@ -3,6 +3,7 @@
 // the sink's monitor. Runs under tests/sound/with-pulse, which starts a
 // private daemon; skips when there is none.
 
+#include "modehost/audiohistory.h"
 #include "modehost/audioout.h"
 #include "modehost/kovaudio.h"
 #include "modehost/sounddevice.h"
@@ -18,8 +19,10 @@
 #include <QtMath>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 constexpr int kRate = 48000;
@@ -41,6 +44,23 @@ public:
 
 private:
     double m_phase = 0; // playback thread only
+};
+
+// White noise of a fixed seed (playback thread only).
+class NoiseSource : public TxSampleSource
+{
+public:
+    int getTxSamples(qint16 *buffer, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            m_uiState = m_uiState * 1664525u + 1013904223u;
+            buffer[i] = qint16(int(m_uiState >> 16) % 8000 - 4000);
+        }
+        return count;
+    }
+
+private:
+    quint32 m_uiState = 12345;
 };
 
 // pactl against the private daemon; its standard output.
@@ -123,6 +143,7 @@ private slots:
     void toneLoop();
     void unloadedSinkIsReopened();
     void captureWakesOncePerFragment();
+    void capturePiecesFollowTheWaterfall_data();
     void capturePiecesFollowTheWaterfall();
 };
 
@@ -349,30 +370,73 @@ void TestSoundPulse::captureWakesOncePerFragment()
     QVERIFY2(iWakes <= 2 * iBlocks, qPrintable(QStringLiteral("%1 wakes for %2 blocks").arg(iWakes).arg(iBlocks)));
 }
 
+void TestSoundPulse::capturePiecesFollowTheWaterfall_data()
+{
+    QTest::addColumn<int>("speed"); // lines a second, 0: the device's own
+    QTest::addColumn<int>("blocksPerSecond"); // of the capture
+    // Whether every line shows new samples: not when lines come faster
+    // than the sound server's pieces.
+    QTest::addColumn<bool>("freshLines");
+    QTest::newRow("the device's 10 lines a second") << 0 << 20 << true;
+    QTest::newRow("5 lines a second") << 5 << 10 << true;
+    QTest::newRow("25 lines a second") << 25 << 20 << false;
+}
+
 void TestSoundPulse::capturePiecesFollowTheWaterfall()
 {
     // The real back end takes the piece length: ten blocks a second while
-    // the waterfall draws at most ten lines a second, the server's own
-    // twenty once it draws faster.
-    QAtomicInt blocks; // outlives the device
+    // the waterfall draws a line every 200 ms or less often, the server's
+    // own twenty else; and every line shows samples the line before did
+    // not, unless lines come faster than pieces (noise played into the
+    // null sink, its monitor captured).
+    QFETCH(int, speed);
+    QFETCH(int, blocksPerSecond);
+    QFETCH(bool, freshLines);
+    NoiseSource noise;
+    AudioOut out;
+    out.setSource(&noise);
     SoundDevices reg;
+    SoundDeviceInfo *sink = findByName(reg, "kova_null", false);
+    QVERIFY(sink);
+    sink->sampleRate = kRate;
+    QVERIFY(out.CreateAudio(*sink));
+    QVERIFY(out.start());
+    QAtomicInt blocks; // outlives the device
     SoundDevice *dev = openCountedMonitor(reg, &blocks);
     QVERIFY(dev);
-    // After a settling second, the blocks of the next three.
-    const auto blocksIn3s = [&blocks]() {
-        QTest::qWait(1000);
-        const int iBefore = blocks.loadAcquire();
-        QTest::qWait(3000);
-        return blocks.loadAcquire() - iBefore;
-    };
+    if (speed)
+        dev->slotWaterFallSpeed(speed);
+    int iLines = 0;
+    int iRepeated = 0;
+    bool bCounting = false;
+    std::vector<short> previous;
+    connect(
+        dev, &SoundDevice::signalSpectrumReady, this,
+        [&](SoundDevice *, int chan, short *data) {
+            if (chan != 1 || !bCounting)
+                return;
+            if (!previous.empty() && std::equal(previous.begin(), previous.end(), data))
+                ++iRepeated;
+            previous.assign(data, data + AudioHistoryRing::kWindow);
+            ++iLines;
+        },
+        Qt::DirectConnection);
     QTRY_VERIFY_WITH_TIMEOUT(blocks.loadAcquire() > 5, 10000);
-    const int iSlow = blocksIn3s();
-    dev->slotWaterFallSpeed(25);
-    const int iFast = blocksIn3s();
+    // The noise reaches the monitor, and the capture has settled.
+    QTest::qWait(1500);
+    bCounting = true;
+    const int iBefore = blocks.loadAcquire();
+    QTest::qWait(4000);
+    const int iBlocks = blocks.loadAcquire() - iBefore;
+    bCounting = false;
     reg.releaseDevice(dev);
-    qInfo("blocks in 3 s: %d with 100-ms pieces, %d with the server's own", iSlow, iFast);
-    QVERIFY2(iSlow >= 24 && iSlow <= 36, qPrintable(QString::number(iSlow)));
-    QVERIFY2(iFast >= 48 && iFast <= 72, qPrintable(QString::number(iFast)));
+    out.stop();
+    qInfo("in 4 s: %d blocks, %d lines, %d of them as the line before", iBlocks, iLines, iRepeated);
+    QVERIFY2(std::abs(iBlocks - 4 * blocksPerSecond) <= blocksPerSecond, qPrintable(QString::number(iBlocks)));
+    const int iWanted = 4 * (speed ? speed : 10);
+    QVERIFY2(std::abs(iLines - iWanted) <= iWanted / 5 + 1, qPrintable(QString::number(iLines)));
+    if (freshLines)
+        QCOMPARE(iRepeated, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSoundPulse)
