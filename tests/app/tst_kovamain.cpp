@@ -29,12 +29,17 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 // Runs the program's whole start-up and teardown in this process, closing
 // the main window from a timer as soon as the event loop runs.
 namespace {
 struct SRunResult
 {
     int iExitCode = -1;
+    // What SQLite counts of its memory while the window runs (the logbook
+    // open and read).
+    qint64 llSqliteMemory = -1;
     QPalette palette;
     QString stStyleSheet;
     QString stQtTranslatorFile;
@@ -80,6 +85,7 @@ SRunResult runProgram(const QStringList &lstArgs, const QString &stMarker,
         qInfo("%s", qPrintable(stMarker));
         r.palette = QApplication::palette();
         r.stStyleSheet = qApp->styleSheet();
+        r.llSqliteMemory = sqlite3_memory_used();
         r.bWindowPublished = MainWindow::instance() == pWindow && pWindow->isVisible();
         r.bHubOfWindow =
             m_pManagerSS && m_pManagerSS->parent() == pWindow && CManagerSlotSignal::instance() == m_pManagerSS;
@@ -207,6 +213,9 @@ void TstKovaMain::firstRunCreatesTheUserFiles()
     // (its JACK probes without one have crashed the process).
     QCOMPARE(m_first.bPortAudioDuringRun, PortAudioSession::jackServerAnswers());
     QVERIFY(m_first.bRegistryGoneAfterRun);
+    // SQLite keeps no count of its memory (a process-wide lock at every
+    // allocation): the program set that before its first use of SQLite.
+    QCOMPARE(m_first.llSqliteMemory, qint64(0));
     QVERIFY(m_first.bPortAudioGoneAfterRun);
     QCOMPARE(m_first.iCriticals, 0);
     // The band click found the shipped band plan: no box stopped it.
