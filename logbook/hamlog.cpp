@@ -3,8 +3,6 @@
 #include "logbook/adiftagindex.h"
 #include "logbook/importreader.h"
 
-#include "country/dxccdatabase.h"
-#include "country/resolver.h"
 #include "logbook/cdbquorvel.h"
 #include "logbook/logbatch.h"
 #include "logbook/logbooklog.h"
@@ -20,24 +18,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextCodec>
 #include <QTextStream>
-#include <QThread>
 
 #include <sqlite3.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 using namespace logimport;

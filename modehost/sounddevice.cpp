@@ -81,7 +81,6 @@ SoundDevice::SoundDevice(const SoundDeviceInfo &device, QObject *parent) : QObje
         m_scratch.assign(kScratchSamples + 16, 0);
         m_block.reserve(size_t(4 * 32768 + 16));
         m_iChannelCount = m_device.channelCount();
-        m_soundInput.setFragmentMs(fragmentMsFor(kSpectrumMs));
         openInput(m_device);
         // A coarse timer: Qt lets it fire with the window's other 100-ms
         // timers (the mode's controls, the receive and transmit views), so
