@@ -245,6 +245,22 @@ unsigned long fullBufferPollMs(const QAudioFormat &format, int periodBytes)
     const qint64 halfPeriodMs = qint64(periodBytes) * 1000 / iBytesPerSecond / 2;
     return halfPeriodMs > qint64(kOutputPollMs) ? (unsigned long)halfPeriodMs : kOutputPollMs;
 }
+// A buffer this full has nothing to ask for until the device has played
+// down to it: the loop sleeps until then (at most the longest sleep), so it
+// looks once every few of the server's chunks and writes them in one go. The
+// rest (three fifths, 150 ms of a 250 ms buffer) covers a late wake on a
+// loaded machine many times over. A transmission that begins meanwhile is
+// not heard later for it: the silence queued before it is 150 to 250 ms
+// (with a look at every chunk, 200 to 250 ms).
+constexpr qint64 kOutputKeepFifths = 3;
+
+unsigned long fullBufferSleepMs(qint64 iQueuedMs, qint64 iBufferMs)
+{
+    if (iQueuedMs < 0 || iBufferMs <= 0)
+        return 0;
+    const qint64 iSleep = iQueuedMs - iBufferMs * kOutputKeepFifths / 5;
+    return iSleep > 0 ? (unsigned long)std::min(iSleep, kOutputLongestSleepMs) : 0;
+}
 } // namespace
 
 void COutputProc::outData()
@@ -259,7 +275,12 @@ void COutputProc::outData()
     }
     const int blockBytes = m_pBackend->periodSize() & ~1;
     const int samples = blockBytes / 2;
-    std::vector<qint16> block(size_t(samples), 0); // reused for the whole run
+    // One write carries every block a pass has room for: each write to the
+    // sound server wakes its client thread and the server, so three periods
+    // written one by one cost three such wakes where one would do. The
+    // buffer holds the device's whole buffer and is reused for the run (it
+    // grows only should the device once offer more room than that).
+    std::vector<qint16> blocks(size_t(std::max(1, m_pBackend->bufferSize() / blockBytes)) * size_t(samples), 0);
     // The sound server takes what it plays in chunks of several periods (on
     // PulseAudio 50 ms each, of a 250 ms buffer), and room appears only
     // then. Between two the loop sleeps a little less than their period, so
@@ -271,51 +292,61 @@ void COutputProc::outData()
     const qint64 iBytesPerSecond = bytesPerSecond(m_pOwner->deviceInfo().format);
     m_bRunning.store(true);
     QThread::msleep(1);
-    // A block taken from the source that found no room is written first at
+    // Blocks taken from the source that found no room are written first at
     // the next pass: the mode's samples are never dropped.
-    bool bHeld = false;
+    int iHeld = 0;
     while (!m_stop.loadAcquire()) {
         const int iFree = m_pBackend->bytesFree();
-        int iRoom = iFree;
-        int iWritten = 0;
-        while (iRoom >= blockBytes && !m_stop.loadAcquire()) {
+        const int iRoom = std::max(0, iFree) / blockBytes;
+        if (size_t(iRoom) * size_t(samples) > blocks.size())
+            blocks.resize(size_t(iRoom) * size_t(samples));
+        int iTaken = iHeld;
+        while (iTaken < iRoom && !m_stop.loadAcquire()) {
+            qint16 *block = blocks.data() + size_t(iTaken) * size_t(samples);
             TxSampleSource *src = m_pOwner->source();
-            if (bHeld) {
-                bHeld = false;
-            } else if (src && !m_pOwner->stopRequested()) {
-                if (src->getTxSamples(block.data(), samples) < samples) {
+            if (src && !m_pOwner->stopRequested()) {
+                if (src->getTxSamples(block, samples) < samples) {
                     emit m_pOwner->signalStopAudioOut();
                     break; // a short block is not played
                 }
             } else {
-                std::fill(block.begin(), block.end(), qint16(0));
+                std::fill(block, block + samples, qint16(0));
             }
-            // The first look bounds the pass; the device is asked again
-            // right before each write, so a stream the sound server killed
-            // meanwhile (its sink was removed) tells no room and gets no
-            // write. Such a write must never happen: Qt's PulseAudio output
-            // then returns with the server connection's lock still held,
-            // which stalls every stream of the program, and ending this
-            // thread with the lock held aborts the program or hangs it.
-            if (m_pBackend->bytesFree() < blockBytes) {
-                bHeld = true;
-                break;
-            }
-            if (io->write(reinterpret_cast<const char *>(block.data()), blockBytes) < blockBytes)
-                break;
-            iWritten += blockBytes;
-            iRoom -= blockBytes;
+            ++iTaken;
         }
+        // The first look bounds the pass; the device is asked again right
+        // before the write, so a stream the sound server killed meanwhile
+        // (its sink was removed) tells no room and gets no write. Such a
+        // write must never happen: Qt's PulseAudio output then returns with
+        // the server connection's lock still held, which stalls every stream
+        // of the program, and ending this thread with the lock held aborts
+        // the program or hangs it.
+        int iWritten = 0;
+        const int iWrite = iTaken > 0 && !m_stop.loadAcquire()
+                               ? std::min(iTaken, std::max(0, m_pBackend->bytesFree()) / blockBytes)
+                               : 0;
+        if (iWrite > 0)
+            iWritten = int(std::max<qint64>(
+                0, io->write(reinterpret_cast<const char *>(blocks.data()), qint64(iWrite) * blockBytes)));
+        // What was not written waits, in order, at the buffer's start; a
+        // block the device took only in part is not played again.
+        const int iWrittenBlocks = (iWritten + blockBytes - 1) / blockBytes;
+        iHeld = iTaken - iWrittenBlocks;
+        if (iWrittenBlocks > 0 && iHeld > 0)
+            std::memmove(blocks.data(), blocks.data() + size_t(iWrittenBlocks) * size_t(samples),
+                         size_t(iHeld) * size_t(samples) * sizeof(qint16));
         // What the device holds now: the PTT of a transmission that ended
         // stays on until it has been played.
         const int iBuffer = m_pBackend->bufferSize();
-        if (iBuffer > 0 && iBytesPerSecond > 0)
-            m_pOwner->notePlayedOutIn(qint64(qMax(0, iBuffer - iFree + iWritten)) * 1000 / iBytesPerSecond);
-        else
-            m_pOwner->notePlayedOutIn(-1);
+        const qint64 iQueuedMs = iBuffer > 0 && iBytesPerSecond > 0
+                                     ? qint64(qMax(0, iBuffer - iFree + iWritten)) * 1000 / iBytesPerSecond
+                                     : -1;
+        m_pOwner->notePlayedOutIn(iQueuedMs);
         if (iWritten > 0)
             cadence.found(true);
-        m_wake.sleepFor(cadence.sleepMs(std::max<qint64>(1, cadence.periodMs() / 16)));
+        m_wake.sleepFor(
+            std::max(cadence.sleepMs(std::max<qint64>(1, cadence.periodMs() / 16)),
+                     fullBufferSleepMs(iQueuedMs, qint64(iBuffer) * 1000 / qMax<qint64>(1, iBytesPerSecond))));
     }
     m_bRunning.store(false);
     m_pBackend->stop();

@@ -46,6 +46,9 @@ public:
     qint64 maxRead = 1 << 30; // a read returns at most this many bytes
     QByteArray written;
     std::function<void(const char *, qint64)> onWrite; // before the bytes are kept
+    // The most a write takes now (as a real output takes no more than its
+    // free room); unset: all of it.
+    std::function<qint64()> writable;
 
     qint64 remaining() const { return source.size() - pos; }
 
@@ -59,6 +62,8 @@ protected:
     }
     qint64 writeData(const char *data, qint64 len) override
     {
+        if (writable)
+            len = std::max<qint64>(0, std::min(len, writable()));
         if (onWrite)
             onWrite(data, len);
         written.append(data, int(len));
@@ -98,6 +103,12 @@ struct FakeCard
     // (1-based; 0 never): a moment without room.
     int noRoomAtCall = 0;
     std::atomic<int> writesToKilledStream {0};
+    // Writes that reached the playback stream, all starts, and the bytes
+    // each carried (under the mutex).
+    std::atomic<int> playbackWrites {0};
+    std::vector<qint64> playbackWriteBytes;
+    // The playback's looks for room (bytesFree calls), all starts.
+    std::atomic<int> playbackLooks {0};
     QByteArray played;
     int playbackStarts = 0;
     // format negotiation: a channel count the "device" forces, 0 for none
@@ -157,6 +168,9 @@ public:
     explicit FakePlayback(FakeCard *card) : m_card(card)
     {
         m_stream.onWrite = [this](const char *data, qint64 len) { wrote(data, len); };
+        m_stream.writable = [this]() -> qint64 {
+            return m_card->bufferBytes <= 0 ? (qint64(1) << 30) : qint64(m_card->bufferBytes - queued());
+        };
     }
     QIODevice *start() override
     {
@@ -173,6 +187,7 @@ public:
     }
     int bytesFree() override
     {
+        ++m_card->playbackLooks;
         if (killed())
             return -1;
         if (++m_iFreeCalls == m_card->noRoomAtCall)
@@ -206,6 +221,11 @@ private:
     {
         if (killed())
             ++m_card->writesToKilledStream;
+        ++m_card->playbackWrites;
+        {
+            std::lock_guard<std::mutex> lock(m_card->mutex);
+            m_card->playbackWriteBytes.push_back(len);
+        }
         ++m_iWrites;
         if (m_card->bufferBytes <= 0)
             return;

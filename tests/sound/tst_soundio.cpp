@@ -7,6 +7,7 @@
 #include "modehost/audioout.h"
 #include "modehost/sounddevices.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
@@ -128,6 +129,8 @@ private slots:
     void outputWithoutRecordNotCreated();
     void outputPlaysSource();
     void outputTellsWhatItStillPlays();
+    void passRoomGoesOutInOneWrite();
+    void fullBufferIsLookedAtSeldom();
     void shortBlockNotPlayed();
     void killedStreamGetsNoWrite_data();
     void killedStreamGetsNoWrite();
@@ -503,6 +506,70 @@ void TestSoundIo::outputTellsWhatItStillPlays()
     }
 }
 
+void TestSoundIo::passRoomGoesOutInOneWrite()
+{
+    // Every write wakes the sound server: a pass that finds room for
+    // several periods writes them together, whole and in order. The empty
+    // quarter-second buffer of 20-ms periods takes its twelve in the first.
+    FakeFactoryScope fake;
+    fake.factory.card.periodBytes = 1920;
+    fake.factory.card.bufferBytes = 24000;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = firstDevice(reg, 48000);
+    AudioOut out;
+    CountingSource src;
+    src.numbered = true;
+    out.setSource(&src);
+    QVERIFY(out.CreateAudio(d));
+    QVERIFY(out.start());
+    QTRY_VERIFY(src.calls.load() >= 30);
+    out.stop();
+    const std::vector<qint64> sizes = fake.factory.card.playbackWriteBytes;
+    QVERIFY(!sizes.empty());
+    QCOMPARE(sizes.front(), qint64(12 * 1920));
+    const QByteArray &played = fake.factory.card.played;
+    QCOMPARE(played.size() % 1920, 0);
+    QVERIFY(int(sizes.size()) < played.size() / 1920);
+    const auto *x = reinterpret_cast<const qint16 *>(played.constData());
+    for (int k = 0; k < played.size() / 1920; ++k)
+        QCOMPARE(int(x[k * 960]), 1001 + k);
+}
+
+void TestSoundIo::fullBufferIsLookedAtSeldom()
+{
+    // A full quarter-second buffer needs nothing until it has played down
+    // to three fifths: the loop sleeps until then (a look or two every
+    // 100 ms, not every half period), and the device never runs low.
+    FakeFactoryScope fake;
+    fake.factory.card.periodBytes = 1920;
+    fake.factory.card.bufferBytes = 24000;
+    SoundDevices reg({}, {entry("B")});
+    SoundDeviceInfo d = firstDevice(reg, 48000);
+    AudioOut out;
+    CountingSource src;
+    out.setSource(&src);
+    QVERIFY(out.CreateAudio(d));
+    QVERIFY(out.start());
+    QTRY_VERIFY(out.msUntilPlayed() >= 200);
+    const int iLooksBefore = fake.factory.card.playbackLooks.load();
+    const int iCallsBefore = src.calls.load();
+    QElapsedTimer timer;
+    timer.start();
+    int iLowest = 250;
+    while (timer.elapsed() < 1000) {
+        iLowest = std::min(iLowest, out.msUntilPlayed());
+        QTest::qWait(5);
+    }
+    const int iLooks = fake.factory.card.playbackLooks.load() - iLooksBefore;
+    const int iBlocks = src.calls.load() - iCallsBefore;
+    out.stop();
+    QVERIFY2(iLooks <= 40, qPrintable(QString::number(iLooks)));
+    // What the device played meanwhile was refilled: 48 blocks of 20 ms in
+    // a second (some slack for the timer).
+    QVERIFY2(iBlocks >= 40, qPrintable(QString::number(iBlocks)));
+    QVERIFY2(iLowest >= 50, qPrintable(QString::number(iLowest)));
+}
+
 void TestSoundIo::shortBlockNotPlayed()
 {
     FakeFactoryScope fake;
@@ -537,7 +604,8 @@ void TestSoundIo::killedStreamGetsNoWrite()
 {
     // The sound server kills the stream between two writes (its sink went
     // away): nothing more is written to it, the loop runs on until stopped,
-    // and the source is not asked for more than the block in hand.
+    // and the source is not asked for more than the blocks in hand (a
+    // pass's room: two periods, or the buffered device's four).
     QFETCH(int, iWrites);
     QFETCH(int, iBufferBytes);
     FakeFactoryScope fake;
@@ -555,8 +623,13 @@ void TestSoundIo::killedStreamGetsNoWrite()
     QVERIFY(out.isRunning());
     out.stop();
     QCOMPARE(fake.factory.card.writesToKilledStream.load(), 0);
-    QCOMPARE(fake.factory.card.played.size(), iWrites * 480);
-    QVERIFY2(src.calls.load() <= iWrites + 1, qPrintable(QString::number(src.calls.load())));
+    QCOMPARE(fake.factory.card.playbackWrites.load(), iWrites);
+    const int iPlayedBlocks = fake.factory.card.played.size() / 480;
+    QCOMPARE(fake.factory.card.played.size() % 480, 0);
+    QVERIFY(iPlayedBlocks >= iWrites);
+    const int iPassBlocks = iBufferBytes > 0 ? iBufferBytes / 480 : 2;
+    QVERIFY2(src.calls.load() >= iPlayedBlocks && src.calls.load() <= iPlayedBlocks + iPassBlocks,
+             qPrintable(QStringLiteral("%1 asked, %2 played").arg(src.calls.load()).arg(iPlayedBlocks)));
 }
 
 void TestSoundIo::blockWithoutRoomIsPlayedLater()
