@@ -19,9 +19,10 @@
 //    its own application fields, calls of real entities) into the
 //    100,000-QSO log, three rounds, each our import beside SQLite inserting
 //    exactly the rows our import wrote (read back from it) with the same
-//    look-up per row in one transaction, on a flushed copy of the same log;
-//    the ratio is per round. Goal: at least 50,000 records/s and 0.8 of
-//    SQLite's rate.
+//    look-up per row in one transaction, on a flushed copy of the same log,
+//    each side three times in turn and its middle run counted; the ratio
+//    is per round. Goal: at least 50,000 records/s and 0.8 of SQLite's
+//    rate.
 // Prints one line per measurement.
 //
 // With --disk-load the bench measures only the import beside SQLite's one
@@ -705,21 +706,46 @@ bool runRealCase(const QString &stPlace, const QString &stBase)
     const QString stRef = dir.filePath(QStringLiteral("reference.db3"));
     bool bOk = true;
     for (int iRound = 0; iRound < 3; ++iRound) {
-        int nAdded = 0;
-        const double dOurs = flushedCopy(stFilled, stLog) ? oursTimed(stLog, stAdif, &nAdded) : -1;
+        // Each side runs three times, in turn (ours first), and counts with
+        // its middle run: a burst of the shared machine that makes one run
+        // of either side half as long again or twice as fast (seen: 0.33 s
+        // beside 0.6 and 0.7 s) then decides neither side's figure. SQLite
+        // inserts the rows the round's first import wrote.
+        constexpr int kRuns = 3;
+        double dOurs[kRuns] = {};
+        double dSqlite[kRuns] = {};
         std::vector<RawRow> rows;
-        if (dOurs < 0 || nAdded != nImport || !readBackRows(stLog, nLog, &rows) || int(rows.size()) != nImport) {
-            std::fprintf(stderr, "real case: import failed (%d of %d added)\n", nAdded, nImport);
-            return false;
+        for (int iRun = 0; iRun < kRuns; ++iRun) {
+            int nAdded = 0;
+            dOurs[iRun] = flushedCopy(stFilled, stLog) ? oursTimed(stLog, stAdif, &nAdded) : -1;
+            if (dOurs[iRun] < 0 || nAdded != nImport || (iRun == 0 && !readBackRows(stLog, nLog, &rows))
+                || int(rows.size()) != nImport) {
+                std::fprintf(stderr, "real case: import failed (%d of %d added)\n", nAdded, nImport);
+                return false;
+            }
+            dSqlite[iRun] = sqliteOnCopy(stFilled, stRef, rows);
+            if (dSqlite[iRun] < 0)
+                return false;
         }
-        const double dSqlite = sqliteOnCopy(stFilled, stRef, rows);
-        if (dSqlite < 0)
-            return false;
-        const double dRate = nImport / dOurs;
-        const double dRatio = dSqlite / dOurs;
-        std::printf("real case %s, round %d: ours %.0f records/s (%.2f s), SQLite the same rows in one transaction "
-                    "%.0f rows/s (%.2f s), ours %.2f of its rate (goal 50000 records/s and 0.80)\n",
-                    qPrintable(stPlace), iRound + 1, dRate, dOurs, nImport / dSqlite, dSqlite, dRatio);
+        const auto middle = [](const double *pSec) {
+            std::vector<double> v(pSec, pSec + kRuns);
+            std::nth_element(v.begin(), v.begin() + kRuns / 2, v.end());
+            return v[kRuns / 2];
+        };
+        const double dOursMiddle = middle(dOurs);
+        const double dSqliteMiddle = middle(dSqlite);
+        const double dRate = nImport / dOursMiddle;
+        const double dRatio = dSqliteMiddle / dOursMiddle;
+        const auto runs = [](const double *pSec) {
+            return QStringLiteral("%1, %2, %3 s")
+                .arg(pSec[0], 0, 'f', 2)
+                .arg(pSec[1], 0, 'f', 2)
+                .arg(pSec[2], 0, 'f', 2);
+        };
+        std::printf("real case %s, round %d: ours %.0f records/s (middle of %s), SQLite the same rows in one "
+                    "transaction %.0f rows/s (middle of %s), ours %.2f of its rate (goal 50000 records/s and 0.80)\n",
+                    qPrintable(stPlace), iRound + 1, dRate, qPrintable(runs(dOurs)), nImport / dSqliteMiddle,
+                    qPrintable(runs(dSqlite)), dRatio);
         std::fflush(stdout);
         bOk = bOk && dRate >= 50000 && dRatio >= 0.8;
     }
