@@ -100,6 +100,24 @@ public:
         return n;
     }
 };
+
+// An output on the fake card's real-time quarter-second buffer of 20-ms
+// periods, its source counting (numbered: each block its call's number).
+struct QuarterSecondOutput
+{
+    FakeFactoryScope fake;
+    SoundDevices reg {{}, {entry(QStringLiteral("B"))}};
+    CountingSource src;
+    AudioOut out;
+    explicit QuarterSecondOutput(bool bNumbered)
+    {
+        fake.factory.card.periodBytes = 1920;
+        fake.factory.card.bufferBytes = 24000;
+        src.numbered = bNumbered;
+        out.setSource(&src);
+    }
+    bool start() { return out.CreateAudio(firstDevice(reg, 48000)) && out.start(); }
+};
 } // namespace
 
 class TestSoundIo : public QObject
@@ -511,23 +529,14 @@ void TestSoundIo::passRoomGoesOutInOneWrite()
     // Every write wakes the sound server: a pass that finds room for
     // several periods writes them together, whole and in order. The empty
     // quarter-second buffer of 20-ms periods takes its twelve in the first.
-    FakeFactoryScope fake;
-    fake.factory.card.periodBytes = 1920;
-    fake.factory.card.bufferBytes = 24000;
-    SoundDevices reg({}, {entry("B")});
-    SoundDeviceInfo d = firstDevice(reg, 48000);
-    AudioOut out;
-    CountingSource src;
-    src.numbered = true;
-    out.setSource(&src);
-    QVERIFY(out.CreateAudio(d));
-    QVERIFY(out.start());
-    QTRY_VERIFY(src.calls.load() >= 30);
-    out.stop();
-    const std::vector<qint64> sizes = fake.factory.card.playbackWriteBytes;
+    QuarterSecondOutput o(true);
+    QVERIFY(o.start());
+    QTRY_VERIFY(o.src.calls.load() >= 30);
+    o.out.stop();
+    const std::vector<qint64> sizes = o.fake.factory.card.playbackWriteBytes;
     QVERIFY(!sizes.empty());
     QCOMPARE(sizes.front(), qint64(12 * 1920));
-    const QByteArray &played = fake.factory.card.played;
+    const QByteArray &played = o.fake.factory.card.played;
     QCOMPARE(played.size() % 1920, 0);
     QVERIFY(int(sizes.size()) < played.size() / 1920);
     const auto *x = reinterpret_cast<const qint16 *>(played.constData());
@@ -540,29 +549,21 @@ void TestSoundIo::fullBufferIsLookedAtSeldom()
     // A full quarter-second buffer needs nothing until it has played down
     // to three fifths: the loop sleeps until then (a look or two every
     // 100 ms, not every half period), and the device never runs low.
-    FakeFactoryScope fake;
-    fake.factory.card.periodBytes = 1920;
-    fake.factory.card.bufferBytes = 24000;
-    SoundDevices reg({}, {entry("B")});
-    SoundDeviceInfo d = firstDevice(reg, 48000);
-    AudioOut out;
-    CountingSource src;
-    out.setSource(&src);
-    QVERIFY(out.CreateAudio(d));
-    QVERIFY(out.start());
-    QTRY_VERIFY(out.msUntilPlayed() >= 200);
-    const int iLooksBefore = fake.factory.card.playbackLooks.load();
-    const int iCallsBefore = src.calls.load();
+    QuarterSecondOutput o(false);
+    QVERIFY(o.start());
+    QTRY_VERIFY(o.out.msUntilPlayed() >= 200);
+    const int iLooksBefore = o.fake.factory.card.playbackLooks.load();
+    const int iCallsBefore = o.src.calls.load();
     QElapsedTimer timer;
     timer.start();
     int iLowest = 250;
     while (timer.elapsed() < 1000) {
-        iLowest = std::min(iLowest, out.msUntilPlayed());
+        iLowest = std::min(iLowest, o.out.msUntilPlayed());
         QTest::qWait(5);
     }
-    const int iLooks = fake.factory.card.playbackLooks.load() - iLooksBefore;
-    const int iBlocks = src.calls.load() - iCallsBefore;
-    out.stop();
+    const int iLooks = o.fake.factory.card.playbackLooks.load() - iLooksBefore;
+    const int iBlocks = o.src.calls.load() - iCallsBefore;
+    o.out.stop();
     QVERIFY2(iLooks <= 40, qPrintable(QString::number(iLooks)));
     // What the device played meanwhile was refilled: 48 blocks of 20 ms in
     // a second (some slack for the timer).
