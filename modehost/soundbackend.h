@@ -21,7 +21,7 @@ public:
     // The length of the pieces the sound server hands over, for the next
     // start(); 0 (the default) leaves it to the back end. Called while no
     // stream runs.
-    virtual void setFragmentMs(int iMs) { m_iFragmentMs = iMs; }
+    void setFragmentMs(int iMs) { m_iFragmentMs = iMs; }
     int fragmentMs() const { return m_iFragmentMs; }
     // Starts capture; the device to read from, or null on failure.
     virtual QIODevice *start() = 0;

@@ -103,9 +103,8 @@ struct FakeCard
     // (1-based; 0 never): a moment without room.
     int noRoomAtCall = 0;
     std::atomic<int> writesToKilledStream {0};
-    // Writes that reached the playback stream, all starts, and the bytes
-    // each carried (under the mutex).
-    std::atomic<int> playbackWrites {0};
+    // The bytes of each write that reached the playback stream, all starts
+    // (under the mutex).
     std::vector<qint64> playbackWriteBytes;
     // The playback's looks for room (bytesFree calls), all starts.
     std::atomic<int> playbackLooks {0};
@@ -221,7 +220,6 @@ private:
     {
         if (killed())
             ++m_card->writesToKilledStream;
-        ++m_card->playbackWrites;
         {
             std::lock_guard<std::mutex> lock(m_card->mutex);
             m_card->playbackWriteBytes.push_back(len);

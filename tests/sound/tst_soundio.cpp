@@ -628,7 +628,7 @@ void TestSoundIo::killedStreamGetsNoWrite()
     QVERIFY(out.isRunning());
     out.stop();
     QCOMPARE(fake.factory.card.writesToKilledStream.load(), 0);
-    QCOMPARE(fake.factory.card.playbackWrites.load(), iWrites);
+    QCOMPARE(int(fake.factory.card.playbackWriteBytes.size()), iWrites);
     const int iPlayedBlocks = fake.factory.card.played.size() / 480;
     QCOMPARE(fake.factory.card.played.size() % 480, 0);
     QVERIFY(iPlayedBlocks >= iWrites);

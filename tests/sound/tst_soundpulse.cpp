@@ -346,7 +346,7 @@ void TestSoundPulse::unloadedSinkIsReopened()
 void TestSoundPulse::captureWakesOncePerFragment()
 {
     // The sound server hands the capture its samples a fragment at a time
-    // (100 ms with the device's own slow waterfall); the capture thread
+    // (its own 50 ms at the device's default waterfall); the capture thread
     // sleeps until one is there instead of looking every few milliseconds,
     // so an idle station does not keep a core busy with looks that find
     // nothing.
