@@ -239,45 +239,18 @@ void writeOutputs(const Outputs &o, const DxccInfoData &d)
     put(o.pDomainId, d.DomainId);
 }
 
-} // namespace
-
-QString bearingText(double dAzimuth, double dKm)
+// The record of a call, computed afresh from the tables (the caller holds
+// dxccMutex()); the bearing's text only with bBearing. -1 when no key
+// matches (the record then holds only the call).
+qint32 computeRecord(const QString &stCall, const GridPosition *pGridPos, bool bBearing, DxccInfoData &d)
 {
-    const int iDecimals = dKm > 10.0 ? 0 : (dKm > 1.0 ? 1 : 2);
-    return QStringLiteral("%1%2, %3 km (%4 miles)")
-        .arg(QString::number(dAzimuth, 'f', 0), QString(QChar(0x00B0)), QString::number(dKm, 'f', iDecimals),
-             QString::number(dKm * kMilesPerKm, 'f', iDecimals));
-}
-
-qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx, qint32 *pContinentIdx, qint32 *pWaz,
-                  qint32 *pItu, qint32 *pTimeZone, double *pLat, double *pLong, double *pDirection, double *pDistance,
-                  double *pBearX, double *pBearY, QString *pBearing, QString *pCountryName, QString *pContinent,
-                  QString *pFullContinent, QString *pDomainInfo, QString *pDomainId, const GridPosition *pGridPos)
-{
-    const Outputs out {pDxccPfx, pCountryIdx,  pContinentIdx, pWaz,           pItu,        pTimeZone,
-                       pLat,     pLong,        pDirection,    pDistance,      pBearX,      pBearY,
-                       pBearing, pCountryName, pContinent,    pFullContinent, pDomainInfo, pDomainId};
-    DxccLock lock(dxccMutex());
-
-    if (!pGridPos) {
-        if (DxccInfoData *pCached = findCached(stCall)) {
-            if (pBearing && pCached->prefixIndex >= 0 && pCached->bearing.isNull())
-                pCached->bearing = bearingText(pCached->Direction, pCached->Distance);
-            writeOutputs(out, *pCached);
-            return pCached->prefixIndex;
-        }
-    }
-
     const DxccTables &t = dxccTables();
-    DxccInfoData d;
     d.sCall = stCall;
 
     const Normalised n = normalise(stCall, true);
     const qint32 iKeyPos = n.stO.isEmpty() ? -1 : searchKey(n.stO, nullptr);
-    if (iKeyPos < 0) {
-        storeCached(stCall, d);
+    if (iKeyPos < 0)
         return -1;
-    }
     const qint32 iE0 = t.vPrefixIndex[size_t(iKeyPos)].iPrefixIdx;
     const DxccPrefixEntry &e0 = t.vPrefixEntries[iE0];
     const DxccEntity &entity = t.vEntities[size_t(e0.m_iDxccEntry)];
@@ -333,7 +306,7 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
     // The text is made when it is first asked for: most look-ups (a log
     // import's) want the entity and zones, and the number formatting cost
     // more than the rest of a look-up.
-    if (pBearing)
+    if (bBearing)
         d.bearing = bearingText(d.Direction, d.Distance);
 
     const QString &stDomain = r.m_stDomain;
@@ -355,10 +328,52 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
             }
         }
     }
+    return d.prefixIndex;
+}
 
+} // namespace
+
+QString bearingText(double dAzimuth, double dKm)
+{
+    const int iDecimals = dKm > 10.0 ? 0 : (dKm > 1.0 ? 1 : 2);
+    return QStringLiteral("%1%2, %3 km (%4 miles)")
+        .arg(QString::number(dAzimuth, 'f', 0), QString(QChar(0x00B0)), QString::number(dKm, 'f', iDecimals),
+             QString::number(dKm * kMilesPerKm, 'f', iDecimals));
+}
+
+qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx, qint32 *pContinentIdx, qint32 *pWaz,
+                  qint32 *pItu, qint32 *pTimeZone, double *pLat, double *pLong, double *pDirection, double *pDistance,
+                  double *pBearX, double *pBearY, QString *pBearing, QString *pCountryName, QString *pContinent,
+                  QString *pFullContinent, QString *pDomainInfo, QString *pDomainId, const GridPosition *pGridPos)
+{
+    const Outputs out {pDxccPfx, pCountryIdx,  pContinentIdx, pWaz,           pItu,        pTimeZone,
+                       pLat,     pLong,        pDirection,    pDistance,      pBearX,      pBearY,
+                       pBearing, pCountryName, pContinent,    pFullContinent, pDomainInfo, pDomainId};
+    DxccLock lock(dxccMutex());
+
+    if (!pGridPos) {
+        if (DxccInfoData *pCached = findCached(stCall)) {
+            if (pBearing && pCached->prefixIndex >= 0 && pCached->bearing.isNull())
+                pCached->bearing = bearingText(pCached->Direction, pCached->Distance);
+            writeOutputs(out, *pCached);
+            return pCached->prefixIndex;
+        }
+    }
+
+    DxccInfoData d;
+    computeRecord(stCall, pGridPos, pBearing != nullptr, d);
     storeCached(stCall, d);
+    if (d.prefixIndex < 0)
+        return -1;
     writeOutputs(out, d);
     return d.prefixIndex;
+}
+
+qint32 lookupDxccUncached(const QString &stCall, DxccInfoData &info)
+{
+    DxccLock lock(dxccMutex());
+    info = DxccInfoData();
+    return computeRecord(stCall, nullptr, false, info);
 }
 
 qint32 lookupDxccInfo(const QString &stCall, DxccInfoData &info, const GridPosition *pGridPos)

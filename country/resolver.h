@@ -34,6 +34,13 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx = nullptr, qint32 *pC
                   QString *pContinent = nullptr, QString *pFullContinent = nullptr, QString *pDomainInfo = nullptr,
                   QString *pDomainId = nullptr, const GridPosition *pGridPos = nullptr);
 
+// The record lookupDxcc makes for a call (no grid position, no bearing
+// text), computed afresh and not cached: for bulk work such as a log
+// import, whose tens of thousands of calls, each seen once, would only cost
+// the cache's upkeep and push the calls in use out of it. Returns the
+// prefix index, or -1 (info then holds only the call).
+qint32 lookupDxccUncached(const QString &stCall, DxccInfoData &info);
+
 // lookupDxcc with every field of a record as output; also sets its sCall and
 // prefixIndex.
 qint32 lookupDxccInfo(const QString &stCall, DxccInfoData &info, const GridPosition *pGridPos = nullptr);

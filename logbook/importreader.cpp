@@ -13,7 +13,10 @@ namespace logimport {
 ImportCountry importCountry(const QsoData &qso)
 {
     ImportCountry c;
-    c.iPfx = lookupDxcc(qso.stCall, nullptr, &c.iCountry);
+    DxccInfoData info;
+    c.iPfx = lookupDxccUncached(qso.stCall, info);
+    if (c.iPfx >= 0)
+        c.iCountry = info.CountryIdx;
     return c;
 }
 

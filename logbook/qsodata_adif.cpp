@@ -864,23 +864,22 @@ bool QsoData::fromAdif(const QString &stRecord, bool bResolveCountry)
 
 qint32 QsoData::resolveCountry(qint32 *pCountryIdx)
 {
-    QString stPfx;
-    QString stCountryName;
-    QString stContinent;
-    qint32 iWaz = 0;
-    qint32 iItu = 0;
-    const qint32 iPfx = lookupDxcc(stCall, &stPfx, pCountryIdx, nullptr, &iWaz, &iItu, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, &stCountryName, &stContinent);
+    DxccInfoData info;
+    const qint32 iPfx = lookupDxccUncached(stCall, info);
+    if (iPfx < 0)
+        return iPfx;
+    if (pCountryIdx)
+        *pCountryIdx = info.CountryIdx;
     if (stDxPfx.isEmpty())
-        stDxPfx = stPfx;
+        stDxPfx = info.DxccPfx;
     if (stCountry.isEmpty())
-        stCountry = stCountryName;
+        stCountry = info.CountryName;
     if (stCont.isEmpty())
-        stCont = stContinent;
-    if (iItuz == 0 && iItu > 0)
-        iItuz = static_cast<uint>(iItu);
-    if (iCqz == 0 && iWaz > 0)
-        iCqz = static_cast<uint>(iWaz);
+        stCont = info.Continent;
+    if (iItuz == 0 && info.Itu > 0)
+        iItuz = static_cast<uint>(info.Itu);
+    if (iCqz == 0 && info.Waz > 0)
+        iCqz = static_cast<uint>(info.Waz);
     return iPfx;
 }
 

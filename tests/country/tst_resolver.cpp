@@ -69,6 +69,8 @@ private slots:
     void gridPositionReplacesCachedRecord();
     void cacheKeepsOldBearingUntilCleared();
     void cacheDropsCallsNotInUse();
+    void uncachedRecordIsTheCachedOne();
+    void uncachedLookupLeavesTheCache();
     void bearingTextOfACachedCall();
     void bearingTexts_data();
     void bearingTexts();
@@ -524,6 +526,83 @@ void TstResolver::cacheDropsCallsNotInUse()
     }
     QCOMPARE(distance("F2ABC"), dInUse);
     QVERIFY2(distance("F1ABC") < 0.001, "still the record computed from the old home position");
+}
+
+// Every call of the master list, and calls with exceptions, domains and
+// slash rules, get the record the cached look-up gives (less the bearing
+// text, which nobody asked for); an unresolved one gets only its call.
+void TstResolver::uncachedRecordIsTheCachedOne()
+{
+    loadSequence({shippedCtyPath()});
+    setHomePosition(52.5, 13.4);
+    QStringList lCalls = masterCalls();
+    QVERIFY(lCalls.size() > 80000);
+    lCalls << QStringLiteral("QQ1ABC") << QStringLiteral("dl1abc/p") << QStringLiteral("F/DL1ABC")
+           << QStringLiteral("KH6XX") << QString();
+    int iResolved = 0;
+    for (const QString &stCall : qAsConst(lCalls)) {
+        DxccInfoData uncached;
+        uncached.CountryName = QStringLiteral("left over");
+        const qint32 iPfx = lookupDxccUncached(stCall, uncached);
+        DxccInfoData cached;
+        QCOMPARE(lookupDxccInfo(stCall, cached), iPfx);
+        QCOMPARE(uncached.prefixIndex, iPfx);
+        QCOMPARE(uncached.sCall, stCall);
+        if (iPfx < 0) {
+            QCOMPARE(uncached.CountryName, QString());
+            QCOMPARE(uncached.Waz, 0);
+            continue;
+        }
+        ++iResolved;
+        QCOMPARE(uncached.DxccPfx, cached.DxccPfx);
+        QCOMPARE(uncached.CountryIdx, cached.CountryIdx);
+        QCOMPARE(uncached.ContinentIdx, cached.ContinentIdx);
+        QCOMPARE(uncached.Waz, cached.Waz);
+        QCOMPARE(uncached.Itu, cached.Itu);
+        QCOMPARE(uncached.TimeZone, cached.TimeZone);
+        QCOMPARE(uncached.Lat, cached.Lat);
+        QCOMPARE(uncached.Long, cached.Long);
+        QCOMPARE(uncached.Direction, cached.Direction);
+        QCOMPARE(uncached.Distance, cached.Distance);
+        QCOMPARE(uncached.BearX, cached.BearX);
+        QCOMPARE(uncached.BearY, cached.BearY);
+        QCOMPARE(uncached.CountryName, cached.CountryName);
+        QCOMPARE(uncached.Continent, cached.Continent);
+        QCOMPARE(uncached.FullContinent, cached.FullContinent);
+        QCOMPARE(uncached.DomainInfo, cached.DomainInfo);
+        QCOMPARE(uncached.DomainId, cached.DomainId);
+        QVERIFY(uncached.bearing.isNull());
+    }
+    QVERIFY(iResolved > 80000);
+}
+
+// Look-ups of many calls seen once, as an import makes them, push no call
+// out of the cache (seen, as above, by the bearing from a home position
+// changed meanwhile) and are computed with the home position of now.
+void TstResolver::uncachedLookupLeavesTheCache()
+{
+    loadSequence({countryData(QStringLiteral("resolver_cty.dat"))});
+    setHomePosition(0.0, 0.0);
+    double dInUse = -1.0;
+    QVERIFY(lookupDxcc(QStringLiteral("F2ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, &dInUse)
+            >= 0);
+    QVERIFY(dInUse > 1000.0);
+    setHomePosition(46.0, 2.0);
+    DxccInfoData info;
+    for (int i = 0; i < 2 * kDxccCacheGeneration + 10; ++i)
+        QVERIFY(lookupDxccUncached(QStringLiteral("F%1AB").arg(i), info) >= 0);
+    QVERIFY2(info.Distance < 0.001, "computed from the home position of now");
+    double d = -1.0;
+    lookupDxcc(QStringLiteral("F2ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               &d);
+    QCOMPARE(d, dInUse);
+    // Nor is a call looked up without the cache found in it afterwards.
+    QVERIFY(lookupDxccUncached(QStringLiteral("F3ABC"), info) >= 0);
+    setHomePosition(0.0, 0.0);
+    lookupDxcc(QStringLiteral("F3ABC"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+               &d);
+    QVERIFY(d > 1000.0);
 }
 
 // A call first looked up without the bearing text still gives it later,
