@@ -19,10 +19,11 @@
 //    its own application fields, calls of real entities) into the
 //    100,000-QSO log, three rounds, each our import beside SQLite inserting
 //    exactly the rows our import wrote (read back from it) with the same
-//    look-up per row in one transaction, on a flushed copy of the same log,
-//    each side three times in turn and its middle run counted; the ratio
-//    is per round. Goal: at least 50,000 records/s and 0.8 of SQLite's
-//    rate.
+//    look-up per row in one transaction, on a flushed copy of the same log;
+//    a round is five pairs, each an import and SQLite's run right after or
+//    before it, and counts the middle of its pairs' ratios and the middle
+//    of its imports' rates. Goal: at least 50,000 records/s and 0.8 of
+//    SQLite's rate.
 // Prints one line per measurement.
 //
 // With --disk-load the bench measures only the import beside SQLite's one
@@ -706,46 +707,53 @@ bool runRealCase(const QString &stPlace, const QString &stBase)
     const QString stRef = dir.filePath(QStringLiteral("reference.db3"));
     bool bOk = true;
     for (int iRound = 0; iRound < 3; ++iRound) {
-        // Each side runs three times, in turn (ours first), and counts with
-        // its middle run: a burst of the shared machine that makes one run
-        // of either side half as long again or twice as fast (seen: 0.33 s
-        // beside 0.6 and 0.7 s) then decides neither side's figure. SQLite
-        // inserts the rows the round's first import wrote.
-        constexpr int kRuns = 3;
-        double dOurs[kRuns] = {};
-        double dSqlite[kRuns] = {};
+        // The ratio is taken per pair, of two runs next to each other in
+        // time: the shared machine's phases, which make a run up to twice
+        // as fast as one a minute later (seen: 0.33 s beside 0.6 and 0.7
+        // s), then fall on both sides of a ratio alike, and the middle of
+        // five such ratios lets no single burst decide. The pairs take
+        // turns at which side runs first. SQLite inserts the rows the
+        // round's first import wrote.
+        constexpr int kPairs = 5;
+        double dOurs[kPairs] = {};
+        double dSqlite[kPairs] = {};
         std::vector<RawRow> rows;
-        for (int iRun = 0; iRun < kRuns; ++iRun) {
-            int nAdded = 0;
-            dOurs[iRun] = flushedCopy(stFilled, stLog) ? oursTimed(stLog, stAdif, &nAdded) : -1;
-            if (dOurs[iRun] < 0 || nAdded != nImport || (iRun == 0 && !readBackRows(stLog, nLog, &rows))
-                || int(rows.size()) != nImport) {
-                std::fprintf(stderr, "real case: import failed (%d of %d added)\n", nAdded, nImport);
-                return false;
+        for (int iPair = 0; iPair < kPairs; ++iPair) {
+            for (int iSide = 0; iSide < 2; ++iSide) {
+                if ((iSide == 0) == (iPair % 2 == 1)) {
+                    dSqlite[iPair] = sqliteOnCopy(stFilled, stRef, rows);
+                    if (dSqlite[iPair] < 0)
+                        return false;
+                    continue;
+                }
+                int nAdded = 0;
+                dOurs[iPair] = flushedCopy(stFilled, stLog) ? oursTimed(stLog, stAdif, &nAdded) : -1;
+                if (dOurs[iPair] < 0 || nAdded != nImport || (iPair == 0 && !readBackRows(stLog, nLog, &rows))
+                    || int(rows.size()) != nImport) {
+                    std::fprintf(stderr, "real case: import failed (%d of %d added)\n", nAdded, nImport);
+                    return false;
+                }
             }
-            dSqlite[iRun] = sqliteOnCopy(stFilled, stRef, rows);
-            if (dSqlite[iRun] < 0)
-                return false;
         }
-        const auto middle = [](const double *pSec) {
-            std::vector<double> v(pSec, pSec + kRuns);
-            std::nth_element(v.begin(), v.begin() + kRuns / 2, v.end());
-            return v[kRuns / 2];
+        const auto middle = [](std::vector<double> v) {
+            std::nth_element(v.begin(), v.begin() + kPairs / 2, v.end());
+            return v[kPairs / 2];
         };
-        const double dOursMiddle = middle(dOurs);
-        const double dSqliteMiddle = middle(dSqlite);
+        std::vector<double> vRatios;
+        QStringList lPairs;
+        for (int iPair = 0; iPair < kPairs; ++iPair) {
+            vRatios.push_back(dSqlite[iPair] / dOurs[iPair]);
+            lPairs << QStringLiteral("%1/%2 s").arg(dOurs[iPair], 0, 'f', 2).arg(dSqlite[iPair], 0, 'f', 2);
+        }
+        const double dOursMiddle = middle(std::vector<double>(dOurs, dOurs + kPairs));
+        const double dSqliteMiddle = middle(std::vector<double>(dSqlite, dSqlite + kPairs));
         const double dRate = nImport / dOursMiddle;
-        const double dRatio = dSqliteMiddle / dOursMiddle;
-        const auto runs = [](const double *pSec) {
-            return QStringLiteral("%1, %2, %3 s")
-                .arg(pSec[0], 0, 'f', 2)
-                .arg(pSec[1], 0, 'f', 2)
-                .arg(pSec[2], 0, 'f', 2);
-        };
-        std::printf("real case %s, round %d: ours %.0f records/s (middle of %s), SQLite the same rows in one "
-                    "transaction %.0f rows/s (middle of %s), ours %.2f of its rate (goal 50000 records/s and 0.80)\n",
-                    qPrintable(stPlace), iRound + 1, dRate, qPrintable(runs(dOurs)), nImport / dSqliteMiddle,
-                    qPrintable(runs(dSqlite)), dRatio);
+        const double dRatio = middle(vRatios);
+        std::printf("real case %s, round %d: ours %.0f records/s, SQLite the same rows in one transaction %.0f rows/s "
+                    "(middle runs; pairs ours/SQLite %s), ours %.2f of its rate (middle of the pairs' ratios; goal "
+                    "50000 records/s and 0.80)\n",
+                    qPrintable(stPlace), iRound + 1, dRate, nImport / dSqliteMiddle, qPrintable(lPairs.join(", ")),
+                    dRatio);
         std::fflush(stdout);
         bOk = bOk && dRate >= 50000 && dRatio >= 0.8;
     }
