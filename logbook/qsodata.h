@@ -191,7 +191,8 @@ public:
     // country tables' lock).
     bool fromAdif(const QString &stRecord, bool bResolveCountry = true);
     // Returns the call's prefix index (-1 for a call the tables do not
-    // know) and gives its entity in *pCountryIdx, both as lookupDxcc does.
+    // know) and gives its entity in *pCountryIdx (0 for such a call), as
+    // lookupDxcc finds them.
     qint32 resolveCountry(qint32 *pCountryIdx = nullptr);
     // One ADIF record, fields without separators, ending with "<EOR>\n".
     QString toAdif() const;

@@ -866,10 +866,10 @@ qint32 QsoData::resolveCountry(qint32 *pCountryIdx)
 {
     DxccInfoData info;
     const qint32 iPfx = lookupDxccUncached(stCall, info);
+    if (pCountryIdx)
+        *pCountryIdx = iPfx < 0 ? 0 : info.CountryIdx;
     if (iPfx < 0)
         return iPfx;
-    if (pCountryIdx)
-        *pCountryIdx = info.CountryIdx;
     if (stDxPfx.isEmpty())
         stDxPfx = info.DxccPfx;
     if (stCountry.isEmpty())

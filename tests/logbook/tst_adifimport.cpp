@@ -672,6 +672,34 @@ private slots:
             QCOMPARE(threaded.lRows.at(i), serial.lRows.at(i));
     }
 
+    // A call the country tables do not know gets no entity, also where the
+    // parsing thread's record before it in the same place of the previous
+    // chunk had one.
+    void unknownCallTakesNoOtherEntity()
+    {
+        QVERIFY(kovatest::loadFixtureCountries());
+        const QString st = QLatin1String(kHeader)
+                           + record(QStringLiteral("DL1ABC"), QStringLiteral("20240101"), "100000")
+                           + record(QStringLiteral("F1ABC"), QStringLiteral("20240101"), "100100")
+                           + record(QStringLiteral("DL2ABC"), QStringLiteral("20240101"), "100200")
+                           + record(QStringLiteral("QQ1ABC"), QStringLiteral("20240101"), "100300");
+        QVERIFY(writeFile(path("unknown.adi"), st));
+        ScriptedUserPrompt prompt;
+        CHamLog ham;
+        ham.m_nParseThreads = 1;
+        ham.m_iReadChunk = 2;
+        QVERIFY(ham.importAdif(path("unknown.adi"), false));
+        QSqlQuery q(QStringLiteral("SELECT stCall, iDxcc, dxPfx FROM tbl_logQSO ORDER BY recId"));
+        QStringList lRows;
+        while (q.next())
+            lRows
+                << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        clearDxccTables();
+        QCOMPARE(lRows.size(), 4);
+        QVERIFY2(lRows.at(1).startsWith(QLatin1String("F1ABC 227 ")), qPrintable(lRows.at(1)));
+        QCOMPARE(lRows.at(3), QStringLiteral("QQ1ABC 0 -1"));
+    }
+
     void killedImportLeavesWholeBatches()
     {
         const int nRecords = 50000;
