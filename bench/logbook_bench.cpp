@@ -718,22 +718,25 @@ bool runRealCase(const QString &stPlace, const QString &stBase)
         double dOurs[kPairs] = {};
         double dSqlite[kPairs] = {};
         std::vector<RawRow> rows;
-        for (int iPair = 0; iPair < kPairs; ++iPair) {
-            for (int iSide = 0; iSide < 2; ++iSide) {
-                if ((iSide == 0) == (iPair % 2 == 1)) {
-                    dSqlite[iPair] = sqliteOnCopy(stFilled, stRef, rows);
-                    if (dSqlite[iPair] < 0)
-                        return false;
-                    continue;
-                }
-                int nAdded = 0;
-                dOurs[iPair] = flushedCopy(stFilled, stLog) ? oursTimed(stLog, stAdif, &nAdded) : -1;
-                if (dOurs[iPair] < 0 || nAdded != nImport || (iPair == 0 && !readBackRows(stLog, nLog, &rows))
-                    || int(rows.size()) != nImport) {
-                    std::fprintf(stderr, "real case: import failed (%d of %d added)\n", nAdded, nImport);
-                    return false;
-                }
+        const auto runOurs = [&](int iPair) {
+            int nAdded = 0;
+            dOurs[iPair] = flushedCopy(stFilled, stLog) ? oursTimed(stLog, stAdif, &nAdded) : -1;
+            if (dOurs[iPair] < 0 || nAdded != nImport || (iPair == 0 && !readBackRows(stLog, nLog, &rows))
+                || int(rows.size()) != nImport) {
+                std::fprintf(stderr, "real case: import failed (%d of %d added)\n", nAdded, nImport);
+                return false;
             }
+            return true;
+        };
+        const auto runSqlite = [&](int iPair) {
+            dSqlite[iPair] = sqliteOnCopy(stFilled, stRef, rows);
+            return dSqlite[iPair] >= 0;
+        };
+        // The first pair's import goes first: its rows are SQLite's.
+        for (int iPair = 0; iPair < kPairs; ++iPair) {
+            const bool bRan = iPair % 2 == 0 ? runOurs(iPair) && runSqlite(iPair) : runSqlite(iPair) && runOurs(iPair);
+            if (!bRan)
+                return false;
         }
         const auto middle = [](std::vector<double> v) {
             std::nth_element(v.begin(), v.begin() + kPairs / 2, v.end());

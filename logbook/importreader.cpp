@@ -15,8 +15,7 @@ ImportCountry importCountry(const QsoData &qso)
     ImportCountry c;
     DxccInfoData info;
     c.iPfx = lookupDxccUncached(qso.stCall, info);
-    if (c.iPfx >= 0)
-        c.iCountry = info.CountryIdx;
+    c.iCountry = info.CountryIdx; // 0 for an unknown call
     return c;
 }
 

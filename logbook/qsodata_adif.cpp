@@ -867,7 +867,7 @@ qint32 QsoData::resolveCountry(qint32 *pCountryIdx)
     DxccInfoData info;
     const qint32 iPfx = lookupDxccUncached(stCall, info);
     if (pCountryIdx)
-        *pCountryIdx = iPfx < 0 ? 0 : info.CountryIdx;
+        *pCountryIdx = info.CountryIdx; // 0 for an unknown call
     if (iPfx < 0)
         return iPfx;
     if (stDxPfx.isEmpty())
