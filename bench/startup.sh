@@ -6,13 +6,20 @@
 # `bin/Kova4 -log`, each timed from launch to the main window mapped and on
 # to its first painted frame (the program logs the phase "first frame" once
 # that frame is flushed to the screen; the bench sees the line within 5 ms),
-# then IDLE seconds of idle CPU (the whole process and its busiest threads;
-# the private sound server apart) and
+# then, SETTLE seconds after that frame, IDLE seconds of idle CPU (the whole
+# process and its busiest threads; the private sound server apart) and
 # the resident memory; min/median/max per figure, and the start-up phases
 # the program logs (ms since its static start) for the median start.
 #
-#   bench/startup.sh [-n N] [-i IDLE] [-q QSOS] BUILD_DIR
+#   bench/startup.sh [-n N] [-i IDLE] [-s SETTLE] [-q QSOS] BUILD_DIR
 #   bench/startup.sh -m MINUTES [-q QSOS] BUILD_DIR
+#
+# SETTLE (30 s): idle begins once the start is over. On silence the
+# waterfall still draws its first screenful, a line at a time (each new line
+# moves the picture: its constant first bin draws a column down the empty
+# image), for its height in lines at ten lines a second: about 13 s in this
+# screen. Until then every line is painted; afterwards nothing on screen
+# changes but the slot's progress, its second and the clock.
 #
 # -m: one start on the QSOS home with white noise played into the null sink
 # (FT8 decodes noise slots), resident memory printed every minute.
@@ -21,16 +28,16 @@
 # killed and left out of the figures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-starts=3 idle=30 qsos=100000 minutes=0
+starts=3 idle=30 settle=30 qsos=100000 minutes=0
 start_limit_ms=${KOVA_STARTUP_LIMIT_MS:-60000}
-while getopts "n:i:q:m:" o; do
+while getopts "n:i:s:q:m:" o; do
   case $o in
-    n) starts=$OPTARG ;; i) idle=$OPTARG ;; q) qsos=$OPTARG ;; m) minutes=$OPTARG ;;
+    n) starts=$OPTARG ;; i) idle=$OPTARG ;; s) settle=$OPTARG ;; q) qsos=$OPTARG ;; m) minutes=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-build=$(cd "${1:?usage: startup.sh [-n N] [-i IDLE] [-q QSOS] [-m MINUTES] BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: startup.sh [-n N] [-i IDLE] [-s SETTLE] [-q QSOS] [-m MINUTES] BUILD_DIR}" && pwd)
 shift
 program="$build/bin/Kova4"
 homer="$build/bench/startup_home"
@@ -107,8 +114,9 @@ run_home() {
       wait "$pid" 2>/dev/null || true
       continue
     fi
-    # Settled: the first slot and the first spectrum frames are past.
-    sleep 5
+    # Settled: the first slot is past and the waterfall has its first
+    # screenful (see SETTLE above).
+    sleep "$settle"
     # The private sound server (a child of tests/sound/with-pulse, which
     # runs this script) plays and records for the program all the time.
     local c0 c1 tasks server s0=0 s1=0
@@ -197,7 +205,7 @@ inner() {
   chmod 700 "$d/runtime"
   env -u QT_QPA_PLATFORM HOME="$d/home" XDG_CONFIG_HOME="$d/config" XDG_DATA_HOME="$d/data" \
     XDG_CACHE_HOME="$d/cache" XDG_RUNTIME_DIR="$d/runtime" DISPLAY=:$n KOVA_STARTUP_INNER=1 \
-    bash "$here/../tests/sound/with-pulse" bash ${KOVA_STARTUP_TRACE:+-x} "$here/startup.sh" -n "$starts" -i "$idle" "$build" "$@"
+    bash "$here/../tests/sound/with-pulse" bash ${KOVA_STARTUP_TRACE:+-x} "$here/startup.sh" -n "$starts" -i "$idle" -s "$settle" "$build" "$@"
 }
 
 echo "# $(date -u '+%F %T') UTC, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
