@@ -361,12 +361,11 @@ qint32 lookupDxcc(const QString &stCall, QString *pDxccPfx, qint32 *pCountryIdx,
     }
 
     DxccInfoData d;
-    computeRecord(stCall, pGridPos, pBearing != nullptr, d);
+    const qint32 iPfx = computeRecord(stCall, pGridPos, pBearing != nullptr, d);
     storeCached(stCall, d);
-    if (d.prefixIndex < 0)
-        return -1;
-    writeOutputs(out, d);
-    return d.prefixIndex;
+    if (iPfx >= 0)
+        writeOutputs(out, d);
+    return iPfx;
 }
 
 qint32 lookupDxccUncached(const QString &stCall, DxccInfoData &info)
