@@ -28,12 +28,14 @@ void AudioHistoryRing::resize(int seconds, int channels, int rate)
     m_buffer.resize(size_t(2) * size_t(m_iLength));
     m_iRead = 0;
     m_iWrite = 0;
+    m_iAppendedAtReset = m_iAppended;
 }
 
 void AudioHistoryRing::append(const qint16 *samples, int count)
 {
     if (count <= 0)
         return;
+    m_iAppended += count;
     // An empty ring keeps nothing but still feeds the spectrum window.
     if (m_iLength > 0) {
         qint16 *base = m_buffer.data();
@@ -82,6 +84,16 @@ int AudioHistoryRing::spanCount(int seconds, int rate) const
     return int(std::clamp<qint64>(n, 0, m_iLength));
 }
 
+const qint16 *AudioHistoryRing::spectrumWindowBefore(int back) const
+{
+    if (back <= 0)
+        return spectrumWindow();
+    const qint64 span = qint64(back) + kWindow;
+    if (span > m_iLength || span > m_iAppended - m_iAppendedAtReset)
+        return nullptr;
+    return tailOf(int(span));
+}
+
 const qint16 *AudioHistoryRing::tailOf(int n) const
 {
     n = std::clamp(n, 0, m_iLength);
@@ -112,6 +124,7 @@ void AudioHistoryRing::reset()
     m_iRead = 0;
     m_iWrite = 0;
     m_iCounter = 0;
+    m_iAppendedAtReset = m_iAppended;
 }
 
 void AudioHistoryRing::clear()

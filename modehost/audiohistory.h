@@ -66,6 +66,14 @@ public:
 
     // The newest 8192 samples, oldest first.
     const qint16 *spectrumWindow() const { return m_window + m_iWindowIndex; }
+    // The 8192 samples that end `back` samples before the newest, oldest
+    // first: the spectrum window for 0 or less; null when the ring does not
+    // keep them (they were never appended since the last reset, or the ring
+    // is shorter).
+    const qint16 *spectrumWindowBefore(int back) const;
+    // How many samples were ever appended (never reset): a reader that
+    // takes a line every so many samples sees from it whether new ones came.
+    qint64 appended() const { return m_iAppended; }
 
     // Copy of the newest min(s, seconds) * channels * rate samples (at most
     // the length); rate -1 means the ring's own rate. Empty for s <= 0.
@@ -105,6 +113,10 @@ private:
     int m_iRate = 44100;
     int m_iCounter = 0;
     int m_iLength = 0;
+    qint64 m_iAppended = 0;
+    // m_iAppended at the last reset or resize: the ring holds the samples
+    // appended since then.
+    qint64 m_iAppendedAtReset = 0;
 };
 
 // CDeviceData: the process-wide history store, one ring per channel for

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -81,6 +82,7 @@ SoundDevice::SoundDevice(const SoundDeviceInfo &device, QObject *parent) : QObje
         m_scratch.assign(kScratchSamples + 16, 0);
         m_block.reserve(size_t(4 * 32768 + 16));
         m_iChannelCount = m_device.channelCount();
+        m_soundInput.setFragmentMs(fragmentMsFor(kSpectrumMs));
         openInput(m_device);
         // A coarse timer: Qt lets it fire with the window's other 100-ms
         // timers (the mode's controls, the receive and transmit views), so
@@ -249,21 +251,59 @@ void SoundDevice::slotSpectrumTiming()
     // The windows are copied under the history lock and handed on after it
     // is let go: a receiver that repaints at once may clear the history
     // (a new dial frequency does), which takes the same lock.
+    //
+    // Every tick owes a line. The line timer and the capture's looks at the
+    // sound server keep their own times, so now and then a piece comes just
+    // after the tick that should have shown it. Such a tick draws nothing
+    // and the next one draws the line it owes from the history, before its
+    // own: no line shows the one above it again, and the waterfall keeps
+    // its rate. At most two lines a tick, and never two windows that lie
+    // less than a line's samples apart. Should the next tick find nothing
+    // either, the capture has stalled: from then on each tick draws the old
+    // window, as the waterfall has always done without samples.
     bool abHave[2] = {false, false};
+    bool abBefore[2] = {false, false};
     {
         std::unique_lock<std::mutex> lock(g_historyMutex);
+        const int iIntervalMs = spectrumInterval() > 0 ? spectrumInterval() : kSpectrumMs;
         for (int i = 0; i < m_iChannelCount && i < 2; ++i) {
-            const qint16 *window =
-                isKiwi() ? rings().kiwi.spectrumWindow() : CDeviceData::instance()->spectrumWindow(m_device.key, i);
+            const AudioHistoryRing *ring = isKiwi() ? &rings().kiwi : CDeviceData::instance()->ring(m_device.key, i);
             // A channel the store keeps no ring for (the opened format has
             // more channels than the device record named) has no window.
-            if (!window)
+            if (!ring)
                 continue;
+            LineClock &clock = m_lineClock[i];
+            clock.iOwed = std::min(clock.iOwed + 1, 2);
+            const qint64 iNow = ring->appended();
+            const qint64 iNew = clock.iSeen < 0 || iNow < clock.iSeen ? 1 : iNow - clock.iSeen;
+            clock.iSeen = iNow;
+            if (iNew == 0) {
+                if (++clock.iEmptyTicks < 2)
+                    continue;
+                clock.iOwed = 0;
+            } else {
+                clock.iEmptyTicks = 0;
+                const double dRate = isKiwi() ? double(ring->rate()) : m_device.sampleRate;
+                const qint64 iLine = qint64(dRate * ring->channels() * iIntervalMs / 1000.0);
+                // Windows with new samples: one per line's samples, or part.
+                const int iFresh = iLine > 0 && iNew > iLine ? 2 : 1;
+                const int iLines = std::min(clock.iOwed, iFresh);
+                clock.iOwed -= iLines;
+                if (iLines == 2 && iLine <= std::numeric_limits<int>::max()) {
+                    if (const qint16 *before = ring->spectrumWindowBefore(int(iLine))) {
+                        m_spectrumFramesBefore[size_t(i)].assign(before, before + AudioHistoryRing::kWindow);
+                        abBefore[i] = true;
+                    }
+                }
+            }
+            const qint16 *window = ring->spectrumWindow();
             m_spectrumFrames[size_t(i)].assign(window, window + AudioHistoryRing::kWindow);
             abHave[i] = true;
         }
     }
     for (int i = 0; i < 2; ++i) {
+        if (abBefore[i])
+            emit signalSpectrumReady(this, i + 1, m_spectrumFramesBefore[size_t(i)].data());
         if (abHave[i])
             emit signalSpectrumReady(this, i + 1, m_spectrumFrames[size_t(i)].data());
     }

@@ -23,8 +23,10 @@ class QTimer;
 // of its sound input, splits it into channels, appends each channel to the
 // history and emits signalInputReady per channel with a pointer into the
 // history ring; its GUI-thread timer emits signalSpectrumReady with the
-// newest 8192 samples of each channel. An output device object owns a sound
-// output opened on the descriptor.
+// newest 8192 samples of each channel (a tick that finds no new samples
+// waits, and the next one first hands on the line it owes, from the
+// history). An output device object owns a sound output opened on the
+// descriptor.
 //
 // Threading: slotAudioInputReady runs in the emitting thread (the capture
 // worker, or the GUI thread for the TCP and KiwiSDR feeds). Everything else
@@ -42,20 +44,18 @@ class SoundDevice : public QObject
 public:
     static constexpr int kScratchSamples = 65536;
     static constexpr int kSpectrumMs = 100;
-    // The capture's pieces while the waterfall draws a line every two
-    // pieces or less often: half the sound server's default rate of
-    // hand-overs, so the server, its client thread and the capture wake
-    // half as often. A line needs two pieces' time: the capture learns of a
-    // piece on a timer that falls on the same instants as the line's timer,
-    // so with one piece a line, now and then a line would come before its
-    // piece and show the line above it again. A faster waterfall keeps the
-    // back end's own (shorter) pieces.
+    // The capture's pieces while the waterfall draws at most one line a
+    // piece: half the sound server's default rate of hand-overs, so the
+    // server, its client thread and the capture wake half as often. A line
+    // that finds its piece not yet there waits for it (slotSpectrumTiming).
+    // A faster waterfall keeps the back end's own (shorter) pieces, so that
+    // every line still shows new samples.
     static constexpr int kLongFragmentMs = 100;
     // The capture's piece length for a spectrum timer interval (0: the back
     // end's own).
     static int fragmentMsFor(int iSpectrumIntervalMs)
     {
-        return iSpectrumIntervalMs >= 2 * kLongFragmentMs ? kLongFragmentMs : 0;
+        return iSpectrumIntervalMs >= kLongFragmentMs ? kLongFragmentMs : 0;
     }
 
     SoundDevice(const SoundDeviceInfo &device, QObject *parent = nullptr);
@@ -113,8 +113,20 @@ private:
     QTimer *m_pSpectrumTimer = nullptr;
     std::vector<qint16> m_scratch;
     std::vector<char> m_block;
-    // The spectrum windows as last handed on, one per channel (GUI thread).
+    // The spectrum windows as last handed on, one per channel, and the
+    // line before the newest when a tick draws two (GUI thread).
     std::vector<qint16> m_spectrumFrames[2];
+    std::vector<qint16> m_spectrumFramesBefore[2];
+    // Per channel (GUI thread): how many samples its ring had taken at the
+    // last tick, the lines owed (0 to 2) and the ticks in a row that found
+    // no new samples.
+    struct LineClock
+    {
+        qint64 iSeen = -1;
+        int iOwed = 0;
+        int iEmptyTicks = 0;
+    };
+    LineClock m_lineClock[2];
     std::atomic<int> m_iChannelCount {0};
     QAtomicInt m_replaySeconds;
     bool m_bInputConnected = false;

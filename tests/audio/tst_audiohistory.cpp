@@ -42,6 +42,8 @@ private slots:
     void chunkedAppendKeepsOrder();
     void spectrumWindow_data();
     void spectrumWindow();
+    void windowBeforeTheNewest_data();
+    void windowBeforeTheNewest();
     void spanLengths_data();
     void spanLengths();
     void emptyRing();
@@ -137,6 +139,52 @@ void TestAudioHistory::spectrumWindow()
     const std::vector<qint16> w = span(young.spectrumWindow(), AudioHistoryRing::kWindow);
     QVERIFY(std::all_of(w.begin(), w.end() - 100, [](qint16 s) { return s == 0; }));
     QCOMPARE(std::vector<qint16>(w.end() - 100, w.end()), numbered(1, 100));
+}
+
+void TestAudioHistory::windowBeforeTheNewest_data()
+{
+    // A ring of 12000 samples; samples 1 ... appended arrive in 333s, then
+    // the ring is reset when `resetAt` have arrived (0: never) and the rest
+    // follow. `first` is the window's first sample, 0 for none.
+    QTest::addColumn<int>("appended");
+    QTest::addColumn<int>("resetAt");
+    QTest::addColumn<int>("back");
+    QTest::addColumn<int>("first");
+    QTest::newRow("the newest") << 10000 << 0 << 0 << 1809;
+    QTest::newRow("a line before") << 10000 << 0 << 1200 << 609;
+    QTest::newRow("as far as was appended") << 10000 << 0 << 1808 << 1;
+    QTest::newRow("further than was appended") << 10000 << 0 << 1809 << 0;
+    QTest::newRow("across the ring's wrap") << 20000 << 0 << 3000 << 8809;
+    QTest::newRow("as far as the ring keeps") << 20000 << 0 << 3808 << 8001;
+    QTest::newRow("further than the ring keeps") << 20000 << 0 << 3809 << 0;
+    QTest::newRow("since a reset") << 19990 << 10000 << 1798 << 10001;
+    QTest::newRow("from before a reset") << 19990 << 10000 << 1799 << 0;
+    QTest::newRow("the newest, from before a reset") << 10100 << 10000 << 0 << 1909;
+}
+
+void TestAudioHistory::windowBeforeTheNewest()
+{
+    QFETCH(int, appended);
+    QFETCH(int, resetAt);
+    QFETCH(int, back);
+    QFETCH(int, first);
+    AudioHistoryRing ring;
+    ring.resize(1, 1, 12000);
+    const std::vector<qint16> in = numbered(1, appended);
+    const int split = resetAt > 0 ? resetAt : appended;
+    appendInChunks(ring, std::vector<qint16>(in.begin(), in.begin() + split), 333);
+    if (resetAt > 0) {
+        ring.reset();
+        appendInChunks(ring, std::vector<qint16>(in.begin() + split, in.end()), 333);
+    }
+    QCOMPARE(ring.appended(), qint64(appended));
+    const qint16 *w = ring.spectrumWindowBefore(back);
+    if (first == 0) {
+        QCOMPARE(w, nullptr);
+        return;
+    }
+    QVERIFY(w);
+    QCOMPARE(span(w, AudioHistoryRing::kWindow), numbered(first, first + AudioHistoryRing::kWindow - 1));
 }
 
 void TestAudioHistory::spanLengths_data()

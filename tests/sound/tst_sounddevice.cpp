@@ -94,6 +94,7 @@ private slots:
     void replayOnceThenLive();
     void spectrumWindowPerChannel();
     void spectrumLinesShareTheWindowsWake();
+    void spectrumLineWaitsForALatePiece();
     void spectrumReceiverMayClearTheHistory();
     void captureThroughDevice();
     void saveHistoryWav();
@@ -227,12 +228,12 @@ void TestSoundDevice::captureFragmentFollowsTheWaterfall_data()
     QTest::addColumn<int>("speed"); // lines a second, 0: none set
     QTest::addColumn<int>("fragmentMs"); // the capture's pieces after it
     QTest::addColumn<int>("starts"); // capture starts in all
-    QTest::newRow("default, 10 lines a second") << 0 << 0 << 1;
-    QTest::newRow("2 lines a second") << 2 << 100 << 2;
-    QTest::newRow("5 lines a second") << 5 << 100 << 2;
-    QTest::newRow("6 lines a second") << 6 << 0 << 1;
-    QTest::newRow("62 lines a second") << 62 << 0 << 1;
-    QTest::newRow("ignored speed") << -1 << 0 << 1;
+    QTest::newRow("default, 10 lines a second") << 0 << 100 << 1;
+    QTest::newRow("2 lines a second") << 2 << 100 << 1;
+    QTest::newRow("10 lines a second") << 10 << 100 << 1;
+    QTest::newRow("11 lines a second") << 11 << 0 << 2;
+    QTest::newRow("62 lines a second") << 62 << 0 << 2;
+    QTest::newRow("ignored speed") << -1 << 100 << 1;
 }
 
 void TestSoundDevice::captureFragmentFollowsTheWaterfall()
@@ -252,7 +253,7 @@ void TestSoundDevice::captureFragmentFollowsTheWaterfall()
     QCOMPARE(dev.soundInput()->fragmentMs(), fragmentMs);
     {
         std::lock_guard<std::mutex> lock(card.mutex);
-        QCOMPARE(card.captureFragmentsMs.front(), 0);
+        QCOMPARE(card.captureFragmentsMs.front(), 100);
         QCOMPARE(card.captureFragmentsMs.back(), fragmentMs);
     }
     // The same length again starts nothing.
@@ -343,6 +344,46 @@ void TestSoundDevice::spectrumLinesShareTheWindowsWake()
     // Ten lines or so in the second half, each at a tick of the other timer.
     QVERIFY2(iLines >= 8, qPrintable(QString::number(iLines)));
     QVERIFY2(iShared >= iLines - 1, qPrintable(QStringLiteral("%1 of %2").arg(iShared).arg(iLines)));
+}
+
+void TestSoundDevice::spectrumLineWaitsForALatePiece()
+{
+    // 10 lines a second at 12 kHz: a line's samples are 1200 frames. Before
+    // each tick, `written[k]` frames are written (stereo, the left channel
+    // numbered from 1; the first ones fill a spectrum window); `lines[k]`
+    // lists the last left sample of each line that tick drew. A tick
+    // without new samples waits; the next draws the line it owes from the
+    // history before its own. Without samples for a second tick, each tick
+    // draws the old window again.
+    const QVector<int> written = {9600, 0, 2400, 1200, 0, 0, 0, 1200, 600, 0, 1800, 3600};
+    const QVector<QVector<int>> lines = {{9600},  {}, {10800, 12000}, {13200}, {}, {13200}, {13200}, {14400},
+                                         {15000}, {}, {15600, 16800}, {20400}};
+    SoundDevice dev(freshInput(12000));
+    QCOMPARE(dev.spectrumInterval(), 100);
+    QVector<int> drawn;
+    int iRight = 0;
+    connect(&dev, &SoundDevice::signalSpectrumReady, this, [&](SoundDevice *, int chan, short *window) {
+        if (chan == 1)
+            drawn.append(window[AudioHistoryRing::kWindow - 1]);
+        else
+            ++iRight;
+    });
+    int iFrame = 0;
+    for (int k = 0; k < written.size(); ++k) {
+        for (int left = written[k]; left > 0; left -= 600) {
+            QVector<qint16> block;
+            for (int j = 0; j < std::min(left, 600); ++j) {
+                ++iFrame;
+                block << qint16(iFrame) << qint16(-iFrame);
+            }
+            writeBlock(dev.soundInput(), block);
+        }
+        drawn.clear();
+        iRight = 0;
+        dev.slotSpectrumTiming();
+        QVERIFY2(drawn == lines[k], qPrintable(QStringLiteral("tick %1: %2 lines").arg(k).arg(drawn.size())));
+        QCOMPARE(iRight, lines[k].size());
+    }
 }
 
 void TestSoundDevice::spectrumReceiverMayClearTheHistory()

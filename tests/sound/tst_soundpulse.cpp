@@ -374,24 +374,21 @@ void TestSoundPulse::capturePiecesFollowTheWaterfall_data()
 {
     QTest::addColumn<int>("speed"); // lines a second, 0: the device's own
     QTest::addColumn<int>("blocksPerSecond"); // of the capture
-    // Whether every line shows new samples: not when lines come faster
-    // than the sound server's pieces.
-    QTest::addColumn<bool>("freshLines");
-    QTest::newRow("the device's 10 lines a second") << 0 << 20 << true;
-    QTest::newRow("5 lines a second") << 5 << 10 << true;
-    QTest::newRow("25 lines a second") << 25 << 20 << false;
+    QTest::newRow("the device's 10 lines a second") << 0 << 10;
+    QTest::newRow("5 lines a second") << 5 << 10;
+    QTest::newRow("25 lines a second") << 25 << 20;
 }
 
 void TestSoundPulse::capturePiecesFollowTheWaterfall()
 {
     // The real back end takes the piece length: ten blocks a second while
-    // the waterfall draws a line every 200 ms or less often, the server's
-    // own twenty else; and every line shows samples the line before did
-    // not, unless lines come faster than pieces (noise played into the
-    // null sink, its monitor captured).
+    // the waterfall draws a line every 100 ms or less often, the server's
+    // own twenty else; the waterfall keeps its rate, and every line shows
+    // samples the line before did not, whether its piece comes just before
+    // its tick or just after it (noise played into the null sink, its
+    // monitor captured).
     QFETCH(int, speed);
     QFETCH(int, blocksPerSecond);
-    QFETCH(bool, freshLines);
     NoiseSource noise;
     AudioOut out;
     out.setSource(&noise);
@@ -435,8 +432,7 @@ void TestSoundPulse::capturePiecesFollowTheWaterfall()
     QVERIFY2(std::abs(iBlocks - 4 * blocksPerSecond) <= blocksPerSecond, qPrintable(QString::number(iBlocks)));
     const int iWanted = 4 * (speed ? speed : 10);
     QVERIFY2(std::abs(iLines - iWanted) <= iWanted / 5 + 1, qPrintable(QString::number(iLines)));
-    if (freshLines)
-        QCOMPARE(iRepeated, 0);
+    QCOMPARE(iRepeated, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSoundPulse)
