@@ -257,10 +257,12 @@ void SoundDevice::slotSpectrumTiming()
     // after the tick that should have shown it. Such a tick draws nothing
     // and the next one draws the line it owes from the history, before its
     // own: no line shows the one above it again, and the waterfall keeps
-    // its rate. At most two lines a tick, and never two windows that lie
-    // less than a line's samples apart. Should the next tick find nothing
-    // either, the capture has stalled: from then on each tick draws the old
-    // window, as the waterfall has always done without samples.
+    // its rate. At most two lines a tick; the second only when more than a
+    // line's samples came, so that the owed one, which ends a line's
+    // samples before the newest, still shows samples the last line did not.
+    // Should the next tick find nothing either, the capture has stalled:
+    // from then on each tick draws the old window, as the waterfall has
+    // always done without samples.
     bool abHave[2] = {false, false};
     bool abBefore[2] = {false, false};
     {
