@@ -84,11 +84,11 @@ int AudioHistoryRing::spanCount(int seconds, int rate) const
     return int(std::clamp<qint64>(n, 0, m_iLength));
 }
 
-const qint16 *AudioHistoryRing::spectrumWindowBefore(int back) const
+const qint16 *AudioHistoryRing::spectrumWindowBefore(qint64 back) const
 {
     if (back <= 0)
         return spectrumWindow();
-    const qint64 span = qint64(back) + kWindow;
+    const qint64 span = back + kWindow;
     if (span > m_iLength || span > m_iAppended - m_iAppendedAtReset)
         return nullptr;
     return tailOf(int(span));

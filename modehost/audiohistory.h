@@ -70,7 +70,7 @@ public:
     // first: the spectrum window for 0 or less; null when the ring does not
     // keep them (they were never appended since the last reset, or the ring
     // is shorter).
-    const qint16 *spectrumWindowBefore(int back) const;
+    const qint16 *spectrumWindowBefore(qint64 back) const;
     // How many samples were ever appended (never reset): a reader that
     // takes a line every so many samples sees from it whether new ones came.
     qint64 appended() const { return m_iAppended; }

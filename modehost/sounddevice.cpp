@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -180,6 +179,11 @@ int SoundDevice::spectrumInterval() const
     return m_pSpectrumTimer ? m_pSpectrumTimer->interval() : 0;
 }
 
+int SoundDevice::lineIntervalMs() const
+{
+    return std::max(1, spectrumInterval() > 0 ? spectrumInterval() : kSpectrumMs);
+}
+
 void SoundDevice::slotAudioInputReady(int numBytes)
 {
     if (numBytes < 1 || m_iChannelCount.load() < 1)
@@ -240,7 +244,7 @@ void SoundDevice::slotAudioInputReady(int numBytes)
 
 void SoundDevice::slotPlayHistory(int lines)
 {
-    const int interval = std::max(1, spectrumInterval() > 0 ? spectrumInterval() : kSpectrumMs);
+    const int interval = lineIntervalMs();
     const int linesPerSecond = std::max(1, 1000 / interval);
     const int seconds = std::clamp(lines / linesPerSecond + 5, kMinReplay, kMaxReplay);
     m_replaySeconds.storeRelease(seconds);
@@ -267,7 +271,7 @@ void SoundDevice::slotSpectrumTiming()
     bool abBefore[2] = {false, false};
     {
         std::unique_lock<std::mutex> lock(g_historyMutex);
-        const int iIntervalMs = spectrumInterval() > 0 ? spectrumInterval() : kSpectrumMs;
+        const int iIntervalMs = lineIntervalMs();
         for (int i = 0; i < m_iChannelCount && i < 2; ++i) {
             const AudioHistoryRing *ring = isKiwi() ? &rings().kiwi : CDeviceData::instance()->ring(m_device.key, i);
             // A channel the store keeps no ring for (the opened format has
@@ -277,7 +281,7 @@ void SoundDevice::slotSpectrumTiming()
             LineClock &clock = m_lineClock[i];
             clock.iOwed = std::min(clock.iOwed + 1, 2);
             const qint64 iNow = ring->appended();
-            const qint64 iNew = clock.iSeen < 0 || iNow < clock.iSeen ? 1 : iNow - clock.iSeen;
+            const qint64 iNew = clock.iSeen < 0 ? 1 : iNow - clock.iSeen;
             clock.iSeen = iNow;
             if (iNew == 0) {
                 if (++clock.iEmptyTicks < 2)
@@ -291,8 +295,8 @@ void SoundDevice::slotSpectrumTiming()
                 const int iFresh = iLine > 0 && iNew > iLine ? 2 : 1;
                 const int iLines = std::min(clock.iOwed, iFresh);
                 clock.iOwed -= iLines;
-                if (iLines == 2 && iLine <= std::numeric_limits<int>::max()) {
-                    if (const qint16 *before = ring->spectrumWindowBefore(int(iLine))) {
+                if (iLines == 2) {
+                    if (const qint16 *before = ring->spectrumWindowBefore(iLine)) {
                         m_spectrumFramesBefore[size_t(i)].assign(before, before + AudioHistoryRing::kWindow);
                         abBefore[i] = true;
                     }

@@ -107,6 +107,9 @@ public slots:
     void slotWaterFallSpeed(int linesPerSecond);
 
 private:
+    // The waterfall's line interval in ms (the default before a timer runs).
+    int lineIntervalMs() const;
+
     SoundDeviceInfo m_device;
     AudioIn m_soundInput;
     AudioOut m_soundOutput;
