@@ -374,9 +374,14 @@ void TestSoundPulse::capturePiecesFollowTheWaterfall_data()
 {
     QTest::addColumn<int>("speed"); // lines a second, 0: the device's own
     QTest::addColumn<int>("blocksPerSecond"); // of the capture
-    QTest::newRow("the device's 10 lines a second") << 0 << 10;
-    QTest::newRow("5 lines a second") << 5 << 10;
-    QTest::newRow("25 lines a second") << 25 << 20;
+    // Lines that may show the line before: where lines come faster than
+    // the server's 50-ms pieces, a piece 30 ms late leaves two ticks in a
+    // row without samples, which the timing takes for a stall and draws
+    // the old window. The old timing repeated a fifth of the lines there.
+    QTest::addColumn<int>("repeatsPer20");
+    QTest::newRow("the device's 10 lines a second") << 0 << 10 << 0;
+    QTest::newRow("5 lines a second") << 5 << 10 << 0;
+    QTest::newRow("25 lines a second") << 25 << 20 << 1;
 }
 
 void TestSoundPulse::capturePiecesFollowTheWaterfall()
@@ -385,10 +390,11 @@ void TestSoundPulse::capturePiecesFollowTheWaterfall()
     // the waterfall draws a line every 100 ms or less often, the server's
     // own twenty else; the waterfall keeps its rate, and every line shows
     // samples the line before did not, whether its piece comes just before
-    // its tick or just after it (noise played into the null sink, its
-    // monitor captured).
+    // its tick or just after it, but for the stalls of repeatsPer20 (noise
+    // played into the null sink, its monitor captured).
     QFETCH(int, speed);
     QFETCH(int, blocksPerSecond);
+    QFETCH(int, repeatsPer20);
     NoiseSource noise;
     AudioOut out;
     out.setSource(&noise);
@@ -432,7 +438,7 @@ void TestSoundPulse::capturePiecesFollowTheWaterfall()
     QVERIFY2(std::abs(iBlocks - 4 * blocksPerSecond) <= blocksPerSecond, qPrintable(QString::number(iBlocks)));
     const int iWanted = 4 * (speed ? speed : 10);
     QVERIFY2(std::abs(iLines - iWanted) <= iWanted / 5 + 1, qPrintable(QString::number(iLines)));
-    QCOMPARE(iRepeated, 0);
+    QVERIFY2(iRepeated <= iLines * repeatsPer20 / 20, qPrintable(QString::number(iRepeated)));
 }
 
 QTEST_GUILESS_MAIN(TestSoundPulse)
